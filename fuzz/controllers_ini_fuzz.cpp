@@ -1,0 +1,62 @@
+// controllers.ini from arbitrary bytes: the reader must stop cleanly on any
+// fault, and whatever it keeps must stay inside the tables it indexes.
+#include "startup/controllers_ini.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <memory>
+
+using namespace granary;
+
+namespace {
+
+void Require(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+template <typename Map> void CheckMap(const Map& map)
+{
+    for (const IoMapRecord& entry : map)
+        Require(entry.Controller < ControllerTableSize && entry.Slot < SlotTableSize);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static QTemporaryDir folder;
+    static const bool made = QDir().mkpath(folder.path() + QStringLiteral("/DATA"));
+    if (!folder.isValid() || !made)
+        return 0;
+    {
+        QFile file(folder.path() + QStringLiteral("/DATA/controllers.ini"));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        file.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    auto table = std::make_unique<ControllerTable>();
+    const QString fault = ReadControllersIni(folder.path(), *table);
+    Require(fault.isEmpty() || fault.startsWith(QStringLiteral("Ошибка в файле ")));
+
+    for (const ControllerRecord& rec : table->Entries) {
+        Require(rec.IP_addr.isEmpty() || rec.IP_addr.size() == 15);
+        for (const SlotRecord& slot : rec.Slots)
+            Require(slot.Kind >= SlotNone && slot.Kind <= SlotAi);
+    }
+    for (int c = 0; c < ControllerTableSize; ++c) {
+        CheckMap(table->ModbusDiMap[static_cast<size_t>(c)]);
+        CheckMap(table->ModbusDoMap[static_cast<size_t>(c)]);
+        CheckMap(table->ModbusAiMap[static_cast<size_t>(c)]);
+    }
+    CheckMap(table->OpcDiMap);
+    CheckMap(table->OpcDoMap);
+    CheckMap(table->OpcAoMap);
+    CheckMap(table->OpcAiMap);
+    Require(table->DiByteCount >= 0 && table->DiByteCount <= OpcDigitalMapSize);
+    Require(table->DoByteCount >= 0 && table->DoByteCount <= OpcDigitalMapSize);
+    return 0;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The 500 ms steps of the two alarm bells, run by the bell timer of the main
+// cycle: bell 1 first, then bell 2.
+namespace granary {
+
+struct PlantContext;
+
+// Advance the phases of bell 1 and bell 2 by one 500 ms tick.
+void BellTimerTick(PlantContext& form);
+void Bell2TimerTick(PlantContext& form);
+
+}  // namespace granary

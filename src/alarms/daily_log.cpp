@@ -1,0 +1,36 @@
+#include "alarms/daily_log.h"
+
+#include "engine/plant_context.h"
+#include "model/settings.h"
+#include "util/clock.h"
+#include "util/cp1251.h"
+#include "util/file_lookup.h"
+#include "util/ole_date.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace granary {
+
+QString DailyLogName(const QDate& day)
+{
+    return FormatDate(day).replace(QLatin1Char('.'), QLatin1Char('^')).replace(QLatin1Char('/'), QLatin1Char('^'));
+}
+
+void WriteLogLine(PlantContext& form, const QString& text, int withTime)
+{
+    const QString folder = form.settings.LogPath;
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    const QDateTime now = form.clock.Now();
+    QString line = text;
+    if (withTime > 0)
+        line = QStringLiteral("  ") + FormatTime(now.time()) + QStringLiteral("  ") + text;
+    QFile file(FindFileCaseInsensitive(JoinPath(folder, DailyLogName(now.date()))));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    file.write(ToCp1251(line) + QByteArrayLiteral("\r\n"));
+}
+
+}  // namespace granary

@@ -1,0 +1,30 @@
+#include "alarms/status_history_save.h"
+
+#include "engine/plant_context.h"
+#include "model/settings.h"
+#include "model/tables.h"
+#include "util/file_lookup.h"
+
+#include <QSaveFile>
+
+namespace granary {
+
+void SaveStatusHistory(PlantContext& form)
+{
+    const Tables& t = form.tables;
+    if (form.settings.DataPath.isEmpty() || t.EquipCount < 1)
+        return;
+    const int count = std::min<int>(t.EquipCount, static_cast<int>(t.EquipState.size()));
+    QByteArray data;
+    data.reserve(qsizetype(count) * EquipStatePackedSize);
+    for (int i = 0; i < count; ++i)
+        data += PackEquipStateRecord(t.EquipState[static_cast<size_t>(i)]);
+    // Replaced whole, so a reader never sees half a save.
+    QSaveFile file(JoinPath(form.settings.DataPath, QStringLiteral("HistStatus.dt")));
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(data);
+    file.commit();
+}
+
+}  // namespace granary

@@ -1,0 +1,224 @@
+#include "engine/dispatch.h"
+
+#include "commands/equip_commands.h"
+#include "commands/start_phase.h"
+#include "devices/device_collection.h"
+#include "engine/cycle_state.h"
+#include "engine/element_modes.h"
+#include "engine/plant_context.h"
+#include "engine/processors/analog.h"
+#include "engine/processors/counter_flow.h"
+#include "engine/processors/fan.h"
+#include "engine/processors/flaps.h"
+#include "engine/processors/gate.h"
+#include "engine/processors/group_switch.h"
+#include "engine/processors/motor.h"
+#include "engine/processors/pipes.h"
+#include "engine/processors/regulators.h"
+#include "engine/processors/status_elements.h"
+#include "engine/processors/status_pictures.h"
+#include "engine/processors/text_field.h"
+#include "engine/processors/value_displays.h"
+#include "exchange/platforms.h"
+#include "mimic/element_display.h"
+#include "model/bell_tables.h"
+#include "model/equip_kinds.h"
+#include "model/settings.h"
+#include "model/tables.h"
+#include "sites/site_hooks.h"
+#include "util/vb.h"
+
+#include <QStringList>
+
+namespace granary {
+
+void ElementProcessors::ShowLinkStateIndicator(PlantContext& f, int i) { granary::ShowLinkStateIndicator(f, i); }
+void ElementProcessors::ProcessBellCheck(PlantContext& f, int i) { granary::ProcessBellCheck(f, i); }
+void ElementProcessors::ShowValveState(PlantContext& f, int i) { granary::ShowValveState(f, i); }
+void ElementProcessors::ProcessSensorPanel(PlantContext& f, int i) { granary::ProcessSensorPanel(f, i); }
+void ElementProcessors::ShowSensorElementState(PlantContext& f, int i) { granary::ShowSensorElementState(f, i); }
+void ElementProcessors::ShowScaleGatePicture(PlantContext& f, int i) { granary::ShowScaleGatePicture(f, i); }
+void ElementProcessors::ProcessFlapPicture(PlantContext& f, int i) { granary::ProcessFlapPicture(f, i); }
+void ElementProcessors::ProcessMotor(PlantContext& f, int i) { granary::ProcessMotor(f, i); }
+void ElementProcessors::ProcessPlatform(PlantContext& f, int i) { granary::ProcessPlatform(f, i); }
+void ElementProcessors::ShowPlatformTip(PlantContext& f, int i) { granary::ShowPlatformTip(f, i); }
+void ElementProcessors::SuperviseCounterFlow(PlantContext& f, int i) { granary::SuperviseCounterFlow(f, i); }
+void ElementProcessors::ProcessFlap(PlantContext& f, int i) { granary::ProcessFlap(f, i); }
+void ElementProcessors::ProcessGate(PlantContext& f, int i) { granary::ProcessGate(f, i); }
+void ElementProcessors::ProcessFan(PlantContext& f, int i) { granary::ProcessFan(f, i); }
+void ElementProcessors::ProcessTubePosition(PlantContext& f, int i) { granary::ProcessTubePosition(f, i); }
+void ElementProcessors::ProcessFlap3(PlantContext& f, int i) { granary::ProcessFlap3(f, i); }
+void ElementProcessors::ProcessAnalogChannel(PlantContext& f, int i) { granary::ProcessAnalogChannel(f, i); }
+void ElementProcessors::ProcessGateTubePosition(PlantContext& f, int i) { granary::ProcessGateTubePosition(f, i); }
+void ElementProcessors::ProcessTextField(PlantContext& f, int i) { granary::ProcessTextField(f, i); }
+void ElementProcessors::ProcessPulseButton(PlantContext& f, int i) { granary::ProcessPulseButton(f, i); }
+void ElementProcessors::ProcessRegulator(PlantContext& f, int i) { granary::ProcessRegulator(f, i); }
+void ElementProcessors::RegisterInverter(PlantContext& f, int i, int n) { granary::RegisterInverter(f, i, n); }
+void ElementProcessors::ShowScaleTotal(PlantContext& f, int i) { granary::ShowScaleTotal(f, i); }
+void ElementProcessors::ProcessGroupSwitch(PlantContext& f, int i) { granary::ProcessGroupSwitch(f, i); }
+void ElementProcessors::ShowDosingSum(PlantContext& f, int i) { granary::ShowDosingSum(f, i); }
+void ElementProcessors::UpdateDeviceEquipState(PlantContext& f, int i) { granary::UpdateDeviceEquipState(f, i); }
+
+namespace {
+
+constexpr qint16 ScaleGateFlags = 0x100 | 0x200;
+
+// The equipment's start warning has rung long enough: start it as a route or
+// the operator asked, through the command layer or, in demonstration, through
+// its own inputs.
+void BellBeforeStart(PlantContext& form, int i)
+{
+    EquipStateRecord& st = form.tables.EquipState[static_cast<size_t>(i)];
+    if (st.BellTimerOn == 0)
+        return;
+    CountDown(st.BellTimer, form.cycle.CycleTimeMs);
+    if (st.BellTimer <= 0) {
+        const EquipRecord& eq = form.tables.Equip[static_cast<size_t>(i)];
+        st.BellTimerOn = VbFalse;
+        ShowEquipState(form, i, 1);
+        const qint32 runUpMs = qint32(eq.StartDelay) * 1000;
+        if (!form.bells.StartSignalSerial) {
+            if (CStartPhase* phase = form.startPhases.ForController(eq.Chan[0].Controller))
+                OnPh(form, *phase, i);
+        }
+        if (form.settings.WorkMode) {
+            SwitchEquip(form, i, 255, runUpMs);
+        } else {
+            st.CmdState = 0;
+            WriteEquipCommand(form, i, 255, runUpMs);
+        }
+    }
+    st.PreBell = VbTrue;
+}
+
+QString TrimBlanks(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text[end - 1] == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// Mode 12: sampler button, regulators, and the frequency converters that name
+// themselves "Частотник <number>".
+void DispatchPulseElement(PlantContext& form, ElementProcessors& p, int i)
+{
+    EquipRecord& eq = form.tables.Equip[static_cast<size_t>(i)];
+    if (eq.PictureType == PictureKind::Sampler)
+        p.ProcessPulseButton(form, i);
+    if (eq.PictureType == PictureKind::NetworkRegulator || eq.PictureType == PictureKind::StandaloneRegulator)
+        p.ProcessRegulator(form, i);
+
+    // The name is kept left-justified in its 32 characters.
+    const QString trimmed = TrimBlanks(eq.Name);
+    const QString stored = trimmed.leftJustified(32, QLatin1Char(' '), true);
+    if (stored != eq.Name)
+        eq.Name = stored;
+    if (eq.PictureType != PictureKind::FrequencyInverter)
+        return;
+    const QStringList words = trimmed.split(QLatin1Char(' '));
+    if (words.size() < 2 || words[0] != QStringLiteral("Частотник") || !IsNumeric(words[1]))
+        return;
+    const auto value = ParseNumber(words[1]);
+    const auto number = value ? CInt(*value) : std::nullopt;
+    if (number)
+        p.RegisterInverter(form, i, *number);
+}
+
+void DispatchMachine(PlantContext& form, ElementProcessors& p, int i)
+{
+    const EquipRecord& eq = form.tables.Equip[static_cast<size_t>(i)];
+    const quint8 kind = eq.PictureType;
+    if (kind == PictureKind::ModbusRtuNetIndicator)
+        return p.ShowLinkStateIndicator(form, i);
+    if (kind == PictureKind::MonitorChannel)
+        return p.ProcessBellCheck(form, i);
+    if (form.settings.ProjectName == QLatin1String("Dulrek2"))
+        return p.ShowValveState(form, i);
+    if (kind == PictureKind::Bunker)
+        return p.ProcessSensorPanel(form, i);
+    if (kind == PictureKind::Sensor)
+        return p.ShowSensorElementState(form, i);
+    if (kind == PictureKind::GrainRegulatorView)
+        return;
+    if ((eq.Flags & ScaleGateFlags) != 0)
+        return p.ShowScaleGatePicture(form, i);
+    if (kind == PictureKind::PneumaticGate)
+        return p.ProcessFlapPicture(form, i);
+
+    p.ProcessMotor(form, i);
+    if (kind == PictureKind::BarcodeReader)
+        p.ProcessPlatform(form, i);
+    else if (kind == PictureKind::TruckUnloader)
+        p.ShowPlatformTip(form, i);
+    else if (kind == PictureKind::Scale)
+        p.SuperviseCounterFlow(form, i);
+}
+
+}  // namespace
+
+void DispatchEquip(PlantContext& form, ElementProcessors& p, int i)
+{
+    Tables& t = form.tables;
+    if (i < 0 || i > t.EquipCount || static_cast<size_t>(i) >= t.Equip.size()
+        || static_cast<size_t>(i) >= t.EquipState.size())
+        return;
+
+    BellBeforeStart(form, i);
+
+    switch (t.Equip[static_cast<size_t>(i)].Mode) {
+    case ElementMode::Machine:
+        DispatchMachine(form, p, i);
+        break;
+    case ElementMode::Flap1:
+    case ElementMode::Flap:
+        p.ProcessFlap(form, i);
+        break;
+    case ElementMode::Gate:
+        p.ProcessGate(form, i);
+        break;
+    case ElementMode::Fan:
+        p.ProcessFan(form, i);
+        break;
+    case ElementMode::Tube:
+        p.ProcessTubePosition(form, i);
+        break;
+    case ElementMode::Flap3:
+        p.ProcessFlap3(form, i);
+        break;
+    case ElementMode::Analog:
+        p.ProcessAnalogChannel(form, i);
+        break;
+    case ElementMode::TubeG:
+        p.ProcessGateTubePosition(form, i);
+        break;
+    case ElementMode::Text:
+        p.ProcessTextField(form, i);
+        break;
+    case ElementMode::Pulse:
+        DispatchPulseElement(form, p, i);
+        break;
+    case ElementMode::ScaleTotal:
+        p.ShowScaleTotal(form, i);
+        break;
+    case ElementMode::OnOff:
+        p.ProcessGroupSwitch(form, i);
+        break;
+    case ElementMode::DosingSum:
+        p.ShowDosingSum(form, i);
+        break;
+    case ElementMode::GrainRegulator:
+    case ElementMode::Humidifier:
+        p.UpdateDeviceEquipState(form, i);
+        break;
+    default:
+        // Silos, value outputs, grain tanks, control buttons, silo selections:
+        // nothing to evaluate beyond the start countdown.
+        break;
+    }
+}
+
+}  // namespace granary

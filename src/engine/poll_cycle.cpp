@@ -1,0 +1,281 @@
+#include "engine/poll_cycle.h"
+
+#include "commands/equip_commands.h"
+#include "engine/plant_context.h"
+#include "fieldbus/modbus_options.h"
+#include "model/node_lists.h"
+#include "model/settings.h"
+#include "ui/main/link_indicators.h"
+#include "ui/main/main_window_display.h"
+
+#include <algorithm>
+
+namespace granary {
+
+namespace {
+
+// Node addresses of the controllers' network.
+constexpr int MaxNodeAddress = 31;
+constexpr int MaxListEntries = 32;
+
+qint16 AddSaturated(qint16 value, int by)
+{
+    return static_cast<qint16>(std::clamp<int>(value + by, -32768, 32767));
+}
+
+// The common walk of a list step: one entry per call, a frame for every
+// non-zero entry, 0 once at the end of the list (the cursor starts over), -1
+// for an empty list.
+template <typename Send>
+qint16 WalkList(int count, qint16& cursor, Send&& send)
+{
+    count = std::clamp(count, 0, MaxListEntries);
+    if (count < 1)
+        return -1;
+    if (cursor < 0 || cursor >= count) {
+        cursor = 0;
+        return 0;
+    }
+    send(cursor);
+    ++cursor;
+    return 1;
+}
+
+// Steps that ask slow devices act on every second call only.
+bool DividerPasses(qint16& divider)
+{
+    ++divider;
+    if (divider < 2)
+        return false;
+    divider = 0;
+    return true;
+}
+
+}  // namespace
+
+void SendGroupPoll(PlantContext& form, int first)
+{
+    form.SendFrame({224, 1, 0, 6, 3, first});
+}
+
+void PollCycle::Timer1Exec(PlantContext& form, int intervalMs)
+{
+    const Settings& s = form.settings;
+
+    if (s.ProjectName == QLatin1String("gurtelev")) {
+        QueryAccumMs = AddSaturated(QueryAccumMs, intervalMs);
+        if (QueryAccumMs >= QueryPeriodMs) {
+            if (form.tcpQueryData)
+                form.tcpQueryData(QStringLiteral("query\r"));
+            QueryAccumMs = 0;
+        }
+    }
+
+    StatusAccumMs = AddSaturated(StatusAccumMs, intervalMs);
+    if (StatusAccumMs >= StatusPeriodMs) {
+        StatusAccumMs = 0;
+        if (s.WorkMode && !form.modbus.NetLabels)
+            form.SendFrame({224, 0, 0, 0, 0});
+    }
+
+    // Receive watchdog: every controller frame clears it; a silent link turns
+    // the network labels red once per period.
+    form.rxWatchdog = AddSaturated(form.rxWatchdog, intervalMs);
+    if (form.rxWatchdog > RxWatchdogLimitMs) {
+        form.rxWatchdog = 0;
+        LinkIndicators& ind = form.linkIndicators;
+        ind.lblNetBackColor = VbRed;
+        ind.labNetStat[0].BackColor = VbRed;
+        for (size_t k = 1; k < ind.labNetStat.size() && k - 1 < form.controllerList.size(); ++k) {
+            if (form.controllerList[k - 1] <= 0)
+                break;
+            ind.labNetStat[k].BackColor = VbRed;
+        }
+    }
+
+    if (!s.WorkMode)
+        return;
+    if (PollStep < 0 || PollStep > 7)
+        PollStep = 0;
+    // Steps with nothing to do pass on in the same tick; step 0 always ends it.
+    for (;;) {
+        if (PollStep == 0) {
+            if (PollStepControllers(form) <= 0)
+                PollStep = 1;
+            return;
+        }
+        if (RunStep(form, PollStep) > 0)
+            return;
+        PollStep = PollStep == 7 ? 0 : static_cast<qint16>(PollStep + 1);
+    }
+}
+
+qint16 PollCycle::RunStep(PlantContext& form, int step)
+{
+    switch (step) {
+    case 1:
+        return PollStepCmd4(form);
+    case 2:
+        return PollStepCmd5(form);
+    case 3:
+        return PollStepCmd7(form);
+    case 4:
+        return PollStepCmd37(form);
+    case 5:
+        return PollStepCmd34(form);
+    case 6:
+        return PollStepCmd38(form);
+    case 7:
+        return PollStepCmd37Ext(form);
+    default:
+        return 0;
+    }
+}
+
+qint16 PollCycle::PollStepControllers(PlantContext& form)
+{
+    const Settings& s = form.settings;
+    PollCursorRecord& pc = PollCursors;
+    // Only the configured nodes are asked: addresses 1 .. ControllerCount.
+    const int nodes = std::clamp<int>(s.ControllerCount, 0, MaxNodeAddress);
+    const qint16 mode = std::max<qint16>(s.PollMode, 1);
+
+    if (mode == 1) {
+        if (pc.NodeCursor < 0 || pc.NodeCursor >= nodes)
+            pc.NodeCursor = 0;
+        if (nodes < 1)
+            return 0;
+        SendGroupCommand(form, pc.NodeCursor + 1);
+        ++pc.NodeCursor;
+        if (pc.NodeCursor >= nodes) {
+            pc.NodeCursor = 0;
+            return 0;
+        }
+        return 1;
+    }
+    if (mode == 4) {
+        // Groups of four addresses, the whole network twice per cycle.
+        if (pc.NodeCursor < 0 || pc.NodeCursor >= nodes)
+            pc.NodeCursor = 0;
+        if (nodes < 1) {
+            pc.GroupPasses = 0;
+            return 0;
+        }
+        SendGroupPoll(form, pc.NodeCursor + 1);
+        pc.NodeCursor = static_cast<qint16>(pc.NodeCursor + 4);
+        if (pc.NodeCursor >= nodes) {
+            pc.NodeCursor = 0;
+            if (++pc.GroupPasses >= 2) {
+                pc.GroupPasses = 0;
+                return 0;
+            }
+        }
+        return 1;
+    }
+    if (mode > 4) {
+        // One broadcast answers for all, on every second pass of the cycle.
+        if (pc.NodeCursor > s.ControllerCount) {
+            pc.NodeCursor = 0;
+            return 0;
+        }
+        form.SendFrame({224, 1, 0, 6, 16, 0});
+        pc.NodeCursor = 32;
+        return 0;
+    }
+    // Modes 2 and 3 have no request of their own; the cycle goes on.
+    return 0;
+}
+
+qint16 PollCycle::PollStepCmd4(PlantContext& form)
+{
+    const Settings& s = form.settings;
+    return WalkList(s.AnalogPollCount, PollCursors.AnalogCursor, [&](int p) {
+        const AnalogPollPair& pair = s.AnalogPollPairs[static_cast<size_t>(p)];
+        if (pair.first != 0 && pair.second != 0)
+            form.SendFrame({224, 2, 0, 6, 4, pair.first, pair.second});
+    });
+}
+
+qint16 PollCycle::PollStepCmd5(PlantContext& form)
+{
+    const NodeList& list = form.nodeLists.CounterNodes;
+    return WalkList(list.Count, PollCursors.CounterCursor, [&](int p) {
+        if (const int x = list.Nodes[static_cast<size_t>(p)])
+            form.SendFrame({x, 0, 0, 6, 5});
+    });
+}
+
+qint16 PollCycle::PollStepCmd7(PlantContext& form)
+{
+    const NodeList& list = form.nodeLists.PulseNodes;
+    return WalkList(list.Count, PollCursors.PulseCursor, [&](int p) {
+        if (const int x = list.Nodes[static_cast<size_t>(p)])
+            form.SendFrame({x, 0, 0, 6, 7});
+    });
+}
+
+qint16 PollCycle::PollStepCmd37(PlantContext& form)
+{
+    if (!DividerPasses(PollCursors.ScalesDivider))
+        return -1;
+    const NodeList& list = form.nodeLists.ScalesNodes;
+    const int command = form.settings.ProjectName == QLatin1String("plovk") ? 39 : 37;
+    return WalkList(list.Count, PollCursors.ScalesCursor, [&](int p) {
+        if (const int x = list.Nodes[static_cast<size_t>(p)])
+            form.SendFrame({x, 0, 0, 4, command});
+    });
+}
+
+qint16 PollCycle::PollStepCmd34(PlantContext& form)
+{
+    PollCursorRecord& pc = PollCursors;
+    if (!pc.StrokePassActive) {
+        if (!DividerPasses(pc.StrokeDivider))
+            return -1;
+        pc.StrokePassActive = true;
+    }
+    // The barcode readers are walked in one pass, one per tick; the indicator
+    // shows which ticks ask a reader.
+    const NodeList& list = form.nodeLists.StrokeNodes;
+    const int count = std::clamp<int>(list.Count, 0, MaxListEntries);
+    if (count < 1)
+        return -1;
+    if (pc.StrokeCursor < 0 || pc.StrokeCursor >= count) {
+        form.mainWindow.shp1FillColor = VbRgb(192, 192, 192);
+        pc.StrokeCursor = 0;
+        pc.StrokePassActive = false;
+        return 0;
+    }
+    if (const int x = list.Nodes[static_cast<size_t>(pc.StrokeCursor)]) {
+        form.SendFrame({x, 0, 0, 4, 34});
+        form.mainWindow.shp1FillColor = VbRgb(0, 255, 0);
+    } else {
+        form.mainWindow.shp1FillColor = VbRgb(192, 192, 192);
+    }
+    ++pc.StrokeCursor;
+    return 1;
+}
+
+qint16 PollCycle::PollStepCmd38(PlantContext& form)
+{
+    if (!DividerPasses(PollCursors.Scales1Divider))
+        return -1;
+    const NodeList& list = form.nodeLists.Scales1Nodes;
+    return WalkList(list.Count, PollCursors.Scales1Cursor, [&](int p) {
+        if (const int x = list.Nodes[static_cast<size_t>(p)])
+            form.SendFrame({x, 0, 0, 4, 38});
+    });
+}
+
+qint16 PollCycle::PollStepCmd37Ext(PlantContext& form)
+{
+    if (!DividerPasses(PollCursors.ExtDivider))
+        return -1;
+    const Settings& s = form.settings;
+    return WalkList(s.BLM64ControllerCount, PollCursors.ExtCursor, [&](int p) {
+        if (const int x = s.BLM64Controllers[static_cast<size_t>(p)])
+            form.SendFrame({x, 1, 0, 11, 37, 1});
+    });
+}
+
+}  // namespace granary

@@ -1,0 +1,7 @@
+#include "engine/processors/counter_flow.h"
+
+namespace granary {
+
+void SuperviseCounterFlow(PlantContext&, int) {}
+
+}  // namespace granary

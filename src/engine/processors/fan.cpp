@@ -1,0 +1,7 @@
+#include "engine/processors/fan.h"
+
+namespace granary {
+
+void ProcessFan(PlantContext&, int) {}
+
+}  // namespace granary

@@ -1,0 +1,10 @@
+#pragma once
+// Gates.
+namespace granary {
+
+struct PlantContext;
+
+// One scan of a gate element.
+void ProcessGate(PlantContext& form, int index);
+
+}  // namespace granary

@@ -1,0 +1,16 @@
+#pragma once
+// Small status elements that are not machines: pulse buttons, valves shown as pictures, the bell check and the bin sensor panel.
+namespace granary {
+
+struct PlantContext;
+
+// Pulse-output button (sampler).
+void ProcessPulseButton(PlantContext& form, int index);
+// Pneumatic valve shown as a picture.
+void ProcessFlapPicture(PlantContext& form, int index);
+// Bell-check element: clears AllBellsOk when a bell under test gives no answer.
+void ProcessBellCheck(PlantContext& form, int index);
+// Bin element showing the state of its own sensors.
+void ProcessSensorPanel(PlantContext& form, int index);
+
+}  // namespace granary

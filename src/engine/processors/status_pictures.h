@@ -1,0 +1,12 @@
+#pragma once
+// Elements whose picture shows a link or sensor state.
+namespace granary {
+
+struct PlantContext;
+
+// Network-state indicator; scanned whether or not its slot is in use.
+void ShowLinkStateIndicator(PlantContext& form, int index);
+// Sensor element.
+void ShowSensorElementState(PlantContext& form, int index);
+
+}  // namespace granary

@@ -1,0 +1,7 @@
+#include "engine/processors/text_field.h"
+
+namespace granary {
+
+void ProcessTextField(PlantContext&, int) {}
+
+}  // namespace granary

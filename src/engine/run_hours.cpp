@@ -1,0 +1,7 @@
+#include "engine/run_hours.h"
+
+namespace granary {
+
+void CountRunHours(PlantContext&) {}
+
+}  // namespace granary

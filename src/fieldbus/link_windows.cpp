@@ -1,0 +1,10 @@
+#include "fieldbus/link_windows.h"
+
+namespace granary {
+
+void FieldBusWindow::Load()
+{
+    loaded_ = true;
+}
+
+}  // namespace granary

@@ -1,0 +1,60 @@
+#pragma once
+// The windows of the field-bus links. Loading one reads its own settings and
+// starts its link when configured; here they only record that they were
+// loaded, which is all the start-up relies on so far.
+namespace granary {
+
+class FieldBusWindow
+{
+public:
+    virtual ~FieldBusWindow() = default;
+    virtual void Load();
+    bool Loaded() const { return loaded_; }
+
+private:
+    bool loaded_ = false;
+};
+
+class frmModbusAsc : public FieldBusWindow  // Modbus ASCII ("ModbusASCII" of zizazoz_e.ini)
+{
+};
+class frmModBusRTU : public FieldBusWindow  // Modbus RTU master ("ModbusRTU")
+{
+};
+class frmDanfuss : public FieldBusWindow  // inverter telegram ("DANFUSS")
+{
+};
+class frmM2000 : public FieldBusWindow  // weighing terminals ("M2000")
+{
+};
+class frmDCON : public FieldBusWindow  // DCON modules ("DCON")
+{
+};
+class frmICP_CON : public FieldBusWindow  // analog output module of one site
+{
+};
+class frmASWIK : public FieldBusWindow  // weighing terminals of the second type
+{
+};
+class frmModbusTCP : public FieldBusWindow  // Modbus TCP, loaded by the controller table reader
+{
+};
+class frmOPCClientInside : public FieldBusWindow  // OPC client, loaded when the controller table enables it
+{
+};
+
+// One instance of each window, owned by the station.
+struct FieldBusWindows
+{
+    frmModbusAsc modbusAsc;
+    frmModBusRTU modBusRTU;
+    frmDanfuss danfuss;
+    frmM2000 m2000;
+    frmDCON dcon;
+    frmICP_CON icpCon;
+    frmASWIK aswik;
+    frmModbusTCP modbusTCP;
+    frmOPCClientInside opcClientInside;
+};
+
+}  // namespace granary

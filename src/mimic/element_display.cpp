@@ -1,0 +1,13 @@
+#include "mimic/element_display.h"
+
+#include "engine/plant_context.h"
+
+namespace granary {
+
+void ShowEquipState(PlantContext& form, int index, int state)
+{
+    if (auto* element = form.mimic.Element(index))
+        element->PictureState = static_cast<qint16>(state);
+}
+
+}  // namespace granary

@@ -1,0 +1,27 @@
+#include "sites/site_hooks.h"
+
+#include "engine/plant_context.h"
+#include "link/display_board_link.h"
+#include "model/settings.h"
+
+namespace granary {
+
+void SendDisplayMessage(PlantContext& form, quint8 kind, const QString& text)
+{
+    if (form.settings.ProjectName != QLatin1String("dorv2"))
+        return;
+    if (form.displayBoard.sendBoardMessage)
+        form.displayBoard.sendBoardMessage(kind, text);
+}
+
+// The remaining hooks have nothing to do until their sites' tables are loaded.
+void ColorSiteLines(PlantContext&) {}
+void CheckCosinePhi(PlantContext&) {}
+void TickFilterCycle(PlantContext&) {}
+void ShowValveState(PlantContext&, int) {}
+
+void SiteInterlocks::RunGateInterlock(PlantContext&) {}
+void SiteInterlocks::RunSiteInterlocks(PlantContext&) {}
+void SiteInterlocks::SitePulseTick(PlantContext&) {}
+
+}  // namespace granary

@@ -1,0 +1,29 @@
+#include "startup/station.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace granary {
+
+namespace {
+
+QString NormalFolder(const QString& folder)
+{
+    QString path = QDir::cleanPath(QFileInfo(folder.isEmpty() ? QStringLiteral(".") : folder).absoluteFilePath());
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+}  // namespace
+
+Station::Station(const QString& programFolder, DialogService& dialogs, Clock& clock, ProgramEnd& programEnd)
+    : dialogs(dialogs)
+    , clock(clock)
+    , programEnd(programEnd)
+    , link(settings, tables, mimicSelection.CurEquipIndex, clock, NormalFolder(programFolder))
+    , programFolder_(NormalFolder(programFolder))
+{
+}
+
+}  // namespace granary

@@ -1,0 +1,44 @@
+#pragma once
+// One running station: the shared tables, the settings read at start-up, the
+// services and one object per subsystem. Subsystem code gets the parts it
+// needs by reference; tests build a station of their own.
+#include "fieldbus/link_windows.h"
+#include "link/controller_link.h"
+#include "mimic/mimic_selection.h"
+#include "model/settings.h"
+#include "model/tables.h"
+
+#include <QString>
+
+namespace granary {
+
+class Clock;
+class DialogService;
+class ProgramEnd;
+
+class Station
+{
+public:
+    // `programFolder` is the station folder; it is kept absolute and without a
+    // separator at its end, so "<folder>/name" is always a path inside it.
+    Station(const QString& programFolder, DialogService& dialogs, Clock& clock, ProgramEnd& programEnd);
+    Station(const Station&) = delete;
+    Station& operator=(const Station&) = delete;
+
+    const QString& ProgramFolder() const { return programFolder_; }
+
+    DialogService& dialogs;
+    Clock& clock;
+    ProgramEnd& programEnd;
+
+    Tables tables;
+    Settings settings;
+    FieldBusWindows fieldBus;
+    MimicSelection mimicSelection;
+    ControllerLink link;   // controller frames over the serial line and the TCP channels
+
+private:
+    QString programFolder_;
+};
+
+}  // namespace granary

@@ -1,0 +1,75 @@
+#pragma once
+// Message boxes of the station. Every message goes through one service, which
+// tests script and the headless run writes to standard error.
+#include <QSet>
+#include <QString>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace granary {
+
+enum class DialogButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class DialogIcon { None, Information, Warning, Critical, Question };
+// Values as the message box functions return them.
+enum class DialogResult { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+// The button a message box answers with when nobody is there to press one.
+DialogResult DefaultAnswer(DialogButtons buttons);
+
+class DialogService
+{
+public:
+    virtual ~DialogService() = default;
+
+    // Modal question or message; returns the button pressed. Only for code
+    // that runs outside the main cycle (start-up, operator actions).
+    virtual DialogResult MsgBox(const QString& text, DialogButtons buttons = DialogButtons::Ok,
+        DialogIcon icon = DialogIcon::None, const QString& title = {})
+        = 0;
+
+    // A message raised inside the cycle, a timer or a receive handler: shown
+    // without waiting, and not stacked twice while the same text is still shown.
+    virtual void Notify(const QString& text, DialogIcon icon = DialogIcon::None, const QString& title = {}) = 0;
+};
+
+// Qt message boxes. MsgBox runs a modal box; Notify shows a box without
+// waiting (show(), not exec()). Without a QApplication (a headless run that
+// still picked this service) both behave as HeadlessDialogService.
+class WidgetDialogService : public DialogService
+{
+public:
+    DialogResult MsgBox(const QString& text, DialogButtons buttons = DialogButtons::Ok,
+        DialogIcon icon = DialogIcon::None, const QString& title = {}) override;
+    void Notify(const QString& text, DialogIcon icon = DialogIcon::None, const QString& title = {}) override;
+
+    // True while a Notify box with this text is open.
+    bool IsShown(const QString& text) const { return shown_->contains(text); }
+
+private:
+    // Shared with the boxes, which may outlive the service and remove their text on close.
+    std::shared_ptr<QSet<QString>> shown_ = std::make_shared<QSet<QString>>();
+};
+
+// No windows: each text is one line on standard error (line breaks of the
+// text become blanks), answered with the default button.
+class HeadlessDialogService : public DialogService
+{
+public:
+    explicit HeadlessDialogService(std::FILE* out = stderr)
+        : out_(out)
+    {
+    }
+
+    DialogResult MsgBox(const QString& text, DialogButtons buttons = DialogButtons::Ok,
+        DialogIcon icon = DialogIcon::None, const QString& title = {}) override;
+    void Notify(const QString& text, DialogIcon icon = DialogIcon::None, const QString& title = {}) override;
+
+    // The line written for a text: line breaks replaced by blanks.
+    static QString OneLine(const QString& text);
+
+private:
+    std::FILE* out_;
+};
+
+}  // namespace granary

@@ -1,0 +1,21 @@
+#pragma once
+// Colours stored as 0x00BBGGRR.
+#include <QColor>
+#include <cstdint>
+
+namespace granary {
+
+constexpr qint32 VbRgb(int r, int g, int b) { return (b & 0xFF) << 16 | (g & 0xFF) << 8 | (r & 0xFF); }
+QColor ToQColor(qint32 vbColor);
+qint32 FromQColor(const QColor& color);
+
+inline constexpr qint32 VbBlack = 0x000000;
+inline constexpr qint32 VbRed = 0x0000FF;
+inline constexpr qint32 VbGreen = 0x00FF00;
+inline constexpr qint32 VbYellow = 0x00FFFF;
+inline constexpr qint32 VbBlue = 0xFF0000;
+inline constexpr qint32 VbMagenta = 0xFF00FF;
+inline constexpr qint32 VbCyan = 0xFFFF00;
+inline constexpr qint32 VbWhite = 0xFFFFFF;
+
+}  // namespace granary

@@ -1,0 +1,13 @@
+#include "support/recording_program_end.h"
+
+namespace granary::test {
+
+void RecordingProgramEnd::End(int exitCode)
+{
+    ++calls_;
+    if (!exitCode_)
+        exitCode_ = exitCode;
+    RunClosers();  // runs each closer once: later calls find none left
+}
+
+}  // namespace granary::test

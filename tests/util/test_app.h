@@ -1,0 +1,20 @@
+#pragma once
+// One QApplication for the whole test program (offscreen), made on first use
+// and kept to the end: widget tests need it, and Qt allows one per process.
+#include <QApplication>
+
+namespace granary::test {
+
+inline QApplication* TestApp()
+{
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return app;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "util_tests";
+    static char* argv[] = { name, nullptr };
+    return new QApplication(argc, argv);  // deliberately never deleted
+}
+
+}  // namespace granary::test
