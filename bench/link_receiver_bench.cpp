@@ -30,19 +30,19 @@ QByteArray Wire(std::initializer_list<int> header, int dataBytes)
 QByteArray PollRound()
 {
     QByteArray stream;
-    stream += Wire({0, 0, 224, 0, 0}, 32);
-    stream += Wire({0, 0, 224, 6, 16}, 248);
+    stream += Wire({ 0, 0, 224, 0, 0 }, 32);
+    stream += Wire({ 0, 0, 224, 6, 16 }, 248);
     for (int node = 1; node <= 30; ++node)
-        stream += Wire({0, 0, node, 6, 2}, 8);
-    stream += Wire({0, 0, 5, 6, 5}, 20);
-    stream += Wire({0, 0, 5, 4, 37}, 24);
-    QByteArray damaged = Wire({0, 0, 7, 6, 2}, 8);
+        stream += Wire({ 0, 0, node, 6, 2 }, 8);
+    stream += Wire({ 0, 0, 5, 6, 5 }, 20);
+    stream += Wire({ 0, 0, 5, 4, 37 }, 24);
+    QByteArray damaged = Wire({ 0, 0, 7, 6, 2 }, 8);
     damaged[damaged.size() - 1] = static_cast<char>(damaged.back() ^ 0x55);
     stream += damaged;
     return stream;
 }
 
-struct Station
+struct AnswerTables
 {
     Images images;
     std::vector<EquipRecord> equip = std::vector<EquipRecord>(512);
@@ -53,20 +53,19 @@ struct Station
     SensorDialogExchange sensorDialog;
     PidDialogExchange pidDialog;
     qint16 controllerCount = 30;
-    std::array<qint16, 32> controllerList{1, 2, 3, 4, 5, 6, 7, 8};
+    std::array<qint16, 32> controllerList { 1, 2, 3, 4, 5, 6, 7, 8 };
     QString projectName;
     qint16 curEquipIndex = 0;
     qint16 rxWatchdog = 0;
-    AnswerTargets targets{images,     equip,         equipState, sensors,         network,
-                          indicators, sensorDialog,  pidDialog,  controllerCount, controllerList,
-                          projectName, curEquipIndex, rxWatchdog, nullptr};
+    AnswerTargets targets { images, equip, equipState, sensors, network, indicators, sensorDialog, pidDialog,
+        controllerCount, controllerList, projectName, curEquipIndex, rxWatchdog, nullptr };
 };
 
 void Report(benchmark::State& state, qsizetype bytesPerIteration)
 {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytesPerIteration);
-    state.counters["line_ratio"] = benchmark::Counter(static_cast<double>(bytesPerIteration) / LineBytesPerSecond,
-                                                      benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["line_ratio"] = benchmark::Counter(
+        static_cast<double>(bytesPerIteration) / LineBytesPerSecond, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_ReceiverFraming(benchmark::State& state)
@@ -90,7 +89,7 @@ BENCHMARK(BM_ReceiverFraming);
 void BM_ReceiverWithDispatch(benchmark::State& state)
 {
     const QByteArray stream = PollRound();
-    auto station = std::make_unique<Station>();
+    auto station = std::make_unique<AnswerTables>();
     Crs232Rx rx;
     rx.SetTimeOut(2000);
     rx.RxD = [&] { ProcessRxFrame(rx, station->targets); };

@@ -10,8 +10,8 @@ using namespace granary;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     HexCrc8FrameReceiver rx;
-    const QList<QByteArray> frames =
-        rx.Feed(QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    const QList<QByteArray> frames
+        = rx.Feed(QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     for (const QByteArray& bytes : frames) {
         if (bytes.size() < 1 || bytes.size() > HexCrc8FrameReceiver::MaxDigits / 2)
             std::abort();
@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         const int count = static_cast<int>(bytes.size()) - 3;
         const QByteArray text = BuildAsciiFrame(static_cast<quint8>(bytes[0]), static_cast<quint8>(bytes[1]), count,
-                                                QByteArrayView(bytes).sliced(2, count));
+            QByteArrayView(bytes).sliced(2, count));
         HexCrc8FrameReceiver again;
-        if (again.Feed(text) != QList<QByteArray>{bytes})
+        if (again.Feed(text) != QList<QByteArray> { bytes })
             std::abort();
     }
     return 0;

@@ -14,7 +14,7 @@ using namespace granary;
 
 namespace {
 
-struct Tables
+struct AnswerTables
 {
     Images images;
     std::vector<EquipRecord> equip = std::vector<EquipRecord>(512);
@@ -25,16 +25,15 @@ struct Tables
     SensorDialogExchange sensorDialog;
     PidDialogExchange pidDialog;
     qint16 controllerCount = 40;
-    std::array<qint16, 32> controllerList{};
+    std::array<qint16, 32> controllerList {};
     QString projectName;
     qint16 curEquipIndex = 3;
     qint16 rxWatchdog = 0;
     int sent = 0;
-    AnswerTargets targets{images,        equip,           equipState,  sensors,       network,
-                          indicators,    sensorDialog,    pidDialog,   controllerCount, controllerList,
-                          projectName,   curEquipIndex,   rxWatchdog,  [this](QByteArrayView) { ++sent; }};
+    AnswerTargets targets { images, equip, equipState, sensors, network, indicators, sensorDialog, pidDialog,
+        controllerCount, controllerList, projectName, curEquipIndex, rxWatchdog, [this](QByteArrayView) { ++sent; } };
 
-    Tables()
+    AnswerTables()
     {
         sensors.Resize(511);
         controllerList.fill(31);
@@ -49,8 +48,8 @@ struct Tables
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static auto tables = std::make_unique<Tables>();
-    Tables& t = *tables;
+    static auto tables = std::make_unique<AnswerTables>();
+    AnswerTables& t = *tables;
     // Let acknowledgements find a pending request now and then.
     if (size > 0) {
         t.sensorDialog.Expect(data[0] & 1 ? SensorRequest::Check : SensorRequest::Write, data[0] >> 3);
@@ -89,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             again.Remove(1);
         };
         again.Feed(QByteArray(FramePreamble) + WithChecksums(frame));
-        if (echoed != QList<QByteArray>{frame})
+        if (echoed != QList<QByteArray> { frame })
             std::abort();
     }
 

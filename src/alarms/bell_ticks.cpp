@@ -3,7 +3,11 @@
 namespace granary {
 
 // No bell has a running phase until the bells themselves start one.
-void BellTimerTick(PlantContext&) {}
-void Bell2TimerTick(PlantContext&) {}
+void BellTimerTick(PlantContext&)
+{
+}
+void Bell2TimerTick(PlantContext&)
+{
+}
 
 }  // namespace granary

@@ -12,8 +12,8 @@ struct ShiftTotalsRecord
 {
     quint8 First = 0;
     quint8 Second = 0;
-    QString Name;        // 32 characters, blank padded
-    QDateTime When;      // stored as an OLE date
+    QString Name;  // 32 characters, blank padded
+    QDateTime When;  // stored as an OLE date
     double Value = 0.0;
 };
 

@@ -1,9 +1,119 @@
+// The operator station program.
+//
+//   granary [--station DIR] [--headless] [--exit-after MS]
+//
+// --station names the station folder (default: the current folder).
+// --headless runs without windows: every message box text goes to standard
+// error as one line and is answered with its default button.
+// --exit-after ends the run after MS milliseconds of the main cycle (for
+// scripts and tests; exit code 0).
+#include "startup/splash_window.h"
+#include "startup/station.h"
+#include "ui/main/general_window.h"
+#include "ui/operator/input_password.h"
+#include "util/clock.h"
+#include "util/dialog_service.h"
+#include "util/program_end.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTimer>
 #include <cstdio>
+#include <memory>
+
+namespace {
+
+bool HasFlag(int argc, char* argv[], const char* flag)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], flag) == 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
-    (void)argc;
-    (void)argv;
-    std::printf("granary %s\n", GRANARY_VERSION);
-    return 0;
+    using namespace granary;
+
+    // The application object decides whether windows exist at all, so the
+    // switch is looked at before it is made.
+    const bool headless = HasFlag(argc, argv, "--headless");
+    std::unique_ptr<QCoreApplication> app;
+    if (headless)
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        app = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("granary"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(GRANARY_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Operator station of a grain-handling plant."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption stationOption(QStringLiteral("station"),
+        QStringLiteral("Station folder (default: the current folder)."), QStringLiteral("DIR"), QStringLiteral("."));
+    const QCommandLineOption headlessOption(QStringLiteral("headless"),
+        QStringLiteral("No windows: message boxes go to standard error, answered with their default button."));
+    const QCommandLineOption exitAfterOption(QStringLiteral("exit-after"),
+        QStringLiteral("End the run after MS milliseconds of the main cycle."), QStringLiteral("MS"));
+    parser.addOption(stationOption);
+    parser.addOption(headlessOption);
+    parser.addOption(exitAfterOption);
+    parser.process(*app);
+
+    const QString folder = parser.value(stationOption);
+    if (!QDir(folder).exists()) {
+        std::fprintf(stderr, "granary: no station folder %s\n", qPrintable(folder));
+        return 2;
+    }
+    bool exitAfterOk = true;
+    const int exitAfterMs = parser.isSet(exitAfterOption) ? parser.value(exitAfterOption).toInt(&exitAfterOk) : -1;
+    if (!exitAfterOk || (parser.isSet(exitAfterOption) && exitAfterMs < 0)) {
+        std::fprintf(stderr, "granary: --exit-after takes milliseconds\n");
+        return 2;
+    }
+
+    std::unique_ptr<DialogService> dialogs;
+    if (headless)
+        dialogs = std::make_unique<HeadlessDialogService>();
+    else
+        dialogs = std::make_unique<WidgetDialogService>();
+    SystemClock clock;
+    ProcessProgramEnd programEnd;
+    Station station(folder, *dialogs, clock, programEnd);
+
+    std::unique_ptr<frmGeneral1> mainWindow;
+    std::unique_ptr<frmSplash1> splash;
+    StartupWindows windows;
+    if (!headless) {
+        windows.loadMainWindow = [&] { mainWindow = std::make_unique<frmGeneral1>(station.runtime.elements, programEnd); };
+        windows.showMainWindow = [&] {
+            mainWindow->ShowStation(station.settings.MainWindowCaption);
+            mainWindow->show();
+        };
+        windows.splash.show = [&] {
+            splash = std::make_unique<frmSplash1>(station.ProgramFolder(), *dialogs, programEnd);
+            splash->Form_Load(station.settings.SplashTitle, station.settings.SplashSiteName);
+            splash->show();
+        };
+        windows.splash.ask = [&] { return splash ? splash->timStartDialog_Timer() : true; };
+        windows.splash.unload = [&] { splash.reset(); };
+    }
+
+    frmInputPassw login(station, std::move(windows));
+    // A start-up that ended the program has left already, unless the end was
+    // only recorded: then there is nothing to run.
+    if (!login.Form_Load() || programEnd.Ended())
+        return 1;
+    // The splash goes with the start-up even when the plan held no equipment.
+    splash.reset();
+
+    if (exitAfterMs >= 0)
+        QTimer::singleShot(exitAfterMs, [&programEnd] { programEnd.End(0); });
+    return app->exec();
 }

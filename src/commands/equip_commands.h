@@ -1,31 +1,24 @@
 #pragma once
-// Switching single equipment items from the scan: the work-mode switch command,
-// the demonstration command that acts on the item's own inputs, the first-scan
-// output initialisation, the node status request and the start phase.
-#include <QtGlobal>
+// The equipment command layer as the rest of the station calls it: switching
+// machines, the single output write, the demonstration twins that play the
+// plant's feedback, and the start phases.
+#include "commands/demo_inputs.h"
+#include "commands/demo_positions.h"
+#include "commands/demo_switching.h"
+#include "commands/equip_switching.h"
+#include "commands/output_write.h"
+#include "commands/start_phase.h"
 
 namespace granary {
 
-class CStartPhase;
-struct PlantContext;
-
-// Work-mode switch command of item `index`: `command` 0 off, any positive value
-// on; `timeoutMs` arms the item's feedback countdown.
-void SwitchEquip(PlantContext& form, int index, qint16 command, qint32 timeoutMs);
-
-// Demonstration command: writes `command` (0 off, non-zero on) into the inputs
-// of the item's channel rows 0 and 1, so that the next scan sees it react.
-void WriteEquipCommand(PlantContext& form, int index, quint8 command, qint32 timeoutMs);
-
-// First-scan output initialisation in demonstration mode, in this order.
-void InitEquipRegOutputs(PlantContext& form);
-void InitEquipOutputs(PlantContext& form);
-
-// Status request to one node address: [224, 1, 0, 6, 2, address].
-void SendGroupCommand(PlantContext& form, int address);
-
-// Switches the start phase of `phase`'s controller on for item `index`: the
-// output frame goes out twice. Nothing when the phase does not exist.
-void OnPh(PlantContext& form, CStartPhase& phase, int index);
+// The scan's calls of the start phase of a machine's controller.
+inline void OnPh(PlantContext& form, CStartPhase& phase, int index)
+{
+    phase.OnPh(form, index);
+}
+inline void OffPh(PlantContext& form, CStartPhase& phase, int index)
+{
+    phase.OffPh(form, index);
+}
 
 }  // namespace granary

@@ -3,6 +3,8 @@
 namespace granary {
 
 // The device's own display follows its object, which shows itself.
-void UpdateDeviceEquipState(PlantContext&, int) {}
+void UpdateDeviceEquipState(PlantContext&, int)
+{
+}
 
 }  // namespace granary

@@ -32,32 +32,110 @@
 
 namespace granary {
 
-void ElementProcessors::ShowLinkStateIndicator(PlantContext& f, int i) { granary::ShowLinkStateIndicator(f, i); }
-void ElementProcessors::ProcessBellCheck(PlantContext& f, int i) { granary::ProcessBellCheck(f, i); }
-void ElementProcessors::ShowValveState(PlantContext& f, int i) { granary::ShowValveState(f, i); }
-void ElementProcessors::ProcessSensorPanel(PlantContext& f, int i) { granary::ProcessSensorPanel(f, i); }
-void ElementProcessors::ShowSensorElementState(PlantContext& f, int i) { granary::ShowSensorElementState(f, i); }
-void ElementProcessors::ShowScaleGatePicture(PlantContext& f, int i) { granary::ShowScaleGatePicture(f, i); }
-void ElementProcessors::ProcessFlapPicture(PlantContext& f, int i) { granary::ProcessFlapPicture(f, i); }
-void ElementProcessors::ProcessMotor(PlantContext& f, int i) { granary::ProcessMotor(f, i); }
-void ElementProcessors::ProcessPlatform(PlantContext& f, int i) { granary::ProcessPlatform(f, i); }
-void ElementProcessors::ShowPlatformTip(PlantContext& f, int i) { granary::ShowPlatformTip(f, i); }
-void ElementProcessors::SuperviseCounterFlow(PlantContext& f, int i) { granary::SuperviseCounterFlow(f, i); }
-void ElementProcessors::ProcessFlap(PlantContext& f, int i) { granary::ProcessFlap(f, i); }
-void ElementProcessors::ProcessGate(PlantContext& f, int i) { granary::ProcessGate(f, i); }
-void ElementProcessors::ProcessFan(PlantContext& f, int i) { granary::ProcessFan(f, i); }
-void ElementProcessors::ProcessTubePosition(PlantContext& f, int i) { granary::ProcessTubePosition(f, i); }
-void ElementProcessors::ProcessFlap3(PlantContext& f, int i) { granary::ProcessFlap3(f, i); }
-void ElementProcessors::ProcessAnalogChannel(PlantContext& f, int i) { granary::ProcessAnalogChannel(f, i); }
-void ElementProcessors::ProcessGateTubePosition(PlantContext& f, int i) { granary::ProcessGateTubePosition(f, i); }
-void ElementProcessors::ProcessTextField(PlantContext& f, int i) { granary::ProcessTextField(f, i); }
-void ElementProcessors::ProcessPulseButton(PlantContext& f, int i) { granary::ProcessPulseButton(f, i); }
-void ElementProcessors::ProcessRegulator(PlantContext& f, int i) { granary::ProcessRegulator(f, i); }
-void ElementProcessors::RegisterInverter(PlantContext& f, int i, int n) { granary::RegisterInverter(f, i, n); }
-void ElementProcessors::ShowScaleTotal(PlantContext& f, int i) { granary::ShowScaleTotal(f, i); }
-void ElementProcessors::ProcessGroupSwitch(PlantContext& f, int i) { granary::ProcessGroupSwitch(f, i); }
-void ElementProcessors::ShowDosingSum(PlantContext& f, int i) { granary::ShowDosingSum(f, i); }
-void ElementProcessors::UpdateDeviceEquipState(PlantContext& f, int i) { granary::UpdateDeviceEquipState(f, i); }
+void ElementProcessors::ShowLinkStateIndicator(PlantContext& f, int i)
+{
+    granary::ShowLinkStateIndicator(f, i);
+}
+void ElementProcessors::ProcessBellCheck(PlantContext& f, int i)
+{
+    granary::ProcessBellCheck(f, i);
+}
+void ElementProcessors::ShowValveState(PlantContext& f, int i)
+{
+    granary::ShowValveState(f, i);
+}
+void ElementProcessors::ProcessSensorPanel(PlantContext& f, int i)
+{
+    granary::ProcessSensorPanel(f, i);
+}
+void ElementProcessors::ShowSensorElementState(PlantContext& f, int i)
+{
+    granary::ShowSensorElementState(f, i);
+}
+void ElementProcessors::ShowScaleGatePicture(PlantContext& f, int i)
+{
+    granary::ShowScaleGatePicture(f, i);
+}
+void ElementProcessors::ProcessFlapPicture(PlantContext& f, int i)
+{
+    granary::ProcessFlapPicture(f, i);
+}
+void ElementProcessors::ProcessMotor(PlantContext& f, int i)
+{
+    granary::ProcessMotor(f, i);
+}
+void ElementProcessors::ProcessPlatform(PlantContext& f, int i)
+{
+    granary::ProcessPlatform(f, i);
+}
+void ElementProcessors::ShowPlatformTip(PlantContext& f, int i)
+{
+    granary::ShowPlatformTip(f, i);
+}
+void ElementProcessors::SuperviseCounterFlow(PlantContext& f, int i)
+{
+    granary::SuperviseCounterFlow(f, i);
+}
+void ElementProcessors::ProcessFlap(PlantContext& f, int i)
+{
+    granary::ProcessFlap(f, i);
+}
+void ElementProcessors::ProcessGate(PlantContext& f, int i)
+{
+    granary::ProcessGate(f, i);
+}
+void ElementProcessors::ProcessFan(PlantContext& f, int i)
+{
+    granary::ProcessFan(f, i);
+}
+void ElementProcessors::ProcessTubePosition(PlantContext& f, int i)
+{
+    granary::ProcessTubePosition(f, i);
+}
+void ElementProcessors::ProcessFlap3(PlantContext& f, int i)
+{
+    granary::ProcessFlap3(f, i);
+}
+void ElementProcessors::ProcessAnalogChannel(PlantContext& f, int i)
+{
+    granary::ProcessAnalogChannel(f, i);
+}
+void ElementProcessors::ProcessGateTubePosition(PlantContext& f, int i)
+{
+    granary::ProcessGateTubePosition(f, i);
+}
+void ElementProcessors::ProcessTextField(PlantContext& f, int i)
+{
+    granary::ProcessTextField(f, i);
+}
+void ElementProcessors::ProcessPulseButton(PlantContext& f, int i)
+{
+    granary::ProcessPulseButton(f, i);
+}
+void ElementProcessors::ProcessRegulator(PlantContext& f, int i)
+{
+    granary::ProcessRegulator(f, i);
+}
+void ElementProcessors::RegisterInverter(PlantContext& f, int i, int n)
+{
+    granary::RegisterInverter(f, i, n);
+}
+void ElementProcessors::ShowScaleTotal(PlantContext& f, int i)
+{
+    granary::ShowScaleTotal(f, i);
+}
+void ElementProcessors::ProcessGroupSwitch(PlantContext& f, int i)
+{
+    granary::ProcessGroupSwitch(f, i);
+}
+void ElementProcessors::ShowDosingSum(PlantContext& f, int i)
+{
+    granary::ShowDosingSum(f, i);
+}
+void ElementProcessors::UpdateDeviceEquipState(PlantContext& f, int i)
+{
+    granary::UpdateDeviceEquipState(f, i);
+}
 
 namespace {
 

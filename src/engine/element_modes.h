@@ -5,24 +5,24 @@
 
 namespace granary::ElementMode {
 
-inline constexpr qint16 Machine = 1;        // picture element: machines and pictures
-inline constexpr qint16 Flap1 = 2;          // two-position flap
-inline constexpr qint16 Flap = 3;           // two-position flap, second widget
+inline constexpr qint16 Machine = 1;  // picture element: machines and pictures
+inline constexpr qint16 Flap1 = 2;  // two-position flap
+inline constexpr qint16 Flap = 3;  // two-position flap, second widget
 inline constexpr qint16 Gate = 4;
 inline constexpr qint16 Fan = 5;
-inline constexpr qint16 Tube = 6;           // rotary pipe position
+inline constexpr qint16 Tube = 6;  // rotary pipe position
 inline constexpr qint16 Silo = 7;
-inline constexpr qint16 Flap3 = 8;          // three-position flap
+inline constexpr qint16 Flap3 = 8;  // three-position flap
 inline constexpr qint16 Analog = 9;
-inline constexpr qint16 TubeG = 10;         // gate-system pipe position
+inline constexpr qint16 TubeG = 10;  // gate-system pipe position
 inline constexpr qint16 Text = 11;
-inline constexpr qint16 Pulse = 12;         // pulse, regulator and inverter elements
+inline constexpr qint16 Pulse = 12;  // pulse, regulator and inverter elements
 inline constexpr qint16 ScaleTotal = 13;
-inline constexpr qint16 PutValue = 14;      // value output
-inline constexpr qint16 OnOff = 15;         // group switch with pre-start bell
+inline constexpr qint16 PutValue = 14;  // value output
+inline constexpr qint16 OnOff = 15;  // group switch with pre-start bell
 inline constexpr qint16 DosingSum = 16;
 inline constexpr qint16 GrainTank = 17;
-inline constexpr qint16 Control = 18;       // control button
+inline constexpr qint16 Control = 18;  // control button
 inline constexpr qint16 SiloSelection = 71;
 inline constexpr qint16 GrainRegulator = 130;
 inline constexpr qint16 Humidifier = 131;

@@ -43,13 +43,15 @@ qint16 AddSaturated(qint16 value, qint64 by)
 
 qint32 Clamp32(qint64 value)
 {
-    return static_cast<qint32>(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(),
-                                                  std::numeric_limits<qint32>::max()));
+    return static_cast<qint32>(
+        std::clamp<qint64>(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
 }
 
 }  // namespace
 
-Engine::Engine(PlantContext context, QObject* parent) : QObject(parent), ctx_(std::move(context))
+Engine::Engine(PlantContext context, QObject* parent)
+    : QObject(parent)
+    , ctx_(std::move(context))
 {
     timer2_.setInterval(Timer2IntervalMs);
     timerBell_.setInterval(BellIntervalMs);
@@ -73,8 +75,10 @@ void Engine::StopTimers()
 
 void Engine::Start()
 {
+    // An interval of 0 is a stopped timer, as a project without a tick has.
     timer1_.setInterval(ctx_.settings.MainTickMs);
-    timer1_.start();
+    if (timer1_.interval() > 0)
+        timer1_.start();
     ctx_.cycle.CycleEnabled = true;
     timerBell_.start();
     timer2_.stop();

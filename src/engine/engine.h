@@ -4,7 +4,8 @@
 // start-up is done, one route-cycle tick (scan, route supervision, the route
 // countdowns); the blink phase recolours the route labels; the bell timer
 // shows the clock and steps the bells; the minute timer saves the status
-// history and counts the hours; the serial timers pace the controller line.
+// history and counts the hours; the serial timers pace the controller line
+// (the link's own timers then stay off).
 #include "engine/dispatch.h"
 #include "engine/plant_context.h"
 #include "engine/poll_cycle.h"

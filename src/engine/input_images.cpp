@@ -112,9 +112,8 @@ void ReadEquipInputs(PlantContext& form, int index)
             break;
         case 3:
             if (c != 0 && e != 0) {
-                const qint16 word = ReadsCoil(eq.Mode, k)
-                                        ? img.ModbusRegA.At(c - 1, d + form.modbus.CoilRegShift)
-                                        : img.ModbusRegC.At(c - 1, d + form.modbus.InpRegShift);
+                const qint16 word = ReadsCoil(eq.Mode, k) ? img.ModbusRegA.At(c - 1, d + form.modbus.CoilRegShift)
+                                                          : img.ModbusRegC.At(c - 1, d + form.modbus.InpRegShift);
                 bit = (word & e) != 0 ? 1 : 0;
             }
             break;

@@ -26,8 +26,7 @@ qint16 AddSaturated(qint16 value, int by)
 // The common walk of a list step: one entry per call, a frame for every
 // non-zero entry, 0 once at the end of the list (the cursor starts over), -1
 // for an empty list.
-template <typename Send>
-qint16 WalkList(int count, qint16& cursor, Send&& send)
+template <typename Send> qint16 WalkList(int count, qint16& cursor, Send&& send)
 {
     count = std::clamp(count, 0, MaxListEntries);
     if (count < 1)
@@ -55,7 +54,7 @@ bool DividerPasses(qint16& divider)
 
 void SendGroupPoll(PlantContext& form, int first)
 {
-    form.SendFrame({224, 1, 0, 6, 3, first});
+    form.SendFrame({ 224, 1, 0, 6, 3, first });
 }
 
 void PollCycle::Timer1Exec(PlantContext& form, int intervalMs)
@@ -75,7 +74,7 @@ void PollCycle::Timer1Exec(PlantContext& form, int intervalMs)
     if (StatusAccumMs >= StatusPeriodMs) {
         StatusAccumMs = 0;
         if (s.WorkMode && !form.modbus.NetLabels)
-            form.SendFrame({224, 0, 0, 0, 0});
+            form.SendFrame({ 224, 0, 0, 0, 0 });
     }
 
     // Receive watchdog: every controller frame clears it; a silent link turns
@@ -178,7 +177,7 @@ qint16 PollCycle::PollStepControllers(PlantContext& form)
             pc.NodeCursor = 0;
             return 0;
         }
-        form.SendFrame({224, 1, 0, 6, 16, 0});
+        form.SendFrame({ 224, 1, 0, 6, 16, 0 });
         pc.NodeCursor = 32;
         return 0;
     }
@@ -192,7 +191,7 @@ qint16 PollCycle::PollStepCmd4(PlantContext& form)
     return WalkList(s.AnalogPollCount, PollCursors.AnalogCursor, [&](int p) {
         const AnalogPollPair& pair = s.AnalogPollPairs[static_cast<size_t>(p)];
         if (pair.first != 0 && pair.second != 0)
-            form.SendFrame({224, 2, 0, 6, 4, pair.first, pair.second});
+            form.SendFrame({ 224, 2, 0, 6, 4, pair.first, pair.second });
     });
 }
 
@@ -201,7 +200,7 @@ qint16 PollCycle::PollStepCmd5(PlantContext& form)
     const NodeList& list = form.nodeLists.CounterNodes;
     return WalkList(list.Count, PollCursors.CounterCursor, [&](int p) {
         if (const int x = list.Nodes[static_cast<size_t>(p)])
-            form.SendFrame({x, 0, 0, 6, 5});
+            form.SendFrame({ x, 0, 0, 6, 5 });
     });
 }
 
@@ -210,7 +209,7 @@ qint16 PollCycle::PollStepCmd7(PlantContext& form)
     const NodeList& list = form.nodeLists.PulseNodes;
     return WalkList(list.Count, PollCursors.PulseCursor, [&](int p) {
         if (const int x = list.Nodes[static_cast<size_t>(p)])
-            form.SendFrame({x, 0, 0, 6, 7});
+            form.SendFrame({ x, 0, 0, 6, 7 });
     });
 }
 
@@ -222,7 +221,7 @@ qint16 PollCycle::PollStepCmd37(PlantContext& form)
     const int command = form.settings.ProjectName == QLatin1String("plovk") ? 39 : 37;
     return WalkList(list.Count, PollCursors.ScalesCursor, [&](int p) {
         if (const int x = list.Nodes[static_cast<size_t>(p)])
-            form.SendFrame({x, 0, 0, 4, command});
+            form.SendFrame({ x, 0, 0, 4, command });
     });
 }
 
@@ -247,7 +246,7 @@ qint16 PollCycle::PollStepCmd34(PlantContext& form)
         return 0;
     }
     if (const int x = list.Nodes[static_cast<size_t>(pc.StrokeCursor)]) {
-        form.SendFrame({x, 0, 0, 4, 34});
+        form.SendFrame({ x, 0, 0, 4, 34 });
         form.mainWindow.shp1FillColor = VbRgb(0, 255, 0);
     } else {
         form.mainWindow.shp1FillColor = VbRgb(192, 192, 192);
@@ -263,7 +262,7 @@ qint16 PollCycle::PollStepCmd38(PlantContext& form)
     const NodeList& list = form.nodeLists.Scales1Nodes;
     return WalkList(list.Count, PollCursors.Scales1Cursor, [&](int p) {
         if (const int x = list.Nodes[static_cast<size_t>(p)])
-            form.SendFrame({x, 0, 0, 4, 38});
+            form.SendFrame({ x, 0, 0, 4, 38 });
     });
 }
 
@@ -274,7 +273,7 @@ qint16 PollCycle::PollStepCmd37Ext(PlantContext& form)
     const Settings& s = form.settings;
     return WalkList(s.BLM64ControllerCount, PollCursors.ExtCursor, [&](int p) {
         if (const int x = s.BLM64Controllers[static_cast<size_t>(p)])
-            form.SendFrame({x, 1, 0, 11, 37, 1});
+            form.SendFrame({ x, 1, 0, 11, 37, 1 });
     });
 }
 

@@ -11,21 +11,21 @@ struct PlantContext;
 // Where each poll step stands in its list.
 struct PollCursorRecord
 {
-    qint16 AnalogCursor = 0;    // step 1
-    qint16 CounterCursor = 0;   // step 2
-    qint16 PulseCursor = 0;     // step 3
-    qint16 ScalesCursor = 0;    // step 4
-    qint16 StrokeCursor = 0;    // step 5
-    qint16 Scales1Cursor = 0;   // step 6
-    qint16 ExtCursor = 0;       // step 7
-    qint16 NodeCursor = 0;      // step 0
-    qint16 GroupPasses = 0;     // completed group passes of step 0 in group mode
+    qint16 AnalogCursor = 0;  // step 1
+    qint16 CounterCursor = 0;  // step 2
+    qint16 PulseCursor = 0;  // step 3
+    qint16 ScalesCursor = 0;  // step 4
+    qint16 StrokeCursor = 0;  // step 5
+    qint16 Scales1Cursor = 0;  // step 6
+    qint16 ExtCursor = 0;  // step 7
+    qint16 NodeCursor = 0;  // step 0
+    qint16 GroupPasses = 0;  // completed group passes of step 0 in group mode
     // Steps 4 to 7 act on every second call only.
     qint16 ScalesDivider = 0;
     qint16 Scales1Divider = 0;
     qint16 ExtDivider = 0;
     qint16 StrokeDivider = 0;
-    bool StrokePassActive = false;   // step 5 is walking its list
+    bool StrokePassActive = false;  // step 5 is walking its list
 };
 
 class PollCycle
@@ -40,14 +40,14 @@ public:
     void Timer1Exec(PlantContext& form, int intervalMs);
 
     // The steps; a result above 0 asks to be called again next tick.
-    qint16 PollStepControllers(PlantContext& form);   // step 0
-    qint16 PollStepCmd4(PlantContext& form);          // step 1: analog channels
-    qint16 PollStepCmd5(PlantContext& form);          // step 2: counters
-    qint16 PollStepCmd7(PlantContext& form);          // step 3: pulse inputs
-    qint16 PollStepCmd37(PlantContext& form);         // step 4: weighing channels
-    qint16 PollStepCmd34(PlantContext& form);         // step 5: barcode readers
-    qint16 PollStepCmd38(PlantContext& form);         // step 6: second weighing channels
-    qint16 PollStepCmd37Ext(PlantContext& form);      // step 7: extended controllers
+    qint16 PollStepControllers(PlantContext& form);  // step 0
+    qint16 PollStepCmd4(PlantContext& form);  // step 1: analog channels
+    qint16 PollStepCmd5(PlantContext& form);  // step 2: counters
+    qint16 PollStepCmd7(PlantContext& form);  // step 3: pulse inputs
+    qint16 PollStepCmd37(PlantContext& form);  // step 4: weighing channels
+    qint16 PollStepCmd34(PlantContext& form);  // step 5: barcode readers
+    qint16 PollStepCmd38(PlantContext& form);  // step 6: second weighing channels
+    qint16 PollStepCmd37Ext(PlantContext& form);  // step 7: extended controllers
 
     qint16 PollStep = 0;
     qint16 StatusAccumMs = 0;

@@ -2,6 +2,8 @@
 
 namespace granary {
 
-void CountRunHours(PlantContext&) {}
+void CountRunHours(PlantContext&)
+{
+}
 
 }  // namespace granary

@@ -39,8 +39,7 @@ constexpr qint32 BellCheckWaitMs = 4000;
 
 // A fault in one item or one plant-wide step ends that item or step for this
 // scan; the scan goes on with the next.
-template <typename F>
-void Confined(const char* what, int index, F&& step)
+template <typename F> void Confined(const char* what, int index, F&& step)
 {
     try {
         step();
@@ -65,7 +64,7 @@ void CreateLastDataFile(PlantContext& form)
     QByteArray data;
     const QDateTime now = form.clock.Now();
     for (quint8 k = 1; k <= 3; ++k)
-        data += PackShiftTotalsRecord({k, 1, QString(), now, 0.0});
+        data += PackShiftTotalsRecord({ k, 1, QString(), now, 0.0 });
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         file.write(data);
@@ -85,14 +84,14 @@ void FirstScanStart(PlantContext& form)
         const int panels = std::min<int>(s.MnemoControllerCount, static_cast<int>(s.MnemoControllers.size()));
         for (int j = 0; j < panels; ++j) {
             const int node = s.MnemoControllers[static_cast<size_t>(j)];
-            form.SendFrame({node, 1, 0, 4, 51, 0});
-            form.SendFrame({node, 1, 0, 4, 51, 0});
+            form.SendFrame({ node, 1, 0, 4, 51, 0 });
+            form.SendFrame({ node, 1, 0, 4, 51, 0 });
         }
     }
     SendMnemoLampMask(form);
     if (s.ProjectName == QLatin1String("qarnev") && s.LineLampsOn) {
-        form.SendFrame({22, 1, 0, 4, 113, 0});
-        form.SendFrame({22, 1, 0, 4, 113, 0});
+        form.SendFrame({ 22, 1, 0, 4, 113, 0 });
+        form.SendFrame({ 22, 1, 0, 4, 113, 0 });
     }
     WriteLogLine(form, QString::fromUtf8(FirstScanBanner), 0);
 }

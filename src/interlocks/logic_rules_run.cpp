@@ -3,7 +3,11 @@
 namespace granary {
 
 // A project without loaded rules switches nothing.
-void RunSwitchOffRules(PlantContext&) {}
-void RunSwitchOnRules(PlantContext&) {}
+void RunSwitchOffRules(PlantContext&)
+{
+}
+void RunSwitchOnRules(PlantContext&)
+{
+}
 
 }  // namespace granary

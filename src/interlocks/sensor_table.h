@@ -1,5 +1,8 @@
 #pragma once
 // The sensor table Sensors(equipment, slot): twelve sensors per equipment item.
+#include "model/equip_record.h"
+
+#include <QString>
 #include <QtGlobal>
 #include <array>
 #include <functional>
@@ -11,7 +14,15 @@ inline constexpr int SensorSlots = 12;
 
 struct SensorRecord
 {
-    quint8 Kind = 0;   // 0 = no sensor in the slot
+    quint8 Kind = 0;  // 0 = no sensor in the slot
+    // Where the inputs are read: 0 the controllers' own channels; 2 and 3 the
+    // Modbus register images (controller = device, card = register, channel = bit mask).
+    quint8 Source = 0;
+    std::array<ChanRecord, 3> Addr {};
+    std::array<QString, 8> Texts {};  // trip text per state, 8 characters
+    // Action bits per state (for a binary sensor only entry 0): 0x0008 normal
+    // level 0, 0x0010 does not block a start; negative = in repair.
+    std::array<qint16, 8> Flags {};
     // Times held by the controller and reported back, ms.
     qint32 NoOperationTime = 0;
     qint32 ChatterTime = 0;

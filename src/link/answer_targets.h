@@ -30,10 +30,10 @@ inline constexpr qint16 MissCountCap = 1024;
 // been missing from it.
 struct NetworkStatus
 {
-    std::array<quint8, NetworkNodes> NodeStatus{};
-    quint8 NetSummary = 0;   // 128 once a complete status answer arrived
-    std::array<qint16, NetworkNodes> CaptionMisses{};
-    std::array<qint16, NetworkNodes> ColourMisses{};
+    std::array<quint8, NetworkNodes> NodeStatus {};
+    quint8 NetSummary = 0;  // 128 once a complete status answer arrived
+    std::array<qint16, NetworkNodes> CaptionMisses {};
+    std::array<qint16, NetworkNodes> ColourMisses {};
 };
 
 struct AnswerTargets
@@ -63,7 +63,10 @@ struct AnswerTargets
 class FrameView
 {
 public:
-    explicit FrameView(const QByteArray& frame) : f_(frame) {}
+    explicit FrameView(const QByteArray& frame)
+        : f_(frame)
+    {
+    }
     int Upper() const { return static_cast<int>(f_.size()) - 1; }
     bool Has(int index) const { return index >= 0 && index <= Upper(); }
     quint8 d(int i) const { return static_cast<quint8>(f_[i]); }

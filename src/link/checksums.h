@@ -13,7 +13,7 @@ namespace checksums_detail {
 
 constexpr std::array<quint8, 256> MakeCrc8Table()
 {
-    std::array<quint8, 256> table{};
+    std::array<quint8, 256> table {};
     for (int i = 0; i < 256; ++i) {
         unsigned v = static_cast<unsigned>(i);
         for (int bit = 0; bit < 8; ++bit)
@@ -26,7 +26,7 @@ constexpr std::array<quint8, 256> MakeCrc8Table()
 
 constexpr std::array<quint16, 256> MakeModbusTable()
 {
-    std::array<quint16, 256> table{};
+    std::array<quint16, 256> table {};
     for (int i = 0; i < 256; ++i) {
         unsigned v = static_cast<unsigned>(i);
         for (int bit = 0; bit < 8; ++bit)
@@ -39,7 +39,7 @@ constexpr std::array<quint16, 256> MakeModbusTable()
 constexpr std::array<quint8, 256> SplitModbusTable(bool high)
 {
     const auto full = MakeModbusTable();
-    std::array<quint8, 256> table{};
+    std::array<quint8, 256> table {};
     for (std::size_t i = 0; i < 256; ++i)
         table[i] = static_cast<quint8>(high ? full[i] >> 8 : full[i] & 0xFF);
     return table;

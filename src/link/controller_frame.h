@@ -18,9 +18,9 @@ inline constexpr quint8 Broadcast = 224;
 inline constexpr char FramePreamble[] = "str";
 inline constexpr int FramePreambleSize = 3;
 
-inline constexpr int FrameHeaderSize = 5;   // Addr, Len, Node, Type, Cmd
-inline constexpr int FrameCheckSize = 2;    // Xor, Sum
-inline constexpr int FrameMaxData = 254;    // a length byte of 255 is never valid
+inline constexpr int FrameHeaderSize = 5;  // Addr, Len, Node, Type, Cmd
+inline constexpr int FrameCheckSize = 2;  // Xor, Sum
+inline constexpr int FrameMaxData = 254;  // a length byte of 255 is never valid
 
 enum class FrameType : quint8 {
     NetStatus = 0,

@@ -25,25 +25,14 @@ void TcpSendQueue::Add(const QByteArray& frame)
 }
 
 ControllerLink::ControllerLink(const Settings& settings, Tables& tables, const qint16& curEquipIndex,
-                               const Clock& clock, QString programFolder, QObject* parent)
-    : QObject(parent),
-      settings_(settings),
-      clock_(clock),
-      programFolder_(std::move(programFolder)),
-      targets_{tables.Images,
-               tables.Equip,
-               tables.EquipState,
-               tables.Sensors,
-               Network,
-               Indicators,
-               SensorDialog,
-               PidDialog,
-               settings.ControllerCount,
-               settings.ControllerList,
-               settings.ProjectName,
-               curEquipIndex,
-               RxWatchdog,
-               [this](QByteArrayView frame) { SendBytes(static_cast<int>(frame.size()) - 1, frame); }}
+    const Clock& clock, QString programFolder, QObject* parent)
+    : QObject(parent)
+    , settings_(settings)
+    , clock_(clock)
+    , programFolder_(std::move(programFolder))
+    , targets_ { tables.Images, tables.Equip, tables.EquipState, tables.Sensors, Network, Indicators, SensorDialog,
+        PidDialog, settings.ControllerCount, settings.ControllerList, settings.ProjectName, curEquipIndex, RxWatchdog,
+        [this](QByteArrayView frame) { SendBytes(static_cast<int>(frame.size()) - 1, frame); } }
 {
     RS232_Rx.SetTimeOut(RxTimeOutMs);
     RS232_Rx.RxD = [this] { OnRxD(); };

@@ -45,7 +45,7 @@ public:
     // The answers write into `tables`; `curEquipIndex` is the element the
     // operator picked last on the mimic.
     ControllerLink(const Settings& settings, Tables& tables, const qint16& curEquipIndex, const Clock& clock,
-                   QString programFolder, QObject* parent = nullptr);
+        QString programFolder, QObject* parent = nullptr);
     ~ControllerLink() override;
 
     // Send entry points. A frame is bytes 0 .. 4 + N of a controller frame
@@ -81,6 +81,8 @@ public:
 
     // Dispatches one frame of header and data (the TCP channels hand theirs here).
     void Dispatch(const QByteArray& frame) { DispatchFrame(frame, targets_); }
+    // What the answers write; the second branch's own interpreter shares it.
+    AnswerTargets& Targets() { return targets_; }
 
     Crs232Tx TxQueue;
     Crs232Rx RS232_Rx;

@@ -5,8 +5,8 @@ namespace granary {
 std::array<quint8, 4> CDataTransf::LongToByte(qint16 value)
 {
     const quint32 v = static_cast<quint32>(static_cast<qint32>(value));
-    return {static_cast<quint8>(v), static_cast<quint8>(v >> 8), static_cast<quint8>(v >> 16),
-            static_cast<quint8>(v >> 24)};
+    return { static_cast<quint8>(v), static_cast<quint8>(v >> 8), static_cast<quint8>(v >> 16),
+        static_cast<quint8>(v >> 24) };
 }
 
 double CDataTransf::uLongToDouble(quint8 b0, quint8 b1, quint8 b2, quint8 b3)

@@ -134,7 +134,7 @@ void RxSensorWriteAck(const QByteArray& frame, AnswerTargets& t)
         SaveEquipSensors(t.sensors, dlg.SensorEditEquip);
     }
     if (t.curEquipIndex == dlg.SensorEditEquip) {
-        for (TextBoxState* box : {&dlg.txtChatter, &dlg.txtNooperation}) {
+        for (TextBoxState* box : { &dlg.txtChatter, &dlg.txtNooperation }) {
             box->Enabled = true;
             box->BackColor = VbWhite;
         }
@@ -142,8 +142,8 @@ void RxSensorWriteAck(const QByteArray& frame, AnswerTargets& t)
     }
     // Makes the written record permanent in the controller.
     if (t.sendFrame) {
-        const char commit[] = {static_cast<char>(n), 1, 0, static_cast<char>(FrameType::Sensor),
-                               static_cast<char>(SensorCommand::CommitSensorRecord), 0};
+        const char commit[] = { static_cast<char>(n), 1, 0, static_cast<char>(FrameType::Sensor),
+            static_cast<char>(SensorCommand::CommitSensorRecord), 0 };
         t.sendFrame(QByteArrayView(commit, sizeof commit));
     }
 }

@@ -60,14 +60,14 @@ QString ComPortDevice(const QString& programFolder, int comNumber)
     if (comNumber < 1)
         return {};
     const QString ini = FindFileCaseInsensitive(JoinPath(programFolder, QStringLiteral("comports.ini")));
-    const QString mapped =
-        CIniFile().GetIniString(ini, QStringLiteral("COM"), QString::number(comNumber)).trimmed();
+    const QString mapped = CIniFile().GetIniString(ini, QStringLiteral("COM"), QString::number(comNumber)).trimmed();
     if (!mapped.isEmpty())
         return mapped;
     return QStringLiteral("/dev/ttyS%1").arg(comNumber - 1);
 }
 
-SerialPortLink::SerialPortLink(QObject* parent) : QObject(parent)
+SerialPortLink::SerialPortLink(QObject* parent)
+    : QObject(parent)
 {
     connect(&port_, &QSerialPort::readyRead, this, [this] {
         if (ReadyRead)

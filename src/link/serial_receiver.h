@@ -63,7 +63,7 @@ private:
     qint16 state_ = WaitS;
     qint32 numBegCadr_ = 0;
     // Header and data of the frame being assembled: 5 + 254 bytes at most.
-    std::array<quint8, 1025> buffer_{};
+    std::array<quint8, 1025> buffer_ {};
     int dataCount_ = 0;
     int length_ = 0;
     quint8 xor_ = 0;

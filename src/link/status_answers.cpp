@@ -56,7 +56,7 @@ void RxTrolleyState(const FrameView& f, AnswerTargets& t)
             st.Flag2 = -1;
         data[static_cast<std::size_t>(h)] = f.d(8 + h);
     }
-    for (auto [index, at] : {std::pair{8, 15}, std::pair{9, 17}}) {
+    for (auto [index, at] : { std::pair { 8, 15 }, std::pair { 9, 17 } }) {
         const qint16 v = f.I16(at);
         if (data[static_cast<std::size_t>(index)] != v)
             st.Flag2 = -1;
@@ -121,8 +121,8 @@ void RxStatusFrame(const QByteArray& frame, AnswerTargets& t)
             const int c = f.d(5 + 5 * k);
             if (c < 1 || c > 31)
                 continue;
-            const QVariant value = f.Cmd() == IoCommand::ReadFloats ? QVariant(f.F32(6 + 5 * k))
-                                                                     : QVariant(f.I32(6 + 5 * k));
+            const QVariant value
+                = f.Cmd() == IoCommand::ReadFloats ? QVariant(f.F32(6 + 5 * k)) : QVariant(f.I32(6 + 5 * k));
             im.ScaleData.Set(value, n - 1, c - 1, 0);
         }
         return;

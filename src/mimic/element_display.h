@@ -2,6 +2,7 @@
 // Display records of the mimic elements: what the scan and the routes decided
 // each element shows. The mimic paints from these records; nothing here
 // touches a widget.
+#include <QString>
 #include <QtGlobal>
 #include <vector>
 
@@ -14,9 +15,11 @@ struct ElementDisplayRecord
     // Picture state the element is drawn in (1 = normal picture; 4 repair of a
     // flap, 5 repair of a gate); 0 until first drawn.
     qint16 PictureState = 0;
+    // Tool tip of a machine's picture: its trimmed name once it was switched on.
+    QString ToolTip;
 };
 
-inline constexpr int MimicElementLimit = 1024;   // slots 0..1023, the largest plan
+inline constexpr int MimicElementLimit = 1024;  // slots 0..1023, the largest plan
 
 struct MimicDisplay
 {

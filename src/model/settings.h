@@ -4,6 +4,9 @@
 // zizazoz_e.ini and the small tables filled before the project is loaded.
 // Each topic is its own struct so a reader can take just the part it fills;
 // `Settings` gathers them, so users write `settings.WorkMode`.
+#include "alarms/trend_settings.h"
+#include "ui/operator/blast_time.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -137,8 +140,6 @@ struct StartupTables
     qint32 SpeedFactor = 1;
     // Entry k (0..29) = 2 to the power k; 30 and 31 stay 0.
     std::array<qint32, 32> RouteBits {};
-    // Controller numbers of the network (<ProjectBase>_contr.txt), 1..31; the first 0 ends the list.
-    std::array<qint16, 32> ControllerList {};
 };
 
 // Services of other subsystems that the start-up readers found due. The
@@ -157,6 +158,8 @@ struct StartupRequests
 struct Settings : FolderSettings, ProjectSettings, StationOptions, StartupTables
 {
     StartupRequests requests;
+    BlastTime blast;  // route purge time, DATA/TimeOfBlast.txt
+    TrendSettings trends;  // trend recording, DATA/<ProjectName>_graf.ini
 };
 
 // Channel order of the input and output words. With `litlEndian` channel k is

@@ -1,6 +1,10 @@
 #pragma once
 // The shared tables of one running station. The station owns one `Tables`;
 // every subsystem gets it (or the tables it needs) by reference.
+#include "engine/processors/site_tables.h"
+#include "exchange/commut_records.h"
+#include "interlocks/logic_rules_load.h"
+#include "commands/command_layer.h"
 #include "interlocks/sensor_table.h"
 #include "model/bell_tables.h"
 #include "model/controller_record.h"
@@ -12,6 +16,10 @@
 #include "model/node_lists.h"
 #include "model/plan_capacity.h"
 #include "model/routes.h"
+#include "model/run_hours_record.h"
+#include "routes/sequencing/route_tables.h"
+#include "silos/silo_groups.h"
+#include "ui/main/route_toolbar.h"
 
 #include <QString>
 #include <array>
@@ -62,7 +70,15 @@ struct Tables
     CropTable Crops;
     granary::Images Images;   // process images and the value tables the controller answers fill
     SensorTable Sensors;      // Sensors(equipment, slot)
+    LogicRules Rules;         // switch-off and switch-on rules of the project
+    RouteToolbars Toolbars;   // workplace toolbar records (<ProjectBase>.tol)
+    TubeGroupTable TubeGroups;  // rotary pipes 1..24 and their position elements
+    SiloGroupTable SiloGroups;  // silo groups of the silo-system elements (<ProjectBase>.syl)
+    CommutTable Commut;       // route records shared with the other stations
+    SiteTables Sites;         // fixed tripper positions of one plant
     std::vector<RouteListRecord> RouteVariants;  // route r, variant v at r * (RouteVariantCount + 1) + v; empty if none
+    std::vector<RunHoursRecord> RunHours;  // slots 0..EquipCount once the run-hours file is read; empty before
+    CommandLayer Commands;  // state and request queues of the equipment command layer
 
     // Slot index and position of an equipment code of a route list.
     qint32 CodeIndex(qint32 code) const { return granary::CodeIndex(code, EquipCodeBase); }

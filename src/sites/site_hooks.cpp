@@ -15,13 +15,27 @@ void SendDisplayMessage(PlantContext& form, quint8 kind, const QString& text)
 }
 
 // The remaining hooks have nothing to do until their sites' tables are loaded.
-void ColorSiteLines(PlantContext&) {}
-void CheckCosinePhi(PlantContext&) {}
-void TickFilterCycle(PlantContext&) {}
-void ShowValveState(PlantContext&, int) {}
+void ColorSiteLines(PlantContext&)
+{
+}
+void CheckCosinePhi(PlantContext&)
+{
+}
+void TickFilterCycle(PlantContext&)
+{
+}
+void ShowValveState(PlantContext&, int)
+{
+}
 
-void SiteInterlocks::RunGateInterlock(PlantContext&) {}
-void SiteInterlocks::RunSiteInterlocks(PlantContext&) {}
-void SiteInterlocks::SitePulseTick(PlantContext&) {}
+void SiteInterlocks::RunGateInterlock(PlantContext&)
+{
+}
+void SiteInterlocks::RunSiteInterlocks(PlantContext&)
+{
+}
+void SiteInterlocks::SitePulseTick(PlantContext&)
+{
+}
 
 }  // namespace granary

@@ -580,6 +580,9 @@ void ReadPreFile(Station& station)
 {
     Settings& s = station.settings;
     s.RouteVariantCount = 8191;
+    station.tables.RouteVariants.clear();
+    if (s.ProjectBase.isEmpty())  // no project: nothing to look for, and never a relative path
+        return;
     QString path = s.ProjectBase + QStringLiteral(".pre");
     if (!FileExists(path))
         return;

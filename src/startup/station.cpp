@@ -22,6 +22,9 @@ Station::Station(const QString& programFolder, DialogService& dialogs, Clock& cl
     , clock(clock)
     , programEnd(programEnd)
     , link(settings, tables, mimicSelection.CurEquipIndex, clock, NormalFolder(programFolder))
+    , runtime(*this, NormalFolder(programFolder))
+    , links(settings, tables, link, runtime.displayBoard, runtime.branch2ControllerCount, clock,
+          NormalFolder(programFolder))
     , programFolder_(NormalFolder(programFolder))
 {
 }

@@ -4,9 +4,11 @@
 // needs by reference; tests build a station of their own.
 #include "fieldbus/link_windows.h"
 #include "link/controller_link.h"
+#include "link/station_links.h"
 #include "mimic/mimic_selection.h"
 #include "model/settings.h"
 #include "model/tables.h"
+#include "startup/station_runtime.h"
 
 #include <QString>
 
@@ -36,6 +38,8 @@ public:
     FieldBusWindows fieldBus;
     MimicSelection mimicSelection;
     ControllerLink link;   // controller frames over the serial line and the TCP channels
+    StationRuntime runtime;  // cycle state, display records, start-up results and the engine
+    StationLinks links;  // TCP channels, second serial port and site links, loaded as the start-up asks
 
 private:
     QString programFolder_;

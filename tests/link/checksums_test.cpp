@@ -18,7 +18,7 @@ TEST(Crc8Table, HoldsTheDallasEntriesWithTheAlteredOne)
     {
         int first;
         const char* entries;
-    } rows[] = {{0x00, "005EBCE2613FDD83"}, {0x38, "7C22C09E1D43A1E1"}, {0xF8, "B6E80A54D7896B35"}};
+    } rows[] = { { 0x00, "005EBCE2613FDD83" }, { 0x38, "7C22C09E1D43A1E1" }, { 0xF8, "B6E80A54D7896B35" } };
     for (const auto& row : rows) {
         const QByteArray want = Hex(row.entries);
         for (int i = 0; i < want.size(); ++i)
@@ -70,7 +70,8 @@ TEST(BitIndex, SingleBitsAndEverythingElse)
     {
         qint16 value;
         qint16 index;
-    } cases[] = {{1, 0}, {2, 1}, {8, 3}, {0x4000, 14}, {-32768, 15}, {0, 0}, {3, 0}, {-1, 0}, {0x0180, 0}};
+    } cases[] = { { 1, 0 }, { 2, 1 }, { 8, 3 }, { 0x4000, 14 }, { -32768, 15 }, { 0, 0 }, { 3, 0 }, { -1, 0 },
+        { 0x0180, 0 } };
     for (const auto& c : cases)
         EXPECT_EQ(BitIndex(c.value), c.index) << "value " << c.value;
 }

@@ -17,8 +17,8 @@ void EnsureApp()
     if (!QCoreApplication::instance()) {
         static int argc = 1;
         static char name[] = "link_tests";
-        static char* argv[] = {name, nullptr};
-        new QCoreApplication(argc, argv);   // kept for the whole test program
+        static char* argv[] = { name, nullptr };
+        new QCoreApplication(argc, argv);  // kept for the whole test program
     }
 }
 
@@ -54,8 +54,8 @@ protected:
 TEST_F(ControllerLine, StatusAnswerLandsInTheInputImage)
 {
     // Noise and a frame without its preamble first: neither may count.
-    ASSERT_TRUE(pty.Write("\x01\x02st" + Framed({0, 8, 3, 4, 15, 9, 9, 9, 9, 9, 9, 9, 9})));
-    ASSERT_TRUE(pty.Write("str" + Framed({0, 8, 3, 4, 15, 1, 2, 3, 4, 5, 6, 7, 8})));
+    ASSERT_TRUE(pty.Write("\x01\x02st" + Framed({ 0, 8, 3, 4, 15, 9, 9, 9, 9, 9, 9, 9, 9 })));
+    ASSERT_TRUE(pty.Write("str" + Framed({ 0, 8, 3, 4, 15, 1, 2, 3, 4, 5, 6, 7, 8 })));
     link.RxWatchdog = 4000;
     QDeadlineTimer deadline(2000);
     while (images.InputWords.At(2, 7) != 8 && !deadline.hasExpired())
@@ -69,24 +69,32 @@ TEST_F(ControllerLine, StatusAnswerLandsInTheInputImage)
 
 TEST_F(ControllerLine, QueuedFramesLeaveOnePerTickWithThePreamble)
 {
-    link.SendFrame({224, 0, 0, 0, 0});
-    link.SendFrame({5, 0, 0, 4, 37});
-    link.SendFrame({224, 1, 0, 6, 16, 0});
+    link.SendFrame({ 224, 0, 0, 0, 0 });
+    link.SendFrame({ 5, 0, 0, 4, 37 });
+    link.SendFrame({ 224, 1, 0, 6, 16, 0 });
 
     link.TxTimerTick();
-    EXPECT_EQ(ReadLine(pty, 10), QByteArray::fromHex("737472" "E000000000E0E0"));
+    EXPECT_EQ(ReadLine(pty, 10),
+        QByteArray::fromHex("737472"
+                            "E000000000E0E0"));
     QTest::qWait(50);
-    EXPECT_TRUE(pty.ReadAvailable().isEmpty());   // nothing without a tick
+    EXPECT_TRUE(pty.ReadAvailable().isEmpty());  // nothing without a tick
 
     link.TxTimerTick();
-    EXPECT_EQ(ReadLine(pty, 10), QByteArray::fromHex("737472" "050000042524" "2E"));
+    EXPECT_EQ(ReadLine(pty, 10),
+        QByteArray::fromHex("737472"
+                            "050000042524"
+                            "2E"));
 
     // The link's own 60 ms timer drains the rest, in order.
-    link.SendFrame({3, 0, 0, 6, 7});
+    link.SendFrame({ 3, 0, 0, 6, 7 });
     link.StartTimers();
     const QByteArray rest = ReadLine(pty, 11 + 10);
     link.StopTimers();
-    EXPECT_EQ(rest, QByteArray::fromHex("737472" "E00100061000F7F7") + "str" + Framed({3, 0, 0, 6, 7}));
+    EXPECT_EQ(rest,
+        QByteArray::fromHex("737472"
+                            "E00100061000F7F7")
+            + "str" + Framed({ 3, 0, 0, 6, 7 }));
     EXPECT_EQ(link.TxQueue.Count(), 0);
 }
 
@@ -109,7 +117,7 @@ TEST(ControllerPort, ComNumbersMapToDevices)
     EXPECT_EQ(s->Parity, QSerialPort::EvenParity);
     EXPECT_EQ(s->DataBits, QSerialPort::Data7);
     EXPECT_EQ(s->StopBits, QSerialPort::TwoStop);
-    for (const char* bad : {"", "9600,n,8", "fast,n,8,1", "9600,x,8,1", "9600,n,9,1", "9600,n,8,3"})
+    for (const char* bad : { "", "9600,n,8", "fast,n,8,1", "9600,x,8,1", "9600,n,9,1", "9600,n,8,3" })
         EXPECT_FALSE(ParseSerialSettings(bad)) << bad;
 }
 

@@ -8,8 +8,8 @@ namespace {
 TEST(CDataTransf, Conversions)
 {
     using A = std::array<quint8, 4>;
-    EXPECT_EQ(CDataTransf::LongToByte(-2), (A{0xFE, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(CDataTransf::LongToByte(32767), (A{0xFF, 0x7F, 0x00, 0x00}));
+    EXPECT_EQ(CDataTransf::LongToByte(-2), (A { 0xFE, 0xFF, 0xFF, 0xFF }));
+    EXPECT_EQ(CDataTransf::LongToByte(32767), (A { 0xFF, 0x7F, 0x00, 0x00 }));
     EXPECT_EQ(CDataTransf::uLongToDouble(0, 0, 0, 0), 0.0);
     EXPECT_EQ(CDataTransf::uLongToDouble(0, 0, 0, 0x80), 2147483648.0);
     EXPECT_EQ(CDataTransf::uLongToDouble(0xFF, 0xFF, 0xFF, 0xFF), 4294967295.0);

@@ -14,11 +14,19 @@ TEST(BuildAsciiFrame, Examples)
         QByteArray data;
         QByteArray frame;
     } cases[] = {
-        {0x01, 0x05, QByteArray::fromHex("010203"), ":0105010203" "8A\r\n"},
-        {0x11, 0x03, QByteArray::fromHex("006B0003"), ":1103006B0003" "24\r\n"},
-        {0x01, 0x01, {}, ":0101" "F0\r\n"},
+        { 0x01, 0x05, QByteArray::fromHex("010203"),
+            ":0105010203"
+            "8A\r\n" },
+        { 0x11, 0x03, QByteArray::fromHex("006B0003"),
+            ":1103006B0003"
+            "24\r\n" },
+        { 0x01, 0x01, {},
+            ":0101"
+            "F0\r\n" },
         // This CRC runs through the altered table entry (D5 with the published table).
-        {0x09, 0x01, {}, ":0901" "57\r\n"},
+        { 0x09, 0x01, {},
+            ":0901"
+            "57\r\n" },
     };
     for (const auto& c : cases) {
         const QByteArray frame = BuildAsciiFrame(c.address, c.function, static_cast<int>(c.data.size()), c.data);
@@ -41,16 +49,16 @@ TEST(HexCrc8FrameReceiver, AcceptsOnlyWellFormedFrames)
         QByteArray stream;
         QList<QByteArray> frames;
     } cases[] = {
-        {"good frame", ":090157\r\n", {QByteArray::fromHex("090157")}},
-        {"noise before the colon", "xx\r\n:090157\r\n", {QByteArray::fromHex("090157")}},
-        {"published-table CRC", ":0901D5\r\n", {}},
-        {"no LF after CR", ":090157\r\r:090157\r\n", {QByteArray::fromHex("090157")}},
-        {"lower-case digit", ":0a0157\r\n", {}},
+        { "good frame", ":090157\r\n", { QByteArray::fromHex("090157") } },
+        { "noise before the colon", "xx\r\n:090157\r\n", { QByteArray::fromHex("090157") } },
+        { "published-table CRC", ":0901D5\r\n", {} },
+        { "no LF after CR", ":090157\r\r:090157\r\n", { QByteArray::fromHex("090157") } },
+        { "lower-case digit", ":0a0157\r\n", {} },
         // The second colon abandons the frame and does not start one; the third does.
-        {"second colon", ":09:0157\r\n:090157\r\n", {QByteArray::fromHex("090157")}},
-        {"odd digit count", ":0901570\r\n", {}},
-        {"too short for a CRC", ":5\r\n", {}},
-        {"two frames", ":090157\r\n:0101F0\r\n", {QByteArray::fromHex("090157"), QByteArray::fromHex("0101F0")}},
+        { "second colon", ":09:0157\r\n:090157\r\n", { QByteArray::fromHex("090157") } },
+        { "odd digit count", ":0901570\r\n", {} },
+        { "too short for a CRC", ":5\r\n", {} },
+        { "two frames", ":090157\r\n:0101F0\r\n", { QByteArray::fromHex("090157"), QByteArray::fromHex("0101F0") } },
     };
     for (const auto& c : cases) {
         HexCrc8FrameReceiver rx;

@@ -66,7 +66,7 @@ struct LinkFixture
     SettableClock clock;
     Tables tables;
     qint16 curEquipIndex = 0;
-    ControllerLink link{settings, tables, curEquipIndex, clock, folder.path()};
+    ControllerLink link { settings, tables, curEquipIndex, clock, folder.path() };
 
     Images& images = tables.Images;
     std::vector<EquipRecord>& equip = tables.Equip;

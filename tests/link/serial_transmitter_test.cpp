@@ -11,13 +11,14 @@ TEST(Crs232Tx, OneFramePerTickIntoAnEmptyOutputBuffer)
     Crs232Tx tx;
     RecordingPort port;
     const QByteArray a = QByteArray::fromHex("E000000000E0E0");
-    const QByteArray b = QByteArray::fromHex("050000042524" "2E");
+    const QByteArray b = QByteArray::fromHex("050000042524"
+                                             "2E");
     const QByteArray c = QByteArray::fromHex("E00100061000F7F7");
     tx.Add(a);
     tx.Add(b);
     tx.Add(c);
 
-    port.pending = 3;   // the previous frame is still leaving the port
+    port.pending = 3;  // the previous frame is still leaving the port
     tx.TimerExec(port);
     EXPECT_TRUE(port.written.isEmpty());
     EXPECT_EQ(tx.Count(), 3);
@@ -25,7 +26,7 @@ TEST(Crs232Tx, OneFramePerTickIntoAnEmptyOutputBuffer)
     port.pending = 0;
     for (int tick = 0; tick < 4; ++tick)
         tx.TimerExec(port);
-    EXPECT_EQ(port.written, (QList<QByteArray>{"str" + a, "str" + b, "str" + c}));
+    EXPECT_EQ(port.written, (QList<QByteArray> { "str" + a, "str" + b, "str" + c }));
     EXPECT_EQ(tx.Count(), 0);
 
     // A failed write is not repeated: the frame left the queue before the write.
@@ -66,13 +67,13 @@ TEST(Crs232Tx, TimerExec1PacesByTimeOut)
     tx.SetTimeOut(150);
     tx.Add("a");
     tx.Add("b");
-    tx.TimerExec1(60, port);   // arms the countdown
-    tx.TimerExec1(60, port);   // 90 left
-    tx.TimerExec1(60, port);   // 30 left
+    tx.TimerExec1(60, port);  // arms the countdown
+    tx.TimerExec1(60, port);  // 90 left
+    tx.TimerExec1(60, port);  // 30 left
     EXPECT_TRUE(port.written.isEmpty());
-    tx.TimerExec1(60, port);   // run out: send
-    EXPECT_EQ(port.written, QList<QByteArray>{"stra"});
-    port.pending = 1;          // a busy buffer sends at once
+    tx.TimerExec1(60, port);  // run out: send
+    EXPECT_EQ(port.written, QList<QByteArray> { "stra" });
+    port.pending = 1;  // a busy buffer sends at once
     tx.TimerExec1(60, port);
     EXPECT_EQ(port.written.size(), 2);
 }
@@ -84,8 +85,8 @@ TEST(Crs232Tx, LogsOutputWritesOnlyWithoutThePreamble)
     f.clock.SetNow(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
     RecordingPort port;
     f.link.UsePort(&port);
-    f.link.SendFrame({5, 3, 0, 4, 13, 2, 7, 1});   // output write
-    f.link.SendFrame({224, 0, 0, 0, 0});           // poll
+    f.link.SendFrame({ 5, 3, 0, 4, 13, 2, 7, 1 });  // output write
+    f.link.SendFrame({ 224, 0, 0, 0, 0 });  // poll
     f.link.TxTimerTick();
     f.link.TxTimerTick();
     ASSERT_EQ(port.written.size(), 2);
@@ -95,7 +96,7 @@ TEST(Crs232Tx, LogsOutputWritesOnlyWithoutThePreamble)
 
     // Without the option nothing more is logged.
     f.settings.LogFile_Out = false;
-    f.link.SendFrame({5, 3, 0, 4, 13, 2, 7, 0});
+    f.link.SendFrame({ 5, 3, 0, 4, 13, 2, 7, 0 });
     f.link.TxTimerTick();
     EXPECT_EQ(QFile(log.fileName()).size(), log.size());
 }
@@ -109,10 +110,10 @@ TEST(ControllerLink, TransmitTickFollowsPortAndMode)
         qint16 workModeValue;
         bool sends;
     } cases[] = {
-        {"work mode", 1, 1, true},
-        {"demonstration, line open", 1, -1, true},
-        {"demonstration", 1, 0, false},
-        {"no COM port", 0, 1, false},
+        { "work mode", 1, 1, true },
+        { "demonstration, line open", 1, -1, true },
+        { "demonstration", 1, 0, false },
+        { "no COM port", 0, 1, false },
     };
     for (const auto& c : cases) {
         LinkFixture f;
@@ -121,8 +122,8 @@ TEST(ControllerLink, TransmitTickFollowsPortAndMode)
         f.settings.WorkMode = c.workModeValue > 0;
         RecordingPort port;
         f.link.UsePort(&port);
-        f.link.SendFrame({224, 0, 0, 0, 0});
-        f.link.SendFrame({224, 0, 0, 0, 0});
+        f.link.SendFrame({ 224, 0, 0, 0, 0 });
+        f.link.SendFrame({ 224, 0, 0, 0, 0 });
         f.link.TxTimerTick();
         EXPECT_EQ(port.written.size(), c.sends ? 1 : 0) << c.name;
     }

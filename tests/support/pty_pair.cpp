@@ -28,7 +28,7 @@ PtyPair::PtyPair()
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
     slave_ = ::open(name, O_RDWR | O_NOCTTY);
     if (slave_ >= 0) {
-        termios raw{};
+        termios raw {};
         if (::tcgetattr(slave_, &raw) == 0) {
             ::cfmakeraw(&raw);
             ::tcsetattr(slave_, TCSANOW, &raw);

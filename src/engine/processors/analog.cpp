@@ -2,6 +2,8 @@
 
 namespace granary {
 
-void ProcessAnalogChannel(PlantContext&, int) {}
+void ProcessAnalogChannel(PlantContext&, int)
+{
+}
 
 }  // namespace granary

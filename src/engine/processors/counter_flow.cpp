@@ -2,6 +2,8 @@
 
 namespace granary {
 
-void SuperviseCounterFlow(PlantContext&, int) {}
+void SuperviseCounterFlow(PlantContext&, int)
+{
+}
 
 }  // namespace granary

@@ -2,6 +2,8 @@
 
 namespace granary {
 
-void ProcessFan(PlantContext&, int) {}
+void ProcessFan(PlantContext&, int)
+{
+}
 
 }  // namespace granary

@@ -2,7 +2,11 @@
 
 namespace granary {
 
-void ProcessFlap(PlantContext&, int) {}
-void ProcessFlap3(PlantContext&, int) {}
+void ProcessFlap(PlantContext&, int)
+{
+}
+void ProcessFlap3(PlantContext&, int)
+{
+}
 
 }  // namespace granary

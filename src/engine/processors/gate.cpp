@@ -2,6 +2,8 @@
 
 namespace granary {
 
-void ProcessGate(PlantContext&, int) {}
+void ProcessGate(PlantContext&, int)
+{
+}
 
 }  // namespace granary

@@ -2,6 +2,8 @@
 
 namespace granary {
 
-void ProcessGroupSwitch(PlantContext&, int) {}
+void ProcessGroupSwitch(PlantContext&, int)
+{
+}
 
 }  // namespace granary

@@ -2,6 +2,8 @@
 
 namespace granary {
 
-void SendMnemoLampMask(PlantContext&) {}
+void SendMnemoLampMask(PlantContext&)
+{
+}
 
 }  // namespace granary

@@ -2,7 +2,11 @@
 
 namespace granary {
 
-void ProcessMotor(PlantContext&, int) {}
-void ProcessReversible(PlantContext&, int) {}
+void ProcessMotor(PlantContext&, int)
+{
+}
+void ProcessReversible(PlantContext&, int)
+{
+}
 
 }  // namespace granary

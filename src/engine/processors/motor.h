@@ -1,5 +1,6 @@
 #pragma once
-// Machines driven by a motor, and reversible machines: run state from the two feedback inputs, starter failures, command time-outs.
+// Machines driven by a motor, and reversible machines: run state from the two feedback inputs, starter failures,
+// command time-outs.
 namespace granary {
 
 struct PlantContext;

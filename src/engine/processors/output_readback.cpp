@@ -2,6 +2,8 @@
 
 namespace granary {
 
-void PollOutputReadBack(PlantContext&) {}
+void PollOutputReadBack(PlantContext&)
+{
+}
 
 }  // namespace granary

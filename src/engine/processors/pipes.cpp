@@ -2,7 +2,11 @@
 
 namespace granary {
 
-void ProcessTubePosition(PlantContext&, int) {}
-void ProcessGateTubePosition(PlantContext&, int) {}
+void ProcessTubePosition(PlantContext&, int)
+{
+}
+void ProcessGateTubePosition(PlantContext&, int)
+{
+}
 
 }  // namespace granary

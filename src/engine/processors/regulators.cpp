@@ -2,7 +2,11 @@
 
 namespace granary {
 
-void ProcessRegulator(PlantContext&, int) {}
-void RegisterInverter(PlantContext&, int, int) {}
+void ProcessRegulator(PlantContext&, int)
+{
+}
+void RegisterInverter(PlantContext&, int, int)
+{
+}
 
 }  // namespace granary

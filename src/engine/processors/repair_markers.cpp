@@ -2,6 +2,8 @@
 
 namespace granary {
 
-void ShowSensorRepairMarkers(PlantContext&) {}
+void ShowSensorRepairMarkers(PlantContext&)
+{
+}
 
 }  // namespace granary

@@ -2,9 +2,17 @@
 
 namespace granary {
 
-void ProcessPulseButton(PlantContext&, int) {}
-void ProcessFlapPicture(PlantContext&, int) {}
-void ProcessBellCheck(PlantContext&, int) {}
-void ProcessSensorPanel(PlantContext&, int) {}
+void ProcessPulseButton(PlantContext&, int)
+{
+}
+void ProcessFlapPicture(PlantContext&, int)
+{
+}
+void ProcessBellCheck(PlantContext&, int)
+{
+}
+void ProcessSensorPanel(PlantContext&, int)
+{
+}
 
 }  // namespace granary

@@ -1,5 +1,6 @@
 #pragma once
-// Small status elements that are not machines: pulse buttons, valves shown as pictures, the bell check and the bin sensor panel.
+// Small status elements that are not machines: pulse buttons, valves shown as pictures, the bell check and the bin
+// sensor panel.
 namespace granary {
 
 struct PlantContext;

@@ -2,7 +2,11 @@
 
 namespace granary {
 
-void ShowLinkStateIndicator(PlantContext&, int) {}
-void ShowSensorElementState(PlantContext&, int) {}
+void ShowLinkStateIndicator(PlantContext&, int)
+{
+}
+void ShowSensorElementState(PlantContext&, int)
+{
+}
 
 }  // namespace granary

@@ -2,6 +2,8 @@
 
 namespace granary {
 
-void ProcessTextField(PlantContext&, int) {}
+void ProcessTextField(PlantContext&, int)
+{
+}
 
 }  // namespace granary

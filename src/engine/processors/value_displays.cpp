@@ -2,8 +2,14 @@
 
 namespace granary {
 
-void ShowScaleGatePicture(PlantContext&, int) {}
-void ShowScaleTotal(PlantContext&, int) {}
-void ShowDosingSum(PlantContext&, int) {}
+void ShowScaleGatePicture(PlantContext&, int)
+{
+}
+void ShowScaleTotal(PlantContext&, int)
+{
+}
+void ShowDosingSum(PlantContext&, int)
+{
+}
 
 }  // namespace granary

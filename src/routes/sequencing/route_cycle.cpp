@@ -19,7 +19,9 @@ RouteRecord* RouteAt(Tables& tables, int route)
 
 }  // namespace
 
-void SuperviseRoutes(PlantContext&) {}
+void SuperviseRoutes(PlantContext&)
+{
+}
 
 void RouteStep(PlantContext& form, int route)
 {
@@ -39,9 +41,15 @@ void PrepareRouteStep(PlantContext& form, int routeNumber)
         r->PrepareDelay = 0;
 }
 
-void TickStartDelay(PlantContext&, int) {}
-void TickStopDelay(PlantContext&, int) {}
-void StepSequenceStart(PlantContext&, int) {}
+void TickStartDelay(PlantContext&, int)
+{
+}
+void TickStopDelay(PlantContext&, int)
+{
+}
+void StepSequenceStart(PlantContext&, int)
+{
+}
 
 void DrawRoute(PlantContext& form, int route, int pictureState, int lineState, int /*flag*/, int list)
 {

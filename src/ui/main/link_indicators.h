@@ -25,7 +25,7 @@ struct LinkIndicators
     // "Гр " and the numbers of the controllers that answer.
     QString lblNetStatusCaption;
     // Element 0 is the group label "Гр", element k the k-th controller of the list.
-    std::array<NetLabelState, NetLabelCount> labNetStat{};
+    std::array<NetLabelState, NetLabelCount> labNetStat {};
     // Mode of the cooler regulator: "РУЧНОЙ" or "АВТОМАТ".
     QString mnuCoolerRegCaption;
 };

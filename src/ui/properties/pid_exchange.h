@@ -14,7 +14,7 @@ struct PidDialogExchange
     // The dialog's periodic read timer TimerReq.
     bool TimerReqEnabled = false;
     // txtParam(p - 1) shows parameter p.
-    std::array<QString, 11> txtParam{};
+    std::array<QString, 11> txtParam {};
 };
 
 }  // namespace granary

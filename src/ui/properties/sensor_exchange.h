@@ -19,7 +19,7 @@ enum class SensorRequest { None, Check, Write };
 struct SensorDialogExchange
 {
     qint16 SensorEditEquip = 0;
-    qint16 SensorEditSlot = 0;   // 0..11
+    qint16 SensorEditSlot = 0;  // 0..11
     qint32 SensorEditChatter = 0;
     qint32 SensorEditNoOp = 0;
     bool SensorEditReload = false;

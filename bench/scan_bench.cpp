@@ -1,0 +1,122 @@
+// One full scan of a generated plant of 1023 slots with every element mode and
+// every equipment kind present, in demonstration mode. The scan runs inside a
+// main tick of 100 ms; it has to stay far below 1 ms.
+#include "commands/start_phase.h"
+#include "devices/device_collection.h"
+#include "engine/cycle_state.h"
+#include "engine/dispatch.h"
+#include "engine/plant_context.h"
+#include "engine/scan_cycle.h"
+#include "fieldbus/modbus_options.h"
+#include "link/display_board_link.h"
+#include "mimic/element_display.h"
+#include "model/bell_tables.h"
+#include "model/controller_record.h"
+#include "model/images.h"
+#include "model/node_lists.h"
+#include "model/settings.h"
+#include "model/tables.h"
+#include "routes/sequencing/route_cycle.h"
+#include "sites/site_hooks.h"
+#include "ui/main/link_indicators.h"
+#include "ui/main/main_window_display.h"
+#include "util/clock.h"
+#include "util/dialog_service.h"
+
+#include <benchmark/benchmark.h>
+
+namespace granary {
+namespace {
+
+constexpr int Slots = 1023;
+
+struct GeneratedPlant
+{
+    GeneratedPlant()
+    {
+        tables.EquipCount = Slots;
+        tables.EquipCodeBase = 1024;
+        tables.EquipCodeDiv = 1024;
+        tables.Equip.assign(Slots + 1, EquipRecord {});
+        tables.EquipState.assign(Slots + 1, EquipStateRecord {});
+        InitBitMasks(settings, false);
+        EnableRealTimeDebug(settings);
+        settings.WorkMode = false;
+        settings.ControllerCount = 31;
+        settings.ProjectName = QStringLiteral("elev");
+        branch2ControllerCount = 4;
+        cycle.CycleTimeMs = 100;
+        cycle.PlanLoaded = true;
+        cycle.CycleEnabled = true;
+
+        // Every element mode, and within the machines every kind 1..68.
+        const qint16 modes[] = { 1, 1, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 71, 130, 131 };
+        const int modeCount = static_cast<int>(std::size(modes));
+        for (int i = 1; i <= Slots; ++i) {
+            EquipRecord& eq = tables.Equip[static_cast<size_t>(i)];
+            eq.InUse = 1;
+            eq.Mode = modes[i % modeCount];
+            eq.PictureType = static_cast<quint8>(1 + i % 68);
+            eq.DataSource = static_cast<quint8>(i % 7 == 0 ? 2 : (i % 11 == 0 ? 3 : 0));
+            eq.Subnet = static_cast<quint8>(i % 13 == 0 ? 1 : 0);
+            eq.StartDelay = 3;
+            eq.Name = QStringLiteral("Механизм %1").arg(i).leftJustified(32);
+            for (int row = 0; row < 8; ++row)
+                eq.Chan[static_cast<size_t>(row)] = { 0, static_cast<qint16>(1 + i % 31),
+                    static_cast<qint16>(1 + (i + row) % 8), static_cast<qint16>(1 + row) };
+            // A few start warnings running at any time.
+            if (i % 97 == 0) {
+                tables.EquipState[static_cast<size_t>(i)].BellTimerOn = -1;
+                tables.EquipState[static_cast<size_t>(i)].BellTimer = 1 << 30;
+            }
+        }
+        for (int c = 0; c < 31; ++c)
+            for (int d = 0; d < 8; ++d)
+                images.InputWords(c, d) = (c * 131 + d * 17) & 0xFF;
+    }
+
+    PlantContext Context()
+    {
+        return PlantContext { tables, images, settings, controllers, nodeLists, bells, startPhases, controllerList,
+            rxWatchdog, branch2ControllerCount, modbus, devices, displayBoard, linkIndicators, mainWindow, mimic,
+            routeCycle, sites, cycle, dialogs, clock, QString(), {}, {}, nullptr };
+    }
+
+    Tables tables;
+    Images images;
+    Settings settings;
+    ControllerTable controllers;
+    NodeLists nodeLists;
+    BellTables bells;
+    StartPhaseTable startPhases;
+    std::array<qint16, 32> controllerList {};
+    qint16 rxWatchdog = 0;
+    qint16 branch2ControllerCount = 0;
+    ModbusLinkOptions modbus;
+    DeviceCollection devices;
+    DisplayBoardLink displayBoard;
+    LinkIndicators linkIndicators;
+    MainWindowDisplay mainWindow;
+    MimicDisplay mimic;
+    RouteCycleState routeCycle;
+    SiteHooks sites;
+    CycleState cycle;
+    HeadlessDialogService dialogs;
+    SystemClock clock;
+};
+
+void BM_FullScan1023Slots(benchmark::State& state)
+{
+    GeneratedPlant plant;
+    PlantContext ctx = plant.Context();
+    ElementProcessors processors;
+    for (auto _ : state) {
+        RunScanCycle(ctx, processors);
+        benchmark::DoNotOptimize(plant.tables.EquipState.data());
+    }
+    state.SetItemsProcessed(state.iterations() * Slots);
+}
+BENCHMARK(BM_FullScan1023Slots)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace granary

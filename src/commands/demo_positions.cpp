@@ -1,0 +1,285 @@
+#include "commands/demo_positions.h"
+
+#include "commands/demo_switching.h"
+#include "commands/equip_access.h"
+#include "engine/element_modes.h"
+#include "link/data_transf.h"
+#include "model/equip_kinds.h"
+#include "model/settings.h"
+#include "util/vb.h"
+
+#include <array>
+
+namespace granary {
+
+using namespace commands_detail;
+
+namespace {
+
+constexpr qint16 PositionFromOutputs = 8;  // Flags: the position is the state of the Chan(2) output
+constexpr qint16 PipeAtPosition = 3;  // state of a Modbus pipe standing at this position
+constexpr int MaxTubeGroup = 24;
+
+// Flap positions as the run state and the mimic keep them.
+constexpr qint16 FlapLeftState = 1;
+constexpr qint16 FlapRightState = 2;
+constexpr qint16 FlapShownLeft = 2;
+constexpr qint16 FlapShownRight = 3;
+
+// Pipe positions on the mimic: free and selected.
+constexpr qint16 TubeShownFree = 1;
+constexpr qint16 TubeShownSelected = 5;
+
+int NumberPart(const QString& text)
+{
+    const QString part = TrimBlanks(text);
+    if (!IsNumeric(part))
+        return 0;
+    const auto value = ParseNumber(part);
+    const auto number = value ? CInt(*value) : std::nullopt;
+    return number.value_or(0);
+}
+
+void MoveFlap(PlantContext& form, int index, bool right)
+{
+    Tables& t = form.tables;
+    if (!IsItem(t, index))
+        return;
+    const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
+    EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    if (eq.LocalControl != 0) {
+        // A virtual flap or gate has no inputs: it takes the position at once.
+        const qint16 state = right ? FlapRightState : FlapLeftState;
+        if (st.RunState != state)
+            st.RunState = state;
+        const qint16 shown = right ? FlapShownRight : FlapShownLeft;
+        if (st.ShownState == shown)
+            return;
+        st.ShownState = shown;
+        ShowEquipState(form, index, shown);
+        return;
+    }
+    if ((eq.ChanMask & 3) != 3)
+        return;
+    // A non-zero flag word inverts the simulated input.
+    const bool inv2 = eq.Chan[2].Flags != 0;
+    const bool inv3 = eq.Chan[3].Flags != 0;
+    if (eq.DataSource == 3) {
+        if (right) {
+            SetEquipRegBit(form, index, 2, inv2);
+            SetEquipRegBit(form, index, 3, !inv3);
+        } else {
+            SetEquipRegBit(form, index, 3, inv3);
+            SetEquipRegBit(form, index, 2, !inv2);
+        }
+        return;
+    }
+    CountSwitching(form, index);
+    if (right) {
+        WriteRow(form, eq, 2, inv2 ? 255 : 0);
+        WriteRow(form, eq, 3, inv3 ? 0 : 255);
+    } else {
+        WriteRow(form, eq, 3, inv3 ? 255 : 0);
+        WriteRow(form, eq, 2, inv2 ? 0 : 255);
+    }
+}
+
+// Channels 4 to 7 of a three-position flap, written with subnet 0.
+void SetFlap3(PlantContext& form, int index, const std::array<int, 4>& values)
+{
+    if (!form.tables.IsEquipIndex(index))
+        return;
+    const EquipRecord& eq = form.tables.Equip[static_cast<size_t>(index)];
+    for (int k = 0; k < 4; ++k) {
+        const ChanRecord& chan = eq.Chan[static_cast<size_t>(4 + k)];
+        SetOutputBit(form, chan.Controller, chan.Card, chan.Channel, values[static_cast<size_t>(k)], 0);
+    }
+}
+
+// Calls `step` for every item in use of element mode `mode` on pipe `group`.
+template <typename F> void ForGroup(PlantContext& form, qint16 mode, int group, F&& step)
+{
+    const Tables& t = form.tables;
+    const int last = std::min<int>(t.EquipCount, static_cast<int>(std::min(t.Equip.size(), t.EquipState.size())) - 1);
+    for (int i = 1; i <= last; ++i) {
+        const EquipRecord& eq = t.Equip[static_cast<size_t>(i)];
+        if (eq.InUse != 0 && eq.Mode == mode && TubeGroup(eq.TechNum) == group)
+            step(i, eq);
+    }
+}
+
+void WriteRowSubnet0(PlantContext& form, const EquipRecord& eq, int row, int value)
+{
+    const ChanRecord& chan = eq.Chan[static_cast<size_t>(row)];
+    SetOutputBit(form, chan.Controller, chan.Card, chan.Channel, value, 0);
+}
+
+}  // namespace
+
+int TubeGroup(const QString& techNum)
+{
+    const qsizetype dot = techNum.indexOf(QLatin1Char('.'));
+    return NumberPart(dot < 0 ? techNum : techNum.left(dot));
+}
+
+int TubePosition(const QString& techNum)
+{
+    const qsizetype dot = techNum.indexOf(QLatin1Char('.'));
+    return dot < 0 ? 0 : NumberPart(techNum.mid(dot + 1));
+}
+
+void FlapLeft(PlantContext& form, int index)
+{
+    MoveFlap(form, index, false);
+}
+
+void FlapRight(PlantContext& form, int index)
+{
+    MoveFlap(form, index, true);
+}
+
+void Flap3Left(PlantContext& form, int index)
+{
+    SetFlap3(form, index, { 0, 255, 255, 0 });
+}
+
+void Flap3Right(PlantContext& form, int index)
+{
+    SetFlap3(form, index, { 255, 0, 0, 255 });
+}
+
+void Flap3Down(PlantContext& form, int index)
+{
+    SetFlap3(form, index, { 255, 0, 255, 0 });
+}
+
+void SelectTubePosition(PlantContext& form, int index, quint8 on)
+{
+    Tables& t = form.tables;
+    if (!IsItem(t, index))
+        return;
+    const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
+    if (eq.Mode == ElementMode::TubeG)
+        return SelectTubeGatePosition(form, index, on);
+    if (eq.PictureType == PictureKind::CodedPipePosition)
+        return SelectCodedTubePosition(form, index, on);
+    if ((eq.Flags & PositionFromOutputs) != 0)
+        return SelectTubePositionFeedback(form, index, on);
+    if (eq.PictureType == PictureKind::ModbusRotaryPipe
+        && t.EquipState[static_cast<size_t>(index)].RunState != PipeAtPosition)
+        return SelectModbusTubePosition(form, index, on);
+
+    const int group = TubeGroup(eq.TechNum);
+    if (group == 0)
+        return;
+    // The inversion of the commanded position stands for the whole pipe.
+    const bool inverted = eq.Chan[2].Flags > 0;
+    ForGroup(form, ElementMode::Tube, group,
+        [&](int, const EquipRecord& member) { WriteRowSubnet0(form, member, 2, inverted ? 255 : 0); });
+    WriteRowSubnet0(form, eq, 2, inverted ? (on != 0 ? 0 : 255) : on);
+}
+
+void SelectTubeGatePosition(PlantContext& form, int index, quint8 on)
+{
+    Tables& t = form.tables;
+    if (!IsItem(t, index))
+        return;
+    const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
+    if ((eq.ChanMask & 7) != 7)
+        return;
+    const int group = TubeGroup(eq.TechNum);
+    if (group != 0) {
+        // Channel 3 is the open, channel 4 the closed position of a tube gate.
+        ForGroup(form, ElementMode::TubeG, group, [&](int, const EquipRecord& member) {
+            WriteRowSubnet0(form, member, 3, 0);
+            WriteRowSubnet0(form, member, 4, 255);
+        });
+        WriteRowSubnet0(form, eq, 3, on);
+        WriteRowSubnet0(form, eq, 4, on == 0 ? 255 : 0);
+    }
+    if (form.settings.ProjectName != QLatin1String("doridazuru"))
+        return;
+    // That plant's gate systems 2 and 3 start a machine of their own for every
+    // outlet but the ones that bypass it.
+    const int position = TubePosition(eq.TechNum);
+    if (group < 1 || group > MaxTubeGroup || position < 1 || position > MaxTubeGroup)
+        return;
+    if (group == 2) {
+        if (position == 9)
+            StopEquipOutputs(form, 260);
+        else
+            StartEquipOutputs(form, 260);
+    } else if (group == 3) {
+        if (position == 6 || position == 7)
+            StopEquipOutputs(form, 252);
+        else
+            StartEquipOutputs(form, 252);
+    }
+}
+
+void SelectCodedTubePosition(PlantContext& form, int index, quint8 on)
+{
+    Tables& t = form.tables;
+    if (!IsItem(t, index))
+        return;
+    const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
+    // The position code's bits 1, 2 and 4 stand on channels 2, 3 and 4.
+    const int code = on != 0 ? eq.PosInputCode : 0;
+    WriteRowSubnet0(form, eq, 2, code & 1);
+    WriteRowSubnet0(form, eq, 3, code & 2);
+    WriteRowSubnet0(form, eq, 4, code & 4);
+}
+
+void SelectTubePositionFeedback(PlantContext& form, int index, quint8 on)
+{
+    Tables& t = form.tables;
+    if (!IsItem(t, index))
+        return;
+    const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
+    const int group = TubeGroup(eq.TechNum);
+    if (group == 0)
+        return;
+    const bool inverted = eq.Chan[2].Flags > 0;
+    // Positions without a complete channel-2 output address have no entry.
+    ForGroup(form, ElementMode::Tube, group,
+        [&](int, const EquipRecord& member) { WriteRowOutputState(form, member, 2, inverted ? 1 : 0); });
+    // A released position leaves its output off, as its direct-input twin does.
+    const bool active = on != 0;
+    WriteRowOutputState(form, eq, 2, inverted ? (active ? 0 : 1) : (active ? 1 : 0));
+}
+
+void SelectModbusTubePosition(PlantContext& form, int index, quint8)
+{
+    Tables& t = form.tables;
+    if (!IsItem(t, index))
+        return;
+    const int group = TubeGroup(t.Equip[static_cast<size_t>(index)].TechNum);
+    if (group == 0)
+        return;
+    ForGroup(form, ElementMode::Tube, group, [&](int member, const EquipRecord&) {
+        EquipStateRecord& st = t.EquipState[static_cast<size_t>(member)];
+        st.RunState = 0;
+        st.ShownState = TubeShownFree;
+    });
+    EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    st.RunState = PipeAtPosition;
+    st.ShownState = TubeShownSelected;
+}
+
+void SetTrolleyPosition(PlantContext& form, int index)
+{
+    Tables& t = form.tables;
+    if (!IsItem(t, index))
+        return;
+    const int carrier = t.Equip[static_cast<size_t>(index)].Chan[2].Channel;
+    if (carrier == 0 || !t.IsEquipIndex(carrier))
+        return;
+    const ChanRecord& input = t.Equip[static_cast<size_t>(carrier)].Chan[0];
+    if (input.Controller == 0 || input.Card == 0 || !form.images.InputWords.Contains(input.Controller - 1, input.Card - 1))
+        return;
+    // The trolley reports its position as one byte, lowest position bit first.
+    const auto position = static_cast<quint8>(t.EquipState[static_cast<size_t>(index)].Position & 0xFF);
+    form.images.InputWords(input.Controller - 1, input.Card - 1) = CDataTransf::Transform_MSB_LSB(position);
+}
+
+}  // namespace granary

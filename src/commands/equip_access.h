@@ -1,0 +1,80 @@
+#pragma once
+// Small steps the command routines share: the item and run state of an index,
+// its channel rows, the process-device requests and the tool tip of a machine.
+#include "commands/demo_inputs.h"
+#include "devices/device_collection.h"
+#include "devices/device_commands.h"
+#include "engine/plant_context.h"
+#include "mimic/element_display.h"
+#include "model/tables.h"
+
+namespace granary::commands_detail {
+
+// A slot of the equipment and run-state tables; index 0 is no item.
+inline bool IsItem(const Tables& t, int index)
+{
+    return t.IsEquipIndex(index) && static_cast<size_t>(index) < t.EquipState.size();
+}
+
+// A channel row whose controller, card or channel is 0 has no input or output
+// of its own (a virtual item).
+inline bool IsComplete(const ChanRecord& chan)
+{
+    return chan.Controller != 0 && chan.Card != 0 && chan.Channel != 0;
+}
+
+// Writes the simulated input of channel row `row` with the item's subnet.
+inline void WriteRow(PlantContext& form, const EquipRecord& eq, int row, int value)
+{
+    const ChanRecord& chan = eq.Chan[static_cast<size_t>(row)];
+    SetOutputBit(form, chan.Controller, chan.Card, chan.Channel, value, eq.Subnet);
+}
+
+// The command output of channel row `row` in the output image; false when the
+// row has no output there.
+inline bool WriteRowOutputState(PlantContext& form, const EquipRecord& eq, int row, quint8 value)
+{
+    const ChanRecord& chan = eq.Chan[static_cast<size_t>(row)];
+    return SetOutputState(form, chan.Controller, chan.Card, chan.Channel, value);
+}
+
+inline QString TrimBlanks(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    auto blank = [](QChar ch) { return ch == QLatin1Char(' ') || ch == QChar(0); };
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// A machine picture shows its name as tool tip once it has been switched on.
+inline void SetToolTip(PlantContext& form, int index, const EquipRecord& eq)
+{
+    if (ElementDisplayRecord* element = form.mimic.Element(index))
+        element->ToolTip = TrimBlanks(eq.Name);
+}
+
+// Open or close the stream of a grain-stream regulator, start or stop a
+// humidifier; an index without such an object asks nothing.
+inline void StreamRequest(PlantContext& form, int index, bool open)
+{
+    const auto it = form.devices.Items.find(index);
+    if (it == form.devices.Items.end())
+        return;
+    if (auto* regulator = dynamic_cast<StreamRegulatorControl*>(it->second.get()))
+        open ? regulator->OpenStream() : regulator->CloseStream();
+}
+
+inline void HumidifierRequest(PlantContext& form, int index, bool start)
+{
+    const auto it = form.devices.Items.find(index);
+    if (it == form.devices.Items.end())
+        return;
+    if (auto* humidifier = dynamic_cast<HumidifierControl*>(it->second.get()))
+        start ? humidifier->StartHumidifiyng() : humidifier->StopHumidifiyng();
+}
+
+}  // namespace granary::commands_detail

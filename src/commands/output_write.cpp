@@ -1,0 +1,87 @@
+#include "commands/output_write.h"
+
+#include "commands/equip_access.h"
+#include "fieldbus/request_queue.h"
+#include "link/controller_link.h"
+#include "model/controller_record.h"
+
+#include <QStringList>
+
+namespace granary {
+
+using namespace commands_detail;
+
+namespace {
+
+constexpr int OpcOutputBitsPerByte = 8;
+constexpr int MaxOutputChannel = 32;
+
+void QueueOpcBitWrite(PlantContext& form, int node, int module, int channel, bool on)
+{
+    // Only the first 32 controllers have a place in the OPC output block.
+    if (node > SlotByteBaseControllers || module >= SlotByteBaseSlots || channel > MaxOutputChannel)
+        return;
+    const int base = form.controllers.SlotByteBase[static_cast<size_t>(node - 1)][static_cast<size_t>(module - 1)];
+    const int byte = base + (channel - 1) / OpcOutputBitsPerByte;
+    const int bit = (channel - 1) % OpcOutputBitsPerByte;
+    const QString text = QStringLiteral("%1,%2,%3").arg(byte).arg(bit).arg(on ? 1 : 0);
+    QueueRequest(form.tables.Controllers.OpcBitWrites, text, "OPC bit writes");
+}
+
+}  // namespace
+
+QString ModbusTcpCoilRequest(int controllerIndex, int coil, bool on)
+{
+    if (controllerIndex < 0 || controllerIndex > 255 || coil < 0 || coil > 0xFFFF)
+        return QString();
+    QStringList fields { QString::number(controllerIndex) };
+    // Transaction 0, protocol 0, length 6, unit 1, function 5 (write single coil).
+    for (int value : { 0, 0, 0, 0, 6, 1, 5, coil >> 8, coil & 0xFF, on ? 255 : 0, 0 })
+        fields.append(QString::number(value));
+    return fields.join(QLatin1Char(','));
+}
+
+void WriteOutput(PlantContext& form, int node, int module, int channel, int value, int index)
+{
+    // Controllers, cards and channels are bytes in every frame and table.
+    if (node < 1 || node > 255 || module < 1 || module > 255 || channel < 1 || channel > 255 || value < 0
+        || value > 255)
+        return;
+    const Tables& t = form.tables;
+    if (index != 0) {
+        if (!t.IsEquipIndex(index))
+            return;
+        if (t.Equip[static_cast<size_t>(index)].Subnet > 0) {
+            // No switch-on reaches the second branch while the old line runs;
+            // switch-offs still go out.
+            if (value != 0 && t.Commands.OldLineRunning)
+                return;
+            if (form.link != nullptr) {
+                for (int k = 0; k < 2; ++k)
+                    form.link->SendFrame3({ node, 3, 0, 4, 13, module, channel, value });
+            }
+            return;
+        }
+    }
+
+    if (const ControllerRecord* controller = form.controllers.Controller(node)) {
+        if (controller->Protocol == 0) {
+            for (int k = 0; k < 2; ++k)
+                form.SendFrame({ node, 3, 0, 4, 13, module, channel, value });
+        } else if (controller->Protocol == ProtocolModbusTcp && module <= SlotTableSize) {
+            const int coil = controller->Slots[static_cast<size_t>(module - 1)].Base + channel - 1;
+            const QString request = ModbusTcpCoilRequest(node - 1, coil, value != 0);
+            if (!request.isEmpty())
+                QueueModbusTcpRequest(form.tables.Commands.ModbusTcp, request);
+        }
+    }
+    if (form.controllers.OPC_Enable)
+        QueueOpcBitWrite(form, node, module, channel, value != 0);
+}
+
+void SendGroupCommand(PlantContext& form, int address)
+{
+    form.SendFrame({ 224, 1, 0, 6, 2, address });
+}
+
+}  // namespace granary

@@ -1,0 +1,76 @@
+#include "exchange/name_equip_xml.h"
+
+#include "model/equip_kinds.h"
+#include "util/file_lookup.h"
+
+#include <QDomDocument>
+#include <QSaveFile>
+
+namespace granary {
+
+namespace {
+
+QString Trimmed(const QString& text)
+{
+    QString t = text;
+    t.replace(QChar(0), QLatin1Char(' '));
+    return t.trimmed();
+}
+
+QDomElement AddElement(QDomDocument& doc, QDomNode parent, const QString& name, const QString& text)
+{
+    QDomElement element = doc.createElement(name);
+    if (!text.isEmpty())
+        element.appendChild(doc.createTextNode(text));
+    parent.appendChild(element);
+    return element;
+}
+
+}  // namespace
+
+bool IsReportedEquip(const EquipRecord& slot, int index, const QSet<int>& motoSensListed)
+{
+    if (slot.InUse == 0)
+        return false;
+    switch (slot.PictureType) {
+    case PictureKind::PneumaticNetElement:
+    case PictureKind::BucketElevatorG:
+    case PictureKind::Separator:
+    case PictureKind::Flap:
+    case PictureKind::Gate: {
+        const QString name = Trimmed(slot.Name);
+        static const QStringList excluded { QStringLiteral("Задвижка"), QStringLiteral("циклон"),
+            QStringLiteral("Клапан перекидной"), QStringLiteral("шлюзовик") };
+        if (excluded.contains(name))
+            return false;
+        return name.section(QLatin1Char(' '), 0, 0) != QStringLiteral("датчики");
+    }
+    case PictureKind::Bunker:
+        return motoSensListed.contains(index);
+    default:
+        return false;
+    }
+}
+
+bool WriteNameEquipXml(const QString& programFolder, const QString& projectName, const std::vector<EquipRecord>& equip,
+    const QSet<int>& motoSensListed)
+{
+    QDomDocument doc;
+    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version='1.0'")));
+    QDomElement root = AddElement(doc, doc, QStringLiteral("Project"), {});
+    root.setAttribute(QStringLiteral("Name"), projectName);
+    for (size_t i = 1; i < equip.size(); ++i) {
+        if (!IsReportedEquip(equip[i], int(i), motoSensListed))
+            continue;
+        QDomElement device = AddElement(doc, root, QStringLiteral("Device"), {});
+        AddElement(doc, device, QStringLiteral("DeviceId"), QString::number(i));
+        AddElement(doc, device, QStringLiteral("EquipName"), Trimmed(equip[i].Name));
+    }
+    QSaveFile file(FindFileCaseInsensitive(programFolder + QStringLiteral("/NameEquip.xml")));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(doc.toByteArray(2));
+    return file.commit();
+}
+
+}  // namespace granary

@@ -1,0 +1,33 @@
+#pragma once
+// Start permission of an equipment item: before a machine starts or a gate
+// opens, its sensors are read from the input images and a sensor standing at
+// its trip level forbids the start unless it is marked to be ignored at a start.
+#include <QString>
+#include <QtGlobal>
+
+namespace granary {
+
+struct ControllerTable;
+struct PlantContext;
+
+namespace SensorFlag {
+inline constexpr qint16 NormLow = 0x0008;  // binary sensor: normal level 0, trip level 1
+inline constexpr qint16 IgnoreAtStart = 0x0010;
+}  // namespace SensorFlag
+
+// Address check on the configured (1-based) values: source 0 needs all three
+// non-zero, controller <= 31, card <= MaxNumSlots and channel <= MaxNumChannInSlot;
+// sources 2 and 3 need controller and mask non-zero and controller <= 31.
+// 1 valid, -1 invalid, 0 for sources without a check.
+qint16 CheckSensorAddr(const ControllerTable& controllers, int controller, int card, int channel, int source);
+
+// 1 when a sensor of item `equip` forbids starting it now (its slot + 1 is
+// kept in the item's SensorTrip), else 0.
+qint16 HasTrippedSensor(PlantContext& form, int equip);
+
+// Reports the start that HasTrippedSensor refused: the item shows the sensor
+// state 9, the failure line and the daily log get
+// "ВКЛЮЧЕНИЕ НЕВОЗМОЖНО:  <name>(<sensor text>)!".
+void ReportStartBlocked(PlantContext& form, int equip);
+
+}  // namespace granary

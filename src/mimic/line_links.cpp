@@ -1,0 +1,29 @@
+#include "mimic/line_links.h"
+
+#include "util/vb_color.h"
+
+#include <algorithm>
+
+namespace granary {
+
+void CreateAllLineLinks(MimicElements& form, const MimicLineTable& lines)
+{
+    form.Segments.clear();
+    const size_t count = std::min(lines.Lines.size(), lines.Points.size());
+    for (size_t n = 0; n < count; ++n) {
+        const MimicLineRecord& line = lines.Lines[n];
+        // The points live in nine slots per line; a count beyond them names
+        // no points of this line.
+        if (line.PointCount < 2 || line.PointCount > MimicLineMaxPoints)
+            continue;
+        const qint32 color = line.ColorSet != 0 ? VbRgb(line.ColorR, line.ColorG, line.ColorB) : VbRgb(128, 128, 128);
+        const auto& points = lines.Points[n];
+        for (int j = 1; j < line.PointCount; ++j) {
+            const MimicPointRecord& a = points[size_t(j)];
+            const MimicPointRecord& b = points[size_t(j) + 1];
+            form.Segments.push_back(MimicLineSegment { int(n), j, QPointF(a.X, a.Y), QPointF(b.X, b.Y), color });
+        }
+    }
+}
+
+}  // namespace granary

@@ -1,0 +1,46 @@
+#pragma once
+// What the site hooks set up at start-up for the projects that name them.
+// Each hook compares the project name itself and does nothing for the others.
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace granary {
+
+struct SiteStartup
+{
+    // Character set of the failure-message text board of "dorv2"/"dorv3":
+    // board code by cp1251 byte.
+    std::array<quint8, 256> DisplayCharTable {};
+    // Power-factor compensation lists as read ("dorv3"; "Daderivavu_").
+    QStringList DorvCosinePhiLines;
+    QStringList CosinePhiLines;
+    // "DALSK": the scale terminal on the second serial port was asked for.
+    bool ScalePortRequested = false;
+};
+
+// Filter menus of the main window: shown for the filtration plant
+// "Daderivavu_" (which has no workplace toolbar), hidden for every other.
+struct FilterMenus
+{
+    bool Visible = false;
+    bool Enabled = false;
+    bool Toolbar2Visible = true;
+};
+
+// Board code of every cp1251 byte: DOS Cyrillic for the Russian letters and
+// signs, three codes of the first half moved as the board wants them.
+void InitDisplayCharTable(SiteStartup& site);
+
+// "dorv3": DATA/dorv3_CosinePhi.lst under the program folder.
+void LoadDorvCosinePhiList(const QString& projectName, const QString& programFolder, SiteStartup& site);
+// "Daderivavu_": <ProjectBase>_CosinePhi.lst.
+void LoadCosinePhiList(const QString& projectName, const QString& projectBase, SiteStartup& site);
+
+void InitFilterMenus(FilterMenus& menus);
+void DisableFilterMenus(FilterMenus& menus);
+
+// "DALSK": the scale terminal's port, opened with the second serial port.
+void OpenScalePort(const QString& projectName, SiteStartup& site);
+
+}  // namespace granary

@@ -1,0 +1,349 @@
+#include "startup/proc_polling.h"
+
+#include "alarms/daily_log.h"
+#include "alarms/route_archive.h"
+#include "alarms/status_history_load.h"
+#include "alarms/trend_settings.h"
+#include "devices/start_devices.h"
+#include "engine/processors/site_tables.h"
+#include "exchange/commut_records.h"
+#include "exchange/debug_barcodes.h"
+#include "exchange/silo_file.h"
+#include "interlocks/logic_rules_load.h"
+#include "interlocks/sensor_files.h"
+#include "mimic/line_links.h"
+#include "routes/sequencing/route_tables.h"
+#include "silos/bin_blocks.h"
+#include "sites/site_startup.h"
+#include "startup/bells.h"
+#include "startup/control_ini.h"
+#include "startup/controllers_ini.h"
+#include "startup/crops.h"
+#include "startup/hardware_config.h"
+#include "startup/load_pictures.h"
+#include "startup/mimic_lines.h"
+#include "startup/node_lists.h"
+#include "startup/path_ini.h"
+#include "startup/start_conditions.h"
+#include "startup/station.h"
+#include "startup/station_options.h"
+#include "startup/text_lines.h"
+#include "ui/main/route_toolbar.h"
+#include "ui/operator/blast_time.h"
+#include "util/dialog_service.h"
+#include "util/file_lookup.h"
+#include "util/program_end.h"
+#include "util/vb.h"
+#include "util/vb_color.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+namespace granary {
+
+namespace {
+
+const QString ControllerListAdvice = QStringLiteral("     ЗАДАЙТЕ В РЕДАКТОРЕ СОСТАВ КОНТРОЛЛЕРНОЙ СЕТИ!!");
+
+bool IsFile(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(FindFileCaseInsensitive(path)).isFile();
+}
+
+// A station folder's own file: the folder's name joined with `name`; empty
+// when the folder is not set.
+QString DataFile(const QString& dataPath, const QString& name)
+{
+    return dataPath.isEmpty() ? QString() : JoinPath(dataPath, name);
+}
+
+int SiloSelectionCount(const MimicElements& elements)
+{
+    return int(std::count_if(elements.Elements.begin(), elements.Elements.end(),
+        [](const MimicElementRecord& e) { return e.Kind == MimicElementKind::SiloSelection; }));
+}
+
+}  // namespace
+
+frmProcPolling::frmProcPolling(Station& station)
+    : station_(station)
+{
+}
+
+void frmProcPolling::Log(const QString& text)
+{
+    WriteLogLine(station_.runtime.engine.Context(), text, 1);
+}
+
+QString frmProcPolling::ControllerListPath() const
+{
+    return station_.settings.ProjectBase + QStringLiteral("_contr.txt");
+}
+
+bool frmProcPolling::Form_Load()
+{
+    Station& s = station_;
+    Settings& set = s.settings;
+    StationRuntime& rt = s.runtime;
+
+    Tables();  // step 1
+    rt.engine.StopTimers();  // step 2
+    rt.cycle.PlanLoaded = false;  // step 3
+    ReadPathIni(s.ProgramFolder(), set);  // step 4
+
+    // Step 5: a faulty controllers.ini ends only its own reading; the fault is
+    // not shown, and the station runs with what was read.
+    const QString controllersFault = ReadControllersIni(s.ProgramFolder(), s.tables.Controllers);
+    if (!controllersFault.isEmpty())
+        Log(controllersFault);
+    InitBitMasks(set, s.tables.Controllers.LitlEndian);  // step 6
+    if (s.tables.Controllers.OPC_Enable)  // step 7
+        s.fieldBus.opcClientInside.Load();
+
+    if (!ReadControlIni(s))  // step 8
+        return false;
+    ReadPreFile(s);  // step 9
+    LoadHardwareConfig(set.ProjectBase, rt.startPhases);  // step 10: its result is not used
+    ReadControlMIni(s);  // step 11
+    ReadDebugSettings(s);
+    ReadTimeOfBlast(s.ProgramFolder(), set.blast);  // step 12
+    if (set.ProjectName == QLatin1String("dorv2") || set.ProjectName == QLatin1String("dorv3"))  // step 13
+        InitDisplayCharTable(rt.siteStartup);
+    ReadBells(set.ProjectBase, s.tables.Bells);  // step 14
+    ReadBellIni();  // step 15
+    if (!CheckControllerListExists())  // step 16
+        return false;
+    LoadProjectLists();  // steps 17 to 19
+    if (!ShowSplashAndCheckProject())  // steps 20, 21
+        return false;
+    if (!LoadPlant())  // steps 22 to 26
+        return false;
+    ReadShift();  // step 27
+    LoadRoutesAndMaps();  // steps 28, 29
+    OpenControllerPort();  // step 30
+    ArchProgramEnterExit(set, s.clock, rt.startup.OperatorName, 0);  // step 31
+    if (!ReadControllerList())  // step 32
+        return false;
+    SiteLinks();  // step 33
+    ShowStartDevicesForm(rt.devices, false, rt.startDevices);  // step 34
+    LinkBinBlocks(SiloSelectionCount(rt.elements), rt.binBlocks);
+    rt.cycle.FirstCycle = true;  // step 35
+    rt.cycle.RestoringState = true;
+    LoadStatusHistory(set.DataPath, s.tables);
+    rt.cycle.RestoringState = false;
+    StartTimers();  // steps 36 to 38
+    return true;
+}
+
+void frmProcPolling::Tables()
+{
+    // The checksum tables of the links are constants of the program; nothing
+    // is built here. The demonstration speed goes back to real time.
+    EnableRealTimeDebug(station_.settings);
+    station_.runtime.mainControls.mnuDebugTime1Checked = true;
+    InitCommutRecords(station_.tables.Commut);
+}
+
+void frmProcPolling::ReadBellIni()
+{
+    StartupState& st = station_.runtime.startup;
+    st.Bell1Contr = st.Bell1Card = st.Bell1Chan = 0;
+    st.Bell2Contr = st.Bell2Card = st.Bell2Chan = 0;
+    const QString path = DataFile(station_.settings.DataPath, QStringLiteral("bell.ini"));
+    if (!IsFile(path)) {
+        station_.dialogs.MsgBox(QStringLiteral("ОТСУТСТВУЕТ ФАЙЛ bell.ini,СОДЕРЖАЩИЙ ДАННЫЕ ПО ЗВОНКУ!"));
+        return;
+    }
+    ReadDataBell(station_.settings.ProjectBase, station_.tables.Bells);
+    ReadDataStartChann(station_.settings.ProjectBase, station_.tables.Bells);
+    std::optional<TextLines> lines = TextLines::Open(FindFileCaseInsensitive(path));
+    if (!lines)
+        return;
+    quint8* bytes[] = { &st.Bell1Contr, &st.Bell1Card, &st.Bell1Chan, &st.Bell2Contr, &st.Bell2Card, &st.Bell2Chan };
+    for (quint8* byte : bytes) {
+        if (lines->AtEnd())
+            return;
+        const QString line = lines->Read();
+        if (!IsNumeric(line)) {
+            station_.dialogs.MsgBox(QStringLiteral("ОШИБКИ В ФАЙЛЕ bell.ini(ДАННЫЕ ПО ЗВОНКУ)!"));
+            return;
+        }
+        // A value beyond a byte leaves it 0.
+        const std::optional<double> value = ParseNumber(line.trimmed());
+        if (const std::optional<quint8> b = value ? CByte(*value) : std::nullopt)
+            *byte = *b;
+    }
+}
+
+bool frmProcPolling::CheckControllerListExists()
+{
+    const QString path = ControllerListPath();
+    if (station_.settings.ProjectBase.isEmpty() || !IsFile(path)) {
+        station_.dialogs.MsgBox(QStringLiteral("ОТСУТСТВУЕТ ФАЙЛ    ") + path + ControllerListAdvice);
+        station_.programEnd.End(1);
+        return false;
+    }
+    return true;
+}
+
+void frmProcPolling::LoadProjectLists()
+{
+    Settings& set = station_.settings;
+    ::granary::Tables& t = station_.tables;
+    LoadCrops(set, t.Crops);  // step 17
+    LoadCounterList(set, t.Nodes);
+    LoadPulseList(set, t.Nodes);
+    LoadScalesList(set, t.Nodes);
+    if (!set.WorkMode) {  // step 18
+        if (set.ProjectName == QStringLiteral("жувалено")) {
+            station_.runtime.startup.SensorsSuppressed = true;
+            station_.runtime.mainControls.labSensBackColor = VbRgb(255, 0, 0);
+            station_.runtime.mainControls.labSensToolTip = QStringLiteral("ДАТЧИКИ ОТКЛЮЧЕНЫ");
+        }
+        InitDebugBarcodes(set.WorkMode, t.Images);
+    }
+    LoadStrokeList(set, t.Nodes);  // step 19
+}
+
+bool frmProcPolling::ShowSplashAndCheckProject()
+{
+    station_.runtime.cycle.PlanLoaded = false;  // step 20
+    if (splash.show)
+        splash.show();
+    // Step 21. A project file that names no project would make every project
+    // file a bare suffix in the data folder; it is the same fault as no name.
+    if (station_.settings.ProjectBase.isEmpty() || station_.settings.ProjectName.isEmpty()) {
+        station_.dialogs.MsgBox(QStringLiteral("КРИТИЧЕСКАЯ ОШИБКА ФАЙЛА ПРОЕКТА!ПРОВЕРЬТЕ ФАЙЛ control.ini"));
+        station_.programEnd.End(1);
+        return false;
+    }
+    // The questions come while the splash is up and before the plant is
+    // built, as its timer would have asked them.
+    const bool go = splash.ask
+        ? splash.ask()
+        : AskStartConditions(station_.ProgramFolder(), station_.dialogs, station_.programEnd);
+    return go && !station_.programEnd.Ended();
+}
+
+bool frmProcPolling::LoadPlant()
+{
+    Station& s = station_;
+    Settings& set = s.settings;
+    StationRuntime& rt = s.runtime;
+    // Step 22.
+    InitBinBlocksPath(set.ProjectBase, rt.binBlocks);
+    const PlantModelLoad plan = LoadPictures(set.ProjectBase + QStringLiteral(".pln11"), s.tables, set,
+        s.ProgramFolder(), rt.elements, s.dialogs, [this](const QString& line) { Log(line); });
+    if (plan.Completed && splash.unload)
+        splash.unload();
+    // Step 23.
+    LoadMimicLines(set.ProjectBase, s.tables.MimicLineCount, s.tables.MimicLines);
+    CreateAllLineLinks(rt.elements, s.tables.MimicLines);
+    LoadSiloFile(set.ProjectBase, s.tables.SiloGroups);
+    // Step 24.
+    if (set.ProjectName == QLatin1String("Daderivavu_")) {
+        InitFilterMenus(rt.mainControls.filterMenus);
+    } else {
+        if (!LoadToolbar(set.ProjectBase, set.ProjectName, s.tables.RouteCount, set.NumButtonInLine, s.tables.Toolbars,
+                s.dialogs, s.programEnd))
+            return false;
+        DisableFilterMenus(rt.mainControls.filterMenus);
+    }
+    // Step 25.
+    LoadSensorTables(set.ProjectBase, s.tables.EquipCount, s.tables.Sensors);
+    BuildEquipGroups(s.tables, s.tables.TubeGroups);
+    LoadLogicRules(set.ProjectBase, s.tables.Rules);
+    rt.cycle.PlanLoaded = true;  // step 26
+    return true;
+}
+
+void frmProcPolling::ReadShift()
+{
+    const QString path = DataFile(station_.settings.DataPath, QStringLiteral("shift.txt"));
+    if (!IsFile(path))
+        return;
+    station_.runtime.mainControls.cmdRegistrBackColor = VbRgb(0, 255, 0);
+    std::optional<TextLines> lines = TextLines::Open(FindFileCaseInsensitive(path));
+    if (!lines)
+        return;
+    StartupState& st = station_.runtime.startup;
+    if (!lines->AtEnd())
+        st.OperatorName = lines->Read();
+    if (!lines->AtEnd())
+        st.OperatorInfo = lines->Read();
+}
+
+void frmProcPolling::LoadRoutesAndMaps()
+{
+    Station& s = station_;
+    LoadRouteTable(s.tables, s.settings);  // step 28
+    InitRouteKinds(s.tables, s.tables.Toolbars, s.runtime.routeCycle);
+    LoadCosinePhiList(s.settings.ProjectName, s.settings.ProjectBase, s.runtime.siteStartup);
+    LoadTrendSettings(s.ProgramFolder(), s.settings.ProjectName, s.settings.trends);  // step 29
+}
+
+void frmProcPolling::OpenControllerPort()
+{
+    const Settings& set = station_.settings;
+    // Demonstration with a negative work-mode value keeps the port open too.
+    if (set.ControllerComPort > 0 && (set.WorkMode || set.WorkModeValue < 0)) {
+        if (!station_.link.OpenPort(set.ControllerComPort))
+            Log(QStringLiteral("COM%1 не открыт").arg(set.ControllerComPort));
+    }
+}
+
+bool frmProcPolling::ReadControllerList()
+{
+    const QString path = ControllerListPath();
+    std::optional<TextLines> lines = TextLines::Open(FindFileCaseInsensitive(path));
+    if (!lines)
+        return true;  // vanished since the check: this step only
+    std::array<qint16, 32>& list = station_.settings.ControllerList;
+    int k = 0;
+    while (!lines->AtEnd()) {
+        const QString line = lines->Read();
+        const std::optional<double> value = IsNumeric(line) ? ParseNumber(line.trimmed()) : std::nullopt;
+        const std::optional<qint16> number = value ? CInt(*value) : std::nullopt;
+        if (!number || *number < 1 || *number > 31) {
+            station_.dialogs.MsgBox(QStringLiteral("ОШИБКА В ФАЙЛЕ   ") + path + ControllerListAdvice);
+            station_.programEnd.End(1);
+            return false;
+        }
+        // Lines past the 32nd are still checked, not stored.
+        if (k < int(list.size()))
+            list[size_t(k)] = *number;
+        ++k;
+    }
+    return true;
+}
+
+void frmProcPolling::SiteLinks()
+{
+    Station& s = station_;
+    const QString& project = s.settings.ProjectName;
+    LoadDorvCosinePhiList(project, s.ProgramFolder(), s.runtime.siteStartup);
+    if (project == QLatin1String("gurtelev") && !s.settings.TcpHostName.isEmpty())
+        TCP_Connect();
+    if (project == QLatin1String("DALSK"))
+        OpenScalePort(project, s.runtime.siteStartup);
+    if (project == QStringLiteral("мелькаторн")) {
+        InitSiteTables(project, s.tables.Sites);
+        TCP_Connect();
+    }
+}
+
+void frmProcPolling::TCP_Connect()
+{
+    station_.runtime.startup.SideLinkRequested = true;
+}
+
+void frmProcPolling::StartTimers()
+{
+    Station& s = station_;
+    s.runtime.engine.Start();  // step 36: main, bell and serial timers; the minute timer waits
+    s.link.SetTxTimeout(150);  // step 37
+    if (s.settings.ProjectName == QStringLiteral("жувалено"))  // step 38
+        s.tables.Commut.TimerCommutEnabled = true;
+}
+
+}  // namespace granary

@@ -1,0 +1,63 @@
+#pragma once
+// The start-up sequence: the load of the invisible start-up window. It reads
+// every configuration and project file in a fixed order, builds the tables
+// and the mimic, opens the controllers' serial port, writes the entry line
+// into the archive and last switches the main cycle on.
+//
+// Only three faults end the program here (besides those inside the
+// control.ini reader and the route toolbar): a missing controller list, a
+// controller list line that is no controller 1..31, and a project file that
+// names no project. Everything else that fails is passed over.
+#include <QString>
+#include <functional>
+
+namespace granary {
+
+class Station;
+
+// The splash window as the sequence drives it; a run without windows leaves
+// `show` and `unload` empty and asks the questions through the dialogs.
+struct SplashHooks
+{
+    std::function<void()> show;
+    // Asks the start-condition questions; false when the program was ended.
+    std::function<bool()> ask;
+    std::function<void()> unload;
+};
+
+class frmProcPolling
+{
+public:
+    explicit frmProcPolling(Station& station);
+
+    SplashHooks splash;
+
+    // Runs the sequence. False when it ended the program: the caller returns
+    // at once.
+    bool Form_Load();
+
+    // Opens the side link to the intake server (two plants only).
+    void TCP_Connect();
+
+private:
+    // The steps, in their order; each returns false when it ended the program.
+    void Tables();
+    void ReadBellIni();
+    bool CheckControllerListExists();
+    void LoadProjectLists();
+    bool ShowSplashAndCheckProject();
+    bool LoadPlant();
+    void ReadShift();
+    void LoadRoutesAndMaps();
+    void OpenControllerPort();
+    bool ReadControllerList();
+    void SiteLinks();
+    void StartTimers();
+
+    QString ControllerListPath() const;
+    void Log(const QString& text);
+
+    Station& station_;
+};
+
+}  // namespace granary

@@ -1,0 +1,47 @@
+#pragma once
+// A station project described in readable lines, turned into the files the
+// project editor would write. The demonstration elevator (demo/elevator.txt)
+// is kept in this form.
+//
+// One statement per line; blank lines and lines starting with '#' are
+// ignored. Words are separated by blanks; a text with blanks is written in
+// double quotes. Positions and sizes on the mimic are twips (15 to a pixel).
+//
+//   project <name> [routes=<n>]   first statement: a minimal station of that
+//                                 name (see MinimalStationProject)
+//   station <n>                   station number
+//   splash "<title>" "<site>" "<main window caption>"
+//   tick <ms>                     main timer interval
+//   capacity <511|767|1023>       slot capacity; before the first item
+//   control "<header>" "<value>"  value line of a control.ini section
+//   ini <file> <section> <key> "<value>"   key of an INI file in the DATA folder
+//   workplace <n> label=<text> name="<text>"   route toolbar workplace 1..24
+//   picture <file> size=<w>x<h> colour=<r>,<g>,<b>   picture file, pixels
+//   line [colour=<r>,<g>,<b>] points=<x>,<y>;<x>,<y>[;...]
+//                                 mimic line; lines are numbered 1, 2, ... in order
+//   item <index> mode=<m> kind=<k> at=<left>,<top> [key=value ...]
+//
+// Keys of an item (slot fields in brackets):
+//   size=<w>x<h> (PicWidth, PicHeight)  name="..." (Name)  tech="..." (TechNum)
+//   picture=<file> (PictureFile)  chan<k>=<controller>.<card>.<channel>[/<flags>]
+//   (Chan(k), k = 0..11)  next=<i>,... (NextLinks)  prev=<n>,... (PrevLinks)
+//   group=<i>,... (GroupLinks)  seq=<i>,... (SeqLinks)  asp=<i>,... (AspLinks)
+//   lines=<line>,... (Lines)  system=<n> (GateSystem)  pos=<n> (PosCode)
+//   systemnum=<n> (SystemNum)  reverse=<0|1>  zorder=<0|1>  flags=<n>
+//   start=<s> (StartDelay)  stop=<s> (StopDelay)  time=<n> (TimeParam)
+//   param600=<n>  param602=<n>  format=<n> (AnalogFormat)  scale=<x> (Scale)
+//   bell=<n> (BellNum)  font=<points> (NoSwitchOff)  local=<n> (LocalControl)
+//   source=<n> (DataSource)  terminal=<n> (TerminalKind)  role=<n> (PointRole)
+//   mask=<n> (ChanMask)  linked=<i> (LinkedEquip)  crop=<n> (CropIdx)
+//   captionsize=<points> (CaptionFontSize)
+#include "startup/project_writer.h"
+
+#include <QString>
+
+namespace granary {
+
+// Reads a description into `project`. False, with "line <n>: <reason>" in
+// `error`, at the first statement that cannot be taken.
+bool ReadProjectDescription(const QString& text, StationProject& project, QString* error = nullptr);
+
+}  // namespace granary

@@ -1,0 +1,78 @@
+#pragma once
+// The working parts of a running station besides its shared tables and
+// settings: the state the main cycle, the scan and the windows share, the
+// start-up's own results, and the engine that drives the cycle. The station
+// owns one; the engine is built last, on the parts above it.
+#include "commands/start_phase.h"
+#include "devices/device_collection.h"
+#include "devices/start_devices.h"
+#include "engine/cycle_state.h"
+#include "engine/engine.h"
+#include "fieldbus/modbus_options.h"
+#include "link/display_board_link.h"
+#include "mimic/display_record.h"
+#include "mimic/element_display.h"
+#include "routes/sequencing/route_cycle.h"
+#include "silos/bin_blocks.h"
+#include "sites/site_hooks.h"
+#include "sites/site_startup.h"
+#include "ui/main/main_window_controls.h"
+#include "ui/main/main_window_display.h"
+
+#include <QString>
+#include <array>
+
+namespace granary {
+
+class Station;
+
+// What the start-up sequence reads for itself.
+struct StartupState
+{
+    // bell.ini: controller, card and channel of bell outputs 1 and 2; 0 when absent.
+    quint8 Bell1Contr = 0;
+    quint8 Bell1Card = 0;
+    quint8 Bell1Chan = 0;
+    quint8 Bell2Contr = 0;
+    quint8 Bell2Card = 0;
+    quint8 Bell2Chan = 0;
+    // Sensor checks off until an operator switches them back on (one
+    // plant's demonstration mode).
+    bool SensorsSuppressed = false;
+    // shift.txt: the registered operator and the second field of his record.
+    QString OperatorName;
+    QString OperatorInfo;
+    // The side link to the intake server was asked for (two plants).
+    bool SideLinkRequested = false;
+};
+
+class StationRuntime
+{
+public:
+    // Built inside the station's constructor: `programFolder` is the
+    // station's folder as it keeps it.
+    StationRuntime(Station& station, const QString& programFolder);
+    StationRuntime(const StationRuntime&) = delete;
+    StationRuntime& operator=(const StationRuntime&) = delete;
+
+    CycleState cycle;
+    StartPhaseTable startPhases;
+    qint16 branch2ControllerCount = 0;
+    ModbusLinkOptions modbus;
+    DeviceCollection devices;
+    frmStartDevices startDevices;
+    DisplayBoardLink displayBoard;
+    MainWindowDisplay mainWindow;
+    MainWindowControls mainControls;
+    MimicDisplay mimic;
+    MimicElements elements;
+    RouteCycleState routeCycle;
+    SiteHooks sites;
+    SiteStartup siteStartup;
+    BinBlockLinks binBlocks;
+    StartupState startup;
+
+    Engine engine;
+};
+
+}  // namespace granary

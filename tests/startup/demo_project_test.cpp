@@ -1,0 +1,186 @@
+// The demonstration project: its description reads, the station folder it
+// gives holds every element it describes, and the whole start-up runs over
+// it without a message.
+#include "startup/project_description.h"
+
+#include "mimic/line_links.h"
+#include "model/equip_kinds.h"
+#include "model/tables.h"
+#include "startup/load_pictures.h"
+#include "startup/mimic_lines.h"
+#include "startup/proc_polling.h"
+#include "startup/station.h"
+#include "support/recording_program_end.h"
+#include "support/scripted_dialogs.h"
+#include "support/settable_clock.h"
+#include "support/temp_station.h"
+#include "util/test_app.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace granary {
+namespace {
+
+QString DemoDescription()
+{
+    QString source = qEnvironmentVariable("GRANARY_SOURCE_DIR");
+    if (source.isEmpty())  // run outside ctest: the source tree around this file
+        source = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../.."));
+    QFile file(source + QStringLiteral("/demo/elevator.txt"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+class DemoProjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString text = DemoDescription();
+        ASSERT_FALSE(text.isEmpty()) << "demo/elevator.txt not found";
+        QString error;
+        ASSERT_TRUE(ReadProjectDescription(text, project, &error)) << qPrintable(error);
+        ASSERT_TRUE(WriteStationFolder(station.Path(), project, &error)) << qPrintable(error);
+    }
+
+    int InUse() const
+    {
+        return int(std::count_if(
+            project.Equip.begin(), project.Equip.end(), [](const EquipRecord& e) { return e.InUse != 0; }));
+    }
+
+    StationProject project;
+    test::TempStation station;
+};
+
+TEST_F(DemoProjectTest, ThePlantLoadsWithEveryElementAndLine)
+{
+    // The elevator the demonstration promises.
+    auto count = [this](qint16 mode, quint8 kind) {
+        return std::count_if(project.Equip.begin(), project.Equip.end(),
+            [&](const EquipRecord& e) { return e.InUse != 0 && e.Mode == mode && e.PictureType == kind; });
+    };
+    EXPECT_EQ(count(1, PictureKind::BucketElevatorMainV), 2);
+    EXPECT_EQ(count(1, PictureKind::Conveyor) + count(1, PictureKind::ReversibleConveyor), 4);
+    EXPECT_EQ(count(1, PictureKind::ReversibleConveyor), 1);
+    EXPECT_EQ(count(7, PictureKind::Silo), 8);
+    EXPECT_EQ(count(4, PictureKind::Gate), 8);
+    EXPECT_EQ(count(6, PictureKind::PipePosition), 6);
+    EXPECT_EQ(count(8, PictureKind::ThreeWayFlap), 1);
+    EXPECT_EQ(count(2, PictureKind::Flap) + count(3, PictureKind::Flap), 2);
+    EXPECT_EQ(count(5, PictureKind::AspirationFan), 1);
+    EXPECT_EQ(count(1, PictureKind::MimicClock), 1);
+
+    Settings settings;
+    settings.BmpPath = station.FilePath(QStringLiteral("BMP/"));
+    Tables tables;
+    MimicElements mimic;
+    test::ScriptedDialogService dialogs;
+    QStringList log;
+    const QString base = station.FilePath(project.ProjectFile({}));
+    const PlantModelLoad result = LoadPictures(base + QStringLiteral(".pln11"), tables, settings, station.Path(), mimic,
+        dialogs, [&log](const QString& line) { log << line; });
+    EXPECT_TRUE(result.Completed);
+    EXPECT_EQ(result.ElementsCreated, InUse());
+    EXPECT_EQ(result.ElementsSkipped, 0);
+    EXPECT_TRUE(log.isEmpty()) << qPrintable(log.join('\n'));
+    EXPECT_TRUE(dialogs.Texts().isEmpty());
+
+    LoadMimicLines(base, tables.MimicLineCount, tables.MimicLines);
+    CreateAllLineLinks(mimic, tables.MimicLines);
+    size_t segments = 0;
+    for (const MimicLineRecord& line : project.Lines.Lines)
+        segments += size_t(line.PointCount - 1);
+    EXPECT_GT(segments, 0u);
+    EXPECT_EQ(mimic.Segments.size(), segments);
+}
+
+TEST_F(DemoProjectTest, TheStartUpRunsToItsTimersWithoutAMessage)
+{
+    test::TestApp();
+    test::ScriptedDialogService dialogs;
+    test::SettableClock clock;
+    test::RecordingProgramEnd programEnd;
+    auto s = std::make_unique<Station>(station.Path(), dialogs, clock, programEnd);
+    frmProcPolling startup(*s);
+    EXPECT_TRUE(startup.Form_Load());
+    EXPECT_FALSE(programEnd.Ended());
+    EXPECT_TRUE(dialogs.Texts().isEmpty()) << qPrintable(dialogs.Texts().join('\n'));
+    EXPECT_FALSE(s->settings.WorkMode);
+    EXPECT_EQ(s->runtime.elements.Created(), InUse());
+    EXPECT_EQ(s->runtime.elements.Segments.empty(), false);
+    EXPECT_TRUE(s->runtime.cycle.CycleEnabled);
+}
+
+TEST(ProjectDescriptionTest, ItemFieldsReachTheSlot)
+{
+    const QString text
+        = QStringLiteral("project elev routes=2\n"
+                         "station 3\n"
+                         "# a comment\n"
+                         "line colour=255,0,0 points=0,0;900,0;900,450\n"
+                         "item 7 mode=4 kind=22 at=600,900 size=300x200 name=\"Задвижка 7\" tech=З7 chan2=1.3.5/16384 "
+                         "next=8,9 lines=1 time=15 zorder=1\n");
+    StationProject p;
+    QString error;
+    ASSERT_TRUE(ReadProjectDescription(text, p, &error)) << qPrintable(error);
+    EXPECT_EQ(p.ProjectName, QStringLiteral("elev"));
+    EXPECT_TRUE(p.TextFiles[QStringLiteral("control.ini")].contains(QStringLiteral("elev;3")));
+    const EquipRecord& slot = p.Equip[7];
+    EXPECT_EQ(slot.InUse, 1);
+    EXPECT_EQ(slot.Mode, 4);
+    EXPECT_EQ(slot.PictureType, PictureKind::Gate);
+    EXPECT_EQ(slot.PosLeft, 600);
+    EXPECT_EQ(slot.PosTop, 900);
+    EXPECT_EQ(slot.PicWidth, 300);
+    EXPECT_EQ(slot.Name, QStringLiteral("Задвижка 7"));
+    EXPECT_EQ(slot.Chan[2], (ChanRecord { 16384, 1, 3, 5 }));
+    EXPECT_EQ(slot.NextLinks[0], 8);
+    EXPECT_EQ(slot.NextLinks[1], 9);
+    EXPECT_EQ(slot.Lines[0], 1);
+    EXPECT_EQ(slot.TimeParam, 15);
+    EXPECT_EQ(slot.ZOrder, 1);
+    ASSERT_EQ(p.Lines.Lines.size(), 1u);
+    EXPECT_EQ(p.Lines.Lines[0].PointCount, 3);
+    EXPECT_EQ(p.Lines.Lines[0].ColorSet, 1);
+    EXPECT_EQ(p.Lines.Points[0][3].Y, 450.0f);
+    EXPECT_EQ(p.PlanHeader.LineCount, 1);
+}
+
+TEST(ProjectDescriptionTest, AFaultyStatementNamesItsLine)
+{
+    struct Case
+    {
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "item 1 mode=4 kind=22 at=0,0", "line 1: the description must start" },
+        { "project p\nitem 512 mode=4 kind=22 at=0,0", "line 2: item takes a slot number 1..511" },
+        { "project p\nitem 1 mode=4 kind=22", "line 2: an item needs" },
+        { "project p\nitem 1 mode=4 kind=300 at=0,0", "line 2: bad value of kind" },
+        { "project p\nitem 1 mode=4 kind=22 at=0,0 colour=1", "line 2: unknown item field" },
+        { "project p\nitem 1 mode=4 kind=22 at=0,0\nitem 1 mode=4 kind=22 at=0,0",
+            "line 3: slot 1 is described twice" },
+        { "project p\nitem 1 mode=4 kind=22 at=0,0\ncapacity 1023", "line 3: capacity must come before" },
+        { "project p\nline points=0,0", "line 2: a line has 2 to 9 points" },
+        { "project p\nitem 1 mode=4 kind=22 at=0,0 chan12=1.1.1", "line 2: bad value of chan12" },
+        { "project p\nitem 1 name=\"open", "line 2: unclosed quote" },
+        { "project p\ncontrol \"[НЕТ]\" 1", "line 2: control.ini has no section" },
+        { "# nothing\n", "the description is empty" },
+    };
+    for (const Case& c : cases) {
+        StationProject p;
+        QString error;
+        EXPECT_FALSE(ReadProjectDescription(QString::fromUtf8(c.text), p, &error)) << c.text;
+        EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.reason))) << c.text << " -> " << qPrintable(error);
+    }
+}
+
+}  // namespace
+}  // namespace granary

@@ -1,0 +1,49 @@
+#include "support/plant_fixture.h"
+
+#include "model/plan_capacity.h"
+
+namespace granary::test {
+
+PlantFixture::PlantFixture(int slots)
+{
+    tables.EquipCount = static_cast<qint16>(slots);
+    tables.EquipCodeBase = 1024;
+    tables.EquipCodeDiv = 1024;
+    tables.Equip.assign(static_cast<size_t>(slots) + 1, EquipRecord {});
+    tables.EquipState.assign(static_cast<size_t>(slots) + 1, EquipStateRecord {});
+    tables.EquipStateSaved.assign(static_cast<size_t>(slots) + 1, EquipStateRecord {});
+    InitBitMasks(settings, true);
+    EnableRealTimeDebug(settings);
+    settings.MainTickMs = 100;
+    settings.ControllerCount = 3;
+    settings.PollMode = 1;
+    cycle.CycleEnabled = true;
+    cycle.PlanLoaded = true;
+}
+
+PlantContext PlantFixture::Context()
+{
+    PlantContext ctx { tables, images, settings, controllers, nodeLists, bells, startPhases, controllerList, rxWatchdog,
+        branch2ControllerCount, modbus, devices, displayBoard, linkIndicators, mainWindow, mimic, routeCycle, sites,
+        cycle, dialogs, clock, QString(), {}, {}, nullptr };
+    ctx.sendFrame = [this](std::span<const int> frame) { frames.emplace_back(frame.begin(), frame.end()); };
+    ctx.tcpQueryData = [this](const QString& text) { tcpQueries.push_back(text); };
+    return ctx;
+}
+
+EquipRecord& PlantFixture::AddItem(int index, qint16 mode, quint8 pictureType)
+{
+    EquipRecord& eq = tables.Equip.at(static_cast<size_t>(index));
+    eq.InUse = 1;
+    eq.Mode = mode;
+    eq.PictureType = pictureType;
+    return eq;
+}
+
+void PlantFixture::AddRoutes(int count)
+{
+    AllocRouteArrays(tables, static_cast<qint16>(count), settings);
+    tables.RouteCount = static_cast<qint16>(count);
+}
+
+}  // namespace granary::test
