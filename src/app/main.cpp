@@ -48,6 +48,9 @@ int main(int argc, char* argv[])
         app = std::make_unique<QCoreApplication>(argc, argv);
     else
         app = std::make_unique<QApplication>(argc, argv);
+    // Diagnostics carry their category, so that a script reading standard
+    // error tells them from the message box lines of a headless run.
+    qSetMessagePattern(QStringLiteral("[%{category}] %{message}"));
     QCoreApplication::setApplicationName(QStringLiteral("granary"));
     QCoreApplication::setApplicationVersion(QStringLiteral(GRANARY_VERSION));
 
@@ -91,7 +94,8 @@ int main(int argc, char* argv[])
     std::unique_ptr<frmSplash1> splash;
     StartupWindows windows;
     if (!headless) {
-        windows.loadMainWindow = [&] { mainWindow = std::make_unique<frmGeneral1>(station.runtime.elements, programEnd); };
+        windows.loadMainWindow
+            = [&] { mainWindow = std::make_unique<frmGeneral1>(station.runtime.elements, programEnd); };
         windows.showMainWindow = [&] {
             mainWindow->ShowStation(station.settings.MainWindowCaption);
             mainWindow->show();

@@ -1,12 +1,15 @@
 #include "commands/demo_positions.h"
+#include "sites/site_names.h"
 
 #include "commands/demo_switching.h"
 #include "commands/equip_access.h"
 #include "engine/element_modes.h"
 #include "link/data_transf.h"
+#include "mimic/position_display.h"
 #include "model/equip_kinds.h"
 #include "model/settings.h"
 #include "util/vb.h"
+#include "util/vb_color.h"
 
 #include <array>
 
@@ -56,7 +59,7 @@ void MoveFlap(PlantContext& form, int index, bool right)
         if (st.ShownState == shown)
             return;
         st.ShownState = shown;
-        ShowEquipState(form, index, shown);
+        ShowFlapState(form, index, shown);
         return;
     }
     if ((eq.ChanMask & 3) != 3)
@@ -197,7 +200,7 @@ void SelectTubeGatePosition(PlantContext& form, int index, quint8 on)
         WriteRowSubnet0(form, eq, 3, on);
         WriteRowSubnet0(form, eq, 4, on == 0 ? 255 : 0);
     }
-    if (form.settings.ProjectName != QLatin1String("doridazuru"))
+    if (!IsIntakeSiteProject(form.settings.ProjectName))
         return;
     // That plant's gate systems 2 and 3 start a machine of their own for every
     // outlet but the ones that bypass it.
@@ -256,14 +259,18 @@ void SelectModbusTubePosition(PlantContext& form, int index, quint8)
     const int group = TubeGroup(t.Equip[static_cast<size_t>(index)].TechNum);
     if (group == 0)
         return;
-    ForGroup(form, ElementMode::Tube, group, [&](int member, const EquipRecord&) {
+    // The pipe on the bus reports where it stands; until then the chosen
+    // position is shown green and the others grey.
+    auto show = [&](int member, qint16 state, qint16 shown, qint32 colour) {
         EquipStateRecord& st = t.EquipState[static_cast<size_t>(member)];
-        st.RunState = 0;
-        st.ShownState = TubeShownFree;
-    });
-    EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
-    st.RunState = PipeAtPosition;
-    st.ShownState = TubeShownSelected;
+        st.RunState = state;
+        st.ShownState = shown;
+        if (ElementDisplayRecord* element = form.mimic.Element(member))
+            element->ShapeColor[0] = colour;
+    };
+    ForGroup(form, ElementMode::Tube, group,
+        [&](int member, const EquipRecord&) { show(member, 0, TubeShownFree, VbRgb(192, 192, 192)); });
+    show(index, PipeAtPosition, TubeShownSelected, VbRgb(0, 255, 0));
 }
 
 void SetTrolleyPosition(PlantContext& form, int index)
@@ -275,7 +282,8 @@ void SetTrolleyPosition(PlantContext& form, int index)
     if (carrier == 0 || !t.IsEquipIndex(carrier))
         return;
     const ChanRecord& input = t.Equip[static_cast<size_t>(carrier)].Chan[0];
-    if (input.Controller == 0 || input.Card == 0 || !form.images.InputWords.Contains(input.Controller - 1, input.Card - 1))
+    if (input.Controller == 0 || input.Card == 0
+        || !form.images.InputWords.Contains(input.Controller - 1, input.Card - 1))
         return;
     // The trolley reports its position as one byte, lowest position bit first.
     const auto position = static_cast<quint8>(t.EquipState[static_cast<size_t>(index)].Position & 0xFF);

@@ -1,9 +1,219 @@
 #include "engine/run_hours.h"
 
+#include "engine/element_modes.h"
+#include "engine/plant_context.h"
+#include "exchange/time_work_xml.h"
+#include "interlocks/sensor_table.h"
+#include "model/controller_record.h"
+#include "model/images.h"
+#include "model/settings.h"
+#include "model/tables.h"
+#include "startup/plan_reference_copies.h"
+#include "util/clock.h"
+#include "util/file_lookup.h"
+#include "util/ole_date.h"
+#include "util/packed.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <limits>
+
 namespace granary {
 
-void CountRunHours(PlantContext&)
+namespace {
+
+constexpr int NameWidth = 32;
+// The input images hold controllers, cards and channels 1..64.
+constexpr int ImageAddressLimit = 64;
+
+QString StoredName(const QString& equipName)
 {
+    return TrimFixed(equipName).leftJustified(NameWidth, QLatin1Char(' '), true);
+}
+
+// Counters that reach the top of their word stay there.
+qint32 AddOne(qint32 counter)
+{
+    return counter < std::numeric_limits<qint32>::max() ? counter + 1 : counter;
+}
+
+QDateTime MinuteOf(const QDateTime& t)
+{
+    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute()));
+}
+
+QString TowPath(const QString& projectBase)
+{
+    return FindFileCaseInsensitive(projectBase + QStringLiteral(".tow"));
+}
+
+bool SlotRunsThisMinute(const PlantContext& form, int i)
+{
+    const Tables& t = form.tables;
+    const EquipRecord& eq = t.Equip[size_t(i)];
+    if (eq.Mode != ElementMode::Machine && eq.Mode != ElementMode::Flap && eq.Mode != ElementMode::Gate
+        && eq.Mode != ElementMode::Fan)
+        return false;
+    if (eq.Chan[0].Controller >= 1) {
+        const qint16 run = t.EquipState[size_t(i)].RunState;
+        return run == 1 || run == 3;
+    }
+    // Without a controller channel the item's first sensor tells, when
+    // MotoSens.xml gives the value it has while the machine runs.
+    const MotoSensTable& moto = t.MotoSens;
+    if (!moto.MotoSensLoaded)
+        return false;
+    const auto norma = moto.MotoSensNorma.constFind(i);
+    if (norma == moto.MotoSensNorma.cend())
+        return false;
+    const SensorRecord* sensor = t.Sensors.At(i, 0);
+    if (sensor == nullptr)
+        return false;
+    const ChanRecord& a = sensor->Addr[0];
+    const auto inImage = [](int v) { return v >= 1 && v <= ImageAddressLimit; };
+    if (!inImage(a.Controller) || !inImage(a.Card) || !inImage(a.Channel))
+        return false;
+    return form.images.InputBits.At(a.Controller - 1, a.Card - 1, a.Channel - 1) == *norma;
+}
+
+}  // namespace
+
+QByteArray PackRunHoursRecord(const RunHoursRecord& r)
+{
+    QByteArray out;
+    out.reserve(RunHoursRecordSize);
+    PackedWriter w(out);
+    w.Text(r.Name, NameWidth);
+    w.F64(r.SinceDate);
+    w.I32(r.CounterTotal);
+    w.I32(r.CounterDay);
+    w.I32(r.Spare);
+    return out;
+}
+
+RunHoursRecord UnpackRunHoursRecord(QByteArrayView bytes)
+{
+    PackedReader rd(bytes.data(), bytes.size());
+    RunHoursRecord r;
+    r.Name = rd.Text(NameWidth);
+    r.SinceDate = rd.F64();
+    r.CounterTotal = rd.I32();
+    r.CounterDay = rd.I32();
+    r.Spare = rd.I32();
+    return r;
+}
+
+bool WriteRunHoursFile(const QString& path, const std::vector<RunHoursRecord>& records, bool withHeader)
+{
+    QByteArray data;
+    if (QFile existing(path); existing.exists()) {
+        if (!existing.open(QIODevice::ReadOnly))
+            return false;
+        data = existing.readAll();
+    }
+    const qsizetype needed = qsizetype(records.size()) * RunHoursRecordSize;
+    if (data.size() < needed)
+        data.append(QByteArray(needed - data.size(), '\0'));
+    for (size_t i = withHeader ? 0 : 1; i < records.size(); ++i)
+        data.replace(qsizetype(i) * RunHoursRecordSize, RunHoursRecordSize, PackRunHoursRecord(records[i]));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(data);
+    return file.commit();
+}
+
+void ReadTimeOfWork(Tables& t, const QString& projectBase, const QString& programFolder, const QDateTime& now)
+{
+    const int count = std::max<int>(t.EquipCount, 0);
+    t.RunHours.assign(size_t(count) + 1, RunHoursRecord {});
+    t.RunHoursInfo.LastCountTime = now;
+    if (projectBase.isEmpty())
+        return;
+    const QString path = TowPath(projectBase);
+
+    if (QFile::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray data = file.readAll();
+        for (int i = 1; i <= count; ++i) {
+            const QByteArray record = data.mid(qsizetype(i) * RunHoursRecordSize, RunHoursRecordSize);
+            t.RunHours[size_t(i)] = UnpackRunHoursRecord(record);
+        }
+        SinchronizeOfNames(t, path, programFolder, now);
+        return;
+    }
+
+    // A new file: every slot starts now, under its present name. Without a
+    // comparison RefIndex stays 0 until the next start.
+    const double since = ToOleDate(now);
+    const size_t slots = std::min(t.RunHours.size(), t.Equip.size());
+    for (size_t i = 1; i < slots; ++i) {
+        RunHoursRecord& r = t.RunHours[i];
+        r.SinceDate = since;
+        r.Name = StoredName(t.Equip[i].Name);
+    }
+    WriteRunHoursFile(path, t.RunHours, false);
+}
+
+QString RunHoursCopyName(RunHoursState& state, const QString& programFolder, const QDateTime& when)
+{
+    const QString folder = FindFileCaseInsensitive(programFolder + QStringLiteral("/ARCH_WT"));
+    QDir().mkpath(folder);
+    const QString name = folder + QLatin1Char('/') + when.date().toString(QStringLiteral("yyyy-MM-dd"))
+        + QLatin1Char('_') + QString::number(state.RefIndex) + QStringLiteral(".tow");
+    state.NewDayFlag = !QFile::exists(name);
+    return name;
+}
+
+void CountRunHours(PlantContext& form)
+{
+    Tables& t = form.tables;
+    RunHoursState& state = t.RunHoursInfo;
+    const int count = t.EquipCount;
+    // Nothing to count before the run-hours file was read.
+    if (count < 1 || t.RunHours.size() != size_t(count) + 1 || t.Equip.size() <= size_t(count)
+        || t.EquipState.size() <= size_t(count) || form.settings.ProjectBase.isEmpty())
+        return;
+    // The calendar minute, not the minute of the hour: a scan that resumes
+    // exactly an hour later still accounts.
+    const QDateTime now = form.clock.Now();
+    if (state.LastCountTime.isValid() && MinuteOf(now) == MinuteOf(state.LastCountTime))
+        return;
+
+    const QString copy = RunHoursCopyName(state, form.programFolder, now);
+    // Counted into a copy: the table changes only once both files hold the
+    // minute, so a failed write is retried on the next scan without counting twice.
+    std::vector<RunHoursRecord> next = t.RunHours;
+    next[0].CounterTotal = state.RefIndex;
+    next[0].CounterDay = count;
+    for (int i = 1; i <= count; ++i) {
+        RunHoursRecord& r = next[size_t(i)];
+        // A new day starts its day counts before this minute is counted, so the
+        // first minute of the day is in them.
+        if (state.NewDayFlag)
+            r.CounterDay = 0;
+        if (SlotRunsThisMinute(form, i)) {
+            r.Name = StoredName(t.Equip[size_t(i)].Name);
+            r.CounterTotal = AddOne(r.CounterTotal);
+            r.CounterDay = AddOne(r.CounterDay);
+        }
+    }
+    if (!WriteRunHoursFile(TowPath(form.settings.ProjectBase), next, false))
+        return;
+    if (!WriteRunHoursFile(copy, next, true))
+        return;
+    t.RunHours = std::move(next);
+
+    // The export minutes count only while an export period is set.
+    const qint32 period = form.controllers.Time_Read_Moto;
+    if (period > 0 && ++state.RunHoursXmlMinutes >= period) {
+        WriteTimeWorkXml(form.programFolder, form.settings.ProjectName, t.Equip, t.RunHours, t.MotoSens);
+        state.RunHoursXmlMinutes = 0;
+    }
+    state.LastCountTime = now;
 }
 
 }  // namespace granary

@@ -1,5 +1,6 @@
 #include "exchange/station_sharing.h"
 
+#include "exchange/debug_channel_status.h"
 #include "model/settings.h"
 #include "model/tables.h"
 #include "util/file_lookup.h"
@@ -22,12 +23,12 @@ void StationSharing::LoadDebugChannelStatus()
     QFile file(FindFileCaseInsensitive(settings_.CommutPath + QStringLiteral("debug_canal_status.bin")));
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QByteArray bytes = file.read(qint64(DebugControllers) * DebugCards * 4);
-    for (int e = 0; e < DebugControllers * DebugCards; ++e) {
+    const QByteArray bytes = file.read(qint64(DebugControllers) * DebugChannelCards * 4);
+    for (int e = 0; e < DebugControllers * DebugChannelCards; ++e) {
         qint32 word = 0;
         if (qsizetype(e) * 4 + 4 <= bytes.size())
             word = qFromLittleEndian<qint32>(bytes.constData() + qsizetype(e) * 4);
-        tables_.Images.InputWords.Set(word, e / DebugCards, e % DebugCards);
+        tables_.Images.InputWords.Set(word, e / DebugChannelCards, e % DebugChannelCards);
     }
 }
 

@@ -13,10 +13,8 @@ struct Tables;
 class StationSharing
 {
 public:
-    // debug_canal_status.bin: one little-endian 32-bit input word per
-    // controller 0..31 and card 0..15, entry controller * 16 + card.
+    // Controllers 0..31 in debug_canal_status.bin, sixteen cards each.
     static constexpr int DebugControllers = 32;
-    static constexpr int DebugCards = 16;
 
     StationSharing(const Settings& settings, Tables& tables);
 

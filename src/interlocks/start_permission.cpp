@@ -3,11 +3,12 @@
 #include "alarms/daily_log.h"
 #include "engine/plant_context.h"
 #include "fieldbus/modbus_options.h"
-#include "mimic/element_display.h"
+#include "interlocks/sensor_reactions.h"
+#include "mimic/machine_display.h"
 #include "model/controller_record.h"
 #include "model/images.h"
 #include "model/tables.h"
-#include "ui/main/main_window_display.h"
+#include "routes/sequencing/failure_messages.h"
 
 #include <optional>
 
@@ -44,8 +45,8 @@ int ReadSensorBit(const PlantContext& form, int c, int k, int n, int source)
 
 // The value of one sensor input, or nothing when its address is invalid. Items
 // on the second branch read their boards whatever the source says.
-std::optional<int> ReadSensorInput(const PlantContext& form, const EquipRecord& equip, const SensorRecord& sensor,
-    const ChanRecord& addr)
+std::optional<int> ReadSensorInput(
+    const PlantContext& form, const EquipRecord& equip, const SensorRecord& sensor, const ChanRecord& addr)
 {
     if (CheckSensorAddr(form.controllers, addr.Controller, addr.Card, addr.Channel, sensor.Source) < 0)
         return std::nullopt;
@@ -102,12 +103,6 @@ QString TrimBlanks(const QString& text)
     return text.mid(begin, end - begin);
 }
 
-void ShowSensorTrip(PlantContext& form, EquipStateRecord& state, int equip)
-{
-    state.ShownState = SensorTripState;
-    ShowEquipState(form, equip, SensorTripState);
-}
-
 }  // namespace
 
 qint16 CheckSensorAddr(const ControllerTable& controllers, int controller, int card, int channel, int source)
@@ -161,19 +156,19 @@ void ReportStartBlocked(PlantContext& form, int equip)
     const EquipRecord& eq = t.Equip[static_cast<size_t>(equip)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(equip)];
     if (st.ShownState != SensorTripState)
-        ShowSensorTrip(form, st, equip);
+        ShowMotorState(form, equip, SensorTripState);
 
     QString sensorText;
     if (const SensorRecord* sensor = t.Sensors.At(equip, st.SensorTrip - 1)) {
         const int state = sensor->Kind == 2 || sensor->Kind == 3 ? StartTripState(form, eq, *sensor).value_or(0) : 0;
         sensorText = TrimBlanks(sensor->Texts[static_cast<size_t>(state)]);
     }
+    form.tables.SensorReactions.SensorMsg = sensorText;
     const QString text = QStringLiteral("ВКЛЮЧЕНИЕ НЕВОЗМОЖНО:") + QStringLiteral("  ") + TrimBlanks(eq.Name)
         + QLatin1Char('(') + sensorText + QStringLiteral(")!");
-    form.mainWindow.FailureMsg = text;
-    form.mainWindow.FailureMsgShown = 1;
+    ShowFailureMsg(form, text);
     WriteLogLine(form, text, 1);
-    ShowSensorTrip(form, st, equip);
+    ShowMotorState(form, equip, SensorTripState);
 }
 
 }  // namespace granary

@@ -1,4 +1,5 @@
 #include "link/site_tcp_client.h"
+#include "sites/site_names.h"
 
 #include "exchange/intake_replies.h"
 #include "exchange/weight_display.h"
@@ -17,7 +18,6 @@ Q_LOGGING_CATEGORY(lcSiteLink, "granary.link.site")
 namespace {
 
 const QLatin1String Gurtelev("gurtelev");
-const QLatin1String Doridazuru("doridazuru");
 const QLatin1String LocalHost("LocalHost");
 
 }  // namespace
@@ -61,7 +61,7 @@ void SiteTcpClient::TCP_Connect()
         link_.SendFrame({ 24, 3, 0, 4, 56, 3, 1, 8 });
         return;
     }
-    if (project == Doridazuru) {
+    if (IsIntakeSiteProject(project)) {
         if (!remoteHost_.isEmpty())
             return;
         TakeLocalHostName();
@@ -111,7 +111,7 @@ void SiteTcpClient::OnReadyRead()
         RxDataMsg(scales_, link_, FromCp1251(bytes));
         return;
     }
-    if (project != Doridazuru)
+    if (!IsIntakeSiteProject(project))
         return;
     // One answer per line, ended by CR LF, however the stream cuts it.
     lineBuffer_.append(bytes);

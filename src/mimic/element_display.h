@@ -2,13 +2,25 @@
 // Display records of the mimic elements: what the scan and the routes decided
 // each element shows. The mimic paints from these records; nothing here
 // touches a widget.
+#include <QRect>
 #include <QString>
 #include <QtGlobal>
+#include <array>
 #include <vector>
 
 namespace granary {
 
+struct MimicElements;
 struct PlantContext;
+
+// The frame drawn behind an element whose sensor is in repair (twips).
+struct RepairMarkerRecord
+{
+    bool Loaded = false;
+    bool Visible = false;
+    bool Behind = false;  // at the back of the drawing order
+    QRect Twips;
+};
 
 struct ElementDisplayRecord
 {
@@ -17,6 +29,29 @@ struct ElementDisplayRecord
     qint16 PictureState = 0;
     // Tool tip of a machine's picture: its trimmed name once it was switched on.
     QString ToolTip;
+    // Back colours (VB colours, -1 = the template's) of the state shapes: the
+    // shape of a gate or pipe position in entry 0; a flap's first (upper or
+    // left) end mark in entry 0 and its second in entry 1.
+    std::array<qint32, 2> ShapeColor { -1, -1 };
+    // Three-position flap: linFlap3Left, shpFlap3Left, linFlap3Right,
+    // shpFlap3Right, linFlap3Down, shpFlap3Down shown.
+    std::array<bool, 6> Flap3Visible {};
+    // State or level picture loaded into the element's picture box (absolute
+    // path); "" while the element shows the picture it was created with.
+    QString Picture;
+    // Hidden by the scan (hidden gates and the picture that goes with them).
+    bool Hidden = false;
+    // Back colour (VB colour, -1 = the template's) of the element's own box: a
+    // machine's picture box, a fan's text box, a pulse button, a text field's
+    // label; and the border colour of a fan's two shapes.
+    qint32 BackColor = -1;
+    qint32 BorderColor = -1;
+    RepairMarkerRecord RepairMarker;
+    // Text of a value element's label or box (labAnalog, labText, labScale,
+    // txtPutValue); null until the scan first writes it (the template's text).
+    QString Caption;
+    // Value of a regulator's spinner (UpDownPer).
+    qint32 SpinnerValue = 0;
 };
 
 inline constexpr int MimicElementLimit = 1024;  // slots 0..1023, the largest plan
@@ -24,6 +59,9 @@ inline constexpr int MimicElementLimit = 1024;  // slots 0..1023, the largest pl
 struct MimicDisplay
 {
     std::vector<ElementDisplayRecord> Elements;
+    // The elements as the plan load created them (sizes and places); the
+    // station sets it, tests may leave it empty.
+    MimicElements* Layout = nullptr;
 
     // The record of element `index`, made on first use; nullptr outside 0..1023.
     ElementDisplayRecord* Element(int index)

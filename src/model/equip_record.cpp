@@ -8,29 +8,6 @@ namespace granary {
 
 namespace {
 
-template <size_t N> void PutBytes(PackedWriter& w, const std::array<quint8, N>& bytes)
-{
-    w.Bytes(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(N)), int(N));
-}
-
-template <size_t N> void GetBytes(PackedReader& r, std::array<quint8, N>& bytes)
-{
-    for (auto& b : bytes)
-        b = r.U8();
-}
-
-template <size_t N> void PutWords(PackedWriter& w, const std::array<qint16, N>& words)
-{
-    for (const qint16 v : words)
-        w.I16(v);
-}
-
-template <size_t N> void GetWords(PackedReader& r, std::array<qint16, N>& words)
-{
-    for (auto& v : words)
-        v = r.I16();
-}
-
 void PutChan(PackedWriter& w, const ChanRecord& c)
 {
     w.I16(c.Flags);

@@ -108,6 +108,9 @@ struct Images
     ImageTable<quint8, ImageControllers, 64, 32> OutputImage;
     // Raw analog codes (controller - 1, card - 1, channel - 1).
     ImageTable<qint16, 64, 64, 64> AnalogInputs;
+    // Calibrated analog values (controller - 1, card - 1, channel - 1), before the
+    // negative clamp and the scale factor; written by the analog channels.
+    ImageTable<double, 32, 64, 32> AnalogValues;
 
     // Modbus RTU master: coils (A) and discrete inputs (C) of devices 1..25,
     // holding registers (B) of devices 1..52, by (device - 1, register).

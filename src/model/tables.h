@@ -1,11 +1,23 @@
 #pragma once
 // The shared tables of one running station. The station owns one `Tables`;
 // every subsystem gets it (or the tables it needs) by reference.
+#include "alarms/alarm_bells.h"
+#include "alarms/process_records.h"
+#include "engine/processors/output_readback.h"
 #include "engine/processors/site_tables.h"
+#include "engine/processors/value_sources.h"
+#include "engine/run_hours.h"
 #include "exchange/commut_records.h"
+#include "exchange/remote_report.h"
+#include "exchange/time_work_xml.h"
+#include "fieldbus/field_bus_images.h"
+#include "fieldbus/field_bus_state.h"
 #include "interlocks/logic_rules_load.h"
 #include "commands/command_layer.h"
+#include "commands/shakers.h"
+#include "interlocks/sensor_reactions.h"
 #include "interlocks/sensor_table.h"
+#include "mimic/mnemo_map.h"
 #include "model/bell_tables.h"
 #include "model/controller_record.h"
 #include "model/crop_table.h"
@@ -17,7 +29,10 @@
 #include "model/plan_capacity.h"
 #include "model/routes.h"
 #include "model/run_hours_record.h"
+#include "routes/sequencing/failure_messages.h"
+#include "routes/sequencing/flagged_route_stop.h"
 #include "routes/sequencing/route_tables.h"
+#include "routes/sequencing/start_signal.h"
 #include "silos/silo_groups.h"
 #include "ui/main/route_toolbar.h"
 
@@ -76,9 +91,24 @@ struct Tables
     SiloGroupTable SiloGroups;  // silo groups of the silo-system elements (<ProjectBase>.syl)
     CommutTable Commut;       // route records shared with the other stations
     SiteTables Sites;         // fixed tripper positions of one plant
+    std::vector<MnemoLampRecord> MnemoMap;  // hardware mimic-panel lamps by slot (<ProjectBase>.mne)
     std::vector<RouteListRecord> RouteVariants;  // route r, variant v at r * (RouteVariantCount + 1) + v; empty if none
     std::vector<RunHoursRecord> RunHours;  // slots 0..EquipCount once the run-hours file is read; empty before
     CommandLayer Commands;  // state and request queues of the equipment command layer
+    ShakerTable Shakers;  // filter shakers from DATA/Shake.txt
+    FieldBusState FieldBus;  // field-bus answer counters and the Modbus ASCII gate request
+    AlarmBells BellSignals;  // the bells' running signals and the bell indicator
+    MessageJournal Journal;  // failure line flags and the short message journal
+    StartSignalState StartSignal;  // the route start signal
+    SensorReactionState SensorReactions;  // what the sensor reactions reported last
+    OutputReadBackState OutputReadBack;  // nodes whose outputs are read back, one per second
+    RunHoursState RunHoursInfo;  // RefIndex and the per-minute accounting of RunHours
+    ProcessRecords ProcessLog;  // trend samples, process-database rows and shift values of the scan
+    RemoteReport Remote;  // analog values for the remote command client
+    MotoSensTable MotoSens;  // run-sensor norms of machines without a controller channel
+    FieldBusImages BusImages;  // level meters, DCON modules, Modbus ASCII devices, weighing terminals
+    ValueSources ValueLinks;  // weighers and scale port the value elements read; inverter list
+    FlaggedRouteStops FlaggedStops;  // routes asked to stop their flagged equipment
 
     // Slot index and position of an equipment code of a route list.
     qint32 CodeIndex(qint32 code) const { return granary::CodeIndex(code, EquipCodeBase); }

@@ -6,14 +6,18 @@
 #include "alarms/trend_settings.h"
 #include "devices/start_devices.h"
 #include "engine/processors/site_tables.h"
+#include "engine/run_hours.h"
 #include "exchange/commut_records.h"
 #include "exchange/debug_barcodes.h"
 #include "exchange/silo_file.h"
 #include "interlocks/logic_rules_load.h"
 #include "interlocks/sensor_files.h"
+#include "link/station_links.h"
 #include "mimic/line_links.h"
+#include "mimic/mnemo_map.h"
 #include "routes/sequencing/route_tables.h"
 #include "silos/bin_blocks.h"
+#include "sites/site_names.h"
 #include "sites/site_startup.h"
 #include "startup/bells.h"
 #include "startup/control_ini.h"
@@ -30,6 +34,7 @@
 #include "startup/text_lines.h"
 #include "ui/main/route_toolbar.h"
 #include "ui/operator/blast_time.h"
+#include "util/clock.h"
 #include "util/dialog_service.h"
 #include "util/file_lookup.h"
 #include "util/program_end.h"
@@ -37,9 +42,12 @@
 #include "util/vb_color.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <algorithm>
 
 namespace granary {
+
+Q_LOGGING_CATEGORY(lcStartup, "granary.startup")
 
 namespace {
 
@@ -86,56 +94,62 @@ bool frmProcPolling::Form_Load()
     Settings& set = s.settings;
     StationRuntime& rt = s.runtime;
 
-    Tables();  // step 1
-    rt.engine.StopTimers();  // step 2
-    rt.cycle.PlanLoaded = false;  // step 3
-    ReadPathIni(s.ProgramFolder(), set);  // step 4
+    ResetTables();
+    rt.engine.StopTimers();  // no tick does route-cycle work while the project loads
+    rt.cycle.PlanLoaded = false;
+    ReadPathIni(s.ProgramFolder(), set);
 
-    // Step 5: a faulty controllers.ini ends only its own reading; the fault is
-    // not shown, and the station runs with what was read.
-    const QString controllersFault = ReadControllersIni(s.ProgramFolder(), s.tables.Controllers);
-    if (!controllersFault.isEmpty())
-        Log(controllersFault);
-    InitBitMasks(set, s.tables.Controllers.LitlEndian);  // step 6
-    if (s.tables.Controllers.OPC_Enable)  // step 7
+    // A faulty controllers.ini ends only its own reading: its fault text is
+    // shown, and the station runs with what was read.
+    LoadControllersIni(s.ProgramFolder(), s.tables.Controllers, s.dialogs);
+    InitBitMasks(set, s.tables.Controllers.LitlEndian);
+    if (s.tables.Controllers.OPC_Enable)
         s.fieldBus.opcClientInside.Load();
 
-    if (!ReadControlIni(s))  // step 8
+    if (!ReadControlIni(s))
         return false;
-    ReadPreFile(s);  // step 9
-    LoadHardwareConfig(set.ProjectBase, rt.startPhases);  // step 10: its result is not used
-    ReadControlMIni(s);  // step 11
+    ReadPreFile(s);
+    LoadHardwareConfig(set.ProjectBase, rt.startPhases);  // a missing file only leaves the start phases out
+    ReadControlMIni(s);
     ReadDebugSettings(s);
-    ReadTimeOfBlast(s.ProgramFolder(), set.blast);  // step 12
-    if (set.ProjectName == QLatin1String("dorv2") || set.ProjectName == QLatin1String("dorv3"))  // step 13
+    ReadTimeOfBlast(s.ProgramFolder(), set.blast);
+    if (set.ProjectName == QLatin1String("dorv2") || set.ProjectName == QLatin1String("dorv3"))
         InitDisplayCharTable(rt.siteStartup);
-    ReadBells(set.ProjectBase, s.tables.Bells);  // step 14
-    ReadBellIni();  // step 15
-    if (!CheckControllerListExists())  // step 16
+    ReadBells(set.ProjectBase, s.tables.Bells);
+    ReadBellIni();
+    if (!CheckControllerListExists())
         return false;
-    LoadProjectLists();  // steps 17 to 19
-    if (!ShowSplashAndCheckProject())  // steps 20, 21
+    LoadProjectLists();
+    if (!ShowSplashAndCheckProject())
         return false;
-    if (!LoadPlant())  // steps 22 to 26
+    if (!LoadPlant())
         return false;
-    ReadShift();  // step 27
-    LoadRoutesAndMaps();  // steps 28, 29
-    OpenControllerPort();  // step 30
-    ArchProgramEnterExit(set, s.clock, rt.startup.OperatorName, 0);  // step 31
-    if (!ReadControllerList())  // step 32
+    ReadShift();
+    LoadRoutesAndMaps();
+    OpenControllerPort();
+    ArchProgramEnterExit(set, s.clock, rt.startup.OperatorName, 0);
+    // The list is read only now, after the entry line: a bad line ends the
+    // program with the entry already in the archive.
+    if (!ReadControllerList())
         return false;
-    SiteLinks();  // step 33
-    ShowStartDevicesForm(rt.devices, false, rt.startDevices);  // step 34
+    SiteLinks();
+    ShowStartDevicesForm(rt.devices, false, rt.startDevices);
     LinkBinBlocks(SiloSelectionCount(rt.elements), rt.binBlocks);
-    rt.cycle.FirstCycle = true;  // step 35
+    // The first scan initialises outputs and shown states; nothing of the
+    // saved run state but the bunkers' quantities comes back.
+    rt.cycle.FirstCycle = true;
     rt.cycle.RestoringState = true;
     LoadStatusHistory(set.DataPath, s.tables);
     rt.cycle.RestoringState = false;
-    StartTimers();  // steps 36 to 38
+    StartTimers();
+    // The link windows the project files and the site steps asked for: the
+    // TCP channels, the second port, the site links and the exchange with the
+    // other stations.
+    LoadLinkWindows(s);
     return true;
 }
 
-void frmProcPolling::Tables()
+void frmProcPolling::ResetTables()
 {
     // The checksum tables of the links are constants of the program; nothing
     // is built here. The demonstration speed goes back to real time.
@@ -190,11 +204,11 @@ void frmProcPolling::LoadProjectLists()
 {
     Settings& set = station_.settings;
     ::granary::Tables& t = station_.tables;
-    LoadCrops(set, t.Crops);  // step 17
+    LoadCrops(set, t.Crops);
     LoadCounterList(set, t.Nodes);
     LoadPulseList(set, t.Nodes);
     LoadScalesList(set, t.Nodes);
-    if (!set.WorkMode) {  // step 18
+    if (!set.WorkMode) {
         if (set.ProjectName == QStringLiteral("жувалено")) {
             station_.runtime.startup.SensorsSuppressed = true;
             station_.runtime.mainControls.labSensBackColor = VbRgb(255, 0, 0);
@@ -202,15 +216,15 @@ void frmProcPolling::LoadProjectLists()
         }
         InitDebugBarcodes(set.WorkMode, t.Images);
     }
-    LoadStrokeList(set, t.Nodes);  // step 19
+    LoadStrokeList(set, t.Nodes);
 }
 
 bool frmProcPolling::ShowSplashAndCheckProject()
 {
-    station_.runtime.cycle.PlanLoaded = false;  // step 20
+    station_.runtime.cycle.PlanLoaded = false;
     if (splash.show)
         splash.show();
-    // Step 21. A project file that names no project would make every project
+    // A project file that names no project would make every project
     // file a bare suffix in the data folder; it is the same fault as no name.
     if (station_.settings.ProjectBase.isEmpty() || station_.settings.ProjectName.isEmpty()) {
         station_.dialogs.MsgBox(QStringLiteral("КРИТИЧЕСКАЯ ОШИБКА ФАЙЛА ПРОЕКТА!ПРОВЕРЬТЕ ФАЙЛ control.ini"));
@@ -219,9 +233,8 @@ bool frmProcPolling::ShowSplashAndCheckProject()
     }
     // The questions come while the splash is up and before the plant is
     // built, as its timer would have asked them.
-    const bool go = splash.ask
-        ? splash.ask()
-        : AskStartConditions(station_.ProgramFolder(), station_.dialogs, station_.programEnd);
+    const bool go = splash.ask ? splash.ask()
+                               : AskStartConditions(station_.ProgramFolder(), station_.dialogs, station_.programEnd);
     return go && !station_.programEnd.Ended();
 }
 
@@ -230,17 +243,14 @@ bool frmProcPolling::LoadPlant()
     Station& s = station_;
     Settings& set = s.settings;
     StationRuntime& rt = s.runtime;
-    // Step 22.
     InitBinBlocksPath(set.ProjectBase, rt.binBlocks);
     const PlantModelLoad plan = LoadPictures(set.ProjectBase + QStringLiteral(".pln11"), s.tables, set,
         s.ProgramFolder(), rt.elements, s.dialogs, [this](const QString& line) { Log(line); });
     if (plan.Completed && splash.unload)
         splash.unload();
-    // Step 23.
     LoadMimicLines(set.ProjectBase, s.tables.MimicLineCount, s.tables.MimicLines);
     CreateAllLineLinks(rt.elements, s.tables.MimicLines);
     LoadSiloFile(set.ProjectBase, s.tables.SiloGroups);
-    // Step 24.
     if (set.ProjectName == QLatin1String("Daderivavu_")) {
         InitFilterMenus(rt.mainControls.filterMenus);
     } else {
@@ -249,11 +259,11 @@ bool frmProcPolling::LoadPlant()
             return false;
         DisableFilterMenus(rt.mainControls.filterMenus);
     }
-    // Step 25.
     LoadSensorTables(set.ProjectBase, s.tables.EquipCount, s.tables.Sensors);
     BuildEquipGroups(s.tables, s.tables.TubeGroups);
     LoadLogicRules(set.ProjectBase, s.tables.Rules);
-    rt.cycle.PlanLoaded = true;  // step 26
+    ReadTimeOfWork(s.tables, set.ProjectBase, s.ProgramFolder(), s.clock.Now());
+    rt.cycle.PlanLoaded = true;
     return true;
 }
 
@@ -276,10 +286,11 @@ void frmProcPolling::ReadShift()
 void frmProcPolling::LoadRoutesAndMaps()
 {
     Station& s = station_;
-    LoadRouteTable(s.tables, s.settings);  // step 28
+    LoadRouteTable(s.tables, s.settings);
     InitRouteKinds(s.tables, s.tables.Toolbars, s.runtime.routeCycle);
     LoadCosinePhiList(s.settings.ProjectName, s.settings.ProjectBase, s.runtime.siteStartup);
-    LoadTrendSettings(s.ProgramFolder(), s.settings.ProjectName, s.settings.trends);  // step 29
+    LoadMnemoMap(s.settings.ProjectBase, s.tables.EquipCount, s.tables.MnemoMap);
+    LoadTrendSettings(s.ProgramFolder(), s.settings.ProjectName, s.settings.trends);
 }
 
 void frmProcPolling::OpenControllerPort()
@@ -288,7 +299,7 @@ void frmProcPolling::OpenControllerPort()
     // Demonstration with a negative work-mode value keeps the port open too.
     if (set.ControllerComPort > 0 && (set.WorkMode || set.WorkModeValue < 0)) {
         if (!station_.link.OpenPort(set.ControllerComPort))
-            Log(QStringLiteral("COM%1 не открыт").arg(set.ControllerComPort));
+            qCWarning(lcStartup) << "controller port COM" << set.ControllerComPort << "did not open";
     }
 }
 
@@ -326,7 +337,7 @@ void frmProcPolling::SiteLinks()
         TCP_Connect();
     if (project == QLatin1String("DALSK"))
         OpenScalePort(project, s.runtime.siteStartup);
-    if (project == QStringLiteral("мелькаторн")) {
+    if (IsIntakeSiteProject(project)) {
         InitSiteTables(project, s.tables.Sites);
         TCP_Connect();
     }
@@ -340,9 +351,9 @@ void frmProcPolling::TCP_Connect()
 void frmProcPolling::StartTimers()
 {
     Station& s = station_;
-    s.runtime.engine.Start();  // step 36: main, bell and serial timers; the minute timer waits
-    s.link.SetTxTimeout(150);  // step 37
-    if (s.settings.ProjectName == QStringLiteral("жувалено"))  // step 38
+    s.runtime.engine.Start();
+    s.link.SetTxTimeout(150);
+    if (s.settings.ProjectName == QStringLiteral("жувалено"))
         s.tables.Commut.TimerCommutEnabled = true;
 }
 

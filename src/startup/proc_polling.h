@@ -41,7 +41,7 @@ public:
 
 private:
     // The steps, in their order; each returns false when it ended the program.
-    void Tables();
+    void ResetTables();
     void ReadBellIni();
     bool CheckControllerListExists();
     void LoadProjectLists();

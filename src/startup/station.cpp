@@ -27,6 +27,9 @@ Station::Station(const QString& programFolder, DialogService& dialogs, Clock& cl
           NormalFolder(programFolder))
     , programFolder_(NormalFolder(programFolder))
 {
+    // The value elements of the scan read the weighers and the scale port the links keep.
+    tables.ValueLinks.Weights = &links.Scales;
+    tables.ValueLinks.ScalePort = &links.ob_Dalsk;
 }
 
 }  // namespace granary

@@ -13,10 +13,9 @@ PlantContext MakeContext(Station& s, StationRuntime& r, const QString& programFo
         r.startPhases, s.settings.ControllerList, link.RxWatchdog, r.branch2ControllerCount, r.modbus, r.devices,
         r.displayBoard, link.Indicators, r.mainWindow, r.mimic, r.routeCycle, r.sites, r.cycle, s.dialogs, s.clock,
         programFolder, [&link](std::span<const int> frame) { link.SendFrame(frame); },
-        [](const QString&) {
-            // The intake server's side link is not part of this station yet.
-        },
-        &link };
+        // The station's side TCP link is built after this part; it is only
+        // reached once the cycle runs.
+        [&s](const QString& text) { s.links.SiteClient.TCP_QueryData(text); }, &link };
 }
 
 }  // namespace
@@ -24,6 +23,7 @@ PlantContext MakeContext(Station& s, StationRuntime& r, const QString& programFo
 StationRuntime::StationRuntime(Station& station, const QString& programFolder)
     : engine(MakeContext(station, *this, programFolder))
 {
+    mimic.Layout = &elements;
 }
 
 }  // namespace granary

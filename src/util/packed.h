@@ -3,6 +3,7 @@
 // Texts are cp1251, cut on bytes and padded with blanks.
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <cstdint>
 
 namespace granary {
@@ -59,5 +60,30 @@ private:
 // Fixed-width text helpers for one field of a buffer.
 QByteArray FixedText(const QString& text, int width);
 QString TrimFixed(const QString& fixedText);   // trims trailing and leading blanks
+
+// Arrays of bytes and 16-bit words, packed member after member.
+template <size_t N> void PutBytes(PackedWriter& w, const std::array<quint8, N>& bytes)
+{
+    for (const quint8 b : bytes)
+        w.U8(b);
+}
+
+template <size_t N> void GetBytes(PackedReader& r, std::array<quint8, N>& bytes)
+{
+    for (auto& b : bytes)
+        b = r.U8();
+}
+
+template <size_t N> void PutWords(PackedWriter& w, const std::array<qint16, N>& words)
+{
+    for (const qint16 v : words)
+        w.I16(v);
+}
+
+template <size_t N> void GetWords(PackedReader& r, std::array<qint16, N>& words)
+{
+    for (auto& v : words)
+        v = r.I16();
+}
 
 }  // namespace granary

@@ -54,8 +54,8 @@ TEST(RouteArchive, FullOrDamagedCountWritesNothing)
         QByteArray head(2, '\0');
         qToLittleEndian<qint16>(count, head.data());
         ASSERT_TRUE(dir.WriteBytes(QStringLiteral("ARJ/09_12_2026"), head));
-        EXPECT_FALSE(AppendRouteArchiveRecord(dir.FilePath(QStringLiteral("ARJ/")), QDate(2026, 12, 9),
-            QStringLiteral("X")));
+        EXPECT_FALSE(
+            AppendRouteArchiveRecord(dir.FilePath(QStringLiteral("ARJ/")), QDate(2026, 12, 9), QStringLiteral("X")));
         EXPECT_EQ(dir.ReadBytes(QStringLiteral("ARJ/09_12_2026")), head) << count;
     }
 }

@@ -182,7 +182,7 @@ TEST_F(BellBeforeStartTest, DemonstrationStartsThroughTheItemsInputsOnTheFiftiet
     EXPECT_EQ(st.BellTimerOn, 0);
     EXPECT_EQ(st.PreBell, -1);
     EXPECT_EQ(st.CmdState, 0);
-    EXPECT_EQ(st.Countdown, 3000) << "run-up time";
+    EXPECT_EQ(st.Countdown, 2900) << "run-up time, less the scan the machine processor already counted";
     EXPECT_EQ(plant.mimic.Element(5)->PictureState, 1);
     EXPECT_EQ(plant.images.InputWords(0, 0), 0b11);
     const std::vector<int> phaseOn { 1, 3, 0, 4, 13, 2, 3, 255 };
@@ -206,7 +206,7 @@ TEST_F(BellBeforeStartTest, WorkModeStartsThroughTheSwitchCommand)
     const EquipStateRecord& st = plant.tables.EquipState[5];
     EXPECT_EQ(st.BellTimerOn, 0);
     EXPECT_EQ(st.StartCommanded, 1);
-    EXPECT_EQ(st.Countdown, 3000);
+    EXPECT_EQ(st.Countdown, 2900) << "the machine processor counts the starting scan";
     EXPECT_EQ(st.CmdState, 4);
     EXPECT_EQ(plant.images.InputWords(0, 0), 0);
     const std::vector<int> phaseOn { 1, 3, 0, 4, 13, 2, 3, 255 };

@@ -17,8 +17,8 @@ namespace {
 void WriteConditions(test::TempStation& dir, const QStringList& keys)
 {
     ASSERT_TRUE(dir.WriteLines(QStringLiteral("DATA/zizazoz_e.ini"),
-        QStringList { QStringLiteral("[GENERAL]"), QStringLiteral("NumButtonInLine=12"),
-            QStringLiteral("[STARTCONDITION]") }
+        QStringList {
+            QStringLiteral("[GENERAL]"), QStringLiteral("NumButtonInLine=12"), QStringLiteral("[STARTCONDITION]") }
             + keys));
 }
 
@@ -42,7 +42,8 @@ TEST(StartConditions, WhichQuestionsAreAskedAndWithWhichTitle)
         { "only the first keys of three", { "StartSendsEnable=True", "NumStartSends=3", "Cap1=А", "Send1=Б" },
             { { "А", "Б\n" } } },
         // Titles are read up to the first gap, texts to theirs.
-        { "title 2 missing", { "StartSendsEnable=-1", "NumStartSends=3", "Cap1=А", "Cap3=В", "Send1=1", "Send2=2", "Send3=3" },
+        { "title 2 missing",
+            { "StartSendsEnable=-1", "NumStartSends=3", "Cap1=А", "Cap3=В", "Send1=1", "Send2=2", "Send3=3" },
             { { "А", "1\n" }, { ApplicationTitle, "2\n" }, { ApplicationTitle, "3\n" } } },
         { "parts and marked parts", { "StartSendsEnable=True", "NumStartSends=1", "Cap1=А", "Send1=раз&#два#&три" },
             { { "А", "раз\n\nдва\nтри\n" } } },
@@ -53,7 +54,8 @@ TEST(StartConditions, WhichQuestionsAreAskedAndWithWhichTitle)
         { "no first title", { "StartSendsEnable=True", "NumStartSends=2", "Cap2=А", "Send1=Б" }, {} },
         { "no first text", { "StartSendsEnable=True", "NumStartSends=2", "Cap1=А", "Send2=Б" }, {} },
         // More keys than questions: the extra ones are not asked.
-        { "keys past the count", { "StartSendsEnable=True", "NumStartSends=1", "Cap1=А", "Cap2=Б", "Send1=1", "Send2=2" },
+        { "keys past the count",
+            { "StartSendsEnable=True", "NumStartSends=1", "Cap1=А", "Cap2=Б", "Send1=1", "Send2=2" },
             { { "А", "1\n" } } },
     };
     for (const Case& c : cases) {

@@ -124,9 +124,8 @@ TEST(StartupFatal, EachFaultShowsItsTextAndEndsTheProgram)
     auto listWith = [](QStringList lines) {
         return [lines](test::StationBuilder& b) { b.SetText(b.ProjectFile(QStringLiteral("_contr.txt")), lines); };
     };
-    auto badLine = [](const StartupRun& t) {
-        return QStringLiteral("ОШИБКА В ФАЙЛЕ   ") + t.ControllerList() + Advice;
-    };
+    auto badLine
+        = [](const StartupRun& t) { return QStringLiteral("ОШИБКА В ФАЙЛЕ   ") + t.ControllerList() + Advice; };
     const FatalCase cases[] = {
         { "no controller list", [](test::StationBuilder& b) { b.Omit(b.ProjectFile(QStringLiteral("_contr.txt"))); },
             [](const StartupRun& t) { return QStringLiteral("ОТСУТСТВУЕТ ФАЙЛ    ") + t.ControllerList() + Advice; },

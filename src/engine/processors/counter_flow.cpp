@@ -1,9 +1,77 @@
 #include "engine/processors/counter_flow.h"
 
+#include "alarms/alarm_bells.h"
+#include "engine/cycle_state.h"
+#include "engine/plant_context.h"
+#include "mimic/element_creators.h"
+#include "mimic/element_display.h"
+#include "model/equip_kinds.h"
+#include "model/tables.h"
+#include "routes/sequencing/failure_messages.h"
+#include "util/vb.h"
+#include "util/vb_color.h"
+
 namespace granary {
 
-void SuperviseCounterFlow(PlantContext&, int)
+namespace {
+
+constexpr qint32 StandstillColor = VbRgb(255, 128, 128);
+constexpr qint32 MovingColor = VbRgb(255, 255, 192);
+constexpr qint32 AlarmBellMs = 15000;
+
+}  // namespace
+
+void SuperviseCounterFlow(PlantContext& form, int index)
 {
+    Tables& t = form.tables;
+    if (!t.IsEquipIndex(index) || static_cast<size_t>(index) >= t.EquipState.size())
+        return;
+    const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
+    EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    const int linked = eq.Chan[2].Channel;
+    if (linked == 0 || !t.IsEquipIndex(linked) || static_cast<size_t>(linked) >= t.EquipState.size())
+        return;
+    const EquipRecord& field = t.Equip[static_cast<size_t>(linked)];
+    if (field.PictureType != PictureKind::TextField)
+        return;
+    const qint64 limitMs = qint64(field.TimeParam) * 60000;
+    const double seen = RoundHalfEven(st.DValue);
+    const double now = RoundHalfEven(t.EquipState[static_cast<size_t>(linked)].DValue);
+    ElementDisplayRecord* label = form.mimic.Element(linked);
+
+    if (seen == now) {
+        if (st.Aux[0] != 0)
+            return;
+        // Standstill counts only while the machine runs (feedback on): a
+        // stopped machine is expected to leave its counter still, and each
+        // run gets the whole allowance.
+        if (st.RunState != 1 && st.RunState != 3) {
+            st.Countdown = 0;
+            return;
+        }
+        st.Countdown += form.cycle.CycleTimeMs;
+        if (st.Countdown <= limitMs)
+            return;
+        if (label)
+            label->BackColor = StandstillColor;
+        st.Aux[0] = 1;
+        const QString name = TrimPlanText(eq.Name);
+        ShowFailureMsg(form, name);
+        AddJournalMsg(form, name);
+        if (field.BellNum != 0)
+            StartAlarmBell2(form, AlarmBellMs, linked);
+        return;
+    }
+    st.Countdown = 0;
+    if (label)
+        label->BackColor = MovingColor;
+    st.Aux[0] = 0;
+    st.DValue = now;
+    // The routes holding the machine carry what its counter shows.
+    const int routes = std::min<int>(RouteMarkCount, std::min<int>(t.RouteCount, static_cast<int>(t.Routes.size())));
+    for (int r = 0; r < routes; ++r)
+        if (st.RouteMarks[static_cast<size_t>(r)] > 0)
+            t.Routes[static_cast<size_t>(r)].Mass = now;
 }
 
 }  // namespace granary

@@ -1,9 +1,141 @@
 #include "engine/processors/fan.h"
 
+#include "alarms/alarm_bells.h"
+#include "alarms/daily_log.h"
+#include "alarms/equip_event_archive.h"
+#include "commands/equip_commands.h"
+#include "engine/cycle_state.h"
+#include "engine/plant_context.h"
+#include "engine/processors/motor.h"
+#include "interlocks/sensor_reactions.h"
+#include "mimic/machine_display.h"
+#include "model/settings.h"
+#include "model/tables.h"
+#include "routes/sequencing/failure_messages.h"
+#include "util/vb.h"
+
 namespace granary {
 
-void ProcessFan(PlantContext&, int)
+namespace {
+
+constexpr qint16 OffOnAlarmFlag = 0x2000;
+constexpr qint32 AlarmStopTimeoutMs = 2000;
+
+}  // namespace
+
+void ProcessFan(PlantContext& form, int index)
 {
+    Tables& t = form.tables;
+    if (!t.IsEquipIndex(index) || static_cast<size_t>(index) >= t.EquipState.size())
+        return;
+    const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
+    EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    const bool first = form.cycle.FirstCycle;
+    auto show = [&](int state) {
+        st.ShownState = static_cast<qint16>(state);
+        ShowVentState(form, index, state);
+    };
+    auto log = [&](const QString& text) { WriteLogLine(form, text, 1); };
+    auto event = [&](int code) { ArchEquipEvent(form, index, code, 0, NoValue, NoValue, 0); };
+
+    if (first) {
+        if (eq.BellNum != 0)
+            st.BellArmed = VbTrue;
+        st.OffOnAlarm = VbBool((eq.Chan[0].Flags & OffOnAlarmFlag) != 0);
+    }
+    if (st.Countdown > 0) {
+        CountDown(st.Countdown, form.cycle.CycleTimeMs);
+        if (st.Countdown > 0)
+            return;
+        st.Countdown = 0;
+        EndStartPhase(form, index);
+    }
+    if (st.InRepair != 0)
+        return;
+
+    // A row that is not configured (255) gives a value above 3: not evaluated.
+    const int b = 2 * st.InBits[0] + st.InBits[1];
+    const qint16 previousRunState = st.RunState;
+    const qint16 p = st.SensorTrip;
+    if (b != st.RunState)
+        st.RunState = static_cast<qint16>(b);
+    qint16 r = 0;
+    if (st.InBits[1] != 0)
+        r = CheckRunSensors(form, index);
+
+    switch (b) {
+    case 0: {
+        if (first && eq.RepairMark < 0) {
+            st.InRepair = 1;
+            show(4);
+            return;
+        }
+        const qint16 s = st.ShownState;
+        if (s == 1 || s == 5 || s == 6 || s == 4 || s == 3)
+            return;
+        show(1);
+        log(eq.Name
+            + (st.RouteState < 2 ? QStringLiteral("выключено") : QStringLiteral("выключено(ОСТАНОВКА МАРШРУТА)")));
+        if (!first)
+            event(MachineEvent::Off);
+        return;
+    }
+    case 1:
+        if (st.ShownState != 2) {
+            show(2);
+            log(eq.Name + QStringLiteral("включено(ВРУЧНУЮ)"));
+            event(MachineEvent::OnByHand);
+        }
+        return;
+    case 2:
+        // Control without feedback is a failure at once.
+        CheckRunSensors(form, index);
+        if (st.ShownState == 3)
+            return;
+        show(3);
+        if (st.OffOnAlarm != 0) {
+            if (form.settings.WorkMode)
+                SwitchEquip(form, index, 0, AlarmStopTimeoutMs);
+            else
+                WriteEquipCommand(form, index, 0, AlarmStopTimeoutMs);
+        }
+        log(eq.Name + QStringLiteral("выключено(АВАРИЯ:пускатель)"));
+        event(MachineEvent::StarterFailure);
+        ShowFailureMsg(form, QStringLiteral("Авария АС! ") + eq.Name);
+        AddJournalMsg(form, QStringLiteral("Авария АС! ") + eq.Name);
+        if (eq.BellNum == 1)
+            StartAlarmBell(form, FailureBellMs, index);
+        else if (eq.BellNum == 2)
+            StartAlarmBell2(form, FailureBellMs, index);
+        return;
+    case 3:
+        if (r < 1) {
+            st.SensorTrip2 = 0;
+            st.SensorTrip = 0;
+        } else if (previousRunState != 3 || (p & 0x7F) != (st.SensorTrip & 0x7F)) {
+            // One reaction per trip: a trip that lasts is not reported again
+            // on every scan.
+            SensorTripAction(form, index);
+        }
+        if (st.ShownState == 7)
+            return;
+        if (st.RouteState < 2) {
+            st.Blocked = eq.Deblock;
+            if (st.ShownState == 8)
+                return;
+            show(8);
+            log(eq.Name + QStringLiteral("включено(ДИСТАНЦИОННО)"));
+            event(MachineEvent::OnRemotely);
+        } else {
+            show(7);
+            log(eq.Name + QStringLiteral("включено(МАРШРУТНЫЙ ПУСК)"));
+            event(MachineEvent::OnByRoute);
+        }
+        st.Blocked = eq.Deblock;
+        return;
+    default:
+        return;
+    }
 }
 
 }  // namespace granary

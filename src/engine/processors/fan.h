@@ -1,5 +1,6 @@
 #pragma once
-// Fans of the aspiration.
+// Fans of the aspiration: the reduced machine evaluation, where control
+// without feedback is a failure at once ("Авария АС! ").
 namespace granary {
 
 struct PlantContext;

@@ -1,12 +1,617 @@
 #include "engine/processors/motor.h"
 
+#include "alarms/alarm_bells.h"
+#include "alarms/daily_log.h"
+#include "alarms/equip_event_archive.h"
+#include "commands/equip_commands.h"
+#include "engine/cycle_state.h"
+#include "engine/plant_context.h"
+#include "engine/processors/output_readback.h"
+#include "interlocks/sensor_reactions.h"
+#include "interlocks/start_permission.h"
+#include "mimic/element_creators.h"
+#include "mimic/element_display.h"
+#include "mimic/machine_display.h"
+#include "model/equip_kinds.h"
+#include "model/settings.h"
+#include "model/tables.h"
+#include "routes/sequencing/failure_messages.h"
+#include "routes/sequencing/start_signal.h"
+#include "util/vb.h"
+
 namespace granary {
 
-void ProcessMotor(PlantContext&, int)
+namespace {
+
+// Chan(0).Flags: switch the machine off when it fails to start.
+constexpr qint16 OffOnAlarmFlag = 0x2000;
+// A channel row that is not configured reads 255 in InBits.
+constexpr quint8 Unconfigured = 255;
+constexpr qint32 AlarmStopTimeoutMs = 1500;
+constexpr qint32 SluiceStopTimeoutMs = 2000;
+// A command time-out cut to this ends with the next scan.
+constexpr qint32 EndSoonMs = 10;
+// Status of a route that is stopping.
+constexpr qint16 RouteStopping = 6;
+
+namespace Shown {
+constexpr qint16 Normal = 1;
+constexpr qint16 ByHand = 2;
+constexpr qint16 Failure = 3;
+constexpr qint16 Repair = 4;
+constexpr qint16 Selected = 5;
+constexpr qint16 Preparing = 6;
+constexpr qint16 InRoute = 7;
+constexpr qint16 Remote = 8;
+constexpr qint16 Sensor = 9;
+constexpr qint16 Rule = 11;
+}  // namespace Shown
+
+// Fixed text of the run state, 8 characters.
+QString FixedText8(const char* text)
 {
+    return QString::fromUtf8(text).leftJustified(8, QLatin1Char(' '), true);
 }
-void ProcessReversible(PlantContext&, int)
+
+// The steps both machine processors share: one evaluation of item `index`.
+struct Machine
 {
+    PlantContext& form;
+    int index;
+    const EquipRecord& eq;
+    EquipStateRecord& st;
+    bool reversible;
+
+    QString Padded() const { return eq.Name; }
+    QString Trimmed() const { return TrimPlanText(eq.Name); }
+
+    void Show(int state)
+    {
+        st.ShownState = static_cast<qint16>(state);
+        ShowMotorState(form, index, state);
+    }
+    void Log(const QString& text) { WriteLogLine(form, text, 1); }
+    void Event(int code) { ArchEquipEvent(form, index, code, 0, NoValue, NoValue, 0); }
+    void ToolTip()
+    {
+        if (ElementDisplayRecord* element = form.mimic.Element(index))
+            element->ToolTip = Trimmed();
+    }
+    void SwitchOff(qint32 timeoutMs)
+    {
+        if (form.settings.WorkMode)
+            SwitchEquip(form, index, 0, timeoutMs);
+        else
+            WriteEquipCommand(form, index, 0, timeoutMs);
+    }
+    void FailureBells()
+    {
+        if (eq.BellNum == 1)
+            StartAlarmBell(form, FailureBellMs, index);
+        else if (eq.BellNum == 2)
+            StartAlarmBell2(form, FailureBellMs, index);
+    }
+    // The report is made once: a sensor that already stopped the machine
+    // (StopFlag) has reported the failure; the routes are marked anyway.
+    void StarterFailure(const QString& name, bool setFailText)
+    {
+        if (setFailText)
+            st.FailText = FixedText8("пускат.");
+        if (st.StopFlag == 0) {
+            const QString text = name + QStringLiteral(" выключено(АВАРИЯ:пускатель)");
+            ToolTip();
+            ShowFailureMsg(form, text);
+            AddJournalMsg(form, text);
+            Log(text);
+            Event(MachineEvent::StarterFailure);
+        }
+        MarkRoutesOfEquip(form, index);
+    }
+    // The mirror element shows what this item shows (motors only).
+    void Finish()
+    {
+        if (reversible || eq.Param602 <= 0)
+            return;
+        Tables& t = form.tables;
+        const int mirror = eq.Param602;
+        if (!t.IsEquipIndex(mirror) || static_cast<size_t>(mirror) >= t.EquipState.size())
+            return;
+        t.EquipState[static_cast<size_t>(mirror)].ShownState = st.ShownState;
+        ShowMotorState(form, mirror, st.ShownState);
+    }
+    void FirstScanMarks(bool repairAllKinds)
+    {
+        if (eq.BellNum != 0)
+            st.BellArmed = VbTrue;
+        st.OffOnAlarm = VbBool((eq.Chan[0].Flags & OffOnAlarmFlag) != 0);
+        if (eq.RepairMark < 0 && (repairAllKinds || eq.PictureType != PictureKind::BucketElevatorN)) {
+            st.InRepair = 1;
+            st.Blocked = 1;
+            Show(Shown::Repair);
+        }
+    }
+
+    void InputStateOff();
+    void ControlWithoutFeedback();
+    void StartFailurePath();
+};
+
+// Input state 0: neither control nor feedback.
+void Machine::InputStateOff()
+{
+    const bool first = form.cycle.FirstCycle;
+    st.Position = 0;
+    if (first) {
+        if (eq.Deblock != 0)
+            st.Blocked = 1;
+        if (eq.RepairMark < 0) {
+            st.InRepair = 1;
+            st.Blocked = 1;
+            Show(Shown::Repair);
+            return;
+        }
+    }
+    // An immediate route stop marks its machines with DValue 1.0.
+    const bool routeStopped = st.DValue == 1.0;
+    if (!routeStopped) {
+        if (!reversible && st.StartCommanded > 0) {
+            // A start was commanded and nothing came on.
+            st.StartCommanded = 0;
+            st.ShownState = Shown::Normal;
+            StartFailurePath();
+            return;
+        }
+        const qint16 s = st.ShownState;
+        if (s == Shown::Normal || s == Shown::Selected || s == Shown::Preparing || s == Shown::Repair
+            || s == Shown::Failure)
+            return;
+        if (s == Shown::ByHand) {
+            // The machine ran by hand and its feedback is gone.
+            FailureBells();
+            Show(Shown::Failure);
+            StarterFailure(Trimmed(), true);
+        }
+        if (st.ShownState == Shown::Sensor || st.ShownState == Shown::Rule)
+            return;
+    }
+    if (routeStopped || st.ShownState != Shown::Failure) {
+        if ((st.CmdFlag & 1) != 0) {
+            st.CmdFlag = 0;
+            Show(Shown::Rule);
+            st.FailText = FixedText8("ВЫКЛЮЧ.");
+            st.DValue = 0;
+            Log(Padded() + QStringLiteral("выключено по логике"));
+            if (!first)
+                Event(MachineEvent::OffByRule);
+            MarkRoutesOfEquip(form, index);
+            return;
+        }
+        Show(Shown::Normal);
+    }
+    st.FailText = FixedText8("ВЫКЛЮЧ.");
+    QString text;
+    if (st.DValue != 1.0 && st.RouteState < 2) {
+        text = Padded() + QStringLiteral("выключено");
+    } else {
+        text = Padded() + QStringLiteral("выключено(ОСТАНОВКА МАРШРУТА)");
+        st.DValue = 0;
+    }
+    // A stop ends the remote run: the next remote start is logged and archived again.
+    st.PrevRunState = 0;
+    Log(text);
+    if (!first) {
+        if (!reversible && (st.CmdFlag & 1) != 0) {
+            Event(MachineEvent::OffByRule);
+            st.CmdFlag = 0;
+        } else {
+            Event(MachineEvent::Off);
+        }
+    }
+    ToolTip();
+    MarkRoutesOfEquip(form, index);
+    Finish();
+}
+
+// Input state 2: control without feedback.
+void Machine::ControlWithoutFeedback()
+{
+    int holding = 0;
+    int stopping = 0;
+    const std::vector<RouteRecord>& routes = form.tables.Routes;
+    for (size_t k = 0; k < st.RouteMarks.size(); ++k) {
+        if (st.RouteMarks[k] <= 0)
+            continue;
+        ++holding;
+        if (k < routes.size() && routes[k].Status == RouteStopping)
+            ++stopping;
+    }
+    // A machine being stopped by its only route is not a failure.
+    if (holding == 1 && stopping == 1) {
+        if (st.ShownState != Shown::Normal)
+            Show(Shown::Normal);
+        return;
+    }
+    st.Position = 0;
+    StartFailurePath();
+}
+
+void Machine::StartFailurePath()
+{
+    CheckRunSensors(form, index);
+    if (st.ShownState == Shown::Failure)
+        return;
+    if (st.OffOnAlarm != 0)
+        SwitchOff(AlarmStopTimeoutMs);
+    Show(Shown::Failure);
+    // The lower element of a bucket elevator fails with its upper element.
+    if (!reversible && eq.PictureType == PictureKind::BucketElevatorG && eq.Param602 > 0) {
+        Tables& t = form.tables;
+        if (t.IsEquipIndex(eq.Param602) && static_cast<size_t>(eq.Param602) < t.EquipState.size()) {
+            t.EquipState[static_cast<size_t>(eq.Param602)].ShownState = Shown::Failure;
+            ShowMotorState(form, eq.Param602, Shown::Failure);
+        }
+    }
+    FailureBells();
+    if (st.Value != 0) {
+        Show(Shown::Failure);
+        StarterFailure(Padded(), true);
+        Finish();
+        return;
+    }
+    st.Value = 1;
+    st.Countdown = StartFailureWaitMs;
+}
+
+// An unconfigured row carries no signal: it is neither a command nor a feedback.
+int Signal(quint8 bit)
+{
+    return bit == Unconfigured ? 0 : bit;
+}
+
+// Input state of a reversible machine: rows 0 and 1 control and feedback of
+// direction 1, rows 2 and 3 of direction 2.
+struct ReverseInputs
+{
+    int state = 0;  // 2 x commanded + feedback
+    qint16 direction = 0;  // commanded direction; with both commanded, 2
+    bool commanded = false;
+    bool inDirection = false;  // the commanded direction has its feedback
+};
+
+ReverseInputs ReadReverseInputs(const EquipStateRecord& st)
+{
+    const bool a1 = Signal(st.InBits[0]) > 0;
+    const bool f1 = Signal(st.InBits[1]) > 0;
+    const bool a2 = Signal(st.InBits[2]) > 0;
+    const bool f2 = Signal(st.InBits[3]) > 0;
+    ReverseInputs in;
+    if (a1) {
+        in.direction = 1;
+        in.commanded = true;
+        in.inDirection = f1;
+    }
+    if (a2) {
+        in.direction = 2;
+        in.commanded = true;
+        in.inDirection = f2;
+    }
+    in.state = (in.commanded ? 2 : 0) + (f1 || f2 ? 1 : 0);
+    return in;
+}
+
+// A sensor trip seen while the machine runs by hand is logged once per trip,
+// not on every scan it lasts.
+bool NewTrip(qint16 before, qint16 now, qint16 previousRunState, int runState)
+{
+    return previousRunState != runState || (before & 0x7F) != (now & 0x7F);
+}
+
+bool IsItem(const Tables& t, int index)
+{
+    return t.IsEquipIndex(index) && static_cast<size_t>(index) < t.EquipState.size();
+}
+
+}  // namespace
+
+void EndStartPhase(PlantContext& form, int index)
+{
+    Tables& t = form.tables;
+    if (!IsItem(t, index))
+        return;
+    EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    if (st.PreBell == 0)
+        return;
+    if (t.StartSignal.StartSignalActive == 0) {
+        StartSignalOff(form);
+        AllBellsOff(form, 0);
+    }
+    st.PreBell = 0;
+    if (!form.bells.StartSignalSerial) {
+        if (CStartPhase* phase = form.startPhases.ForController(t.Equip[static_cast<size_t>(index)].Chan[0].Controller))
+            OffPh(form, *phase, index);
+    }
+}
+
+void ProcessMotor(PlantContext& form, int index)
+{
+    Tables& t = form.tables;
+    if (!IsItem(t, index))
+        return;
+    const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
+    if (eq.Reverse != 0) {
+        ProcessReversible(form, index);
+        return;
+    }
+    EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    Machine m { form, index, eq, st, false };
+    const qint32 cycleMs = form.cycle.CycleTimeMs;
+
+    if (form.cycle.FirstCycle)
+        m.FirstScanMarks(false);
+    if (st.InRepair != 0)
+        return;
+
+    // Delayed stop of a sluice gate released by its last route.
+    if (eq.PictureType == PictureKind::SluiceGate && st.PulseActive != 0 && st.PulseCountdown > 0) {
+        CountDown(st.PulseCountdown, cycleMs);
+        if (st.PulseCountdown < 1) {
+            st.PulseActive = 0;
+            m.SwitchOff(SluiceStopTimeoutMs);
+        }
+    }
+
+    if (st.Countdown > 0) {
+        if (eq.Param600 > 0) {
+            st.Countdown = 0;
+            st.Blocked = eq.Deblock;
+            return;
+        }
+        CountDown(st.Countdown, cycleMs);
+        if (st.Countdown > 0)
+            return;
+        st.Countdown = 0;
+        EndStartPhase(form, index);
+        if (st.Value < 1) {
+            st.SensorTrip2 = 0;
+        } else {
+            // The wait after a start without feedback is over.
+            st.Value = 0;
+            if (HasTrippedSensor(form, index) > 0) {
+                ReportDeviceFailure(form, index);
+                MarkRoutesOfEquip(form, index);
+                return;
+            }
+            const int c = 2 * Signal(st.InBits[0]) + st.InBits[1];
+            if (c != 1 && c != 3) {
+                m.StarterFailure(m.Trimmed(), false);
+                return;
+            }
+        }
+    }
+
+    const int b = 2 * Signal(st.InBits[0]) + st.InBits[1];
+    const qint16 p = st.SensorTrip;
+    qint16 r = 0;
+    if (st.InBits[1] != 0)
+        r = CheckRunSensors(form, index);
+    const qint16 previousRunState = st.RunState;
+    if (b != st.RunState)
+        st.RunState = static_cast<qint16>(b);
+    if (eq.Param600 > 0)
+        return;
+
+    switch (b) {
+    case 0:
+        m.InputStateOff();
+        return;
+    case 1:
+        st.Position = 0;
+        if (st.StopFlag != 0)
+            return;
+        if (r > 0) {
+            SensorTripAction(form, index);
+            if (NewTrip(p, st.SensorTrip, previousRunState, b))
+                m.Log(m.Padded() + QStringLiteral("СРАБОТКА ДАТЧИКА"));
+        } else {
+            st.SensorTrip2 = 0;
+            st.SensorTrip = 0;
+            if (st.ShownState == Shown::ByHand)
+                return;
+            st.StartAsk = 0;
+            st.FailReported = 0;
+            m.ToolTip();
+            m.Log(m.Padded() + QStringLiteral("включено(ВРУЧНУЮ)"));
+            m.Event(MachineEvent::OnByHand);
+        }
+        m.Show(Shown::ByHand);
+        m.Finish();
+        return;
+    case 2:
+        m.ControlWithoutFeedback();
+        return;
+    case 3:
+        st.PosTimer = 0;
+        if (r == 0) {
+            st.FailReported = 0;
+            if (st.ShownState == Shown::InRoute || st.ShownState == Shown::Remote)
+                return;
+            st.StartAsk = 0;
+            if (st.RouteState >= 2) {
+                m.Show(Shown::InRoute);
+                // A route start the route side asked to log as remote (Position 9).
+                const bool remote = st.Position == 9;
+                m.Log(m.Padded()
+                    + (remote ? QStringLiteral("включено(ДИСТАНЦИОННО)")
+                              : QStringLiteral("включено(МАРШРУТНЫЙ ПУСК)")));
+                m.Event(remote ? MachineEvent::OnRemotely : MachineEvent::OnByRoute);
+                st.Position = 0;
+                m.ToolTip();
+                st.Blocked = eq.Deblock;
+            } else {
+                st.FailReported = 0;
+                if (st.ShownState == Shown::Remote)
+                    return;
+                m.Show(Shown::Remote);
+                if (st.PrevRunState != 3) {
+                    st.PrevRunState = 3;
+                    m.Log(m.Padded() + QStringLiteral("включено(ДИСТАНЦИОННО)"));
+                    m.Event(MachineEvent::OnRemotely);
+                }
+            }
+        }
+        if (r > 0) {
+            SensorTripAction(form, index);
+            m.Finish();
+            return;
+        }
+        st.SensorTrip2 = 0;
+        st.SensorTrip = 0;
+        if (p != 0) {
+            // A registered sensor trip has cleared while the machine runs.
+            ShowMotorState(form, index, Shown::Remote);
+            m.Log(m.Trimmed() + QStringLiteral(" (НОРМА:") + t.SensorReactions.SensorMsg + QLatin1Char(')'));
+            m.Event(MachineEvent::BackToNorm);
+        }
+        m.Finish();
+        return;
+    default:
+        // A feedback row that is not configured: nothing to evaluate.
+        m.Finish();
+        return;
+    }
+}
+
+void ProcessReversible(PlantContext& form, int index)
+{
+    Tables& t = form.tables;
+    if (!IsItem(t, index))
+        return;
+    const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
+    EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    Machine m { form, index, eq, st, true };
+
+    if (form.cycle.FirstCycle)
+        m.FirstScanMarks(true);
+    if (st.InRepair != 0)
+        return;
+
+    if (st.Countdown > 0) {
+        CountDown(st.Countdown, form.cycle.CycleTimeMs);
+        if (st.Countdown > 0) {
+            const ReverseInputs in = ReadReverseInputs(st);
+            st.Value2 = in.direction;
+            // The started machine runs in the commanded direction, or the stop
+            // took effect: the time-out ends with the next scan.
+            if (in.commanded && st.StartCommanded > 0 && in.inDirection)
+                st.Countdown = EndSoonMs;
+            if (!in.commanded && st.StartCommanded == 0)
+                st.Countdown = EndSoonMs;
+            return;
+        }
+        st.Countdown = 0;
+        EndStartPhase(form, index);
+        if (st.Value < 1) {
+            st.SensorTrip2 = 0;
+        } else {
+            st.Value = 0;
+            if (HasTrippedSensor(form, index) > 0) {
+                ReportDeviceFailure(form, index);
+                MarkRoutesOfEquip(form, index);
+                return;
+            }
+            const ReverseInputs in = ReadReverseInputs(st);
+            st.Value2 = in.direction;
+            if (in.state != 1 && in.state != 3) {
+                m.StarterFailure(m.Trimmed(), false);
+                return;
+            }
+        }
+    }
+
+    const ReverseInputs in = ReadReverseInputs(st);
+    st.Value2 = in.direction;
+    qint16 r = 0;
+    qint16 p = 0;
+    if (in.inDirection) {
+        p = st.SensorTrip;
+        r = CheckRunSensors(form, index);
+    }
+    const qint16 previousRunState = st.RunState;
+    if (in.state != st.RunState)
+        st.RunState = static_cast<qint16>(in.state);
+
+    switch (in.state) {
+    case 0:
+        m.InputStateOff();
+        return;
+    case 1:
+        st.Position = 0;
+        if (st.StopFlag != 0)
+            return;
+        if (r > 0) {
+            SensorTripAction(form, index);
+            if (NewTrip(p, st.SensorTrip, previousRunState, in.state))
+                m.Log(m.Padded() + QStringLiteral("СРАБОТКА ДАТЧИКА"));
+        } else {
+            st.SensorTrip2 = 0;
+            st.SensorTrip = 0;
+            if (st.ShownState == Shown::ByHand)
+                return;
+            st.FailReported = 0;
+            m.ToolTip();
+            m.Log(m.Padded() + QStringLiteral("включено(ВРУЧНУЮ)"));
+            m.Event(MachineEvent::OnByHand);
+        }
+        m.Show(Shown::ByHand);
+        return;
+    case 2:
+        m.ControlWithoutFeedback();
+        return;
+    default:
+        break;
+    }
+
+    st.PosTimer = 0;
+    if (r == 0) {
+        st.FailReported = 0;
+        if (st.ShownState == Shown::InRoute || st.ShownState == Shown::Remote)
+            return;
+        if (st.RouteState >= 2) {
+            m.Show(Shown::InRoute);
+            const bool remote = st.Position == 9;
+            m.Log(m.Padded()
+                + (remote ? QStringLiteral("включено(ДИСТАНЦИОННО)") : QStringLiteral("включено(МАРШРУТНЫЙ ПУСК)")));
+            m.Event(remote ? MachineEvent::OnRemotely : MachineEvent::OnByRoute);
+            st.Position = 0;
+            m.ToolTip();
+            st.Blocked = eq.Deblock;
+        } else {
+            if (st.ShownState == Shown::Remote)
+                return;
+            m.Show(Shown::Remote);
+            if (st.PrevRunState != 3) {
+                st.PrevRunState = 3;
+                QString text = m.Padded() + QStringLiteral("включено(ДИСТАНЦИОННО)");
+                if (st.Value2 == 1)
+                    text += QStringLiteral(" <-");
+                else if (st.Value2 == 2)
+                    text += QStringLiteral(" ->");
+                m.Log(text);
+                m.Event(MachineEvent::OnRemotely);
+            }
+        }
+    }
+    if (r > 0) {
+        SensorTripAction(form, index);
+        return;
+    }
+    st.SensorTrip2 = 0;
+    st.SensorTrip = 0;
+    if (p == 0)
+        return;
+    ShowMotorState(form, index, Shown::Remote);
+    m.Log(m.Trimmed() + QStringLiteral(" (НОРМА:") + t.SensorReactions.SensorMsg + QLatin1Char(')'));
+    m.Event(MachineEvent::BackToNorm);
 }
 
 }  // namespace granary

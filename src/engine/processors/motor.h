@@ -1,13 +1,39 @@
 #pragma once
-// Machines driven by a motor, and reversible machines: run state from the two feedback inputs, starter failures,
-// command time-outs.
+// Machines driven by a motor, and reversible machines: the input state from
+// the control and feedback inputs, the command time-out with the end of the
+// start phase, the 2000 ms wait of a start without feedback, the shown state,
+// the daily log, the equipment-event archive and the failure reports.
+#include <QString>
+#include <QtGlobal>
+
 namespace granary {
 
 struct PlantContext;
 
-// One scan of a machine element.
+// Codes of the equipment-event archive written by the machine processors.
+namespace MachineEvent {
+inline constexpr int StarterFailure = -32768;
+inline constexpr int Off = 0;
+inline constexpr int OffByRule = 32;
+inline constexpr int OnByHand = 18432;
+inline constexpr int OnRemotely = 20480;
+inline constexpr int OnByRoute = 24576;
+inline constexpr int BackToNorm = 513;
+}  // namespace MachineEvent
+
+// Time a commanded machine has to bring its feedback before it is a starter failure.
+inline constexpr qint32 StartFailureWaitMs = 2000;
+// Length of the alarm bell of a failed machine.
+inline constexpr qint32 FailureBellMs = 15000;
+
+// One scan of a machine element; reversible machines go on to ProcessReversible.
 void ProcessMotor(PlantContext& form, int index);
 // One scan of a reversible machine; reached through ProcessMotor.
 void ProcessReversible(PlantContext& form, int index);
+
+// The start phase of a started machine is over: the start signal and the bells
+// go off (unless a route start signal sounds) and the machine leaves the start
+// phase of its controller. Shared by the machine and fan processors.
+void EndStartPhase(PlantContext& form, int index);
 
 }  // namespace granary

@@ -1,12 +1,190 @@
 #include "engine/processors/regulators.h"
 
+#include "alarms/alarm_bells.h"
+#include "engine/cycle_state.h"
+#include "engine/plant_context.h"
+#include "engine/processors/value_displays.h"
+#include "engine/processors/value_text.h"
+#include "mimic/element_display.h"
+#include "model/controller_record.h"
+#include "model/equip_kinds.h"
+#include "model/images.h"
+#include "model/settings.h"
+#include "model/tables.h"
+#include "routes/sequencing/failure_messages.h"
+#include "util/vb.h"
+
+#include <cmath>
+
 namespace granary {
 
-void ProcessRegulator(PlantContext&, int)
+namespace {
+
+// The measured value may stray this far from the setpoint (both in the
+// setpoint's units) before the alarm.
+constexpr float DeviationBand = 10.1f;
+// Outside 0.97..1.01 of the setpoint the output word is pushed three times
+// the error further; it is never below 10.
+constexpr float RatioHigh = 1.01f;
+constexpr float RatioLow = 0.97f;
+constexpr float OutputMin = 10;
+// The inverter reports its frequency word 1.1 above what it was given.
+constexpr float InverterReadBackOffset = 1.1f;
+
+int Low(int word)
 {
+    return word & 0xFF;
 }
-void RegisterInverter(PlantContext&, int, int)
+int High(int word)
 {
+    return (word >> 8) & 0xFF;
+}
+
+bool AddressesValid(const PlantContext& form, const EquipRecord& eq)
+{
+    for (int row = 0; row < 2; ++row) {
+        const ChanRecord& c = eq.Chan[size_t(row)];
+        if (CheckIoAddress(form, c.Controller, c.Card, c.Channel, IoAddressKind::ControllerIo) < 0)
+            return false;
+    }
+    return true;
+}
+
+void SetpointCorrector(PlantContext& form, int index)
+{
+    Tables& t = form.tables;
+    const EquipRecord& eq = t.Equip[size_t(index)];
+    EquipStateRecord& st = t.EquipState[size_t(index)];
+
+    CountDown(st.Countdown, form.cycle.CycleTimeMs);
+    if (st.Countdown >= 1)
+        return;
+    st.Countdown = CorrectorPeriodMs;
+    if (!AddressesValid(form, eq))
+        return;
+
+    const float s = float(st.DValue * 10);
+    // Without a setpoint there is no ratio to correct by: nothing this period.
+    if (s == 0 || !std::isfinite(s))
+        return;
+    const auto setpointWord = CInt(std::floor(st.DValue * 10));
+    if (!setpointWord)
+        return;
+    const ChanRecord& in = eq.Chan[1];
+    float a = form.images.AnalogInputs.At(in.Controller - 1, in.Card - 1, in.Channel - 1);
+    if (form.settings.ProjectName == QLatin1String("Daderivavu_"))
+        a = float(form.images.AnalogValues.At(in.Controller - 1, in.Card - 1, in.Channel - 1) * 10);
+
+    float out = a;
+    const float ratio = a / s;
+    if (ratio > RatioHigh || ratio < RatioLow)
+        out = a + 3 * (a - s);
+    if (out < OutputMin)
+        out = OutputMin;
+    const auto outputWord = CInt(out);
+    if (!outputWord)
+        return;
+
+    const ChanRecord& o = eq.Chan[0];
+    form.SendFrame({ o.Controller, 2, 0, 12, 0, o.Card, o.Channel });
+    for (int k = 0; k < 2; ++k)
+        form.SendFrame({ o.Controller, 6, 0, 12, 16, o.Card, o.Channel, Low(*setpointWord), High(*setpointWord),
+            Low(*outputWord), High(*outputWord) });
+
+    const float measured = a / 10;
+    const QString name = FieldText(eq.Name);
+    QString text;
+    if (measured > float(st.DValue + DeviationBand))
+        text = QStringLiteral("АВАРИЙНОЕ ПРЕВЫШЕНИЕ ЗНАЧЕНИЯ! (") + name + QLatin1Char(')');
+    else if (measured < float(st.DValue - DeviationBand))
+        text = QStringLiteral("АВАРИЙНО НИЗКОЕ ЗНАЧЕНИЕ! (") + name + QLatin1Char(')');
+    if (text.isEmpty()) {
+        st.Flag2 = VbFalse;
+        return;
+    }
+    if (st.Flag2 != 0)
+        return;
+    st.Flag2 = VbTrue;
+    st.BellArmed = VbTrue;
+    StartAlarmBell(form, DeviationAlarmBellMs, index);
+    ShowFailureMsg(form, text);
+    AddJournalMsg(form, text);
+}
+
+void InverterStepRegulator(PlantContext& form, int index)
+{
+    Tables& t = form.tables;
+    const EquipRecord& eq = t.Equip[size_t(index)];
+    EquipStateRecord& st = t.EquipState[size_t(index)];
+
+    // The period is counted in 32 bits: a setting above 32 s stays what it says.
+    const qint32 periodMs = qint32(eq.PrevLinks[3]) * 1000;
+    CountDown(st.Countdown, form.cycle.CycleTimeMs);
+    if (st.Countdown > 0)
+        return;
+    st.Countdown = periodMs;
+    if (!AddressesValid(form, eq))
+        return;
+
+    const float sp = float(st.DValue);
+    if (sp == 0 || !std::isfinite(sp))
+        return;
+    const ChanRecord& in = eq.Chan[1];
+    const float act = float(form.images.AnalogValues.At(in.Controller - 1, in.Card - 1, in.Channel - 1));
+    const float d = (sp - act) * 100 / sp;
+    if (std::fabs(d) < eq.PrevLinks[4])
+        return;
+
+    const int controller = eq.Chan[0].Controller;
+    const int module = eq.Chan[0].Card;
+    const float x = form.images.InverterValues.At(0, controller - 1, module) - InverterReadBackOffset;
+    qint32 word = eq.PrevLinks[0];
+    if (x != 0) {
+        const auto stepFrom = CInt(x);
+        if (!stepFrom)
+            return;
+        word = *stepFrom + (d > 0 ? 1 : -1);
+        if (word > eq.PrevLinks[2])
+            word = eq.PrevLinks[2];
+        if (word < eq.PrevLinks[1])
+            word = eq.PrevLinks[1];
+    }
+    for (int k = 0; k < 2; ++k)
+        form.SendFrame({ controller, 3, 0, 11, 3, module, Low(word), High(word) });
+    // Demonstration: the inverter takes the word at once.
+    if (!form.settings.WorkMode)
+        form.images.InverterValues.Set(float(word), 0, controller - 1, module);
+}
+
+}  // namespace
+
+void ProcessRegulator(PlantContext& form, int index)
+{
+    Tables& t = form.tables;
+    if (!t.IsEquipIndex(index) || size_t(index) >= t.EquipState.size())
+        return;
+    const EquipRecord& eq = t.Equip[size_t(index)];
+    // The spinner starts at the setting the element keeps in CropIdx.
+    if (form.cycle.FirstCycle) {
+        if (ElementDisplayRecord* spinner = form.mimic.Element(index))
+            spinner->SpinnerValue = eq.CropIdx;
+    }
+    if (t.EquipState[size_t(index)].ManualSet == 0)
+        return;
+    if (eq.PictureType == PictureKind::StandaloneRegulator)
+        SetpointCorrector(form, index);
+    else if (eq.PictureType == PictureKind::NetworkRegulator)
+        InverterStepRegulator(form, index);
+}
+
+void RegisterInverter(PlantContext& form, int index, int number)
+{
+    if (form.controllers.OPC_Enable)
+        return;
+    ValueSources& links = form.tables.ValueLinks;
+    if (qint64(links.FrequencyValues.size()) >= links.FrequencyCount)
+        return;
+    links.FrequencyValues.try_emplace(number, index);
 }
 
 }  // namespace granary

@@ -1,12 +1,22 @@
 #pragma once
-// Pulse and frequency regulators.
+// Frequency regulators (element mode 12, kinds "*" and "+"): while switched
+// on (ManualSet) they drive a controller channel so that a measured value
+// follows the setpoint the operator sets with the element's spinner (DValue).
+// "*" sends the controller's regulator the setpoint and a corrected output
+// word every 4000 ms and raises an alarm when the measured value leaves
+// +-10.1 around the setpoint; "+" moves an inverter's frequency word one step
+// per period towards the setpoint. The inverter elements named
+// "Частотник <n>" are listed for the main window's read-back.
 namespace granary {
 
 struct PlantContext;
 
-// One scan of a regulator element.
+inline constexpr int CorrectorPeriodMs = 4000;
+inline constexpr int DeviationAlarmBellMs = 15000;
+
+// One scan of a regulator element ("*" or "+").
 void ProcessRegulator(PlantContext& form, int index);
-// Registers a frequency converter element under its inverter number.
+// Lists inverter element `index` under inverter number `number`.
 void RegisterInverter(PlantContext& form, int index, int number);
 
 }  // namespace granary

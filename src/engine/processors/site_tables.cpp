@@ -1,4 +1,5 @@
 #include "engine/processors/site_tables.h"
+#include "sites/site_names.h"
 
 #include "util/vb.h"
 
@@ -36,7 +37,7 @@ template <size_t N> std::vector<double> ToList(const std::array<double, N>& valu
 
 void InitSiteTables(const QString& projectName, SiteTables& tables)
 {
-    if (projectName != QStringLiteral("мелькаторн"))
+    if (!IsIntakeSiteProject(projectName))
         return;
     tables.TrolleyPosList1 = ToList(Tripper1);
     tables.TrolleyPosList2 = ToList(Tripper2);

@@ -1,18 +1,187 @@
 #include "engine/processors/status_elements.h"
 
+#include "alarms/daily_log.h"
+#include "alarms/equip_event_archive.h"
+#include "engine/cycle_state.h"
+#include "engine/plant_context.h"
+#include "engine/processors/motor.h"
+#include "interlocks/sensor_reactions.h"
+#include "mimic/element_creators.h"
+#include "mimic/element_display.h"
+#include "mimic/level_picture.h"
+#include "mimic/machine_display.h"
+#include "model/images.h"
+#include "model/tables.h"
+#include "sites/site_start_outputs.h"
+#include "util/vb.h"
+#include "util/vb_color.h"
+
 namespace granary {
 
-void ProcessPulseButton(PlantContext&, int)
+namespace {
+
+constexpr qint32 PulseOnColor = VbRgb(0, 255, 0);
+constexpr qint32 PulseOffColor = VbRgb(192, 192, 192);
+// Chan(1).Flags of a bell check: the input is active when made.
+constexpr qint16 ActiveHighFlag = 0x4000;
+// Chan(0).Flags of a sensor element: switch off on an alarm.
+constexpr qint16 OffOnAlarmFlag = 0x2000;
+// Flags(0) of the first sensor of a sensor element: the bell takes part.
+constexpr qint16 SensorBellFlag = 2;
+constexpr int SensorElementSlots = 8;
+
+bool IsItem(const Tables& t, int index)
 {
+    return t.IsEquipIndex(index) && static_cast<size_t>(index) < t.EquipState.size();
 }
-void ProcessFlapPicture(PlantContext&, int)
+
+}  // namespace
+
+void ProcessPulseButton(PlantContext& form, int index)
 {
+    Tables& t = form.tables;
+    if (!IsItem(t, index))
+        return;
+    const ChanRecord& chan = t.Equip[static_cast<size_t>(index)].Chan[0];
+    // The address is taken as bytes; one that is no byte matches no report.
+    const auto inByte = [](qint16 v) { return v >= 0 && v <= 255; };
+    if (!inByte(chan.Controller) || !inByte(chan.Card) || !inByte(chan.Channel))
+        return;
+    EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    for (const BlockStatusRecord& rec : form.images.BlockStatus2) {
+        if (rec.Node == 0 || rec.Node != chan.Controller || rec.Card != chan.Card || rec.Channel != chan.Channel)
+            continue;
+        if (rec.Value == st.RunState)
+            continue;
+        st.RunState = rec.Value;
+        ElementDisplayRecord* button = form.mimic.Element(index);
+        if (button == nullptr)
+            continue;
+        if (rec.Value == 1)
+            button->BackColor = PulseOnColor;
+        else if (rec.Value == 0 || rec.Value == 255)
+            button->BackColor = PulseOffColor;
+    }
 }
-void ProcessBellCheck(PlantContext&, int)
+
+void ProcessFlapPicture(PlantContext& form, int index)
 {
+    Tables& t = form.tables;
+    if (!IsItem(t, index))
+        return;
+    EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    if (st.Countdown >= 1) {
+        CountDown(st.Countdown, form.cycle.CycleTimeMs);
+        if (st.Countdown < 1)
+            st.Countdown = 0;
+    }
+    const int code = st.InBits[1] * 2 + st.InBits[2];
+    if (code != st.RunState) {
+        st.RunState = static_cast<qint16>(code);
+        ShowFlapPicture(form, index, code);
+    }
 }
-void ProcessSensorPanel(PlantContext&, int)
+
+void ProcessBellCheck(PlantContext& form, int index)
 {
+    Tables& t = form.tables;
+    if (!IsItem(t, index))
+        return;
+    const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
+    EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    if (form.cycle.FirstCycle) {
+        if (eq.BellNum != 0)
+            st.BellArmed = VbTrue;
+        return;
+    }
+    if (st.InRepair != 0)
+        return;
+    // A change counts only when it is still there after TimeParam ms.
+    bool elapsed = false;
+    if (st.Countdown > 0) {
+        CountDown(st.Countdown, form.cycle.CycleTimeMs);
+        if (st.Countdown > 0)
+            return;
+        st.Countdown = 0;
+        elapsed = true;
+    }
+    int v = st.InBits[1] == 1 ? 1 : 0;
+    if ((eq.Chan[1].Flags & ActiveHighFlag) == 0)
+        v = 1 - v;
+    if (v != st.PrevRunState) {
+        if (!elapsed) {
+            st.Countdown = eq.TimeParam != 0 ? eq.TimeParam : 1;
+            return;
+        }
+        st.RouteFlag = VbTrue;
+        ShowSiloLevel(form, index, v);
+    }
+    st.RunState = static_cast<qint16>(v);
+    st.PrevRunState = static_cast<qint16>(v);
+    if (eq.NoSwitchOff != 0 && v == 0)
+        form.cycle.AllBellsOk = false;
+}
+
+void ProcessSensorPanel(PlantContext& form, int index)
+{
+    Tables& t = form.tables;
+    if (!IsItem(t, index))
+        return;
+    const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
+    EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    const SensorRecord* firstSensor = t.Sensors.At(index, 0);
+    const qint16 firstFlags = firstSensor ? firstSensor->Flags[0] : 0;
+    if (form.cycle.FirstCycle) {
+        if (eq.BellNum != 0)
+            st.BellArmed = VbTrue;
+        st.OffOnAlarm = VbBool((eq.Chan[0].Flags & OffOnAlarmFlag) != 0);
+        if (eq.BellNum != 0 && (firstFlags & SensorBellFlag) == 0)
+            st.BellArmed = VbFalse;
+        st.SensorFlag = VbFalse;
+        for (int slot = 0; slot < SensorElementSlots; ++slot) {
+            const SensorRecord* sensor = t.Sensors.At(index, slot);
+            if (sensor && sensor->Kind != 0) {
+                st.SensorFlag = VbTrue;
+                break;
+            }
+        }
+    }
+    if (st.SensorFlag == 0)
+        return;
+    // The first sensor in repair: the bin shows its normal level.
+    if (firstFlags < 0) {
+        if (st.RunState == 1)
+            return;
+        st.RunState = 1;
+        st.SensorTrip2 = st.SensorTrip;
+        ShowSiloLevel(form, index, 0);
+        return;
+    }
+    const qint16 previous = st.SensorTrip;
+    const qint16 code = CheckSensorsNorm(form, index, 0);
+    st.SensorTrip = code;
+    if (code == 0 && previous != 0) {
+        WriteLogLine(form,
+            TrimPlanText(eq.Name) + QStringLiteral(" (НОРМА:") + t.SensorReactions.SensorMsg + QLatin1Char(')'), 1);
+        ArchEquipEvent(form, index, MachineEvent::BackToNorm, 0, NoValue, NoValue, 0);
+    }
+    st.StartCommanded = 0;
+    if (code < 1) {
+        st.RunState = 1;
+    } else {
+        // One reaction per trip: a sensor that stays tripped is not reported
+        // again on every scan.
+        if (previous < 1)
+            SensorTripAction(form, index);
+        if (st.RouteFlag != 0) {
+            st.RouteFlag = 0;
+            SiteStartOutputs(form, index);
+        }
+        st.StartCommanded = 1;
+        st.RunState = 0;
+    }
+    st.SensorTrip2 = st.SensorTrip;
+    ShowSiloLevel(form, index, code);
 }
 
 }  // namespace granary

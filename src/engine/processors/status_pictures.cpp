@@ -1,12 +1,78 @@
 #include "engine/processors/status_pictures.h"
 
+#include "engine/cycle_state.h"
+#include "engine/plant_context.h"
+#include "interlocks/sensor_warn.h"
+#include "mimic/level_picture.h"
+#include "model/tables.h"
+
+#include <algorithm>
+#include <limits>
+
 namespace granary {
 
-void ShowLinkStateIndicator(PlantContext&, int)
+namespace {
+
+// Silence after which a field-bus device counts as lost, ms of cycle time.
+constexpr qint32 LinkSilenceMs = 7000;
+// Sensor slots a sensor element shows; slots 8..11 do not count.
+constexpr int ShownSensorSlots = 8;
+
+bool IsItem(const Tables& t, int index)
 {
+    return t.IsEquipIndex(index) && static_cast<size_t>(index) < t.EquipState.size();
 }
-void ShowSensorElementState(PlantContext&, int)
+
+void ShowLevel(PlantContext& form, int index, EquipStateRecord& st, int level)
 {
+    if (st.ShownState == level)
+        return;
+    ShowSiloLevel(form, index, level);
+    st.ShownState = static_cast<qint16>(level);
+}
+
+}  // namespace
+
+void ShowLinkStateIndicator(PlantContext& form, int index)
+{
+    Tables& t = form.tables;
+    if (!IsItem(t, index))
+        return;
+    const int address = t.Equip[static_cast<size_t>(index)].Chan[0].Controller;
+    if (address < 1 || address > FieldBusDevices)
+        return;
+    EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    const qint16 replies = t.FieldBus.BusReplyCount[static_cast<size_t>(address - 1)];
+    if (replies == st.Position) {
+        // The silence keeps adding up while the lost picture is shown; it
+        // stops at the type's ceiling instead of wrapping.
+        const qint64 silent = qint64(st.Countdown) + form.cycle.CycleTimeMs;
+        st.Countdown = qint32(std::min<qint64>(silent, std::numeric_limits<qint32>::max()));
+        if (st.Countdown > LinkSilenceMs && st.ShownState != 0) {
+            ShowSiloLevel(form, index, 0);
+            st.ShownState = 0;
+            st.Countdown = 0;
+        }
+    } else {
+        st.Countdown = 0;
+        ShowLevel(form, index, st, 1);
+    }
+    st.Position = replies;
+}
+
+void ShowSensorElementState(PlantContext& form, int index)
+{
+    Tables& t = form.tables;
+    if (!IsItem(t, index))
+        return;
+    EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    for (int slot = 0; slot < ShownSensorSlots; ++slot) {
+        if (CheckSensorsWarn(form, index, slot) > 0) {
+            ShowLevel(form, index, st, 0);
+            return;
+        }
+    }
+    ShowLevel(form, index, st, 1);
 }
 
 }  // namespace granary

@@ -38,9 +38,9 @@ void LoadRouteTable(Tables& tables, const Settings& settings)
     for (qint64 cell = 0; cell < cells; ++cell) {
         const qint64 offset = cell * RouteListPackedSize;
         // Unpacking reads missing bytes as zeros: a short file ends in empty variants.
-        tables.RouteVariants[size_t(cell)] = offset < data.size()
-            ? UnpackRouteListRecord(QByteArrayView(data).sliced(offset, std::min<qint64>(RouteListPackedSize, data.size() - offset)))
-            : RouteListRecord {};
+        tables.RouteVariants[size_t(cell)] = offset < data.size() ? UnpackRouteListRecord(QByteArrayView(data).sliced(
+                                                 offset, std::min<qint64>(RouteListPackedSize, data.size() - offset)))
+                                                                  : RouteListRecord {};
     }
 
     for (int r = 0; r < routes && size_t(r) < tables.Routes.size(); ++r) {

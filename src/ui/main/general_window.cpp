@@ -78,8 +78,8 @@ void MimicCanvas::paintEvent(QPaintEvent*)
         painter.setPen(Qt::black);
         painter.setBrush(e.BackColor >= 0 ? ToQColor(e.BackColor) : QColor(200, 200, 200));
         painter.drawRect(box);
-        painter.drawText(box.adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWordWrap,
-            BoxText(static_cast<int>(i), elements_));
+        painter.drawText(
+            box.adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWordWrap, BoxText(static_cast<int>(i), elements_));
     }
 }
 

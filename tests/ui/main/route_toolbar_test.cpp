@@ -67,8 +67,8 @@ TEST(RouteToolbar, ShortFileReadsAsEmptyRecords)
     f.records[0].RouteKind = 1;
     const QByteArray one = PackToolbarRecord(f.records[0]);
     ASSERT_TRUE(f.dir.WriteBytes(QStringLiteral("elev.tol"), one.left(60)));
-    ASSERT_TRUE(LoadToolbar(f.dir.FilePath(QStringLiteral("elev")), QStringLiteral("elev"), 24, 12, f.toolbars,
-        f.dialogs, f.end));
+    ASSERT_TRUE(LoadToolbar(
+        f.dir.FilePath(QStringLiteral("elev")), QStringLiteral("elev"), 24, 12, f.toolbars, f.dialogs, f.end));
     EXPECT_EQ(f.toolbars.Toolbars[0].RouteKind, 0);  // past the 60 bytes the file holds
     EXPECT_EQ(f.toolbars.Workplaces[23].Picture, 24);
 }

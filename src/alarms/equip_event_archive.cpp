@@ -1,0 +1,133 @@
+#include "alarms/equip_event_archive.h"
+
+#include "engine/plant_context.h"
+#include "model/settings.h"
+#include "util/clock.h"
+#include "util/file_lookup.h"
+#include "util/ole_date.h"
+#include "util/packed.h"
+#include "util/vb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace granary {
+
+QByteArray PackEquipEvent(const EquipEventRecord& record)
+{
+    QByteArray out;
+    PackedWriter w(out);
+    w.I16(record.Equip);
+    w.I16(record.Event);
+    w.I16(record.Value1);
+    w.F64(record.Time);
+    w.I16(record.Value2);
+    w.I16(record.Value3);
+    w.U8(record.Flag);
+    w.U8(record.Spare);
+    return out;
+}
+
+EquipEventRecord UnpackEquipEvent(const QByteArray& bytes)
+{
+    PackedReader r(bytes);
+    EquipEventRecord record;
+    record.Equip = r.I16();
+    record.Event = r.I16();
+    record.Value1 = r.I16();
+    record.Time = r.F64();
+    record.Value2 = r.I16();
+    record.Value3 = r.I16();
+    record.Flag = r.U8();
+    record.Spare = r.U8();
+    return record;
+}
+
+QString EquipEventArchiveName(const QDate& day)
+{
+    return FormatDate(day).replace(QLatin1Char('.'), QLatin1Char('&')).replace(QLatin1Char('/'), QLatin1Char('&'));
+}
+
+namespace {
+
+QByteArray CountRecord(qint16 count)
+{
+    QByteArray out;
+    PackedWriter w(out);
+    w.I16(count);
+    return out;
+}
+
+}  // namespace
+
+bool AppendEquipEvent(const QString& path, const EquipEventRecord& record)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    // A new or empty file reads as count 0, as a record past the end does.
+    qint16 count = 0;
+    const QByteArray head = file.read(2);
+    if (head.size() == 2)
+        count = PackedReader(head).I16();
+    if (count < 0 || count >= EquipEventCapacity)
+        return false;
+    const qint64 offset = (static_cast<qint64>(count) + 1) * EquipEventRecordSize;
+    const QByteArray bytes = PackEquipEvent(record);
+    // A file cut short is first filled up to the record's place with zeros,
+    // so that the record lands where the count says it is.
+    if (file.size() < offset) {
+        if (!file.resize(offset))
+            return false;
+    }
+    if (!file.seek(offset) || file.write(bytes) != bytes.size())
+        return false;
+    if (!file.seek(0) || file.write(CountRecord(static_cast<qint16>(count + 1))) != 2)
+        return false;
+    return file.flush();
+}
+
+std::vector<EquipEventRecord> ReadEquipEvents(const QString& path)
+{
+    std::vector<EquipEventRecord> records;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return records;
+    const QByteArray data = file.readAll();
+    if (data.size() < 2)
+        return records;
+    const qint16 count = PackedReader(data).I16();
+    for (qint64 k = 1; k <= count; ++k) {
+        const qint64 offset = k * EquipEventRecordSize;
+        if (offset + EquipEventRecordSize > data.size())
+            break;
+        records.push_back(UnpackEquipEvent(data.mid(offset, EquipEventRecordSize)));
+    }
+    return records;
+}
+
+void ArchEquipEvent(PlantContext& form, int equip, int event, int value1, int value2, int value3, int flag)
+{
+    const QString folder = form.settings.ArchivePath;
+    if (folder.isEmpty())
+        return;
+    const QDateTime now = form.clock.Now();
+    EquipEventRecord record;
+    record.Equip = WrapInt16(equip);
+    record.Event = WrapInt16(event);
+    record.Value1 = WrapInt16(value1);
+    record.Time = ToOleDate(now);
+    record.Value2 = WrapInt16(value2);
+    record.Value3 = WrapInt16(value3);
+    record.Flag = static_cast<quint8>(flag & 0xFF);
+    const QString path = JoinPath(FindFileCaseInsensitive(folder), EquipEventArchiveName(now.date()));
+    AppendEquipEvent(path, record);
+}
+
+}  // namespace granary

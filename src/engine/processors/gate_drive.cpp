@@ -1,0 +1,100 @@
+#include "engine/processors/gate_drive.h"
+
+#include "commands/output_write.h"
+#include "engine/cycle_state.h"
+#include "engine/plant_context.h"
+#include "fieldbus/modbus_coil_channel.h"
+#include "model/tables.h"
+
+namespace granary {
+
+namespace {
+
+constexpr int CloseRow = 0;
+constexpr int OpenRow = 1;
+
+void SwitchOutput(PlantContext& form, int index, GateOutputPath path, int row, bool on)
+{
+    const EquipRecord& eq = form.tables.Equip[static_cast<size_t>(index)];
+    switch (path) {
+    case GateOutputPath::ControllerOutputs: {
+        // Addresses are bytes in the frame, as the plan holds them.
+        const ChanRecord& chan = eq.Chan[static_cast<size_t>(row)];
+        WriteOutput(form, chan.Controller & 0xFF, chan.Card & 0xFF, chan.Channel & 0xFF, on ? 255 : 0, 0);
+        break;
+    }
+    case GateOutputPath::ModbusCoils: {
+        quint8 command = on ? 1 : 0;
+        MotorCOIL_ON_OFF_Chann(form.tables.Commands.ModbusRtu, eq, row, command);
+        break;
+    }
+    case GateOutputPath::None:
+        break;
+    }
+}
+
+}  // namespace
+
+bool EndSwitchMade(quint8 bit, bool invert)
+{
+    if (bit > 1)
+        return false;
+    return (bit == 1) != invert;
+}
+
+void StepGateOutputs(PlantContext& form, int index, GateOutputPath path, bool closed, bool open)
+{
+    Tables& t = form.tables;
+    if (!t.IsEquipIndex(index) || static_cast<size_t>(index) >= t.EquipState.size())
+        return;
+    EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    const qint32 cycleMs = form.cycle.CycleTimeMs;
+    const bool closing = st.Position == 1 || st.Position == 2;
+    const int row = closing ? CloseRow : OpenRow;
+    switch (st.Position) {
+    case 1:
+    case 3:
+        // Changeover pause between the two directions, then the output goes on
+        // for at most the travel time.
+        if (st.Countdown > 0) {
+            CountDown(st.Countdown, cycleMs);
+        } else {
+            SwitchOutput(form, index, path, row, true);
+            st.Countdown = qint32(t.Equip[static_cast<size_t>(index)].TimeParam) * 1000;
+            st.Position = static_cast<qint16>(st.Position + 1);
+        }
+        break;
+    case 2:
+    case 4: {
+        CountDown(st.Countdown, cycleMs);
+        const bool reached = closing ? closed : open;
+        if (st.Countdown > 0 && !reached)
+            break;
+        SwitchOutput(form, index, path, row, false);
+        st.Countdown = 0;
+        st.Position = 0;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void DriveGateOutputs(PlantContext& form, int index)
+{
+    Tables& t = form.tables;
+    if (!t.IsEquipIndex(index) || static_cast<size_t>(index) >= t.EquipState.size())
+        return;
+    const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
+    const EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    const bool closed = EndSwitchMade(st.InBits[2], eq.Chan[2].Flags != 0);
+    const bool open = EndSwitchMade(st.InBits[3], eq.Chan[3].Flags != 0);
+    GateOutputPath path = GateOutputPath::None;
+    if (eq.DataSource == 0)
+        path = GateOutputPath::ControllerOutputs;
+    else if (eq.DataSource == 3)
+        path = GateOutputPath::ModbusCoils;
+    StepGateOutputs(form, index, path, closed, open);
+}
+
+}  // namespace granary

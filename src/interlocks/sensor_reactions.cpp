@@ -1,0 +1,283 @@
+#include "interlocks/sensor_reactions.h"
+
+#include "alarms/alarm_bells.h"
+#include "alarms/daily_log.h"
+#include "alarms/equip_event_archive.h"
+#include "commands/equip_commands.h"
+#include "commands/gate_commands.h"
+#include "engine/plant_context.h"
+#include "engine/processors/output_readback.h"
+#include "fieldbus/modbus_options.h"
+#include "interlocks/start_permission.h"
+#include "mimic/element_creators.h"
+#include "mimic/machine_display.h"
+#include "model/equip_kinds.h"
+#include "model/images.h"
+#include "model/settings.h"
+#include "model/tables.h"
+#include "routes/sequencing/failure_messages.h"
+
+#include <optional>
+
+namespace granary {
+
+namespace {
+
+constexpr qint16 SensorTripState = 9;  // the sensor-trip picture of a machine
+constexpr int TripAlarmBellMs = 15000;
+
+bool IsItem(const Tables& t, int index)
+{
+    return t.IsEquipIndex(index) && static_cast<size_t>(index) < t.EquipState.size();
+}
+
+// One sensor input, or nothing for an address the images cannot hold. Items
+// of the second branch read their boards; the register sources read the
+// Modbus images, where the configured channel is the bit mask.
+std::optional<int> ReadInput(
+    const PlantContext& form, const EquipRecord& eq, const SensorRecord& sensor, const ChanRecord& addr)
+{
+    if (CheckSensorAddr(form.controllers, addr.Controller, addr.Card, addr.Channel, sensor.Source) < 0)
+        return std::nullopt;
+    const Images& img = form.images;
+    const int c = addr.Controller - 1;
+    const int k = addr.Card - 1;
+    const int n = addr.Channel - 1;
+    if (eq.Subnet != 0)
+        return img.InputBits2.At(c, k, n);
+    switch (sensor.Source) {
+    case 0:
+        return img.InputBits.At(c, k, n);
+    case 2:
+        return (img.ModbusRegB.At(c, k + 1) & (n + 1)) != 0 ? 1 : 0;
+    case 3:
+        return (img.ModbusRegA.At(c, k + 1 + form.modbus.InpRegShift) & (n + 1)) != 0 ? 1 : 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool IsBinary(const SensorRecord& sensor)
+{
+    return sensor.Kind == 1 || sensor.Kind == 4;
+}
+
+// The state a running sensor trips in: 0 for a binary sensor at its trip
+// level, the input combination of a combined sensor whose state word is a trip
+// state; nothing while the sensor is in norm, in repair or unreadable.
+std::optional<int> RunTripState(const PlantContext& form, const EquipRecord& eq, const SensorRecord& sensor)
+{
+    if (IsBinary(sensor)) {
+        if (sensor.Flags[0] < 0)
+            return std::nullopt;
+        const auto value = ReadInput(form, eq, sensor, sensor.Addr[0]);
+        if (!value)
+            return std::nullopt;
+        // A period-measuring sensor is judged by the controller: its input is 0 on a fault.
+        const int tripLevel = sensor.Kind == 1 && (sensor.Flags[0] & SensorFlag::NormLow) != 0 ? 1 : 0;
+        return *value == tripLevel ? std::optional<int>(0) : std::nullopt;
+    }
+    if (sensor.Kind == 2 || sensor.Kind == 3) {
+        int code = 0;
+        for (int a = 0; a < sensor.Kind; ++a) {
+            const auto value = ReadInput(form, eq, sensor, sensor.Addr[static_cast<size_t>(a)]);
+            if (!value)
+                return std::nullopt;
+            code = code * 2 + (*value != 0 ? 1 : 0);
+        }
+        const qint16 word = static_cast<qint16>(sensor.Flags[static_cast<size_t>(code)] & ~SensorFlag::NormLow);
+        return word > 0 ? std::optional<int>(code) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QString SensorText(const SensorRecord& sensor, int state)
+{
+    return TrimPlanText(sensor.Texts[static_cast<size_t>(state & 7)]);
+}
+
+// The sensor reported in SensorTrip and the state it tripped in.
+struct Trip
+{
+    int slot = -1;
+    const SensorRecord* sensor = nullptr;
+    int state = 0;
+};
+
+Trip ReportedTrip(const PlantContext& form, int index)
+{
+    const Tables& t = form.tables;
+    const EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    Trip trip;
+    trip.slot = (st.SensorTrip & 0x7F) - 1;
+    trip.sensor = t.Sensors.At(index, trip.slot);
+    if (trip.sensor && !IsBinary(*trip.sensor))
+        trip.state = RunTripState(form, t.Equip[static_cast<size_t>(index)], *trip.sensor).value_or(0);
+    return trip;
+}
+
+void ShowSensorTrip(PlantContext& form, int index)
+{
+    form.tables.EquipState[static_cast<size_t>(index)].ShownState = SensorTripState;
+    ShowMotorState(form, index, SensorTripState);
+}
+
+}  // namespace
+
+qint16 CheckRunSensors(PlantContext& form, int index)
+{
+    Tables& t = form.tables;
+    if (!IsItem(t, index))
+        return 0;
+    const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
+    EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    int first = -1;
+    for (int slot = 0; slot < SensorSlots; ++slot) {
+        const SensorRecord* sensor = t.Sensors.At(index, slot);
+        if (sensor == nullptr || sensor->Kind == 0 || !RunTripState(form, eq, *sensor))
+            continue;
+        // A binary sensor that stops the item is reported at once.
+        if (IsBinary(*sensor) && (sensor->Flags[0] & SensorAction::SwitchOff) != 0) {
+            first = slot;
+            break;
+        }
+        if (first < 0)
+            first = slot;
+    }
+    if (first < 0) {
+        st.SensorTrip = 0;
+        return 0;
+    }
+    st.SensorTrip = static_cast<qint16>(first + 1);
+    return 1;
+}
+
+qint16 CheckSensorsNorm(PlantContext& form, int index, int slot)
+{
+    const Tables& t = form.tables;
+    if (!IsItem(t, index))
+        return 0;
+    const SensorRecord* sensor = t.Sensors.At(index, slot);
+    if (sensor == nullptr || !IsBinary(*sensor))
+        return 0;
+    const auto value = ReadInput(form, t.Equip[static_cast<size_t>(index)], *sensor, sensor->Addr[0]);
+    if (!value)
+        return 0;
+    const int tripLevel = (sensor->Flags[0] & SensorFlag::NormLow) != 0 ? 1 : 0;
+    return *value == tripLevel ? 1 : 0;
+}
+
+void SensorTripAction(PlantContext& form, int index)
+{
+    Tables& t = form.tables;
+    if (!IsItem(t, index))
+        return;
+    const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
+    EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    st.ScanCount = st.ScanCount + 1 > 32768 ? 1024 : st.ScanCount + 1;
+    const bool bunker = eq.PictureType == PictureKind::Bunker;
+    bool newlyShown = false;
+    if (!bunker) {
+        // Each sensor is reported once until the item is switched again.
+        if (st.SensorTrip2 == st.SensorTrip)
+            return;
+        st.SensorTrip2 = st.SensorTrip;
+        if (st.ShownState != SensorTripState) {
+            ShowSensorTrip(form, index);
+            newlyShown = true;
+        }
+    }
+    const Trip trip = ReportedTrip(form, index);
+    if (trip.sensor == nullptr)
+        return;
+    const qint16 action = trip.sensor->Flags[static_cast<size_t>(trip.state & 7)];
+    // The route side and the site hooks look for a reported trip here.
+    st.RouteFlag = -1;
+    const bool switchOff = (action & SensorAction::SwitchOff) != 0;
+    const int event = trip.slot - 32767;
+
+    // One site keeps quiet about bunkers outside its routes.
+    bool suppressed = false;
+    if (bunker && form.settings.ProjectName == QLatin1String("qarnev")) {
+        suppressed = true;
+        for (const qint16 mark : st.RouteMarks)
+            suppressed = suppressed && mark <= 0;
+    }
+    if ((action & SensorAction::Message) != 0) {
+        const QString text = SensorText(*trip.sensor, trip.state);
+        t.SensorReactions.SensorMsg = text;
+        if (st.RouteState < 7 || !switchOff) {
+            if (!suppressed) {
+                const QString message = TrimPlanText(eq.Name) + QStringLiteral("  (АВАРИЯ:") + text + QLatin1Char(')');
+                // A sensor in repair is logged, not shown.
+                if (trip.sensor->Flags[0] >= 0) {
+                    ShowFailureMsg(form, message);
+                    AddJournalMsg(form, message);
+                }
+                WriteLogLine(form, message, 1);
+            }
+            if (!switchOff && st.ScanCount > 16)
+                ArchEquipEvent(form, index, event, 0, NoValue, NoValue, trip.state);
+        }
+    }
+    if ((action & SensorAction::Bell) != 0 && !suppressed) {
+        if (eq.BellNum == 1)
+            StartAlarmBell(form, TripAlarmBellMs, index);
+        else if (eq.BellNum == 2)
+            StartAlarmBell2(form, TripAlarmBellMs, index);
+    }
+    if (switchOff && !bunker && st.RunState != 0) {
+        st.StopFlag = -1;
+        MarkRoutesOfEquip(form, index);
+        if (form.settings.WorkMode)
+            SwitchEquip(form, index, 0, 1);
+        else
+            WriteEquipCommand(form, index, 0, 1500);
+        if (newlyShown)
+            ArchEquipEvent(form, index, event, 0, NoValue, NoValue, trip.state);
+        ShowSensorTrip(form, index);
+    }
+}
+
+void ReportDeviceFailure(PlantContext& form, int index)
+{
+    Tables& t = form.tables;
+    if (!IsItem(t, index))
+        return;
+    const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
+    EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    if (st.ShownState != SensorTripState)
+        ShowSensorTrip(form, index);
+    const Trip trip = ReportedTrip(form, index);
+    const QString text = trip.sensor ? SensorText(*trip.sensor, trip.state) : QString();
+    t.SensorReactions.SensorMsg = text;
+    const QString message = QStringLiteral("АВАРИЯ УСТРОЙСТВА:") + QStringLiteral("  ") + TrimPlanText(eq.Name)
+        + QLatin1Char('(') + text + QStringLiteral(")!");
+    if (trip.slot >= 0)
+        ArchEquipEvent(form, index, trip.slot - 32767, 0, NoValue, NoValue, trip.state);
+    ShowFailureMsg(form, message);
+    AddJournalMsg(form, message);
+    WriteLogLine(form, message, 1);
+    ShowSensorTrip(form, index);
+}
+
+void CloseOnSensor(PlantContext& form, int index)
+{
+    Tables& t = form.tables;
+    if (!IsItem(t, index))
+        return;
+    EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    if (st.SensorTrip2 == st.SensorTrip)
+        return;
+    st.SensorTrip2 = st.SensorTrip;
+    const Trip trip = ReportedTrip(form, index);
+    if (trip.sensor == nullptr
+        || (trip.sensor->Flags[static_cast<size_t>(trip.state & 7)] & SensorAction::SwitchOff) == 0)
+        return;
+    if (form.settings.WorkMode)
+        GateClose(form, index, t.Equip[static_cast<size_t>(index)].TimeParam * 10, GateMoveCode::Move);
+    else
+        StopEquipOutputs(form, index);
+}
+
+}  // namespace granary

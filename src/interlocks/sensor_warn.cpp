@@ -1,0 +1,27 @@
+#include "interlocks/sensor_warn.h"
+
+#include "engine/plant_context.h"
+#include "interlocks/sensor_reactions.h"
+#include "model/tables.h"
+
+namespace granary {
+
+namespace {
+
+// Only the first eight slots of a sensor element carry a mark.
+constexpr int MarkedSlots = 8;
+
+}  // namespace
+
+qint16 CheckSensorsWarn(PlantContext& form, int index, int slot)
+{
+    Tables& t = form.tables;
+    if (slot < 0 || slot >= MarkedSlots || !t.IsEquipIndex(index) || static_cast<size_t>(index) >= t.EquipState.size())
+        return 0;
+    const qint16 tripped = CheckSensorsNorm(form, index, slot) > 0 ? 1 : 0;
+    t.EquipState[static_cast<size_t>(index)].Sensors.TripMarks[static_cast<size_t>(slot)]
+        = static_cast<quint8>(tripped);
+    return tripped;
+}
+
+}  // namespace granary

@@ -1,0 +1,76 @@
+#include "mimic/level_picture.h"
+
+#include "engine/cycle_state.h"
+#include "engine/plant_context.h"
+#include "mimic/element_creators.h"
+#include "mimic/element_display.h"
+#include "mimic/mnemo_lamps.h"
+#include "model/settings.h"
+#include "model/tables.h"
+
+#include <QFileInfo>
+
+namespace granary {
+
+QString StatePicturePath(PlantContext& form, int index, const QString& fileName)
+{
+    const Tables& t = form.tables;
+    if (!t.IsEquipIndex(index))
+        return QString();
+    // The folder part of the stored name, separator included: "\bmp\нория.bmp" -> "\bmp\".
+    const QString stored = TrimPlanText(t.Equip[static_cast<size_t>(index)].PictureFile);
+    const qsizetype cut = std::max(stored.lastIndexOf(QLatin1Char('\\')), stored.lastIndexOf(QLatin1Char('/')));
+    const QString folder = cut >= 0 ? stored.left(cut + 1) : QString();
+    const std::optional<QString> path = PictureFilePath(form.settings.BmpPath, folder + fileName);
+    if (!path || !QFileInfo(*path).isFile())
+        return QString();
+    return *path;
+}
+
+void ShowSiloLevel(PlantContext& form, int index, int level)
+{
+    Tables& t = form.tables;
+    if (!t.IsEquipIndex(index) || static_cast<size_t>(index) >= t.EquipState.size())
+        return;
+    EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    ElementDisplayRecord* element = form.mimic.Element(index);
+    const bool known = level >= 0 && level <= 7;
+    if (known && st.ShownState == level)
+        return;
+    const int shown = known ? level : 0;
+    st.ShownState = static_cast<qint16>(shown);
+    if (known) {
+        // Lamps 0 and 1 follow the two low bits of the level; a lamp put out is
+        // not sent during the first scan, when the panel starts dark anyway.
+        const bool later = !form.cycle.FirstCycle;
+        switch (level) {
+        case 0:
+            if (later) {
+                SetMnemoLamp(form, index, 0, 0);
+                SetMnemoLamp(form, index, 1, 0);
+            }
+            break;
+        case 1:
+            SetMnemoLamp(form, index, 0, 2);
+            if (later)
+                SetMnemoLamp(form, index, 1, 0);
+            break;
+        case 2:
+            if (later)
+                SetMnemoLamp(form, index, 0, 0);
+            SetMnemoLamp(form, index, 1, 2);
+            break;
+        case 3:
+            SetMnemoLamp(form, index, 0, 2);
+            SetMnemoLamp(form, index, 1, 2);
+            break;
+        default:
+            break;
+        }
+    }
+    const QString picture = StatePicturePath(form, index, QStringLiteral("уровень%1.bmp").arg(shown));
+    if (element && !picture.isEmpty())
+        element->Picture = picture;
+}
+
+}  // namespace granary

@@ -1,0 +1,42 @@
+#include "mimic/mnemo_lamps.h"
+
+#include "engine/plant_context.h"
+#include "link/controller_link.h"
+#include "model/settings.h"
+#include "model/tables.h"
+
+namespace granary {
+
+namespace {
+
+// Frame type 4, command 48: light lamp (row, column) of a panel controller.
+constexpr int PanelFrameType = 4;
+constexpr int PanelLampCommand = 48;
+
+}  // namespace
+
+void SetMnemoLamp(PlantContext& form, int index, int lamp, int value)
+{
+    if (!form.settings.MnemoPresence || lamp < 0 || lamp >= MnemoLamps)
+        return;
+    const std::vector<MnemoLampRecord>& map = form.tables.MnemoMap;
+    if (index < 0 || static_cast<size_t>(index) >= map.size())
+        return;
+    const ByteAddrRecord& addr = map[static_cast<size_t>(index)].Lamp[static_cast<size_t>(lamp)];
+    if (addr.Flags == 0 || addr.Controller == 0 || addr.Controller > 31)
+        return;
+    const int frame[]
+        = { addr.Controller, 3, 0, PanelFrameType, PanelLampCommand, addr.Card, addr.Channel, value & 0xFF };
+    // Every lamp command goes out twice in a row: the panel has no answer to
+    // tell a lost frame.
+    for (int k = 0; k < 2; ++k) {
+        if (form.settings.MnemoDedicatedComm) {
+            if (form.link)
+                form.link->SendFrame2(std::span<const int>(frame));
+        } else if (form.sendFrame) {
+            form.sendFrame(std::span<const int>(frame));
+        }
+    }
+}
+
+}  // namespace granary

@@ -1,0 +1,13 @@
+#pragma once
+// Lamps of the hardware mimic panel: the state displays light or put out an
+// item's lamps through the lamp map, one controller frame per lamp command.
+namespace granary {
+
+struct PlantContext;
+
+// Sets lamp `lamp` (0..5) of item `index` to `value` (0 out, 2 reached or
+// running, 1 failure). Nothing goes out without a panel, for a lamp not in
+// use or for a panel controller outside 1..31.
+void SetMnemoLamp(PlantContext& form, int index, int lamp, int value);
+
+}  // namespace granary

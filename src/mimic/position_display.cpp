@@ -1,0 +1,102 @@
+#include "mimic/position_display.h"
+
+#include "engine/element_modes.h"
+#include "engine/plant_context.h"
+#include "mimic/element_display.h"
+#include "mimic/mnemo_lamps.h"
+#include "model/tables.h"
+#include "util/vb_color.h"
+
+namespace granary {
+
+namespace {
+
+constexpr qint32 Red = VbRgb(255, 0, 0);
+constexpr qint32 Green = VbRgb(0, 255, 0);
+constexpr qint32 Blue = VbRgb(0, 0, 255);
+constexpr qint32 Yellow = VbRgb(255, 255, 0);
+constexpr qint32 MidGrey = VbRgb(112, 112, 112);
+constexpr qint32 LightGrey = VbRgb(192, 192, 192);
+constexpr qint32 SkyBlue = VbRgb(0, 128, 255);
+constexpr int NoLamp = -1;
+
+// Colours the shape, stores the code and sets lamp 0 unless `lamp` is NoLamp.
+void ShowShape(PlantContext& form, int index, int code, qint32 color, int lamp)
+{
+    Tables& t = form.tables;
+    if (!t.IsEquipIndex(index) || static_cast<size_t>(index) >= t.EquipState.size())
+        return;
+    if (ElementDisplayRecord* element = form.mimic.Element(index))
+        element->ShapeColor[0] = color;
+    t.EquipState[static_cast<size_t>(index)].ShownState = static_cast<qint16>(code);
+    if (lamp != NoLamp)
+        SetMnemoLamp(form, index, 0, lamp);
+}
+
+}  // namespace
+
+void ShowFlapState(PlantContext& form, int index, int code)
+{
+    Tables& t = form.tables;
+    if (code < 1 || code > 4 || !t.IsEquipIndex(index) || static_cast<size_t>(index) >= t.EquipState.size())
+        return;
+    const qint16 mode = t.Equip[static_cast<size_t>(index)].Mode;
+    if (mode != ElementMode::Flap1 && mode != ElementMode::Flap)
+        return;
+    // Code - 1 holds the two end switches: bit 0 the first, bit 1 the second.
+    const bool first = ((code - 1) & 1) != 0;
+    const bool second = ((code - 1) & 2) != 0;
+    if (ElementDisplayRecord* element = form.mimic.Element(index))
+        element->ShapeColor = { first ? Green : Red, second ? Green : Red };
+    t.EquipState[static_cast<size_t>(index)].ShownState = static_cast<qint16>(code);
+    SetMnemoLamp(form, index, 0, first ? 2 : 0);
+    SetMnemoLamp(form, index, 1, second ? 2 : 0);
+}
+
+void ShowGateState(PlantContext& form, int index, int code)
+{
+    switch (code) {
+    case 1:
+        return ShowShape(form, index, code, MidGrey, 0);
+    case 2:
+        return ShowShape(form, index, code, Green, 2);
+    case 3:
+        return ShowShape(form, index, code, Yellow, 2);
+    case 4:
+        return ShowShape(form, index, code, Red, NoLamp);
+    case 5:
+        return ShowShape(form, index, code, Blue, NoLamp);
+    default:
+        return;
+    }
+}
+
+void ShowTubeState(PlantContext& form, int index, int code)
+{
+    switch (code) {
+    case 1:
+        return ShowShape(form, index, code, LightGrey, 0);
+    case 2:
+        return ShowShape(form, index, code, Green, 2);
+    case 4:
+        return ShowShape(form, index, code, Blue, 0);
+    default:
+        return;
+    }
+}
+
+void ShowTubeGState(PlantContext& form, int index, int code)
+{
+    switch (code) {
+    case 1:
+        return ShowShape(form, index, code, Red, 0);
+    case 2:
+        return ShowShape(form, index, code, Green, 2);
+    case 3:
+        return ShowShape(form, index, code, SkyBlue, NoLamp);
+    default:
+        return;
+    }
+}
+
+}  // namespace granary

@@ -1,0 +1,26 @@
+#pragma once
+// The operator's failure line and the short message journal: how the scan,
+// the sensors, the routes and the devices report a failure.
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+namespace granary {
+
+struct PlantContext;
+
+struct MessageJournal
+{
+    // Newest line first; never longer than ShortLogFile_Num lines (at least one).
+    QStringList RecentAlarms;
+    // Set with every failure text: the main window blinks the failure line
+    // until the operator clicks it.
+    bool FailureFlash = false;
+};
+
+// Adds "<date>  <time>   <text>" at the head of the journal.
+void AddJournalMsg(PlantContext& form, const QString& text);
+// Shows `text` in the failure line and keeps it with its time in FailureMsg.
+void ShowFailureMsg(PlantContext& form, const QString& text);
+
+}  // namespace granary

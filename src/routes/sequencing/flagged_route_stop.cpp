@@ -1,0 +1,19 @@
+#include "routes/sequencing/flagged_route_stop.h"
+
+#include "engine/plant_context.h"
+#include "model/equip_state.h"
+#include "model/tables.h"
+
+namespace granary {
+
+void StopFlaggedRouteEquip(PlantContext& form, int route)
+{
+    if (route < 0 || route >= RouteMarkCount)
+        return;
+    std::deque<qint16>& requests = form.tables.FlaggedStops.Requests;
+    if (requests.size() >= FlaggedRouteStops::RequestLimit)
+        requests.pop_front();
+    requests.push_back(qint16(route));
+}
+
+}  // namespace granary

@@ -1,0 +1,16 @@
+#include "sites/site_start_outputs.h"
+
+#include "engine/plant_context.h"
+#include "model/settings.h"
+
+namespace granary {
+
+void SiteStartOutputs(PlantContext& form, int)
+{
+    if (form.settings.ProjectName != QLatin1String("KASTELMOR_1"))
+        return;
+    // The site's DCON outputs and their pulse timers belong to its site
+    // object (SitePulseTick), which does not drive any output yet.
+}
+
+}  // namespace granary

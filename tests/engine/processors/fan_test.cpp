@@ -1,0 +1,145 @@
+// Fans over scans: the reduced machine evaluation with its immediate failure.
+#include "engine/processors/fan.h"
+#include "engine/processors/motor.h"
+#include "interlocks/sensor_reactions.h"
+#include "support/machine_plant.h"
+
+#include <gtest/gtest.h>
+
+namespace granary::test {
+namespace {
+
+constexpr int Fan = 4;
+
+struct FanPlant : MachinePlant
+{
+    FanPlant() { AddMachine(Fan, QStringLiteral("Вентилятор 1"), 20, 5).BellNum = 1; }
+    void Scan() { ProcessFan(ctx, Fan); }
+    EquipStateRecord& st = State(Fan);
+    const QString padded = PaddedName(QStringLiteral("Вентилятор 1"));
+};
+
+TEST(ProcessFan, StatesOverScans)
+{
+    FanPlant plant;
+    EquipStateRecord& st = plant.st;
+    st.ShownState = 1;
+    const struct
+    {
+        quint8 control;
+        quint8 feedback;
+        qint16 routeState;
+        qint16 shown;
+        const char* text;  // the log line added, "" for none
+        int event;
+    } steps[] = {
+        { 0, 1, 0, 2, "включено(ВРУЧНУЮ)", MachineEvent::OnByHand },
+        { 0, 1, 0, 2, "", 0 },
+        { 0, 0, 0, 1, "выключено", MachineEvent::Off },
+        { 1, 1, 0, 8, "включено(ДИСТАНЦИОННО)", MachineEvent::OnRemotely },
+        { 1, 1, 0, 8, "", 0 },
+        { 0, 0, 4, 1, "выключено(ОСТАНОВКА МАРШРУТА)", MachineEvent::Off },
+        { 1, 1, 4, 7, "включено(МАРШРУТНЫЙ ПУСК)", MachineEvent::OnByRoute },
+        // An unconfigured row is not evaluated at all.
+        { 255, 1, 0, 7, "", 0 },
+    };
+    int step = 0;
+    QStringList lines;
+    std::vector<int> events;
+    for (const auto& s : steps) {
+        plant.SetInputs(Fan, s.control, s.feedback);
+        st.RouteState = s.routeState;
+        plant.Scan();
+        if (*s.text) {
+            lines << plant.padded + QString::fromUtf8(s.text);
+            events.push_back(s.event);
+        }
+        EXPECT_EQ(st.ShownState, s.shown) << "step " << step;
+        EXPECT_EQ(plant.records.LogLines(), lines) << "step " << step;
+        EXPECT_EQ(plant.records.EventCodes(Fan), events) << "step " << step;
+        ++step;
+    }
+}
+
+TEST(ProcessFan, ControlWithoutFeedbackFailsAtOnce)
+{
+    for (const bool offOnAlarm : { false, true }) {
+        FanPlant plant;
+        EquipStateRecord& st = plant.st;
+        st.ShownState = 8;
+        st.BellArmed = -1;
+        st.OffOnAlarm = offOnAlarm ? -1 : 0;
+        plant.SetInputs(Fan, 1, 0);
+        plant.Scans(3, [&] { plant.Scan(); });
+
+        EXPECT_EQ(st.ShownState, 3);
+        EXPECT_EQ(
+            plant.records.LogLines(), QStringList { plant.padded + QStringLiteral("выключено(АВАРИЯ:пускатель)") });
+        EXPECT_EQ(plant.records.EventCodes(Fan), std::vector<int> { MachineEvent::StarterFailure });
+        EXPECT_TRUE(
+            plant.mainWindow.FailureMsg.startsWith(QStringLiteral("Авария АС! ") + plant.padded + QLatin1Char('[')));
+        EXPECT_EQ(plant.tables.Journal.RecentAlarms.size(), 1);
+        EXPECT_EQ(plant.tables.BellSignals.Bell1Ms, FailureBellMs);
+        // Switched off with a 2000 ms time-out when the fan is set to; that
+        // scan's cycle was taken off the next two scans.
+        EXPECT_EQ(st.Countdown, offOnAlarm ? 1800 : 0);
+    }
+}
+
+TEST(ProcessFan, ALastingTripIsReactedToOnce)
+{
+    FanPlant plant;
+    EquipStateRecord& st = plant.st;
+    SensorRecord& sensor = *plant.tables.Sensors.At(Fan, 1);
+    sensor.Kind = 1;
+    sensor.Addr[0] = { 0, 3, 1, 1 };
+    sensor.Flags[0] = SensorAction::Message;
+    sensor.Texts[0] = QStringLiteral("ТОК     ");
+    st.ShownState = 8;
+    plant.SetInputs(Fan, 1, 1);
+    plant.images.InputBits.Set(0, 2, 0, 0);
+    plant.Scans(5, [&] { plant.Scan(); });
+    const QString alarm = QStringLiteral("Вентилятор 1  (АВАРИЯ:ТОК)");
+    // The branch still shows the fan running after the reaction.
+    EXPECT_EQ(
+        plant.records.LogLines(), (QStringList { alarm, plant.padded + QStringLiteral("включено(ДИСТАНЦИОННО)") }));
+    EXPECT_EQ(plant.tables.Journal.RecentAlarms.size(), 1);
+    EXPECT_EQ(st.ShownState, 8);
+
+    // Cleared, then tripped again: a new trip, a new reaction.
+    plant.images.InputBits.Set(1, 2, 0, 0);
+    plant.Scan();
+    plant.images.InputBits.Set(0, 2, 0, 0);
+    plant.Scans(3, [&] { plant.Scan(); });
+    EXPECT_EQ(plant.records.LogLines().count(alarm), 2);
+}
+
+TEST(ProcessFan, RepairComesAfterTheTimeOutAndOnlyWhenOff)
+{
+    const struct
+    {
+        quint8 feedback;
+        quint8 inRepair;
+    } cases[] = { { 0, 1 }, { 1, 0 } };
+    for (const auto& c : cases) {
+        FanPlant plant;
+        plant.tables.Equip[Fan].RepairMark = -1;
+        plant.cycle.FirstCycle = true;
+        plant.SetInputs(Fan, 0, c.feedback);
+        plant.Scan();
+        EXPECT_EQ(plant.st.InRepair, c.inRepair) << int(c.feedback);
+        EXPECT_EQ(plant.st.ShownState, c.inRepair ? 4 : 2) << int(c.feedback);
+    }
+
+    // A fan in repair still counts its command time-out down.
+    FanPlant plant;
+    plant.st.InRepair = 1;
+    plant.st.Countdown = 150;
+    plant.SetInputs(Fan, 1, 1);
+    plant.Scans(2, [&] { plant.Scan(); });
+    EXPECT_EQ(plant.st.Countdown, 0);
+    EXPECT_TRUE(plant.records.LogLines().isEmpty());
+}
+
+}  // namespace
+}  // namespace granary::test

@@ -1,0 +1,45 @@
+// The failure line and the short message journal.
+#include "routes/sequencing/failure_messages.h"
+#include "support/plant_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace granary::test {
+namespace {
+
+TEST(AddJournalMsg, BoundedNewestFirst)
+{
+    PlantFixture plant;
+    PlantContext ctx = plant.Context();
+    plant.settings.ShortLogFile_Num = 3;
+    for (int k = 1; k <= 4; ++k)
+        AddJournalMsg(ctx, QStringLiteral("сообщение %1").arg(k));
+    const QStringList& journal = plant.tables.Journal.RecentAlarms;
+    ASSERT_EQ(journal.size(), 3);
+    EXPECT_EQ(journal[0], QStringLiteral("15.01.2024  10:00:00   сообщение 4"));
+    EXPECT_TRUE(journal[2].endsWith(QStringLiteral("сообщение 2")));
+
+    // A limit below 1 still keeps the newest line.
+    plant.settings.ShortLogFile_Num = 0;
+    AddJournalMsg(ctx, QStringLiteral("последнее"));
+    ASSERT_EQ(journal.size(), 1);
+    EXPECT_TRUE(journal[0].endsWith(QStringLiteral("   последнее")));
+}
+
+TEST(ShowFailureMsg, KeepsTheTextWithItsTime)
+{
+    for (const char* project : { "elev", "dorv2" }) {
+        PlantFixture plant;
+        plant.settings.ProjectName = QString::fromLatin1(project);
+        PlantContext ctx = plant.Context();
+        ShowFailureMsg(ctx, QStringLiteral("АВАРИЯ"));
+        EXPECT_EQ(plant.mainWindow.FailureMsg, QStringLiteral("АВАРИЯ[10:00:00]"));
+        EXPECT_EQ(plant.mainWindow.FailureMsgShown, 1);
+        EXPECT_TRUE(plant.tables.Journal.FailureFlash);
+        // Only two sites copy the line to their text board.
+        EXPECT_EQ(plant.mainWindow.DisplayMsgPending, QLatin1String(project) == QLatin1String("dorv2")) << project;
+    }
+}
+
+}  // namespace
+}  // namespace granary::test
