@@ -18,23 +18,6 @@ bool IsDevice(int device)
     return device >= 1 && device <= 247;
 }
 
-// Address and value go out high byte first, the CRC low byte first.
-void Queue(ModbusRtuRequests& queue, int device, quint8 function, int address, int value)
-{
-    QByteArray frame(8, '\0');
-    frame[0] = static_cast<char>(device);
-    frame[1] = static_cast<char>(function);
-    frame[2] = static_cast<char>(address >> 8 & 0xFF);
-    frame[3] = static_cast<char>(address & 0xFF);
-    frame[4] = static_cast<char>(value >> 8 & 0xFF);
-    frame[5] = static_cast<char>(value & 0xFF);
-    quint8 high = 0;
-    quint8 low = 0;
-    ModbusCrc16(5, frame, high, low);
-    frame[6] = static_cast<char>(low);
-    frame[7] = static_cast<char>(high);
-    QueueRequest(queue.Items, frame, "Modbus RTU queue");
-}
 
 }  // namespace
 
@@ -46,7 +29,7 @@ void MBNor_OnOff(ModbusRtuRequests& queue, const EquipRecord& equip, quint8& com
         command = 2;
     const int device = equip.Chan[0].Controller;
     if (IsDevice(device))
-        Queue(queue, device, WriteRegister, DriveCommandRegister, command);
+        QueueModbusRtuWrite(queue, device, WriteRegister, DriveCommandRegister, command);
 }
 
 void MotorCOIL_ON_OFF(ModbusRtuRequests& queue, const EquipRecord& equip, quint8& command)
@@ -58,7 +41,7 @@ void MotorCOIL_ON_OFF(ModbusRtuRequests& queue, const EquipRecord& equip, quint8
     const int coil = int(chan.Card) * 16 + bit;
     if (!IsDevice(chan.Controller) || coil < 0 || coil > 0xFFFF)
         return;
-    Queue(queue, chan.Controller, WriteCoil, coil, command != 0 ? 0xFF00 : 0);
+    QueueModbusRtuWrite(queue, chan.Controller, WriteCoil, coil, command != 0 ? 0xFF00 : 0);
 }
 
 void MBEquip_OnOffRev(ModbusRtuRequests& queue, const EquipRecord& equip, quint8 command, quint8 rev)
@@ -76,7 +59,24 @@ void MBEquip_OnOffRev(ModbusRtuRequests& queue, const EquipRecord& equip, quint8
         value = rev == 0 ? 1 : 4;
     else if (command == 0)
         value = 2;
-    Queue(queue, chan.Controller, WriteRegister, reg, value);
+    QueueModbusRtuWrite(queue, chan.Controller, WriteRegister, reg, value);
+}
+
+void QueueModbusRtuWrite(ModbusRtuRequests& queue, int device, quint8 function, int address, int value)
+{
+    QByteArray frame(8, '\0');
+    frame[0] = static_cast<char>(device);
+    frame[1] = static_cast<char>(function);
+    frame[2] = static_cast<char>(address >> 8 & 0xFF);
+    frame[3] = static_cast<char>(address & 0xFF);
+    frame[4] = static_cast<char>(value >> 8 & 0xFF);
+    frame[5] = static_cast<char>(value & 0xFF);
+    quint8 high = 0;
+    quint8 low = 0;
+    ModbusCrc16(5, frame, high, low);
+    frame[6] = static_cast<char>(low);
+    frame[7] = static_cast<char>(high);
+    QueueRequest(queue.Items, frame, "Modbus RTU queue");
 }
 
 }  // namespace granary

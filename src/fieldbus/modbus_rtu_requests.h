@@ -14,6 +14,10 @@ struct ModbusRtuRequests
     QList<QByteArray> Items;
 };
 
+// Queues one write request (function 5 or 6) to `device`: address and value go
+// out high byte first, the CRC low byte first.
+void QueueModbusRtuWrite(ModbusRtuRequests& queue, int device, quint8 function, int address, int value);
+
 // Drive controller on the bus: register 304 of device Chan(0).Controller gets
 // 1 for on (255) and 2 for off (0); other command values go out unchanged.
 // `command` is left holding the value sent.
