@@ -323,7 +323,9 @@ QString Reader::Item(const QStringList& words)
     bool hasMode = false;
     bool hasKind = false;
     bool hasAt = false;
-    for (const auto& [key, value] : *keys) {
+    for (const auto& pair : *keys) {
+        const auto& key = pair.first;
+        const auto& value = pair.second;
         auto int16 = [&value](qint16& out) {
             const auto v = Int16(value);
             if (v)
