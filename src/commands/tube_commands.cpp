@@ -305,32 +305,65 @@ void TubeCodedSetPosition(PlantContext& form, int index)
     frame.Send(form, Repeats);
 }
 
+// The common checks of a pipe position command that moves a whole pipe: the
+// item exists (its timed stop is cancelled), all five channel rows are set, its
+// TechNum names pipe and position 1..24, and the pipe's group has its first
+// `count` positions without gaps. Nothing is sent when a check fails.
+namespace {
+
+struct GroupMove
+{
+    const EquipRecord* eq = nullptr;
+    int pipe = 0;
+    int position = 0;
+    int count = 0;
+    std::vector<const EquipRecord*> items;
+};
+
+std::optional<GroupMove> PrepareGroupMove(Tables& t, const char* command, int index)
+{
+    if (!IsItem(t, index))
+        return std::nullopt;
+    GroupMove move;
+    move.eq = &Item(t, index);
+    t.EquipState[static_cast<size_t>(index)].PulseActive = 0;
+    if ((move.eq->ChanMask & AllChannels) != AllChannels)
+        return std::nullopt;
+    const PipeNumbers numbers = Numbers(*move.eq);
+    if (!InRange(numbers.pipe, 1, MaxPipe) || !InRange(numbers.position, 1, MaxPipe))
+        return std::nullopt;
+    move.pipe = *numbers.pipe;
+    move.position = *numbers.position;
+    move.count = GroupCount(t, move.pipe);
+    if (move.count < 1 || move.count > MaxPipe)
+        return std::nullopt;
+    if (!GroupItems(t, command, index, move.pipe, move.count, move.items))
+        return std::nullopt;
+    return move;
+}
+
+}  // namespace
+
 void TubeRevSetPosition(PlantContext& form, int index)
 {
     constexpr const char* command = "TubeRevSetPosition";
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (IsItem(t, index) && Item(t, index).Chan[0].Controller < 1) {
+        t.EquipState[static_cast<size_t>(index)].PulseActive = 0;
         return;
-    const EquipRecord& eq = Item(t, index);
-    t.EquipState[static_cast<size_t>(index)].PulseActive = 0;
-    if ((eq.ChanMask & AllChannels) != AllChannels)
+    }
+    const std::optional<GroupMove> move = PrepareGroupMove(t, command, index);
+    if (!move)
         return;
-    const PipeNumbers numbers = Numbers(eq);
-    if (!InRange(numbers.pipe, 1, MaxPipe) || !InRange(numbers.position, 1, MaxPipe))
-        return;
-    const int count = GroupCount(t, *numbers.pipe);
-    const int c = eq.Chan[0].Controller;
-    if (count < 1 || count > MaxPipe || c < 1)
-        return;
-    std::vector<const EquipRecord*> items;
-    if (!GroupItems(t, command, index, *numbers.pipe, count, items))
-        return;
+    const EquipRecord& eq = *move->eq;
+    const int count = move->count;
+    const std::vector<const EquipRecord*>& items = move->items;
     // The controller of a reversible pipe drives its own channels: no
     // controller numbers in this frame.
-    CommandFrame frame = IoFrame(command, index, c, 13 + 2 * count, TubeCommand::TubeRevMove);
-    frame.Byte(*numbers.pipe, "pipe number")
+    CommandFrame frame = IoFrame(command, index, eq.Chan[0].Controller, 13 + 2 * count, TubeCommand::TubeRevMove);
+    frame.Byte(move->pipe, "pipe number")
         .Byte(count, "positions")
-        .Byte(*numbers.position, "position")
+        .Byte(move->position, "position")
         .CardChannel(eq.Chan[0], 0)
         .CardChannel(eq.Chan[1], 1)
         .CardChannel(eq.Chan[3], 3)
@@ -345,23 +378,14 @@ void TubeGatesSetPosition(PlantContext& form, int index, quint8 command)
 {
     constexpr const char* name = "TubeGatesSetPosition";
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    const std::optional<GroupMove> move = PrepareGroupMove(t, name, index);
+    if (!move)
         return;
-    const EquipRecord& eq = Item(t, index);
-    t.EquipState[static_cast<size_t>(index)].PulseActive = 0;
-    if ((eq.ChanMask & AllChannels) != AllChannels)
-        return;
-    const PipeNumbers numbers = Numbers(eq);
-    if (!InRange(numbers.pipe, 1, MaxPipe) || !InRange(numbers.position, 1, MaxPipe))
-        return;
-    const int pipe = *numbers.pipe;
-    const int position = *numbers.position;
-    const int count = GroupCount(t, pipe);
-    if (count < 1 || count > MaxPipe)
-        return;
-    std::vector<const EquipRecord*> items;
-    if (!GroupItems(t, name, index, pipe, count, items))
-        return;
+    const EquipRecord& eq = *move->eq;
+    const int pipe = move->pipe;
+    const int position = move->position;
+    const int count = move->count;
+    const std::vector<const EquipRecord*>& items = move->items;
     const int c = eq.Chan[0].Controller;
     CommandFrame frame = IoFrame(name, index, c, 17 + 3 * count, command);
     frame.Byte(pipe, "pipe number")
