@@ -3,9 +3,9 @@
 // main tick of 100 ms; it has to stay far below 1 ms.
 #include "commands/start_phase.h"
 #include "devices/device_collection.h"
-#include "engine/cycle_state.h"
+#include "plant/cycle_state.h"
 #include "engine/dispatch.h"
-#include "engine/plant_context.h"
+#include "plant/plant_context.h"
 #include "engine/scan_cycle.h"
 #include "fieldbus/modbus_options.h"
 #include "link/display_board_link.h"
@@ -18,8 +18,8 @@
 #include "model/tables.h"
 #include "routes/sequencing/route_cycle.h"
 #include "sites/site_hooks.h"
-#include "ui/main/link_indicators.h"
-#include "ui/main/main_window_display.h"
+#include "model/link_indicators.h"
+#include "model/main_window_display.h"
 #include "util/clock.h"
 #include "util/dialog_service.h"
 

@@ -1,6 +1,6 @@
 // CIniFile on arbitrary file contents: reads never fail, and a write-back
 // makes the key read as written while leaving every other key as it was.
-#include "startup/ini_file.h"
+#include "util/ini_file.h"
 
 #include <QFile>
 #include <QTemporaryDir>

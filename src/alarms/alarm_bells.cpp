@@ -1,7 +1,7 @@
 #include "alarms/alarm_bells.h"
 
 #include "commands/demo_inputs.h"
-#include "engine/plant_context.h"
+#include "plant/plant_context.h"
 #include "model/bell_tables.h"
 #include "model/settings.h"
 #include "model/tables.h"

@@ -1,6 +1,6 @@
 #include "alarms/daily_log.h"
 
-#include "engine/plant_context.h"
+#include "plant/plant_context.h"
 #include "model/settings.h"
 #include "util/clock.h"
 #include "util/cp1251.h"

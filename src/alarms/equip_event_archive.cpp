@@ -1,6 +1,6 @@
 #include "alarms/equip_event_archive.h"
 
-#include "engine/plant_context.h"
+#include "plant/plant_context.h"
 #include "model/settings.h"
 #include "util/clock.h"
 #include "util/file_lookup.h"

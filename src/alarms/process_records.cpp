@@ -1,6 +1,6 @@
 #include "alarms/process_records.h"
 
-#include "engine/plant_context.h"
+#include "plant/plant_context.h"
 #include "model/settings.h"
 #include "model/tables.h"
 #include "util/clock.h"

@@ -7,10 +7,10 @@
 // error as one line and is answered with its default button.
 // --exit-after ends the run after MS milliseconds of the main cycle (for
 // scripts and tests; exit code 0).
-#include "startup/splash_window.h"
+#include "ui/main/splash_window.h"
 #include "startup/station.h"
 #include "ui/main/general_window.h"
-#include "ui/operator/input_password.h"
+#include "startup/input_password.h"
 #include "util/clock.h"
 #include "util/dialog_service.h"
 #include "util/program_end.h"

@@ -1,7 +1,7 @@
 #include "commands/binary_sensors.h"
 
-#include "engine/cycle_state.h"
-#include "engine/element_modes.h"
+#include "plant/cycle_state.h"
+#include "plant/element_modes.h"
 #include "model/controller_record.h"
 #include "model/equip_kinds.h"
 #include "model/images.h"

@@ -1,6 +1,6 @@
 #include "commands/command_frames.h"
 
-#include "engine/plant_context.h"
+#include "plant/plant_context.h"
 
 #include <span>
 

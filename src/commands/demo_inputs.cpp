@@ -1,8 +1,8 @@
 #include "commands/demo_inputs.h"
 
 #include "commands/command_layer.h"
-#include "engine/element_modes.h"
-#include "engine/plant_context.h"
+#include "plant/element_modes.h"
+#include "plant/plant_context.h"
 #include "exchange/debug_channel_status.h"
 #include "fieldbus/modbus_options.h"
 #include "interlocks/start_permission.h"

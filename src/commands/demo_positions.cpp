@@ -1,9 +1,9 @@
 #include "commands/demo_positions.h"
-#include "sites/site_names.h"
+#include "model/site_names.h"
 
 #include "commands/demo_switching.h"
 #include "commands/equip_access.h"
-#include "engine/element_modes.h"
+#include "plant/element_modes.h"
 #include "link/data_transf.h"
 #include "mimic/position_display.h"
 #include "model/equip_kinds.h"

@@ -4,7 +4,7 @@
 #include "commands/demo_inputs.h"
 #include "devices/device_collection.h"
 #include "devices/device_commands.h"
-#include "engine/plant_context.h"
+#include "plant/plant_context.h"
 #include "mimic/element_display.h"
 #include "model/tables.h"
 

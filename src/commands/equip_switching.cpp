@@ -2,7 +2,7 @@
 
 #include "commands/equip_access.h"
 #include "commands/output_write.h"
-#include "engine/element_modes.h"
+#include "plant/element_modes.h"
 #include "interlocks/start_permission.h"
 #include "model/controller_record.h"
 #include "model/equip_kinds.h"

@@ -2,7 +2,7 @@
 
 #include "commands/command_frames.h"
 #include "commands/equip_access.h"
-#include "engine/plant_context.h"
+#include "plant/plant_context.h"
 #include "link/controller_frame.h"
 #include "model/tables.h"
 

@@ -4,7 +4,7 @@
 #include "commands/demo_positions.h"
 #include "commands/equip_access.h"
 #include "commands/output_write.h"
-#include "engine/plant_context.h"
+#include "plant/plant_context.h"
 #include "engine/processors/gate_drive.h"
 #include "fieldbus/modbus_coil_channel.h"
 #include "fieldbus/modbus_gate_pipe_requests.h"

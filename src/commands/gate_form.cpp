@@ -5,7 +5,7 @@
 #include "commands/demo_switching.h"
 #include "commands/equip_access.h"
 #include "commands/gate_commands.h"
-#include "controls/lv_buttons.h"
+#include "util/vb_color.h"
 #include "mimic/element_display.h"
 #include "model/equip_kinds.h"
 #include "model/plan_file.h"

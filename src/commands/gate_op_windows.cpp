@@ -3,7 +3,7 @@
 #include "commands/demo_positions.h"
 #include "commands/equip_access.h"
 #include "commands/gate_commands.h"
-#include "controls/lv_buttons.h"
+#include "util/vb_color.h"
 #include "fieldbus/modbus_coil_channel.h"
 #include "fieldbus/modbus_gate_pipe_requests.h"
 #include "fieldbus/request_queue.h"

@@ -1,6 +1,6 @@
 #include "commands/gate_two_pos.h"
 
-#include "controls/lv_buttons.h"
+#include "util/vb_color.h"
 #include "util/file_lookup.h"
 #include "util/vb_color.h"
 

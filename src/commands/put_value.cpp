@@ -2,7 +2,7 @@
 
 #include "commands/command_frames.h"
 #include "commands/equip_access.h"
-#include "engine/plant_context.h"
+#include "plant/plant_context.h"
 #include "model/tables.h"
 #include "util/vb.h"
 

@@ -1,7 +1,7 @@
 #include "commands/shakers.h"
 
 #include "commands/command_frames.h"
-#include "engine/plant_context.h"
+#include "plant/plant_context.h"
 #include "link/controller_frame.h"
 #include "model/tables.h"
 #include "util/cp1251.h"

@@ -1,6 +1,6 @@
 #include "commands/start_phase.h"
 
-#include "engine/plant_context.h"
+#include "plant/plant_context.h"
 
 namespace granary {
 

@@ -1,11 +1,11 @@
 #include "commands/tube_commands.h"
-#include "sites/site_names.h"
+#include "model/site_names.h"
 
 #include "commands/command_frames.h"
 #include "commands/equip_access.h"
 #include "commands/gate_commands.h"
 #include "commands/output_write.h"
-#include "engine/plant_context.h"
+#include "plant/plant_context.h"
 #include "fieldbus/modbus_gate_pipe_requests.h"
 #include "link/controller_frame.h"
 #include "link/hex_ascii_frame.h"

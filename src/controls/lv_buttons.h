@@ -3,16 +3,13 @@
 // colour (system colours included, as the project's windows give them), a
 // caption aligned left, right or centred, and an optional picture. It raises
 // Click like a command button; in check mode a click also flips its Value.
+#include "util/vb_color.h"
+
 #include <QAbstractButton>
 #include <QPixmap>
 #include <QString>
 
 namespace granary {
-
-// VB system colours (0x80000000 | index) the windows colour buttons with.
-inline constexpr qint32 VbActiveBorder = static_cast<qint32>(0x8000000Au);
-inline constexpr qint32 VbHighlight = static_cast<qint32>(0x8000000Du);
-inline constexpr qint32 VbButtonFace = static_cast<qint32>(0x8000000Fu);
 
 class lvButtons_H : public QAbstractButton
 {

@@ -2,7 +2,7 @@
 
 #include "alarms/bell_ticks.h"
 #include "alarms/status_history_save.h"
-#include "engine/cycle_state.h"
+#include "plant/cycle_state.h"
 #include "engine/scan_cycle.h"
 #include "link/controller_link.h"
 #include "link/display_board_link.h"
@@ -10,7 +10,7 @@
 #include "model/tables.h"
 #include "routes/sequencing/route_cycle.h"
 #include "sites/site_hooks.h"
-#include "ui/main/main_window_display.h"
+#include "model/main_window_display.h"
 #include "util/clock.h"
 #include "util/file_lookup.h"
 #include "util/ole_date.h"

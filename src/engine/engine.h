@@ -7,7 +7,7 @@
 // history and counts the hours; the serial timers pace the controller line
 // (the link's own timers then stay off).
 #include "engine/dispatch.h"
-#include "engine/plant_context.h"
+#include "plant/plant_context.h"
 #include "engine/poll_cycle.h"
 
 #include <QObject>

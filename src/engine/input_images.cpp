@@ -1,8 +1,8 @@
 #include "engine/input_images.h"
 
 #include "devices/device_collection.h"
-#include "engine/element_modes.h"
-#include "engine/plant_context.h"
+#include "plant/element_modes.h"
+#include "plant/plant_context.h"
 #include "fieldbus/modbus_options.h"
 #include "model/controller_record.h"
 #include "model/images.h"

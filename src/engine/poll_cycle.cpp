@@ -1,12 +1,12 @@
 #include "engine/poll_cycle.h"
 
 #include "commands/equip_commands.h"
-#include "engine/plant_context.h"
+#include "plant/plant_context.h"
 #include "fieldbus/modbus_options.h"
 #include "model/node_lists.h"
 #include "model/settings.h"
-#include "ui/main/link_indicators.h"
-#include "ui/main/main_window_display.h"
+#include "model/link_indicators.h"
+#include "model/main_window_display.h"
 
 #include <algorithm>
 

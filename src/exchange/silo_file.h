@@ -1,6 +1,6 @@
 #pragma once
 // The silo file <ProjectBase>.syl: records 1..36 hold the silo groups 0..35.
-#include "silos/silo_groups.h"
+#include "model/silo_groups.h"
 
 #include <QString>
 

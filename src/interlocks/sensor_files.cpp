@@ -1,6 +1,6 @@
 #include "interlocks/sensor_files.h"
 
-#include "interlocks/sensor_table.h"
+#include "model/sensor_table.h"
 #include "util/file_lookup.h"
 
 #include <QFile>

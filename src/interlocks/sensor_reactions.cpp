@@ -5,7 +5,7 @@
 #include "alarms/equip_event_archive.h"
 #include "commands/equip_commands.h"
 #include "commands/gate_commands.h"
-#include "engine/plant_context.h"
+#include "plant/plant_context.h"
 #include "engine/processors/output_readback.h"
 #include "fieldbus/modbus_options.h"
 #include "interlocks/start_permission.h"

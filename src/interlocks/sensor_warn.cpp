@@ -1,6 +1,6 @@
 #include "interlocks/sensor_warn.h"
 
-#include "engine/plant_context.h"
+#include "plant/plant_context.h"
 #include "interlocks/sensor_reactions.h"
 #include "model/tables.h"
 

@@ -1,7 +1,7 @@
 #include "interlocks/start_permission.h"
 
 #include "alarms/daily_log.h"
-#include "engine/plant_context.h"
+#include "plant/plant_context.h"
 #include "fieldbus/modbus_options.h"
 #include "interlocks/sensor_reactions.h"
 #include "mimic/machine_display.h"

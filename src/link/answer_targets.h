@@ -3,13 +3,13 @@
 // trippers and coolers, the sensor table, the network status, and the values
 // the main window and the sensor and regulator dialogs show. The interpreters
 // get all of it through one record of references.
-#include "interlocks/sensor_table.h"
+#include "model/sensor_table.h"
 #include "model/equip_record.h"
 #include "model/equip_state.h"
 #include "model/images.h"
-#include "ui/main/link_indicators.h"
-#include "ui/properties/pid_exchange.h"
-#include "ui/properties/sensor_exchange.h"
+#include "model/link_indicators.h"
+#include "model/pid_exchange.h"
+#include "model/sensor_exchange.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -5,7 +5,7 @@
 #include "link/network_answers.h"
 #include "model/images.h"
 #include "model/settings.h"
-#include "startup/ini_file.h"
+#include "util/ini_file.h"
 #include "util/file_lookup.h"
 #include "util/vb.h"
 

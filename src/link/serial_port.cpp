@@ -1,6 +1,6 @@
 #include "link/serial_port.h"
 
-#include "startup/ini_file.h"
+#include "util/ini_file.h"
 #include "util/file_lookup.h"
 
 #include <QStringList>

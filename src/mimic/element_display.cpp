@@ -1,6 +1,6 @@
 #include "mimic/element_display.h"
 
-#include "engine/plant_context.h"
+#include "plant/plant_context.h"
 
 namespace granary {
 

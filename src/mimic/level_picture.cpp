@@ -1,7 +1,7 @@
 #include "mimic/level_picture.h"
 
-#include "engine/cycle_state.h"
-#include "engine/plant_context.h"
+#include "plant/cycle_state.h"
+#include "plant/plant_context.h"
 #include "mimic/element_creators.h"
 #include "mimic/element_display.h"
 #include "mimic/mnemo_lamps.h"

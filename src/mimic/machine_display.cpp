@@ -1,8 +1,8 @@
 #include "mimic/machine_display.h"
 
-#include "engine/cycle_state.h"
-#include "engine/element_modes.h"
-#include "engine/plant_context.h"
+#include "plant/cycle_state.h"
+#include "plant/element_modes.h"
+#include "plant/plant_context.h"
 #include "mimic/element_display.h"
 #include "mimic/level_picture.h"
 #include "mimic/mnemo_lamps.h"

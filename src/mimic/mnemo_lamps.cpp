@@ -1,6 +1,6 @@
 #include "mimic/mnemo_lamps.h"
 
-#include "engine/plant_context.h"
+#include "plant/plant_context.h"
 #include "link/controller_link.h"
 #include "model/settings.h"
 #include "model/tables.h"

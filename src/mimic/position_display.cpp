@@ -1,7 +1,7 @@
 #include "mimic/position_display.h"
 
-#include "engine/element_modes.h"
-#include "engine/plant_context.h"
+#include "plant/element_modes.h"
+#include "plant/plant_context.h"
 #include "mimic/element_display.h"
 #include "mimic/mnemo_lamps.h"
 #include "model/tables.h"

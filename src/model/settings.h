@@ -4,8 +4,8 @@
 // zizazoz_e.ini and the small tables filled before the project is loaded.
 // Each topic is its own struct so a reader can take just the part it fills;
 // `Settings` gathers them, so users write `settings.WorkMode`.
-#include "alarms/trend_settings.h"
-#include "ui/operator/blast_time.h"
+#include "model/trend_settings.h"
+#include "model/blast_time.h"
 
 #include <QString>
 #include <array>

@@ -7,7 +7,7 @@
 #include "engine/processors/site_tables.h"
 #include "engine/processors/value_sources.h"
 #include "engine/run_hours.h"
-#include "exchange/commut_records.h"
+#include "model/commut_records.h"
 #include "exchange/remote_report.h"
 #include "exchange/time_work_xml.h"
 #include "fieldbus/field_bus_images.h"
@@ -16,8 +16,8 @@
 #include "commands/command_layer.h"
 #include "commands/shakers.h"
 #include "interlocks/sensor_reactions.h"
-#include "interlocks/sensor_table.h"
-#include "mimic/mnemo_map.h"
+#include "model/sensor_table.h"
+#include "model/mnemo_map.h"
 #include "model/bell_tables.h"
 #include "model/controller_record.h"
 #include "model/crop_table.h"
@@ -33,8 +33,8 @@
 #include "routes/sequencing/flagged_route_stop.h"
 #include "routes/sequencing/route_tables.h"
 #include "routes/sequencing/start_signal.h"
-#include "silos/silo_groups.h"
-#include "ui/main/route_toolbar.h"
+#include "model/silo_groups.h"
+#include "model/route_toolbar.h"
 
 #include <QString>
 #include <array>

@@ -1,6 +1,6 @@
 #include "sites/site_hooks.h"
 
-#include "engine/plant_context.h"
+#include "plant/plant_context.h"
 #include "link/display_board_link.h"
 #include "model/settings.h"
 

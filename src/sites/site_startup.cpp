@@ -1,6 +1,6 @@
 #include "sites/site_startup.h"
 
-#include "startup/text_lines.h"
+#include "util/text_lines.h"
 #include "util/file_lookup.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "sites/site_value_hooks.h"
 
-#include "engine/plant_context.h"
+#include "plant/plant_context.h"
 #include "model/settings.h"
 
 namespace granary {

@@ -2,7 +2,7 @@
 
 #include "model/routes.h"
 #include "startup/station.h"
-#include "startup/text_lines.h"
+#include "util/text_lines.h"
 #include "util/dialog_service.h"
 #include "util/file_lookup.h"
 #include "util/program_end.h"

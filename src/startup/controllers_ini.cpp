@@ -1,6 +1,6 @@
 #include "startup/controllers_ini.h"
 
-#include "startup/ini_file.h"
+#include "util/ini_file.h"
 #include "util/dialog_service.h"
 #include "util/file_lookup.h"
 #include "util/vb.h"

@@ -1,6 +1,6 @@
 #include "startup/crops.h"
 
-#include "startup/text_lines.h"
+#include "util/text_lines.h"
 #include "util/cp1251.h"
 #include "util/file_lookup.h"
 

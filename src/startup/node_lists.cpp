@@ -1,6 +1,6 @@
 #include "startup/node_lists.h"
 
-#include "startup/text_lines.h"
+#include "util/text_lines.h"
 #include "util/file_lookup.h"
 #include "util/vb.h"
 

@@ -6,7 +6,7 @@
 // tests' station builder and the benchmarks make their stations with it.
 #include "model/equip_record.h"
 #include "model/mimic_lines_table.h"
-#include "ui/main/route_toolbar.h"
+#include "model/route_toolbar.h"
 
 #include <QByteArray>
 #include <QColor>

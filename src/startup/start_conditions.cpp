@@ -1,6 +1,6 @@
 #include "startup/start_conditions.h"
 
-#include "startup/ini_file.h"
+#include "util/ini_file.h"
 #include "util/file_lookup.h"
 #include "util/program_end.h"
 #include "util/vb.h"

@@ -4,7 +4,7 @@
 // needs by reference; tests build a station of their own.
 #include "fieldbus/link_windows.h"
 #include "link/controller_link.h"
-#include "link/station_links.h"
+#include "startup/station_links.h"
 #include "mimic/mimic_selection.h"
 #include "model/settings.h"
 #include "model/tables.h"

@@ -1,6 +1,6 @@
 #include "startup/station_options.h"
 
-#include "startup/ini_file.h"
+#include "util/ini_file.h"
 #include "startup/station.h"
 #include "util/file_lookup.h"
 #include "util/vb.h"

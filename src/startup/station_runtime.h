@@ -6,7 +6,7 @@
 #include "commands/start_phase.h"
 #include "devices/device_collection.h"
 #include "devices/start_devices.h"
-#include "engine/cycle_state.h"
+#include "plant/cycle_state.h"
 #include "engine/engine.h"
 #include "fieldbus/modbus_options.h"
 #include "link/display_board_link.h"
@@ -16,8 +16,8 @@
 #include "silos/bin_blocks.h"
 #include "sites/site_hooks.h"
 #include "sites/site_startup.h"
-#include "ui/main/main_window_controls.h"
-#include "ui/main/main_window_display.h"
+#include "startup/main_window_controls.h"
+#include "model/main_window_display.h"
 
 #include <QString>
 #include <array>

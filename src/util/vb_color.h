@@ -18,4 +18,9 @@ inline constexpr qint32 VbMagenta = 0xFF00FF;
 inline constexpr qint32 VbCyan = 0xFFFF00;
 inline constexpr qint32 VbWhite = 0xFFFFFF;
 
+// VB system colours (0x80000000 | index) the windows colour buttons with.
+inline constexpr qint32 VbActiveBorder = static_cast<qint32>(0x8000000Au);
+inline constexpr qint32 VbHighlight = static_cast<qint32>(0x8000000Du);
+inline constexpr qint32 VbButtonFace = static_cast<qint32>(0x8000000Fu);
+
 }  // namespace granary

@@ -6,7 +6,7 @@
 
 #include "alarms/daily_log.h"
 #include "alarms/equip_event_archive.h"
-#include "engine/element_modes.h"
+#include "plant/element_modes.h"
 #include "engine/processors/motor.h"
 #include "model/equip_kinds.h"
 #include "startup/proc_polling.h"

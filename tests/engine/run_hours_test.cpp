@@ -2,7 +2,7 @@
 // copies and the XML export.
 #include "engine/run_hours.h"
 
-#include "engine/element_modes.h"
+#include "plant/element_modes.h"
 #include "model/equip_kinds.h"
 #include "support/plant_fixture.h"
 #include "support/temp_station.h"

@@ -1,6 +1,6 @@
 // Sensor kinds taken from the project's sensor file at start-up.
 #include "interlocks/sensor_files.h"
-#include "interlocks/sensor_table.h"
+#include "model/sensor_table.h"
 #include "support/temp_station.h"
 
 #include <gtest/gtest.h>

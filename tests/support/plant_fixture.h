@@ -5,8 +5,8 @@
 // cycle queues for the controllers.
 #include "commands/start_phase.h"
 #include "devices/device_collection.h"
-#include "engine/cycle_state.h"
-#include "engine/plant_context.h"
+#include "plant/cycle_state.h"
+#include "plant/plant_context.h"
 #include "fieldbus/modbus_options.h"
 #include "link/display_board_link.h"
 #include "mimic/element_display.h"
@@ -20,8 +20,8 @@
 #include "sites/site_hooks.h"
 #include "support/scripted_dialogs.h"
 #include "support/settable_clock.h"
-#include "ui/main/link_indicators.h"
-#include "ui/main/main_window_display.h"
+#include "model/link_indicators.h"
+#include "model/main_window_display.h"
 
 #include <array>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "engine/processors/analog.h"
 
 #include "alarms/process_records.h"
-#include "engine/cycle_state.h"
-#include "engine/element_modes.h"
-#include "engine/plant_context.h"
+#include "plant/cycle_state.h"
+#include "plant/element_modes.h"
+#include "plant/plant_context.h"
 #include "engine/processors/count_up.h"
 #include "engine/processors/level_displays.h"
 #include "engine/processors/value_displays.h"

@@ -1,8 +1,8 @@
 #include "engine/processors/counter_flow.h"
 
 #include "alarms/alarm_bells.h"
-#include "engine/cycle_state.h"
-#include "engine/plant_context.h"
+#include "plant/cycle_state.h"
+#include "plant/plant_context.h"
 #include "mimic/element_creators.h"
 #include "mimic/element_display.h"
 #include "model/equip_kinds.h"

@@ -1,8 +1,8 @@
 #include "engine/processors/flaps.h"
 
 #include "alarms/equip_event_archive.h"
-#include "engine/cycle_state.h"
-#include "engine/plant_context.h"
+#include "plant/cycle_state.h"
+#include "plant/plant_context.h"
 #include "engine/processors/gate_drive.h"
 #include "mimic/element_display.h"
 #include "mimic/mnemo_lamps.h"

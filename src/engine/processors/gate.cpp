@@ -2,8 +2,8 @@
 
 #include "alarms/equip_event_archive.h"
 #include "commands/demo_switching.h"
-#include "engine/cycle_state.h"
-#include "engine/plant_context.h"
+#include "plant/cycle_state.h"
+#include "plant/plant_context.h"
 #include "engine/processors/gate_drive.h"
 #include "engine/processors/output_readback.h"
 #include "interlocks/sensor_reactions.h"

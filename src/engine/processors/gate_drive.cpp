@@ -1,8 +1,8 @@
 #include "engine/processors/gate_drive.h"
 
 #include "commands/output_write.h"
-#include "engine/cycle_state.h"
-#include "engine/plant_context.h"
+#include "plant/cycle_state.h"
+#include "plant/plant_context.h"
 #include "fieldbus/modbus_coil_channel.h"
 #include "model/tables.h"
 

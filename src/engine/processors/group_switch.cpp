@@ -1,10 +1,10 @@
 #include "engine/processors/group_switch.h"
 
 #include "alarms/alarm_bells.h"
-#include "engine/cycle_state.h"
-#include "engine/plant_context.h"
+#include "plant/cycle_state.h"
+#include "plant/plant_context.h"
 #include "model/tables.h"
-#include "ui/operator/single_machine.h"
+#include "commands/single_machine.h"
 
 namespace granary {
 

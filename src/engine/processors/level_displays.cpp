@@ -1,7 +1,7 @@
 #include "engine/processors/level_displays.h"
 
-#include "engine/cycle_state.h"
-#include "engine/plant_context.h"
+#include "plant/cycle_state.h"
+#include "plant/plant_context.h"
 #include "engine/processors/count_up.h"
 #include "engine/processors/value_text.h"
 #include "fieldbus/field_bus_images.h"

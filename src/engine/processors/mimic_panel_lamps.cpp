@@ -1,6 +1,6 @@
 #include "engine/processors/mimic_panel_lamps.h"
 
-#include "engine/plant_context.h"
+#include "plant/plant_context.h"
 #include "link/controller_link.h"
 #include "model/settings.h"
 #include "model/tables.h"

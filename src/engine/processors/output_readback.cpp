@@ -1,7 +1,7 @@
 #include "engine/processors/output_readback.h"
 
-#include "engine/cycle_state.h"
-#include "engine/plant_context.h"
+#include "plant/cycle_state.h"
+#include "plant/plant_context.h"
 #include "model/controller_record.h"
 #include "model/settings.h"
 #include "model/tables.h"

@@ -1,8 +1,8 @@
 #include "engine/processors/regulators.h"
 
 #include "alarms/alarm_bells.h"
-#include "engine/cycle_state.h"
-#include "engine/plant_context.h"
+#include "plant/cycle_state.h"
+#include "plant/plant_context.h"
 #include "engine/processors/value_displays.h"
 #include "engine/processors/value_text.h"
 #include "mimic/element_display.h"

@@ -1,8 +1,8 @@
 #include "engine/processors/repair_markers.h"
 
 #include "devices/device_collection.h"
-#include "engine/element_modes.h"
-#include "engine/plant_context.h"
+#include "plant/element_modes.h"
+#include "plant/plant_context.h"
 #include "mimic/display_record.h"
 #include "mimic/element_display.h"
 #include "model/tables.h"

@@ -1,5 +1,5 @@
 #include "engine/processors/site_tables.h"
-#include "sites/site_names.h"
+#include "model/site_names.h"
 
 #include "util/vb.h"
 

@@ -2,8 +2,8 @@
 
 #include "alarms/daily_log.h"
 #include "alarms/equip_event_archive.h"
-#include "engine/cycle_state.h"
-#include "engine/plant_context.h"
+#include "plant/cycle_state.h"
+#include "plant/plant_context.h"
 #include "engine/processors/motor.h"
 #include "interlocks/sensor_reactions.h"
 #include "mimic/element_creators.h"

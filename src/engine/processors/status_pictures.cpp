@@ -1,7 +1,7 @@
 #include "engine/processors/status_pictures.h"
 
-#include "engine/cycle_state.h"
-#include "engine/plant_context.h"
+#include "plant/cycle_state.h"
+#include "plant/plant_context.h"
 #include "interlocks/sensor_warn.h"
 #include "mimic/level_picture.h"
 #include "model/tables.h"

@@ -1,8 +1,8 @@
 #include "engine/processors/value_displays.h"
 
 #include "alarms/process_records.h"
-#include "engine/element_modes.h"
-#include "engine/plant_context.h"
+#include "plant/element_modes.h"
+#include "plant/plant_context.h"
 #include "engine/processors/output_readback.h"
 #include "engine/processors/value_sources.h"
 #include "engine/processors/value_text.h"

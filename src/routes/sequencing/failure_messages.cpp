@@ -1,9 +1,9 @@
 #include "routes/sequencing/failure_messages.h"
 
-#include "engine/plant_context.h"
+#include "plant/plant_context.h"
 #include "model/settings.h"
 #include "model/tables.h"
-#include "ui/main/main_window_display.h"
+#include "model/main_window_display.h"
 #include "util/clock.h"
 #include "util/ole_date.h"
 

@@ -1,6 +1,6 @@
 #include "routes/sequencing/flagged_route_stop.h"
 
-#include "engine/plant_context.h"
+#include "plant/plant_context.h"
 #include "model/equip_state.h"
 #include "model/tables.h"
 

@@ -1,7 +1,7 @@
 #include "routes/sequencing/route_cycle.h"
 
-#include "engine/cycle_state.h"
-#include "engine/plant_context.h"
+#include "plant/cycle_state.h"
+#include "plant/plant_context.h"
 #include "mimic/element_display.h"
 #include "model/tables.h"
 #include "util/dialog_service.h"

@@ -4,7 +4,7 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "routes/sequencing/route_cycle.h"
-#include "ui/main/route_toolbar.h"
+#include "model/route_toolbar.h"
 #include "util/file_lookup.h"
 #include "util/vb.h"
 

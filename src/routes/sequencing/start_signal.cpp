@@ -1,7 +1,7 @@
 #include "routes/sequencing/start_signal.h"
 
 #include "commands/demo_inputs.h"
-#include "engine/plant_context.h"
+#include "plant/plant_context.h"
 #include "model/bell_tables.h"
 #include "model/settings.h"
 

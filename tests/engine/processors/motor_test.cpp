@@ -6,7 +6,7 @@
 #include "engine/scan_cycle.h"
 #include "interlocks/sensor_reactions.h"
 #include "support/machine_plant.h"
-#include "ui/operator/single_machine.h"
+#include "commands/single_machine.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "engine/processors/text_field.h"
 
 #include "engine/processors/value_plant.h"
-#include "sites/dalsk_scale.h"
+#include "exchange/dalsk_scale.h"
 #include "util/vb_color.h"
 
 #include <gtest/gtest.h>

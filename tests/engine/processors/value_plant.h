@@ -4,7 +4,7 @@
 // mimic, and the frames the scan queues for the controllers.
 #include "support/plant_fixture.h"
 
-#include "engine/element_modes.h"
+#include "plant/element_modes.h"
 #include "model/equip_kinds.h"
 
 namespace granary::test {

@@ -6,7 +6,7 @@
 #include "routes/sequencing/route_cycle.h"
 #include "routes/sequencing/route_tables.h"
 #include "support/temp_station.h"
-#include "ui/main/route_toolbar.h"
+#include "model/route_toolbar.h"
 
 #include <gtest/gtest.h>
 

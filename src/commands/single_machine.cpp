@@ -1,0 +1,63 @@
+#include "commands/single_machine.h"
+
+#include "alarms/daily_log.h"
+#include "alarms/equip_event_archive.h"
+#include "commands/equip_commands.h"
+#include "plant/plant_context.h"
+#include "interlocks/start_permission.h"
+#include "model/settings.h"
+#include "model/tables.h"
+
+namespace granary {
+
+namespace {
+
+// Command word of the archive: switch off.
+constexpr int CommandOff = 1;
+constexpr qint32 StopTimeoutMs = 1500;
+
+bool IsItem(const Tables& t, int index)
+{
+    return t.IsEquipIndex(index) && static_cast<size_t>(index) < t.EquipState.size();
+}
+
+}  // namespace
+
+void ExecOnEquip(PlantContext& form, int index)
+{
+    Tables& t = form.tables;
+    if (!IsItem(t, index))
+        return;
+    if (HasTrippedSensor(form, index) >= 1) {
+        ReportStartBlocked(form, index);
+        return;
+    }
+    const qint32 runUpMs = qint32(t.Equip[static_cast<size_t>(index)].StartDelay) * 1000;
+    if (!form.settings.WorkMode) {
+        // An operator start plays the machine without a simulated fault.
+        t.EquipState[static_cast<size_t>(index)].CmdState = 0;
+        WriteEquipCommand(form, index, 255, runUpMs);
+        return;
+    }
+    SwitchEquipFromMenu(form, index, 255, runUpMs);
+}
+
+void EquipOff(PlantContext& form, int index)
+{
+    Tables& t = form.tables;
+    if (!IsItem(t, index))
+        return;
+    EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    // A start still waiting for its bell is cancelled.
+    st.BellTimerOn = 0;
+    if (st.InRepair != 0)
+        return;
+    if (form.settings.WorkMode)
+        SwitchEquip(form, index, 0, StopTimeoutMs);
+    else
+        WriteEquipCommand(form, index, 0, StopTimeoutMs);
+    WriteLogLine(form, t.Equip[static_cast<size_t>(index)].Name + QStringLiteral("КОМАНДА: ВЫКЛЮЧИТЬ"), 1);
+    ArchEquipEvent(form, index, 0, CommandOff, NoValue, NoValue, 0);
+}
+
+}  // namespace granary

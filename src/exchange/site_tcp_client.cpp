@@ -1,0 +1,136 @@
+#include "exchange/site_tcp_client.h"
+#include "model/site_names.h"
+
+#include "exchange/intake_replies.h"
+#include "exchange/weight_display.h"
+#include "link/controller_link.h"
+#include "model/settings.h"
+#include "util/cp1251.h"
+#include "util/vb_color.h"
+
+#include <QHostInfo>
+#include <QLoggingCategory>
+
+namespace granary {
+
+Q_LOGGING_CATEGORY(lcSiteLink, "granary.link.site")
+
+namespace {
+
+const QLatin1String Gurtelev("gurtelev");
+const QLatin1String LocalHost("LocalHost");
+
+}  // namespace
+
+SiteTcpClient::SiteTcpClient(
+    Settings& settings, ControllerLink& link, ScaleWeightTable& scales, IntakeReplies& intake, QObject* parent)
+    : QObject(parent)
+    , LocalHostName(QHostInfo::localHostName())
+    , settings_(settings)
+    , link_(link)
+    , scales_(scales)
+    , intake_(intake)
+{
+    sckTCP.ReadyRead = [this] { OnReadyRead(); };
+    sckTCP.Disconnected = [this] { lineBuffer_.clear(); };
+}
+
+void SiteTcpClient::TakeLocalHostName()
+{
+    QString& host = settings_.TcpHostName;
+    host = host.toLower();
+    if (host.compare(LocalHostName, Qt::CaseInsensitive) == 0)
+        host = LocalHost;
+}
+
+void SiteTcpClient::TCP_Connect()
+{
+    const QString& project = settings_.ProjectName;
+    if (project == Gurtelev) {
+        scales_.SetNoData();
+        if (!remoteHost_.isEmpty() || settings_.TcpHostName.isEmpty())
+            return;
+        TakeLocalHostName();
+        remoteHost_ = settings_.TcpHostName;
+        lineBuffer_.clear();
+        sckTCP.ConnectTo(remoteHost_, weightServerPort);
+        // The weight display's three fields are set up on the controller
+        // link, whatever becomes of this connection.
+        link_.SendFrame({ 24, 3, 0, 4, 56, 1, 1, 8 });
+        link_.SendFrame({ 24, 3, 0, 4, 56, 2, 2, 8 });
+        link_.SendFrame({ 24, 3, 0, 4, 56, 3, 1, 8 });
+        return;
+    }
+    if (IsIntakeSiteProject(project)) {
+        if (!remoteHost_.isEmpty())
+            return;
+        TakeLocalHostName();
+        // The configured host only switches the link on: the intake server
+        // always runs on this computer.
+        if (settings_.TcpHostName.isEmpty())
+            return;
+        remoteHost_ = LocalHost;
+        lineBuffer_.clear();
+        sckTCP.ConnectTo(remoteHost_, intakeServerPort);
+    }
+}
+
+void SiteTcpClient::TCP_Reset()
+{
+    if (remoteHost_.isEmpty())
+        return;
+    if (settings_.ProjectName == Gurtelev) {
+        scales_.SetNoData();
+        SendWeightDisplay(scales_, link_);
+    }
+    sckTCP.Close();
+    remoteHost_.clear();
+    lineBuffer_.clear();
+}
+
+bool SiteTcpClient::TCP_QueryData(const QString& query)
+{
+    const bool gurtelev = settings_.ProjectName == Gurtelev;
+    if (sckTCP.IsConnected()) {
+        if (gurtelev)
+            labScalBackColor = VbGreen;
+        sckTCP.Write(ToCp1251(query));
+        return true;
+    }
+    if (gurtelev)
+        labScalBackColor = VbRed;
+    TCP_Reset();
+    return false;
+}
+
+void SiteTcpClient::OnReadyRead()
+{
+    const QByteArray bytes = sckTCP.ReadAll();
+    const QString& project = settings_.ProjectName;
+    if (project == Gurtelev) {
+        RxDataMsg(scales_, link_, FromCp1251(bytes));
+        return;
+    }
+    if (!IsIntakeSiteProject(project))
+        return;
+    // One answer per line, ended by CR LF, however the stream cuts it.
+    lineBuffer_.append(bytes);
+    qsizetype end;
+    while ((end = lineBuffer_.indexOf("\r\n")) >= 0) {
+        QString line = FromCp1251(lineBuffer_.left(end));
+        lineBuffer_.remove(0, end + 2);
+        qint16 code = RxServerMsg(intake_, line);
+        if (code == ServerReply::TruckAccepted || code == ServerReply::StaffAccepted)
+            PlatformEvent(intake_, code, line);
+        if (code == ServerReply::TruckRefused || code == ServerReply::StaffRefused)
+            AskSiloChange(intake_, code);
+        if (code == ServerReply::WagonAccepted || code == ServerReply::WagonRefused)
+            intake_.WagonReplyState = code;
+    }
+    if (lineBuffer_.size() > MaxLine) {
+        qCWarning(lcSiteLink) << "intake server sent" << lineBuffer_.size() << "bytes without a line end; dropped";
+        lineBuffer_.clear();
+    }
+}
+
+}  // namespace granary

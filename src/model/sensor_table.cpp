@@ -1,0 +1,29 @@
+#include "model/sensor_table.h"
+
+namespace granary {
+
+void SensorTable::Resize(int equipCount)
+{
+    rows_.resize(static_cast<std::size_t>(qMax(equipCount + 1, 0)));
+}
+
+SensorRecord* SensorTable::At(int equip, int slot)
+{
+    if (equip < 0 || equip >= Rows() || slot < 0 || slot >= SensorSlots)
+        return nullptr;
+    return &rows_[static_cast<std::size_t>(equip)][static_cast<std::size_t>(slot)];
+}
+
+const SensorRecord* SensorTable::At(int equip, int slot) const
+{
+    return const_cast<SensorTable*>(this)->At(equip, slot);
+}
+
+void SaveEquipSensors(SensorTable& sensors, int equip)
+{
+    if (equip < 0 || equip >= sensors.Rows() || !sensors.Saver)
+        return;
+    sensors.Saver(sensors, equip);
+}
+
+}  // namespace granary

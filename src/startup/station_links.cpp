@@ -1,0 +1,74 @@
+#include "startup/station_links.h"
+
+#include "link/controller_link.h"
+#include "model/settings.h"
+#include "model/tables.h"
+#include "startup/station.h"
+
+namespace granary {
+
+StationLinks::StationLinks(Settings& settings, Tables& tables, ControllerLink& link, DisplayBoardLink& board,
+    qint16& branch2ControllerCount, const Clock& clock, const QString& programFolder)
+    : Sharing(settings, tables)
+    , WinSoc(settings, link, clock, programFolder, TcpLogEnabled)
+    , WinSoc2(settings, link, clock, programFolder, TcpLogEnabled)
+    , WinSoc3(settings, link, tables.Images, clock, programFolder, TcpLogEnabled)
+    , Com2(settings, Sharing, ob_Dalsk, programFolder)
+    , SiteClient(settings, link, Scales, Intake)
+    , WinSocDorv2(settings, board)
+    , branch2ControllerCount_(branch2ControllerCount)
+{
+}
+
+StationLinks::~StationLinks()
+{
+    UnloadAll();
+}
+
+void StationLinks::LoadWinSoc3()
+{
+    WinSoc3.Load();
+    branch2ControllerCount_ = WinSoc3.LinkConfigured ? WinSoc3.InputBytes2Count : qint16(0);
+}
+
+void StationLinks::UnloadAll()
+{
+    WinSoc.Unload();
+    WinSoc2.Unload();
+    WinSoc3.Unload();
+    WinSocDorv2.Unload();
+    Com2.TimerCommut.stop();
+    Com2.Close();
+    SiteClient.sckTCP.Close();
+}
+
+void LoadLinkWindows(Station& station)
+{
+    StationLinks& links = station.links;
+    const Settings& s = station.settings;
+    const StartupRequests& r = s.requests;
+    if (r.loadWinSoc)
+        links.WinSoc.Load();
+    if (r.openCom2)
+        links.Com2.OpenCom2();
+    if (r.loadWinSoc3)
+        links.LoadWinSoc3();
+    if (r.loadWinSoc2)
+        links.WinSoc2.Load();
+    // Site links, in the start-up's order.
+    if (s.ProjectName == QLatin1String("dorv2") || s.ProjectName == QLatin1String("dorv3"))
+        links.WinSocDorv2.Load();
+    if (station.runtime.startup.SideLinkRequested)
+        links.SiteClient.TCP_Connect();
+    if (station.runtime.siteStartup.ScalePortRequested)
+        links.Com2.OpenScalePort();
+    if (station.tables.Commut.TimerCommutEnabled)
+        links.Com2.TimerCommut.start();
+}
+
+void UnloadLinkWindows(Station& station)
+{
+    station.links.UnloadAll();
+}
+
+}  // namespace granary
