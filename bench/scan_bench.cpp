@@ -1,25 +1,12 @@
 // One full scan of a generated plant of 1023 slots with every element mode and
 // every equipment kind present, in demonstration mode. The scan runs inside a
 // main tick of 100 ms; it has to stay far below 1 ms.
-#include "commands/start_phase.h"
-#include "devices/device_collection.h"
-#include "plant/cycle_state.h"
 #include "engine/dispatch.h"
-#include "plant/plant_context.h"
 #include "engine/scan_cycle.h"
-#include "fieldbus/modbus_options.h"
-#include "link/display_board_link.h"
-#include "mimic/element_display.h"
-#include "model/bell_tables.h"
-#include "model/controller_record.h"
-#include "model/images.h"
-#include "model/node_lists.h"
+#include "model/link_indicators.h"
 #include "model/settings.h"
 #include "model/tables.h"
-#include "routes/sequencing/route_cycle.h"
-#include "sites/site_hooks.h"
-#include "model/link_indicators.h"
-#include "model/main_window_display.h"
+#include "startup/plant_parts.h"
 #include "util/clock.h"
 #include "util/dialog_service.h"
 
@@ -30,7 +17,7 @@ namespace {
 
 constexpr int Slots = 1023;
 
-struct GeneratedPlant
+struct GeneratedPlant : PlantParts
 {
     GeneratedPlant()
     {
@@ -72,35 +59,19 @@ struct GeneratedPlant
         }
         for (int c = 0; c < 31; ++c)
             for (int d = 0; d < 8; ++d)
-                images.InputWords(c, d) = (c * 131 + d * 17) & 0xFF;
+                tables.Images.InputWords(c, d) = (c * 131 + d * 17) & 0xFF;
     }
 
     PlantContext Context()
     {
-        return PlantContext { tables, images, settings, controllers, nodeLists, bells, startPhases, controllerList,
-            rxWatchdog, branch2ControllerCount, modbus, devices, displayBoard, linkIndicators, mainWindow, mimic,
-            routeCycle, sites, cycle, dialogs, clock, QString(), {}, {}, nullptr };
+        return MakePlantContext(tables, settings, *this, PlantLinkParts { rxWatchdog, linkIndicators, {}, {}, nullptr },
+            dialogs, clock, QString());
     }
 
     Tables tables;
-    Images images;
     Settings settings;
-    ControllerTable controllers;
-    NodeLists nodeLists;
-    BellTables bells;
-    StartPhaseTable startPhases;
-    std::array<qint16, 32> controllerList {};
     qint16 rxWatchdog = 0;
-    qint16 branch2ControllerCount = 0;
-    ModbusLinkOptions modbus;
-    DeviceCollection devices;
-    DisplayBoardLink displayBoard;
     LinkIndicators linkIndicators;
-    MainWindowDisplay mainWindow;
-    MimicDisplay mimic;
-    RouteCycleState routeCycle;
-    SiteHooks sites;
-    CycleState cycle;
     HeadlessDialogService dialogs;
     SystemClock clock;
 };

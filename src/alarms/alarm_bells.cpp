@@ -28,7 +28,7 @@ void SendTwice(PlantContext& form, const QByteArray& frame)
 
 void SwitchAllBells(PlantContext& form, bool on)
 {
-    const BellTables& bells = form.bells;
+    const BellTables& bells = form.tables.Bells;
     const QByteArray& frame = on ? bells.BellFrameOn : bells.BellFrameOff;
     if (frame.isEmpty())
         return;
@@ -54,7 +54,7 @@ void StartAlarmBell(PlantContext& form, qint32 durationMs, int index)
             || t.EquipState[static_cast<size_t>(index)].BellArmed == 0)
             return;
     }
-    AlarmBells& b = form.tables.BellSignals;
+    AlarmBells& b = form.bellSignals;
     b.Bell1Ms = durationMs;
     b.Bell1Alarm = true;
     b.Bell1Warning = false;
@@ -68,7 +68,7 @@ void StartAlarmBell2(PlantContext& form, qint32 durationMs, int index)
 {
     if (!form.settings.BellPresent)
         return;
-    AlarmBells& b = form.tables.BellSignals;
+    AlarmBells& b = form.bellSignals;
     b.Bell2Ms = durationMs;
     b.Bell2Alarm = true;
     b.Bell2Warning = false;
@@ -82,7 +82,7 @@ void StartWarningBell(PlantContext& form, int, qint32 durationMs)
 {
     if (!form.settings.BellPresent)
         return;
-    AlarmBells& b = form.tables.BellSignals;
+    AlarmBells& b = form.bellSignals;
     // A warning already sounding runs to its own end.
     if (!b.Bell1Warning) {
         b.Bell1Warning = true;

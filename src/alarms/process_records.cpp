@@ -20,19 +20,19 @@ template <typename T> void Keep(std::deque<T>& list, T entry)
 
 void SaveTrendRecord(PlantContext& form, int channel, float value)
 {
-    Keep(form.tables.ProcessLog.TrendSamples, TrendSample { qint16(channel), form.clock.Now(), value });
+    Keep(form.processLog.TrendSamples, TrendSample { qint16(channel), form.clock.Now(), value });
 }
 
 void WriteSuspensionsLog(PlantContext& form, float value, int index)
 {
-    Keep(form.tables.ProcessLog.LogDbRows, LogDbRow { form.clock.Now(), qint16(index), 1, value });
+    Keep(form.processLog.LogDbRows, LogDbRow { form.clock.Now(), qint16(index), 1, value });
 }
 
 bool LogShiftValue(PlantContext& form, const QString& name, double value, quint8 tag)
 {
     if (form.settings.ScaleBasePath.trimmed().isEmpty())
         return false;
-    Keep(form.tables.ProcessLog.ShiftValues, ShiftValue { name, value, tag, form.clock.Now() });
+    Keep(form.processLog.ShiftValues, ShiftValue { name, value, tag, form.clock.Now() });
     return true;
 }
 

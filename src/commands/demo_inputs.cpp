@@ -48,11 +48,11 @@ template <typename Image> void ChangeMask(Image& image, int device, int reg, int
 
 void SetOutputBit(PlantContext& form, int controller, int card, int channel, int value, int subnet)
 {
-    const ControllerTable& ct = form.controllers;
+    const ControllerTable& ct = form.tables.Controllers;
     if (controller < 1 || controller > MaxController || card < 1 || card > ct.MaxNumSlots || channel < 1
         || channel > ct.MaxNumChannInSlot)
         return;
-    Images& img = form.images;
+    Images& img = form.tables.Images;
     const int c = controller - 1;
     const int d = card - 1;
     const bool on = value != 0;
@@ -72,7 +72,7 @@ void SetOutputBit(PlantContext& form, int controller, int card, int channel, int
         quint8& byte = img.InputBytes2(c, d);
         byte = static_cast<quint8>(on ? (byte | mask) : (byte & ~mask));
     }
-    CommandLayer& layer = form.tables.Commands;
+    CommandLayer& layer = form.commands;
     if (layer.SaveDebugChannels) {
         SaveDebugChannelStatus(form.settings.CommutPath, img, c, d);
         layer.SaveDebugChannels = false;
@@ -86,19 +86,19 @@ void SetEquipMainRegBit(PlantContext& form, int index, int on)
         return;
     const ChanRecord& coil = eq->Chan[0];
     const ChanRecord& input = eq->Chan[1];
-    ChangeMask(form.images.ModbusRegA, coil.Controller, coil.Card + form.modbus.CoilRegShift, coil.Channel, on != 0);
-    ChangeMask(form.images.ModbusRegC, input.Controller, input.Card + form.modbus.InpRegShift, input.Channel, on != 0);
+    ChangeMask(form.tables.Images.ModbusRegA, coil.Controller, coil.Card + form.modbus.CoilRegShift, coil.Channel, on != 0);
+    ChangeMask(form.tables.Images.ModbusRegC, input.Controller, input.Card + form.modbus.InpRegShift, input.Channel, on != 0);
 }
 
 void SetEquipRegBit(PlantContext& form, int index, int channel, int on)
 {
     if (const ChanRecord* row = Row(form, index, channel))
-        ChangeMask(form.images.ModbusRegC, row->Controller, row->Card + form.modbus.InpRegShift, row->Channel, on != 0);
+        ChangeMask(form.tables.Images.ModbusRegC, row->Controller, row->Card + form.modbus.InpRegShift, row->Channel, on != 0);
 }
 
 void SetRegisterBits(PlantContext& form, int device, int reg, int mask, int on)
 {
-    ChangeMask(form.images.ModbusRegC, device, reg + form.modbus.InpRegShift, mask, on >= 1);
+    ChangeMask(form.tables.Images.ModbusRegC, device, reg + form.modbus.InpRegShift, mask, on >= 1);
 }
 
 void SetEquipMainRegBitWide(PlantContext& form, int index, int on)
@@ -106,29 +106,29 @@ void SetEquipMainRegBitWide(PlantContext& form, int index, int on)
     const EquipRecord* eq = Item(form, index);
     if (eq == nullptr)
         return;
-    form.tables.Commands.SaveDebugChannels = true;
+    form.commands.SaveDebugChannels = true;
     for (int row = 0; row < 2; ++row) {
         const ChanRecord& chan = eq->Chan[static_cast<size_t>(row)];
-        ChangeMask(form.images.ModbusRegB, chan.Controller, chan.Card, chan.Channel, on != 0);
+        ChangeMask(form.tables.Images.ModbusRegB, chan.Controller, chan.Card, chan.Channel, on != 0);
     }
 }
 
 void SetEquipRegBitWide(PlantContext& form, int index, int channel, int on)
 {
     if (const ChanRecord* row = Row(form, index, channel))
-        ChangeMask(form.images.ModbusRegB, row->Controller, row->Card, row->Channel, on != 0);
+        ChangeMask(form.tables.Images.ModbusRegB, row->Controller, row->Card, row->Channel, on != 0);
 }
 
 void SetRegisterBitsWide(PlantContext& form, int device, int reg, int mask, int on)
 {
-    ChangeMask(form.images.ModbusRegB, device, reg, mask, on >= 1);
+    ChangeMask(form.tables.Images.ModbusRegB, device, reg, mask, on >= 1);
 }
 
 bool SetOutputState(PlantContext& form, int controller, int card, int channel, quint8 value)
 {
     if (controller == 0 || card == 0 || channel == 0)
         return false;
-    return form.images.OutputImage.Set(value, controller - 1, card - 1, channel - 1);
+    return form.tables.Images.OutputImage.Set(value, controller - 1, card - 1, channel - 1);
 }
 
 void InitSensorInputs(PlantContext& form, int equip, int slot)
@@ -169,7 +169,7 @@ void InitSensorInputs(PlantContext& form, int equip, int slot)
         return;
     const ChanRecord& addr = sensor->Addr[0];
     if ((source == 2 || source == 3)
-        && CheckSensorAddr(form.controllers, addr.Controller, addr.Card, addr.Channel, source) < 0)
+        && CheckSensorAddr(form.tables.Controllers, addr.Controller, addr.Card, addr.Channel, source) < 0)
         return;
     write(addr, (sensor->Flags[0] & SensorFlag::NormLow) != 0 ? 0 : 1);
 }
@@ -214,7 +214,7 @@ void InitEquipOutputs(PlantContext& form)
 
 bool IsWorkMode(const PlantContext& form)
 {
-    const DeviceWorkMode& devices = form.tables.Commands.Devices;
+    const DeviceWorkMode& devices = form.commands.Devices;
     return devices.ForceWorkModeFlag || devices.DevicesWorkMode;
 }
 

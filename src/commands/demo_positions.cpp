@@ -283,11 +283,11 @@ void SetTrolleyPosition(PlantContext& form, int index)
         return;
     const ChanRecord& input = t.Equip[static_cast<size_t>(carrier)].Chan[0];
     if (input.Controller == 0 || input.Card == 0
-        || !form.images.InputWords.Contains(input.Controller - 1, input.Card - 1))
+        || !form.tables.Images.InputWords.Contains(input.Controller - 1, input.Card - 1))
         return;
     // The trolley reports its position as one byte, lowest position bit first.
     const auto position = static_cast<quint8>(t.EquipState[static_cast<size_t>(index)].Position & 0xFF);
-    form.images.InputWords(input.Controller - 1, input.Card - 1) = CDataTransf::Transform_MSB_LSB(position);
+    form.tables.Images.InputWords(input.Controller - 1, input.Card - 1) = CDataTransf::Transform_MSB_LSB(position);
 }
 
 }  // namespace granary

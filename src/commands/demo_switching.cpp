@@ -3,6 +3,7 @@
 #include "commands/equip_access.h"
 #include "interlocks/start_permission.h"
 #include "model/equip_kinds.h"
+#include "commands/command_layer.h"
 
 #include <limits>
 
@@ -63,7 +64,7 @@ void WriteEquipCommand(PlantContext& form, int index, quint8 on, qint32 timeoutM
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
-    CommandLayer& layer = t.Commands;
+    CommandLayer& layer = form.commands;
     layer.SaveDebugChannels = true;
     if (st.InRepair != 0)
         return;

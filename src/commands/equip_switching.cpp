@@ -7,6 +7,7 @@
 #include "model/controller_record.h"
 #include "model/equip_kinds.h"
 #include "model/settings.h"
+#include "commands/command_layer.h"
 
 #include <algorithm>
 
@@ -40,7 +41,7 @@ void FollowVirtual(const EquipRecord& eq, EquipStateRecord& st, int state)
 // bus, a Modbus coil (in demonstration its image instead), or one output.
 void SendCommand(PlantContext& form, int index, const EquipRecord& eq, quint8 v)
 {
-    CommandLayer& layer = form.tables.Commands;
+    CommandLayer& layer = form.commands;
     if (eq.DataSource == 2) {
         MBNor_OnOff(layer.ModbusRtu, eq, v);
     } else if (eq.DataSource == 3) {
@@ -117,16 +118,16 @@ void SwitchEquip(PlantContext& form, int index, int state, qint32 timeoutMs)
     }
     if (state == 0) {
         st.StartCommanded = 0;
-        timeoutMs = std::max(timeoutMs, form.controllers.TimeOut_SwOffMin);
+        timeoutMs = std::max(timeoutMs, form.tables.Controllers.TimeOut_SwOffMin);
     }
     st.Countdown = timeoutMs;
     if (eq.PictureType == PictureKind::GrainRegulatorView) {
         // An automatic command means the regulator of the commanded picture,
         // not of the item the operator happens to have picked.
         if (v != 0)
-            SendStartCommand(t.Commands.DevicePort, eq.Param324);
+            SendStartCommand(form.commands.DevicePort, eq.Param324);
         else
-            SendStopCommand(t.Commands.DevicePort, eq.Param324);
+            SendStopCommand(form.commands.DevicePort, eq.Param324);
         return;
     }
     SendCommand(form, index, eq, v);
@@ -199,7 +200,7 @@ void SwitchReversible(PlantContext& form, int index, int state, qint32 timeoutMs
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
-    const qint16 direction = t.Commands.CmdToChannel0;
+    const qint16 direction = form.commands.CmdToChannel0;
     int code = DirectionStop;
     if (state > 0) {
         st.PulseActive = 0;
@@ -213,7 +214,7 @@ void SwitchReversible(PlantContext& form, int index, int state, qint32 timeoutMs
     if (eq.Chan[0].Controller < 1)
         return;
     if (eq.DataSource == 2) {
-        MBEquip_OnOffRev(t.Commands.ModbusRtu, eq, CommandByte(state), static_cast<quint8>(direction & 0xFF));
+        MBEquip_OnOffRev(form.commands.ModbusRtu, eq, CommandByte(state), static_cast<quint8>(direction & 0xFF));
         return;
     }
     // [node, 13, 0, 4, 20, direction, then controller, card, channel of rows 0..3];

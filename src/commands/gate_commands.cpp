@@ -15,6 +15,8 @@
 #include "model/equip_kinds.h"
 #include "model/settings.h"
 #include "model/tables.h"
+#include "fieldbus/field_bus_state.h"
+#include "commands/command_layer.h"
 
 namespace granary {
 
@@ -98,7 +100,7 @@ void QueueAsciiSiteRequest(PlantContext& form, int index, const EquipRecord& eq,
             return;
         }
     }
-    ModbusAscGateRequest& request = form.tables.FieldBus.MbAscGate;
+    ModbusAscGateRequest& request = form.fieldBus.MbAscGate;
     request.Req1 = { 1, quint8(first.Card), quint8(first.Channel), 0 };
     request.Req2 = { 1, quint8(second.Card), quint8(second.Channel), 1 };
     request.State = 3;
@@ -203,7 +205,7 @@ bool AtEndSwitch(const PlantContext& form, const EquipRecord& eq, const EquipSta
     const ChanRecord& chan = eq.Chan[static_cast<size_t>(row)];
     quint8 bit = 0;
     if (eq.DataSource == 0) {
-        const auto& image = eq.Subnet != 0 ? form.images.InputBits2 : form.images.InputBits;
+        const auto& image = eq.Subnet != 0 ? form.tables.Images.InputBits2 : form.tables.Images.InputBits;
         bit = image.At(chan.Controller - 1, chan.Card - 1, chan.Channel - 1);
     } else if (eq.DataSource == 3) {
         bit = st.InBits[static_cast<size_t>(row)];
@@ -228,7 +230,7 @@ void ArmDirectOutputs(PlantContext& form, int index, const EquipRecord& eq, cons
     st.Position = d.open ? ArmOpening : ArmClosing;
     if (eq.DataSource == 3) {
         quint8 off = 0;
-        MotorCOIL_ON_OFF_Chann(form.tables.Commands.ModbusRtu, eq, d.otherDriveRow, off);
+        MotorCOIL_ON_OFF_Chann(form.commands.ModbusRtu, eq, d.otherDriveRow, off);
     } else if (eq.DataSource == 0) {
         const ChanRecord& other = eq.Chan[static_cast<size_t>(d.otherDriveRow)];
         WriteOutput(form, other.Controller, other.Card, other.Channel, 0, 0);
@@ -276,7 +278,7 @@ void GateMove(PlantContext& form, int index, int timeWord, quint8 code, const Di
     }
     if (eq.DataSource == 2) {
         armOpening();
-        MBGate_OpenCloseStop(t.Commands.ModbusRtu, eq, d.open ? RegisterOpen : RegisterClose);
+        MBGate_OpenCloseStop(form.commands.ModbusRtu, eq, d.open ? RegisterOpen : RegisterClose);
         return;
     }
     if (eq.Chan[0].Controller < 1)
@@ -357,12 +359,12 @@ void GateStop(PlantContext& form, int index, int timeWord)
         // Both drive coils off, twice over.
         for (int row : { 1, 0, 1, 0 }) {
             quint8 off = 0;
-            MotorCOIL_ON_OFF_Chann(t.Commands.ModbusRtu, eq, row, off);
+            MotorCOIL_ON_OFF_Chann(form.commands.ModbusRtu, eq, row, off);
         }
         return;
     }
     if (eq.DataSource == 2) {
-        MBGate_OpenCloseStop(t.Commands.ModbusRtu, eq, RegisterStop);
+        MBGate_OpenCloseStop(form.commands.ModbusRtu, eq, RegisterStop);
         return;
     }
     if (eq.DataSource == 0) {

@@ -12,6 +12,7 @@
 #include "model/settings.h"
 #include "routes/sequencing/gate_open_checks.h"
 #include "util/vb.h"
+#include "commands/command_layer.h"
 
 #include <algorithm>
 
@@ -103,7 +104,7 @@ void SendTimeModBusTCP(PlantContext& form, int controller, int slot, int channel
     // Transaction controller index x 256, protocol 0, length 6, unit 1, function 6.
     const QString request
         = QStringLiteral("%1,0,0,0,0,6,1,6,%2,%3").arg(controller - 1).arg(reg >> 8).arg(reg & 0xFF) + s;
-    QueueModbusTcpRequest(form.tables.Commands.ModbusTcp, request);
+    QueueModbusTcpRequest(form.commands.ModbusTcp, request);
 }
 
 GateOpView::GateOpView()
@@ -266,7 +267,7 @@ void GateOpWindowLogic::cmdClose_Click()
     if (eq == nullptr)
         return;
     if (eq->DataSource == 2) {
-        MBGate_OpenCloseStop(form_.tables.Commands.ModbusRtu, *eq, RtuClose);
+        MBGate_OpenCloseStop(form_.commands.ModbusRtu, *eq, RtuClose);
         return;
     }
     GateClose(form_, index_, eq->TimeParam * 10, GateMoveCode::Move);
@@ -332,7 +333,7 @@ void GateOpWindowLogic::SendTimedCommand(bool opening, int steps)
     } else if (eq.DataSource == 2) {
         // Direction in the high byte, steps in the low byte.
         const int value = (opening ? RtuOpenDirection : 0) + (steps & 0xFF);
-        MBGate_OpenCloseStopTime(form_.tables.Commands.ModbusRtu, eq, static_cast<quint16>(value));
+        MBGate_OpenCloseStopTime(form_.commands.ModbusRtu, eq, static_cast<quint16>(value));
     } else if (eq.DataSource == 0 && kind_ != GateOpKind::ModbusTcp) {
         if (opening)
             GateOpen(form_, index_, steps, GateMoveCode::Move);
@@ -365,7 +366,7 @@ void GateOpWindowLogic::cmdStop_Click()
         return;
     BookStop();
     if (eq->DataSource == 2) {
-        MBGate_OpenCloseStop(form_.tables.Commands.ModbusRtu, *eq, RtuStop);
+        MBGate_OpenCloseStop(form_.commands.ModbusRtu, *eq, RtuStop);
         return;
     }
     if (kind_ == GateOpKind::ModbusTcp && !form_.tables.Controllers.OPC_Enable) {
@@ -550,7 +551,7 @@ void GateOpWindowLogic::TimerGateHL_Timer()
 void GateOpWindowLogic::Coil(int row, quint8 command)
 {
     if (const EquipRecord* eq = Gate())
-        MotorCOIL_ON_OFF_Chann(form_.tables.Commands.ModbusRtu, *eq, row, command);
+        MotorCOIL_ON_OFF_Chann(form_.commands.ModbusRtu, *eq, row, command);
 }
 
 void GateOpWindowLogic::StartCoilTimer(int intervalMs)

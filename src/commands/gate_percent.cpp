@@ -7,6 +7,7 @@
 #include "model/controller_record.h"
 #include "util/dialog_service.h"
 #include "util/vb.h"
+#include "commands/command_layer.h"
 
 #include <algorithm>
 
@@ -69,7 +70,7 @@ void GatePercentLogic::SendTimeModBusTCP(int controller, qint32 reg, qint32 valu
     const QString s = getStr(value);
     if (ModbusTcpController(form_, controller) == nullptr || s.isEmpty() || reg < 0 || reg > 0xFFFF)
         return;
-    QueueModbusTcpRequest(form_.tables.Commands.ModbusTcp, RequestHead(controller, 6, reg) + s);
+    QueueModbusTcpRequest(form_.commands.ModbusTcp, RequestHead(controller, 6, reg) + s);
 }
 
 void GatePercentLogic::ReadModBusTCP(int controller, qint32 reg, qint32)
@@ -77,7 +78,7 @@ void GatePercentLogic::ReadModBusTCP(int controller, qint32 reg, qint32)
     if (ModbusTcpController(form_, controller) == nullptr || reg < 0 || reg > 0xFFFF)
         return;
     // Two registers: the travel time is a 32-bit value.
-    QueueModbusTcpRequest(form_.tables.Commands.ModbusTcp, RequestHead(controller, 3, reg) + QStringLiteral(",0,2"));
+    QueueModbusTcpRequest(form_.commands.ModbusTcp, RequestHead(controller, 3, reg) + QStringLiteral(",0,2"));
 }
 
 qint32 GatePercentLogic::TimeFromPercent() const

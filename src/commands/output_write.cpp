@@ -4,6 +4,7 @@
 #include "fieldbus/request_queue.h"
 #include "link/controller_link.h"
 #include "model/controller_record.h"
+#include "commands/command_layer.h"
 
 #include <QStringList>
 
@@ -21,7 +22,7 @@ void QueueOpcBitWrite(PlantContext& form, int node, int module, int channel, boo
     // Only the first 32 controllers have a place in the OPC output block.
     if (node > SlotByteBaseControllers || module >= SlotByteBaseSlots || channel > MaxOutputChannel)
         return;
-    const int base = form.controllers.SlotByteBase[static_cast<size_t>(node - 1)][static_cast<size_t>(module - 1)];
+    const int base = form.tables.Controllers.SlotByteBase[static_cast<size_t>(node - 1)][static_cast<size_t>(module - 1)];
     const int byte = base + (channel - 1) / OpcOutputBitsPerByte;
     const int bit = (channel - 1) % OpcOutputBitsPerByte;
     const QString text = QStringLiteral("%1,%2,%3").arg(byte).arg(bit).arg(on ? 1 : 0);
@@ -54,7 +55,7 @@ void WriteOutput(PlantContext& form, int node, int module, int channel, int valu
         if (t.Equip[static_cast<size_t>(index)].Subnet > 0) {
             // No switch-on reaches the second branch while the old line runs;
             // switch-offs still go out.
-            if (value != 0 && t.Commands.OldLineRunning)
+            if (value != 0 && form.commands.OldLineRunning)
                 return;
             if (form.link != nullptr) {
                 for (int k = 0; k < 2; ++k)
@@ -64,7 +65,7 @@ void WriteOutput(PlantContext& form, int node, int module, int channel, int valu
         }
     }
 
-    if (const ControllerRecord* controller = form.controllers.Controller(node)) {
+    if (const ControllerRecord* controller = form.tables.Controllers.Controller(node)) {
         if (controller->Protocol == 0) {
             for (int k = 0; k < 2; ++k)
                 form.SendFrame({ node, 3, 0, 4, 13, module, channel, value });
@@ -72,10 +73,10 @@ void WriteOutput(PlantContext& form, int node, int module, int channel, int valu
             const int coil = controller->Slots[static_cast<size_t>(module - 1)].Base + channel - 1;
             const QString request = ModbusTcpCoilRequest(node - 1, coil, value != 0);
             if (!request.isEmpty())
-                QueueModbusTcpRequest(form.tables.Commands.ModbusTcp, request);
+                QueueModbusTcpRequest(form.commands.ModbusTcp, request);
         }
     }
-    if (form.controllers.OPC_Enable)
+    if (form.tables.Controllers.OPC_Enable)
         QueueOpcBitWrite(form, node, module, channel, value != 0);
 }
 

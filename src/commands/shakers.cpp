@@ -195,7 +195,7 @@ bool SaveShakeConfig(ShakerTable& table, const QString& programFolder, const Sha
 
 void ShakersOn(PlantContext& form)
 {
-    const ShakerTable& table = form.tables.Shakers;
+    const ShakerTable& table = form.shakers;
     CommandFrame frame = ShakerFrame("ShakersOn", table, 69, AuxCommand::ShakersOn);
     AddSlots(frame, table);
     AddTimes(frame, table);
@@ -205,7 +205,7 @@ void ShakersOn(PlantContext& form)
 
 void SendShakerTimes(PlantContext& form)
 {
-    const ShakerTable& table = form.tables.Shakers;
+    const ShakerTable& table = form.shakers;
     CommandFrame frame = ShakerFrame("SendShakerTimes", table, 4, AuxCommand::ShakerTimes);
     AddTimes(frame, table);
     frame.Send(form, 1);
@@ -213,7 +213,7 @@ void SendShakerTimes(PlantContext& form)
 
 void SendShakerChannels(PlantContext& form)
 {
-    const ShakerTable& table = form.tables.Shakers;
+    const ShakerTable& table = form.shakers;
     CommandFrame frame = ShakerFrame("SendShakerChannels", table, ShakerFrameSlots, AuxCommand::ShakerChannels);
     AddSlots(frame, table);
     frame.Send(form, 1);
@@ -221,12 +221,12 @@ void SendShakerChannels(PlantContext& form)
 
 void RequestShakerState(PlantContext& form)
 {
-    ShakerFrame("RequestShakerState", form.tables.Shakers, 0, AuxCommand::ShakerState).Send(form, 1);
+    ShakerFrame("RequestShakerState", form.shakers, 0, AuxCommand::ShakerState).Send(form, 1);
 }
 
 void ShakersOff(PlantContext& form)
 {
-    CommandFrame frame = ShakerFrame("ShakersOff", form.tables.Shakers, 1, AuxCommand::ShakersOff);
+    CommandFrame frame = ShakerFrame("ShakersOff", form.shakers, 1, AuxCommand::ShakersOff);
     frame.Byte(0, "data");
     frame.Send(form, 1);
 }

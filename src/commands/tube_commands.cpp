@@ -13,6 +13,8 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "util/vb.h"
+#include "fieldbus/field_bus_state.h"
+#include "commands/command_layer.h"
 
 #include <optional>
 #include <vector>
@@ -236,11 +238,11 @@ void TubeSetPosition(PlantContext& form, int index)
         if (!ModbusPosition(eq, command, index, p))
             return;
         if (eq.DataSource == ModbusPlainController)
-            MBTube_Pos(t.Commands.ModbusRtu, eq, p);
+            MBTube_Pos(form.commands.ModbusRtu, eq, p);
         else if (eq.DataSource == ModbusStrongCoController)
-            MBTube_Pos_StrongCo(t.Commands.ModbusRtu, eq, p);
+            MBTube_Pos_StrongCo(form.commands.ModbusRtu, eq, p);
         else if (st.RunState != PipeAtPosition)
-            MBTube_Pos_KVDVS(t.Commands.ModbusRtu, eq, p);
+            MBTube_Pos_KVDVS(form.commands.ModbusRtu, eq, p);
         return;
     }
     st.PulseActive = 0;
@@ -258,7 +260,7 @@ void TubeSetPosition(PlantContext& form, int index)
         if (!fields.Ok())
             return;
         const auto time = static_cast<quint16>(eq.TimeParam);
-        ModbusAscGateRequest& request = t.FieldBus.MbAscGate;
+        ModbusAscGateRequest& request = form.fieldBus.MbAscGate;
         request.Addr = static_cast<quint8>(eq.Chan[0].Controller);
         request.Func = AsciiWritePosition;
         request.Data = 1;
@@ -429,7 +431,7 @@ void TubeStop(PlantContext& form, int index)
     const EquipRecord& eq = Item(t, index);
     if (eq.PictureType == PictureKind::ModbusRotaryPipe) {
         // Position 0 stops every kind of pipe controller on the bus.
-        MBTube_Pos(t.Commands.ModbusRtu, eq, 0);
+        MBTube_Pos(form.commands.ModbusRtu, eq, 0);
         return;
     }
     const int c = eq.Chan[0].Controller;
@@ -456,7 +458,7 @@ void TubeStop(PlantContext& form, int index)
         CommandFrame fields(command, index);
         if (!fields.Byte(c, "Chan.Controller", 0).Ok())
             return;
-        ModbusAscGateRequest& request = t.FieldBus.MbAscGate;
+        ModbusAscGateRequest& request = form.fieldBus.MbAscGate;
         request.Addr = static_cast<quint8>(c);
         request.Func = AsciiHalt;
         request.Data = 0;

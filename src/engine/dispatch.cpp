@@ -155,7 +155,7 @@ void BellBeforeStart(PlantContext& form, int i)
         st.BellTimerOn = VbFalse;
         ShowEquipState(form, i, 1);
         const qint32 runUpMs = qint32(eq.StartDelay) * 1000;
-        if (!form.bells.StartSignalSerial) {
+        if (!form.tables.Bells.StartSignalSerial) {
             if (CStartPhase* phase = form.startPhases.ForController(eq.Chan[0].Controller))
                 OnPh(form, *phase, i);
         }

@@ -38,12 +38,12 @@ bool ReadsCoil(qint16 mode, int row)
 
 void UnpackInputBits(PlantContext& form)
 {
-    Images& img = form.images;
+    Images& img = form.tables.Images;
     const auto& masks = form.settings.BitMasks;
     // The plan's counts can exceed what the images hold; unpack only what exists.
     const int controllers = std::clamp<int>(form.settings.ControllerCount, 0, img.InputWords.Extents[0]);
-    const int cards = std::clamp<int>(form.controllers.MaxNumSlots, 0, img.InputWords.Extents[1]);
-    const int channels = std::clamp<int>(form.controllers.MaxNumChannInSlot, 0, static_cast<int>(masks.size()));
+    const int cards = std::clamp<int>(form.tables.Controllers.MaxNumSlots, 0, img.InputWords.Extents[1]);
+    const int channels = std::clamp<int>(form.tables.Controllers.MaxNumChannInSlot, 0, static_cast<int>(masks.size()));
     for (int c = 0; c < controllers; ++c) {
         for (int d = 0; d < cards; ++d) {
             const qint32 word = img.InputWords(c, d);
@@ -67,7 +67,7 @@ void UnpackInputBits(PlantContext& form)
 
 void UnpackInputBits2(PlantContext& form)
 {
-    Images& img = form.images;
+    Images& img = form.tables.Images;
     const int boards = std::clamp<int>(form.branch2ControllerCount, 0, img.InputBytes2.Extents[0]);
     for (int b = 0; b < boards; ++b) {
         for (int d = 0; d < 8; ++d) {
@@ -96,7 +96,7 @@ void ReadEquipInputs(PlantContext& form, int index)
     if (eq.Mode == ElementMode::ScaleTotal)
         return;
 
-    const Images& img = form.images;
+    const Images& img = form.tables.Images;
     for (int k = 0; k < 8; ++k) {
         const ChanRecord& ch = eq.Chan[static_cast<size_t>(k)];
         const int c = ch.Controller;
@@ -120,7 +120,7 @@ void ReadEquipInputs(PlantContext& form, int index)
         default:
             if (c == 0 || d == 0 || e == 0) {
                 bit = NotConfigured;
-            } else if (d <= form.controllers.MaxNumSlots && e <= form.controllers.MaxNumChannInSlot) {
+            } else if (d <= form.tables.Controllers.MaxNumSlots && e <= form.tables.Controllers.MaxNumChannInSlot) {
                 // An address beyond the images keeps the byte, as a card beyond the limits does.
                 const auto& image = eq.Subnet == 0 ? img.InputBits : img.InputBits2;
                 if (image.Contains(c - 1, d - 1, e - 1))

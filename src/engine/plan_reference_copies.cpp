@@ -108,12 +108,11 @@ bool CompareRefFile(Tables& t, const QString& refFolder, qint32 n, const QString
     return unchanged;
 }
 
-void SinchronizeOfNames(Tables& t, const QString& towPath, const QString& programFolder, const QDateTime& now)
+void SinchronizeOfNames(Tables& t, qint32& refIndex, const QString& towPath, const QString& programFolder, const QDateTime& now)
 {
     const QString folder = RefFolder(programFolder);
     if (!QDir().mkpath(folder))
         return;
-    qint32& refIndex = t.RunHoursInfo.RefIndex;
     const qint32 last = FindLastRefFile(folder);
     if (last < 0) {
         MakeRefFile(t, folder, 1);

@@ -32,7 +32,8 @@ bool CompareRefFile(Tables& tables, const QString& refFolder, qint32 n, const QS
 bool MakeRefFile(const Tables& tables, const QString& refFolder, qint32 n);
 
 // The start-up entry, run right after the run-hours file was read: sets
-// tables.RunHoursInfo.RefIndex and writes a new copy when the table changed.
-void SinchronizeOfNames(Tables& tables, const QString& towPath, const QString& programFolder, const QDateTime& now);
+// refIndex (the run-hours accounting's RefIndex) and writes a new copy when
+// the table changed.
+void SinchronizeOfNames(Tables& tables, qint32& refIndex, const QString& towPath, const QString& programFolder, const QDateTime& now);
 
 }  // namespace granary

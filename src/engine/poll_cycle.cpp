@@ -7,6 +7,7 @@
 #include "model/settings.h"
 #include "model/link_indicators.h"
 #include "model/main_window_display.h"
+#include "model/tables.h"
 
 #include <algorithm>
 
@@ -85,8 +86,8 @@ void PollCycle::Timer1Exec(PlantContext& form, int intervalMs)
         LinkIndicators& ind = form.linkIndicators;
         ind.lblNetBackColor = VbRed;
         ind.labNetStat[0].BackColor = VbRed;
-        for (size_t k = 1; k < ind.labNetStat.size() && k - 1 < form.controllerList.size(); ++k) {
-            if (form.controllerList[k - 1] <= 0)
+        for (size_t k = 1; k < ind.labNetStat.size() && k - 1 < form.settings.ControllerList.size(); ++k) {
+            if (form.settings.ControllerList[k - 1] <= 0)
                 break;
             ind.labNetStat[k].BackColor = VbRed;
         }
@@ -197,7 +198,7 @@ qint16 PollCycle::PollStepCmd4(PlantContext& form)
 
 qint16 PollCycle::PollStepCmd5(PlantContext& form)
 {
-    const NodeList& list = form.nodeLists.CounterNodes;
+    const NodeList& list = form.tables.Nodes.CounterNodes;
     return WalkList(list.Count, PollCursors.CounterCursor, [&](int p) {
         if (const int x = list.Nodes[static_cast<size_t>(p)])
             form.SendFrame({ x, 0, 0, 6, 5 });
@@ -206,7 +207,7 @@ qint16 PollCycle::PollStepCmd5(PlantContext& form)
 
 qint16 PollCycle::PollStepCmd7(PlantContext& form)
 {
-    const NodeList& list = form.nodeLists.PulseNodes;
+    const NodeList& list = form.tables.Nodes.PulseNodes;
     return WalkList(list.Count, PollCursors.PulseCursor, [&](int p) {
         if (const int x = list.Nodes[static_cast<size_t>(p)])
             form.SendFrame({ x, 0, 0, 6, 7 });
@@ -217,7 +218,7 @@ qint16 PollCycle::PollStepCmd37(PlantContext& form)
 {
     if (!DividerPasses(PollCursors.ScalesDivider))
         return -1;
-    const NodeList& list = form.nodeLists.ScalesNodes;
+    const NodeList& list = form.tables.Nodes.ScalesNodes;
     const int command = form.settings.ProjectName == QLatin1String("plovk") ? 39 : 37;
     return WalkList(list.Count, PollCursors.ScalesCursor, [&](int p) {
         if (const int x = list.Nodes[static_cast<size_t>(p)])
@@ -235,7 +236,7 @@ qint16 PollCycle::PollStepCmd34(PlantContext& form)
     }
     // The barcode readers are walked in one pass, one per tick; the indicator
     // shows which ticks ask a reader.
-    const NodeList& list = form.nodeLists.StrokeNodes;
+    const NodeList& list = form.tables.Nodes.StrokeNodes;
     const int count = std::clamp<int>(list.Count, 0, MaxListEntries);
     if (count < 1)
         return -1;
@@ -259,7 +260,7 @@ qint16 PollCycle::PollStepCmd38(PlantContext& form)
 {
     if (!DividerPasses(PollCursors.Scales1Divider))
         return -1;
-    const NodeList& list = form.nodeLists.Scales1Nodes;
+    const NodeList& list = form.tables.Nodes.Scales1Nodes;
     return WalkList(list.Count, PollCursors.Scales1Cursor, [&](int p) {
         if (const int x = list.Nodes[static_cast<size_t>(p)])
             form.SendFrame({ x, 0, 0, 4, 38 });

@@ -61,7 +61,7 @@ bool SlotRunsThisMinute(const PlantContext& form, int i)
     }
     // Without a controller channel the item's first sensor tells, when
     // MotoSens.xml gives the value it has while the machine runs.
-    const MotoSensTable& moto = t.MotoSens;
+    const MotoSensTable& moto = form.motoSens;
     if (!moto.MotoSensLoaded)
         return false;
     const auto norma = moto.MotoSensNorma.constFind(i);
@@ -74,7 +74,7 @@ bool SlotRunsThisMinute(const PlantContext& form, int i)
     const auto inImage = [](int v) { return v >= 1 && v <= ImageAddressLimit; };
     if (!inImage(a.Controller) || !inImage(a.Card) || !inImage(a.Channel))
         return false;
-    return form.images.InputBits.At(a.Controller - 1, a.Card - 1, a.Channel - 1) == *norma;
+    return form.tables.Images.InputBits.At(a.Controller - 1, a.Card - 1, a.Channel - 1) == *norma;
 }
 
 }  // namespace
@@ -124,11 +124,11 @@ bool WriteRunHoursFile(const QString& path, const std::vector<RunHoursRecord>& r
     return file.commit();
 }
 
-void ReadTimeOfWork(Tables& t, const QString& projectBase, const QString& programFolder, const QDateTime& now)
+void ReadTimeOfWork(Tables& t, RunHoursState& state, const QString& projectBase, const QString& programFolder, const QDateTime& now)
 {
     const int count = std::max<int>(t.EquipCount, 0);
     t.RunHours.assign(size_t(count) + 1, RunHoursRecord {});
-    t.RunHoursInfo.LastCountTime = now;
+    state.LastCountTime = now;
     if (projectBase.isEmpty())
         return;
     const QString path = TowPath(projectBase);
@@ -142,7 +142,7 @@ void ReadTimeOfWork(Tables& t, const QString& projectBase, const QString& progra
             const QByteArray record = data.mid(qsizetype(i) * RunHoursRecordSize, RunHoursRecordSize);
             t.RunHours[size_t(i)] = UnpackRunHoursRecord(record);
         }
-        SinchronizeOfNames(t, path, programFolder, now);
+        SinchronizeOfNames(t, state.RefIndex, path, programFolder, now);
         return;
     }
 
@@ -171,7 +171,7 @@ QString RunHoursCopyName(RunHoursState& state, const QString& programFolder, con
 void CountRunHours(PlantContext& form)
 {
     Tables& t = form.tables;
-    RunHoursState& state = t.RunHoursInfo;
+    RunHoursState& state = form.runHoursInfo;
     const int count = t.EquipCount;
     // Nothing to count before the run-hours file was read.
     if (count < 1 || t.RunHours.size() != size_t(count) + 1 || t.Equip.size() <= size_t(count)
@@ -208,9 +208,9 @@ void CountRunHours(PlantContext& form)
     t.RunHours = std::move(next);
 
     // The export minutes count only while an export period is set.
-    const qint32 period = form.controllers.Time_Read_Moto;
+    const qint32 period = form.tables.Controllers.Time_Read_Moto;
     if (period > 0 && ++state.RunHoursXmlMinutes >= period) {
-        WriteTimeWorkXml(form.programFolder, form.settings.ProjectName, t.Equip, t.RunHours, t.MotoSens);
+        WriteTimeWorkXml(form.programFolder, form.settings.ProjectName, t.Equip, t.RunHours, form.motoSens);
         state.RunHoursXmlMinutes = 0;
     }
     state.LastCountTime = now;

@@ -47,7 +47,7 @@ bool WriteRunHoursFile(const QString& path, const std::vector<RunHoursRecord>& r
 // Start-up: reads <projectBase>.tow into tables.RunHours (slots 0..EquipCount)
 // and has the plan reference copies restart the slots whose equipment
 // changed; without the file, creates it with every slot's name and `now`.
-void ReadTimeOfWork(Tables& tables, const QString& projectBase, const QString& programFolder, const QDateTime& now);
+void ReadTimeOfWork(Tables& tables, RunHoursState& state, const QString& projectBase, const QString& programFolder, const QDateTime& now);
 
 // The per-minute accounting at the end of the scan; does its work once per
 // calendar minute.

@@ -37,9 +37,9 @@ bool IsItem(const Tables& t, int index)
 std::optional<int> ReadInput(
     const PlantContext& form, const EquipRecord& eq, const SensorRecord& sensor, const ChanRecord& addr)
 {
-    if (CheckSensorAddr(form.controllers, addr.Controller, addr.Card, addr.Channel, sensor.Source) < 0)
+    if (CheckSensorAddr(form.tables.Controllers, addr.Controller, addr.Card, addr.Channel, sensor.Source) < 0)
         return std::nullopt;
-    const Images& img = form.images;
+    const Images& img = form.tables.Images;
     const int c = addr.Controller - 1;
     const int k = addr.Card - 1;
     const int n = addr.Channel - 1;
@@ -205,7 +205,7 @@ void SensorTripAction(PlantContext& form, int index)
     }
     if ((action & SensorAction::Message) != 0) {
         const QString text = SensorText(*trip.sensor, trip.state);
-        t.SensorReactions.SensorMsg = text;
+        form.sensorReactions.SensorMsg = text;
         if (st.RouteState < 7 || !switchOff) {
             if (!suppressed) {
                 const QString message = TrimPlanText(eq.Name) + QStringLiteral("  (АВАРИЯ:") + text + QLatin1Char(')');
@@ -250,7 +250,7 @@ void ReportDeviceFailure(PlantContext& form, int index)
         ShowSensorTrip(form, index);
     const Trip trip = ReportedTrip(form, index);
     const QString text = trip.sensor ? SensorText(*trip.sensor, trip.state) : QString();
-    t.SensorReactions.SensorMsg = text;
+    form.sensorReactions.SensorMsg = text;
     const QString message = QStringLiteral("АВАРИЯ УСТРОЙСТВА:") + QStringLiteral("  ") + TrimPlanText(eq.Name)
         + QLatin1Char('(') + text + QStringLiteral(")!");
     if (trip.slot >= 0)

@@ -24,7 +24,7 @@ constexpr qint16 NormLowIgnored = ~SensorFlag::NormLow;
 // where the configured channel is the bit mask. Outside the images it reads 0.
 int ReadSensorBit(const PlantContext& form, int c, int k, int n, int source)
 {
-    const Images& img = form.images;
+    const Images& img = form.tables.Images;
     switch (source) {
     case 0:
         return img.InputBits.At(c, k, n);
@@ -48,13 +48,13 @@ int ReadSensorBit(const PlantContext& form, int c, int k, int n, int source)
 std::optional<int> ReadSensorInput(
     const PlantContext& form, const EquipRecord& equip, const SensorRecord& sensor, const ChanRecord& addr)
 {
-    if (CheckSensorAddr(form.controllers, addr.Controller, addr.Card, addr.Channel, sensor.Source) < 0)
+    if (CheckSensorAddr(form.tables.Controllers, addr.Controller, addr.Card, addr.Channel, sensor.Source) < 0)
         return std::nullopt;
     const int c = addr.Controller - 1;
     const int k = addr.Card - 1;
     const int n = addr.Channel - 1;
     if (equip.Subnet != 0)
-        return form.images.InputBits2.At(c, k, n);
+        return form.tables.Images.InputBits2.At(c, k, n);
     return ReadSensorBit(form, c, k, n, sensor.Source);
 }
 
@@ -163,7 +163,7 @@ void ReportStartBlocked(PlantContext& form, int equip)
         const int state = sensor->Kind == 2 || sensor->Kind == 3 ? StartTripState(form, eq, *sensor).value_or(0) : 0;
         sensorText = TrimBlanks(sensor->Texts[static_cast<size_t>(state)]);
     }
-    form.tables.SensorReactions.SensorMsg = sensorText;
+    form.sensorReactions.SensorMsg = sensorText;
     const QString text = QStringLiteral("ВКЛЮЧЕНИЕ НЕВОЗМОЖНО:") + QStringLiteral("  ") + TrimBlanks(eq.Name)
         + QLatin1Char('(') + sensorText + QStringLiteral(")!");
     ShowFailureMsg(form, text);

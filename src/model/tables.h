@@ -1,40 +1,26 @@
 #pragma once
-// The shared tables of one running station. The station owns one `Tables`;
-// every subsystem gets it (or the tables it needs) by reference.
-#include "alarms/alarm_bells.h"
-#include "alarms/process_records.h"
-#include "engine/processors/output_readback.h"
-#include "engine/processors/site_tables.h"
-#include "engine/processors/value_sources.h"
-#include "engine/run_hours.h"
-#include "model/commut_records.h"
-#include "exchange/remote_report.h"
-#include "exchange/time_work_xml.h"
-#include "fieldbus/field_bus_images.h"
-#include "fieldbus/field_bus_state.h"
-#include "interlocks/logic_rules_load.h"
-#include "commands/command_layer.h"
-#include "commands/shakers.h"
-#include "interlocks/sensor_reactions.h"
-#include "model/sensor_table.h"
-#include "model/mnemo_map.h"
+// The shared tables of one running station: what the plan, the project files
+// and the controllers' answers fill and several subsystems read. The station
+// owns one `Tables`; every subsystem gets it (or the tables it needs) by
+// reference. The state a subsystem keeps for itself lives in that subsystem's
+// own object, not here.
 #include "model/bell_tables.h"
+#include "model/commut_records.h"
 #include "model/controller_record.h"
 #include "model/crop_table.h"
 #include "model/equip_record.h"
 #include "model/equip_state.h"
 #include "model/images.h"
 #include "model/mimic_lines_table.h"
+#include "model/mnemo_map.h"
 #include "model/node_lists.h"
 #include "model/plan_capacity.h"
+#include "model/route_toolbar.h"
 #include "model/routes.h"
 #include "model/run_hours_record.h"
-#include "routes/sequencing/failure_messages.h"
-#include "routes/sequencing/flagged_route_stop.h"
-#include "routes/sequencing/route_tables.h"
-#include "routes/sequencing/start_signal.h"
+#include "model/sensor_table.h"
 #include "model/silo_groups.h"
-#include "model/route_toolbar.h"
+#include "model/tube_groups.h"
 
 #include <QString>
 #include <array>
@@ -77,7 +63,7 @@ struct Tables
     // single entry 0.
     std::vector<qint16> RouteMarks;
 
-    // Tables of other subsystems, one line each.
+    // Project and controller tables.
     ControllerTable Controllers;   // controllers.ini: controller n in entry n - 1, with its maps
     MimicLineTable MimicLines;     // sized for MimicLineCount by the plan load
     BellTables Bells;
@@ -85,30 +71,13 @@ struct Tables
     CropTable Crops;
     granary::Images Images;   // process images and the value tables the controller answers fill
     SensorTable Sensors;      // Sensors(equipment, slot)
-    LogicRules Rules;         // switch-off and switch-on rules of the project
     RouteToolbars Toolbars;   // workplace toolbar records (<ProjectBase>.tol)
     TubeGroupTable TubeGroups;  // rotary pipes 1..24 and their position elements
     SiloGroupTable SiloGroups;  // silo groups of the silo-system elements (<ProjectBase>.syl)
     CommutTable Commut;       // route records shared with the other stations
-    SiteTables Sites;         // fixed tripper positions of one plant
     std::vector<MnemoLampRecord> MnemoMap;  // hardware mimic-panel lamps by slot (<ProjectBase>.mne)
     std::vector<RouteListRecord> RouteVariants;  // route r, variant v at r * (RouteVariantCount + 1) + v; empty if none
     std::vector<RunHoursRecord> RunHours;  // slots 0..EquipCount once the run-hours file is read; empty before
-    CommandLayer Commands;  // state and request queues of the equipment command layer
-    ShakerTable Shakers;  // filter shakers from DATA/Shake.txt
-    FieldBusState FieldBus;  // field-bus answer counters and the Modbus ASCII gate request
-    AlarmBells BellSignals;  // the bells' running signals and the bell indicator
-    MessageJournal Journal;  // failure line flags and the short message journal
-    StartSignalState StartSignal;  // the route start signal
-    SensorReactionState SensorReactions;  // what the sensor reactions reported last
-    OutputReadBackState OutputReadBack;  // nodes whose outputs are read back, one per second
-    RunHoursState RunHoursInfo;  // RefIndex and the per-minute accounting of RunHours
-    ProcessRecords ProcessLog;  // trend samples, process-database rows and shift values of the scan
-    RemoteReport Remote;  // analog values for the remote command client
-    MotoSensTable MotoSens;  // run-sensor norms of machines without a controller channel
-    FieldBusImages BusImages;  // level meters, DCON modules, Modbus ASCII devices, weighing terminals
-    ValueSources ValueLinks;  // weighers and scale port the value elements read; inverter list
-    FlaggedRouteStops FlaggedStops;  // routes asked to stop their flagged equipment
 
     // Slot index and position of an equipment code of a route list.
     qint32 CodeIndex(qint32 code) const { return granary::CodeIndex(code, EquipCodeBase); }

@@ -1,7 +1,8 @@
 #pragma once
 // What the main cycle, the scan and the element processors work on: the
-// shared tables and images, the settings read at start-up, the display
-// records of the main window and the mimic, and the services. It takes the
+// shared tables, the settings read at start-up, each subsystem's own state,
+// the display records of the main window and the mimic, and the services.
+// Every datum is reached through exactly one member. It takes the
 // place of the main window that the processors of each element kind are handed:
 // they change tables and display records, never widgets. The station builds
 // one and hands it to the engine; tests build their own.
@@ -16,49 +17,79 @@ namespace granary {
 class Clock;
 class ControllerLink;
 class DialogService;
-struct BellTables;
-struct ControllerTable;
+struct AlarmBells;
+struct CommandLayer;
 struct CycleState;
 struct DeviceCollection;
 struct DisplayBoardLink;
-struct Images;
+struct FieldBusImages;
+struct FieldBusState;
+struct FlaggedRouteStops;
 struct LinkIndicators;
+struct LogicRules;
 struct MainWindowDisplay;
+struct MessageJournal;
 struct MimicDisplay;
 struct ModbusLinkOptions;
-struct NodeLists;
+struct MotoSensTable;
+struct OutputReadBackState;
+struct ProcessRecords;
+struct RemoteReport;
 struct RouteCycleState;
+struct RunHoursState;
+struct SensorReactionState;
 struct Settings;
+struct ShakerTable;
 struct SiteHooks;
+struct SiteTables;
 struct StartPhaseTable;
+struct StartSignalState;
 struct Tables;
+struct ValueSources;
 
 struct PlantContext
 {
+    // The shared tables (equipment, run state, routes, controllers, images,
+    // sensors, node lists, bell tables...) and the settings read at start-up.
     Tables& tables;
-    Images& images;
     Settings& settings;
-    const ControllerTable& controllers;
-    const NodeLists& nodeLists;
-    const BellTables& bells;
-    StartPhaseTable& startPhases;
-    // Controller numbers of the network (<ProjectBase>_contr.txt); 0 ends the list.
-    const std::array<qint16, 32>& controllerList;
-    // Milliseconds since the last controller frame: the receive path clears it,
-    // the main cycle counts it up.
-    qint16& rxWatchdog;
-    // Controllers of the second TCP branch.
-    const qint16& branch2ControllerCount;
-    const ModbusLinkOptions& modbus;
-    DeviceCollection& devices;
-    DisplayBoardLink& displayBoard;
 
+    // The state each subsystem keeps for itself, one object each.
+    CycleState& cycle;                 // main cycle: scan count, first scan, tick
+    StartPhaseTable& startPhases;      // commands: start phases of the controllers
+    CommandLayer& commands;            // commands: state and request queues of the command layer
+    ShakerTable& shakers;              // commands: filter shakers from DATA/Shake.txt
+    FieldBusState& fieldBus;           // field buses: answer counters, Modbus ASCII gate request
+    FieldBusImages& busImages;         // field buses: level meters, DCON modules, weighing terminals
+    const ModbusLinkOptions& modbus;   // field buses: Modbus link options of control.ini
+    DeviceCollection& devices;         // process devices
+    AlarmBells& bellSignals;           // alarms: running bell signals and the bell indicator
+    ProcessRecords& processLog;        // alarms: trend samples, database rows, shift values
+    MessageJournal& journal;           // routes: failure line flags and the short message journal
+    StartSignalState& startSignal;     // routes: the route start signal
+    FlaggedRouteStops& flaggedStops;   // routes: routes asked to stop their flagged equipment
+    RouteCycleState& routeCycle;       // routes: route supervision and steps
+    SensorReactionState& sensorReactions;  // interlocks: what the sensor reactions reported last
+    LogicRules& rules;                 // interlocks: switch-off and switch-on rules of the project
+    OutputReadBackState& outputReadBack;  // scan: nodes whose outputs are read back, one per second
+    RunHoursState& runHoursInfo;       // scan: RefIndex and the per-minute run-hours accounting
+    ValueSources& valueLinks;          // scan: weighers and scale port the value elements read
+    MotoSensTable& motoSens;           // exchange: run-sensor norms of machines without a channel
+    RemoteReport& remote;              // exchange: analog values for the remote command client
+    SiteHooks& sites;                  // site hooks
+    SiteTables& siteTables;            // site hooks: fixed tripper positions of one plant
+    DisplayBoardLink& displayBoard;    // site hooks: the failure-message display board
+
+    // Display records the windows paint from.
     LinkIndicators& linkIndicators;
     MainWindowDisplay& mainWindow;
     MimicDisplay& mimic;
-    RouteCycleState& routeCycle;
-    SiteHooks& sites;
-    CycleState& cycle;
+
+    // The controller link's receive watchdog: milliseconds since the last
+    // controller frame; the receive path clears it, the main cycle counts it up.
+    qint16& rxWatchdog;
+    // Controllers of the second TCP branch.
+    const qint16& branch2ControllerCount;
 
     DialogService& dialogs;
     const Clock& clock;

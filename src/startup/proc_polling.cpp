@@ -261,8 +261,8 @@ bool frmProcPolling::LoadPlant()
     }
     LoadSensorTables(set.ProjectBase, s.tables.EquipCount, s.tables.Sensors);
     BuildEquipGroups(s.tables, s.tables.TubeGroups);
-    LoadLogicRules(set.ProjectBase, s.tables.Rules);
-    ReadTimeOfWork(s.tables, set.ProjectBase, s.ProgramFolder(), s.clock.Now());
+    LoadLogicRules(set.ProjectBase, s.runtime.rules);
+    ReadTimeOfWork(s.tables, s.runtime.runHoursInfo, set.ProjectBase, s.ProgramFolder(), s.clock.Now());
     rt.cycle.PlanLoaded = true;
     return true;
 }
@@ -338,7 +338,7 @@ void frmProcPolling::SiteLinks()
     if (project == QLatin1String("DALSK"))
         OpenScalePort(project, s.runtime.siteStartup);
     if (IsIntakeSiteProject(project)) {
-        InitSiteTables(project, s.tables.Sites);
+        InitSiteTables(project, s.runtime.siteTables);
         TCP_Connect();
     }
 }

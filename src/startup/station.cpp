@@ -28,8 +28,8 @@ Station::Station(const QString& programFolder, DialogService& dialogs, Clock& cl
     , programFolder_(NormalFolder(programFolder))
 {
     // The value elements of the scan read the weighers and the scale port the links keep.
-    tables.ValueLinks.Weights = &links.Scales;
-    tables.ValueLinks.ScalePort = &links.ob_Dalsk;
+    runtime.valueLinks.Weights = &links.Scales;
+    runtime.valueLinks.ScalePort = &links.ob_Dalsk;
 }
 
 }  // namespace granary

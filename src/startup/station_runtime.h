@@ -3,20 +3,13 @@
 // settings: the state the main cycle, the scan and the windows share, the
 // start-up's own results, and the engine that drives the cycle. The station
 // owns one; the engine is built last, on the parts above it.
-#include "commands/start_phase.h"
-#include "devices/device_collection.h"
 #include "devices/start_devices.h"
-#include "plant/cycle_state.h"
 #include "engine/engine.h"
-#include "fieldbus/modbus_options.h"
-#include "link/display_board_link.h"
 #include "mimic/display_record.h"
-#include "mimic/element_display.h"
-#include "routes/sequencing/route_cycle.h"
 #include "silos/bin_blocks.h"
-#include "sites/site_hooks.h"
 #include "sites/site_startup.h"
 #include "startup/main_window_controls.h"
+#include "startup/plant_parts.h"
 #include "model/main_window_display.h"
 
 #include <QString>
@@ -46,7 +39,9 @@ struct StartupState
     bool SideLinkRequested = false;
 };
 
-class StationRuntime
+// The plant subsystems' own objects (PlantParts) plus the start-up's
+// results, the mimic elements and the engine.
+class StationRuntime : public PlantParts
 {
 public:
     // Built inside the station's constructor: `programFolder` is the
@@ -55,19 +50,9 @@ public:
     StationRuntime(const StationRuntime&) = delete;
     StationRuntime& operator=(const StationRuntime&) = delete;
 
-    CycleState cycle;
-    StartPhaseTable startPhases;
-    qint16 branch2ControllerCount = 0;
-    ModbusLinkOptions modbus;
-    DeviceCollection devices;
     frmStartDevices startDevices;
-    DisplayBoardLink displayBoard;
-    MainWindowDisplay mainWindow;
     MainWindowControls mainControls;
-    MimicDisplay mimic;
     MimicElements elements;
-    RouteCycleState routeCycle;
-    SiteHooks sites;
     SiteStartup siteStartup;
     BinBlockLinks binBlocks;
     StartupState startup;

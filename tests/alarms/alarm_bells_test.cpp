@@ -29,7 +29,7 @@ TEST(StartAlarmBell, OnlyWithABellAndAnArmedItem)
         plant.tables.EquipState[4].BellArmed = c.armed;
         PlantContext ctx = plant.Context();
         StartAlarmBell(ctx, 15000, c.index);
-        const AlarmBells& b = plant.tables.BellSignals;
+        const AlarmBells& b = plant.bellSignals;
         EXPECT_EQ(b.Bell1Alarm, c.rings) << c.name;
         EXPECT_EQ(b.IndicatorRed, c.rings) << c.name;
         EXPECT_EQ(b.Bell1Ms, c.rings ? 15000 : 0) << c.name;
@@ -42,11 +42,11 @@ TEST(StartWarningBell, ARunningWarningKeepsItsTime)
     plant.settings.BellPresent = true;
     PlantContext ctx = plant.Context();
     StartWarningBell(ctx, -1, 5000);
-    plant.tables.BellSignals.Bell1Ms = 1200;
+    plant.bellSignals.Bell1Ms = 1200;
     StartWarningBell(ctx, -1, 30000);
-    EXPECT_EQ(plant.tables.BellSignals.Bell1Ms, 1200);
-    EXPECT_EQ(plant.tables.BellSignals.Bell2Ms, 5000);
-    EXPECT_TRUE(plant.tables.BellSignals.Bell1Warning);
+    EXPECT_EQ(plant.bellSignals.Bell1Ms, 1200);
+    EXPECT_EQ(plant.bellSignals.Bell2Ms, 5000);
+    EXPECT_TRUE(plant.bellSignals.Bell1Warning);
 }
 
 TEST(AllBellsOff, FrameTwiceInWorkModeOutputsInDemonstration)

@@ -75,14 +75,12 @@ struct CommandPlant : PlantFixture
     {
         return (tables.Images.InputWords(controller - 1, card - 1) & settings.BitMasks[channel - 1]) != 0;
     }
-    CommandLayer& Commands() { return tables.Commands; }
+    CommandLayer& Commands() { return commands; }
 
     QTemporaryDir folder;
     qint16 curEquipIndex = 0;
     ControllerLink link { settings, tables, curEquipIndex, clock, folder.path() };
-    PlantContext ctx { tables, tables.Images, settings, tables.Controllers, nodeLists, bells, startPhases,
-        controllerList, rxWatchdog, branch2ControllerCount, modbus, devices, displayBoard, linkIndicators, mainWindow,
-        mimic, routeCycle, sites, cycle, dialogs, clock, QString(), {}, {}, nullptr };
+    PlantContext ctx = Context();
 };
 
 }  // namespace granary::test

@@ -90,7 +90,7 @@ TEST_F(GateCommands, OnlyMarkerSiteAndVirtualPathsWorkWithoutAllFourRows)
     Gate().PictureType = 22;
     settings.ProjectName = QStringLiteral("tolmarek2");
     GateClose(ctx, GateIndex, 300, 27);
-    const ModbusAscGateRequest& ascii = tables.FieldBus.MbAscGate;
+    const ModbusAscGateRequest& ascii = fieldBus.MbAscGate;
     EXPECT_EQ(ascii.State, 3);
     EXPECT_EQ(ascii.Req1, (std::array<quint8, 4> { 1, 12, 3, 0 }));
     EXPECT_EQ(ascii.Req2, (std::array<quint8, 4> { 1, 12, 4, 1 }));

@@ -36,7 +36,7 @@ protected:
     {
         ASSERT_TRUE(station.WriteLines(QStringLiteral("DATA/Shake.txt"), lines));
     }
-    ShakerTable& Table() { return tables.Shakers; }
+    ShakerTable& Table() { return shakers; }
 
     TempStation station;
 };

@@ -206,7 +206,7 @@ TEST_F(TubeCommands, CodedAndSelfPositioningPipes)
     Item().Chan[0] = { 0, 11, 3, 0 };
     Item().TimeParam = 1500;
     TubeSetPosition(ctx, Pos);
-    const ModbusAscGateRequest& ascii = tables.FieldBus.MbAscGate;
+    const ModbusAscGateRequest& ascii = fieldBus.MbAscGate;
     EXPECT_EQ(ascii.State, 1);
     EXPECT_EQ(ascii.Addr, 11);
     EXPECT_EQ(ascii.Func, 6);

@@ -33,13 +33,14 @@ struct RefPlant
         t.Equip[size_t(i)].Name = QString::fromUtf8(name).leftJustified(32);
     }
     // One start-up: the run-hours file is read and compared with the copies.
-    void Start(const QDateTime& now) { ReadTimeOfWork(t, Base(), dir.Path(), now); }
+    void Start(const QDateTime& now) { ReadTimeOfWork(t, hours, Base(), dir.Path(), now); }
     QString Base() const { return dir.FilePath(QStringLiteral("DATA/elev")); }
     QString Refs() const { return dir.FilePath(QStringLiteral("ARCH_WT/REF")); }
     bool HasCopy(int n) const { return dir.Exists(QStringLiteral("ARCH_WT/REF/%1.pln11").arg(n)); }
 
     test::TempStation dir;
     Tables t;
+    RunHoursState hours;
 };
 
 TEST(PlanReferenceCopies, FirstComparisonWritesCopyOneAndTouchesNothing)
@@ -51,7 +52,7 @@ TEST(PlanReferenceCopies, FirstComparisonWritesCopyOneAndTouchesNothing)
     WriteRunHoursFile(p.Base() + QStringLiteral(".tow"), p.t.RunHours, false);
 
     p.Start(SecondStart);
-    EXPECT_EQ(p.t.RunHoursInfo.RefIndex, 1);
+    EXPECT_EQ(p.hours.RefIndex, 1);
     const QByteArray copy = p.dir.ReadBytes(QStringLiteral("ARCH_WT/REF/1.pln11"));
     ASSERT_EQ(copy.size(), 4 * 636);
     EXPECT_EQ(copy.mid(2 * 636, 32), ToCp1251(QStringLiteral("Конвейер 2").leftJustified(32)));
@@ -59,7 +60,7 @@ TEST(PlanReferenceCopies, FirstComparisonWritesCopyOneAndTouchesNothing)
     EXPECT_EQ(p.t.RunHours[1].SinceDate, ToOleDate(FirstStart));
 
     p.Start(SecondStart.addDays(1));  // unchanged plan: same copy
-    EXPECT_EQ(p.t.RunHoursInfo.RefIndex, 1);
+    EXPECT_EQ(p.hours.RefIndex, 1);
     EXPECT_FALSE(p.HasCopy(2));
 }
 
@@ -68,7 +69,7 @@ TEST(PlanReferenceCopies, RenamedSlotRestartsAndTheNextCopyIsWritten)
     RefPlant p;
     p.Start(FirstStart);
     p.Start(FirstStart);
-    ASSERT_EQ(p.t.RunHoursInfo.RefIndex, 1);
+    ASSERT_EQ(p.hours.RefIndex, 1);
     p.t.RunHours[1] = { QStringLiteral("Нория 1").leftJustified(32), ToOleDate(FirstStart), 900, 30, 0 };
     p.t.RunHours[2].CounterTotal = 77;
     QByteArray tow = p.dir.ReadBytes(QStringLiteral("DATA/elev.tow"));
@@ -78,7 +79,7 @@ TEST(PlanReferenceCopies, RenamedSlotRestartsAndTheNextCopyIsWritten)
 
     p.Name(1, "  Нория 2");
     p.Start(SecondStart);
-    EXPECT_EQ(p.t.RunHoursInfo.RefIndex, 2);
+    EXPECT_EQ(p.hours.RefIndex, 2);
     EXPECT_TRUE(p.HasCopy(2));
     const RunHoursRecord& r = p.t.RunHours[1];
     EXPECT_EQ(r.Name, QStringLiteral("Нория 2").leftJustified(32));
@@ -93,7 +94,7 @@ TEST(PlanReferenceCopies, RenamedSlotRestartsAndTheNextCopyIsWritten)
     EXPECT_EQ(stored.mid(52 + 40, 8), QByteArray(8, '\0'));
 
     p.Start(SecondStart);  // the new copy now matches
-    EXPECT_EQ(p.t.RunHoursInfo.RefIndex, 2);
+    EXPECT_EQ(p.hours.RefIndex, 2);
     EXPECT_FALSE(p.HasCopy(3));
 }
 
@@ -162,8 +163,8 @@ TEST(PlanReferenceCopies, HighestNumberIsNotExceeded)
     p.Start(FirstStart);
     p.dir.WriteBytes(QStringLiteral("ARCH_WT/REF/2147483647.pln11"), QByteArray());
     p.t.RunHours[1].CounterTotal = 10;
-    SinchronizeOfNames(p.t, p.Base() + QStringLiteral(".tow"), p.dir.Path(), SecondStart);
-    EXPECT_EQ(p.t.RunHoursInfo.RefIndex, 2147483647);
+    SinchronizeOfNames(p.t, p.hours.RefIndex, p.Base() + QStringLiteral(".tow"), p.dir.Path(), SecondStart);
+    EXPECT_EQ(p.hours.RefIndex, 2147483647);
     EXPECT_EQ(p.t.RunHours[1].CounterTotal, 0);  // the empty copy differs: restarted all the same
 }
 

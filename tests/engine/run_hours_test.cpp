@@ -58,7 +58,7 @@ struct HoursPlant : test::PlantFixture
     void ReadAt(const QDateTime& now)
     {
         clock.SetNow(now);
-        ReadTimeOfWork(tables, settings.ProjectBase, dir.Path(), now);
+        ReadTimeOfWork(tables, runHoursInfo, settings.ProjectBase, dir.Path(), now);
     }
     void ScanAt(const QDateTime& now)
     {
@@ -84,7 +84,7 @@ TEST(RunHours, NewFileHoldsEveryNameAndTheStartTime)
     EXPECT_EQ(p.Tow(),
         QByteArray(52, '\0') + Record(QStringLiteral("Нория 1"), since, 0, 0)
             + Record(QStringLiteral("Конвейер 2"), since, 0, 0) + Record(QStringLiteral("Задвижка 5"), since, 0, 0));
-    EXPECT_EQ(p.tables.RunHoursInfo.RefIndex, 0);
+    EXPECT_EQ(p.runHoursInfo.RefIndex, 0);
     EXPECT_FALSE(p.dir.Exists(QStringLiteral("ARCH_WT/REF")));  // no comparison for a new file
 }
 
@@ -92,7 +92,7 @@ TEST(RunHours, MinuteAndDayRollWriteTheFileAndItsDatedCopies)
 {
     HoursPlant p;
     p.ReadAt(Start);
-    p.tables.RunHoursInfo.RefIndex = 7;
+    p.runHoursInfo.RefIndex = 7;
     p.tables.EquipState[1].RunState = 1;  // running
     p.tables.EquipState[3].RunState = 3;  // running (gate kind: counts minutes too)
     const double since = ToOleDate(Start);
@@ -172,8 +172,8 @@ TEST(RunHours, MachinesWithoutControllerCountByTheirRunSensor)
         p.tables.Equip[2].Chan[0].Controller = 0;
         p.tables.Sensors.At(2, 0)->Addr[0] = { 0, qint16(c.controller), 3, 4 };
         p.images.InputBits.Set(c.input, 1, 2, 3);
-        p.tables.MotoSens.MotoSensLoaded = c.loaded;
-        p.tables.MotoSens.MotoSensNorma.insert(2, 1);
+        p.motoSens.MotoSensLoaded = c.loaded;
+        p.motoSens.MotoSensNorma.insert(2, 1);
         p.ScanAt(Start.addSecs(40));
         EXPECT_EQ(p.Hours(2).CounterTotal, c.counted) << c.name;
         EXPECT_EQ(p.Tow().size(), 4 * 52) << c.name;  // every record written all the same

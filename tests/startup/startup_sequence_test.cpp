@@ -282,7 +282,7 @@ TEST(StartupCases, ProjectSwitchesOfTheSequence)
         StartupRun t;
         t.builder = test::StationBuilder(QStringLiteral("мелькаторн"));
         ASSERT_TRUE(t.Start());
-        EXPECT_EQ(t.station->tables.Sites.TrolleyPosList1.size(), 66u);
+        EXPECT_EQ(t.station->runtime.siteTables.TrolleyPosList1.size(), 66u);
         EXPECT_TRUE(t.station->runtime.startup.SideLinkRequested);
         EXPECT_FALSE(t.station->runtime.startup.SensorsSuppressed);
     }

@@ -23,12 +23,10 @@ PlantFixture::PlantFixture(int slots)
 
 PlantContext PlantFixture::Context()
 {
-    PlantContext ctx { tables, images, settings, controllers, nodeLists, bells, startPhases, controllerList, rxWatchdog,
-        branch2ControllerCount, modbus, devices, displayBoard, linkIndicators, mainWindow, mimic, routeCycle, sites,
-        cycle, dialogs, clock, QString(), {}, {}, nullptr };
-    ctx.sendFrame = [this](std::span<const int> frame) { frames.emplace_back(frame.begin(), frame.end()); };
-    ctx.tcpQueryData = [this](const QString& text) { tcpQueries.push_back(text); };
-    return ctx;
+    PlantLinkParts links { rxWatchdog, linkIndicators,
+        [this](std::span<const int> frame) { frames.emplace_back(frame.begin(), frame.end()); },
+        [this](const QString& text) { tcpQueries.push_back(text); }, nullptr };
+    return MakePlantContext(tables, settings, *this, std::move(links), dialogs, clock, QString());
 }
 
 EquipRecord& PlantFixture::AddItem(int index, qint16 mode, quint8 pictureType)

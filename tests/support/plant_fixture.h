@@ -3,58 +3,40 @@
 // processors: every table, display record and service they work on, a
 // settable clock, scripted dialogs, and a frame sender that records what the
 // cycle queues for the controllers.
-#include "commands/start_phase.h"
-#include "devices/device_collection.h"
-#include "plant/cycle_state.h"
-#include "plant/plant_context.h"
-#include "fieldbus/modbus_options.h"
-#include "link/display_board_link.h"
-#include "mimic/element_display.h"
-#include "model/bell_tables.h"
-#include "model/controller_record.h"
-#include "model/images.h"
-#include "model/node_lists.h"
+#include "model/link_indicators.h"
 #include "model/settings.h"
 #include "model/tables.h"
-#include "routes/sequencing/route_cycle.h"
-#include "sites/site_hooks.h"
+#include "startup/plant_parts.h"
 #include "support/scripted_dialogs.h"
 #include "support/settable_clock.h"
-#include "model/link_indicators.h"
-#include "model/main_window_display.h"
 
 #include <array>
 #include <vector>
 
 namespace granary::test {
 
-struct PlantFixture
+struct PlantFixture : PlantParts
 {
     // `slots` sizes the equipment table (EquipCount = slots, code base 1024);
     // demonstration mode, little-endian bit masks, 100 ms tick.
     explicit PlantFixture(int slots = 31);
+    PlantFixture(const PlantFixture&) = delete;
+    PlantFixture& operator=(const PlantFixture&) = delete;
 
     Tables tables;
-    Images images;
     Settings settings;
-    ControllerTable controllers;
-    NodeLists nodeLists;
-    BellTables bells;
-    StartPhaseTable startPhases;
-    std::array<qint16, 32> controllerList {};
+    // What the controller link owns in the station.
     qint16 rxWatchdog = 0;
-    qint16 branch2ControllerCount = 0;
-    ModbusLinkOptions modbus;
-    DeviceCollection devices;
-    DisplayBoardLink displayBoard;
     LinkIndicators linkIndicators;
-    MainWindowDisplay mainWindow;
-    MimicDisplay mimic;
-    RouteCycleState routeCycle;
-    SiteHooks sites;
-    CycleState cycle;
     ScriptedDialogService dialogs;
     SettableClock clock;
+
+    // Short names for tables the tests touch often (the same objects).
+    Images& images = tables.Images;
+    ControllerTable& controllers = tables.Controllers;
+    NodeLists& nodeLists = tables.Nodes;
+    BellTables& bells = tables.Bells;
+    std::array<qint16, 32>& controllerList = settings.ControllerList;
 
     // Frames queued for the controllers, in order, without check bytes.
     std::vector<std::vector<int>> frames;

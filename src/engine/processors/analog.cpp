@@ -18,6 +18,7 @@
 #include "sites/site_value_hooks.h"
 #include "util/vb.h"
 #include "util/vb_color.h"
+#include "engine/processors/value_sources.h"
 
 #include <QRandomGenerator>
 #include <bit>
@@ -75,7 +76,7 @@ void SetRawCode(PlantContext& form, const Address& a, double code)
 {
     // A code that does not fit the 16-bit image is not written.
     if (const auto value = CInt(code))
-        form.images.AnalogInputs.Set(*value, a.controller - 1, a.card - 1, a.channel - 1);
+        form.tables.Images.AnalogInputs.Set(*value, a.controller - 1, a.card - 1, a.channel - 1);
 }
 
 // The raw code that shows `target`, up to 5 % low. The point x1 is not added
@@ -87,7 +88,7 @@ void ImitateTarget(PlantContext& form, const EquipRecord& eq, const Address& a, 
     const double y2 = eq.PrevLinks[2];
     const double y1 = eq.PrevLinks[5];
     if (x2 == x1) {
-        form.images.AnalogInputs.Set(qint16(0), a.controller - 1, a.card - 1, a.channel - 1);
+        form.tables.Images.AnalogInputs.Set(qint16(0), a.controller - 1, a.card - 1, a.channel - 1);
         return;
     }
     const double slope = (y2 - y1) / (x2 - x1);
@@ -124,7 +125,7 @@ void Imitate(PlantContext& form, int index, const Address& a)
 
     if (le.Mode == ElementMode::Machine) {
         if (ls.RunState != 1 && ls.RunState != 3) {
-            form.images.AnalogInputs.Set(qint16(0), a.controller - 1, a.card - 1, a.channel - 1);
+            form.tables.Images.AnalogInputs.Set(qint16(0), a.controller - 1, a.card - 1, a.channel - 1);
         } else if (!form.cycle.FirstCycle) {
             if (st.Position < MotorRunUpScans) {
                 ++st.Position;
@@ -161,7 +162,7 @@ void ProcessAnalogChannel(PlantContext& form, int index)
         return;
     EquipRecord& eq = t.Equip[size_t(index)];
     EquipStateRecord& st = t.EquipState[size_t(index)];
-    const ProcessRecords& logs = t.ProcessLog;
+    const ProcessRecords& logs = form.processLog;
 
     // The database interval and the trend period run on accumulators of
     // their own (PulseCountdown and PulseCount), so neither holds back the
@@ -211,7 +212,7 @@ void ProcessAnalogChannel(PlantContext& form, int index)
     if (!form.settings.WorkMode)
         Imitate(form, index, a);
 
-    const qint16 raw = form.images.AnalogInputs.At(a.controller - 1, a.card - 1, a.channel - 1);
+    const qint16 raw = form.tables.Images.AnalogInputs.At(a.controller - 1, a.card - 1, a.channel - 1);
     int k = st.CmdState + 1;
     if (k < 0 || k > n - 1)
         k = 0;
@@ -247,7 +248,7 @@ void ProcessAnalogChannel(PlantContext& form, int index)
     if (!std::isfinite(value))
         return;
 
-    form.images.AnalogValues.Set(double(value), a.controller - 1, a.card - 1, a.channel - 1);
+    form.tables.Images.AnalogValues.Set(double(value), a.controller - 1, a.card - 1, a.channel - 1);
 
     if (value < 0)
         value = 0;
@@ -256,7 +257,7 @@ void ProcessAnalogChannel(PlantContext& form, int index)
         return;
     value = float(RoundHalfEven(SingleValue(value), std::min<int>(eq.AnalogFormat, 15)));
 
-    if (t.Remote.BarCode)
+    if (form.remote.BarCode)
         SendAnalogToRemote(form, index, value);
 
     ElementDisplayRecord* label = form.mimic.Element(index);
@@ -293,7 +294,7 @@ void ShowWeigherValue(PlantContext& form, int index)
     const int n = t.Equip[size_t(index)].Chan[0].Controller;
     if (n < 1 || n > WeightScaleCount)
         return;
-    const ScaleWeightTable* weights = t.ValueLinks.Weights;
+    const ScaleWeightTable* weights = form.valueLinks.Weights;
     const double kg = weights ? weights->ScaleWeights[size_t(n - 1)] : 0.0;
     const double w = RoundHalfEven(kg / 1000, 2);
     QString text;
@@ -314,7 +315,7 @@ void SendAnalogToRemote(PlantContext& form, int index, float value)
     Tables& t = form.tables;
     if (!t.IsEquipIndex(index))
         return;
-    RemoteReport& remote = t.Remote;
+    RemoteReport& remote = form.remote;
     const QString name = FieldText(t.Equip[size_t(index)].Name);
     // The value as shown: the last value sent is kept exactly, so a value
     // with decimals goes out once per change, not on every scan.

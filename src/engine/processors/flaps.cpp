@@ -10,6 +10,7 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "sites/site_hooks.h"
+#include "fieldbus/field_bus_state.h"
 
 namespace granary {
 
@@ -36,7 +37,7 @@ void QueueSiteRequest(PlantContext& form, const EquipRecord& eq)
         return;
     if (eq.Chan[0].Controller != ModbusAscNode)
         return;
-    ModbusAscGateRequest& request = form.tables.FieldBus.MbAscGate;
+    ModbusAscGateRequest& request = form.fieldBus.MbAscGate;
     request.Addr = 1;
     request.Func = 1;
     request.Data = 4;

@@ -64,7 +64,7 @@ std::optional<bool> ReadOutputState(const PlantContext& form, const ChanRecord& 
         return std::nullopt;
     // The image holds nodes 1..32, cards 1..64, channels 1..32; an address
     // beyond reads as off.
-    return form.images.OutputImage.At(node - 1, card - 1, channel - 1) != 0;
+    return form.tables.Images.OutputImage.At(node - 1, card - 1, channel - 1) != 0;
 }
 
 qint16 PositionCode(bool closed, bool open)

@@ -5,6 +5,7 @@
 #include "plant/plant_context.h"
 #include "fieldbus/modbus_coil_channel.h"
 #include "model/tables.h"
+#include "commands/command_layer.h"
 
 namespace granary {
 
@@ -25,7 +26,7 @@ void SwitchOutput(PlantContext& form, int index, GateOutputPath path, int row, b
     }
     case GateOutputPath::ModbusCoils: {
         quint8 command = on ? 1 : 0;
-        MotorCOIL_ON_OFF_Chann(form.tables.Commands.ModbusRtu, eq, row, command);
+        MotorCOIL_ON_OFF_Chann(form.commands.ModbusRtu, eq, row, command);
         break;
     }
     case GateOutputPath::None:

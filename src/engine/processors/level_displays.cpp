@@ -70,7 +70,7 @@ void ShowDistanceLevel(PlantContext& form, int index)
     const int device = eq.Chan[0].Controller;
     if (device < 1 || device > ModbusRtuDevices)
         return;
-    FieldBusImages& bus = t.BusImages;
+    FieldBusImages& bus = form.busImages;
 
     if (form.cycle.FirstCycle)
         st.AnalogLast = -1;
@@ -123,7 +123,7 @@ void ShowDconValue(PlantContext& form, int index)
         st.AuxSingle2 = s.Gain;
     }
     // No answer yet reads as 0; a value that is no number shows nothing.
-    const QVariant reading = t.BusImages.DconValues.At(address - 1, channel - 1);
+    const QVariant reading = form.busImages.DconValues.At(address - 1, channel - 1);
     double raw = 0;
     if (reading.isValid()) {
         bool ok = false;

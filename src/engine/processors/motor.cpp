@@ -321,12 +321,12 @@ void EndStartPhase(PlantContext& form, int index)
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
     if (st.PreBell == 0)
         return;
-    if (t.StartSignal.StartSignalActive == 0) {
+    if (form.startSignal.StartSignalActive == 0) {
         StartSignalOff(form);
         AllBellsOff(form, 0);
     }
     st.PreBell = 0;
-    if (!form.bells.StartSignalSerial) {
+    if (!form.tables.Bells.StartSignalSerial) {
         if (CStartPhase* phase = form.startPhases.ForController(t.Equip[static_cast<size_t>(index)].Chan[0].Controller))
             OffPh(form, *phase, index);
     }
@@ -469,7 +469,7 @@ void ProcessMotor(PlantContext& form, int index)
         if (p != 0) {
             // A registered sensor trip has cleared while the machine runs.
             ShowMotorState(form, index, Shown::Remote);
-            m.Log(m.Trimmed() + QStringLiteral(" (НОРМА:") + t.SensorReactions.SensorMsg + QLatin1Char(')'));
+            m.Log(m.Trimmed() + QStringLiteral(" (НОРМА:") + form.sensorReactions.SensorMsg + QLatin1Char(')'));
             m.Event(MachineEvent::BackToNorm);
         }
         m.Finish();
@@ -610,7 +610,7 @@ void ProcessReversible(PlantContext& form, int index)
     if (p == 0)
         return;
     ShowMotorState(form, index, Shown::Remote);
-    m.Log(m.Trimmed() + QStringLiteral(" (НОРМА:") + t.SensorReactions.SensorMsg + QLatin1Char(')'));
+    m.Log(m.Trimmed() + QStringLiteral(" (НОРМА:") + form.sensorReactions.SensorMsg + QLatin1Char(')'));
     m.Event(MachineEvent::BackToNorm);
 }
 

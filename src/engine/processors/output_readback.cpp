@@ -25,12 +25,12 @@ constexpr int ShowIndicatorValue = 63;
 void RequestOutputReadBack(PlantContext& form, int node)
 {
     if (node >= 1 && node <= ReadBackNodes)
-        form.tables.OutputReadBack.Pending[static_cast<size_t>(node - 1)] = true;
+        form.outputReadBack.Pending[static_cast<size_t>(node - 1)] = true;
 }
 
 void PollOutputReadBack(PlantContext& form)
 {
-    OutputReadBackState& rb = form.tables.OutputReadBack;
+    OutputReadBackState& rb = form.outputReadBack;
     rb.TimerMs += form.cycle.CycleTimeMs;
     if (rb.TimerMs < ReadBackPeriodMs)
         return;
@@ -61,7 +61,7 @@ void SendPanelIndicator(PlantContext& form, int index, qint32 value)
     const int mode = rec.Lamp[0].Channel;
     const int first = rec.Lamp[1].Controller;
     const int last = rec.Lamp[1].Card;
-    if (rec.Lamp[0].Flags == 0 || node < 1 || node > 31 || card < 1 || card > form.controllers.MaxNumSlots
+    if (rec.Lamp[0].Flags == 0 || node < 1 || node > 31 || card < 1 || card > form.tables.Controllers.MaxNumSlots
         || (mode != 1 && mode != 2) || first < 1 || first > 8 || last < 1 || last > 8 || last < first)
         return;
     if (!form.settings.WorkMode)

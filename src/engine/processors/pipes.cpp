@@ -57,7 +57,7 @@ void PaintTube(PlantContext& form, int index, qint32 color)
 // Chan(0).Controller; outside the image it reads 0.
 quint16 DriveWord(const PlantContext& form, const EquipRecord& eq)
 {
-    return static_cast<quint16>(form.images.ModbusRegB.At(eq.Chan[0].Controller - 1, eq.Chan[0].Channel));
+    return static_cast<quint16>(form.tables.Images.ModbusRegB.At(eq.Chan[0].Controller - 1, eq.Chan[0].Channel));
 }
 
 // The element's own position number among the drive's positions, 0..255.
@@ -178,7 +178,7 @@ int PositionSignal(PlantContext& form, const EquipRecord& eq, const EquipStateRe
         const int card = eq.Chan[2].Card & 0xFF;
         const int channel = eq.Chan[2].Channel & 0xFF;
         if (node != 0 && card != 0 && channel != 0) {
-            s = form.images.OutputImage.At(node - 1, card - 1, channel - 1);
+            s = form.tables.Images.OutputImage.At(node - 1, card - 1, channel - 1);
             if (form.settings.WorkMode)
                 RequestOutputReadBack(form, node);
         }
@@ -187,7 +187,7 @@ int PositionSignal(PlantContext& form, const EquipRecord& eq, const EquipStateRe
         const int device = eq.Chan[0].Controller;
         const int expected = eq.Chan[0].Card;
         if (device != 0 && expected != 0) {
-            const auto& bytes = form.images.ModbusAscBytes;
+            const auto& bytes = form.tables.Images.ModbusAscBytes;
             s = bytes.At(device - 1, 3) == 3 && bytes.At(device - 1, 4) == expected ? 1 : 0;
         }
     } else {
@@ -240,7 +240,7 @@ void ProcessTubePosition(PlantContext& form, int index)
     if (s == 1) {
         if (st.ShownState == 2)
             return;
-        if (form.controllers.OPC_Enable && !form.cycle.FirstCycle && eq.PictureType == OpcDrivenPipePosition) {
+        if (form.tables.Controllers.OPC_Enable && !form.cycle.FirstCycle && eq.PictureType == OpcDrivenPipePosition) {
             const ChanRecord& drive = eq.Chan[0];
             WriteOutput(form, drive.Controller & 0xFF, drive.Card & 0xFF, drive.Channel & 0xFF, 0, 0);
         }

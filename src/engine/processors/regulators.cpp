@@ -13,6 +13,7 @@
 #include "model/tables.h"
 #include "routes/sequencing/failure_messages.h"
 #include "util/vb.h"
+#include "engine/processors/value_sources.h"
 
 #include <cmath>
 
@@ -71,9 +72,9 @@ void SetpointCorrector(PlantContext& form, int index)
     if (!setpointWord)
         return;
     const ChanRecord& in = eq.Chan[1];
-    float a = form.images.AnalogInputs.At(in.Controller - 1, in.Card - 1, in.Channel - 1);
+    float a = form.tables.Images.AnalogInputs.At(in.Controller - 1, in.Card - 1, in.Channel - 1);
     if (form.settings.ProjectName == QLatin1String("Daderivavu_"))
-        a = float(form.images.AnalogValues.At(in.Controller - 1, in.Card - 1, in.Channel - 1) * 10);
+        a = float(form.tables.Images.AnalogValues.At(in.Controller - 1, in.Card - 1, in.Channel - 1) * 10);
 
     float out = a;
     const float ratio = a / s;
@@ -130,14 +131,14 @@ void InverterStepRegulator(PlantContext& form, int index)
     if (sp == 0 || !std::isfinite(sp))
         return;
     const ChanRecord& in = eq.Chan[1];
-    const float act = float(form.images.AnalogValues.At(in.Controller - 1, in.Card - 1, in.Channel - 1));
+    const float act = float(form.tables.Images.AnalogValues.At(in.Controller - 1, in.Card - 1, in.Channel - 1));
     const float d = (sp - act) * 100 / sp;
     if (std::fabs(d) < eq.PrevLinks[4])
         return;
 
     const int controller = eq.Chan[0].Controller;
     const int module = eq.Chan[0].Card;
-    const float x = form.images.InverterValues.At(0, controller - 1, module) - InverterReadBackOffset;
+    const float x = form.tables.Images.InverterValues.At(0, controller - 1, module) - InverterReadBackOffset;
     qint32 word = eq.PrevLinks[0];
     if (x != 0) {
         const auto stepFrom = CInt(x);
@@ -153,7 +154,7 @@ void InverterStepRegulator(PlantContext& form, int index)
         form.SendFrame({ controller, 3, 0, 11, 3, module, Low(word), High(word) });
     // Demonstration: the inverter takes the word at once.
     if (!form.settings.WorkMode)
-        form.images.InverterValues.Set(float(word), 0, controller - 1, module);
+        form.tables.Images.InverterValues.Set(float(word), 0, controller - 1, module);
 }
 
 }  // namespace
@@ -179,9 +180,9 @@ void ProcessRegulator(PlantContext& form, int index)
 
 void RegisterInverter(PlantContext& form, int index, int number)
 {
-    if (form.controllers.OPC_Enable)
+    if (form.tables.Controllers.OPC_Enable)
         return;
-    ValueSources& links = form.tables.ValueLinks;
+    ValueSources& links = form.valueLinks;
     if (qint64(links.FrequencyValues.size()) >= links.FrequencyCount)
         return;
     links.FrequencyValues.try_emplace(number, index);

@@ -48,7 +48,7 @@ void ProcessPulseButton(PlantContext& form, int index)
     if (!inByte(chan.Controller) || !inByte(chan.Card) || !inByte(chan.Channel))
         return;
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
-    for (const BlockStatusRecord& rec : form.images.BlockStatus2) {
+    for (const BlockStatusRecord& rec : form.tables.Images.BlockStatus2) {
         if (rec.Node == 0 || rec.Node != chan.Controller || rec.Card != chan.Card || rec.Channel != chan.Channel)
             continue;
         if (rec.Value == st.RunState)
@@ -162,7 +162,7 @@ void ProcessSensorPanel(PlantContext& form, int index)
     st.SensorTrip = code;
     if (code == 0 && previous != 0) {
         WriteLogLine(form,
-            TrimPlanText(eq.Name) + QStringLiteral(" (НОРМА:") + t.SensorReactions.SensorMsg + QLatin1Char(')'), 1);
+            TrimPlanText(eq.Name) + QStringLiteral(" (НОРМА:") + form.sensorReactions.SensorMsg + QLatin1Char(')'), 1);
         ArchEquipEvent(form, index, MachineEvent::BackToNorm, 0, NoValue, NoValue, 0);
     }
     st.StartCommanded = 0;

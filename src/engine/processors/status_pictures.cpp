@@ -5,6 +5,7 @@
 #include "interlocks/sensor_warn.h"
 #include "mimic/level_picture.h"
 #include "model/tables.h"
+#include "fieldbus/field_bus_state.h"
 
 #include <algorithm>
 #include <limits>
@@ -42,7 +43,7 @@ void ShowLinkStateIndicator(PlantContext& form, int index)
     if (address < 1 || address > FieldBusDevices)
         return;
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
-    const qint16 replies = t.FieldBus.BusReplyCount[static_cast<size_t>(address - 1)];
+    const qint16 replies = form.fieldBus.BusReplyCount[static_cast<size_t>(address - 1)];
     if (replies == st.Position) {
         // The silence keeps adding up while the lost picture is shown; it
         // stops at the type's ceiling instead of wrapping.

@@ -135,7 +135,7 @@ void ControllerCounterField(PlantContext& form, int index, int c, int k, int n)
     ElementDisplayRecord* label = form.mimic.Element(index);
     const bool work = form.settings.WorkMode;
     double previous = 0;
-    for (const ScaleStatusRecord& entry : form.images.ScaleStatus) {
+    for (const ScaleStatusRecord& entry : form.tables.Images.ScaleStatus) {
         if (work) {
             if (entry.Node == 0 || entry.Node != c || entry.Card != k || entry.Channel != n)
                 continue;
@@ -166,7 +166,7 @@ void ModbusAscField(PlantContext& form, int index)
     Tables& t = form.tables;
     const EquipRecord& eq = t.Equip[size_t(index)];
     EquipStateRecord& st = t.EquipState[size_t(index)];
-    FieldBusImages& bus = t.BusImages;
+    FieldBusImages& bus = form.busImages;
     const int device = eq.Chan[0].Controller - 1;
     const int channel = eq.Chan[0].Channel - 1;
     if (device < 0 || device >= ModbusAscDevices)
@@ -227,7 +227,7 @@ void WeighingTerminalField(PlantContext& form, int index, int terminalNumber)
     Tables& t = form.tables;
     const EquipRecord& eq = t.Equip[size_t(index)];
     EquipStateRecord& st = t.EquipState[size_t(index)];
-    FieldBusImages& bus = t.BusImages;
+    FieldBusImages& bus = form.busImages;
     if (terminalNumber == 0)
         return;
     const int terminal = terminalNumber - 1;
@@ -263,7 +263,7 @@ void WeighingTerminalField(PlantContext& form, int index, int terminalNumber)
 
 void ScalePortField(PlantContext& form, int index)
 {
-    DalskScale* port = form.tables.ValueLinks.ScalePort;
+    DalskScale* port = form.valueLinks.ScalePort;
     if (!port || !port->ScaleWeightNew)
         return;
     // The first field evaluated after a reading takes it.
@@ -297,7 +297,7 @@ void ShowM2000Weight(PlantContext& form, int index)
     const int device = eq.Chan[0].Controller - 1;
     if (device < 0 || device >= WeighingTerminals)
         return;
-    const QVariant data = form.images.ScaleData.At(device, 0, 5);
+    const QVariant data = form.tables.Images.ScaleData.At(device, 0, 5);
     double weight = 0;
     if (data.isValid()) {
         bool ok = false;

@@ -53,7 +53,7 @@ qint16 CheckIoAddress(const ControllerTable& controllers, int controller, int ca
 
 qint16 CheckIoAddress(const PlantContext& form, int controller, int card, int channel, int kind)
 {
-    return CheckIoAddress(form.controllers, controller, card, channel, kind);
+    return CheckIoAddress(form.tables.Controllers, controller, card, channel, kind);
 }
 
 void ShowScaleGatePicture(PlantContext& form, int index)
@@ -65,7 +65,7 @@ void ShowScaleGatePicture(PlantContext& form, int index)
     const int n = eq.Chan[0].Controller;
     if (n < 1 || n > WeigherCount)
         return;
-    const ScaleWeightTable* weights = t.ValueLinks.Weights;
+    const ScaleWeightTable* weights = form.valueLinks.Weights;
     qint16 code = 0;
     if (weights && eq.Flags == FlagsScaleBottom)
         code = weights->ScaleStatusLow[size_t(n - 1)];
@@ -95,13 +95,13 @@ void ShowScaleTotal(PlantContext& form, int index)
     const int c = eq.Chan[0].Channel - 1;
     double value = 0;
     if (eq.Chan[1].Flags == 1) {
-        if (!form.images.AnalogLongs.Contains(a, b, c))
+        if (!form.tables.Images.AnalogLongs.Contains(a, b, c))
             return;
-        value = form.images.AnalogLongs(a, b, c);
+        value = form.tables.Images.AnalogLongs(a, b, c);
     } else {
-        if (!form.images.ScaleData.Contains(a, b, c))
+        if (!form.tables.Images.ScaleData.Contains(a, b, c))
             return;
-        const QVariant data = form.images.ScaleData(a, b, c);
+        const QVariant data = form.tables.Images.ScaleData(a, b, c);
         if (data.isValid()) {
             bool ok = false;
             value = data.toDouble(&ok);
@@ -177,11 +177,11 @@ void ShowPositionCode(PlantContext& form, int index)
     const EquipRecord& eq = t.Equip[size_t(index)];
     const int c = eq.Chan[0].Controller - 1;
     const int k = eq.Chan[0].Card - 1;
-    if (!form.images.InputWords.Contains(c, k))
+    if (!form.tables.Images.InputWords.Contains(c, k))
         return;
     // The distributor's code comes in one input byte, highest bit first; a
     // word beyond a byte is no code.
-    const qint32 word = form.images.InputWords(c, k);
+    const qint32 word = form.tables.Images.InputWords(c, k);
     if (word < 0 || word > 255)
         return;
     int reversed = 0;

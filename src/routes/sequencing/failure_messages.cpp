@@ -11,7 +11,7 @@ namespace granary {
 
 void AddJournalMsg(PlantContext& form, const QString& text)
 {
-    QStringList& journal = form.tables.Journal.RecentAlarms;
+    QStringList& journal = form.journal.RecentAlarms;
     // A limit below 1 still keeps the newest line.
     const int limit = std::max<int>(form.settings.ShortLogFile_Num, 1);
     while (journal.size() >= limit)
@@ -30,7 +30,7 @@ void ShowFailureMsg(PlantContext& form, const QString& text)
     const QString& project = form.settings.ProjectName;
     if (project == QLatin1String("dorv3") || project == QLatin1String("dorv2"))
         window.DisplayMsgPending = true;
-    form.tables.Journal.FailureFlash = true;
+    form.journal.FailureFlash = true;
 }
 
 }  // namespace granary

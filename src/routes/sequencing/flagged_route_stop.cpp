@@ -10,7 +10,7 @@ void StopFlaggedRouteEquip(PlantContext& form, int route)
 {
     if (route < 0 || route >= RouteMarkCount)
         return;
-    std::deque<qint16>& requests = form.tables.FlaggedStops.Requests;
+    std::deque<qint16>& requests = form.flaggedStops.Requests;
     if (requests.size() >= FlaggedRouteStops::RequestLimit)
         requests.pop_front();
     requests.push_back(qint16(route));

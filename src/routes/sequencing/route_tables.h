@@ -2,6 +2,8 @@
 // Route tables built once at start-up: the route-variant table read from
 // <ProjectBase>.pta with the variant count of every route, the gate systems,
 // the rotary-pipe groups, and the route kinds taken from the route toolbar.
+#include "model/tube_groups.h"
+
 #include <QtGlobal>
 #include <array>
 
@@ -11,18 +13,6 @@ struct RouteCycleState;
 struct RouteToolbars;
 struct Settings;
 struct Tables;
-
-inline constexpr int TubeGroupCount = 24;  // rotary pipes 1..24
-inline constexpr int TubePositions = 24;  // positions of one pipe
-
-struct TubeGroupRecord
-{
-    qint16 Count = 0;  // positions found for the pipe
-    qint16 State = 0;  // position at which the pipe stands, 0 = none; kept by the scan
-    std::array<qint16, TubePositions> Positions {};  // slot of the element for position p + 1, 0 = none
-};
-
-using TubeGroupTable = std::array<TubeGroupRecord, TubeGroupCount>;
 
 // Reads the variants of routes 0 .. RouteCount - 1 into RouteVariants (a
 // missing file or records past its end read as empty variants), sets each

@@ -4,6 +4,7 @@
 #include "plant/plant_context.h"
 #include "model/bell_tables.h"
 #include "model/settings.h"
+#include "model/tables.h"
 
 #include <vector>
 
@@ -11,7 +12,7 @@ namespace granary {
 
 void StartSignalOff(PlantContext& form)
 {
-    const BellTables& bells = form.bells;
+    const BellTables& bells = form.tables.Bells;
     if (!bells.StartSignalSerial)
         return;
     if (form.settings.WorkMode) {

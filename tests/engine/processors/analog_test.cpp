@@ -170,15 +170,15 @@ TEST(AnalogChannel, TrendAndDatabaseSamplesEachAtTheirOwnPeriod)
 {
     AnalogPlant p;
     p.Settle(500);
-    p.tables.ProcessLog = {};
+    p.processLog = {};
     p.settings.trends.TrendEnabled = true;
-    p.tables.ProcessLog.LogDBActive = true;
-    p.tables.ProcessLog.SuspensionsLogDBOn = true;
-    p.tables.ProcessLog.SuspensionsLogIntervalMs = 300;
+    p.processLog.LogDBActive = true;
+    p.processLog.SuspensionsLogDBOn = true;
+    p.processLog.SuspensionsLogIntervalMs = 300;
     p.Eq().Flags = 0x10;
     p.Eq().StartDelay = 1;  // trend every 1000 ms of cycle time
     p.Scan(30);
-    const ProcessRecords& logs = p.tables.ProcessLog;
+    const ProcessRecords& logs = p.processLog;
     ASSERT_EQ(logs.TrendSamples.size(), 3u);
     EXPECT_EQ(logs.TrendSamples.front().Channel, Ch);
     EXPECT_FLOAT_EQ(logs.TrendSamples.front().Value, 50);
@@ -188,14 +188,14 @@ TEST(AnalogChannel, TrendAndDatabaseSamplesEachAtTheirOwnPeriod)
     // Without a trend period no trend samples at all.
     p.Eq().StartDelay = 0;
     p.Scan(30);
-    EXPECT_EQ(p.tables.ProcessLog.TrendSamples.size(), 3u);
-    EXPECT_EQ(p.tables.ProcessLog.LogDbRows.size(), 20u);
+    EXPECT_EQ(p.processLog.TrendSamples.size(), 3u);
+    EXPECT_EQ(p.processLog.LogDbRows.size(), 20u);
 }
 
 TEST(AnalogChannel, RemoteReportSendsEachValueOnce)
 {
     AnalogPlant p;
-    RemoteReport& remote = p.tables.Remote;
+    RemoteReport& remote = p.remote;
     remote.ClientConnected = true;
     p.Eq().Name = QStringLiteral("Нория 1 ток").leftJustified(32);
     p.Eq().AnalogFormat = 1;
@@ -235,7 +235,7 @@ TEST(AnalogChannel, WeigherShowsTonnes)
         AnalogPlant p;
         ScaleWeightTable weights;
         weights.ScaleWeights[1] = c.kg;
-        p.tables.ValueLinks.Weights = &weights;
+        p.valueLinks.Weights = &weights;
         p.Eq().Chan[0].Controller = 2;  // weigher 2; as a channel, (2, 1, 3) reads 0
         p.Eq().Flags = c.flags;
         p.Scan(2);

@@ -41,14 +41,14 @@ TEST(SuperviseCounterFlow, AlarmAfterTheStandstillTimeWhileRunning)
     plant.Scan();
     EXPECT_EQ(plant.machine.Aux[0], 1);
     EXPECT_TRUE(plant.mainWindow.FailureMsg.startsWith(QStringLiteral("Весы 1[")));
-    EXPECT_EQ(plant.tables.Journal.RecentAlarms.size(), 1);
+    EXPECT_EQ(plant.journal.RecentAlarms.size(), 1);
     EXPECT_EQ(plant.mimic.Element(Counter)->BackColor, VbRgb(255, 128, 128));
-    EXPECT_TRUE(plant.tables.BellSignals.Bell2Alarm);
-    EXPECT_EQ(plant.tables.BellSignals.AlarmEquip, Counter);
+    EXPECT_TRUE(plant.bellSignals.Bell2Alarm);
+    EXPECT_EQ(plant.bellSignals.AlarmEquip, Counter);
 
     // Raised once per standstill.
     plant.Scans(10, [&] { plant.Scan(); });
-    EXPECT_EQ(plant.tables.Journal.RecentAlarms.size(), 1);
+    EXPECT_EQ(plant.journal.RecentAlarms.size(), 1);
 
     // The counter moves: alarm cleared, the routes carry the new total.
     plant.counter.DValue = 1620.6;
@@ -70,7 +70,7 @@ TEST(SuperviseCounterFlow, AStoppedMachineCountsNoStandstill)
         plant.Scans(400, [&] { plant.Scan(); });
         EXPECT_EQ(plant.machine.Aux[0], 0) << runState;
         EXPECT_EQ(plant.machine.Countdown, 0) << runState;
-        EXPECT_TRUE(plant.tables.Journal.RecentAlarms.isEmpty()) << runState;
+        EXPECT_TRUE(plant.journal.RecentAlarms.isEmpty()) << runState;
     }
 }
 

@@ -78,8 +78,8 @@ TEST(ProcessFan, ControlWithoutFeedbackFailsAtOnce)
         EXPECT_EQ(plant.records.EventCodes(Fan), std::vector<int> { MachineEvent::StarterFailure });
         EXPECT_TRUE(
             plant.mainWindow.FailureMsg.startsWith(QStringLiteral("Авария АС! ") + plant.padded + QLatin1Char('[')));
-        EXPECT_EQ(plant.tables.Journal.RecentAlarms.size(), 1);
-        EXPECT_EQ(plant.tables.BellSignals.Bell1Ms, FailureBellMs);
+        EXPECT_EQ(plant.journal.RecentAlarms.size(), 1);
+        EXPECT_EQ(plant.bellSignals.Bell1Ms, FailureBellMs);
         // Switched off with a 2000 ms time-out when the fan is set to; that
         // scan's cycle was taken off the next two scans.
         EXPECT_EQ(st.Countdown, offOnAlarm ? 1800 : 0);
@@ -103,7 +103,7 @@ TEST(ProcessFan, ALastingTripIsReactedToOnce)
     // The branch still shows the fan running after the reaction.
     EXPECT_EQ(
         plant.records.LogLines(), (QStringList { alarm, plant.padded + QStringLiteral("включено(ДИСТАНЦИОННО)") }));
-    EXPECT_EQ(plant.tables.Journal.RecentAlarms.size(), 1);
+    EXPECT_EQ(plant.journal.RecentAlarms.size(), 1);
     EXPECT_EQ(st.ShownState, 8);
 
     // Cleared, then tripped again: a new trip, a new reaction.

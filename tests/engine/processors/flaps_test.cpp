@@ -115,10 +115,10 @@ TEST_F(Flap, TwoPlantsAskTheModbusAsciiLinkAfterAMove)
     for (const Case& c : cases) {
         settings.ProjectName = QString::fromLatin1(c.project);
         Eq().Chan[0].Controller = c.node;
-        tables.FieldBus.MbAscGate = {};
+        fieldBus.MbAscGate = {};
         St().ShownState = 0;
         Scan(1, 0);
-        const ModbusAscGateRequest& r = tables.FieldBus.MbAscGate;
+        const ModbusAscGateRequest& r = fieldBus.MbAscGate;
         EXPECT_EQ(r.State, c.queued ? 3 : 0) << c.project << " node " << c.node;
         if (c.queued) {
             EXPECT_EQ(r.Addr, 1);

@@ -88,7 +88,7 @@ TEST_F(GateDrive, OpeningUsesTheOpenOutputAndSwitchAndOtherSourcesSwitchNothing)
         DriveGateOutputs(ctx, F);
     EXPECT_EQ(St().Position, 0);
     EXPECT_TRUE(frames.empty());
-    EXPECT_TRUE(tables.Commands.ModbusRtu.Items.isEmpty());
+    EXPECT_TRUE(commands.ModbusRtu.Items.isEmpty());
 
     // Steps outside the sequence do nothing.
     St().Position = 7;

@@ -193,14 +193,14 @@ TEST_F(Gate, OutputsAsFeedbackReadTheOutputImageAndAskForReadBack)
     images.OutputImage.Set(1, 6, 0, 3);  // open output of node 7 on
     Scan();
     EXPECT_EQ(St().RunState, 1);
-    EXPECT_TRUE(tables.OutputReadBack.Pending[6]);
+    EXPECT_TRUE(outputReadBack.Pending[6]);
 
     // An incomplete closed address stops the reading: between, no read-back.
-    tables.OutputReadBack.Pending = {};
+    outputReadBack.Pending = {};
     Eq().Chan[2].Card = 0;
     Scan();
     EXPECT_EQ(St().RunState, 2);
-    EXPECT_FALSE(tables.OutputReadBack.Pending[6]);
+    EXPECT_FALSE(outputReadBack.Pending[6]);
 }
 
 // The direct-output close of a gate on the controllers' own outputs: the
@@ -254,7 +254,7 @@ TEST_F(Gate, CoilGateDrivesCoilsOnTheSameTiming)
     Switches(1, 0);
     St().Position = 3;
     St().Countdown = 2000;
-    auto& coils = tables.Commands.ModbusRtu.Items;
+    auto& coils = commands.ModbusRtu.Items;
     int onAt = 0;
     int offAt = 0;
     for (int scan = 1; scan <= 40; ++scan) {

@@ -65,8 +65,8 @@ TEST(ProcessGroupSwitch, StartRingsThenStepsThroughTheGroup)
         plant.tables.Equip[static_cast<size_t>(k)].StartDelay = 10;
     plant.PressOn();
     const std::vector<int> at = plant.Run(150, 3, true);
-    EXPECT_TRUE(plant.tables.BellSignals.Bell1Warning);
-    EXPECT_EQ(plant.tables.BellSignals.Bell1Ms, GroupStartBellMs);
+    EXPECT_TRUE(plant.bellSignals.Bell1Warning);
+    EXPECT_EQ(plant.bellSignals.Bell1Ms, GroupStartBellMs);
     // Bell at scan 1, 5000 ms of 100 ms scans, then one scan; 3000 ms apart.
     EXPECT_EQ(at, (std::vector<int> { 52, 82, 112 }));
     EXPECT_EQ(plant.st.ManualSet, 0);

@@ -25,7 +25,7 @@ TEST(DistanceLevel, HeightMinusDistanceInMetres)
         EquipRecord& eq = p.AddItem(El, ElementMode::Analog, PictureKind::ModbusRtuRegister);
         eq.Param600 = qint16(c.heightCm);
         eq.Chan[0].Controller = 3;
-        p.tables.BusImages.ModbusRegD.Set(qint16(c.distanceCm), 2, 0);
+        p.busImages.ModbusRegD.Set(qint16(c.distanceCm), 2, 0);
         p.cycle.FirstCycle = true;  // the first scan always writes
         ProcessAnalogChannel(p.ctx, El);  // handed over by its picture type
         EXPECT_EQ(p.Caption(El), QString::fromUtf8(c.caption)) << c.distanceCm;
@@ -38,7 +38,7 @@ TEST(DistanceLevel, SilentMeterShowsQuestionMarksUntilItAnswers)
     EquipRecord& eq = p.AddItem(El, ElementMode::Analog, PictureKind::ModbusRtuRegister);
     eq.Param600 = 1500;
     eq.Chan[0].Controller = 3;
-    p.tables.BusImages.ModbusRegD.Set(qint16(430), 2, 0);
+    p.busImages.ModbusRegD.Set(qint16(430), 2, 0);
     p.cycle.FirstCycle = true;
     ShowDistanceLevel(p.ctx, El);
     p.cycle.FirstCycle = false;
@@ -51,11 +51,11 @@ TEST(DistanceLevel, SilentMeterShowsQuestionMarksUntilItAnswers)
     EXPECT_EQ(p.Caption(El), QStringLiteral("?????"));
     EXPECT_EQ(p.BackColor(El), VbRgb(255, 200, 200));
 
-    p.tables.BusImages.LotLevels.Set(qint16(1), 2);
+    p.busImages.LotLevels.Set(qint16(1), 2);
     ShowDistanceLevel(p.ctx, El);
     EXPECT_EQ(p.Caption(El), QStringLiteral("10,7 м"));
     EXPECT_EQ(p.BackColor(El), VbRgb(240, 240, 240));
-    EXPECT_EQ(p.tables.BusImages.LotLevels.At(2), 0);
+    EXPECT_EQ(p.busImages.LotLevels.At(2), 0);
 }
 
 TEST(DconValue, ScalingText)
@@ -80,7 +80,7 @@ TEST(DconValue, ShowsScaledReadingOnChange)
     EquipRecord& eq = p.AddItem(El, ElementMode::Analog, PictureKind::DconDevice);
     eq.Chan[0] = { 0, 2, 0, 5 };  // module 2, channel 5
     eq.PictureFile = QStringLiteral("0.25*x+4").leftJustified(64);
-    p.tables.BusImages.DconValues.Set(QVariant(20.0f), 1, 4);
+    p.busImages.DconValues.Set(QVariant(20.0f), 1, 4);
     p.cycle.FirstCycle = true;
     ProcessAnalogChannel(p.ctx, El);
     EXPECT_EQ(p.Caption(El), QStringLiteral("9"));
@@ -89,10 +89,10 @@ TEST(DconValue, ShowsScaledReadingOnChange)
     ProcessAnalogChannel(p.ctx, El);
     EXPECT_EQ(p.Caption(El), QStringLiteral("x"));  // same reading: nothing written
 
-    p.tables.BusImages.DconValues.Set(QVariant(QStringLiteral("err")), 1, 4);
+    p.busImages.DconValues.Set(QVariant(QStringLiteral("err")), 1, 4);
     ProcessAnalogChannel(p.ctx, El);
     EXPECT_EQ(p.Caption(El), QStringLiteral("x"));  // no number: nothing shown
-    p.tables.BusImages.DconValues.Set(QVariant(1.234), 1, 4);
+    p.busImages.DconValues.Set(QVariant(1.234), 1, 4);
     ProcessAnalogChannel(p.ctx, El);
     EXPECT_EQ(p.Caption(El), QStringLiteral("4,31"));
 }

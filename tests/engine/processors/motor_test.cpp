@@ -132,9 +132,9 @@ TEST_F(CommandedStart, FailsTwoSecondsAfterTheFirstDetection)
     EXPECT_EQ(st.ShownState, 3);
     EXPECT_EQ(st.Value, 1);
     EXPECT_EQ(st.Countdown, StartFailureWaitMs);
-    EXPECT_TRUE(plant.tables.BellSignals.Bell1Alarm);
-    EXPECT_EQ(plant.tables.BellSignals.Bell1Ms, FailureBellMs);
-    EXPECT_EQ(plant.tables.BellSignals.AlarmEquip, Item);
+    EXPECT_TRUE(plant.bellSignals.Bell1Alarm);
+    EXPECT_EQ(plant.bellSignals.Bell1Ms, FailureBellMs);
+    EXPECT_EQ(plant.bellSignals.AlarmEquip, Item);
     EXPECT_TRUE(plant.records.LogLines().isEmpty());
 
     plant.Scans(19, [&] { Scan(); });
@@ -146,8 +146,8 @@ TEST_F(CommandedStart, FailsTwoSecondsAfterTheFirstDetection)
     EXPECT_EQ(plant.records.LogLines(), QStringList { text });
     EXPECT_EQ(plant.records.EventCodes(Item), std::vector<int> { MachineEvent::StarterFailure });
     EXPECT_TRUE(plant.mainWindow.FailureMsg.startsWith(text + QLatin1Char('[')));
-    ASSERT_EQ(plant.tables.Journal.RecentAlarms.size(), 1);
-    EXPECT_TRUE(plant.tables.Journal.RecentAlarms[0].endsWith(QStringLiteral("   ") + text));
+    ASSERT_EQ(plant.journal.RecentAlarms.size(), 1);
+    EXPECT_TRUE(plant.journal.RecentAlarms[0].endsWith(QStringLiteral("   ") + text));
     EXPECT_EQ(plant.tables.Routes[2].FailMark, -1);
     EXPECT_EQ(st.Value, 0);
 
@@ -224,8 +224,8 @@ TEST(ProcessMotor, LostHandFeedbackIsAFailureAndAStop)
         (QStringList {
             QStringLiteral("Шнек 1 выключено(АВАРИЯ:пускатель)"), Padded("Шнек 1") + QStringLiteral("выключено") }));
     EXPECT_EQ(plant.records.EventCodes(Item), (std::vector<int> { MachineEvent::StarterFailure, MachineEvent::Off }));
-    EXPECT_TRUE(plant.tables.BellSignals.Bell2Alarm);
-    EXPECT_EQ(plant.tables.BellSignals.Bell2Ms, FailureBellMs);
+    EXPECT_TRUE(plant.bellSignals.Bell2Alarm);
+    EXPECT_EQ(plant.bellSignals.Bell2Ms, FailureBellMs);
 }
 
 TEST(ProcessMotor, ControlWithoutFeedbackWhileTheOnlyRouteStopsIsNoFailure)
@@ -340,7 +340,7 @@ TEST(ProcessMotor, EndOfTheCommandTimeOutEndsTheStartPhase)
         plant.settings.WorkMode = true;
         plant.bells.BellFrameOff = QByteArray::fromHex("0b010004600001");
         plant.AddMachine(Item, QStringLiteral("Конвейер"));
-        plant.tables.StartSignal.StartSignalActive = signalActive;
+        plant.startSignal.StartSignalActive = signalActive;
         EquipStateRecord& st = plant.State(Item);
         st.PreBell = -1;
         st.Countdown = 100;
@@ -379,7 +379,7 @@ TEST(ProcessMotor, SensorTripWhileRunningAndItsReturnToNorm)
     EXPECT_EQ(st.ShownState, 9);
     EXPECT_EQ(plant.records.LogLines(), QStringList { alarm });
     EXPECT_EQ(plant.records.EventCodes(Item), std::vector<int> { -32767 });
-    EXPECT_TRUE(plant.tables.BellSignals.Bell1Alarm);
+    EXPECT_TRUE(plant.bellSignals.Bell1Alarm);
 
     plant.images.InputBits.Set(1, 1, 2, 3);
     ProcessMotor(plant.ctx, Item);

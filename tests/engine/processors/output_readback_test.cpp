@@ -56,7 +56,7 @@ TEST(PollOutputReadBack, FirstRequestOnTheFourthScanAtThreeHundredMs)
     EXPECT_TRUE(plant.frames.empty());
     PollOutputReadBack(ctx);
     EXPECT_EQ(plant.frames, Frames { ReadRequest(5) });
-    EXPECT_EQ(plant.tables.OutputReadBack.TimerMs, 0);
+    EXPECT_EQ(plant.outputReadBack.TimerMs, 0);
 }
 
 struct IndicatorPlant : PlantFixture

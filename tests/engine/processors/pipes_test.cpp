@@ -141,7 +141,7 @@ TEST_F(Pipes, OutputImageAsPositionAsksForReadBackInWorkMode)
     images.OutputImage.Set(255, 8, 1, 2);
     Scan(3);
     EXPECT_EQ(St(3).RunState, 1);
-    EXPECT_TRUE(tables.OutputReadBack.Pending[8]);
+    EXPECT_TRUE(outputReadBack.Pending[8]);
 }
 
 TEST_F(Pipes, ModbusWordsSelectTheElementWithTheirPositionNumber)

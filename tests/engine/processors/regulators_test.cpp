@@ -73,7 +73,7 @@ TEST(SetpointCorrector, ActsEvery4000MsAndNeverWithoutSetpoint)
     z.images.AnalogInputs.Set(qint16(50), 0, 0, 0);
     z.Scan(100);
     EXPECT_TRUE(z.frames.empty());
-    EXPECT_TRUE(z.tables.Journal.RecentAlarms.isEmpty());
+    EXPECT_TRUE(z.journal.RecentAlarms.isEmpty());
 
     // Switched off: nothing at all.
     RegulatorPlant off(PictureKind::StandaloneRegulator);
@@ -94,24 +94,24 @@ TEST(SetpointCorrector, DeviationAlarmOncePerExcursion)
     };
     period(201);  // 20.1: on the bound, inside
     EXPECT_EQ(p.St().Flag2, 0);
-    EXPECT_TRUE(p.tables.Journal.RecentAlarms.isEmpty());
+    EXPECT_TRUE(p.journal.RecentAlarms.isEmpty());
 
     period(202);
     EXPECT_NE(p.St().Flag2, 0);
     EXPECT_NE(p.St().BellArmed, 0);
-    EXPECT_EQ(p.tables.BellSignals.Bell1Ms, 15000);
-    EXPECT_EQ(p.tables.BellSignals.AlarmEquip, Reg);
+    EXPECT_EQ(p.bellSignals.Bell1Ms, 15000);
+    EXPECT_EQ(p.bellSignals.AlarmEquip, Reg);
     EXPECT_TRUE(p.mainWindow.FailureMsg.startsWith(QStringLiteral("АВАРИЙНОЕ ПРЕВЫШЕНИЕ ЗНАЧЕНИЯ! (Дозатор 1)[")));
-    ASSERT_EQ(p.tables.Journal.RecentAlarms.size(), 1);
+    ASSERT_EQ(p.journal.RecentAlarms.size(), 1);
 
     period(250);  // still outside: not repeated
-    EXPECT_EQ(p.tables.Journal.RecentAlarms.size(), 1);
+    EXPECT_EQ(p.journal.RecentAlarms.size(), 1);
     period(100);  // back inside re-arms
     EXPECT_EQ(p.St().Flag2, 0);
     period(-20);  // -2 < 10 - 10.1
-    ASSERT_EQ(p.tables.Journal.RecentAlarms.size(), 2);
+    ASSERT_EQ(p.journal.RecentAlarms.size(), 2);
     EXPECT_TRUE(
-        p.tables.Journal.RecentAlarms.front().endsWith(QStringLiteral("АВАРИЙНО НИЗКОЕ ЗНАЧЕНИЕ! (Дозатор 1)")));
+        p.journal.RecentAlarms.front().endsWith(QStringLiteral("АВАРИЙНО НИЗКОЕ ЗНАЧЕНИЕ! (Дозатор 1)")));
 }
 
 TEST(InverterStepRegulator, NewWordFromReadBack)
@@ -194,18 +194,18 @@ TEST(Regulator, FirstScanSpinnerTakesTheElementsOwnSetting)
 TEST(Regulator, InverterListHoldsEachNumberOnceUpToTheCount)
 {
     test::ValuePlant p;
-    p.tables.ValueLinks.FrequencyCount = 2;
+    p.valueLinks.FrequencyCount = 2;
     RegisterInverter(p.ctx, 3, 7);
     RegisterInverter(p.ctx, 4, 7);
     RegisterInverter(p.ctx, 5, 8);
     RegisterInverter(p.ctx, 6, 9);
-    EXPECT_EQ(p.tables.ValueLinks.FrequencyValues, (std::map<int, int> { { 7, 3 }, { 8, 5 } }));
+    EXPECT_EQ(p.valueLinks.FrequencyValues, (std::map<int, int> { { 7, 3 }, { 8, 5 } }));
 
     test::ValuePlant opc;
     opc.controllers.OPC_Enable = true;
-    opc.tables.ValueLinks.FrequencyCount = 2;
+    opc.valueLinks.FrequencyCount = 2;
     RegisterInverter(opc.ctx, 3, 7);
-    EXPECT_TRUE(opc.tables.ValueLinks.FrequencyValues.empty());
+    EXPECT_TRUE(opc.valueLinks.FrequencyValues.empty());
 }
 
 }  // namespace

@@ -148,11 +148,11 @@ TEST_F(SensorPanel, TripIsReportedOnceAndItsEndLoggedOnce)
     plant.Scans(5, [&] { Scan(); });
     const QString alarm = QStringLiteral("Бункер 2  (АВАРИЯ:ВЕРХ)");
     EXPECT_EQ(plant.records.LogLines(), QStringList { alarm });
-    EXPECT_EQ(plant.tables.Journal.RecentAlarms.size(), 1);
+    EXPECT_EQ(plant.journal.RecentAlarms.size(), 1);
     EXPECT_EQ(st.RunState, 0);
     EXPECT_EQ(st.StartCommanded, 1);
     EXPECT_EQ(st.ShownState, 1);
-    EXPECT_TRUE(plant.tables.BellSignals.Bell1Alarm);
+    EXPECT_TRUE(plant.bellSignals.Bell1Alarm);
 
     Level(0);
     plant.Scans(3, [&] { Scan(); });

@@ -26,7 +26,7 @@ protected:
         AddItem(L, 1, 12).Chan[0].Controller = 9;
     }
     EquipStateRecord& St() { return tables.EquipState[L]; }
-    void Answer() { ++tables.FieldBus.BusReplyCount[8]; }
+    void Answer() { ++fieldBus.BusReplyCount[8]; }
     // Scans until the shown picture differs from `from`; the scans it took.
     int ScansUntilChange(int from, int limit = 500)
     {

@@ -33,8 +33,8 @@ struct TextPlant : test::ValuePlant
         for (int k = 0; k < times; ++k)
             ProcessTextField(ctx, Tf);
     }
-    const std::deque<ShiftValue>& Logged() const { return tables.ProcessLog.ShiftValues; }
-    int Alarms() const { return int(tables.Journal.RecentAlarms.size()); }
+    const std::deque<ShiftValue>& Logged() const { return processLog.ShiftValues; }
+    int Alarms() const { return int(journal.RecentAlarms.size()); }
 };
 
 TEST(CounterField, WorkModeShowsItsCounterAndLogsLaterChanges)
@@ -93,7 +93,7 @@ TEST(ModbusAscField, CounterFromItsResetBase)
     EXPECT_EQ(p.mimic.Element(Tf)->ToolTip, QStringLiteral("Сброшено  05.03.2015    07:04:09"));
     p.cycle.FirstCycle = false;
 
-    FieldBusImages& bus = p.tables.BusImages;
+    FieldBusImages& bus = p.busImages;
     const auto reading = [&](double value, const char* text) {
         bus.ModbusAscValues.Set(value, 1, 2);
         bus.MbAscText.Set(QString::fromUtf8(text), 1, 2);
@@ -140,19 +140,19 @@ TEST(ModbusAscField, NoDataAlarmOncePerSilence)
     EXPECT_EQ(p.Alarms(), 0);  // 60000 ms: not above the limit yet
     p.Scan();
     EXPECT_EQ(p.Alarms(), 1);
-    EXPECT_TRUE(p.tables.Journal.RecentAlarms.front().endsWith(QStringLiteral("   Весы приемки")));
+    EXPECT_TRUE(p.journal.RecentAlarms.front().endsWith(QStringLiteral("   Весы приемки")));
     EXPECT_EQ(p.BackColor(Tf), VbRgb(255, 128, 128));
-    EXPECT_EQ(p.tables.BellSignals.Bell1Ms, 7000);  // BellNum armed the field's bell
+    EXPECT_EQ(p.bellSignals.Bell1Ms, 7000);  // BellNum armed the field's bell
     p.Scan(2000);
     EXPECT_EQ(p.Alarms(), 1);
 
     // The device's silence also shows on its status element.
-    p.tables.BusImages.MbAscNoReply.Set(qint16(15), 1);
+    p.busImages.MbAscNoReply.Set(qint16(15), 1);
     p.Scan();
     EXPECT_EQ(p.tables.EquipState[Status].ShownState, 1);
 
     // The next value ends the silence and the alarm.
-    p.tables.BusImages.MbAscFlags.Set(true, 1, 0);
+    p.busImages.MbAscFlags.Set(true, 1, 0);
     p.Scan();
     EXPECT_EQ(p.St().Aux[0], 0);
     EXPECT_EQ(p.St().Countdown, 0);
@@ -201,7 +201,7 @@ TEST(WeighingTerminalField, WeightLimitStopsTheRouteOfTheLinkedElement)
     p.cycle.FirstCycle = false;
     EXPECT_EQ(p.St().Total, 500);
 
-    FieldBusImages& bus = p.tables.BusImages;
+    FieldBusImages& bus = p.busImages;
     const auto weight = [&](double kg) {
         bus.AswikWeight.Set(kg, 3);
         bus.AswikText.Set(QString::number(kg), 3);
@@ -210,9 +210,9 @@ TEST(WeighingTerminalField, WeightLimitStopsTheRouteOfTheLinkedElement)
     };
     weight(499);
     EXPECT_EQ(p.Caption(Tf), QStringLiteral("499"));
-    EXPECT_TRUE(p.tables.FlaggedStops.Requests.empty());
+    EXPECT_TRUE(p.flaggedStops.Requests.empty());
     weight(500);
-    EXPECT_EQ(p.tables.FlaggedStops.Requests, (std::deque<qint16> { 3 }));
+    EXPECT_EQ(p.flaggedStops.Requests, (std::deque<qint16> { 3 }));
     EXPECT_FALSE(bus.AswikState.At(3));
 }
 
@@ -230,7 +230,7 @@ TEST(M2000Field, LimitColourAndRouteStop)
         p.images.ScaleData.Set(QVariant(kg), 1, 0, 5);
         p.Scan();
     };
-    const auto& stops = p.tables.FlaggedStops.Requests;
+    const auto& stops = p.flaggedStops.Requests;
     weight(499);
     EXPECT_EQ(p.Caption(Tf), QStringLiteral("499"));
     EXPECT_EQ(p.BackColor(Tf), -1);
@@ -253,7 +253,7 @@ TEST(ScalePortField, FirstFieldAfterAReadingTakesIt)
     p.settings.ProjectName = QStringLiteral("DALSK");
     p.AddItem(8, ElementMode::Text, PictureKind::TextField);
     DalskScale port;
-    p.tables.ValueLinks.ScalePort = &port;
+    p.valueLinks.ScalePort = &port;
     port.ScaleWeightText = QStringLiteral("12.5");
     port.ScaleWeightNew = true;
     p.Scan();

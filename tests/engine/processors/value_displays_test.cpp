@@ -54,7 +54,7 @@ TEST(ScaleTotal, CutToThreeDecimalsAndLoggedOnChange)
         ShowScaleTotal(p.ctx, el);
         return p.Caption(el);
     };
-    const auto& logged = p.tables.ProcessLog.ShiftValues;
+    const auto& logged = p.processLog.ShiftValues;
 
     EXPECT_TRUE(total(QVariant()).isNull());  // nothing arrived: 0 is never written
     EXPECT_EQ(total(12.3456), QStringLiteral("12,345"));
@@ -139,7 +139,7 @@ TEST(ScaleGatePicture, CodeFromTheWeighersGateOrBottom)
     ScaleWeightTable weights;
     weights.ScaleStatusHigh[1] = 2;  // gate of weigher 2
     weights.ScaleStatusLow[1] = 1;  // bottom of weigher 2
-    p.tables.ValueLinks.Weights = &weights;
+    p.valueLinks.Weights = &weights;
     struct Case
     {
         qint16 flags;

@@ -14,7 +14,7 @@ TEST(AddJournalMsg, BoundedNewestFirst)
     plant.settings.ShortLogFile_Num = 3;
     for (int k = 1; k <= 4; ++k)
         AddJournalMsg(ctx, QStringLiteral("сообщение %1").arg(k));
-    const QStringList& journal = plant.tables.Journal.RecentAlarms;
+    const QStringList& journal = plant.journal.RecentAlarms;
     ASSERT_EQ(journal.size(), 3);
     EXPECT_EQ(journal[0], QStringLiteral("15.01.2024  10:00:00   сообщение 4"));
     EXPECT_TRUE(journal[2].endsWith(QStringLiteral("сообщение 2")));
@@ -35,7 +35,7 @@ TEST(ShowFailureMsg, KeepsTheTextWithItsTime)
         ShowFailureMsg(ctx, QStringLiteral("АВАРИЯ"));
         EXPECT_EQ(plant.mainWindow.FailureMsg, QStringLiteral("АВАРИЯ[10:00:00]"));
         EXPECT_EQ(plant.mainWindow.FailureMsgShown, 1);
-        EXPECT_TRUE(plant.tables.Journal.FailureFlash);
+        EXPECT_TRUE(plant.journal.FailureFlash);
         // Only two sites copy the line to their text board.
         EXPECT_EQ(plant.mainWindow.DisplayMsgPending, QLatin1String(project) == QLatin1String("dorv2")) << project;
     }

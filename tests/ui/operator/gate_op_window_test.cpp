@@ -54,7 +54,7 @@ struct GateOpFixture : ::testing::Test
     QStringList RtuFrames() const
     {
         QStringList hex;
-        for (const QByteArray& frame : plant.tables.Commands.ModbusRtu.Items)
+        for (const QByteArray& frame : plant.commands.ModbusRtu.Items)
             hex.append(QString::fromLatin1(frame.left(frame.size() - 2).toHex(' ')));
         return hex;
     }
@@ -300,16 +300,16 @@ TEST_F(GateOpFixture, ModbusTcpWindowWritesTimesAndStops)
     window.cmdStop_Click();
     // Controller 2 (index 1), open register 100 + 2 - 1, 2500 ms; the stop
     // writes 32767 to the open and then the close register.
-    EXPECT_EQ(plant.tables.Commands.ModbusTcp.Items,
+    EXPECT_EQ(plant.commands.ModbusTcp.Items,
         QStringList(
             { "1,0,0,0,0,6,1,6,0,101,9,196", "1,0,0,0,0,6,1,6,0,101,127,255", "1,0,0,0,0,6,1,6,0,100,127,255" }));
     EXPECT_EQ(window.OpenCountdown(), 2500);  // runs on to its end
 
     // No Modbus TCP controller: nothing goes out.
-    plant.tables.Commands.ModbusTcp.Items.clear();
+    plant.commands.ModbusTcp.Items.clear();
     plant.tables.Controllers.Controller(2)->Protocol = 0;
     SendTimeModBusTCP(plant.ctx, 2, 2, 1, 100);
-    EXPECT_TRUE(plant.tables.Commands.ModbusTcp.Items.isEmpty());
+    EXPECT_TRUE(plant.commands.ModbusTcp.Items.isEmpty());
 
     const std::pair<qint32, const char*> values[] = { { 0, ",0,0" }, { 5, ",0,5" }, { 256, ",1,0" }, { 300, ",1,44" },
         { 2500, ",9,196" }, { 32767, ",127,255" }, { 65536, "" }, { -1, "" } };
@@ -342,7 +342,7 @@ TEST_F(GateOpFixture, CoilSequenceChangesOverAndLeavesNoCoilOn)
     EXPECT_FALSE(window.CoilTimerEnabled());
 
     // Closing the window while its coil is on switches the coil off.
-    plant.tables.Commands.ModbusRtu.Items.clear();
+    plant.commands.ModbusRtu.Items.clear();
     State().InBits[0] = 0;
     GateOpWindowLogic closing = Window(GateOpKind::Belm, 5);
     closing.cmdCloseT_Click();

@@ -26,7 +26,7 @@ struct GatePercentFixture : ::testing::Test
         c.Protocol = ProtocolModbusTcp;
     }
 
-    QStringList& Requests() { return plant.tables.Commands.ModbusTcp.Items; }
+    QStringList& Requests() { return plant.commands.ModbusTcp.Items; }
 
     CommandPlant plant;
     std::vector<std::vector<int>> frames;
