@@ -81,9 +81,9 @@ bool AskStartConditions(const QString& programFolder, DialogService& dialogs, Pr
         if (send.isEmpty())
             continue;
         const QString& cap = conditions.Caps.at(k);
-        const DialogResult answer = dialogs.MsgBox(StartQuestionText(send), DialogButtons::YesNo, DialogIcon::Question,
-            cap.isEmpty() ? ApplicationTitle : cap);
-        if (answer == DialogResult::No) {
+        QString title = cap;  // an empty "Cap" gives the program's title
+        if (MsgBoxTopmost(dialogs, StartQuestionText(send), title, MsgBoxStyle::YesNo | MsgBoxStyle::Question)
+            == static_cast<qint32>(DialogResult::No)) {
             programEnd.End(0);
             return false;
         }

@@ -3,6 +3,7 @@
 // "STARTCONDITION" of DATA/zizazoz_e.ini that the operator confirms while the
 // splash window is up. Yes lets the start-up go on; No ends the program.
 #include "util/dialog_service.h"
+#include "util/form_helpers.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,9 +11,6 @@
 namespace granary {
 
 class ProgramEnd;
-
-// Title of a question box whose "Cap" key is empty.
-inline const QString ApplicationTitle = QStringLiteral("Granary");
 
 struct StartConditions
 {

@@ -1,0 +1,33 @@
+#pragma once
+// Text measuring and small control utilities of the device windows.
+#include <QFont>
+#include <QString>
+#include <initializer_list>
+
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace granary {
+
+// Width of the text in the font, in twips.
+float MeasureTextWidth(const QString& text, const QFont& font);
+// Width a label that sizes itself to its caption takes for the text, in
+// twips (whole pixels).
+float MeasureCaptionWidth(const QString& text, const QFont& font = QFont());
+
+// The tool tip of a value label. When the shown text does not fit the label:
+// "name: shown unit" (name part and unit part only when given). When it
+// fits: the name, with ", unit" when the shown text lacks the unit.
+void SetLabelToolTip(QLabel* label, const QString& shown, const QString& name, const QString& unit);
+
+// Selects the whole text, so that typing replaces it.
+void SelectAllText(QLineEdit* edit);
+
+// Enables or disables every control given; null entries are skipped.
+void SetControlsEnabled(bool enabled, std::initializer_list<QWidget*> controls);
+
+// The font of the value labels of the device windows: Arial Cyr, 8, bold.
+void SetDeviceLabelFont(QWidget* control);
+
+}  // namespace granary

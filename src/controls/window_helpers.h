@@ -1,0 +1,53 @@
+#pragma once
+// Window placement and the on-top band for the dialogs, and the self-closing
+// pop-up window that the modal guard of util/form_helpers.h protects.
+#include "util/form_helpers.h"
+
+#include <QPoint>
+#include <QWidget>
+
+namespace granary {
+
+// Keeps the setting last given, for the dialogs that switch the band on and
+// off and ask later which it is in.
+class COnTop
+{
+public:
+    // Into (true) or out of (false) the always-on-top band; the window is
+    // neither moved nor resized nor hidden on the way.
+    void SetOnTop(QWidget* window, bool setting);
+    bool OnTop() const { return onTop_; }
+
+private:
+    bool onTop_ = false;
+};
+
+void SetFormTopmost(QWidget* window);
+void ClearFormTopmost(QWidget* window);
+
+// Puts the window's centre at the fractions x and y of its screen; a
+// maximised or minimised window stays where it is.
+void CenterForm(QWidget* window, float x, float y);
+// Moves the window (size kept) and raises it.
+void MoveWindowTo(QWidget* window, QPoint point);
+// Opens the window at the mouse cursor, kept on the cursor's screen
+// (ClampPopupPosition); without a screen nothing happens.
+void PlaceFormAtCursor(QWidget* window);
+// Activates the window once the events already queued have run.
+void PostActivate(QWidget* window);
+
+// A pop-up window that closes itself when it loses activation, unless a
+// modal guard (or its owner) set isNotAllowUnload.
+class GuardedPopup : public QWidget, public GuardedWindow
+{
+public:
+    explicit GuardedPopup(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::Dialog);
+
+    void SetTopmost(bool on) override;
+    void PostActivate() override;
+
+protected:
+    bool event(QEvent* event) override;
+};
+
+}  // namespace granary

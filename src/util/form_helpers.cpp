@@ -1,0 +1,144 @@
+#include "util/form_helpers.h"
+
+#include "util/dialog_service.h"
+#include "util/packed.h"
+#include "util/vb.h"
+
+namespace granary {
+
+namespace {
+
+int ClampAxis(int at, int extent, int screen)
+{
+    if (at + extent <= screen)
+        return at;
+    at -= extent;
+    if (at < 0)
+        at = qMax(0, screen - extent);
+    return at;
+}
+
+DialogButtons ButtonsOf(qint32 style)
+{
+    switch (style & 0x0F) {
+    case MsgBoxStyle::OkCancel:
+        return DialogButtons::OkCancel;
+    case MsgBoxStyle::AbortRetryIgnore:
+        return DialogButtons::AbortRetryIgnore;
+    case MsgBoxStyle::YesNoCancel:
+        return DialogButtons::YesNoCancel;
+    case MsgBoxStyle::YesNo:
+        return DialogButtons::YesNo;
+    case MsgBoxStyle::RetryCancel:
+        return DialogButtons::RetryCancel;
+    default:
+        return DialogButtons::Ok;
+    }
+}
+
+DialogIcon IconOf(qint32 style)
+{
+    switch (style & 0x70) {
+    case MsgBoxStyle::Critical:
+        return DialogIcon::Critical;
+    case MsgBoxStyle::Question:
+        return DialogIcon::Question;
+    case MsgBoxStyle::Exclamation:
+        return DialogIcon::Warning;
+    case MsgBoxStyle::Information:
+        return DialogIcon::Information;
+    default:
+        return DialogIcon::None;
+    }
+}
+
+qint32 StyledMsgBox(DialogService& dialogs, const QString& text, QString& title, qint32 style)
+{
+    if (title.isEmpty())
+        title = ApplicationTitle;
+    return static_cast<qint32>(dialogs.MsgBox(text, ButtonsOf(style), IconOf(style), title));
+}
+
+}  // namespace
+
+QPoint ClampPopupPosition(QPoint point, QSize size, QSize screen)
+{
+    return QPoint(
+        ClampAxis(point.x(), size.width(), screen.width()), ClampAxis(point.y(), size.height(), screen.height()));
+}
+
+QPoint CenteredTopLeft(QSize screen, QSize window, float x, float y)
+{
+    const double left = static_cast<double>(screen.width()) * x - window.width() / 2.0;
+    const double top = static_cast<double>(screen.height()) * y - window.height() / 2.0;
+    return QPoint(static_cast<int>(RoundHalfEven(left)), static_cast<int>(RoundHalfEven(top)));
+}
+
+void BeginModalGuard(GuardedWindow& window)
+{
+    window.SetTopmost(true);
+    if (window.guardDepth_++ == 0)
+        window.isNotAllowUnload_Stack = window.isNotAllowUnload;
+    window.isNotAllowUnload = true;
+}
+
+void EndModalGuard(GuardedWindow& window)
+{
+    if (window.guardDepth_ == 0)
+        return;  // no guard open: nothing to undo
+    window.PostActivate();
+    if (--window.guardDepth_ > 0)
+        return;
+    if (!window.isNotAllowUnload_Stack)
+        window.SetTopmost(false);
+    window.isNotAllowUnload = window.isNotAllowUnload_Stack;
+}
+
+void ShowMessage(DialogService& dialogs, const QString& text, const QString& title)
+{
+    dialogs.MsgBox(text, DialogButtons::Ok, DialogIcon::None, title);
+}
+
+void ShowMessageModeless(DialogService& dialogs, const QString& text, const QString& title)
+{
+    dialogs.Notify(text, DialogIcon::None, title);
+}
+
+void ShowMessageWhileActive(DialogService& dialogs, const QString& text, const QString& title)
+{
+    dialogs.Notify(text, DialogIcon::None, title);
+}
+
+qint32 MsgBoxActive(DialogService& dialogs, const QString& text, QString& title, qint32 style)
+{
+    return StyledMsgBox(dialogs, text, title, style);
+}
+
+qint32 MsgBoxTopmost(DialogService& dialogs, const QString& text, QString& title, qint32 style)
+{
+    return StyledMsgBox(dialogs, text, title, style);
+}
+
+bool PasswordEntryAccepted(const QString& entry, const QString& validPassword)
+{
+    return !validPassword.isEmpty() && TrimFixed(entry) == validPassword;
+}
+
+bool RequestPassword(PasswordPrompt& prompt, const QString& validPassword, const QString& title)
+{
+    return prompt.Request(validPassword, title);
+}
+
+bool ConfirmByPassword(GuardedWindow& window, PasswordPrompt& prompt, const QString& chiefPassword)
+{
+    if (chiefPassword.isEmpty())
+        return false;
+    BeginModalGuard(window);
+    const bool confirmed = RequestPassword(prompt, chiefPassword, QStringLiteral("Разрешить выполнение команды"));
+    if (confirmed)
+        window.PasswordConfirmed = true;
+    EndModalGuard(window);
+    return confirmed;
+}
+
+}  // namespace granary
