@@ -54,11 +54,11 @@ struct AnswerTables
     PidDialogExchange pidDialog;
     qint16 controllerCount = 30;
     std::array<qint16, 32> controllerList { 1, 2, 3, 4, 5, 6, 7, 8 };
-    QString projectName;
+    SiteProfile site;
     qint16 curEquipIndex = 0;
     qint16 rxWatchdog = 0;
     AnswerTargets targets { images, equip, equipState, sensors, network, indicators, sensorDialog, pidDialog,
-        controllerCount, controllerList, projectName, curEquipIndex, rxWatchdog, nullptr };
+        controllerCount, controllerList, site, curEquipIndex, rxWatchdog, nullptr };
 };
 
 void Report(benchmark::State& state, qsizetype bytesPerIteration)

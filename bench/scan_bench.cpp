@@ -31,6 +31,7 @@ struct GeneratedPlant : PlantParts
         settings.WorkMode = false;
         settings.ControllerCount = 31;
         settings.ProjectName = QStringLiteral("elev");
+        settings.Site = MatchSiteProfile(settings.ProjectName);
         branch2ControllerCount = 4;
         cycle.CycleTimeMs = 100;
         cycle.PlanLoaded = true;

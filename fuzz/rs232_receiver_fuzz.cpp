@@ -26,12 +26,12 @@ struct AnswerTables
     PidDialogExchange pidDialog;
     qint16 controllerCount = 40;
     std::array<qint16, 32> controllerList {};
-    QString projectName;
+    SiteProfile site;
     qint16 curEquipIndex = 3;
     qint16 rxWatchdog = 0;
     int sent = 0;
     AnswerTargets targets { images, equip, equipState, sensors, network, indicators, sensorDialog, pidDialog,
-        controllerCount, controllerList, projectName, curEquipIndex, rxWatchdog, [this](QByteArrayView) { ++sent; } };
+        controllerCount, controllerList, site, curEquipIndex, rxWatchdog, [this](QByteArrayView) { ++sent; } };
 
     AnswerTables()
     {

@@ -1,5 +1,4 @@
 #include "commands/demo_positions.h"
-#include "model/site_names.h"
 
 #include "commands/demo_switching.h"
 #include "commands/equip_access.h"
@@ -200,7 +199,7 @@ void SelectTubeGatePosition(PlantContext& form, int index, quint8 on)
         WriteRowSubnet0(form, eq, 3, on);
         WriteRowSubnet0(form, eq, 4, on == 0 ? 255 : 0);
     }
-    if (!IsIntakeSiteProject(form.settings.ProjectName))
+    if (!form.settings.Site.HasTripperCars())
         return;
     // That plant's gate systems 2 and 3 start a machine of their own for every
     // outlet but the ones that bypass it.

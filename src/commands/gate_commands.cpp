@@ -71,9 +71,7 @@ constexpr Direction Opening { "GateOpen", true, 1, 0, 3, 2 };
 
 bool IsAsciiSite(const PlantContext& form, const EquipRecord& eq)
 {
-    const QString& project = form.settings.ProjectName;
-    return (project == QLatin1String("tolmarek2") || project == QLatin1String("trusvelan2"))
-        && eq.Chan[0].Controller == AsciiSiteController;
+    return form.settings.Site.HasModbusAscPlantIo() && eq.Chan[0].Controller == AsciiSiteController;
 }
 
 // Marker byte and value of an OPC marker gate's row, for the OPC client.

@@ -1,5 +1,4 @@
 #include "commands/tube_commands.h"
-#include "model/site_names.h"
 
 #include "commands/command_frames.h"
 #include "commands/equip_access.h"
@@ -403,7 +402,7 @@ void TubeGatesSetPosition(PlantContext& form, int index, quint8 command)
     if (c >= 1 && !frame.Ok())
         return;
 
-    if (IsIntakeSiteProject(form.settings.ProjectName)) {
+    if (form.settings.Site.HasTripperCars()) {
         // That plant's gate systems 2 and 3 feed a gate of their own for every
         // outlet but the ones that bypass it.
         auto moveGate = [&](int gate, bool close) {

@@ -214,7 +214,7 @@ void DispatchMachine(PlantContext& form, ElementProcessors& p, int i)
         return p.ShowLinkStateIndicator(form, i);
     if (kind == PictureKind::MonitorChannel)
         return p.ProcessBellCheck(form, i);
-    if (form.settings.ProjectName == QLatin1String("Dulrek2"))
+    if (form.settings.Site.ShowsMachinesAsValves())
         return p.ShowValveState(form, i);
     if (kind == PictureKind::Bunker)
         return p.ProcessSensorPanel(form, i);

@@ -179,7 +179,7 @@ void Engine::BlinkRouteLabels()
 {
     Tables& t = ctx_.tables;
     MainWindowDisplay& win = ctx_.mainWindow;
-    const bool filterSite = ctx_.settings.ProjectName == QLatin1String("Daderivavu_");
+    const bool filterSite = ctx_.settings.Site.IsFiltrationPlant();
     const int routes = std::min<int>(t.RouteCount, static_cast<int>(t.Routes.size()));
 
     blinkPhase_ = !blinkPhase_;
@@ -225,12 +225,12 @@ void Engine::Timer_Bell_Timer()
 
 void Engine::Timer2_Timer()
 {
-    const QString& project = ctx_.settings.ProjectName;
+    const SiteProfile& site = ctx_.settings.Site;
     MainWindowDisplay& win = ctx_.mainWindow;
     DisplayBoardLink& board = ctx_.displayBoard;
     const QDateTime now = ctx_.clock.Now();
 
-    if (project == QLatin1String("dorv2")) {
+    if (site.DrivesFailureBoard()) {
         if (board.DisplayTextReceived) {
             win.FailureMsg = board.DisplayTextIn;
             board.DisplayTextReceived = false;
@@ -245,7 +245,7 @@ void Engine::Timer2_Timer()
             SendDisplayMessage(ctx_, 0, win.FailureMsg);
         }
     }
-    if (project == QLatin1String("dorv3") && win.DisplayMsgPending && win.FailureMsgShown > 0) {
+    if (site.SendsFailureTextToBoardStation() && win.DisplayMsgPending && win.FailureMsgShown > 0) {
         if (board.SocketConnected && board.sendSocketText)
             board.sendSocketText(win.FailureMsg);
         win.DisplayMsgPending = false;

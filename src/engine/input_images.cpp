@@ -54,9 +54,7 @@ void UnpackInputBits(PlantContext& form)
 
     // Two sites wire controller 4's first four cards to the first Modbus ASCII
     // device, whose answer bytes are active low.
-    const QString& project = form.settings.ProjectName;
-    if ((project == QLatin1String("tolmarek2") || project == QLatin1String("trusvelan2"))
-        && form.modbus.ModbusAscReady) {
+    if (form.settings.Site.HasModbusAscPlantIo() && form.modbus.ModbusAscReady) {
         for (int d = 0; d < 4; ++d) {
             const quint8 byte = img.ModbusAscBytes(0, d);
             for (int k = 0; k < 8; ++k)

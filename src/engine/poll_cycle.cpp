@@ -62,7 +62,7 @@ void PollCycle::Timer1Exec(PlantContext& form, int intervalMs)
 {
     const Settings& s = form.settings;
 
-    if (s.ProjectName == QLatin1String("gurtelev")) {
+    if (s.Site.HasWeightServerLink()) {
         QueryAccumMs = AddSaturated(QueryAccumMs, intervalMs);
         if (QueryAccumMs >= QueryPeriodMs) {
             if (form.tcpQueryData)
@@ -219,7 +219,7 @@ qint16 PollCycle::PollStepCmd37(PlantContext& form)
     if (!DividerPasses(PollCursors.ScalesDivider))
         return -1;
     const NodeList& list = form.tables.Nodes.ScalesNodes;
-    const int command = form.settings.ProjectName == QLatin1String("plovk") ? 39 : 37;
+    const int command = form.settings.Site.PollsScalesWithCommand39() ? 39 : 37;
     return WalkList(list.Count, PollCursors.ScalesCursor, [&](int p) {
         if (const int x = list.Nodes[static_cast<size_t>(p)])
             form.SendFrame({ x, 0, 0, 4, command });

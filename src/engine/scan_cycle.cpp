@@ -77,7 +77,7 @@ void FirstScanStart(PlantContext& form)
         InitEquipRegOutputs(form);
         InitEquipOutputs(form);
     }
-    if (s.ProjectName == QLatin1String("Dulrek2"))
+    if (s.Site.WritesLastDataFile())
         CreateLastDataFile(form);
     // Every panel controller is told twice to start its lamps afresh.
     if (s.MnemoPresence) {
@@ -89,7 +89,7 @@ void FirstScanStart(PlantContext& form)
         }
     }
     SendMnemoLampMask(form);
-    if (s.ProjectName == QLatin1String("qarnev") && s.LineLampsOn) {
+    if (s.Site.HasLineLampPanel() && s.LineLampsOn) {
         form.SendFrame({ 22, 1, 0, 4, 113, 0 });
         form.SendFrame({ 22, 1, 0, 4, 113, 0 });
     }
@@ -101,7 +101,7 @@ void FirstScanEnd(PlantContext& form)
     form.mainWindow.Visible = true;
     form.cycle.FirstCycle = false;
     Confined("repair markers", 0, [&] { ShowSensorRepairMarkers(form); });
-    if (form.settings.ProjectName == QLatin1String("dorv2"))
+    if (form.settings.Site.ColoursLinesByFlaps())
         Confined("site lines", 0, [&] { ColorSiteLines(form); });
     WriteLogLine(form, QString(71, QLatin1Char('#')), 0);
 }
@@ -152,7 +152,7 @@ void RunScanCycle(PlantContext& form, ElementProcessors& processors)
     if (cycle.FirstCycle)
         FirstScanEnd(form);
 
-    const QString& project = form.settings.ProjectName;
+    const SiteProfile& site = form.settings.Site;
     SiteHooks& sites = form.sites;
     Confined("site interlocks", 0, [&] { sites.ob_Kelmada.RunGateInterlock(form); });
     Confined("site interlocks", 0, [&] { sites.ob_baln.RunSiteInterlocks(form); });
@@ -160,9 +160,9 @@ void RunScanCycle(PlantContext& form, ElementProcessors& processors)
     Confined("site pulses", 0, [&] { sites.ob_Kastelm.SitePulseTick(form); });
     Confined("switch-off rules", 0, [&] { RunSwitchOffRules(form); });
     Confined("switch-on rules", 0, [&] { RunSwitchOnRules(form); });
-    if (project == QLatin1String("dorv2"))
+    if (site.RunsBoardStationInterlocks())
         Confined("site interlocks", 0, [&] { sites.ob_dorv2.RunSiteInterlocks(form); });
-    if (project == QLatin1String("dorv3"))
+    if (site.WatchesCosinePhi())
         Confined("cos phi", 0, [&] { CheckCosinePhi(form); });
     Confined("output read-back", 0, [&] { PollOutputReadBack(form); });
     Confined("run hours", 0, [&] { CountRunHours(form); });

@@ -151,7 +151,7 @@ bool SecondPort::OpenCom2()
 
 bool SecondPort::OpenScalePort()
 {
-    if (settings_.ProjectName != QLatin1String("DALSK") || settings_.Com2Port < 1)
+    if (!settings_.Site.HasScaleTerminalPort() || settings_.Com2Port < 1)
         return false;
     if (!Open(settings_.Com2Port, settings_.Com2Settings))
         return false;
@@ -207,7 +207,7 @@ void SecondPort::MSComm2_OnComm()
 {
     if (!port_)
         return;
-    if (settings_.ProjectName == QLatin1String("DALSK"))
+    if (settings_.Site.HasScaleTerminalPort())
         ReadScalePort(scale_, *port_);
     else if (RS232_Rx2)
         RS232_Rx2->Recieve(*port_);

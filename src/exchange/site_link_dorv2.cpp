@@ -12,8 +12,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcSiteLink)
 
 namespace {
 
-const QLatin1String Dorv2("dorv2");
-const QLatin1String Dorv3("dorv3");
 const QLatin1String LocalHost("LocalHost");
 
 // The board shows the text without the blanks around it.
@@ -101,11 +99,11 @@ void frmWinSocDorv2::ConnectTCP_SCS_()
 
 void frmWinSocDorv2::InitTCP_()
 {
-    const QString& project = settings_.ProjectName;
-    if (project == Dorv3) {
+    const SiteProfile& site = settings_.Site;
+    if (site.SendsFailureTextToBoardStation()) {
         ConnectTCP_SCS_();
         timWinsock_.start();
-    } else if (project == Dorv2) {
+    } else if (site.DrivesFailureBoard()) {
         if (!stationListener.listen(QHostAddress(QHostAddress::LocalHost), quint16(stationLinkPort)))
             qCWarning(lcSiteLink) << "station link: cannot listen on 127.0.0.1 port" << stationLinkPort
                                   << stationListener.errorString();
@@ -124,7 +122,7 @@ void frmWinSocDorv2::timWinsock_Timer()
 
 void frmWinSocDorv2::timWinsock__Timer()
 {
-    if (settings_.ProjectName != Dorv3)
+    if (!settings_.Site.SendsFailureTextToBoardStation())
         return;
     ReconnectElapsed_ += timWinsock_.interval();
     if (ReconnectElapsed_ <= ReconnectCheckMs)

@@ -1,5 +1,4 @@
 #include "exchange/site_tcp_client.h"
-#include "model/site_names.h"
 
 #include "exchange/intake_replies.h"
 #include "exchange/weight_display.h"
@@ -17,7 +16,6 @@ Q_LOGGING_CATEGORY(lcSiteLink, "granary.link.site")
 
 namespace {
 
-const QLatin1String Gurtelev("gurtelev");
 const QLatin1String LocalHost("LocalHost");
 
 }  // namespace
@@ -45,8 +43,8 @@ void SiteTcpClient::TakeLocalHostName()
 
 void SiteTcpClient::TCP_Connect()
 {
-    const QString& project = settings_.ProjectName;
-    if (project == Gurtelev) {
+    const SiteProfile& site = settings_.Site;
+    if (site.HasWeightServerLink()) {
         scales_.SetNoData();
         if (!remoteHost_.isEmpty() || settings_.TcpHostName.isEmpty())
             return;
@@ -61,7 +59,7 @@ void SiteTcpClient::TCP_Connect()
         link_.SendFrame({ 24, 3, 0, 4, 56, 3, 1, 8 });
         return;
     }
-    if (IsIntakeSiteProject(project)) {
+    if (site.HasIntakeServerLink()) {
         if (!remoteHost_.isEmpty())
             return;
         TakeLocalHostName();
@@ -79,7 +77,7 @@ void SiteTcpClient::TCP_Reset()
 {
     if (remoteHost_.isEmpty())
         return;
-    if (settings_.ProjectName == Gurtelev) {
+    if (settings_.Site.HasWeightServerLink()) {
         scales_.SetNoData();
         SendWeightDisplay(scales_, link_);
     }
@@ -90,7 +88,7 @@ void SiteTcpClient::TCP_Reset()
 
 bool SiteTcpClient::TCP_QueryData(const QString& query)
 {
-    const bool gurtelev = settings_.ProjectName == Gurtelev;
+    const bool gurtelev = settings_.Site.HasWeightServerLink();
     if (sckTCP.IsConnected()) {
         if (gurtelev)
             labScalBackColor = VbGreen;
@@ -106,12 +104,12 @@ bool SiteTcpClient::TCP_QueryData(const QString& query)
 void SiteTcpClient::OnReadyRead()
 {
     const QByteArray bytes = sckTCP.ReadAll();
-    const QString& project = settings_.ProjectName;
-    if (project == Gurtelev) {
+    const SiteProfile& site = settings_.Site;
+    if (site.HasWeightServerLink()) {
         RxDataMsg(scales_, link_, FromCp1251(bytes));
         return;
     }
-    if (!IsIntakeSiteProject(project))
+    if (!site.HasIntakeServerLink())
         return;
     // One answer per line, ended by CR LF, however the stream cuts it.
     lineBuffer_.append(bytes);

@@ -198,7 +198,7 @@ void SensorTripAction(PlantContext& form, int index)
 
     // One site keeps quiet about bunkers outside its routes.
     bool suppressed = false;
-    if (bunker && form.settings.ProjectName == QLatin1String("qarnev")) {
+    if (bunker && form.settings.Site.MutesBunkersOffRoute()) {
         suppressed = true;
         for (const qint16 mark : st.RouteMarks)
             suppressed = suppressed && mark <= 0;

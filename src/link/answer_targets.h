@@ -10,6 +10,7 @@
 #include "model/link_indicators.h"
 #include "model/pid_exchange.h"
 #include "model/sensor_exchange.h"
+#include "model/site_profile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -49,7 +50,7 @@ struct AnswerTargets
     // Controllers of the network (caption list) and their numbers (labels).
     const qint16& controllerCount;
     const std::array<qint16, 32>& controllerList;
-    const QString& projectName;
+    const SiteProfile& site;
     // The equipment item the operator picked last on the mimic.
     const qint16& curEquipIndex;
     // Milliseconds since the last controller frame; the main cycle counts it up.

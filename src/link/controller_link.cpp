@@ -31,7 +31,7 @@ ControllerLink::ControllerLink(const Settings& settings, Tables& tables, const q
     , clock_(clock)
     , programFolder_(std::move(programFolder))
     , targets_ { tables.Images, tables.Equip, tables.EquipState, tables.Sensors, Network, Indicators, SensorDialog,
-        PidDialog, settings.ControllerCount, settings.ControllerList, settings.ProjectName, curEquipIndex, RxWatchdog,
+        PidDialog, settings.ControllerCount, settings.ControllerList, settings.Site, curEquipIndex, RxWatchdog,
         [this](QByteArrayView frame) { SendBytes(static_cast<int>(frame.size()) - 1, frame); } }
 {
     RS232_Rx.SetTimeOut(RxTimeOutMs);

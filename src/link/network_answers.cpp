@@ -188,7 +188,7 @@ void RxFilterFrame(const QByteArray& frame, AnswerTargets& t)
     case ExtCommand::InverterState: {
         if (N < 1 || !f.Has(9 + 5 * ((N - 1) / 5)))
             return;
-        const bool swapped = t.projectName == QLatin1String("Daderivavu_");
+        const bool swapped = t.site.SwapsInverterStateValues();
         for (int r = 0; 5 * r <= N - 1; ++r) {
             const int item = f.d(5 + 5 * r) & 0x7F;
             if (item > 16)

@@ -48,7 +48,7 @@ ToolbarRecord ReadToolbarRecord(const QByteArray& file, int k)
     return r;
 }
 
-bool LoadToolbar(const QString& projectBase, const QString& projectName, int routeCount, qint16 numButtonInLine,
+bool LoadToolbar(const QString& projectBase, const SiteProfile& site, int routeCount, qint16 numButtonInLine,
     RouteToolbars& toolbars, DialogService& dialogs, ProgramEnd& programEnd)
 {
     const QString name = FindFileCaseInsensitive(projectBase + QStringLiteral(".tol"));
@@ -69,8 +69,8 @@ bool LoadToolbar(const QString& projectBase, const QString& projectName, int rou
     const int workplaces = std::clamp(routeCount, 0, ToolbarRecords);
     for (int n = 1; n <= workplaces; ++n) {
         const ToolbarRecord& r = toolbars.Toolbars[size_t(n - 1)];
-        // "dorv3" shows no workplace buttons, though its toolbar is sized as any.
-        if (projectName != QLatin1String("dorv3")) {
+        // One site shows no workplace buttons, though its toolbar is sized as any.
+        if (!site.HidesWorkplaceButtons()) {
             WorkplaceButtonState& b = toolbars.Workplaces[size_t(n - 1)];
             b.Visible = true;
             b.Enabled = true;
@@ -85,6 +85,13 @@ bool LoadToolbar(const QString& projectBase, const QString& projectName, int rou
         toolbars.NoRepairCheck[size_t(i)] = toolbars.Toolbars[size_t(i)].SkipRepairCheck != 0;
     toolbars.AddBranchEnabled = toolbars.Toolbars[0].AddBranchOn != 0;
     return true;
+}
+
+bool LoadToolbar(const QString& projectBase, const QString& projectName, int routeCount, qint16 numButtonInLine,
+    RouteToolbars& toolbars, DialogService& dialogs, ProgramEnd& programEnd)
+{
+    return LoadToolbar(
+        projectBase, MatchSiteProfile(projectName), routeCount, numButtonInLine, toolbars, dialogs, programEnd);
 }
 
 }  // namespace granary

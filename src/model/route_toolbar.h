@@ -2,6 +2,8 @@
 // The workplace toolbar of the main window: one workplace per route (at most
 // 24), configured in <ProjectBase>.tol, 24 records of 196 bytes written by the
 // project's configuration tools. Kept as data; the window paints it.
+#include "model/site_profile.h"
+
 #include <QString>
 #include <array>
 
@@ -58,6 +60,9 @@ struct RouteToolbars
 // Reads <projectBase>.tol and sets up the workplaces of routes 1 .. routeCount
 // (at most 24). A missing file shows "ОТСУТСТВУЕТ ФАЙЛ!<path>РАБОТА
 // НЕВОЗМОЖНА!", ends the program and returns false.
+bool LoadToolbar(const QString& projectBase, const SiteProfile& site, int routeCount, qint16 numButtonInLine,
+    RouteToolbars& toolbars, DialogService& dialogs, ProgramEnd& programEnd);
+// The same for the site that `projectName` names.
 bool LoadToolbar(const QString& projectBase, const QString& projectName, int routeCount, qint16 numButtonInLine,
     RouteToolbars& toolbars, DialogService& dialogs, ProgramEnd& programEnd);
 

@@ -6,6 +6,7 @@
 // `Settings` gathers them, so users write `settings.WorkMode`.
 #include "model/trend_settings.h"
 #include "model/blast_time.h"
+#include "model/site_profile.h"
 
 #include <QString>
 #include <array>
@@ -35,6 +36,7 @@ struct AnalogPollPair
 struct ProjectSettings
 {
     QString ProjectName;
+    SiteProfile Site;  // MatchSiteProfile(ProjectName), set where ProjectName is read
     qint32 StationNumber = 0;
     QString ProjectBase;  // DataPath followed by ProjectName: prefix of every project file
     QString AlarmSoundFile;  // DataPath followed by "тревога.wav"

@@ -8,7 +8,7 @@ namespace granary {
 
 void SendDisplayMessage(PlantContext& form, quint8 kind, const QString& text)
 {
-    if (form.settings.ProjectName != QLatin1String("dorv2"))
+    if (!form.settings.Site.DrivesFailureBoard())
         return;
     if (form.displayBoard.sendBoardMessage)
         form.displayBoard.sendBoardMessage(kind, text);

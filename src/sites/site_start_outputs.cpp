@@ -7,7 +7,7 @@ namespace granary {
 
 void SiteStartOutputs(PlantContext& form, int)
 {
-    if (form.settings.ProjectName != QLatin1String("KASTELMOR_1"))
+    if (!form.settings.Site.HasDconPulseOutputs())
         return;
     // The site's DCON outputs and their pulse timers belong to its site
     // object (SitePulseTick), which does not drive any output yet.

@@ -43,17 +43,17 @@ void InitDisplayCharTable(SiteStartup& site)
         t[size_t(c)] = quint8(c - 16);
 }
 
-void LoadDorvCosinePhiList(const QString& projectName, const QString& programFolder, SiteStartup& site)
+void LoadDorvCosinePhiList(const SiteProfile& profile, const QString& programFolder, SiteStartup& site)
 {
-    if (projectName != QLatin1String("dorv3"))
+    if (!profile.WatchesCosinePhi())
         return;
     site.DorvCosinePhiLines
         = ReadAllLines(FindFileCaseInsensitive(programFolder + QStringLiteral("/DATA/dorv3_CosinePhi.lst")));
 }
 
-void LoadCosinePhiList(const QString& projectName, const QString& projectBase, SiteStartup& site)
+void LoadCosinePhiList(const SiteProfile& profile, const QString& projectBase, SiteStartup& site)
 {
-    if (projectName != QLatin1String("Daderivavu_"))
+    if (!profile.HasProjectCosinePhiList())
         return;
     site.CosinePhiLines = ReadAllLines(FindFileCaseInsensitive(projectBase + QStringLiteral("_CosinePhi.lst")));
 }
@@ -71,11 +71,26 @@ void DisableFilterMenus(FilterMenus& menus)
     menus.Enabled = false;
 }
 
-void OpenScalePort(const QString& projectName, SiteStartup& site)
+void OpenScalePort(const SiteProfile& profile, SiteStartup& site)
 {
-    if (projectName != QLatin1String("DALSK"))
+    if (!profile.HasScaleTerminalPort())
         return;
     site.ScalePortRequested = true;
+}
+
+void LoadDorvCosinePhiList(const QString& projectName, const QString& programFolder, SiteStartup& site)
+{
+    LoadDorvCosinePhiList(MatchSiteProfile(projectName), programFolder, site);
+}
+
+void LoadCosinePhiList(const QString& projectName, const QString& projectBase, SiteStartup& site)
+{
+    LoadCosinePhiList(MatchSiteProfile(projectName), projectBase, site);
+}
+
+void OpenScalePort(const QString& projectName, SiteStartup& site)
+{
+    OpenScalePort(MatchSiteProfile(projectName), site);
 }
 
 }  // namespace granary

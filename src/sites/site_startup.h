@@ -1,6 +1,9 @@
 #pragma once
 // What the site hooks set up at start-up for the projects that name them.
-// Each hook compares the project name itself and does nothing for the others.
+// Each hook asks the site profile and does nothing for the other sites; the
+// overloads that take a project name match the profile first.
+#include "model/site_profile.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -33,14 +36,17 @@ struct FilterMenus
 void InitDisplayCharTable(SiteStartup& site);
 
 // "dorv3": DATA/dorv3_CosinePhi.lst under the program folder.
+void LoadDorvCosinePhiList(const SiteProfile& profile, const QString& programFolder, SiteStartup& site);
 void LoadDorvCosinePhiList(const QString& projectName, const QString& programFolder, SiteStartup& site);
 // "Daderivavu_": <ProjectBase>_CosinePhi.lst.
+void LoadCosinePhiList(const SiteProfile& profile, const QString& projectBase, SiteStartup& site);
 void LoadCosinePhiList(const QString& projectName, const QString& projectBase, SiteStartup& site);
 
 void InitFilterMenus(FilterMenus& menus);
 void DisableFilterMenus(FilterMenus& menus);
 
 // "DALSK": the scale terminal's port, opened with the second serial port.
+void OpenScalePort(const SiteProfile& profile, SiteStartup& site);
 void OpenScalePort(const QString& projectName, SiteStartup& site);
 
 }  // namespace granary

@@ -7,13 +7,13 @@ namespace granary {
 
 void PollSiteController(PlantContext& form, int)
 {
-    if (form.settings.ProjectName != QLatin1String("vezazaravar"))
+    if (!form.settings.Site.PollsSiteController())
         return;
 }
 
 void ShowScaleTotals(PlantContext& form, int)
 {
-    if (form.settings.ProjectName != QLatin1String("Dulrek2"))
+    if (!form.settings.Site.HasScaleTotalFields())
         return;
 }
 

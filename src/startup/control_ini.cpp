@@ -122,6 +122,7 @@ private:
         if (!name.isEmpty() && !IsSafeFileName(name))
             return Fail(CommonError);
         s_.ProjectName = name;
+        s_.Site = MatchSiteProfile(name);
         s_.ProjectBase = s_.DataPath + name;
         s_.AlarmSoundFile = s_.DataPath + QStringLiteral("тревога.wav");
         QString plan = s_.ProjectBase + QStringLiteral(".pln11");
@@ -551,7 +552,7 @@ void LoadFieldBusWindows(Station& station)
     windows.danfuss.Load();
     windows.m2000.Load();
     windows.dcon.Load();
-    if (s.ProjectName == QLatin1String("tavelunka") && s.WorkMode)
+    if (s.Site.HasIcpConLink() && s.WorkMode)
         windows.icpCon.Load();
     windows.aswik.Load();
 }

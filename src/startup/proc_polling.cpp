@@ -17,7 +17,6 @@
 #include "model/mnemo_map.h"
 #include "routes/sequencing/route_tables.h"
 #include "silos/bin_blocks.h"
-#include "model/site_names.h"
 #include "sites/site_startup.h"
 #include "startup/bells.h"
 #include "startup/control_ini.h"
@@ -113,7 +112,7 @@ bool frmProcPolling::Form_Load()
     ReadControlMIni(s);
     ReadDebugSettings(s);
     ReadTimeOfBlast(s.ProgramFolder(), set.blast);
-    if (set.ProjectName == QLatin1String("dorv2") || set.ProjectName == QLatin1String("dorv3"))
+    if (set.Site.SharesFailureBoard())
         InitDisplayCharTable(rt.siteStartup);
     ReadBells(set.ProjectBase, s.tables.Bells);
     ReadBellIni();
@@ -209,7 +208,7 @@ void frmProcPolling::LoadProjectLists()
     LoadPulseList(set, t.Nodes);
     LoadScalesList(set, t.Nodes);
     if (!set.WorkMode) {
-        if (set.ProjectName == QStringLiteral("жувалено")) {
+        if (set.Site.SuppressesSensorsInDemo()) {
             station_.runtime.startup.SensorsSuppressed = true;
             station_.runtime.mainControls.labSensBackColor = VbRgb(255, 0, 0);
             station_.runtime.mainControls.labSensToolTip = QStringLiteral("ДАТЧИКИ ОТКЛЮЧЕНЫ");
@@ -251,10 +250,10 @@ bool frmProcPolling::LoadPlant()
     LoadMimicLines(set.ProjectBase, s.tables.MimicLineCount, s.tables.MimicLines);
     CreateAllLineLinks(rt.elements, s.tables.MimicLines);
     LoadSiloFile(set.ProjectBase, s.tables.SiloGroups);
-    if (set.ProjectName == QLatin1String("Daderivavu_")) {
+    if (set.Site.IsFiltrationPlant()) {
         InitFilterMenus(rt.mainControls.filterMenus);
     } else {
-        if (!LoadToolbar(set.ProjectBase, set.ProjectName, s.tables.RouteCount, set.NumButtonInLine, s.tables.Toolbars,
+        if (!LoadToolbar(set.ProjectBase, set.Site, s.tables.RouteCount, set.NumButtonInLine, s.tables.Toolbars,
                 s.dialogs, s.programEnd))
             return false;
         DisableFilterMenus(rt.mainControls.filterMenus);
@@ -288,7 +287,7 @@ void frmProcPolling::LoadRoutesAndMaps()
     Station& s = station_;
     LoadRouteTable(s.tables, s.settings);
     InitRouteKinds(s.tables, s.tables.Toolbars, s.runtime.routeCycle);
-    LoadCosinePhiList(s.settings.ProjectName, s.settings.ProjectBase, s.runtime.siteStartup);
+    LoadCosinePhiList(s.settings.Site, s.settings.ProjectBase, s.runtime.siteStartup);
     LoadMnemoMap(s.settings.ProjectBase, s.tables.EquipCount, s.tables.MnemoMap);
     LoadTrendSettings(s.ProgramFolder(), s.settings.ProjectName, s.settings.trends);
 }
@@ -331,16 +330,16 @@ bool frmProcPolling::ReadControllerList()
 void frmProcPolling::SiteLinks()
 {
     Station& s = station_;
-    const QString& project = s.settings.ProjectName;
-    LoadDorvCosinePhiList(project, s.ProgramFolder(), s.runtime.siteStartup);
-    if (project == QLatin1String("gurtelev") && !s.settings.TcpHostName.isEmpty())
+    const SiteProfile& site = s.settings.Site;
+    LoadDorvCosinePhiList(site, s.ProgramFolder(), s.runtime.siteStartup);
+    if (site.HasWeightServerLink() && !s.settings.TcpHostName.isEmpty())
         TCP_Connect();
-    if (project == QLatin1String("DALSK"))
-        OpenScalePort(project, s.runtime.siteStartup);
-    if (IsIntakeSiteProject(project)) {
-        InitSiteTables(project, s.runtime.siteTables);
+    if (site.HasScaleTerminalPort())
+        OpenScalePort(site, s.runtime.siteStartup);
+    if (site.HasTripperCars())
+        InitSiteTables(site, s.runtime.siteTables);
+    if (site.HasIntakeServerLink())
         TCP_Connect();
-    }
 }
 
 void frmProcPolling::TCP_Connect()
@@ -353,7 +352,7 @@ void frmProcPolling::StartTimers()
     Station& s = station_;
     s.runtime.engine.Start();
     s.link.SetTxTimeout(150);
-    if (s.settings.ProjectName == QStringLiteral("жувалено"))
+    if (s.settings.Site.HasCommutTimer())
         s.tables.Commut.TimerCommutEnabled = true;
 }
 

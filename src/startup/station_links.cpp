@@ -56,7 +56,7 @@ void LoadLinkWindows(Station& station)
     if (r.loadWinSoc2)
         links.WinSoc2.Load();
     // Site links, in the start-up's order.
-    if (s.ProjectName == QLatin1String("dorv2") || s.ProjectName == QLatin1String("dorv3"))
+    if (s.Site.SharesFailureBoard())
         links.WinSocDorv2.Load();
     if (station.runtime.startup.SideLinkRequested)
         links.SiteClient.TCP_Connect();

@@ -89,6 +89,7 @@ TEST_F(GateCommands, OnlyMarkerSiteAndVirtualPathsWorkWithoutAllFourRows)
     // The Modbus ASCII gate of two plants on controller 4, whatever else the record says.
     Gate().PictureType = 22;
     settings.ProjectName = QStringLiteral("tolmarek2");
+    settings.Site = MatchSiteProfile(settings.ProjectName);
     GateClose(ctx, GateIndex, 300, 27);
     const ModbusAscGateRequest& ascii = fieldBus.MbAscGate;
     EXPECT_EQ(ascii.State, 3);
@@ -100,6 +101,7 @@ TEST_F(GateCommands, OnlyMarkerSiteAndVirtualPathsWorkWithoutAllFourRows)
 
     // A virtual gate takes its position at once: open (right) is state 2, shown 3.
     settings.ProjectName = QStringLiteral("other");
+    settings.Site = MatchSiteProfile(settings.ProjectName);
     Gate().LocalControl = 1;
     GateOpen(ctx, GateIndex, 300, 27);
     EXPECT_EQ(State(GateIndex).RunState, 2);

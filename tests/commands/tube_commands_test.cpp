@@ -227,6 +227,7 @@ TEST_F(TubeCommands, PlantHookMovesItsGateBeforeTheGatesFrame)
     tables.Equip.resize(301);
     tables.EquipState.resize(301);
     settings.ProjectName = QStringLiteral("doridazuru");
+    settings.Site = MatchSiteProfile(settings.ProjectName);
     for (int gate : { 252, 260 }) {
         EquipRecord& eq = AddItem(gate, 4, 22);
         eq.ChanMask = 15;

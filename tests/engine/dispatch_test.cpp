@@ -115,6 +115,7 @@ TEST(Dispatch, EachRowReachesItsProcessor)
     for (const Row& row : rows) {
         test::PlantFixture plant;
         plant.settings.ProjectName = QString::fromUtf8(row.project);
+        plant.settings.Site = MatchSiteProfile(plant.settings.ProjectName);
         EquipRecord& eq = plant.AddItem(4, row.mode, row.pictureType);
         eq.Flags = row.flags;
         eq.Name = QString::fromUtf8(row.name).leftJustified(32);

@@ -84,6 +84,7 @@ TEST_F(InputImagesTest, SecondBranchChannelZeroIsTheHighBit)
 TEST_F(InputImagesTest, ModbusAsciiSitesOverrideControllerFour)
 {
     plant.settings.ProjectName = QStringLiteral("tolmarek2");
+    plant.settings.Site = MatchSiteProfile(plant.settings.ProjectName);
     plant.modbus.ModbusAscReady = true;
     plant.images.ModbusAscBytes(0, 1) = 0x01;
     UnpackInputBits(ctx);

@@ -220,6 +220,7 @@ protected:
     {
         plant.settings.DataPath = folder.Path() + QLatin1Char('/');
         plant.settings.ProjectName = QStringLiteral("elev");
+        plant.settings.Site = MatchSiteProfile(plant.settings.ProjectName);
         plant.settings.ProjectBase = plant.settings.DataPath + QStringLiteral("elev");
         plant.AddItem(30, 1, 15).Name = QStringLiteral("Нория 30").leftJustified(32);
         plant.tables.Equip[30].AuxParams[2] = 41;
@@ -316,6 +317,7 @@ TEST_F(MinuteWorkTest, HourCounterWithoutPlanFileStaysInMemory)
 TEST_F(MinuteWorkTest, TextBoardMessageDoesNotSwallowTheMinute)
 {
     plant.settings.ProjectName = QStringLiteral("dorv2");
+    plant.settings.Site = MatchSiteProfile(plant.settings.ProjectName);
     std::vector<QString> board;
     plant.displayBoard.sendBoardMessage = [&](quint8, const QString& text) { board.push_back(text); };
     plant.mainWindow.FailureMsg = QStringLiteral("АВАРИЯ");

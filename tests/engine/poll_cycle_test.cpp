@@ -115,6 +115,7 @@ TEST_F(PollCycleTest, DividedStepsAskOneNodePerPass)
         p.settings.WorkMode = true;
         p.settings.ControllerCount = 1;
         p.settings.ProjectName = QString::fromLatin1(project);
+        p.settings.Site = MatchSiteProfile(p.settings.ProjectName);
         SetList(p.nodeLists.ScalesNodes, { 11, 12, 13 });
         PollCycle cycle;
         PlantContext ctx = p.Context();
@@ -195,6 +196,7 @@ TEST_F(PollCycleTest, DemonstrationSendsNothingButWatchesTheLink)
 TEST_F(PollCycleTest, IntakeQueryEvery2900Ms)
 {
     plant.settings.ProjectName = QStringLiteral("gurtelev");
+    plant.settings.Site = MatchSiteProfile(plant.settings.ProjectName);
     plant.settings.WorkMode = false;
     Tick(29);
     EXPECT_EQ(plant.tcpQueries, std::vector<QString> { QStringLiteral("query\r") });

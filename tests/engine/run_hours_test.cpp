@@ -42,6 +42,7 @@ struct HoursPlant : test::PlantFixture
         dir.MakeDir(QStringLiteral("DATA"));
         settings.ProjectBase = dir.FilePath(QStringLiteral("DATA/elev"));
         settings.ProjectName = QStringLiteral("elev");
+        settings.Site = MatchSiteProfile(settings.ProjectName);
         ctx.programFolder = dir.Path();
         AddSlot(1, ElementMode::Machine, PictureKind::Conveyor, "  Нория 1 ", 1);
         AddSlot(2, ElementMode::Machine, PictureKind::Conveyor, "Конвейер 2", 1);

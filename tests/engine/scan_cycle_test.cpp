@@ -126,6 +126,7 @@ TEST_F(ScanCycleTest, FirstScanPanelFrames)
         p.settings.MnemoControllers = { 5, 9 };
         p.settings.MnemoControllerCount = c.count;
         p.settings.ProjectName = QString::fromLatin1(c.project);
+        p.settings.Site = MatchSiteProfile(p.settings.ProjectName);
         p.settings.LineLampsOn = c.lineLamps;
         ElementProcessors none;
         PlantContext ctx = p.Context();
@@ -142,6 +143,7 @@ TEST_F(ScanCycleTest, ShiftFileOfOneSiteCreatedOnce)
     test::TempStation station;
     ASSERT_TRUE(station.MakeDir(QStringLiteral("BASE")));
     plant.settings.ProjectName = QStringLiteral("Dulrek2");
+    plant.settings.Site = MatchSiteProfile(plant.settings.ProjectName);
     plant.settings.ScaleBasePath = QStringLiteral("C:\\BASE");
     plant.cycle.FirstCycle = true;
     PlantContext ctx = plant.Context();

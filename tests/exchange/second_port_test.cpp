@@ -127,6 +127,7 @@ TEST(Crs232Rx2, EncodedFramesRoundTripThroughTheReceiver)
 TEST_F(SecondPortTest, ScaleTerminalIsAskedEvery2500MsAndItsWeightTaken)
 {
     settings.ProjectName = QStringLiteral("DALSK");
+    settings.Site = MatchSiteProfile(settings.ProjectName);
     settings.Com2Settings.clear();
     ASSERT_TRUE(port.OpenScalePort());
     EXPECT_TRUE(port.TimerComm2.isActive());

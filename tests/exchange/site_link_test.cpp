@@ -55,6 +55,7 @@ TEST_F(SiteLinks, WeightServerLinkGoesToThisComputerAndResetsWhenAQueryFindsItDo
 {
     LoopbackPeer server;
     settings.ProjectName = QStringLiteral("gurtelev");
+    settings.Site = MatchSiteProfile(settings.ProjectName);
     settings.TcpHostName = QStringLiteral("PLANT-PC");
     SiteTcpClient client(settings, link, scales, intake);
     client.LocalHostName = QStringLiteral("plant-pc");
@@ -94,6 +95,7 @@ TEST_F(SiteLinks, IntakeLinkFramesAnswerLinesAndReportsAQueryItCannotSend)
 {
     LoopbackPeer server;
     settings.ProjectName = QStringLiteral("doridazuru");
+    settings.Site = MatchSiteProfile(settings.ProjectName);
     settings.TcpHostName = QStringLiteral("Intake.Example");
     SiteTcpClient client(settings, link, scales, intake);
     client.intakeServerPort = server.Port();
@@ -188,6 +190,7 @@ TEST_F(BoardLink, Dorv2TakesOneLocalStationAndShowsItsTextTrimmed)
 {
     LoopbackPeer displayServer;
     settings.ProjectName = QStringLiteral("dorv2");
+    settings.Site = MatchSiteProfile(settings.ProjectName);
     settings.TcpHostName = QStringLiteral("plc");
     frmWinSocDorv2 win(settings, board);
     win.displayServerPort = displayServer.Port();
@@ -228,6 +231,7 @@ TEST_F(BoardLink, Dorv3PassesItsTextAndReconnectsAtTheCheck)
 {
     LoopbackPeer station2;
     settings.ProjectName = QStringLiteral("dorv3");
+    settings.Site = MatchSiteProfile(settings.ProjectName);
     frmWinSocDorv2 win(settings, board);
     win.displayServerPort = FreePort();
     win.stationLinkPort = station2.Port();
@@ -265,6 +269,7 @@ TEST(StationLinks, StartUpLoadsWhatTheProjectAsksFor)
         { "[TCP_BRANCH_2]", "Enabled=True", "HostName=127.0.0.1", "RemotePort=1", "SubNet=0",
             "NumContrInSystem_3=12" }));
     station.settings.ProjectName = QStringLiteral("plant");
+    station.settings.Site = MatchSiteProfile(station.settings.ProjectName);
     station.settings.TcpHostName = QStringLiteral("plc");
     station.settings.requests.loadWinSoc3 = true;
 

@@ -355,6 +355,7 @@ TEST_F(Answers, ExtendedReads)
     EXPECT_EQ(images.InverterValues.At(0, 6, 5), 50.5f);
     EXPECT_EQ(images.InverterValues.At(1, 6, 1), 0.0f);
     settings.ProjectName = "Daderivavu_";
+    settings.Site = MatchSiteProfile(settings.ProjectName);
     Dispatch(Frame(7, 11, 37, Bytes({ 2 }) + Le16(1500) + Le16(505)));
     EXPECT_EQ(images.InverterValues.At(0, 6, 2), 1500.0f);
     EXPECT_EQ(images.InverterValues.At(1, 6, 2), 50.5f);

@@ -38,6 +38,7 @@ protected:
     {
         EnsureCoreApp();
         settings.ProjectName = QStringLiteral("plant");
+        settings.Site = MatchSiteProfile(settings.ProjectName);
         settings.TcpControlEnabled = true;
         settings.TcpHostName = QStringLiteral("127.0.0.1");
         settings.ControllerComPort = 0;

@@ -538,5 +538,35 @@ TEST(PreFile, LineSixteenGivesTheVariantCount)
     EXPECT_TRUE(missing.station.tables.RouteVariants.empty());
 }
 
+// The site profile is matched from the name as stored (blanks cut), and each
+// read replaces the one before, so a station never keeps a stale site.
+TEST(ControlIni, MatchesTheSiteProfileFromTheProjectName)
+{
+    struct Case
+    {
+        const char* line;
+        const char* project;
+        SiteId site;
+    } cases[] = {
+        { "doridazuru;1", "doridazuru", SiteId::Melkatorn },
+        { "  мелькаторн  ;2", "мелькаторн", SiteId::Melkatorn },
+        { "dorv2", "dorv2", SiteId::Dorv2 },
+        { "elev;3", "elev", SiteId::Other },
+        { "Dorv2", "Dorv2", SiteId::Other },
+    };
+    Harness h;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const QString project = QString::fromUtf8(c.project);
+        h.folder.WriteBytes(QStringLiteral("DATA/") + project + QStringLiteral(".pln11"), "plan");
+        Sections sections = Required();
+        sections[0].second = QString::fromUtf8(c.line);
+        ASSERT_TRUE(h.Read(sections)) << h.dialogs.Texts().join('|').toStdString();
+        EXPECT_EQ(h.s.ProjectName, project);
+        EXPECT_EQ(h.s.Site.Id(), c.site);
+        EXPECT_EQ(h.s.Site, MatchSiteProfile(h.s.ProjectName));
+    }
+}
+
 }  // namespace
 }  // namespace granary

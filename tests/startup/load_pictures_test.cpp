@@ -33,6 +33,7 @@ protected:
     {
         settings.BmpPath = station.Path() + QStringLiteral("/BMP/");  // as path.ini gives it
         settings.ProjectName = builder.ProjectName();
+        settings.Site = MatchSiteProfile(settings.ProjectName);
         return LoadPictures(station.FilePath(builder.PlanFile()), tables, settings, station.Path(), mimic, dialogs,
             [this](const QString& line) { log << line; });
     }

@@ -27,13 +27,12 @@ bool IsItem(const Tables& t, int index)
     return t.IsEquipIndex(index) && static_cast<size_t>(index) < t.EquipState.size();
 }
 
-// "trusvelan2" and "tolmarek2" read a flap's position back over the Modbus
-// ASCII link: after each move the link asks device 1 for the two drive
+// The sites with plant I/O on Modbus ASCII read a flap's position back over
+// that link: after each move the link asks device 1 for the two drive
 // channels on its next two ticks.
 void QueueSiteRequest(PlantContext& form, const EquipRecord& eq)
 {
-    const QString& project = form.settings.ProjectName;
-    if (project != QLatin1String("trusvelan2") && project != QLatin1String("tolmarek2"))
+    if (!form.settings.Site.HasModbusAscPlantIo())
         return;
     if (eq.Chan[0].Controller != ModbusAscNode)
         return;
@@ -85,7 +84,7 @@ void ProcessFlap(PlantContext& form, int index)
 
     if (code != st.RunState) {
         st.RunState = code;
-        if (form.settings.ProjectName == QLatin1String("dorv2"))
+        if (form.settings.Site.ColoursLinesByFlaps())
             ColorSiteLines(form);
     }
     if (st.ShownState == code + 1)

@@ -73,7 +73,7 @@ void SetpointCorrector(PlantContext& form, int index)
         return;
     const ChanRecord& in = eq.Chan[1];
     float a = form.tables.Images.AnalogInputs.At(in.Controller - 1, in.Card - 1, in.Channel - 1);
-    if (form.settings.ProjectName == QLatin1String("Daderivavu_"))
+    if (form.settings.Site.RegulatorsReadAnalogValues())
         a = float(form.tables.Images.AnalogValues.At(in.Controller - 1, in.Card - 1, in.Channel - 1) * 10);
 
     float out = a;

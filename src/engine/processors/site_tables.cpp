@@ -1,5 +1,4 @@
 #include "engine/processors/site_tables.h"
-#include "model/site_names.h"
 
 #include "util/vb.h"
 
@@ -35,13 +34,18 @@ template <size_t N> std::vector<double> ToList(const std::array<double, N>& valu
 
 }  // namespace
 
-void InitSiteTables(const QString& projectName, SiteTables& tables)
+void InitSiteTables(const SiteProfile& site, SiteTables& tables)
 {
-    if (!IsIntakeSiteProject(projectName))
+    if (!site.HasTripperCars())
         return;
     tables.TrolleyPosList1 = ToList(Tripper1);
     tables.TrolleyPosList2 = ToList(Tripper2);
     tables.TrolleyPosList3 = ToList(Tripper3);
+}
+
+void InitSiteTables(const QString& projectName, SiteTables& tables)
+{
+    InitSiteTables(MatchSiteProfile(projectName), tables);
 }
 
 QStringList TrolleyPositionTexts(const SiteTables& tables, int tubeGateFlag)

@@ -3,6 +3,8 @@
 // fixed silos, and in demonstration mode the operator picks a tripper's
 // position from these lists in the counter-correction window. The lists are
 // part of that plant's program, not of a project file.
+#include "model/site_profile.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -19,8 +21,10 @@ struct SiteTables
     std::vector<double> TrolleyPosList3;  // 64 entries
 };
 
-// Fills the three lists for the project "мелькаторн", replacing what they
-// held; any other project leaves them as they are (empty after start-up).
+// Fills the three lists for the site with tripper cars, replacing what they
+// held; any other site leaves them as they are (empty after start-up).
+void InitSiteTables(const SiteProfile& site, SiteTables& tables);
+// The same for the site that `projectName` names.
 void InitSiteTables(const QString& projectName, SiteTables& tables);
 
 // The lines the position window offers for a tripper whose `TubeGateFlag` is

@@ -47,11 +47,6 @@ constexpr qint32 ColorNoData = VbRgb(255, 128, 128);
 constexpr qint32 ColorOverLimit = VbRgb(255, 50, 50);
 constexpr qint32 ColorBelowLimit = VbRgb(230, 230, 230);
 
-bool IsProject(const PlantContext& form, const char* name)
-{
-    return form.settings.ProjectName == QLatin1String(name);
-}
-
 QString CaptionOf(const ElementDisplayRecord* label)
 {
     return label && !label->Caption.isNull() ? label->Caption : QString::fromUtf16(TextFieldTemplateCaption);
@@ -334,7 +329,8 @@ void ProcessTextField(PlantContext& form, int index)
     const EquipRecord& eq = t.Equip[size_t(index)];
     if (eq.LocalControl == KindM2000)
         return ShowM2000Weight(form, index);
-    if (IsProject(form, "Dulrek2"))
+    const SiteProfile& site = form.settings.Site;
+    if (site.HasScaleTotalFields())
         return ShowScaleTotals(form, index);
 
     // The address is read as bytes.
@@ -345,11 +341,10 @@ void ProcessTextField(PlantContext& form, int index)
     if (!isByte(c) || !isByte(k) || !isByte(n))
         return;
 
-    if (IsProject(form, "DALSK"))
+    if (site.HasScaleTerminalPort())
         return ScalePortField(form, index);
-    const bool gorvenda = IsProject(form, "GorvendaR") || IsProject(form, "GorvendaR1");
-    if (!gorvenda && eq.LocalControl != KindModbusAsc) {
-        if (!IsProject(form, "trusvelan2") && !IsProject(form, "tolmarek2"))
+    if (!site.HasModbusAscTextFields() && eq.LocalControl != KindModbusAsc) {
+        if (!site.HasWeighingTerminalFields())
             return ControllerCounterField(form, index, c, k, n);
         return WeighingTerminalField(form, index, c);
     }

@@ -27,8 +27,7 @@ void ShowFailureMsg(PlantContext& form, const QString& text)
     window.FailureMsg = text + QLatin1Char('[') + FormatTime(form.clock.Now().time()) + QLatin1Char(']');
     window.FailureMsgShown = 1;
     // Two sites copy the failure line to their text board.
-    const QString& project = form.settings.ProjectName;
-    if (project == QLatin1String("dorv3") || project == QLatin1String("dorv2"))
+    if (form.settings.Site.SharesFailureBoard())
         window.DisplayMsgPending = true;
     form.journal.FailureFlash = true;
 }

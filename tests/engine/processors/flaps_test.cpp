@@ -114,6 +114,7 @@ TEST_F(Flap, TwoPlantsAskTheModbusAsciiLinkAfterAMove)
         = { { "tolmarek2", 4, true }, { "trusvelan2", 4, true }, { "tolmarek2", 3, false }, { "elev", 4, false } };
     for (const Case& c : cases) {
         settings.ProjectName = QString::fromLatin1(c.project);
+        settings.Site = MatchSiteProfile(settings.ProjectName);
         Eq().Chan[0].Controller = c.node;
         fieldBus.MbAscGate = {};
         St().ShownState = 0;

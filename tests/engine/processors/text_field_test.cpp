@@ -171,6 +171,7 @@ TEST(WeighingTerminalField, SilenceCountsOnlyInARouteAndWithALimit)
     for (const qint16 minutes : { 0, 1 }) {
         TextPlant p;
         p.settings.ProjectName = QStringLiteral("trusvelan2");
+        p.settings.Site = MatchSiteProfile(p.settings.ProjectName);
         p.Eq().Chan[0] = { 0, 4, 0, 0 };  // terminal 4
         p.Eq().LinkedEquip = Linked;
         p.Eq().TimeParam = minutes;
@@ -191,6 +192,7 @@ TEST(WeighingTerminalField, WeightLimitStopsTheRouteOfTheLinkedElement)
 {
     TextPlant p;
     p.settings.ProjectName = QStringLiteral("tolmarek2");
+    p.settings.Site = MatchSiteProfile(p.settings.ProjectName);
     p.Eq().Chan[0] = { 0, 4, 0, 0 };
     p.Eq().LinkedEquip = Linked;
     p.Eq().Flags = 8;
@@ -220,6 +222,7 @@ TEST(M2000Field, LimitColourAndRouteStop)
 {
     TextPlant p;
     p.settings.ProjectName = QStringLiteral("Dulrek2");  // the M2000 kind wins over every site
+    p.settings.Site = MatchSiteProfile(p.settings.ProjectName);
     p.Eq().LocalControl = 3;
     p.Eq().Chan[0].Controller = 2;
     p.Eq().Flags = 8;
@@ -251,6 +254,7 @@ TEST(ScalePortField, FirstFieldAfterAReadingTakesIt)
 {
     TextPlant p;
     p.settings.ProjectName = QStringLiteral("DALSK");
+    p.settings.Site = MatchSiteProfile(p.settings.ProjectName);
     p.AddItem(8, ElementMode::Text, PictureKind::TextField);
     DalskScale port;
     p.valueLinks.ScalePort = &port;

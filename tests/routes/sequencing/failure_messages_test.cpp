@@ -31,6 +31,7 @@ TEST(ShowFailureMsg, KeepsTheTextWithItsTime)
     for (const char* project : { "elev", "dorv2" }) {
         PlantFixture plant;
         plant.settings.ProjectName = QString::fromLatin1(project);
+        plant.settings.Site = MatchSiteProfile(plant.settings.ProjectName);
         PlantContext ctx = plant.Context();
         ShowFailureMsg(ctx, QStringLiteral("АВАРИЯ"));
         EXPECT_EQ(plant.mainWindow.FailureMsg, QStringLiteral("АВАРИЯ[10:00:00]"));
