@@ -122,6 +122,7 @@ struct EquipRecord
     quint8 CaptionFontSize = 0;  // 597: 0 = default
     qint32 CaptionColor = 0;  // 598: VB colour 0x00BBGGRR
     std::array<quint8, 34> Reserved602 {};
+    friend bool operator==(const EquipRecord&, const EquipRecord&) = default;
 };
 
 // Record 1 of the plan file. Only the first 52 bytes are the header; the rest
@@ -138,6 +139,7 @@ struct PlanHeaderRecord
     qint32 CapacityCode = 0;  // 511, 767 or 1023
     std::array<quint8, 12> Reserved40 {};
     std::array<quint8, PlanHeaderTailSize> UnusedTail {};
+    friend bool operator==(const PlanHeaderRecord&, const PlanHeaderRecord&) = default;
 };
 
 // Exactly PlanRecordSize bytes.

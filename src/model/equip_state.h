@@ -20,6 +20,7 @@ struct SensorStateEntry
     quint8 State = 0;
     qint16 Value1 = 0;
     qint16 Value2 = 0;
+    friend bool operator==(const SensorStateEntry&, const SensorStateEntry&) = default;
 };
 
 // Sensor working data of one element. The status history keeps this block as it
@@ -32,6 +33,7 @@ struct SensorStateRecord
     std::array<quint8, 12> TripMarks {};  // marks of tripped sensors
     std::array<quint8, 12> Marks2 {};
     std::array<quint8, 7> Reserved {};
+    friend bool operator==(const SensorStateRecord&, const SensorStateRecord&) = default;
 };
 
 // Members in the order of the status history. Booleans are 16-bit, True = -1;
@@ -100,6 +102,7 @@ struct EquipStateRecord
     qint16 SensorFlag = 0;
     qint16 Reserved5 = 0;
     qint32 ScanCount = 0;
+    friend bool operator==(const EquipStateRecord&, const EquipStateRecord&) = default;
 };
 
 // Exactly EquipStatePackedSize bytes.

@@ -8,15 +8,23 @@
 
 namespace granary {
 
+namespace {
+
+template <class Archive, class List> void RouteListFields(Archive& a, List& list)
+{
+    a.I16(list.Head);
+    a.I16(list.Count);
+    a.Words(list.Items);
+}
+
+}  // namespace
+
 QByteArray PackRouteListRecord(const RouteListRecord& list)
 {
     QByteArray out;
     out.reserve(RouteListPackedSize);
-    PackedWriter w(out);
-    w.I16(list.Head);
-    w.I16(list.Count);
-    for (const qint16 code : list.Items)
-        w.I16(code);
+    PackArchive a(out);
+    RouteListFields(a, list);
     Q_ASSERT(out.size() == RouteListPackedSize);
     return out;
 }
@@ -26,12 +34,9 @@ RouteListRecord UnpackRouteListRecord(QByteArrayView bytes)
     QByteArray record(RouteListPackedSize, '\0');
     std::copy_n(bytes.data(), std::clamp<qsizetype>(bytes.size(), 0, RouteListPackedSize), record.data());
 
-    PackedReader r(record);
+    UnpackArchive a(record);
     RouteListRecord list;
-    list.Head = r.I16();
-    list.Count = r.I16();
-    for (qint16& code : list.Items)
-        code = r.I16();
+    RouteListFields(a, list);
     return list;
 }
 

@@ -1,5 +1,7 @@
 #include "model/equip_record.h"
 
+#include "distinct_values.h"
+
 #include "util/packed.h"
 
 #include <QtEndian>
@@ -284,6 +286,56 @@ TEST(PlanHeader, AShortFileReadsAsZerosPastItsEnd)
     const PlanHeaderRecord empty = UnpackPlanHeader(QByteArray());
     EXPECT_EQ(empty.PlanPresent, 0);
     EXPECT_EQ(PackPlanHeader(empty), QByteArray(636, '\0'));
+}
+
+TEST(EquipRecord, EveryMemberComesBackFromItsPackedForm)
+{
+    EquipRecord e;
+    // Full-width texts: a shorter one comes back blank padded.
+    e.Name = QStringLiteral("Нория 1 главная, левая ветвь №12");
+    e.TechNum = QStringLiteral("НОР-1/Л ветвь 12");
+    e.PictureFile = QStringLiteral("pictures/нория_главная_левая_ветвь_12_с_кожухом_и_натяжкой_0.bmp");
+    e.CaptionFont = QStringLiteral("Times New Roman Cyr Bold");
+    ASSERT_EQ(e.Name.size(), 32);
+    ASSERT_EQ(e.TechNum.size(), 16);
+    ASSERT_EQ(e.PictureFile.size(), 64);
+    ASSERT_EQ(e.CaptionFont.size(), 24);
+    DistinctValues d;
+    d(e.PosTop, e.PosLeft, e.PicWidth, e.PicHeight, e.PicParam, e.Reserved62, e.InUse, e.AutoMode, e.PointRole,
+        e.ZOrder, e.Reserved70, e.Lines, e.Reserved162, e.AuxParams, e.Param324, e.Param326, e.Param328, e.Param330,
+        e.NextLinks, e.GroupLinks, e.SystemNum, e.PrevLinks, e.Flags, e.Mode, e.ChanMask, e.Chan, e.SeqLinks,
+        e.Reserved468, e.TerminalKind, e.Reserved472, e.Reverse, e.Deblock, e.BellNum, e.NoSwitchOff, e.MillElement,
+        e.Subnet, e.PictureType, e.DataSource, e.Param600, e.Param602, e.LinkedEquip, e.PosCode, e.TimeParam,
+        e.RepairMark, e.LeadRouteNum, e.GateSystem, e.StopDelay, e.StartDelay, e.LocalControl, e.SubKind, e.CropIdx,
+        e.BellOut, e.Reserved514, e.RegulAuto, e.TubeGateFlag, e.TrolleyCtrl, e.PosInputCode, e.AnalogFormat,
+        e.SiloCorr, e.Scale, e.TopSilageSel, e.ScaleParam, e.Reserved530, e.AspLinks, e.Reserved556, e.CropLinks,
+        e.CaptionBold, e.CaptionFontSize, e.CaptionColor, e.Reserved602);
+
+    const QByteArray bytes = PackEquipRecord(e);
+    ASSERT_EQ(bytes.size(), PlanRecordSize);
+    const std::optional<EquipRecord> back = UnpackEquipRecord(bytes);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(*back == e);
+    EXPECT_EQ(back->Name, e.Name);
+    EXPECT_EQ(back->CaptionFont, e.CaptionFont);
+    EXPECT_EQ(back->Scale, e.Scale);
+    EXPECT_EQ(back->Chan, e.Chan);
+    EXPECT_EQ(back->BellOut, e.BellOut);
+    EXPECT_EQ(back->Reserved602, e.Reserved602);
+}
+
+TEST(PlanHeader, EveryMemberComesBackFromItsPackedForm)
+{
+    PlanHeaderRecord h;
+    h.PlanTag = QStringLiteral("ПЛ-1");
+    DistinctValues d;
+    d(h.PlanPresent, h.PlanValue2, h.LineCount, h.CropControl, h.Reserved16, h.Reserved32, h.CapacityCode,
+        h.Reserved40, h.UnusedTail);
+    const PlanHeaderRecord back = UnpackPlanHeader(PackPlanHeader(h));
+    EXPECT_TRUE(back == h);
+    EXPECT_EQ(back.PlanTag, h.PlanTag);
+    EXPECT_EQ(back.CapacityCode, h.CapacityCode);
+    EXPECT_EQ(back.UnusedTail, h.UnusedTail);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "model/equip_state.h"
 
+#include "distinct_values.h"
+
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -71,6 +73,34 @@ TEST(EquipState, AFreshSlotIsZeroAndAShortHistoryReadsAsZeros)
     EXPECT_EQ(back.RunState, 3);
     EXPECT_EQ(back.DValue, 0.0);
     EXPECT_EQ(PackEquipStateRecord(UnpackEquipStateRecord(QByteArray())), QByteArray(376, '\0'));
+}
+
+TEST(EquipState, EveryMemberComesBackFromItsPackedForm)
+{
+    EquipStateRecord s;
+    s.FailText = QStringLiteral("ВЫКЛЮЧ.1");  // full width: a shorter one comes back blank padded
+    DistinctValues d;
+    d(s.ManualSet, s.Flag2, s.Spare4, s.RouteState, s.OwnerRoute, s.RouteMarks, s.InBits, s.InRepair, s.Blocked,
+        s.RunState, s.PrevRunState, s.ShownState, s.CmdState, s.Countdown, s.PulseCountdown, s.CmdFlag,
+        s.LogicOffActive, s.LogicOffTimer, s.LogicOffDone, s.LogicOnTimer, s.LogicOnDone, s.FailReported,
+        s.SensorTrip, s.SensorTrip2, s.SensorWarn, s.SensorWarn2, s.StopFlag, s.Reserved1, s.Value, s.Value2,
+        s.RouteWait, s.Aux, s.FailKind, s.StartCommanded, s.DValue, s.DValue2, s.Reserved2, s.RouteFlag,
+        s.Reserved3, s.StartAsk, s.AuxSingle1, s.AuxSingle2, s.Reserved4, s.AnalogLast, s.Total, s.Total2,
+        s.PulseCount, s.PulseActive, s.BellArmed, s.OffOnAlarm, s.BellTimerOn, s.PreBell, s.PreBell2, s.BellTimer,
+        s.Position, s.PosTarget, s.PosTimer, s.Sensors.Flag, s.Sensors.Entries, s.Sensors.TripMarks,
+        s.Sensors.Marks2, s.Sensors.Reserved, s.SensorFlag, s.Reserved5, s.ScanCount);
+
+    const QByteArray bytes = PackEquipStateRecord(s);
+    ASSERT_EQ(bytes.size(), EquipStatePackedSize);
+    for (const int gap : SensorGapOffsets())
+        EXPECT_EQ(bytes[gap], '\0') << "alignment byte at " << gap;
+    const EquipStateRecord back = UnpackEquipStateRecord(bytes);
+    EXPECT_TRUE(back == s);
+    EXPECT_EQ(back.FailText, s.FailText);
+    EXPECT_EQ(back.DValue2, s.DValue2);
+    EXPECT_EQ(back.AnalogLast, s.AnalogLast);
+    EXPECT_EQ(back.Sensors.Entries[11].Value2, s.Sensors.Entries[11].Value2);
+    EXPECT_EQ(back.ScanCount, s.ScanCount);
 }
 
 }  // namespace

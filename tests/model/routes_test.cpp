@@ -5,6 +5,8 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace granary {
 namespace {
 
@@ -70,6 +72,23 @@ TEST(RouteArrays, NoRoutesMeansNoPerRouteArrays)
     EXPECT_TRUE(t.RouteList2.empty());
     EXPECT_TRUE(t.RouteCropIndex.empty());
     EXPECT_TRUE(t.RouteMarks.empty());
+}
+
+TEST(RouteList, EveryWordOfARandomImageAndOfAFullListSurvives)
+{
+    // No padding in this record: any 260 bytes are a list and pack back as they were.
+    std::mt19937 gen(5);
+    QByteArray bytes(RouteListPackedSize, '\0');
+    for (char& b : bytes)
+        b = static_cast<char>(gen() & 0xFF);
+    EXPECT_EQ(PackRouteListRecord(UnpackRouteListRecord(bytes)), bytes);
+
+    RouteListRecord list;
+    list.Head = -77;
+    list.Count = RouteListCapacity;
+    for (int k = 0; k < RouteListCapacity; ++k)
+        list.Items[size_t(k)] = qint16(k * 257 - 16000);  // both bytes differ from the neighbours'
+    EXPECT_EQ(UnpackRouteListRecord(PackRouteListRecord(list)), list);
 }
 
 }  // namespace

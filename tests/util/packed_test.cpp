@@ -126,5 +126,79 @@ TEST(Packed, FixedTextHelpers)
     EXPECT_EQ(TrimFixed(QStringLiteral("\tx ")), QStringLiteral("\tx"));
 }
 
+// A record of every kind of field, with its one field list.
+struct ArchiveSample
+{
+    qint16 A = 0;
+    quint16 B = 0;
+    qint32 C = 0;
+    quint32 D = 0;
+    quint8 E = 0;
+    float F = 0;
+    double G = 0;
+    QString H;
+    std::array<quint8, 3> I {};
+    std::array<qint16, 2> J {};
+    friend bool operator==(const ArchiveSample&, const ArchiveSample&) = default;
+};
+
+template <class Archive, class Sample> void SampleFields(Archive& a, Sample& s)
+{
+    a.I16(s.A);
+    a.U16(s.B);
+    a.I32(s.C);
+    a.U32(s.D);
+    a.U8(s.E);
+    a.Pad(1);
+    a.F32(s.F);
+    a.F64(s.G);
+    a.Text(s.H, 6);
+    a.Bytes(s.I);
+    a.Words(s.J);
+    a.Pad(2);
+}
+
+TEST(Packed, OneFieldListPacksAndUnpacks)
+{
+    const ArchiveSample s { -2, 0xBEEF, -100000, 0xDEADBEEF, 0xAB, 1.5f, -2.25, QStringLiteral("Нория "),
+        { 1, 2, 3 }, { -1, 0x1234 } };
+    QByteArray bytes;
+    PackArchive pack(bytes);
+    SampleFields(pack, s);
+    EXPECT_EQ(pack.Pos(), 41);
+    EXPECT_EQ(bytes.toHex(),
+        QByteArray("feff"
+                   "efbe"
+                   "6079feff"
+                   "efbeadde"
+                   "ab"
+                   "00"  // padding
+                   "0000c03f"
+                   "00000000000002c0"
+                   "cdeef0e8ff20"
+                   "010203"
+                   "ffff3412"
+                   "0000"));  // padding
+
+    // Padding is skipped, whatever it holds.
+    bytes[13] = '\x55';
+    bytes[40] = '\x55';
+    UnpackArchive unpack(bytes);
+    ArchiveSample back;
+    SampleFields(unpack, back);
+    EXPECT_TRUE(unpack.Ok());
+    EXPECT_EQ(unpack.Pos(), 41);
+    EXPECT_EQ(back, s);
+
+    // A short image reads as zeros where it ends and says so.
+    UnpackArchive shortImage(QByteArrayView(bytes).first(6));
+    ArchiveSample cut;
+    SampleFields(shortImage, cut);
+    EXPECT_FALSE(shortImage.Ok());
+    EXPECT_EQ(cut.B, 0xBEEF);
+    EXPECT_EQ(cut.C, 0);
+    EXPECT_EQ(cut.H, QStringLiteral("      "));
+}
+
 }  // namespace
 }  // namespace granary
