@@ -1,4 +1,5 @@
 #include "commands/demo_positions.h"
+#include "model/equip_index.h"
 #include "model/site_names.h"
 
 #include "commands/demo_switching.h"
@@ -8,6 +9,7 @@
 #include "mimic/position_display.h"
 #include "model/equip_kinds.h"
 #include "model/settings.h"
+#include "util/text_trim.h"
 #include "util/vb.h"
 #include "util/vb_color.h"
 
@@ -35,7 +37,7 @@ constexpr qint16 TubeShownSelected = 5;
 
 int NumberPart(const QString& text)
 {
-    const QString part = TrimBlanks(text);
+    const QString part = TrimPlanText(text);
     if (!IsNumeric(part))
         return 0;
     const auto value = ParseNumber(part);
@@ -46,7 +48,7 @@ int NumberPart(const QString& text)
 void MoveFlap(PlantContext& form, int index, bool right)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
@@ -90,7 +92,7 @@ void MoveFlap(PlantContext& form, int index, bool right)
 // Channels 4 to 7 of a three-position flap, written with subnet 0.
 void SetFlap3(PlantContext& form, int index, const std::array<int, 4>& values)
 {
-    if (!form.tables.IsEquipIndex(index))
+    if (!IsEquipIndex(form.tables, index))
         return;
     const EquipRecord& eq = form.tables.Equip[static_cast<size_t>(index)];
     for (int k = 0; k < 4; ++k) {
@@ -159,7 +161,7 @@ void Flap3Down(PlantContext& form, int index)
 void SelectTubePosition(PlantContext& form, int index, quint8 on)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     if (eq.Mode == ElementMode::TubeG)
@@ -185,7 +187,7 @@ void SelectTubePosition(PlantContext& form, int index, quint8 on)
 void SelectTubeGatePosition(PlantContext& form, int index, quint8 on)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     if ((eq.ChanMask & 7) != 7)
@@ -223,7 +225,7 @@ void SelectTubeGatePosition(PlantContext& form, int index, quint8 on)
 void SelectCodedTubePosition(PlantContext& form, int index, quint8 on)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     // The position code's bits 1, 2 and 4 stand on channels 2, 3 and 4.
@@ -236,7 +238,7 @@ void SelectCodedTubePosition(PlantContext& form, int index, quint8 on)
 void SelectTubePositionFeedback(PlantContext& form, int index, quint8 on)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     const int group = TubeGroup(eq.TechNum);
@@ -254,7 +256,7 @@ void SelectTubePositionFeedback(PlantContext& form, int index, quint8 on)
 void SelectModbusTubePosition(PlantContext& form, int index, quint8)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const int group = TubeGroup(t.Equip[static_cast<size_t>(index)].TechNum);
     if (group == 0)
@@ -276,10 +278,10 @@ void SelectModbusTubePosition(PlantContext& form, int index, quint8)
 void SetTrolleyPosition(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const int carrier = t.Equip[static_cast<size_t>(index)].Chan[2].Channel;
-    if (carrier == 0 || !t.IsEquipIndex(carrier))
+    if (carrier == 0 || !IsEquipIndex(t, carrier))
         return;
     const ChanRecord& input = t.Equip[static_cast<size_t>(carrier)].Chan[0];
     if (input.Controller == 0 || input.Card == 0

@@ -3,6 +3,7 @@
 #include "link/display_board_link.h"
 #include "model/settings.h"
 #include "util/cp1251.h"
+#include "util/text_trim.h"
 
 #include <QLoggingCategory>
 
@@ -15,18 +16,6 @@ namespace {
 const QLatin1String Dorv2("dorv2");
 const QLatin1String Dorv3("dorv3");
 const QLatin1String LocalHost("LocalHost");
-
-// The board shows the text without the blanks around it.
-QString TrimBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text[end - 1] == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 }  // namespace
 
@@ -180,7 +169,7 @@ void frmWinSocDorv2::OnPeerConnection()
 void frmWinSocDorv2::TakeStationText(const QByteArray& bytes)
 {
     // A later text replaces one the cycle has not shown yet.
-    board_.DisplayTextIn = TrimBlanks(FromCp1251(bytes));
+    board_.DisplayTextIn = Trim(FromCp1251(bytes));
     board_.DisplayTextReceived = true;
 }
 

@@ -59,7 +59,6 @@ private:
 
 // Fixed-width text helpers for one field of a buffer.
 QByteArray FixedText(const QString& text, int width);
-QString TrimFixed(const QString& fixedText);   // trims trailing and leading blanks
 
 // Arrays of bytes and 16-bit words, packed member after member.
 template <size_t N> void PutBytes(PackedWriter& w, const std::array<quint8, N>& bytes)
