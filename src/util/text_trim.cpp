@@ -2,21 +2,6 @@
 
 namespace granary {
 
-namespace {
-
-template <typename Blank> QString TrimEnds(const QString& text, Blank blank)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && blank(text.at(begin)))
-        ++begin;
-    while (end > begin && blank(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-}  // namespace
-
 QString Trim(const QString& text)
 {
     return TrimEnds(text, [](QChar c) { return c == QLatin1Char(' '); });

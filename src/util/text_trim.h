@@ -6,6 +6,19 @@
 
 namespace granary {
 
+// `text` (a QString or QByteArray) without the characters at either end for
+// which `blank` holds.
+template <typename Text, typename Blank> Text TrimEnds(const Text& text, Blank blank)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && blank(text.at(begin)))
+        ++begin;
+    while (end > begin && blank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 // VB's Trim: blanks (U+0020) at both ends dropped; a NUL or tab is data.
 QString Trim(const QString& text);
 
