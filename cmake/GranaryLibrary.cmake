@@ -47,6 +47,10 @@ function(granary_library name)
     add_library(granary_${name} STATIC ${sources})
     target_include_directories(granary_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(granary_${name} PUBLIC ${ARG_DEPENDS} ${qt})
+    # The plant libraries call each other in a ring several objects deep: a
+    # program that first needs a command through a trip reaction needs the
+    # ring listed three times to reach the engine's part of it again.
+    set_property(TARGET granary_${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
   else()
     # Headers only (the plant context and the cycle's shared state).
     add_library(granary_${name} INTERFACE ${sources})

@@ -1,30 +1,18 @@
 #include "alarms/alarm_bells.h"
 
 #include "commands/demo_inputs.h"
+#include "commands/output_write.h"
+#include "model/equip_index.h"
 #include "plant/plant_context.h"
 #include "model/bell_tables.h"
 #include "model/settings.h"
 #include "model/tables.h"
-
-#include <vector>
 
 namespace granary {
 
 namespace {
 
 constexpr quint8 ListedBell = 0x80;
-
-void SendTwice(PlantContext& form, const QByteArray& frame)
-{
-    if (!form.sendFrame || frame.size() < 2)
-        return;
-    std::vector<int> bytes;
-    bytes.reserve(static_cast<size_t>(frame.size()));
-    for (const char b : frame)
-        bytes.push_back(static_cast<quint8>(b));
-    form.sendFrame(bytes);
-    form.sendFrame(bytes);
-}
 
 void SwitchAllBells(PlantContext& form, bool on)
 {
@@ -50,7 +38,7 @@ void StartAlarmBell(PlantContext& form, qint32 durationMs, int index)
     const Tables& t = form.tables;
     if (index != 0) {
         // Only an item whose bell is connected sounds its failure.
-        if (!t.IsEquipIndex(index) || static_cast<size_t>(index) >= t.EquipState.size()
+        if (!IsEquipIndex(t, index)
             || t.EquipState[static_cast<size_t>(index)].BellArmed == 0)
             return;
     }

@@ -19,15 +19,18 @@ QString DailyLogName(const QDate& day)
 
 void WriteLogLine(PlantContext& form, const QString& text, int withTime)
 {
-    const QString folder = form.settings.LogPath;
-    if (folder.isEmpty())
+    AppendLogLine(form.settings.LogPath, form.clock.Now(), text, withTime);
+}
+
+void AppendLogLine(const QString& logPath, const QDateTime& now, const QString& text, int withTime)
+{
+    if (logPath.isEmpty())
         return;
-    QDir().mkpath(folder);
-    const QDateTime now = form.clock.Now();
+    QDir().mkpath(logPath);
     QString line = text;
     if (withTime > 0)
         line = QStringLiteral("  ") + FormatTime(now.time()) + QStringLiteral("  ") + text;
-    QFile file(FindFileCaseInsensitive(JoinPath(folder, DailyLogName(now.date()))));
+    QFile file(FindFileCaseInsensitive(JoinPath(logPath, DailyLogName(now.date()))));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
     file.write(ToCp1251(line) + QByteArrayLiteral("\r\n"));

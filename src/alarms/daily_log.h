@@ -2,6 +2,7 @@
 // The daily text log: one file per day in the log folder, named by the date
 // with "^" between its parts (09^12^2026), lines in cp1251 ending in CR LF.
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 namespace granary {
@@ -15,5 +16,8 @@ QString DailyLogName(const QDate& day);
 // starts with two blanks, the time and two blanks. Creates the log folder when
 // it is missing; a log that cannot be written loses the line.
 void WriteLogLine(PlantContext& form, const QString& text, int withTime);
+// The same for the log folder `logPath` at the time `now`, for writers that
+// run outside the plant; nothing when no log folder is set.
+void AppendLogLine(const QString& logPath, const QDateTime& now, const QString& text, int withTime);
 
 }  // namespace granary

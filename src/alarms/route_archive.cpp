@@ -3,7 +3,6 @@
 #include "alarms/daily_log.h"
 #include "model/settings.h"
 #include "util/clock.h"
-#include "util/cp1251.h"
 #include "util/file_lookup.h"
 #include "util/ole_date.h"
 #include "util/packed.h"
@@ -23,17 +22,6 @@ QString EnterExitText(qint16 kind)
     if (kind == 1)
         return QStringLiteral("ВЫХОД ИЗ ПРОГРАММЫ:");
     return {};
-}
-
-void AppendDailyLogLine(const QString& logPath, const QDateTime& now, const QString& text)
-{
-    if (logPath.isEmpty())
-        return;
-    QDir().mkpath(logPath);
-    QFile file(FindFileCaseInsensitive(JoinPath(logPath, DailyLogName(now.date()))));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    file.write(ToCp1251(QStringLiteral("  ") + FormatTime(now.time()) + QStringLiteral("  ") + text) + "\r\n");
 }
 
 }  // namespace
@@ -75,7 +63,7 @@ void ArchProgramEnterExit(const FolderSettings& folders, const Clock& clock, con
     AppendRouteArchiveRecord(folders.ArchivePath, now.date(),
         k + QLatin1Char('/') + t + QStringLiteral("//") + QString(32, QLatin1Char('#')) + QLatin1Char('/')
             + QString(16, QLatin1Char('#')) + QLatin1Char('/') + operatorName);
-    AppendDailyLogLine(folders.LogPath, now, k + t + QLatin1Char('/'));
+    AppendLogLine(folders.LogPath, now, k + t + QLatin1Char('/'), 1);
 }
 
 }  // namespace granary

@@ -1,5 +1,6 @@
 #include "commands/binary_sensors.h"
 
+#include "model/equip_index.h"
 #include "plant/cycle_state.h"
 #include "plant/element_modes.h"
 #include "model/controller_record.h"
@@ -160,7 +161,7 @@ quint8 CSens_BinaryComb::status(const Images& images) const
 
 qint16 CMachine::DetStat(const Tables& tables, int indxMachine) const
 {
-    if (!tables.IsEquipIndex(indxMachine))
+    if (!IsEquipIndex(tables, indxMachine))
         return 0;
     const EquipRecord& eq = tables.Equip[static_cast<size_t>(indxMachine)];
     const ChanRecord& chan = eq.Chan[0];

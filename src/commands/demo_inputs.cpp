@@ -1,6 +1,7 @@
 #include "commands/demo_inputs.h"
 
 #include "commands/command_layer.h"
+#include "model/equip_index.h"
 #include "plant/element_modes.h"
 #include "plant/plant_context.h"
 #include "exchange/debug_channel_status.h"
@@ -22,7 +23,7 @@ constexpr int BoardChannels = 8;  // channels of a byte-wide board card
 
 const EquipRecord* Item(const PlantContext& form, int index)
 {
-    return form.tables.IsEquipIndex(index) ? &form.tables.Equip[static_cast<size_t>(index)] : nullptr;
+    return IsEquipIndex(form.tables, index) ? &form.tables.Equip[static_cast<size_t>(index)] : nullptr;
 }
 
 const ChanRecord* Row(const PlantContext& form, int index, int row)

@@ -1,4 +1,5 @@
 #include "commands/demo_positions.h"
+#include "model/equip_index.h"
 
 #include "commands/demo_switching.h"
 #include "commands/equip_access.h"
@@ -7,6 +8,7 @@
 #include "mimic/position_display.h"
 #include "model/equip_kinds.h"
 #include "model/settings.h"
+#include "util/text_trim.h"
 #include "util/vb.h"
 #include "util/vb_color.h"
 
@@ -34,7 +36,7 @@ constexpr qint16 TubeShownSelected = 5;
 
 int NumberPart(const QString& text)
 {
-    const QString part = TrimBlanks(text);
+    const QString part = TrimPlanText(text);
     if (!IsNumeric(part))
         return 0;
     const auto value = ParseNumber(part);
@@ -45,7 +47,7 @@ int NumberPart(const QString& text)
 void MoveFlap(PlantContext& form, int index, bool right)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
@@ -89,7 +91,7 @@ void MoveFlap(PlantContext& form, int index, bool right)
 // Channels 4 to 7 of a three-position flap, written with subnet 0.
 void SetFlap3(PlantContext& form, int index, const std::array<int, 4>& values)
 {
-    if (!form.tables.IsEquipIndex(index))
+    if (!IsEquipIndex(form.tables, index))
         return;
     const EquipRecord& eq = form.tables.Equip[static_cast<size_t>(index)];
     for (int k = 0; k < 4; ++k) {
@@ -158,7 +160,7 @@ void Flap3Down(PlantContext& form, int index)
 void SelectTubePosition(PlantContext& form, int index, quint8 on)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     if (eq.Mode == ElementMode::TubeG)
@@ -184,7 +186,7 @@ void SelectTubePosition(PlantContext& form, int index, quint8 on)
 void SelectTubeGatePosition(PlantContext& form, int index, quint8 on)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     if ((eq.ChanMask & 7) != 7)
@@ -222,7 +224,7 @@ void SelectTubeGatePosition(PlantContext& form, int index, quint8 on)
 void SelectCodedTubePosition(PlantContext& form, int index, quint8 on)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     // The position code's bits 1, 2 and 4 stand on channels 2, 3 and 4.
@@ -235,7 +237,7 @@ void SelectCodedTubePosition(PlantContext& form, int index, quint8 on)
 void SelectTubePositionFeedback(PlantContext& form, int index, quint8 on)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     const int group = TubeGroup(eq.TechNum);
@@ -253,7 +255,7 @@ void SelectTubePositionFeedback(PlantContext& form, int index, quint8 on)
 void SelectModbusTubePosition(PlantContext& form, int index, quint8)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const int group = TubeGroup(t.Equip[static_cast<size_t>(index)].TechNum);
     if (group == 0)
@@ -275,10 +277,10 @@ void SelectModbusTubePosition(PlantContext& form, int index, quint8)
 void SetTrolleyPosition(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const int carrier = t.Equip[static_cast<size_t>(index)].Chan[2].Channel;
-    if (carrier == 0 || !t.IsEquipIndex(carrier))
+    if (carrier == 0 || !IsEquipIndex(t, carrier))
         return;
     const ChanRecord& input = t.Equip[static_cast<size_t>(carrier)].Chan[0];
     if (input.Controller == 0 || input.Card == 0

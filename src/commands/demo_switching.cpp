@@ -2,6 +2,7 @@
 
 #include "commands/equip_access.h"
 #include "interlocks/start_permission.h"
+#include "model/equip_index.h"
 #include "model/equip_kinds.h"
 #include "commands/command_layer.h"
 
@@ -60,7 +61,7 @@ bool TwoChannelItem(const EquipRecord& eq)
 void WriteEquipCommand(PlantContext& form, int index, quint8 on, qint32 timeoutMs)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
@@ -142,7 +143,7 @@ void WriteEquipCommand(PlantContext& form, int index, quint8 on, qint32 timeoutM
 void StartEquipOutputs(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     if (!TwoChannelItem(eq))
@@ -170,7 +171,7 @@ void StartEquipOutputs(PlantContext& form, int index)
 void StopEquipOutputs(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     if (!TwoChannelItem(eq))
@@ -193,7 +194,7 @@ void StopEquipOutputs(PlantContext& form, int index)
 void SetBothOutputsOn(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     if ((eq.ChanMask & 3) != 3)
@@ -205,7 +206,7 @@ void SetBothOutputsOn(PlantContext& form, int index)
 void ResetStarterOutput(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     if ((eq.ChanMask & 1) == 0)
@@ -219,7 +220,7 @@ void ResetStarterOutput(PlantContext& form, int index)
 void SetTapOutputs(PlantContext& form, int index, int open)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     auto write = [&](int row, int value) {
@@ -234,7 +235,7 @@ void SetTapOutputs(PlantContext& form, int index, int open)
 void CountSwitching(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!t.IsEquipIndex(index) || static_cast<size_t>(index) >= t.RunHours.size())
+    if (!IsEquipIndex(t, index) || static_cast<size_t>(index) >= t.RunHours.size())
         return;
     const quint8 kind = t.Equip[static_cast<size_t>(index)].PictureType;
     if (kind != PictureKind::Flap && kind != PictureKind::Gate)

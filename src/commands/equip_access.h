@@ -7,14 +7,9 @@
 #include "plant/plant_context.h"
 #include "mimic/element_display.h"
 #include "model/tables.h"
+#include "util/text_trim.h"
 
 namespace granary::commands_detail {
-
-// A slot of the equipment and run-state tables; index 0 is no item.
-inline bool IsItem(const Tables& t, int index)
-{
-    return t.IsEquipIndex(index) && static_cast<size_t>(index) < t.EquipState.size();
-}
 
 // A channel row whose controller, card or channel is 0 has no input or output
 // of its own (a virtual item).
@@ -38,23 +33,11 @@ inline bool WriteRowOutputState(PlantContext& form, const EquipRecord& eq, int r
     return SetOutputState(form, chan.Controller, chan.Card, chan.Channel, value);
 }
 
-inline QString TrimBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar ch) { return ch == QLatin1Char(' ') || ch == QChar(0); };
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 // A machine picture shows its name as tool tip once it has been switched on.
 inline void SetToolTip(PlantContext& form, int index, const EquipRecord& eq)
 {
     if (ElementDisplayRecord* element = form.mimic.Element(index))
-        element->ToolTip = TrimBlanks(eq.Name);
+        element->ToolTip = TrimPlanText(eq.Name);
 }
 
 // Open or close the stream of a grain-stream regulator, start or stop a

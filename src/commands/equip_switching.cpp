@@ -2,6 +2,7 @@
 
 #include "commands/equip_access.h"
 #include "commands/output_write.h"
+#include "model/equip_index.h"
 #include "plant/element_modes.h"
 #include "interlocks/start_permission.h"
 #include "model/controller_record.h"
@@ -82,7 +83,7 @@ void SwitchedOn(PlantContext& form, int index, const EquipRecord& eq, EquipState
 void SwitchEquip(PlantContext& form, int index, int state, qint32 timeoutMs)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
@@ -136,7 +137,7 @@ void SwitchEquip(PlantContext& form, int index, int state, qint32 timeoutMs)
 void SwitchEquipFromMenu(PlantContext& form, int index, int state, qint32 timeoutMs)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
@@ -168,7 +169,7 @@ void SwitchEquipFromMenu(PlantContext& form, int index, int state, qint32 timeou
 void SwitchEquipOnFromMenu(PlantContext& form, int index, qint32 timeoutMs)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
@@ -196,7 +197,7 @@ void SwitchEquipOnFromMenu(PlantContext& form, int index, qint32 timeoutMs)
 void SwitchReversible(PlantContext& form, int index, int state, qint32 timeoutMs)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];

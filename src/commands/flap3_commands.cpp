@@ -2,9 +2,11 @@
 
 #include "commands/command_frames.h"
 #include "commands/equip_access.h"
+#include "model/equip_index.h"
 #include "plant/plant_context.h"
 #include "link/controller_frame.h"
 #include "model/tables.h"
+#include "util/text_trim.h"
 
 namespace granary {
 
@@ -23,7 +25,7 @@ void Flap3Command(PlantContext& form, int index, int time, quint8 code)
 {
     constexpr const char* command = "Flap3Command";
     const Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     if ((eq.ChanMask & AllChannels) != AllChannels)
@@ -33,7 +35,7 @@ void Flap3Command(PlantContext& form, int index, int time, quint8 code)
         return;
     // The flap's number at its controller is the first character of TechNum,
     // 1..9; a controller takes flaps 1..16.
-    const QString tech = TrimBlanks(eq.TechNum);
+    const QString tech = TrimPlanText(eq.TechNum);
     if (tech.isEmpty() || tech[0] < QLatin1Char('1') || tech[0] > QLatin1Char('9'))
         return;
     const int number = tech[0].unicode() - '0';

@@ -4,6 +4,7 @@
 #include "commands/demo_positions.h"
 #include "commands/equip_access.h"
 #include "commands/output_write.h"
+#include "model/equip_index.h"
 #include "plant/plant_context.h"
 #include "engine/processors/gate_drive.h"
 #include "fieldbus/modbus_coil_channel.h"
@@ -238,7 +239,7 @@ void ArmDirectOutputs(PlantContext& form, int index, const EquipRecord& eq, cons
 void GateMove(PlantContext& form, int index, int timeWord, quint8 code, const Direction& d)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     if (eq.PictureType == PictureKind::MarkerGate) {
@@ -318,7 +319,7 @@ void GateStop(PlantContext& form, int index, int timeWord)
 {
     constexpr const char* command = "GateStop";
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     if (eq.PictureType == PictureKind::MarkerGate) {

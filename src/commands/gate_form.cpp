@@ -5,6 +5,7 @@
 #include "commands/demo_switching.h"
 #include "commands/equip_access.h"
 #include "commands/gate_commands.h"
+#include "model/equip_index.h"
 #include "util/vb_color.h"
 #include "mimic/element_display.h"
 #include "model/equip_kinds.h"
@@ -51,7 +52,7 @@ GateFormLogic::GateFormLogic(PlantContext& form)
 
 bool GateFormLogic::Bound() const
 {
-    return IsItem(form_.tables, index_);
+    return IsEquipIndex(form_.tables, index_);
 }
 
 void GateFormLogic::Load(int index)

@@ -3,6 +3,7 @@
 #include "commands/demo_positions.h"
 #include "commands/equip_access.h"
 #include "commands/gate_commands.h"
+#include "model/equip_index.h"
 #include "util/vb_color.h"
 #include "fieldbus/modbus_coil_channel.h"
 #include "fieldbus/modbus_gate_pipe_requests.h"
@@ -122,14 +123,14 @@ GateOpWindowLogic::GateOpWindowLogic(PlantContext& form, GateOpKind kind, int in
 
 EquipRecord* GateOpWindowLogic::Gate()
 {
-    if (!IsItem(form_.tables, index_))
+    if (!IsEquipIndex(form_.tables, index_))
         return nullptr;
     return &form_.tables.Equip[static_cast<size_t>(index_)];
 }
 
 EquipStateRecord* GateOpWindowLogic::State()
 {
-    if (!IsItem(form_.tables, index_))
+    if (!IsEquipIndex(form_.tables, index_))
         return nullptr;
     return &form_.tables.EquipState[static_cast<size_t>(index_)];
 }
@@ -142,7 +143,7 @@ int GateOpWindowLogic::StepTime() const
 
 int GateOpWindowLogic::MaxCommandSteps() const
 {
-    if (!IsItem(form_.tables, index_))
+    if (!IsEquipIndex(form_.tables, index_))
         return 0;
     const EquipRecord& eq = form_.tables.Equip[static_cast<size_t>(index_)];
     if (UsesCoilSequence() && (eq.Flags & DirectOutputs) != 0)

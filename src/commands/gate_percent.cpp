@@ -5,6 +5,7 @@
 #include "commands/gate_op_windows.h"
 #include "fieldbus/modbus_tcp_requests.h"
 #include "model/controller_record.h"
+#include "model/equip_index.h"
 #include "util/dialog_service.h"
 #include "util/vb.h"
 #include "commands/command_layer.h"
@@ -55,7 +56,7 @@ std::optional<size_t> GatePercentLogic::FindPercentGate() const
 
 int GatePercentLogic::Controller() const
 {
-    if (!IsItem(form_.tables, index_))
+    if (!IsEquipIndex(form_.tables, index_))
         return 0;
     return form_.tables.Equip[static_cast<size_t>(index_)].Chan[OpeningDrive].Controller;
 }

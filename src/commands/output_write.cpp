@@ -4,7 +4,7 @@
 #include "fieldbus/request_queue.h"
 #include "link/controller_link.h"
 #include "model/controller_record.h"
-#include "commands/command_layer.h"
+#include "model/equip_index.h"
 
 #include <QStringList>
 
@@ -50,7 +50,7 @@ void WriteOutput(PlantContext& form, int node, int module, int channel, int valu
         return;
     const Tables& t = form.tables;
     if (index != 0) {
-        if (!t.IsEquipIndex(index))
+        if (!IsEquipIndex(t, index))
             return;
         if (t.Equip[static_cast<size_t>(index)].Subnet > 0) {
             // No switch-on reaches the second branch while the old line runs;
@@ -83,6 +83,18 @@ void WriteOutput(PlantContext& form, int node, int module, int channel, int valu
 void SendGroupCommand(PlantContext& form, int address)
 {
     form.SendFrame({ 224, 1, 0, 6, 2, address });
+}
+
+void SendTwice(PlantContext& form, const QByteArray& frame)
+{
+    if (!form.sendFrame || frame.size() < 2)
+        return;
+    std::vector<int> bytes;
+    bytes.reserve(static_cast<size_t>(frame.size()));
+    for (const char b : frame)
+        bytes.push_back(static_cast<quint8>(b));
+    form.sendFrame(bytes);
+    form.sendFrame(bytes);
 }
 
 }  // namespace granary

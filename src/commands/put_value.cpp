@@ -2,8 +2,10 @@
 
 #include "commands/command_frames.h"
 #include "commands/equip_access.h"
+#include "model/equip_index.h"
 #include "plant/plant_context.h"
 #include "model/tables.h"
+#include "util/text_trim.h"
 #include "util/vb.h"
 
 #include <cmath>
@@ -47,7 +49,7 @@ void SendPutValue(PlantContext& form, int index, const QString& typed)
 {
     constexpr const char* command = "SendPutValue";
     const Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     // The typed number is kept as a single before it is rounded; one beyond
     // the single's range is no value.
@@ -58,7 +60,7 @@ void SendPutValue(PlantContext& form, int index, const QString& typed)
         LogRefused(command, index, QStringLiteral("typed value \"%1\" does not fit 0..255").arg(typed));
         return;
     }
-    const QString line = TrimBlanks(t.Equip[static_cast<size_t>(index)].PictureFile) + QLatin1Char(' ')
+    const QString line = TrimPlanText(t.Equip[static_cast<size_t>(index)].PictureFile) + QLatin1Char(' ')
         + QString::number(static_cast<int>(rounded), 16).toUpper();
     // Single blanks separate the bytes: two in a row give an empty token, a 0 byte.
     std::vector<int> bytes;

@@ -3,6 +3,7 @@
 #include "alarms/daily_log.h"
 #include "alarms/equip_event_archive.h"
 #include "commands/equip_commands.h"
+#include "model/equip_index.h"
 #include "plant/plant_context.h"
 #include "interlocks/start_permission.h"
 #include "model/settings.h"
@@ -16,17 +17,12 @@ namespace {
 constexpr int CommandOff = 1;
 constexpr qint32 StopTimeoutMs = 1500;
 
-bool IsItem(const Tables& t, int index)
-{
-    return t.IsEquipIndex(index) && static_cast<size_t>(index) < t.EquipState.size();
-}
-
 }  // namespace
 
 void ExecOnEquip(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     if (HasTrippedSensor(form, index) >= 1) {
         ReportStartBlocked(form, index);
@@ -45,7 +41,7 @@ void ExecOnEquip(PlantContext& form, int index)
 void EquipOff(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
     // A start still waiting for its bell is cancelled.

@@ -1,4 +1,5 @@
 #include "commands/tube_commands.h"
+#include "model/equip_index.h"
 
 #include "commands/command_frames.h"
 #include "commands/equip_access.h"
@@ -11,6 +12,7 @@
 #include "model/equip_kinds.h"
 #include "model/settings.h"
 #include "model/tables.h"
+#include "util/text_trim.h"
 #include "util/vb.h"
 #include "fieldbus/field_bus_state.h"
 #include "commands/command_layer.h"
@@ -64,7 +66,7 @@ struct PipeNumbers
 
 std::optional<int> NumberOf(const QString& text)
 {
-    const QString part = TrimBlanks(text);
+    const QString part = TrimPlanText(text);
     if (!IsNumeric(part))
         return std::nullopt;
     const std::optional<double> value = ParseNumber(part);
@@ -76,7 +78,7 @@ std::optional<int> NumberOf(const QString& text)
 
 PipeNumbers Numbers(const EquipRecord& eq)
 {
-    const QString tech = TrimBlanks(eq.TechNum);
+    const QString tech = TrimPlanText(eq.TechNum);
     const qsizetype dot = tech.indexOf(QLatin1Char('.'));
     if (dot < 0)
         return { NumberOf(tech), std::nullopt };
@@ -109,7 +111,7 @@ bool GroupItems(
     items.clear();
     for (int k = 0; k < count; ++k) {
         const int item = group.Positions[static_cast<size_t>(k)];
-        if (!t.IsEquipIndex(item)) {
+        if (!IsEquipIndex(t, item)) {
             LogRefused(command, index,
                 QStringLiteral("position %1 of pipe %2 has no item (group of %3)").arg(k + 1).arg(pipe).arg(count));
             return false;
@@ -228,7 +230,7 @@ void TubeSetPosition(PlantContext& form, int index)
 {
     constexpr const char* command = "TubeSetPosition";
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = Item(t, index);
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
@@ -287,7 +289,7 @@ void TubeSetPosition(PlantContext& form, int index)
 void TubeCodedSetPosition(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = Item(t, index);
     t.EquipState[static_cast<size_t>(index)].PulseActive = 0;
@@ -323,7 +325,7 @@ struct GroupMove
 
 std::optional<GroupMove> PrepareGroupMove(Tables& t, const char* command, int index)
 {
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return std::nullopt;
     GroupMove move;
     move.eq = &Item(t, index);
@@ -349,7 +351,7 @@ void TubeRevSetPosition(PlantContext& form, int index)
 {
     constexpr const char* command = "TubeRevSetPosition";
     Tables& t = form.tables;
-    if (IsItem(t, index) && Item(t, index).Chan[0].Controller < 1) {
+    if (IsEquipIndex(t, index) && Item(t, index).Chan[0].Controller < 1) {
         t.EquipState[static_cast<size_t>(index)].PulseActive = 0;
         return;
     }
@@ -406,7 +408,7 @@ void TubeGatesSetPosition(PlantContext& form, int index, quint8 command)
         // That plant's gate systems 2 and 3 feed a gate of their own for every
         // outlet but the ones that bypass it.
         auto moveGate = [&](int gate, bool close) {
-            if (!t.IsEquipIndex(gate))
+            if (!IsEquipIndex(t, gate))
                 return;
             const int time = Tenths(Item(t, gate));
             close ? GateClose(form, gate, time, GateMoveCode::Move) : GateOpen(form, gate, time, GateMoveCode::Move);
@@ -425,7 +427,7 @@ void TubeStop(PlantContext& form, int index)
 {
     constexpr const char* command = "TubeStop";
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = Item(t, index);
     if (eq.PictureType == PictureKind::ModbusRotaryPipe) {
@@ -479,7 +481,7 @@ void TubeStop(PlantContext& form, int index)
 void TubeCodedStop(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = Item(t, index);
     const int c = eq.Chan[0].Controller;
@@ -499,7 +501,7 @@ void TubeCodedStop(PlantContext& form, int index)
 void TubeRevStop(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = Item(t, index);
     if ((eq.ChanMask & RevStopChannels) != RevStopChannels)

@@ -26,6 +26,7 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "sites/site_hooks.h"
+#include "util/text_trim.h"
 #include "util/vb.h"
 
 #include <QStringList>
@@ -169,17 +170,6 @@ void BellBeforeStart(PlantContext& form, int i)
     st.PreBell = VbTrue;
 }
 
-QString TrimBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text[end - 1] == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 // Mode 12: sampler button, regulators, and the frequency converters that name
 // themselves "Частотник <number>".
 void DispatchPulseElement(PlantContext& form, ElementProcessors& p, int i)
@@ -191,7 +181,7 @@ void DispatchPulseElement(PlantContext& form, ElementProcessors& p, int i)
         p.ProcessRegulator(form, i);
 
     // The name is kept left-justified in its 32 characters.
-    const QString trimmed = TrimBlanks(eq.Name);
+    const QString trimmed = Trim(eq.Name);
     const QString stored = trimmed.leftJustified(32, QLatin1Char(' '), true);
     if (stored != eq.Name)
         eq.Name = stored;

@@ -2,6 +2,7 @@
 
 #include "alarms/bell_ticks.h"
 #include "alarms/status_history_save.h"
+#include "model/equip_index.h"
 #include "plant/cycle_state.h"
 #include "engine/scan_cycle.h"
 #include "link/controller_link.h"
@@ -165,7 +166,7 @@ void Engine::RouteCycleTick()
                 // other sensor-warning word.
                 for (int k = 0; k < r.Flaps.ItemCount(); ++k) {
                     const qint32 index = t.CodeIndex(r.Flaps.Items[static_cast<size_t>(k)]);
-                    if (t.IsEquipIndex(index) && static_cast<size_t>(index) < t.EquipState.size()) {
+                    if (IsEquipIndex(t, index)) {
                         EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
                         std::swap(st.SensorWarn, st.SensorWarn2);
                     }

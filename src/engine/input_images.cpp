@@ -1,6 +1,7 @@
 #include "engine/input_images.h"
 
 #include "devices/device_collection.h"
+#include "model/equip_index.h"
 #include "plant/element_modes.h"
 #include "plant/plant_context.h"
 #include "fieldbus/modbus_options.h"
@@ -79,7 +80,7 @@ void UnpackInputBits2(PlantContext& form)
 void ReadEquipInputs(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!t.IsEquipIndex(index) || static_cast<size_t>(index) >= t.EquipState.size())
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];

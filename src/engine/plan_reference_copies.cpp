@@ -5,7 +5,7 @@
 #include "model/tables.h"
 #include "util/file_lookup.h"
 #include "util/ole_date.h"
-#include "util/packed.h"
+#include "util/text_trim.h"
 #include "util/vb.h"
 
 #include <QDir>
@@ -93,14 +93,14 @@ bool CompareRefFile(Tables& t, const QString& refFolder, qint32 n, const QString
         const EquipRecord& eq = t.Equip[k];
         const QString& cur = eq.Name;
         const bool emptied = FirstChar(ref) != QChar(0) && FirstChar(cur) == QChar(0);
-        const bool renamed = !emptied && TrimFixed(ref) != TrimFixed(cur) && eq.InUse != 0;
+        const bool renamed = !emptied && Trim(ref) != Trim(cur) && eq.InUse != 0;
         if (!emptied && !renamed)
             continue;
         RunHoursRecord& r = t.RunHours[k];
         r.SinceDate = since;
         r.CounterTotal = 0;
         r.CounterDay = 0;
-        r.Name = TrimFixed(cur).leftJustified(32, QLatin1Char(' '), true);
+        r.Name = Trim(cur).leftJustified(32, QLatin1Char(' '), true);
         unchanged = false;
     }
     if (!unchanged)

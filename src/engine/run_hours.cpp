@@ -13,6 +13,7 @@
 #include "util/file_lookup.h"
 #include "util/ole_date.h"
 #include "util/packed.h"
+#include "util/text_trim.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,7 @@ constexpr int ImageAddressLimit = 64;
 
 QString StoredName(const QString& equipName)
 {
-    return TrimFixed(equipName).leftJustified(NameWidth, QLatin1Char(' '), true);
+    return Trim(equipName).leftJustified(NameWidth, QLatin1Char(' '), true);
 }
 
 // Counters that reach the top of their word stay there.

@@ -2,6 +2,7 @@
 
 #include "model/equip_kinds.h"
 #include "util/file_lookup.h"
+#include "util/text_trim.h"
 
 #include <QDomDocument>
 #include <QSaveFile>
@@ -9,13 +10,6 @@
 namespace granary {
 
 namespace {
-
-QString Trimmed(const QString& text)
-{
-    QString t = text;
-    t.replace(QChar(0), QLatin1Char(' '));
-    return t.trimmed();
-}
 
 QDomElement AddElement(QDomDocument& doc, QDomNode parent, const QString& name, const QString& text)
 {
@@ -38,7 +32,7 @@ bool IsReportedEquip(const EquipRecord& slot, int index, const QSet<int>& motoSe
     case PictureKind::Separator:
     case PictureKind::Flap:
     case PictureKind::Gate: {
-        const QString name = Trimmed(slot.Name);
+        const QString name = TrimWhiteSpace(slot.Name);
         static const QStringList excluded { QStringLiteral("Задвижка"), QStringLiteral("циклон"),
             QStringLiteral("Клапан перекидной"), QStringLiteral("шлюзовик") };
         if (excluded.contains(name))
@@ -64,7 +58,7 @@ bool WriteNameEquipXml(const QString& programFolder, const QString& projectName,
             continue;
         QDomElement device = AddElement(doc, root, QStringLiteral("Device"), {});
         AddElement(doc, device, QStringLiteral("DeviceId"), QString::number(i));
-        AddElement(doc, device, QStringLiteral("EquipName"), Trimmed(equip[i].Name));
+        AddElement(doc, device, QStringLiteral("EquipName"), TrimWhiteSpace(equip[i].Name));
     }
     QSaveFile file(FindFileCaseInsensitive(programFolder + QStringLiteral("/NameEquip.xml")));
     if (!file.open(QIODevice::WriteOnly))

@@ -3,6 +3,7 @@
 #include "link/display_board_link.h"
 #include "model/settings.h"
 #include "util/cp1251.h"
+#include "util/text_trim.h"
 
 #include <QLoggingCategory>
 
@@ -13,18 +14,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcSiteLink)
 namespace {
 
 const QLatin1String LocalHost("LocalHost");
-
-// The board shows the text without the blanks around it.
-QString TrimBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text[end - 1] == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 }  // namespace
 
@@ -178,7 +167,7 @@ void frmWinSocDorv2::OnPeerConnection()
 void frmWinSocDorv2::TakeStationText(const QByteArray& bytes)
 {
     // A later text replaces one the cycle has not shown yet.
-    board_.DisplayTextIn = TrimBlanks(FromCp1251(bytes));
+    board_.DisplayTextIn = Trim(FromCp1251(bytes));
     board_.DisplayTextReceived = true;
 }
 

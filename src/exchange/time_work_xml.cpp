@@ -4,6 +4,7 @@
 #include "model/equip_kinds.h"
 #include "util/file_lookup.h"
 #include "util/ole_date.h"
+#include "util/text_trim.h"
 
 #include <QDomDocument>
 #include <QSaveFile>
@@ -13,13 +14,6 @@
 namespace granary {
 
 namespace {
-
-QString NameText(const QString& fixed)
-{
-    QString t = fixed;
-    t.replace(QChar(0), QLatin1Char(' '));
-    return t.trimmed();
-}
 
 void AddText(QDomDocument& doc, QDomElement& parent, const QString& name, const QString& text)
 {
@@ -51,7 +45,7 @@ bool WriteTimeWorkXml(const QString& programFolder, const QString& projectName, 
         const bool switchings = equip[i].PictureType == PictureKind::Flap || equip[i].PictureType == PictureKind::Gate;
         QDomElement device = doc.createElement(QStringLiteral("Device"));
         AddText(doc, device, QStringLiteral("DeviceId"), QString::number(i));
-        AddText(doc, device, QStringLiteral("EquipName"), NameText(equip[i].Name));
+        AddText(doc, device, QStringLiteral("EquipName"), TrimWhiteSpace(equip[i].Name));
         AddText(doc, device, QStringLiteral("TimeDeviceBegin"),
             since.isValid() ? FormatDate(since.date()) + QLatin1Char(' ') + FormatTime(since.time()) : QString());
         AddText(doc, device, QStringLiteral("CounterTotal"), QString::number(r.CounterTotal));

@@ -5,17 +5,17 @@
 #include "alarms/equip_event_archive.h"
 #include "commands/equip_commands.h"
 #include "commands/gate_commands.h"
+#include "interlocks/sensor_input.h"
+#include "model/equip_index.h"
 #include "plant/plant_context.h"
 #include "engine/processors/output_readback.h"
-#include "fieldbus/modbus_options.h"
 #include "interlocks/start_permission.h"
-#include "mimic/element_creators.h"
 #include "mimic/machine_display.h"
 #include "model/equip_kinds.h"
-#include "model/images.h"
 #include "model/settings.h"
 #include "model/tables.h"
 #include "routes/sequencing/failure_messages.h"
+#include "util/text_trim.h"
 
 #include <optional>
 
@@ -25,37 +25,6 @@ namespace {
 
 constexpr qint16 SensorTripState = 9;  // the sensor-trip picture of a machine
 constexpr int TripAlarmBellMs = 15000;
-
-bool IsItem(const Tables& t, int index)
-{
-    return t.IsEquipIndex(index) && static_cast<size_t>(index) < t.EquipState.size();
-}
-
-// One sensor input, or nothing for an address the images cannot hold. Items
-// of the second branch read their boards; the register sources read the
-// Modbus images, where the configured channel is the bit mask.
-std::optional<int> ReadInput(
-    const PlantContext& form, const EquipRecord& eq, const SensorRecord& sensor, const ChanRecord& addr)
-{
-    if (CheckSensorAddr(form.tables.Controllers, addr.Controller, addr.Card, addr.Channel, sensor.Source) < 0)
-        return std::nullopt;
-    const Images& img = form.tables.Images;
-    const int c = addr.Controller - 1;
-    const int k = addr.Card - 1;
-    const int n = addr.Channel - 1;
-    if (eq.Subnet != 0)
-        return img.InputBits2.At(c, k, n);
-    switch (sensor.Source) {
-    case 0:
-        return img.InputBits.At(c, k, n);
-    case 2:
-        return (img.ModbusRegB.At(c, k + 1) & (n + 1)) != 0 ? 1 : 0;
-    case 3:
-        return (img.ModbusRegA.At(c, k + 1 + form.modbus.InpRegShift) & (n + 1)) != 0 ? 1 : 0;
-    default:
-        return std::nullopt;
-    }
-}
 
 bool IsBinary(const SensorRecord& sensor)
 {
@@ -70,7 +39,7 @@ std::optional<int> RunTripState(const PlantContext& form, const EquipRecord& eq,
     if (IsBinary(sensor)) {
         if (sensor.Flags[0] < 0)
             return std::nullopt;
-        const auto value = ReadInput(form, eq, sensor, sensor.Addr[0]);
+        const auto value = ReadSensorInput(form, eq, sensor, sensor.Addr[0]);
         if (!value)
             return std::nullopt;
         // A period-measuring sensor is judged by the controller: its input is 0 on a fault.
@@ -80,7 +49,7 @@ std::optional<int> RunTripState(const PlantContext& form, const EquipRecord& eq,
     if (sensor.Kind == 2 || sensor.Kind == 3) {
         int code = 0;
         for (int a = 0; a < sensor.Kind; ++a) {
-            const auto value = ReadInput(form, eq, sensor, sensor.Addr[static_cast<size_t>(a)]);
+            const auto value = ReadSensorInput(form, eq, sensor, sensor.Addr[static_cast<size_t>(a)]);
             if (!value)
                 return std::nullopt;
             code = code * 2 + (*value != 0 ? 1 : 0);
@@ -127,7 +96,7 @@ void ShowSensorTrip(PlantContext& form, int index)
 qint16 CheckRunSensors(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return 0;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
@@ -155,12 +124,12 @@ qint16 CheckRunSensors(PlantContext& form, int index)
 qint16 CheckSensorsNorm(PlantContext& form, int index, int slot)
 {
     const Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return 0;
     const SensorRecord* sensor = t.Sensors.At(index, slot);
     if (sensor == nullptr || !IsBinary(*sensor))
         return 0;
-    const auto value = ReadInput(form, t.Equip[static_cast<size_t>(index)], *sensor, sensor->Addr[0]);
+    const auto value = ReadSensorInput(form, t.Equip[static_cast<size_t>(index)], *sensor, sensor->Addr[0]);
     if (!value)
         return 0;
     const int tripLevel = (sensor->Flags[0] & SensorFlag::NormLow) != 0 ? 1 : 0;
@@ -170,7 +139,7 @@ qint16 CheckSensorsNorm(PlantContext& form, int index, int slot)
 void SensorTripAction(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
@@ -242,7 +211,7 @@ void SensorTripAction(PlantContext& form, int index)
 void ReportDeviceFailure(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
@@ -264,7 +233,7 @@ void ReportDeviceFailure(PlantContext& form, int index)
 void CloseOnSensor(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
     if (st.SensorTrip2 == st.SensorTrip)

@@ -1,5 +1,6 @@
 #include "interlocks/sensor_warn.h"
 
+#include "model/equip_index.h"
 #include "plant/plant_context.h"
 #include "interlocks/sensor_reactions.h"
 #include "model/tables.h"
@@ -16,7 +17,7 @@ constexpr int MarkedSlots = 8;
 qint16 CheckSensorsWarn(PlantContext& form, int index, int slot)
 {
     Tables& t = form.tables;
-    if (slot < 0 || slot >= MarkedSlots || !t.IsEquipIndex(index) || static_cast<size_t>(index) >= t.EquipState.size())
+    if (slot < 0 || slot >= MarkedSlots || !IsEquipIndex(t, index))
         return 0;
     const qint16 tripped = CheckSensorsNorm(form, index, slot) > 0 ? 1 : 0;
     t.EquipState[static_cast<size_t>(index)].Sensors.TripMarks[static_cast<size_t>(slot)]

@@ -1,14 +1,15 @@
 #include "interlocks/start_permission.h"
 
 #include "alarms/daily_log.h"
+#include "interlocks/sensor_input.h"
+#include "model/equip_index.h"
 #include "plant/plant_context.h"
-#include "fieldbus/modbus_options.h"
 #include "interlocks/sensor_reactions.h"
 #include "mimic/machine_display.h"
 #include "model/controller_record.h"
-#include "model/images.h"
 #include "model/tables.h"
 #include "routes/sequencing/failure_messages.h"
+#include "util/text_trim.h"
 
 #include <optional>
 
@@ -18,45 +19,6 @@ namespace {
 
 constexpr qint16 SensorTripState = 9;  // the sensor-trip picture of an item
 constexpr qint16 NormLowIgnored = ~SensorFlag::NormLow;
-
-// One input in terms of the zero-based address the evaluation passes: own
-// channels from the unpacked image, register sources from the Modbus images,
-// where the configured channel is the bit mask. Outside the images it reads 0.
-int ReadSensorBit(const PlantContext& form, int c, int k, int n, int source)
-{
-    const Images& img = form.tables.Images;
-    switch (source) {
-    case 0:
-        return img.InputBits.At(c, k, n);
-    case 2:
-        return (img.ModbusRegB.At(c, k + 1) & (n + 1)) != 0 ? 1 : 0;
-    case 3:
-        return (img.ModbusRegA.At(c, k + 1 + form.modbus.InpRegShift) & (n + 1)) != 0 ? 1 : 0;
-    case 4:
-        return (img.ModbusRegB.At(c, k) & n) != 0 ? 1 : 0;
-    case 6:
-        return (img.ModbusRegC.At(c, k) & n) != 0 ? 1 : 0;
-    case 7:
-        return (img.ModbusRegA.At(c, k) & n) != 0 ? 1 : 0;
-    default:
-        return 0;
-    }
-}
-
-// The value of one sensor input, or nothing when its address is invalid. Items
-// on the second branch read their boards whatever the source says.
-std::optional<int> ReadSensorInput(
-    const PlantContext& form, const EquipRecord& equip, const SensorRecord& sensor, const ChanRecord& addr)
-{
-    if (CheckSensorAddr(form.tables.Controllers, addr.Controller, addr.Card, addr.Channel, sensor.Source) < 0)
-        return std::nullopt;
-    const int c = addr.Controller - 1;
-    const int k = addr.Card - 1;
-    const int n = addr.Channel - 1;
-    if (equip.Subnet != 0)
-        return form.tables.Images.InputBits2.At(c, k, n);
-    return ReadSensorBit(form, c, k, n, sensor.Source);
-}
 
 // The state of a tripped sensor (0 for binary sensors, the input combination of
 // combined ones), or nothing while the sensor is at rest or cannot be read.
@@ -91,18 +53,6 @@ std::optional<int> StartTripState(const PlantContext& form, const EquipRecord& e
     }
 }
 
-QString TrimBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar ch) { return ch == QLatin1Char(' ') || ch == QChar(0); };
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 }  // namespace
 
 qint16 CheckSensorAddr(const ControllerTable& controllers, int controller, int card, int channel, int source)
@@ -124,7 +74,7 @@ qint16 CheckSensorAddr(const ControllerTable& controllers, int controller, int c
 qint16 HasTrippedSensor(PlantContext& form, int equip)
 {
     Tables& t = form.tables;
-    if (!t.IsEquipIndex(equip) || static_cast<size_t>(equip) >= t.EquipState.size())
+    if (!IsEquipIndex(t, equip))
         return 0;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(equip)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(equip)];
@@ -151,7 +101,7 @@ qint16 HasTrippedSensor(PlantContext& form, int equip)
 void ReportStartBlocked(PlantContext& form, int equip)
 {
     Tables& t = form.tables;
-    if (!t.IsEquipIndex(equip) || static_cast<size_t>(equip) >= t.EquipState.size())
+    if (!IsEquipIndex(t, equip))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(equip)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(equip)];
@@ -161,10 +111,10 @@ void ReportStartBlocked(PlantContext& form, int equip)
     QString sensorText;
     if (const SensorRecord* sensor = t.Sensors.At(equip, st.SensorTrip - 1)) {
         const int state = sensor->Kind == 2 || sensor->Kind == 3 ? StartTripState(form, eq, *sensor).value_or(0) : 0;
-        sensorText = TrimBlanks(sensor->Texts[static_cast<size_t>(state)]);
+        sensorText = TrimPlanText(sensor->Texts[static_cast<size_t>(state)]);
     }
     form.sensorReactions.SensorMsg = sensorText;
-    const QString text = QStringLiteral("ВКЛЮЧЕНИЕ НЕВОЗМОЖНО:") + QStringLiteral("  ") + TrimBlanks(eq.Name)
+    const QString text = QStringLiteral("ВКЛЮЧЕНИЕ НЕВОЗМОЖНО:") + QStringLiteral("  ") + TrimPlanText(eq.Name)
         + QLatin1Char('(') + sensorText + QStringLiteral(")!");
     ShowFailureMsg(form, text);
     WriteLogLine(form, text, 1);

@@ -3,6 +3,7 @@
 #include "model/equip_kinds.h"
 #include "model/equip_record.h"
 #include "util/file_lookup.h"
+#include "util/text_trim.h"
 #include "util/vb_color.h"
 
 #include <QRegularExpression>
@@ -242,18 +243,6 @@ void DrawGrainTankText(MimicElements& form, const EquipRecord& slot, int index)
     e->FontSize = 10;
     e->Bold = true;
     e->Caption = TrimPlanText(slot.TechNum);
-}
-
-QString TrimPlanText(const QString& text)
-{
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c.unicode() == 0; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 std::optional<QString> PictureFilePath(const QString& bmpFolder, const QString& pictureName)

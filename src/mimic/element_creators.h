@@ -55,10 +55,6 @@ void DrawEquipCaptionFont(MimicElements& form, const EquipRecord& slot, int inde
 // Caption of a grain tank: the trimmed `TechNum`, 10-point bold.
 void DrawGrainTankText(MimicElements& form, const EquipRecord& slot, int index);
 
-// A fixed-length text of the plan as shown: leading and trailing blanks
-// dropped, and NUL characters of a field that was never written with them.
-QString TrimPlanText(const QString& text);
-
 // The picture file a slot names, inside the picture folder `bmpFolder`. The
 // stored name may carry folders ("\bmp\нория.bmp"); every part between
 // separators must be a plain name (no "..", drive or control characters), so

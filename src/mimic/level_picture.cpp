@@ -1,5 +1,6 @@
 #include "mimic/level_picture.h"
 
+#include "model/equip_index.h"
 #include "plant/cycle_state.h"
 #include "plant/plant_context.h"
 #include "mimic/element_creators.h"
@@ -7,6 +8,7 @@
 #include "mimic/mnemo_lamps.h"
 #include "model/settings.h"
 #include "model/tables.h"
+#include "util/text_trim.h"
 
 #include <QFileInfo>
 
@@ -15,7 +17,7 @@ namespace granary {
 QString StatePicturePath(PlantContext& form, int index, const QString& fileName)
 {
     const Tables& t = form.tables;
-    if (!t.IsEquipIndex(index))
+    if (!IsEquipIndex(t, index))
         return QString();
     // The folder part of the stored name, separator included: "\bmp\нория.bmp" -> "\bmp\".
     const QString stored = TrimPlanText(t.Equip[static_cast<size_t>(index)].PictureFile);
@@ -30,7 +32,7 @@ QString StatePicturePath(PlantContext& form, int index, const QString& fileName)
 void ShowSiloLevel(PlantContext& form, int index, int level)
 {
     Tables& t = form.tables;
-    if (!t.IsEquipIndex(index) || static_cast<size_t>(index) >= t.EquipState.size())
+    if (!IsEquipIndex(t, index))
         return;
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
     ElementDisplayRecord* element = form.mimic.Element(index);

@@ -1,5 +1,6 @@
 #include "mimic/machine_display.h"
 
+#include "model/equip_index.h"
 #include "plant/cycle_state.h"
 #include "plant/element_modes.h"
 #include "plant/plant_context.h"
@@ -123,7 +124,7 @@ void MotorLamps(PlantContext& form, const EquipRecord& eq, int index, int state)
 void ShowMotorState(PlantContext& form, int index, int state)
 {
     Tables& t = form.tables;
-    if (!t.IsEquipIndex(index) || static_cast<size_t>(index) >= t.EquipState.size())
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
@@ -161,7 +162,7 @@ void ShowMotorState(PlantContext& form, int index, int state)
 void ShowVentState(PlantContext& form, int index, int state)
 {
     Tables& t = form.tables;
-    if (!t.IsEquipIndex(index) || static_cast<size_t>(index) >= t.EquipState.size())
+    if (!IsEquipIndex(t, index))
         return;
     const EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
     if ((state == 5 || state == 6) && (st.ShownState == 7 || st.ShownState == 2))
@@ -231,7 +232,7 @@ void ShowVentState(PlantContext& form, int index, int state)
 
 void ShowFlapPicture(PlantContext& form, int index, int code)
 {
-    if (!form.tables.IsEquipIndex(index))
+    if (!IsEquipIndex(form.tables, index))
         return;
     const QString name = code == 1 ? QStringLiteral("закрыто.bmp")
         : code == 2                ? QStringLiteral("открыто.bmp")

@@ -1,5 +1,6 @@
 #include "mimic/position_display.h"
 
+#include "model/equip_index.h"
 #include "plant/element_modes.h"
 #include "plant/plant_context.h"
 #include "mimic/element_display.h"
@@ -24,7 +25,7 @@ constexpr int NoLamp = -1;
 void ShowShape(PlantContext& form, int index, int code, qint32 color, int lamp)
 {
     Tables& t = form.tables;
-    if (!t.IsEquipIndex(index) || static_cast<size_t>(index) >= t.EquipState.size())
+    if (!IsEquipIndex(t, index))
         return;
     if (ElementDisplayRecord* element = form.mimic.Element(index))
         element->ShapeColor[0] = color;
@@ -38,7 +39,7 @@ void ShowShape(PlantContext& form, int index, int code, qint32 color, int lamp)
 void ShowFlapState(PlantContext& form, int index, int code)
 {
     Tables& t = form.tables;
-    if (code < 1 || code > 4 || !t.IsEquipIndex(index) || static_cast<size_t>(index) >= t.EquipState.size())
+    if (code < 1 || code > 4 || !IsEquipIndex(t, index))
         return;
     const qint16 mode = t.Equip[static_cast<size_t>(index)].Mode;
     if (mode != ElementMode::Flap1 && mode != ElementMode::Flap)

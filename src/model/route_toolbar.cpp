@@ -4,6 +4,7 @@
 #include "util/file_lookup.h"
 #include "util/packed.h"
 #include "util/program_end.h"
+#include "util/text_trim.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +19,7 @@ QString Shown(const QString& fixed)
 {
     QString text = fixed;
     text.remove(QChar(0));
-    return TrimFixed(text);
+    return Trim(text);
 }
 
 }  // namespace

@@ -82,7 +82,6 @@ struct Tables
     // Slot index and position of an equipment code of a route list.
     qint32 CodeIndex(qint32 code) const { return granary::CodeIndex(code, EquipCodeBase); }
     qint32 CodePosition(qint32 code) const { return granary::CodePosition(code, EquipCodeDiv); }
-    bool IsEquipIndex(qint32 index) const { return index >= 1 && index <= EquipCount && size_t(index) < Equip.size(); }
 };
 
 // Sizes the equipment table and its run-state tables, slots 0..EquipCount, all

@@ -6,6 +6,7 @@
 #include "util/dialog_service.h"
 #include "util/file_lookup.h"
 #include "util/program_end.h"
+#include "util/text_trim.h"
 #include "util/vb.h"
 
 #include <QFileInfo>
@@ -117,7 +118,7 @@ private:
             if (const std::optional<double> n = Numeric(v.Piece(2)))
                 Store(CLng(*n), s_.StationNumber);
         }
-        name = TrimSpaces(name);
+        name = Trim(name);
         // The name becomes part of every project file's path.
         if (!name.isEmpty() && !IsSafeFileName(name))
             return Fail(CommonError);
@@ -129,17 +130,6 @@ private:
         if (!FileExists(plan))
             return Fail(QStringLiteral("ОТСУТСТВУЕТ ФАЙЛ") + s_.ProjectBase + QStringLiteral(" РАБОТА НЕВОЗМОЖНА!"));
         return true;
-    }
-
-    static QString TrimSpaces(const QString& text)
-    {
-        qsizetype b = 0;
-        qsizetype e = text.size();
-        while (b < e && text.at(b) == QLatin1Char(' '))
-            ++b;
-        while (e > b && text.at(e - 1) == QLatin1Char(' '))
-            --e;
-        return text.mid(b, e - b);
     }
 
     bool Routes()

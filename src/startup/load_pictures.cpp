@@ -7,6 +7,7 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "util/dialog_service.h"
+#include "util/text_trim.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,7 @@
 #include "util/ini_file.h"
 
 #include "util/cp1251.h"
+#include "util/text_trim.h"
 #include "util/vb.h"
 
 #include <QFile>
@@ -50,13 +51,7 @@ bool IsBlank(char c)
 
 QByteArray TrimBlanks(const QByteArray& text)
 {
-    qsizetype b = 0;
-    qsizetype e = text.size();
-    while (b < e && IsBlank(text.at(b)))
-        ++b;
-    while (e > b && IsBlank(text.at(e - 1)))
-        --e;
-    return text.mid(b, e - b);
+    return TrimEnds(text, IsBlank);
 }
 
 enum class LineKind { Empty, Comment, Section, Entry };

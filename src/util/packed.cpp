@@ -179,16 +179,4 @@ QByteArray FixedText(const QString& text, int width)
     return bytes;
 }
 
-QString TrimFixed(const QString& fixedText)
-{
-    // Only blanks, as VB's Trim: a NUL or tab inside a stored text is data.
-    qsizetype begin = 0;
-    qsizetype end = fixedText.size();
-    while (begin < end && fixedText.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && fixedText.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return fixedText.mid(begin, end - begin);
-}
-
 }  // namespace granary

@@ -61,7 +61,6 @@ private:
 
 // Fixed-width text helpers for one field of a buffer.
 QByteArray FixedText(const QString& text, int width);
-QString TrimFixed(const QString& fixedText);   // trims trailing and leading blanks
 
 // One field list per record serves both directions, so that a field's place,
 // width and order are written once:

@@ -116,6 +116,7 @@ TEST(MachineStatus, KindOfAFullyAddressedMachine)
     Tables tables;
     tables.EquipCount = 3;
     tables.Equip.resize(4);
+    tables.EquipState.resize(4);
     EquipRecord& eq = tables.Equip[2];
     eq.InUse = 1;
     eq.Mode = 1;

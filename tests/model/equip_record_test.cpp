@@ -3,6 +3,7 @@
 #include "distinct_values.h"
 
 #include "util/packed.h"
+#include "util/text_trim.h"
 
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -237,7 +238,7 @@ TEST(EquipRecord, TextsAreBlankPaddedCp1251AndCutAtTheirWidth)
     const std::optional<EquipRecord> back = UnpackEquipRecord(bytes);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->Name, QStringLiteral("Нория 1") + QString(25, QLatin1Char(' ')));
-    EXPECT_EQ(TrimFixed(back->Name), QStringLiteral("Нория 1"));
+    EXPECT_EQ(Trim(back->Name), QStringLiteral("Нория 1"));
     EXPECT_EQ(back->TechNum, QStringLiteral("НОРИЯ-1 ГЛАВНАЯ "));
 }
 

@@ -1,3 +1,4 @@
+#include "model/equip_index.h"
 #include "model/equip_record.h"
 #include "model/plan_capacity.h"
 #include "model/tables.h"
@@ -89,8 +90,8 @@ TEST(EquipTables, SizedFromTheLayoutAndEmptyForARefusedPlan)
     EXPECT_EQ(t.Equip.size(), 768u);
     EXPECT_EQ(t.EquipState.size(), 768u);
     EXPECT_EQ(t.EquipStateSaved.size(), 768u);
-    EXPECT_TRUE(t.IsEquipIndex(767));
-    EXPECT_FALSE(t.IsEquipIndex(768));
+    EXPECT_TRUE(IsEquipIndex(t, 767));
+    EXPECT_FALSE(IsEquipIndex(t, 768));
     EXPECT_EQ(t.CodeIndex(3 * 1024 + 767), 767);
 
     t.Equip[5].InUse = 1;
@@ -98,7 +99,7 @@ TEST(EquipTables, SizedFromTheLayoutAndEmptyForARefusedPlan)
     EXPECT_EQ(t.EquipCount, 0);
     EXPECT_EQ(t.Equip.size(), 1u);
     EXPECT_EQ(t.Equip[0].InUse, 0);
-    EXPECT_FALSE(t.IsEquipIndex(1));
+    EXPECT_FALSE(IsEquipIndex(t, 1));
     EXPECT_EQ(t.CodeIndex(1029), 0);
 }
 

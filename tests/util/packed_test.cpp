@@ -121,9 +121,6 @@ TEST(Packed, FixedTextHelpers)
     EXPECT_EQ(FixedText(QStringLiteral("abcdef"), 4), QByteArray("abcd"));
     EXPECT_EQ(FixedText(QStringLiteral("ab"), 0), QByteArray());
     EXPECT_EQ(FixedText(QStringLiteral("Ж"), 2), QByteArray("\xC6 "));
-    EXPECT_EQ(TrimFixed(QStringLiteral("  Нория 1  ")), QStringLiteral("Нория 1"));
-    EXPECT_EQ(TrimFixed(QStringLiteral("    ")), QString());
-    EXPECT_EQ(TrimFixed(QStringLiteral("\tx ")), QStringLiteral("\tx"));
 }
 
 // A record of every kind of field, with its one field list.

@@ -1,6 +1,7 @@
 #include "engine/processors/analog.h"
 
 #include "alarms/process_records.h"
+#include "model/equip_index.h"
 #include "plant/cycle_state.h"
 #include "plant/element_modes.h"
 #include "plant/plant_context.h"
@@ -118,7 +119,7 @@ void Imitate(PlantContext& form, int index, const Address& a)
     }
 
     const int link = eq.Chan[2].Channel;
-    if (link < 1 || !t.IsEquipIndex(link) || size_t(link) >= t.EquipState.size())
+    if (link < 1 || !IsEquipIndex(t, link))
         return;
     const EquipRecord& le = t.Equip[size_t(link)];
     EquipStateRecord& ls = t.EquipState[size_t(link)];
@@ -158,7 +159,7 @@ void Imitate(PlantContext& form, int index, const Address& a)
 void ProcessAnalogChannel(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!t.IsEquipIndex(index) || size_t(index) >= t.EquipState.size())
+    if (!IsEquipIndex(t, index))
         return;
     EquipRecord& eq = t.Equip[size_t(index)];
     EquipStateRecord& st = t.EquipState[size_t(index)];
@@ -289,7 +290,7 @@ void ProcessAnalogChannel(PlantContext& form, int index)
 void ShowWeigherValue(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!t.IsEquipIndex(index))
+    if (!IsEquipIndex(t, index))
         return;
     const int n = t.Equip[size_t(index)].Chan[0].Controller;
     if (n < 1 || n > WeightScaleCount)
@@ -313,7 +314,7 @@ void ShowWeigherValue(PlantContext& form, int index)
 void SendAnalogToRemote(PlantContext& form, int index, float value)
 {
     Tables& t = form.tables;
-    if (!t.IsEquipIndex(index))
+    if (!IsEquipIndex(t, index))
         return;
     RemoteReport& remote = form.remote;
     const QString name = FieldText(t.Equip[size_t(index)].Name);

@@ -1,13 +1,14 @@
 #include "engine/processors/counter_flow.h"
 
 #include "alarms/alarm_bells.h"
+#include "model/equip_index.h"
 #include "plant/cycle_state.h"
 #include "plant/plant_context.h"
-#include "mimic/element_creators.h"
 #include "mimic/element_display.h"
 #include "model/equip_kinds.h"
 #include "model/tables.h"
 #include "routes/sequencing/failure_messages.h"
+#include "util/text_trim.h"
 #include "util/vb.h"
 #include "util/vb_color.h"
 
@@ -24,12 +25,12 @@ constexpr qint32 AlarmBellMs = 15000;
 void SuperviseCounterFlow(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!t.IsEquipIndex(index) || static_cast<size_t>(index) >= t.EquipState.size())
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
     const int linked = eq.Chan[2].Channel;
-    if (linked == 0 || !t.IsEquipIndex(linked) || static_cast<size_t>(linked) >= t.EquipState.size())
+    if (linked == 0 || !IsEquipIndex(t, linked))
         return;
     const EquipRecord& field = t.Equip[static_cast<size_t>(linked)];
     if (field.PictureType != PictureKind::TextField)

@@ -4,6 +4,7 @@
 #include "alarms/daily_log.h"
 #include "alarms/equip_event_archive.h"
 #include "commands/equip_commands.h"
+#include "model/equip_index.h"
 #include "plant/cycle_state.h"
 #include "plant/plant_context.h"
 #include "engine/processors/motor.h"
@@ -26,7 +27,7 @@ constexpr qint32 AlarmStopTimeoutMs = 2000;
 void ProcessFan(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!t.IsEquipIndex(index) || static_cast<size_t>(index) >= t.EquipState.size())
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];

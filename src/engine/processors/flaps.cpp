@@ -1,6 +1,7 @@
 #include "engine/processors/flaps.h"
 
 #include "alarms/equip_event_archive.h"
+#include "model/equip_index.h"
 #include "plant/cycle_state.h"
 #include "plant/plant_context.h"
 #include "engine/processors/gate_drive.h"
@@ -21,11 +22,6 @@ constexpr int RepairShown = 4;
 // Node number that marks a flap on the Modbus ASCII link at the two plants
 // whose flaps report through it.
 constexpr int ModbusAscNode = 4;
-
-bool IsItem(const Tables& t, int index)
-{
-    return t.IsEquipIndex(index) && static_cast<size_t>(index) < t.EquipState.size();
-}
 
 // The sites with plant I/O on Modbus ASCII read a flap's position back over
 // that link: after each move the link asks device 1 for the two drive
@@ -55,7 +51,7 @@ constexpr int Flap3Down = 10;
 void ProcessFlap(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
@@ -103,7 +99,7 @@ void ProcessFlap(PlantContext& form, int index)
 void ProcessFlap3(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
     const auto& in = st.InBits;

@@ -2,6 +2,7 @@
 
 #include "alarms/equip_event_archive.h"
 #include "commands/demo_switching.h"
+#include "model/equip_index.h"
 #include "plant/cycle_state.h"
 #include "plant/plant_context.h"
 #include "engine/processors/gate_drive.h"
@@ -96,7 +97,7 @@ void ShowPosition(PlantContext& form, int index, qint16 trip, int shown, int eve
 void ProcessGate(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!t.IsEquipIndex(index) || static_cast<size_t>(index) >= t.EquipState.size())
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];

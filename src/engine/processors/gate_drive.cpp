@@ -1,6 +1,7 @@
 #include "engine/processors/gate_drive.h"
 
 #include "commands/output_write.h"
+#include "model/equip_index.h"
 #include "plant/cycle_state.h"
 #include "plant/plant_context.h"
 #include "fieldbus/modbus_coil_channel.h"
@@ -46,7 +47,7 @@ bool EndSwitchMade(quint8 bit, bool invert)
 void StepGateOutputs(PlantContext& form, int index, GateOutputPath path, bool closed, bool open)
 {
     Tables& t = form.tables;
-    if (!t.IsEquipIndex(index) || static_cast<size_t>(index) >= t.EquipState.size())
+    if (!IsEquipIndex(t, index))
         return;
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
     const qint32 cycleMs = form.cycle.CycleTimeMs;
@@ -84,7 +85,7 @@ void StepGateOutputs(PlantContext& form, int index, GateOutputPath path, bool cl
 void DriveGateOutputs(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!t.IsEquipIndex(index) || static_cast<size_t>(index) >= t.EquipState.size())
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     const EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];

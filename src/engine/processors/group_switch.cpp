@@ -1,6 +1,7 @@
 #include "engine/processors/group_switch.h"
 
 #include "alarms/alarm_bells.h"
+#include "model/equip_index.h"
 #include "plant/cycle_state.h"
 #include "plant/plant_context.h"
 #include "model/tables.h"
@@ -77,7 +78,7 @@ void RunSequence(PlantContext& form, int index, qint16 stepSeconds, qint16& requ
 void ProcessGroupSwitch(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!t.IsEquipIndex(index) || static_cast<size_t>(index) >= t.EquipState.size())
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];

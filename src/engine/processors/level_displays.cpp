@@ -1,5 +1,6 @@
 #include "engine/processors/level_displays.h"
 
+#include "model/equip_index.h"
 #include "plant/cycle_state.h"
 #include "plant/plant_context.h"
 #include "engine/processors/count_up.h"
@@ -63,7 +64,7 @@ DconScaling ParseDconScaling(const QString& text)
 void ShowDistanceLevel(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!t.IsEquipIndex(index) || size_t(index) >= t.EquipState.size())
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[size_t(index)];
     EquipStateRecord& st = t.EquipState[size_t(index)];
@@ -108,7 +109,7 @@ void ShowDistanceLevel(PlantContext& form, int index)
 void ShowDconValue(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!t.IsEquipIndex(index) || size_t(index) >= t.EquipState.size())
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[size_t(index)];
     EquipStateRecord& st = t.EquipState[size_t(index)];

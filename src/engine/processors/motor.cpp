@@ -4,12 +4,12 @@
 #include "alarms/daily_log.h"
 #include "alarms/equip_event_archive.h"
 #include "commands/equip_commands.h"
+#include "model/equip_index.h"
 #include "plant/cycle_state.h"
 #include "plant/plant_context.h"
 #include "engine/processors/output_readback.h"
 #include "interlocks/sensor_reactions.h"
 #include "interlocks/start_permission.h"
-#include "mimic/element_creators.h"
 #include "mimic/element_display.h"
 #include "mimic/machine_display.h"
 #include "model/equip_kinds.h"
@@ -17,6 +17,7 @@
 #include "model/tables.h"
 #include "routes/sequencing/failure_messages.h"
 #include "routes/sequencing/start_signal.h"
+#include "util/text_trim.h"
 #include "util/vb.h"
 
 namespace granary {
@@ -114,7 +115,7 @@ struct Machine
             return;
         Tables& t = form.tables;
         const int mirror = eq.Param602;
-        if (!t.IsEquipIndex(mirror) || static_cast<size_t>(mirror) >= t.EquipState.size())
+        if (!IsEquipIndex(t, mirror))
             return;
         t.EquipState[static_cast<size_t>(mirror)].ShownState = st.ShownState;
         ShowMotorState(form, mirror, st.ShownState);
@@ -129,6 +130,31 @@ struct Machine
             st.Blocked = 1;
             Show(Shown::Repair);
         }
+    }
+
+    // The start time-out has run out: the start phase ends, and a start that
+    // waited for its feedback is judged by the input state `inputState` gives.
+    // False when the evaluation of this scan ends here.
+    template <typename InputState> bool EndStartWait(InputState inputState)
+    {
+        st.Countdown = 0;
+        EndStartPhase(form, index);
+        if (st.Value < 1) {
+            st.SensorTrip2 = 0;
+            return true;
+        }
+        st.Value = 0;
+        if (HasTrippedSensor(form, index) > 0) {
+            ReportDeviceFailure(form, index);
+            MarkRoutesOfEquip(form, index);
+            return false;
+        }
+        const int state = inputState();
+        if (state != 1 && state != 3) {
+            StarterFailure(Trimmed(), false);
+            return false;
+        }
+        return true;
     }
 
     void InputStateOff();
@@ -246,7 +272,7 @@ void Machine::StartFailurePath()
     // The lower element of a bucket elevator fails with its upper element.
     if (!reversible && eq.PictureType == PictureKind::BucketElevatorG && eq.Param602 > 0) {
         Tables& t = form.tables;
-        if (t.IsEquipIndex(eq.Param602) && static_cast<size_t>(eq.Param602) < t.EquipState.size()) {
+        if (IsEquipIndex(t, eq.Param602)) {
             t.EquipState[static_cast<size_t>(eq.Param602)].ShownState = Shown::Failure;
             ShowMotorState(form, eq.Param602, Shown::Failure);
         }
@@ -306,17 +332,12 @@ bool NewTrip(qint16 before, qint16 now, qint16 previousRunState, int runState)
     return previousRunState != runState || (before & 0x7F) != (now & 0x7F);
 }
 
-bool IsItem(const Tables& t, int index)
-{
-    return t.IsEquipIndex(index) && static_cast<size_t>(index) < t.EquipState.size();
-}
-
 }  // namespace
 
 void EndStartPhase(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
     if (st.PreBell == 0)
@@ -335,7 +356,7 @@ void EndStartPhase(PlantContext& form, int index)
 void ProcessMotor(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     if (eq.Reverse != 0) {
@@ -369,24 +390,8 @@ void ProcessMotor(PlantContext& form, int index)
         CountDown(st.Countdown, cycleMs);
         if (st.Countdown > 0)
             return;
-        st.Countdown = 0;
-        EndStartPhase(form, index);
-        if (st.Value < 1) {
-            st.SensorTrip2 = 0;
-        } else {
-            // The wait after a start without feedback is over.
-            st.Value = 0;
-            if (HasTrippedSensor(form, index) > 0) {
-                ReportDeviceFailure(form, index);
-                MarkRoutesOfEquip(form, index);
-                return;
-            }
-            const int c = 2 * Signal(st.InBits[0]) + st.InBits[1];
-            if (c != 1 && c != 3) {
-                m.StarterFailure(m.Trimmed(), false);
-                return;
-            }
-        }
+        if (!m.EndStartWait([&] { return 2 * Signal(st.InBits[0]) + st.InBits[1]; }))
+            return;
     }
 
     const int b = 2 * Signal(st.InBits[0]) + st.InBits[1];
@@ -484,7 +489,7 @@ void ProcessMotor(PlantContext& form, int index)
 void ProcessReversible(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
@@ -508,24 +513,13 @@ void ProcessReversible(PlantContext& form, int index)
                 st.Countdown = EndSoonMs;
             return;
         }
-        st.Countdown = 0;
-        EndStartPhase(form, index);
-        if (st.Value < 1) {
-            st.SensorTrip2 = 0;
-        } else {
-            st.Value = 0;
-            if (HasTrippedSensor(form, index) > 0) {
-                ReportDeviceFailure(form, index);
-                MarkRoutesOfEquip(form, index);
-                return;
-            }
+        const auto inputState = [&] {
             const ReverseInputs in = ReadReverseInputs(st);
             st.Value2 = in.direction;
-            if (in.state != 1 && in.state != 3) {
-                m.StarterFailure(m.Trimmed(), false);
-                return;
-            }
-        }
+            return in.state;
+        };
+        if (!m.EndStartWait(inputState))
+            return;
     }
 
     const ReverseInputs in = ReadReverseInputs(st);

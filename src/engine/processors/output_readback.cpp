@@ -1,5 +1,6 @@
 #include "engine/processors/output_readback.h"
 
+#include "model/equip_index.h"
 #include "plant/cycle_state.h"
 #include "plant/plant_context.h"
 #include "model/controller_record.h"
@@ -79,7 +80,7 @@ void SendPanelIndicator(PlantContext& form, int index, qint32 value)
 void MarkRoutesOfEquip(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!t.IsEquipIndex(index) || static_cast<size_t>(index) >= t.EquipState.size())
+    if (!IsEquipIndex(t, index))
         return;
     const EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
     for (size_t r = 0; r < st.RouteMarks.size() && r < t.Routes.size(); ++r)

@@ -3,6 +3,7 @@
 #include "alarms/daily_log.h"
 #include "alarms/equip_event_archive.h"
 #include "commands/output_write.h"
+#include "model/equip_index.h"
 #include "plant/cycle_state.h"
 #include "plant/plant_context.h"
 #include "engine/processors/output_readback.h"
@@ -25,11 +26,6 @@ constexpr quint8 OpcDrivenPipePosition = 69;
 
 constexpr qint32 NotAtPosition = VbRgb(192, 192, 192);
 constexpr qint32 AtPosition = VbRgb(0, 255, 0);
-
-bool IsItem(const Tables& t, int index)
-{
-    return t.IsEquipIndex(index) && static_cast<size_t>(index) < t.EquipState.size();
-}
 
 // The pipe's entry in the group table; nullptr for a pipe number outside 1..24.
 TubeGroupRecord* PipeGroup(Tables& t, int pipe)
@@ -204,7 +200,7 @@ int PositionSignal(PlantContext& form, const EquipRecord& eq, const EquipStateRe
 void ProcessTubePosition(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
@@ -265,7 +261,7 @@ void ProcessTubePosition(PlantContext& form, int index)
 void ProcessGateTubePosition(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
     const quint8 a = st.InBits[3];

@@ -1,6 +1,7 @@
 #include "engine/processors/regulators.h"
 
 #include "alarms/alarm_bells.h"
+#include "model/equip_index.h"
 #include "plant/cycle_state.h"
 #include "plant/plant_context.h"
 #include "engine/processors/value_displays.h"
@@ -162,7 +163,7 @@ void InverterStepRegulator(PlantContext& form, int index)
 void ProcessRegulator(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!t.IsEquipIndex(index) || size_t(index) >= t.EquipState.size())
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[size_t(index)];
     // The spinner starts at the setting the element keeps in CropIdx.

@@ -1,6 +1,7 @@
 #include "engine/processors/repair_markers.h"
 
 #include "devices/device_collection.h"
+#include "model/equip_index.h"
 #include "plant/element_modes.h"
 #include "plant/plant_context.h"
 #include "mimic/display_record.h"
@@ -93,7 +94,7 @@ MimicElementRecord* MarkedControl(PlantContext& form, int index, qint16 mode)
 void ShowSensorRepairMarkers(PlantContext& form)
 {
     const Tables& t = form.tables;
-    for (int i = 1; t.IsEquipIndex(i); ++i) {
+    for (int i = 1; IsEquipIndex(t, i); ++i) {
         if (t.Equip[static_cast<size_t>(i)].InUse != 0 && HasSensorInRepair(t, i))
             ShowRepairMarker(form, i);
     }
@@ -102,7 +103,7 @@ void ShowSensorRepairMarkers(PlantContext& form)
 bool ShowRepairMarker(PlantContext& form, int index)
 {
     const Tables& t = form.tables;
-    if (!t.IsEquipIndex(index))
+    if (!IsEquipIndex(t, index))
         return false;
     ElementDisplayRecord* element = form.mimic.Element(index);
     if (element == nullptr || element->RepairMarker.Loaded)

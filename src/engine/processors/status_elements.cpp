@@ -2,17 +2,18 @@
 
 #include "alarms/daily_log.h"
 #include "alarms/equip_event_archive.h"
+#include "model/equip_index.h"
 #include "plant/cycle_state.h"
 #include "plant/plant_context.h"
 #include "engine/processors/motor.h"
 #include "interlocks/sensor_reactions.h"
-#include "mimic/element_creators.h"
 #include "mimic/element_display.h"
 #include "mimic/level_picture.h"
 #include "mimic/machine_display.h"
 #include "model/images.h"
 #include "model/tables.h"
 #include "sites/site_start_outputs.h"
+#include "util/text_trim.h"
 #include "util/vb.h"
 #include "util/vb_color.h"
 
@@ -30,17 +31,12 @@ constexpr qint16 OffOnAlarmFlag = 0x2000;
 constexpr qint16 SensorBellFlag = 2;
 constexpr int SensorElementSlots = 8;
 
-bool IsItem(const Tables& t, int index)
-{
-    return t.IsEquipIndex(index) && static_cast<size_t>(index) < t.EquipState.size();
-}
-
 }  // namespace
 
 void ProcessPulseButton(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const ChanRecord& chan = t.Equip[static_cast<size_t>(index)].Chan[0];
     // The address is taken as bytes; one that is no byte matches no report.
@@ -67,7 +63,7 @@ void ProcessPulseButton(PlantContext& form, int index)
 void ProcessFlapPicture(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
     if (st.Countdown >= 1) {
@@ -85,7 +81,7 @@ void ProcessFlapPicture(PlantContext& form, int index)
 void ProcessBellCheck(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
@@ -125,7 +121,7 @@ void ProcessBellCheck(PlantContext& form, int index)
 void ProcessSensorPanel(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];

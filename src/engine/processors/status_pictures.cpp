@@ -1,5 +1,6 @@
 #include "engine/processors/status_pictures.h"
 
+#include "model/equip_index.h"
 #include "plant/cycle_state.h"
 #include "plant/plant_context.h"
 #include "interlocks/sensor_warn.h"
@@ -19,11 +20,6 @@ constexpr qint32 LinkSilenceMs = 7000;
 // Sensor slots a sensor element shows; slots 8..11 do not count.
 constexpr int ShownSensorSlots = 8;
 
-bool IsItem(const Tables& t, int index)
-{
-    return t.IsEquipIndex(index) && static_cast<size_t>(index) < t.EquipState.size();
-}
-
 void ShowLevel(PlantContext& form, int index, EquipStateRecord& st, int level)
 {
     if (st.ShownState == level)
@@ -37,7 +33,7 @@ void ShowLevel(PlantContext& form, int index, EquipStateRecord& st, int level)
 void ShowLinkStateIndicator(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     const int address = t.Equip[static_cast<size_t>(index)].Chan[0].Controller;
     if (address < 1 || address > FieldBusDevices)
@@ -64,7 +60,7 @@ void ShowLinkStateIndicator(PlantContext& form, int index)
 void ShowSensorElementState(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!IsItem(t, index))
+    if (!IsEquipIndex(t, index))
         return;
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
     for (int slot = 0; slot < ShownSensorSlots; ++slot) {

@@ -2,6 +2,7 @@
 
 #include "alarms/alarm_bells.h"
 #include "alarms/process_records.h"
+#include "model/equip_index.h"
 #include "plant/cycle_state.h"
 #include "plant/plant_context.h"
 #include "engine/processors/count_up.h"
@@ -73,7 +74,7 @@ quint8 ShiftTag(const EquipRecord& eq)
 int RouteOfLinked(const Tables& t, const EquipRecord& eq)
 {
     const int linked = eq.LinkedEquip;
-    if (linked == 0 || !t.IsEquipIndex(linked) || size_t(linked) >= t.EquipState.size())
+    if (linked == 0 || !IsEquipIndex(t, linked))
         return -1;
     const auto& marks = t.EquipState[size_t(linked)].RouteMarks;
     for (size_t j = 0; j < marks.size(); ++j)
@@ -88,7 +89,7 @@ void ShowLinkedStatus(PlantContext& form, const EquipRecord& eq, qint16 noReply)
 {
     const int link = eq.Param600;
     const Tables& t = form.tables;
-    if (link <= 0 || !t.IsEquipIndex(link) || size_t(link) >= t.EquipState.size() || t.Equip[size_t(link)].InUse == 0)
+    if (link <= 0 || !IsEquipIndex(t, link) || t.Equip[size_t(link)].InUse == 0)
         return;
     const int level = noReply >= SilentRequests ? 1 : 0;
     if (t.EquipState[size_t(link)].ShownState != level)
@@ -285,7 +286,7 @@ QString ResetToolTip(int day, int month, int year, int hour, int minute, int sec
 void ShowM2000Weight(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!t.IsEquipIndex(index) || size_t(index) >= t.EquipState.size())
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[size_t(index)];
     EquipStateRecord& st = t.EquipState[size_t(index)];
@@ -324,7 +325,7 @@ void ShowM2000Weight(PlantContext& form, int index)
 void ProcessTextField(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!t.IsEquipIndex(index) || size_t(index) >= t.EquipState.size())
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[size_t(index)];
     if (eq.LocalControl == KindM2000)

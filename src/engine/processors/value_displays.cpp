@@ -1,6 +1,7 @@
 #include "engine/processors/value_displays.h"
 
 #include "alarms/process_records.h"
+#include "model/equip_index.h"
 #include "plant/element_modes.h"
 #include "plant/plant_context.h"
 #include "engine/processors/output_readback.h"
@@ -59,7 +60,7 @@ qint16 CheckIoAddress(const PlantContext& form, int controller, int card, int ch
 void ShowScaleGatePicture(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!t.IsEquipIndex(index) || size_t(index) >= t.EquipState.size())
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[size_t(index)];
     const int n = eq.Chan[0].Controller;
@@ -87,7 +88,7 @@ void ShowScaleGatePicture(PlantContext& form, int index)
 void ShowScaleTotal(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!t.IsEquipIndex(index))
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[size_t(index)];
     const int a = eq.Chan[0].Controller - 1;
@@ -124,7 +125,7 @@ void ShowScaleTotal(PlantContext& form, int index)
 void ShowDosingSum(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!t.IsEquipIndex(index) || size_t(index) >= t.EquipState.size())
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[size_t(index)];
     float sum = 0;
@@ -133,7 +134,7 @@ void ShowDosingSum(PlantContext& form, int index)
         if (code <= 0)
             continue;
         const int e = t.CodeIndex(code);
-        if (!t.IsEquipIndex(e) || size_t(e) >= t.EquipState.size() || t.Equip[size_t(e)].Mode != ElementMode::Text)
+        if (!IsEquipIndex(t, e) || t.Equip[size_t(e)].Mode != ElementMode::Text)
             continue;
         sum += float(t.EquipState[size_t(e)].Total);
         collected = true;
@@ -149,7 +150,7 @@ void ShowDosingSum(PlantContext& form, int index)
 QString GetSiloCodeText(const PlantContext& form, int link, int code)
 {
     const Tables& t = form.tables;
-    if (!t.IsEquipIndex(link))
+    if (!IsEquipIndex(t, link))
         return QString();
     const EquipRecord& eq = t.Equip[size_t(link)];
     if (eq.Mode == ElementMode::Silo) {
@@ -172,7 +173,7 @@ QString GetSiloCodeText(const PlantContext& form, int link, int code)
 void ShowPositionCode(PlantContext& form, int index)
 {
     Tables& t = form.tables;
-    if (!t.IsEquipIndex(index) || size_t(index) >= t.EquipState.size())
+    if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[size_t(index)];
     const int c = eq.Chan[0].Controller - 1;
@@ -213,7 +214,7 @@ void ShowPositionCode(PlantContext& form, int index)
         label->Caption = text;
     const auto number = ParseNumber(s);
     SendPanelIndicator(form, index, number ? CLng(*number).value_or(0) : 0);
-    if (link > 0 && t.IsEquipIndex(link) && size_t(link) < t.EquipState.size())
+    if (link > 0 && IsEquipIndex(t, link))
         t.EquipState[size_t(link)].Value = qint16(code);
 }
 

@@ -1,6 +1,6 @@
 #include "engine/processors/value_text.h"
 
-#include "util/packed.h"
+#include "util/text_trim.h"
 #include "util/vb.h"
 
 #include <cmath>
@@ -10,7 +10,7 @@ namespace granary {
 QString FieldText(const QString& fixed)
 {
     const qsizetype nul = fixed.indexOf(QChar(0));
-    return TrimFixed(nul < 0 ? fixed : fixed.left(nul));
+    return Trim(nul < 0 ? fixed : fixed.left(nul));
 }
 
 double SingleValue(float value)

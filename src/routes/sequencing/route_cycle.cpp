@@ -1,5 +1,6 @@
 #include "routes/sequencing/route_cycle.h"
 
+#include "model/equip_index.h"
 #include "plant/cycle_state.h"
 #include "plant/plant_context.h"
 #include "mimic/element_display.h"
@@ -59,7 +60,7 @@ void DrawRoute(PlantContext& form, int route, int pictureState, int lineState, i
     if (list == DrawRouteEquipment && form.tables.EquipCodeBase > 0) {
         for (int k = 0; k < r->Equipment.ItemCount(); ++k) {
             const qint32 index = form.tables.CodeIndex(r->Equipment.Items[static_cast<size_t>(k)]);
-            if (form.tables.IsEquipIndex(index))
+            if (IsEquipIndex(form.tables, index))
                 ShowEquipState(form, index, pictureState);
         }
     }

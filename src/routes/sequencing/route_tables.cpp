@@ -1,5 +1,6 @@
 #include "routes/sequencing/route_tables.h"
 
+#include "model/equip_index.h"
 #include "model/equip_kinds.h"
 #include "model/settings.h"
 #include "model/tables.h"
@@ -64,7 +65,7 @@ void LoadRouteTable(Tables& tables, const Settings& settings)
         auto& column = tables.GateGroupTable[g];
         column.fill(0);
         qint16 n = 0;
-        for (int i = 1; tables.IsEquipIndex(i); ++i) {
+        for (int i = 1; IsEquipIndex(tables, i); ++i) {
             const EquipRecord& eq = tables.Equip[size_t(i)];
             if (eq.PictureType != PictureKind::Gate || eq.GateSystem != qint32(g) + 1)
                 continue;
@@ -79,7 +80,7 @@ void LoadRouteTable(Tables& tables, const Settings& settings)
 void BuildEquipGroups(const Tables& tables, TubeGroupTable& groups)
 {
     std::vector<int> positions;
-    for (int i = 1; tables.IsEquipIndex(i); ++i) {
+    for (int i = 1; IsEquipIndex(tables, i); ++i) {
         const EquipRecord& eq = tables.Equip[size_t(i)];
         if (eq.InUse != 0 && eq.PictureType == PictureKind::PipePosition)
             positions.push_back(i);

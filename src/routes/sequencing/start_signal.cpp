@@ -1,12 +1,11 @@
 #include "routes/sequencing/start_signal.h"
 
 #include "commands/demo_inputs.h"
+#include "commands/output_write.h"
 #include "plant/plant_context.h"
 #include "model/bell_tables.h"
 #include "model/settings.h"
 #include "model/tables.h"
-
-#include <vector>
 
 namespace granary {
 
@@ -16,14 +15,7 @@ void StartSignalOff(PlantContext& form)
     if (!bells.StartSignalSerial)
         return;
     if (form.settings.WorkMode) {
-        const QByteArray& frame = bells.StartSignalFrameOff;
-        if (!form.sendFrame || frame.size() < 2)
-            return;
-        std::vector<int> bytes;
-        for (const char b : frame)
-            bytes.push_back(static_cast<quint8>(b));
-        form.sendFrame(bytes);
-        form.sendFrame(bytes);
+        SendTwice(form, bells.StartSignalFrameOff);
         return;
     }
     for (const ByteAddrRecord& output : bells.StartSignalTable)
