@@ -5,6 +5,7 @@
 #include "link/controller_link.h"
 #include "model/controller_record.h"
 #include "model/equip_index.h"
+#include "commands/command_layer.h"
 
 #include <QStringList>
 

@@ -5,6 +5,7 @@
 #include "model/images.h"
 #include "model/sensor_table.h"
 #include "plant/plant_context.h"
+#include "model/tables.h"
 
 namespace granary {
 

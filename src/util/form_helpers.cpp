@@ -1,4 +1,5 @@
 #include "util/form_helpers.h"
+#include "util/text_trim.h"
 
 #include "util/dialog_service.h"
 #include "util/packed.h"
@@ -121,7 +122,7 @@ qint32 MsgBoxTopmost(DialogService& dialogs, const QString& text, QString& title
 
 bool PasswordEntryAccepted(const QString& entry, const QString& validPassword)
 {
-    return !validPassword.isEmpty() && TrimFixed(entry) == validPassword;
+    return !validPassword.isEmpty() && Trim(entry) == validPassword;
 }
 
 bool RequestPassword(PasswordPrompt& prompt, const QString& validPassword, const QString& title)

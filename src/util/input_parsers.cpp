@@ -1,4 +1,5 @@
 #include "util/input_parsers.h"
+#include "util/text_trim.h"
 
 #include "util/form_helpers.h"
 #include "util/packed.h"
@@ -178,7 +179,7 @@ std::optional<QString> TextBeforeSlash(const QString& text)
     const qsizetype p = text.indexOf(QLatin1Char('/'));
     if (p < 0)
         return std::nullopt;
-    return TrimFixed(text.left(p));  // blanks only, as typed units carry them
+    return Trim(text.left(p));  // blanks only, as typed units carry them
 }
 
 QString CapitalizeFirst(const QString& text)
