@@ -14,63 +14,63 @@ namespace {
 
 constexpr quint8 ListedBell = 0x80;
 
-void SwitchAllBells(PlantContext& form, bool on)
+void SwitchAllBells(PlantContext& plant, bool on)
 {
-    const BellTables& bells = form.tables.Bells;
+    const BellTables& bells = plant.tables.Bells;
     const QByteArray& frame = on ? bells.BellFrameOn : bells.BellFrameOff;
     if (frame.isEmpty())
         return;
-    if (form.settings.WorkMode) {
-        SendTwice(form, frame);
+    if (plant.settings.WorkMode) {
+        SendTwice(plant, frame);
         return;
     }
     for (const ByteAddrRecord& bell : bells.BellCollTable)
         if ((bell.Flags & ListedBell) != 0)
-            SetOutputBit(form, bell.Controller, bell.Card, bell.Channel, on ? 1 : 0, 0);
+            SetOutputBit(plant, bell.Controller, bell.Card, bell.Channel, on ? 1 : 0, 0);
 }
 
 }  // namespace
 
-void StartAlarmBell(PlantContext& form, qint32 durationMs, int index)
+void StartAlarmBell(PlantContext& plant, qint32 durationMs, int index)
 {
-    if (!form.settings.BellPresent)
+    if (!plant.settings.BellPresent)
         return;
-    const Tables& t = form.tables;
+    const Tables& t = plant.tables;
     if (index != 0) {
         // Only an item whose bell is connected sounds its failure.
         if (!IsEquipIndex(t, index)
             || t.EquipState[static_cast<size_t>(index)].BellArmed == 0)
             return;
     }
-    AlarmBells& b = form.bellSignals;
+    AlarmBells& b = plant.bellSignals;
     b.Bell1Ms = durationMs;
     b.Bell1Alarm = true;
     b.Bell1Warning = false;
     b.AlarmEquip = static_cast<qint16>(index);
     b.IndicatorRed = true;
-    if (form.settings.AlarmSoundOn)
+    if (plant.settings.AlarmSoundOn)
         b.SoundPending = true;
 }
 
-void StartAlarmBell2(PlantContext& form, qint32 durationMs, int index)
+void StartAlarmBell2(PlantContext& plant, qint32 durationMs, int index)
 {
-    if (!form.settings.BellPresent)
+    if (!plant.settings.BellPresent)
         return;
-    AlarmBells& b = form.bellSignals;
+    AlarmBells& b = plant.bellSignals;
     b.Bell2Ms = durationMs;
     b.Bell2Alarm = true;
     b.Bell2Warning = false;
     b.AlarmEquip = static_cast<qint16>(index);
     b.IndicatorRed = true;
-    if (form.settings.AlarmSoundOn)
+    if (plant.settings.AlarmSoundOn)
         b.SoundPending = true;
 }
 
-void StartWarningBell(PlantContext& form, int, qint32 durationMs)
+void StartWarningBell(PlantContext& plant, int, qint32 durationMs)
 {
-    if (!form.settings.BellPresent)
+    if (!plant.settings.BellPresent)
         return;
-    AlarmBells& b = form.bellSignals;
+    AlarmBells& b = plant.bellSignals;
     // A warning already sounding runs to its own end.
     if (!b.Bell1Warning) {
         b.Bell1Warning = true;
@@ -85,14 +85,14 @@ void StartWarningBell(PlantContext& form, int, qint32 durationMs)
     b.IndicatorRed = true;
 }
 
-void AllBellsOn(PlantContext& form, int)
+void AllBellsOn(PlantContext& plant, int)
 {
-    SwitchAllBells(form, true);
+    SwitchAllBells(plant, true);
 }
 
-void AllBellsOff(PlantContext& form, int)
+void AllBellsOff(PlantContext& plant, int)
 {
-    SwitchAllBells(form, false);
+    SwitchAllBells(plant, false);
 }
 
 }  // namespace granary

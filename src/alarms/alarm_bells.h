@@ -29,15 +29,15 @@ struct AlarmBells
 
 // Alarm on bell 1 for `durationMs`. Nothing without a bell, or when `index` is
 // an item (not 0) whose bell is not armed.
-void StartAlarmBell(PlantContext& form, qint32 durationMs, int index);
+void StartAlarmBell(PlantContext& plant, qint32 durationMs, int index);
 // Alarm on bell 2 for `durationMs`. Nothing without a bell.
-void StartAlarmBell2(PlantContext& form, qint32 durationMs, int index);
+void StartAlarmBell2(PlantContext& plant, qint32 durationMs, int index);
 // Pre-start warning on both bells for `durationMs`; `flag` is not used.
-void StartWarningBell(PlantContext& form, int flag, qint32 durationMs);
+void StartWarningBell(PlantContext& plant, int flag, qint32 durationMs);
 // All bells of the bell list on or off: the prepared frame twice in work mode,
 // the outputs set or cleared in the input image in demonstration. Nothing
 // when no bell list was loaded. The argument is not used.
-void AllBellsOn(PlantContext& form, int unused = 0);
-void AllBellsOff(PlantContext& form, int unused = 0);
+void AllBellsOn(PlantContext& plant, int unused = 0);
+void AllBellsOff(PlantContext& plant, int unused = 0);
 
 }  // namespace granary

@@ -6,7 +6,7 @@ namespace granary {
 struct PlantContext;
 
 // Advance the phases of bell 1 and bell 2 by one 500 ms tick.
-void BellTimerTick(PlantContext& form);
-void Bell2TimerTick(PlantContext& form);
+void BellTimerTick(PlantContext& plant);
+void Bell2TimerTick(PlantContext& plant);
 
 }  // namespace granary

@@ -17,9 +17,9 @@ QString DailyLogName(const QDate& day)
     return FormatDate(day).replace(QLatin1Char('.'), QLatin1Char('^')).replace(QLatin1Char('/'), QLatin1Char('^'));
 }
 
-void WriteLogLine(PlantContext& form, const QString& text, int withTime)
+void WriteLogLine(PlantContext& plant, const QString& text, int withTime)
 {
-    AppendLogLine(form.settings.LogPath, form.clock.Now(), text, withTime);
+    AppendLogLine(plant.settings.LogPath, plant.clock.Now(), text, withTime);
 }
 
 void AppendLogLine(const QString& logPath, const QDateTime& now, const QString& text, int withTime)

@@ -15,7 +15,7 @@ QString DailyLogName(const QDate& day);
 // Appends `text` as one line to today's log; with `withTime` above 0 the line
 // starts with two blanks, the time and two blanks. Creates the log folder when
 // it is missing; a log that cannot be written loses the line.
-void WriteLogLine(PlantContext& form, const QString& text, int withTime);
+void WriteLogLine(PlantContext& plant, const QString& text, int withTime);
 // The same for the log folder `logPath` at the time `now`, for writers that
 // run outside the plant; nothing when no log folder is set.
 void AppendLogLine(const QString& logPath, const QDateTime& now, const QString& text, int withTime);

@@ -112,12 +112,12 @@ std::vector<EquipEventRecord> ReadEquipEvents(const QString& path)
     return records;
 }
 
-void ArchEquipEvent(PlantContext& form, int equip, int event, int value1, int value2, int value3, int flag)
+void ArchEquipEvent(PlantContext& plant, int equip, int event, int value1, int value2, int value3, int flag)
 {
-    const QString folder = form.settings.ArchivePath;
+    const QString folder = plant.settings.ArchivePath;
     if (folder.isEmpty())
         return;
-    const QDateTime now = form.clock.Now();
+    const QDateTime now = plant.clock.Now();
     EquipEventRecord record;
     record.Equip = WrapInt16(equip);
     record.Event = WrapInt16(event);

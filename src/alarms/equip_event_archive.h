@@ -52,6 +52,6 @@ std::vector<EquipEventRecord> ReadEquipEvents(const QString& path);
 // Appends one event stamped with the current date and time to today's archive
 // in the archive folder. Values are taken as 16-bit patterns (32768 and
 // -32768 are the same alarm word). Failures drop the event quietly.
-void ArchEquipEvent(PlantContext& form, int equip, int event, int value1, int value2, int value3, int flag);
+void ArchEquipEvent(PlantContext& plant, int equip, int event, int value1, int value2, int value3, int flag);
 
 }  // namespace granary

@@ -18,21 +18,21 @@ template <typename T> void Keep(std::deque<T>& list, T entry)
 
 }  // namespace
 
-void SaveTrendRecord(PlantContext& form, int channel, float value)
+void SaveTrendRecord(PlantContext& plant, int channel, float value)
 {
-    Keep(form.processLog.TrendSamples, TrendSample { qint16(channel), form.clock.Now(), value });
+    Keep(plant.processLog.TrendSamples, TrendSample { qint16(channel), plant.clock.Now(), value });
 }
 
-void WriteSuspensionsLog(PlantContext& form, float value, int index)
+void WriteSuspensionsLog(PlantContext& plant, float value, int index)
 {
-    Keep(form.processLog.LogDbRows, LogDbRow { form.clock.Now(), qint16(index), 1, value });
+    Keep(plant.processLog.LogDbRows, LogDbRow { plant.clock.Now(), qint16(index), 1, value });
 }
 
-bool LogShiftValue(PlantContext& form, const QString& name, double value, quint8 tag)
+bool LogShiftValue(PlantContext& plant, const QString& name, double value, quint8 tag)
 {
-    if (form.settings.ScaleBasePath.trimmed().isEmpty())
+    if (plant.settings.ScaleBasePath.trimmed().isEmpty())
         return false;
-    Keep(form.processLog.ShiftValues, ShiftValue { name, value, tag, form.clock.Now() });
+    Keep(plant.processLog.ShiftValues, ShiftValue { name, value, tag, plant.clock.Now() });
     return true;
 }
 

@@ -52,11 +52,11 @@ struct ProcessRecords
 };
 
 // One trend sample of `channel`, stamped now. The caller checks TrendEnabled.
-void SaveTrendRecord(PlantContext& form, int channel, float value);
+void SaveTrendRecord(PlantContext& plant, int channel, float value);
 // One database row: now, device `index`, parameter 1, `value`.
-void WriteSuspensionsLog(PlantContext& form, float value, int index);
+void WriteSuspensionsLog(PlantContext& plant, float value, int index);
 // One value for the day's shift totals; nothing is written and false is
 // returned when the station has no scales folder.
-bool LogShiftValue(PlantContext& form, const QString& name, double value, quint8 tag);
+bool LogShiftValue(PlantContext& plant, const QString& name, double value, quint8 tag);
 
 }  // namespace granary

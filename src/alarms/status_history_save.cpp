@@ -9,10 +9,10 @@
 
 namespace granary {
 
-void SaveStatusHistory(PlantContext& form)
+void SaveStatusHistory(PlantContext& plant)
 {
-    const Tables& t = form.tables;
-    if (form.settings.DataPath.isEmpty() || t.EquipCount < 1)
+    const Tables& t = plant.tables;
+    if (plant.settings.DataPath.isEmpty() || t.EquipCount < 1)
         return;
     const int count = std::min<int>(t.EquipCount, static_cast<int>(t.EquipState.size()));
     QByteArray data;
@@ -20,7 +20,7 @@ void SaveStatusHistory(PlantContext& form)
     for (int i = 0; i < count; ++i)
         data += PackEquipStateRecord(t.EquipState[static_cast<size_t>(i)]);
     // Replaced whole, so a reader never sees half a save.
-    QSaveFile file(JoinPath(form.settings.DataPath, QStringLiteral("HistStatus.dt")));
+    QSaveFile file(JoinPath(plant.settings.DataPath, QStringLiteral("HistStatus.dt")));
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(data);

@@ -7,6 +7,6 @@ struct PlantContext;
 
 // Writes the status history; a file that cannot be written keeps its last
 // complete state.
-void SaveStatusHistory(PlantContext& form);
+void SaveStatusHistory(PlantContext& plant);
 
 }  // namespace granary

@@ -97,12 +97,12 @@ QByteArray CommandFrame::Bytes() const
     return bytes;
 }
 
-bool CommandFrame::Send(PlantContext& form, int repeats)
+bool CommandFrame::Send(PlantContext& plant, int repeats)
 {
-    if (!Ok() || !form.sendFrame)
+    if (!Ok() || !plant.sendFrame)
         return false;
     for (int k = 0; k < repeats; ++k)
-        form.sendFrame(std::span<const int>(values_));
+        plant.sendFrame(std::span<const int>(values_));
     return true;
 }
 

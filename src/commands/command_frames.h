@@ -57,7 +57,7 @@ public:
     const std::vector<int>& Values() const { return values_; }
     // Queues the frame `repeats` times in a row on the controller link; a
     // frame with a field that did not fit is logged and not queued.
-    bool Send(PlantContext& form, int repeats);
+    bool Send(PlantContext& plant, int repeats);
 
 private:
     void Misfit(int value, const char* field, int row, int limit);

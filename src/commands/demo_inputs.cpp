@@ -21,14 +21,14 @@ constexpr int MaxController = 31;
 constexpr int WordChannels = 32;  // channels of a card's 32-bit input word
 constexpr int BoardChannels = 8;  // channels of a byte-wide board card
 
-const EquipRecord* Item(const PlantContext& form, int index)
+const EquipRecord* Item(const PlantContext& plant, int index)
 {
-    return IsEquipIndex(form.tables, index) ? &form.tables.Equip[static_cast<size_t>(index)] : nullptr;
+    return IsEquipIndex(plant.tables, index) ? &plant.tables.Equip[static_cast<size_t>(index)] : nullptr;
 }
 
-const ChanRecord* Row(const PlantContext& form, int index, int row)
+const ChanRecord* Row(const PlantContext& plant, int index, int row)
 {
-    const EquipRecord* eq = Item(form, index);
+    const EquipRecord* eq = Item(plant, index);
     if (eq == nullptr || row < 0 || row >= static_cast<int>(eq->Chan.size()))
         return nullptr;
     return &eq->Chan[static_cast<size_t>(row)];
@@ -47,20 +47,20 @@ template <typename Image> void ChangeMask(Image& image, int device, int reg, int
 
 }  // namespace
 
-void SetOutputBit(PlantContext& form, int controller, int card, int channel, int value, int subnet)
+void SetOutputBit(PlantContext& plant, int controller, int card, int channel, int value, int subnet)
 {
-    const ControllerTable& ct = form.tables.Controllers;
+    const ControllerTable& ct = plant.tables.Controllers;
     if (controller < 1 || controller > MaxController || card < 1 || card > ct.MaxNumSlots || channel < 1
         || channel > ct.MaxNumChannInSlot)
         return;
-    Images& img = form.tables.Images;
+    Images& img = plant.tables.Images;
     const int c = controller - 1;
     const int d = card - 1;
     const bool on = value != 0;
     if (subnet == 0) {
         if (channel > WordChannels || !img.InputWords.Contains(c, d))
             return;
-        const qint32 mask = form.settings.BitMasks[static_cast<size_t>(channel - 1)];
+        const qint32 mask = plant.settings.BitMasks[static_cast<size_t>(channel - 1)];
         qint32& word = img.InputWords(c, d);
         word = on ? (word | mask) : (word & ~mask);
     } else {
@@ -73,79 +73,79 @@ void SetOutputBit(PlantContext& form, int controller, int card, int channel, int
         quint8& byte = img.InputBytes2(c, d);
         byte = static_cast<quint8>(on ? (byte | mask) : (byte & ~mask));
     }
-    CommandLayer& layer = form.commands;
+    CommandLayer& layer = plant.commands;
     if (layer.SaveDebugChannels) {
-        SaveDebugChannelStatus(form.settings.CommutPath, img, c, d);
+        SaveDebugChannelStatus(plant.settings.CommutPath, img, c, d);
         layer.SaveDebugChannels = false;
     }
 }
 
-void SetEquipMainRegBit(PlantContext& form, int index, int on)
+void SetEquipMainRegBit(PlantContext& plant, int index, int on)
 {
-    const EquipRecord* eq = Item(form, index);
+    const EquipRecord* eq = Item(plant, index);
     if (eq == nullptr)
         return;
     const ChanRecord& coil = eq->Chan[0];
     const ChanRecord& input = eq->Chan[1];
-    ChangeMask(form.tables.Images.ModbusRegA, coil.Controller, coil.Card + form.modbus.CoilRegShift, coil.Channel, on != 0);
-    ChangeMask(form.tables.Images.ModbusRegC, input.Controller, input.Card + form.modbus.InpRegShift, input.Channel, on != 0);
+    ChangeMask(plant.tables.Images.ModbusRegA, coil.Controller, coil.Card + plant.modbus.CoilRegShift, coil.Channel, on != 0);
+    ChangeMask(plant.tables.Images.ModbusRegC, input.Controller, input.Card + plant.modbus.InpRegShift, input.Channel, on != 0);
 }
 
-void SetEquipRegBit(PlantContext& form, int index, int channel, int on)
+void SetEquipRegBit(PlantContext& plant, int index, int channel, int on)
 {
-    if (const ChanRecord* row = Row(form, index, channel))
-        ChangeMask(form.tables.Images.ModbusRegC, row->Controller, row->Card + form.modbus.InpRegShift, row->Channel, on != 0);
+    if (const ChanRecord* row = Row(plant, index, channel))
+        ChangeMask(plant.tables.Images.ModbusRegC, row->Controller, row->Card + plant.modbus.InpRegShift, row->Channel, on != 0);
 }
 
-void SetRegisterBits(PlantContext& form, int device, int reg, int mask, int on)
+void SetRegisterBits(PlantContext& plant, int device, int reg, int mask, int on)
 {
-    ChangeMask(form.tables.Images.ModbusRegC, device, reg + form.modbus.InpRegShift, mask, on >= 1);
+    ChangeMask(plant.tables.Images.ModbusRegC, device, reg + plant.modbus.InpRegShift, mask, on >= 1);
 }
 
-void SetEquipMainRegBitWide(PlantContext& form, int index, int on)
+void SetEquipMainRegBitWide(PlantContext& plant, int index, int on)
 {
-    const EquipRecord* eq = Item(form, index);
+    const EquipRecord* eq = Item(plant, index);
     if (eq == nullptr)
         return;
-    form.commands.SaveDebugChannels = true;
+    plant.commands.SaveDebugChannels = true;
     for (int row = 0; row < 2; ++row) {
         const ChanRecord& chan = eq->Chan[static_cast<size_t>(row)];
-        ChangeMask(form.tables.Images.ModbusRegB, chan.Controller, chan.Card, chan.Channel, on != 0);
+        ChangeMask(plant.tables.Images.ModbusRegB, chan.Controller, chan.Card, chan.Channel, on != 0);
     }
 }
 
-void SetEquipRegBitWide(PlantContext& form, int index, int channel, int on)
+void SetEquipRegBitWide(PlantContext& plant, int index, int channel, int on)
 {
-    if (const ChanRecord* row = Row(form, index, channel))
-        ChangeMask(form.tables.Images.ModbusRegB, row->Controller, row->Card, row->Channel, on != 0);
+    if (const ChanRecord* row = Row(plant, index, channel))
+        ChangeMask(plant.tables.Images.ModbusRegB, row->Controller, row->Card, row->Channel, on != 0);
 }
 
-void SetRegisterBitsWide(PlantContext& form, int device, int reg, int mask, int on)
+void SetRegisterBitsWide(PlantContext& plant, int device, int reg, int mask, int on)
 {
-    ChangeMask(form.tables.Images.ModbusRegB, device, reg, mask, on >= 1);
+    ChangeMask(plant.tables.Images.ModbusRegB, device, reg, mask, on >= 1);
 }
 
-bool SetOutputState(PlantContext& form, int controller, int card, int channel, quint8 value)
+bool SetOutputState(PlantContext& plant, int controller, int card, int channel, quint8 value)
 {
     if (controller == 0 || card == 0 || channel == 0)
         return false;
-    return form.tables.Images.OutputImage.Set(value, controller - 1, card - 1, channel - 1);
+    return plant.tables.Images.OutputImage.Set(value, controller - 1, card - 1, channel - 1);
 }
 
-void InitSensorInputs(PlantContext& form, int equip, int slot)
+void InitSensorInputs(PlantContext& plant, int equip, int slot)
 {
-    const EquipRecord* eq = Item(form, equip);
-    const SensorRecord* sensor = form.tables.Sensors.At(equip, slot);
+    const EquipRecord* eq = Item(plant, equip);
+    const SensorRecord* sensor = plant.tables.Sensors.At(equip, slot);
     if (eq == nullptr || sensor == nullptr || sensor->Kind == 0 || sensor->Kind > 3)
         return;
     const int source = sensor->Source;
     auto write = [&](const ChanRecord& addr, int level) {
         if (source == 3)
-            SetRegisterBits(form, addr.Controller, addr.Card, addr.Channel, level);
+            SetRegisterBits(plant, addr.Controller, addr.Card, addr.Channel, level);
         else if (source == 2)
-            SetRegisterBitsWide(form, addr.Controller, addr.Card, addr.Channel, level);
+            SetRegisterBitsWide(plant, addr.Controller, addr.Card, addr.Channel, level);
         else
-            SetOutputBit(form, addr.Controller, addr.Card, addr.Channel, level, eq->Subnet);
+            SetOutputBit(plant, addr.Controller, addr.Card, addr.Channel, level, eq->Subnet);
     };
 
     if (sensor->Kind == 2 || sensor->Kind == 3) {
@@ -170,33 +170,33 @@ void InitSensorInputs(PlantContext& form, int equip, int slot)
         return;
     const ChanRecord& addr = sensor->Addr[0];
     if ((source == 2 || source == 3)
-        && CheckSensorAddr(form.tables.Controllers, addr.Controller, addr.Card, addr.Channel, source) < 0)
+        && CheckSensorAddr(plant.tables.Controllers, addr.Controller, addr.Card, addr.Channel, source) < 0)
         return;
     write(addr, (sensor->Flags[0] & SensorFlag::NormLow) != 0 ? 0 : 1);
 }
 
-void InitEquipRegOutputs(PlantContext& form)
+void InitEquipRegOutputs(PlantContext& plant)
 {
-    const int last = std::min<int>(form.tables.EquipCount, static_cast<int>(form.tables.Equip.size()) - 1);
+    const int last = std::min<int>(plant.tables.EquipCount, static_cast<int>(plant.tables.Equip.size()) - 1);
     for (int i = 1; i <= last; ++i) {
         for (int slot = 0; slot < SensorSlots; ++slot)
-            InitSensorInputs(form, i, slot);
+            InitSensorInputs(plant, i, slot);
     }
 }
 
-void InitEquipOutputs(PlantContext& form)
+void InitEquipOutputs(PlantContext& plant)
 {
-    const int last = std::min<int>(form.tables.EquipCount, static_cast<int>(form.tables.Equip.size()) - 1);
+    const int last = std::min<int>(plant.tables.EquipCount, static_cast<int>(plant.tables.Equip.size()) - 1);
     for (int i = 1; i <= last; ++i) {
-        const EquipRecord& eq = form.tables.Equip[static_cast<size_t>(i)];
+        const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(i)];
         if (eq.InUse == 0 || (eq.DataSource != 0 && eq.DataSource != 3))
             continue;
         auto set = [&](int row, bool on) {
             const ChanRecord& chan = eq.Chan[static_cast<size_t>(row)];
             if (eq.DataSource == 0)
-                SetOutputBit(form, chan.Controller, chan.Card, chan.Channel, on ? 255 : 0, 0);
+                SetOutputBit(plant, chan.Controller, chan.Card, chan.Channel, on ? 255 : 0, 0);
             else
-                SetRegisterBits(form, chan.Controller, chan.Card, chan.Channel, on ? 1 : 0);
+                SetRegisterBits(plant, chan.Controller, chan.Card, chan.Channel, on ? 1 : 0);
         };
         if (eq.Mode == ElementMode::Gate) {
             // The inputs a closed gate reports, as the close command leaves them.
@@ -213,9 +213,9 @@ void InitEquipOutputs(PlantContext& form)
     }
 }
 
-bool IsWorkMode(const PlantContext& form)
+bool IsWorkMode(const PlantContext& plant)
 {
-    const DeviceWorkMode& devices = form.commands.Devices;
+    const DeviceWorkMode& devices = plant.commands.Devices;
     return devices.ForceWorkModeFlag || devices.DevicesWorkMode;
 }
 

@@ -14,31 +14,31 @@ struct PlantContext;
 // board in InputBytes2 (cards 1..16, channels 1..8). Addresses beyond the
 // configured cards and channels or controller 31 change nothing. A successful
 // write shares the word when a manual command asked for it.
-void SetOutputBit(PlantContext& form, int controller, int card, int channel, int value, int subnet);
+void SetOutputBit(PlantContext& plant, int controller, int card, int channel, int value, int subnet);
 
 // Register images of the Modbus RTU master. The masks come from the item's
 // channel rows (controller = device, card = register, channel = bit mask) or
 // from the arguments; coil and discrete-input registers take their offsets.
 // "on" non-zero sets the mask, 0 clears it; for the direct setters on < 1 clears.
-void SetEquipMainRegBit(PlantContext& form, int index, int on);  // row 0 coil, row 1 discrete input
-void SetEquipRegBit(PlantContext& form, int index, int channel, int on);  // discrete input of row 0..11
-void SetRegisterBits(PlantContext& form, int device, int reg, int mask, int on);  // discrete inputs
-void SetEquipMainRegBitWide(PlantContext& form, int index, int on);  // rows 0 and 1, holding registers
-void SetEquipRegBitWide(PlantContext& form, int index, int channel, int on);  // holding register of row 0..11
-void SetRegisterBitsWide(PlantContext& form, int device, int reg, int mask, int on);  // holding registers
+void SetEquipMainRegBit(PlantContext& plant, int index, int on);  // row 0 coil, row 1 discrete input
+void SetEquipRegBit(PlantContext& plant, int index, int channel, int on);  // discrete input of row 0..11
+void SetRegisterBits(PlantContext& plant, int device, int reg, int mask, int on);  // discrete inputs
+void SetEquipMainRegBitWide(PlantContext& plant, int index, int on);  // rows 0 and 1, holding registers
+void SetEquipRegBitWide(PlantContext& plant, int index, int channel, int on);  // holding register of row 0..11
+void SetRegisterBitsWide(PlantContext& plant, int device, int reg, int mask, int on);  // holding registers
 
 // Sets OutputImage of (controller, card, channel), 1-based, to `value`. False,
 // and nothing written, for a zero address or one outside the image.
-bool SetOutputState(PlantContext& form, int controller, int card, int channel, quint8 value);
+bool SetOutputState(PlantContext& plant, int controller, int card, int channel, quint8 value);
 
 // First demonstration scan, in this order: every sensor input in its normal
 // state, then every gate closed and every monitored control channel on.
-void InitEquipRegOutputs(PlantContext& form);
-void InitEquipOutputs(PlantContext& form);
+void InitEquipRegOutputs(PlantContext& plant);
+void InitEquipOutputs(PlantContext& plant);
 // The normal state of the inputs of sensor `slot` (0..11) of item `equip`.
-void InitSensorInputs(PlantContext& form, int equip, int slot);
+void InitSensorInputs(PlantContext& plant, int equip, int slot);
 
 // The process devices work with the real plant.
-bool IsWorkMode(const PlantContext& form);
+bool IsWorkMode(const PlantContext& plant);
 
 }  // namespace granary

@@ -44,9 +44,9 @@ int NumberPart(const QString& text)
     return number.value_or(0);
 }
 
-void MoveFlap(PlantContext& form, int index, bool right)
+void MoveFlap(PlantContext& plant, int index, bool right)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
@@ -60,7 +60,7 @@ void MoveFlap(PlantContext& form, int index, bool right)
         if (st.ShownState == shown)
             return;
         st.ShownState = shown;
-        ShowFlapState(form, index, shown);
+        ShowFlapState(plant, index, shown);
         return;
     }
     if ((eq.ChanMask & 3) != 3)
@@ -70,40 +70,40 @@ void MoveFlap(PlantContext& form, int index, bool right)
     const bool inv3 = eq.Chan[3].Flags != 0;
     if (eq.DataSource == 3) {
         if (right) {
-            SetEquipRegBit(form, index, 2, inv2);
-            SetEquipRegBit(form, index, 3, !inv3);
+            SetEquipRegBit(plant, index, 2, inv2);
+            SetEquipRegBit(plant, index, 3, !inv3);
         } else {
-            SetEquipRegBit(form, index, 3, inv3);
-            SetEquipRegBit(form, index, 2, !inv2);
+            SetEquipRegBit(plant, index, 3, inv3);
+            SetEquipRegBit(plant, index, 2, !inv2);
         }
         return;
     }
-    CountSwitching(form, index);
+    CountSwitching(plant, index);
     if (right) {
-        WriteRow(form, eq, 2, inv2 ? 255 : 0);
-        WriteRow(form, eq, 3, inv3 ? 0 : 255);
+        WriteRow(plant, eq, 2, inv2 ? 255 : 0);
+        WriteRow(plant, eq, 3, inv3 ? 0 : 255);
     } else {
-        WriteRow(form, eq, 3, inv3 ? 255 : 0);
-        WriteRow(form, eq, 2, inv2 ? 0 : 255);
+        WriteRow(plant, eq, 3, inv3 ? 255 : 0);
+        WriteRow(plant, eq, 2, inv2 ? 0 : 255);
     }
 }
 
 // Channels 4 to 7 of a three-position flap, written with subnet 0.
-void SetFlap3(PlantContext& form, int index, const std::array<int, 4>& values)
+void SetFlap3(PlantContext& plant, int index, const std::array<int, 4>& values)
 {
-    if (!IsEquipIndex(form.tables, index))
+    if (!IsEquipIndex(plant.tables, index))
         return;
-    const EquipRecord& eq = form.tables.Equip[static_cast<size_t>(index)];
+    const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(index)];
     for (int k = 0; k < 4; ++k) {
         const ChanRecord& chan = eq.Chan[static_cast<size_t>(4 + k)];
-        SetOutputBit(form, chan.Controller, chan.Card, chan.Channel, values[static_cast<size_t>(k)], 0);
+        SetOutputBit(plant, chan.Controller, chan.Card, chan.Channel, values[static_cast<size_t>(k)], 0);
     }
 }
 
 // Calls `step` for every item in use of element mode `mode` on pipe `group`.
-template <typename F> void ForGroup(PlantContext& form, qint16 mode, int group, F&& step)
+template <typename F> void ForGroup(PlantContext& plant, qint16 mode, int group, F&& step)
 {
-    const Tables& t = form.tables;
+    const Tables& t = plant.tables;
     const int last = std::min<int>(t.EquipCount, static_cast<int>(std::min(t.Equip.size(), t.EquipState.size())) - 1);
     for (int i = 1; i <= last; ++i) {
         const EquipRecord& eq = t.Equip[static_cast<size_t>(i)];
@@ -112,10 +112,10 @@ template <typename F> void ForGroup(PlantContext& form, qint16 mode, int group, 
     }
 }
 
-void WriteRowSubnet0(PlantContext& form, const EquipRecord& eq, int row, int value)
+void WriteRowSubnet0(PlantContext& plant, const EquipRecord& eq, int row, int value)
 {
     const ChanRecord& chan = eq.Chan[static_cast<size_t>(row)];
-    SetOutputBit(form, chan.Controller, chan.Card, chan.Channel, value, 0);
+    SetOutputBit(plant, chan.Controller, chan.Card, chan.Channel, value, 0);
 }
 
 }  // namespace
@@ -132,60 +132,60 @@ int TubePosition(const QString& techNum)
     return dot < 0 ? 0 : NumberPart(techNum.mid(dot + 1));
 }
 
-void FlapLeft(PlantContext& form, int index)
+void FlapLeft(PlantContext& plant, int index)
 {
-    MoveFlap(form, index, false);
+    MoveFlap(plant, index, false);
 }
 
-void FlapRight(PlantContext& form, int index)
+void FlapRight(PlantContext& plant, int index)
 {
-    MoveFlap(form, index, true);
+    MoveFlap(plant, index, true);
 }
 
-void Flap3Left(PlantContext& form, int index)
+void Flap3Left(PlantContext& plant, int index)
 {
-    SetFlap3(form, index, { 0, 255, 255, 0 });
+    SetFlap3(plant, index, { 0, 255, 255, 0 });
 }
 
-void Flap3Right(PlantContext& form, int index)
+void Flap3Right(PlantContext& plant, int index)
 {
-    SetFlap3(form, index, { 255, 0, 0, 255 });
+    SetFlap3(plant, index, { 255, 0, 0, 255 });
 }
 
-void Flap3Down(PlantContext& form, int index)
+void Flap3Down(PlantContext& plant, int index)
 {
-    SetFlap3(form, index, { 255, 0, 255, 0 });
+    SetFlap3(plant, index, { 255, 0, 255, 0 });
 }
 
-void SelectTubePosition(PlantContext& form, int index, quint8 on)
+void SelectTubePosition(PlantContext& plant, int index, quint8 on)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     if (eq.Mode == ElementMode::TubeG)
-        return SelectTubeGatePosition(form, index, on);
+        return SelectTubeGatePosition(plant, index, on);
     if (eq.PictureType == PictureKind::CodedPipePosition)
-        return SelectCodedTubePosition(form, index, on);
+        return SelectCodedTubePosition(plant, index, on);
     if ((eq.Flags & PositionFromOutputs) != 0)
-        return SelectTubePositionFeedback(form, index, on);
+        return SelectTubePositionFeedback(plant, index, on);
     if (eq.PictureType == PictureKind::ModbusRotaryPipe
         && t.EquipState[static_cast<size_t>(index)].RunState != PipeAtPosition)
-        return SelectModbusTubePosition(form, index, on);
+        return SelectModbusTubePosition(plant, index, on);
 
     const int group = TubeGroup(eq.TechNum);
     if (group == 0)
         return;
     // The inversion of the commanded position stands for the whole pipe.
     const bool inverted = eq.Chan[2].Flags > 0;
-    ForGroup(form, ElementMode::Tube, group,
-        [&](int, const EquipRecord& member) { WriteRowSubnet0(form, member, 2, inverted ? 255 : 0); });
-    WriteRowSubnet0(form, eq, 2, inverted ? (on != 0 ? 0 : 255) : on);
+    ForGroup(plant, ElementMode::Tube, group,
+        [&](int, const EquipRecord& member) { WriteRowSubnet0(plant, member, 2, inverted ? 255 : 0); });
+    WriteRowSubnet0(plant, eq, 2, inverted ? (on != 0 ? 0 : 255) : on);
 }
 
-void SelectTubeGatePosition(PlantContext& form, int index, quint8 on)
+void SelectTubeGatePosition(PlantContext& plant, int index, quint8 on)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
@@ -194,14 +194,14 @@ void SelectTubeGatePosition(PlantContext& form, int index, quint8 on)
     const int group = TubeGroup(eq.TechNum);
     if (group != 0) {
         // Channel 3 is the open, channel 4 the closed position of a tube gate.
-        ForGroup(form, ElementMode::TubeG, group, [&](int, const EquipRecord& member) {
-            WriteRowSubnet0(form, member, 3, 0);
-            WriteRowSubnet0(form, member, 4, 255);
+        ForGroup(plant, ElementMode::TubeG, group, [&](int, const EquipRecord& member) {
+            WriteRowSubnet0(plant, member, 3, 0);
+            WriteRowSubnet0(plant, member, 4, 255);
         });
-        WriteRowSubnet0(form, eq, 3, on);
-        WriteRowSubnet0(form, eq, 4, on == 0 ? 255 : 0);
+        WriteRowSubnet0(plant, eq, 3, on);
+        WriteRowSubnet0(plant, eq, 4, on == 0 ? 255 : 0);
     }
-    if (!form.settings.Site.HasTripperCars())
+    if (!plant.settings.Site.HasTripperCars())
         return;
     // That plant's gate systems 2 and 3 start a machine of their own for every
     // outlet but the ones that bypass it.
@@ -210,33 +210,33 @@ void SelectTubeGatePosition(PlantContext& form, int index, quint8 on)
         return;
     if (group == 2) {
         if (position == 9)
-            StopEquipOutputs(form, 260);
+            StopEquipOutputs(plant, 260);
         else
-            StartEquipOutputs(form, 260);
+            StartEquipOutputs(plant, 260);
     } else if (group == 3) {
         if (position == 6 || position == 7)
-            StopEquipOutputs(form, 252);
+            StopEquipOutputs(plant, 252);
         else
-            StartEquipOutputs(form, 252);
+            StartEquipOutputs(plant, 252);
     }
 }
 
-void SelectCodedTubePosition(PlantContext& form, int index, quint8 on)
+void SelectCodedTubePosition(PlantContext& plant, int index, quint8 on)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     // The position code's bits 1, 2 and 4 stand on channels 2, 3 and 4.
     const int code = on != 0 ? eq.PosInputCode : 0;
-    WriteRowSubnet0(form, eq, 2, code & 1);
-    WriteRowSubnet0(form, eq, 3, code & 2);
-    WriteRowSubnet0(form, eq, 4, code & 4);
+    WriteRowSubnet0(plant, eq, 2, code & 1);
+    WriteRowSubnet0(plant, eq, 3, code & 2);
+    WriteRowSubnet0(plant, eq, 4, code & 4);
 }
 
-void SelectTubePositionFeedback(PlantContext& form, int index, quint8 on)
+void SelectTubePositionFeedback(PlantContext& plant, int index, quint8 on)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
@@ -245,16 +245,16 @@ void SelectTubePositionFeedback(PlantContext& form, int index, quint8 on)
         return;
     const bool inverted = eq.Chan[2].Flags > 0;
     // Positions without a complete channel-2 output address have no entry.
-    ForGroup(form, ElementMode::Tube, group,
-        [&](int, const EquipRecord& member) { WriteRowOutputState(form, member, 2, inverted ? 1 : 0); });
+    ForGroup(plant, ElementMode::Tube, group,
+        [&](int, const EquipRecord& member) { WriteRowOutputState(plant, member, 2, inverted ? 1 : 0); });
     // A released position leaves its output off, as its direct-input twin does.
     const bool active = on != 0;
-    WriteRowOutputState(form, eq, 2, inverted ? (active ? 0 : 1) : (active ? 1 : 0));
+    WriteRowOutputState(plant, eq, 2, inverted ? (active ? 0 : 1) : (active ? 1 : 0));
 }
 
-void SelectModbusTubePosition(PlantContext& form, int index, quint8)
+void SelectModbusTubePosition(PlantContext& plant, int index, quint8)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const int group = TubeGroup(t.Equip[static_cast<size_t>(index)].TechNum);
@@ -266,17 +266,17 @@ void SelectModbusTubePosition(PlantContext& form, int index, quint8)
         EquipStateRecord& st = t.EquipState[static_cast<size_t>(member)];
         st.RunState = state;
         st.ShownState = shown;
-        if (ElementDisplayRecord* element = form.mimic.Element(member))
+        if (ElementDisplayRecord* element = plant.mimic.Element(member))
             element->ShapeColor[0] = colour;
     };
-    ForGroup(form, ElementMode::Tube, group,
+    ForGroup(plant, ElementMode::Tube, group,
         [&](int member, const EquipRecord&) { show(member, 0, TubeShownFree, VbRgb(192, 192, 192)); });
     show(index, PipeAtPosition, TubeShownSelected, VbRgb(0, 255, 0));
 }
 
-void SetTrolleyPosition(PlantContext& form, int index)
+void SetTrolleyPosition(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const int carrier = t.Equip[static_cast<size_t>(index)].Chan[2].Channel;
@@ -284,11 +284,11 @@ void SetTrolleyPosition(PlantContext& form, int index)
         return;
     const ChanRecord& input = t.Equip[static_cast<size_t>(carrier)].Chan[0];
     if (input.Controller == 0 || input.Card == 0
-        || !form.tables.Images.InputWords.Contains(input.Controller - 1, input.Card - 1))
+        || !plant.tables.Images.InputWords.Contains(input.Controller - 1, input.Card - 1))
         return;
     // The trolley reports its position as one byte, lowest position bit first.
     const auto position = static_cast<quint8>(t.EquipState[static_cast<size_t>(index)].Position & 0xFF);
-    form.tables.Images.InputWords(input.Controller - 1, input.Card - 1) = CDataTransf::Transform_MSB_LSB(position);
+    plant.tables.Images.InputWords(input.Controller - 1, input.Card - 1) = CDataTransf::Transform_MSB_LSB(position);
 }
 
 }  // namespace granary

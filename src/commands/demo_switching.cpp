@@ -25,16 +25,16 @@ struct StopPattern
 };
 constexpr StopPattern OneShotStops[] = { { 1, 1 }, { 1, 0 }, { 0, 1 }, { 0, 0 } };  // modes 3..6
 
-void WriteFaultFeedback(PlantContext& form, const EquipRecord& eq, EquipStateRecord& st, quint8 on)
+void WriteFaultFeedback(PlantContext& plant, const EquipRecord& eq, EquipStateRecord& st, quint8 on)
 {
     const qint16 mode = st.CmdState;
     if (mode == 1 || mode == 2) {
-        WriteRow(form, eq, 0, on);
-        WriteRow(form, eq, 1, mode == 2 ? 1 : 0);
+        WriteRow(plant, eq, 0, on);
+        WriteRow(plant, eq, 1, mode == 2 ? 1 : 0);
     } else if (mode >= 3 && mode <= 6 && on == 0) {
         const StopPattern& p = OneShotStops[mode - 3];
-        WriteRow(form, eq, 0, p.channel0);
-        WriteRow(form, eq, 1, p.channel1);
+        WriteRow(plant, eq, 0, p.channel0);
+        WriteRow(plant, eq, 1, p.channel1);
         st.CmdState = 0;
     }
 }
@@ -58,23 +58,23 @@ bool TwoChannelItem(const EquipRecord& eq)
 
 }  // namespace
 
-void WriteEquipCommand(PlantContext& form, int index, quint8 on, qint32 timeoutMs)
+void WriteEquipCommand(PlantContext& plant, int index, quint8 on, qint32 timeoutMs)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
-    CommandLayer& layer = form.commands;
+    CommandLayer& layer = plant.commands;
     layer.SaveDebugChannels = true;
     if (st.InRepair != 0)
         return;
     if (eq.PictureType == PictureKind::GrainStreamRegulator) {
-        StreamRequest(form, index, on != 0);
+        StreamRequest(plant, index, on != 0);
         return;
     }
     if (eq.PictureType == PictureKind::Humidifier) {
-        HumidifierRequest(form, index, on != 0);
+        HumidifierRequest(plant, index, on != 0);
         return;
     }
     if ((eq.ChanMask & 1) == 0)
@@ -89,8 +89,8 @@ void WriteEquipCommand(PlantContext& form, int index, quint8 on, qint32 timeoutM
     }
     if (on != 0) {
         st.StopFlag = 0;
-        if (HasTrippedSensor(form, index) > 0) {
-            ReportStartBlocked(form, index);
+        if (HasTrippedSensor(plant, index) > 0) {
+            ReportStartBlocked(plant, index);
             return;
         }
         st.PosTimer = 0;
@@ -98,7 +98,7 @@ void WriteEquipCommand(PlantContext& form, int index, quint8 on, qint32 timeoutM
     if (eq.DataSource == 3)
         st.CmdState = 0;
     if (st.CmdState != 0) {
-        WriteFaultFeedback(form, eq, st, on);
+        WriteFaultFeedback(plant, eq, st, on);
         return;
     }
 
@@ -109,11 +109,11 @@ void WriteEquipCommand(PlantContext& form, int index, quint8 on, qint32 timeoutM
         st.PosTimer = 0;
     }
     if (eq.DataSource == 2) {
-        SetEquipMainRegBitWide(form, index, on);
+        SetEquipMainRegBitWide(plant, index, on);
         return;
     }
     if (eq.DataSource == 3) {
-        SetEquipMainRegBit(form, index, on);
+        SetEquipMainRegBit(plant, index, on);
         return;
     }
     if (eq.Reverse != 0) {
@@ -122,11 +122,11 @@ void WriteEquipCommand(PlantContext& form, int index, quint8 on, qint32 timeoutM
             st.ShownState = 0;
         const int first = layer.CmdToChannel0 == 0 ? 0 : 2;
         const int other = 2 - first;
-        WriteRow(form, eq, other, 0);
-        WriteRow(form, eq, other + 1, 0);
-        WriteRow(form, eq, first, on);
+        WriteRow(plant, eq, other, 0);
+        WriteRow(plant, eq, other + 1, 0);
+        WriteRow(plant, eq, first, on);
         layer.SaveDebugChannels = true;
-        WriteRow(form, eq, first + 1, on);
+        WriteRow(plant, eq, first + 1, on);
         st.Countdown = timeoutMs;
         return;
     }
@@ -136,41 +136,41 @@ void WriteEquipCommand(PlantContext& form, int index, quint8 on, qint32 timeoutM
     }
     st.Countdown = timeoutMs;
     layer.SaveDebugChannels = true;
-    WriteRow(form, eq, 0, on);
-    WriteRow(form, eq, 1, on);
+    WriteRow(plant, eq, 0, on);
+    WriteRow(plant, eq, 1, on);
 }
 
-void StartEquipOutputs(PlantContext& form, int index)
+void StartEquipOutputs(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     if (!TwoChannelItem(eq))
         return;
     if ((eq.Flags & PositionFromOutputs) != 0) {
-        if (WriteRowOutputState(form, eq, 2, 0))
-            WriteRowOutputState(form, eq, 3, 1);
+        if (WriteRowOutputState(plant, eq, 2, 0))
+            WriteRowOutputState(plant, eq, 3, 1);
         return;
     }
     if (eq.DataSource == 3 || eq.DataSource == 2) {
         auto set = eq.DataSource == 3 ? SetEquipRegBit : SetEquipRegBitWide;
-        set(form, index, 2, eq.Chan[2].Flags != 0);
-        set(form, index, 3, eq.Chan[3].Flags == 0);
+        set(plant, index, 2, eq.Chan[2].Flags != 0);
+        set(plant, index, 3, eq.Chan[3].Flags == 0);
         return;
     }
-    if (HasTrippedSensor(form, index) > 0) {
-        ReportStartBlocked(form, index);
+    if (HasTrippedSensor(plant, index) > 0) {
+        ReportStartBlocked(plant, index);
         return;
     }
-    CountSwitching(form, index);
-    WriteRow(form, eq, 2, Released(eq.Chan[2]));
-    WriteRow(form, eq, 3, Active(eq.Chan[3]));
+    CountSwitching(plant, index);
+    WriteRow(plant, eq, 2, Released(eq.Chan[2]));
+    WriteRow(plant, eq, 3, Active(eq.Chan[3]));
 }
 
-void StopEquipOutputs(PlantContext& form, int index)
+void StopEquipOutputs(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
@@ -179,62 +179,62 @@ void StopEquipOutputs(PlantContext& form, int index)
     if ((eq.Flags & PositionFromOutputs) == 0) {
         if (eq.DataSource == 3 || eq.DataSource == 2) {
             auto set = eq.DataSource == 3 ? SetEquipRegBit : SetEquipRegBitWide;
-            set(form, index, 3, eq.Chan[3].Flags != 0);
-            set(form, index, 2, eq.Chan[2].Flags == 0);
+            set(plant, index, 3, eq.Chan[3].Flags != 0);
+            set(plant, index, 2, eq.Chan[2].Flags == 0);
             return;
         }
-        CountSwitching(form, index);
-        WriteRow(form, eq, 3, Released(eq.Chan[3]));
-        WriteRow(form, eq, 2, Active(eq.Chan[2]));
+        CountSwitching(plant, index);
+        WriteRow(plant, eq, 3, Released(eq.Chan[3]));
+        WriteRow(plant, eq, 2, Active(eq.Chan[2]));
     }
-    if (WriteRowOutputState(form, eq, 2, 1))
-        WriteRowOutputState(form, eq, 3, 0);
+    if (WriteRowOutputState(plant, eq, 2, 1))
+        WriteRowOutputState(plant, eq, 3, 0);
 }
 
-void SetBothOutputsOn(PlantContext& form, int index)
+void SetBothOutputsOn(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     if ((eq.ChanMask & 3) != 3)
         return;
-    WriteRow(form, eq, 3, 255);
-    WriteRow(form, eq, 2, 255);
+    WriteRow(plant, eq, 3, 255);
+    WriteRow(plant, eq, 2, 255);
 }
 
-void ResetStarterOutput(PlantContext& form, int index)
+void ResetStarterOutput(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     if ((eq.ChanMask & 1) == 0)
         return;
     if (eq.DataSource == 0)
-        WriteRow(form, eq, 1, 0);
+        WriteRow(plant, eq, 1, 0);
     else if (eq.DataSource == 3)
-        SetEquipRegBit(form, index, 1, 0);
+        SetEquipRegBit(plant, index, 1, 0);
 }
 
-void SetTapOutputs(PlantContext& form, int index, int open)
+void SetTapOutputs(PlantContext& plant, int index, int open)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     auto write = [&](int row, int value) {
         const ChanRecord& chan = eq.Chan[static_cast<size_t>(row)];
-        SetOutputBit(form, chan.Controller, chan.Card, chan.Channel, value, 0);
+        SetOutputBit(plant, chan.Controller, chan.Card, chan.Channel, value, 0);
     };
     write(0, open != 0 ? 255 : 0);
     write(1, open != 0 ? 255 : 0);
     write(2, open != 0 ? 0 : 255);
 }
 
-void CountSwitching(PlantContext& form, int index)
+void CountSwitching(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index) || static_cast<size_t>(index) >= t.RunHours.size())
         return;
     const quint8 kind = t.Equip[static_cast<size_t>(index)].PictureType;

@@ -12,21 +12,21 @@ struct PlantContext;
 // Switches a machine or process device on (on non-zero) or off; `timeoutMs`
 // is the time its feedback may take. The item's fault mode (its CmdState,
 // 0..6, set from the equipment menu) shapes the feedback it gets.
-void WriteEquipCommand(PlantContext& form, int index, quint8 on, qint32 timeoutMs);
+void WriteEquipCommand(PlantContext& plant, int index, quint8 on, qint32 timeoutMs);
 
 // Start (open) and stop (close) of a two-channel item: channel 2 the closed,
 // channel 3 the open position, or the command outputs for items positioned
 // from the output states (Flags bit 3).
-void StartEquipOutputs(PlantContext& form, int index);
-void StopEquipOutputs(PlantContext& form, int index);
+void StartEquipOutputs(PlantContext& plant, int index);
+void StopEquipOutputs(PlantContext& plant, int index);
 // Gate failure: both end positions at once.
-void SetBothOutputsOn(PlantContext& form, int index);
+void SetBothOutputsOn(PlantContext& plant, int index);
 // Starter failure: the starter feedback (channel 1) drops.
-void ResetStarterOutput(PlantContext& form, int index);
+void ResetStarterOutput(PlantContext& plant, int index);
 // Tap (valve): channels 0 and 1 open feedback, channel 2 closed feedback.
-void SetTapOutputs(PlantContext& form, int index, int open);
+void SetTapOutputs(PlantContext& plant, int index, int open);
 // One switch operation of a flap (kind 21) or gate (kind 22) in its run-hours
 // counters; other kinds are not counted here.
-void CountSwitching(PlantContext& form, int index);
+void CountSwitching(PlantContext& plant, int index);
 
 }  // namespace granary

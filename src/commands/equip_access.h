@@ -19,42 +19,42 @@ inline bool IsComplete(const ChanRecord& chan)
 }
 
 // Writes the simulated input of channel row `row` with the item's subnet.
-inline void WriteRow(PlantContext& form, const EquipRecord& eq, int row, int value)
+inline void WriteRow(PlantContext& plant, const EquipRecord& eq, int row, int value)
 {
     const ChanRecord& chan = eq.Chan[static_cast<size_t>(row)];
-    SetOutputBit(form, chan.Controller, chan.Card, chan.Channel, value, eq.Subnet);
+    SetOutputBit(plant, chan.Controller, chan.Card, chan.Channel, value, eq.Subnet);
 }
 
 // The command output of channel row `row` in the output image; false when the
 // row has no output there.
-inline bool WriteRowOutputState(PlantContext& form, const EquipRecord& eq, int row, quint8 value)
+inline bool WriteRowOutputState(PlantContext& plant, const EquipRecord& eq, int row, quint8 value)
 {
     const ChanRecord& chan = eq.Chan[static_cast<size_t>(row)];
-    return SetOutputState(form, chan.Controller, chan.Card, chan.Channel, value);
+    return SetOutputState(plant, chan.Controller, chan.Card, chan.Channel, value);
 }
 
 // A machine picture shows its name as tool tip once it has been switched on.
-inline void SetToolTip(PlantContext& form, int index, const EquipRecord& eq)
+inline void SetToolTip(PlantContext& plant, int index, const EquipRecord& eq)
 {
-    if (ElementDisplayRecord* element = form.mimic.Element(index))
+    if (ElementDisplayRecord* element = plant.mimic.Element(index))
         element->ToolTip = TrimPlanText(eq.Name);
 }
 
 // Open or close the stream of a grain-stream regulator, start or stop a
 // humidifier; an index without such an object asks nothing.
-inline void StreamRequest(PlantContext& form, int index, bool open)
+inline void StreamRequest(PlantContext& plant, int index, bool open)
 {
-    const auto it = form.devices.Items.find(index);
-    if (it == form.devices.Items.end())
+    const auto it = plant.devices.Items.find(index);
+    if (it == plant.devices.Items.end())
         return;
     if (auto* regulator = dynamic_cast<StreamRegulatorControl*>(it->second.get()))
         open ? regulator->OpenStream() : regulator->CloseStream();
 }
 
-inline void HumidifierRequest(PlantContext& form, int index, bool start)
+inline void HumidifierRequest(PlantContext& plant, int index, bool start)
 {
-    const auto it = form.devices.Items.find(index);
-    if (it == form.devices.Items.end())
+    const auto it = plant.devices.Items.find(index);
+    if (it == plant.devices.Items.end())
         return;
     if (auto* humidifier = dynamic_cast<HumidifierControl*>(it->second.get()))
         start ? humidifier->StartHumidifiyng() : humidifier->StopHumidifiyng();

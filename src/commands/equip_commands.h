@@ -12,13 +12,13 @@
 namespace granary {
 
 // The scan's calls of the start phase of a machine's controller.
-inline void OnPh(PlantContext& form, CStartPhase& phase, int index)
+inline void OnPh(PlantContext& plant, CStartPhase& phase, int index)
 {
-    phase.OnPh(form, index);
+    phase.OnPh(plant, index);
 }
-inline void OffPh(PlantContext& form, CStartPhase& phase, int index)
+inline void OffPh(PlantContext& plant, CStartPhase& phase, int index)
 {
-    phase.OffPh(form, index);
+    phase.OffPh(plant, index);
 }
 
 }  // namespace granary

@@ -40,28 +40,28 @@ void FollowVirtual(const EquipRecord& eq, EquipStateRecord& st, int state)
 
 // The command on the item's transport: a drive controller on the Modbus RTU
 // bus, a Modbus coil (in demonstration its image instead), or one output.
-void SendCommand(PlantContext& form, int index, const EquipRecord& eq, quint8 v)
+void SendCommand(PlantContext& plant, int index, const EquipRecord& eq, quint8 v)
 {
-    CommandLayer& layer = form.commands;
+    CommandLayer& layer = plant.commands;
     if (eq.DataSource == 2) {
         MBNor_OnOff(layer.ModbusRtu, eq, v);
     } else if (eq.DataSource == 3) {
-        if (form.settings.WorkMode)
+        if (plant.settings.WorkMode)
             MotorCOIL_ON_OFF(layer.ModbusRtu, eq, v);
         else
-            SetEquipMainRegBit(form, index, v);
+            SetEquipMainRegBit(plant, index, v);
     } else {
         const ChanRecord& row = eq.Chan[0];
-        WriteOutput(form, row.Controller, row.Card, row.Channel, v, index);
+        WriteOutput(plant, row.Controller, row.Card, row.Channel, v, index);
     }
 }
 
-void DeviceCommand(PlantContext& form, int index, const EquipRecord& eq, bool on)
+void DeviceCommand(PlantContext& plant, int index, const EquipRecord& eq, bool on)
 {
     if (eq.PictureType == PictureKind::GrainStreamRegulator)
-        StreamRequest(form, index, on);
+        StreamRequest(plant, index, on);
     else
-        HumidifierRequest(form, index, on);
+        HumidifierRequest(plant, index, on);
 }
 
 bool IsDevice(const EquipRecord& eq)
@@ -69,20 +69,20 @@ bool IsDevice(const EquipRecord& eq)
     return eq.PictureType == PictureKind::GrainStreamRegulator || eq.PictureType == PictureKind::Humidifier;
 }
 
-void SwitchedOn(PlantContext& form, int index, const EquipRecord& eq, EquipStateRecord& st)
+void SwitchedOn(PlantContext& plant, int index, const EquipRecord& eq, EquipStateRecord& st)
 {
     st.SensorTrip = 0;
     st.SensorTrip2 = 0;
     st.StartCommanded = 1;
     if (eq.Mode == ElementMode::Machine)
-        SetToolTip(form, index, eq);
+        SetToolTip(plant, index, eq);
 }
 
 }  // namespace
 
-void SwitchEquip(PlantContext& form, int index, int state, qint32 timeoutMs)
+void SwitchEquip(PlantContext& plant, int index, int state, qint32 timeoutMs)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
@@ -98,57 +98,57 @@ void SwitchEquip(PlantContext& form, int index, int state, qint32 timeoutMs)
     }
     const quint8 v = CommandByte(state);
     if (IsDevice(eq)) {
-        DeviceCommand(form, index, eq, v != 0);
+        DeviceCommand(plant, index, eq, v != 0);
         return;
     }
     if ((eq.ChanMask & 1) == 0)
         return;
-    if (v != 0 && HasTrippedSensor(form, index) > 0) {
-        ReportStartBlocked(form, index);
+    if (v != 0 && HasTrippedSensor(plant, index) > 0) {
+        ReportStartBlocked(plant, index);
         return;
     }
     if (eq.Reverse != 0) {
-        SwitchReversible(form, index, state, timeoutMs);
+        SwitchReversible(plant, index, state, timeoutMs);
         return;
     }
     FollowVirtual(eq, st, state);
     if (state > 0) {
-        SwitchedOn(form, index, eq, st);
+        SwitchedOn(plant, index, eq, st);
         if (eq.Mode == ElementMode::Machine)
             st.PosTimer = 0;
     }
     if (state == 0) {
         st.StartCommanded = 0;
-        timeoutMs = std::max(timeoutMs, form.tables.Controllers.TimeOut_SwOffMin);
+        timeoutMs = std::max(timeoutMs, plant.tables.Controllers.TimeOut_SwOffMin);
     }
     st.Countdown = timeoutMs;
     if (eq.PictureType == PictureKind::GrainRegulatorView) {
         // An automatic command means the regulator of the commanded picture,
         // not of the item the operator happens to have picked.
         if (v != 0)
-            SendStartCommand(form.commands.DevicePort, eq.Param324);
+            SendStartCommand(plant.commands.DevicePort, eq.Param324);
         else
-            SendStopCommand(form.commands.DevicePort, eq.Param324);
+            SendStopCommand(plant.commands.DevicePort, eq.Param324);
         return;
     }
-    SendCommand(form, index, eq, v);
+    SendCommand(plant, index, eq, v);
 }
 
-void SwitchEquipFromMenu(PlantContext& form, int index, int state, qint32 timeoutMs)
+void SwitchEquipFromMenu(PlantContext& plant, int index, int state, qint32 timeoutMs)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
     if (IsDevice(eq)) {
         if (st.InRepair == 0)
-            DeviceCommand(form, index, eq, state > 0);
+            DeviceCommand(plant, index, eq, state > 0);
         return;
     }
     if (state >= 1) {
         st.PulseActive = 0;
-        SwitchEquipOnFromMenu(form, index, timeoutMs);
+        SwitchEquipOnFromMenu(plant, index, timeoutMs);
         return;
     }
     st.BellTimerOn = 0;
@@ -156,19 +156,19 @@ void SwitchEquipFromMenu(PlantContext& form, int index, int state, qint32 timeou
     if ((eq.ChanMask & 1) == 0)
         return;
     if (eq.Reverse != 0) {
-        SwitchReversible(form, index, state, timeoutMs);
+        SwitchReversible(plant, index, state, timeoutMs);
         return;
     }
     FollowVirtual(eq, st, state);
     if (state == 0)
         st.StartCommanded = 0;
     st.Countdown = timeoutMs;
-    SendCommand(form, index, eq, v);
+    SendCommand(plant, index, eq, v);
 }
 
-void SwitchEquipOnFromMenu(PlantContext& form, int index, qint32 timeoutMs)
+void SwitchEquipOnFromMenu(PlantContext& plant, int index, qint32 timeoutMs)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
@@ -177,37 +177,37 @@ void SwitchEquipOnFromMenu(PlantContext& form, int index, qint32 timeoutMs)
     st.CmdFlag = 0;
     if (st.InRepair != 0 || (eq.ChanMask & 1) == 0)
         return;
-    if (HasTrippedSensor(form, index) >= 1) {
-        ReportStartBlocked(form, index);
+    if (HasTrippedSensor(plant, index) >= 1) {
+        ReportStartBlocked(plant, index);
         return;
     }
     if (eq.Reverse != 0) {
-        SwitchReversible(form, index, 255, timeoutMs);
+        SwitchReversible(plant, index, 255, timeoutMs);
         return;
     }
     FollowVirtual(eq, st, 255);
-    SwitchedOn(form, index, eq, st);
+    SwitchedOn(plant, index, eq, st);
     st.Countdown = timeoutMs;
     st.PosTimer = 0;
     // SendCommand keeps a demonstration Modbus coil in its image: in
     // demonstration nothing reaches a bus.
-    SendCommand(form, index, eq, 255);
+    SendCommand(plant, index, eq, 255);
 }
 
-void SwitchReversible(PlantContext& form, int index, int state, qint32 timeoutMs)
+void SwitchReversible(PlantContext& plant, int index, int state, qint32 timeoutMs)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
-    const qint16 direction = form.commands.CmdToChannel0;
+    const qint16 direction = plant.commands.CmdToChannel0;
     int code = DirectionStop;
     if (state > 0) {
         st.PulseActive = 0;
         code = direction != 0 ? DirectionSecond : DirectionFirst;
         st.ShownState = 1;
-        SwitchedOn(form, index, eq, st);
+        SwitchedOn(plant, index, eq, st);
     } else if (state == 0) {
         st.StartCommanded = 0;
     }
@@ -215,7 +215,7 @@ void SwitchReversible(PlantContext& form, int index, int state, qint32 timeoutMs
     if (eq.Chan[0].Controller < 1)
         return;
     if (eq.DataSource == 2) {
-        MBEquip_OnOffRev(form.commands.ModbusRtu, eq, CommandByte(state), static_cast<quint8>(direction & 0xFF));
+        MBEquip_OnOffRev(plant.commands.ModbusRtu, eq, CommandByte(state), static_cast<quint8>(direction & 0xFF));
         return;
     }
     // [node, 13, 0, 4, 20, direction, then controller, card, channel of rows 0..3];
@@ -228,8 +228,8 @@ void SwitchReversible(PlantContext& form, int index, int state, qint32 timeoutMs
         frame[static_cast<size_t>(8 + 3 * row)] = chan.Channel;
     }
     for (int k = 0; k < 2; ++k) {
-        if (form.sendFrame)
-            form.sendFrame(std::span<const int>(frame));
+        if (plant.sendFrame)
+            plant.sendFrame(std::span<const int>(frame));
     }
 }
 

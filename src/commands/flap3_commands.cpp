@@ -21,10 +21,10 @@ constexpr int Repeats = 2;
 
 }  // namespace
 
-void Flap3Command(PlantContext& form, int index, int time, quint8 code)
+void Flap3Command(PlantContext& plant, int index, int time, quint8 code)
 {
     constexpr const char* command = "Flap3Command";
-    const Tables& t = form.tables;
+    const Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
@@ -50,27 +50,27 @@ void Flap3Command(PlantContext& form, int index, int time, quint8 code)
     for (int row = 0; row < FlapChannels; ++row)
         frame.Address(eq.Chan[static_cast<size_t>(row)], row);
     frame.Byte(time, "time-out");
-    frame.Send(form, Repeats);
+    frame.Send(plant, Repeats);
 }
 
-void Flap3CmdLeft(PlantContext& form, int index, int time)
+void Flap3CmdLeft(PlantContext& plant, int index, int time)
 {
-    Flap3Command(form, index, time, Flap3Position::Left);
+    Flap3Command(plant, index, time, Flap3Position::Left);
 }
 
-void Flap3CmdRight(PlantContext& form, int index, int time)
+void Flap3CmdRight(PlantContext& plant, int index, int time)
 {
-    Flap3Command(form, index, time, Flap3Position::Right);
+    Flap3Command(plant, index, time, Flap3Position::Right);
 }
 
-void Flap3CmdDown(PlantContext& form, int index, int time)
+void Flap3CmdDown(PlantContext& plant, int index, int time)
 {
-    Flap3Command(form, index, time, Flap3Position::Down);
+    Flap3Command(plant, index, time, Flap3Position::Down);
 }
 
-void Flap3CmdStop(PlantContext& form, int index, int time)
+void Flap3CmdStop(PlantContext& plant, int index, int time)
 {
-    Flap3Command(form, index, time, Flap3Position::Stop);
+    Flap3Command(plant, index, time, Flap3Position::Stop);
 }
 
 }  // namespace granary

@@ -19,11 +19,11 @@ inline constexpr quint8 Stop = 127;
 
 inline constexpr quint8 Flap3Move = 29;  // IoCommand of the frame
 
-void Flap3CmdLeft(PlantContext& form, int index, int time);
-void Flap3CmdRight(PlantContext& form, int index, int time);
-void Flap3CmdDown(PlantContext& form, int index, int time);
-void Flap3CmdStop(PlantContext& form, int index, int time);
+void Flap3CmdLeft(PlantContext& plant, int index, int time);
+void Flap3CmdRight(PlantContext& plant, int index, int time);
+void Flap3CmdDown(PlantContext& plant, int index, int time);
+void Flap3CmdStop(PlantContext& plant, int index, int time);
 // `time` is the time-out in seconds and must fit its byte.
-void Flap3Command(PlantContext& form, int index, int time, quint8 code);
+void Flap3Command(PlantContext& plant, int index, int time, quint8 code);
 
 }  // namespace granary

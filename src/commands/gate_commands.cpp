@@ -70,25 +70,25 @@ struct Direction
 constexpr Direction Closing { "GateClose", false, 0, 1, 2, 3 };
 constexpr Direction Opening { "GateOpen", true, 1, 0, 3, 2 };
 
-bool IsAsciiSite(const PlantContext& form, const EquipRecord& eq)
+bool IsAsciiSite(const PlantContext& plant, const EquipRecord& eq)
 {
-    return form.settings.Site.HasModbusAscPlantIo() && eq.Chan[0].Controller == AsciiSiteController;
+    return plant.settings.Site.HasModbusAscPlantIo() && eq.Chan[0].Controller == AsciiSiteController;
 }
 
 // Marker byte and value of an OPC marker gate's row, for the OPC client.
-void QueueMarkerWrite(PlantContext& form, const char* command, int index, const ChanRecord& row)
+void QueueMarkerWrite(PlantContext& plant, const char* command, int index, const ChanRecord& row)
 {
     if (row.Card < 0 || row.Card > 0xFF || row.Channel < 0 || row.Channel > 0xFF) {
         LogRefused(command, index, QStringLiteral("marker %1,%2 does not fit 0..255").arg(row.Card).arg(row.Channel));
         return;
     }
-    QueueRequest(form.tables.Controllers.OpcMarkerWrites, QStringLiteral("%1,%2").arg(row.Card).arg(row.Channel),
+    QueueRequest(plant.tables.Controllers.OpcMarkerWrites, QStringLiteral("%1,%2").arg(row.Card).arg(row.Channel),
         "OPC marker writes");
 }
 
 // The Modbus ASCII master sends Req1 and then Req2 from state 3: Req1 names the
 // drive output of the direction, Req2 the other one.
-void QueueAsciiSiteRequest(PlantContext& form, int index, const EquipRecord& eq, const Direction& d)
+void QueueAsciiSiteRequest(PlantContext& plant, int index, const EquipRecord& eq, const Direction& d)
 {
     const ChanRecord& first = eq.Chan[static_cast<size_t>(d.driveRow)];
     const ChanRecord& second = eq.Chan[static_cast<size_t>(d.otherDriveRow)];
@@ -99,7 +99,7 @@ void QueueAsciiSiteRequest(PlantContext& form, int index, const EquipRecord& eq,
             return;
         }
     }
-    ModbusAscGateRequest& request = form.fieldBus.MbAscGate;
+    ModbusAscGateRequest& request = plant.fieldBus.MbAscGate;
     request.Req1 = { 1, quint8(first.Card), quint8(first.Channel), 0 };
     request.Req2 = { 1, quint8(second.Card), quint8(second.Channel), 1 };
     request.State = 3;
@@ -116,7 +116,7 @@ bool TimeWordFits(const char* command, int index, int timeWord)
 // The request travels as the characters of a hex ASCII frame inside a
 // controller frame of the gateway type.
 bool SendGatewayRequest(
-    PlantContext& form, const char* command, int index, const EquipRecord& eq, quint8 function, CommandFrame& data)
+    PlantContext& plant, const char* command, int index, const EquipRecord& eq, quint8 function, CommandFrame& data)
 {
     CommandFrame address(command, index);
     address.Byte(eq.Chan[0].Card, "Chan.Card", 0);
@@ -132,7 +132,7 @@ bool SendGatewayRequest(
         .Byte(static_cast<int>(FrameType::Ext), "type")
         .Byte(ExtCommand::AsciiGateway, "command")
         .Raw(chars);
-    return carrier.Send(form, GatewayRepeats);
+    return carrier.Send(plant, GatewayRepeats);
 }
 
 // The module's number for the gate: 1..4 from the code word.
@@ -151,7 +151,7 @@ int Channel(const EquipRecord& eq, int row)
     return eq.Chan[static_cast<size_t>(row)].Channel;
 }
 
-bool GatewayMoveRequest(PlantContext& form, int index, const EquipRecord& eq, const Direction& d, int timeWord)
+bool GatewayMoveRequest(PlantContext& plant, int index, const EquipRecord& eq, const Direction& d, int timeWord)
 {
     int p = 0;
     if (!GatewayPosition(d.command, index, eq, p))
@@ -168,20 +168,20 @@ bool GatewayMoveRequest(PlantContext& form, int index, const EquipRecord& eq, co
             .Byte(Channel(eq, 2), "Chan.Channel", 2)
             .Word(timeWord, "time word")
             .Byte(0, "end");
-        return SendGatewayRequest(form, d.command, index, eq, GatewayMove, data);
+        return SendGatewayRequest(plant, d.command, index, eq, GatewayMove, data);
     }
     if (!d.open) {
         // The plain module has no close request of its own: a close goes out
         // as the module's stop request, as GateStop sends it.
         data.Byte(Channel(eq, 0), "Chan.Channel", 0).Byte(Channel(eq, 0), "Chan.Channel", 0);
-        return SendGatewayRequest(form, d.command, index, eq, GatewayHalt, data);
+        return SendGatewayRequest(plant, d.command, index, eq, GatewayHalt, data);
     }
     data.Byte(Channel(eq, 0), "Chan.Channel", 0)
         .Byte(Channel(eq, 3), "Chan.Channel", 3)
         .Byte(Channel(eq, 2), "Chan.Channel", 2)
         .Word(timeWord, "time word")
         .Byte(0, "end");
-    return SendGatewayRequest(form, d.command, index, eq, GatewayOpen, data);
+    return SendGatewayRequest(plant, d.command, index, eq, GatewayOpen, data);
 }
 
 // Bits 0 and 1: the end switch of this direction and of the other one are in use.
@@ -199,12 +199,12 @@ int LimitByte(const EquipRecord& eq, const Direction& d)
 // (of the second branch for a subnet item), or the coil image the scan
 // unpacked for a gate on Modbus coils. A non-zero flag word of the row inverts
 // it, as for the scan's drive.
-bool AtEndSwitch(const PlantContext& form, const EquipRecord& eq, const EquipStateRecord& st, int row)
+bool AtEndSwitch(const PlantContext& plant, const EquipRecord& eq, const EquipStateRecord& st, int row)
 {
     const ChanRecord& chan = eq.Chan[static_cast<size_t>(row)];
     quint8 bit = 0;
     if (eq.DataSource == 0) {
-        const auto& image = eq.Subnet != 0 ? form.tables.Images.InputBits2 : form.tables.Images.InputBits;
+        const auto& image = eq.Subnet != 0 ? plant.tables.Images.InputBits2 : plant.tables.Images.InputBits;
         bit = image.At(chan.Controller - 1, chan.Card - 1, chan.Channel - 1);
     } else if (eq.DataSource == 3) {
         bit = st.InBits[static_cast<size_t>(row)];
@@ -216,42 +216,42 @@ bool AtEndSwitch(const PlantContext& form, const EquipRecord& eq, const EquipSta
 // direction's output off and arms the scan's drive, which switches this
 // direction's output on after the changeover pause and holds it until the end
 // switch is made or the travel time has run out.
-void ArmDirectOutputs(PlantContext& form, int index, const EquipRecord& eq, const Direction& d)
+void ArmDirectOutputs(PlantContext& plant, int index, const EquipRecord& eq, const Direction& d)
 {
-    EquipStateRecord& st = form.tables.EquipState[static_cast<size_t>(index)];
-    if (AtEndSwitch(form, eq, st, d.limitRow))
+    EquipStateRecord& st = plant.tables.EquipState[static_cast<size_t>(index)];
+    if (AtEndSwitch(plant, eq, st, d.limitRow))
         return;
-    if (d.open && eq.DataSource == 0 && HasTrippedSensor(form, index) > 0) {
-        ReportStartBlocked(form, index);
+    if (d.open && eq.DataSource == 0 && HasTrippedSensor(plant, index) > 0) {
+        ReportStartBlocked(plant, index);
         return;
     }
     st.Countdown = ChangeoverMs;
     st.Position = d.open ? ArmOpening : ArmClosing;
     if (eq.DataSource == 3) {
         quint8 off = 0;
-        MotorCOIL_ON_OFF_Chann(form.commands.ModbusRtu, eq, d.otherDriveRow, off);
+        MotorCOIL_ON_OFF_Chann(plant.commands.ModbusRtu, eq, d.otherDriveRow, off);
     } else if (eq.DataSource == 0) {
         const ChanRecord& other = eq.Chan[static_cast<size_t>(d.otherDriveRow)];
-        WriteOutput(form, other.Controller, other.Card, other.Channel, 0, 0);
+        WriteOutput(plant, other.Controller, other.Card, other.Channel, 0, 0);
     }
 }
 
-void GateMove(PlantContext& form, int index, int timeWord, quint8 code, const Direction& d)
+void GateMove(PlantContext& plant, int index, int timeWord, quint8 code, const Direction& d)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     if (eq.PictureType == PictureKind::MarkerGate) {
-        QueueMarkerWrite(form, d.command, index, eq.Chan[static_cast<size_t>(d.open ? 1 : 0)]);
+        QueueMarkerWrite(plant, d.command, index, eq.Chan[static_cast<size_t>(d.open ? 1 : 0)]);
         return;
     }
-    if (IsAsciiSite(form, eq)) {
-        QueueAsciiSiteRequest(form, index, eq, d);
+    if (IsAsciiSite(plant, eq)) {
+        QueueAsciiSiteRequest(plant, index, eq, d);
         return;
     }
     if (eq.LocalControl != 0) {
-        d.open ? FlapRight(form, index) : FlapLeft(form, index);
+        d.open ? FlapRight(plant, index) : FlapLeft(plant, index);
         return;
     }
     if ((eq.ChanMask & RowsUsed) != RowsUsed)
@@ -267,17 +267,17 @@ void GateMove(PlantContext& form, int index, int timeWord, quint8 code, const Di
     };
 
     if ((eq.Flags & GatewayModule) != 0) {
-        if (GatewayMoveRequest(form, index, eq, d, timeWord))
+        if (GatewayMoveRequest(plant, index, eq, d, timeWord))
             armOpening();
         return;
     }
     if ((eq.Flags & DirectOutputs) != 0) {
-        ArmDirectOutputs(form, index, eq, d);
+        ArmDirectOutputs(plant, index, eq, d);
         return;
     }
     if (eq.DataSource == 2) {
         armOpening();
-        MBGate_OpenCloseStop(form.commands.ModbusRtu, eq, d.open ? RegisterOpen : RegisterClose);
+        MBGate_OpenCloseStop(plant.commands.ModbusRtu, eq, d.open ? RegisterOpen : RegisterClose);
         return;
     }
     if (eq.Chan[0].Controller < 1)
@@ -299,31 +299,31 @@ void GateMove(PlantContext& form, int index, int timeWord, quint8 code, const Di
         .Address(otherLimit, d.otherLimitRow)
         .Word(timeWord, "time word")
         .Byte(LimitByte(eq, d), "limits");
-    if (frame.Send(form, MoveRepeats))
+    if (frame.Send(plant, MoveRepeats))
         armOpening();
 }
 
 }  // namespace
 
-void GateClose(PlantContext& form, int index, int timeWord, quint8 code)
+void GateClose(PlantContext& plant, int index, int timeWord, quint8 code)
 {
-    GateMove(form, index, timeWord, code, Closing);
+    GateMove(plant, index, timeWord, code, Closing);
 }
 
-void GateOpen(PlantContext& form, int index, int timeWord, quint8 code)
+void GateOpen(PlantContext& plant, int index, int timeWord, quint8 code)
 {
-    GateMove(form, index, timeWord, code, Opening);
+    GateMove(plant, index, timeWord, code, Opening);
 }
 
-void GateStop(PlantContext& form, int index, int timeWord)
+void GateStop(PlantContext& plant, int index, int timeWord)
 {
     constexpr const char* command = "GateStop";
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     if (eq.PictureType == PictureKind::MarkerGate) {
-        QueueMarkerWrite(form, command, index, eq.Chan[6]);
+        QueueMarkerWrite(plant, command, index, eq.Chan[6]);
         return;
     }
     if ((eq.ChanMask & RowsUsed) != RowsUsed)
@@ -339,8 +339,8 @@ void GateStop(PlantContext& form, int index, int timeWord)
     const ChanRecord& row0 = eq.Chan[0];
     const ChanRecord& row1 = eq.Chan[1];
     if (t.Controllers.OPC_Enable && (eq.PictureType == PictureKind::Flap || eq.PictureType == PictureKind::Gate)) {
-        WriteOutput(form, row0.Controller, row0.Card, row0.Channel, 0, 0);
-        WriteOutput(form, row1.Controller, row1.Card, row1.Channel, 0, 0);
+        WriteOutput(plant, row0.Controller, row0.Card, row0.Channel, 0, 0);
+        WriteOutput(plant, row1.Controller, row1.Card, row1.Channel, 0, 0);
         return;
     }
     if ((eq.Flags & GatewayModule) != 0) {
@@ -351,25 +351,25 @@ void GateStop(PlantContext& form, int index, int timeWord)
         const int second = (eq.Flags & GatewayVariant) != 0 ? 1 : 0;
         CommandFrame data(command, index);
         data.Byte(p, "PosCode").Byte(row0.Channel, "Chan.Channel", 0).Byte(Channel(eq, second), "Chan.Channel", second);
-        SendGatewayRequest(form, command, index, eq, GatewayHalt, data);
+        SendGatewayRequest(plant, command, index, eq, GatewayHalt, data);
         return;
     }
     if (eq.DataSource == 3) {
         // Both drive coils off, twice over.
         for (int row : { 1, 0, 1, 0 }) {
             quint8 off = 0;
-            MotorCOIL_ON_OFF_Chann(form.commands.ModbusRtu, eq, row, off);
+            MotorCOIL_ON_OFF_Chann(plant.commands.ModbusRtu, eq, row, off);
         }
         return;
     }
     if (eq.DataSource == 2) {
-        MBGate_OpenCloseStop(form.commands.ModbusRtu, eq, RegisterStop);
+        MBGate_OpenCloseStop(plant.commands.ModbusRtu, eq, RegisterStop);
         return;
     }
     if (eq.DataSource == 0) {
-        WriteOutput(form, row0.Controller, row0.Card, row0.Channel, 0, 0);
+        WriteOutput(plant, row0.Controller, row0.Card, row0.Channel, 0, 0);
         if (direct)
-            WriteOutput(form, row1.Controller, row1.Card, row1.Channel, 0, 0);
+            WriteOutput(plant, row1.Controller, row1.Card, row1.Channel, 0, 0);
     }
     if (row0.Controller < 1)
         return;
@@ -387,7 +387,7 @@ void GateStop(PlantContext& form, int index, int timeWord)
         .Address(eq.Chan[2], 2)
         .Address(eq.Chan[3], 3)
         .Word(timeWord, "time word");
-    frame.Send(form, StopRepeats);
+    frame.Send(plant, StopRepeats);
 }
 
 }  // namespace granary

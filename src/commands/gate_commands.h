@@ -19,8 +19,8 @@ inline constexpr quint8 Timed = 25;  // timed buttons of the flap-switch dialog
 
 // `timeWord` is the travel time in 100 ms (callers pass TimeParam x 10, the
 // stop menu items 1); it must fit the frames' 16-bit field, 0..65535.
-void GateClose(PlantContext& form, int index, int timeWord, quint8 code = GateMoveCode::Move);
-void GateOpen(PlantContext& form, int index, int timeWord, quint8 code = GateMoveCode::Move);
-void GateStop(PlantContext& form, int index, int timeWord);
+void GateClose(PlantContext& plant, int index, int timeWord, quint8 code = GateMoveCode::Move);
+void GateOpen(PlantContext& plant, int index, int timeWord, quint8 code = GateMoveCode::Move);
+void GateStop(PlantContext& plant, int index, int timeWord);
 
 }  // namespace granary

@@ -45,14 +45,14 @@ GateFormView::GateFormView()
 {
 }
 
-GateFormLogic::GateFormLogic(PlantContext& form)
-    : form_(form)
+GateFormLogic::GateFormLogic(PlantContext& plant)
+    : plant_(plant)
 {
 }
 
 bool GateFormLogic::Bound() const
 {
-    return IsEquipIndex(form_.tables, index_);
+    return IsEquipIndex(plant_.tables, index_);
 }
 
 void GateFormLogic::Load(int index)
@@ -60,8 +60,8 @@ void GateFormLogic::Load(int index)
     index_ = index;
     if (!Bound())
         return;
-    const EquipRecord& eq = form_.tables.Equip[static_cast<size_t>(index_)];
-    const EquipStateRecord& st = form_.tables.EquipState[static_cast<size_t>(index_)];
+    const EquipRecord& eq = plant_.tables.Equip[static_cast<size_t>(index_)];
+    const EquipStateRecord& st = plant_.tables.EquipState[static_cast<size_t>(index_)];
     view_.Caption = eq.Name;
     view_.LeftTwips = eq.PosLeft;
     view_.TopTwips = eq.PosTop;
@@ -71,8 +71,8 @@ void GateFormLogic::Load(int index)
 
 void GateFormLogic::LogCommand(const char* command)
 {
-    const EquipRecord& eq = form_.tables.Equip[static_cast<size_t>(index_)];
-    WriteLogLine(form_, eq.Name + QString::fromUtf8(command), 1);
+    const EquipRecord& eq = plant_.tables.Equip[static_cast<size_t>(index_)];
+    WriteLogLine(plant_, eq.Name + QString::fromUtf8(command), 1);
 }
 
 bool GateFormLogic::lvGateButtonClose_Click()
@@ -87,15 +87,15 @@ bool GateFormLogic::CloseSelectedGate()
 {
     if (!Bound())
         return false;
-    const EquipRecord& eq = form_.tables.Equip[static_cast<size_t>(index_)];
-    if (form_.tables.EquipState[static_cast<size_t>(index_)].InRepair != 0)
+    const EquipRecord& eq = plant_.tables.Equip[static_cast<size_t>(index_)];
+    if (plant_.tables.EquipState[static_cast<size_t>(index_)].InRepair != 0)
         return false;
-    if (form_.settings.WorkMode)
-        GateClose(form_, index_, eq.TimeParam * 10, GateMoveCode::Move);
+    if (plant_.settings.WorkMode)
+        GateClose(plant_, index_, eq.TimeParam * 10, GateMoveCode::Move);
     else
-        StopEquipOutputs(form_, index_);
+        StopEquipOutputs(plant_, index_);
     LogCommand("КОМАНДА:ЗАКРЫТЬ");
-    ArchEquipEvent(form_, index_, GateFormEvents::Command, GateFormEvents::CloseValue, NoValue, NoValue, 0);
+    ArchEquipEvent(plant_, index_, GateFormEvents::Command, GateFormEvents::CloseValue, NoValue, NoValue, 0);
     return true;
 }
 
@@ -111,33 +111,33 @@ bool GateFormLogic::OpenSelectedGate()
 {
     if (!Bound())
         return false;
-    const EquipRecord& eq = form_.tables.Equip[static_cast<size_t>(index_)];
-    if (form_.tables.EquipState[static_cast<size_t>(index_)].InRepair != 0)
+    const EquipRecord& eq = plant_.tables.Equip[static_cast<size_t>(index_)];
+    if (plant_.tables.EquipState[static_cast<size_t>(index_)].InRepair != 0)
         return false;
-    if (form_.settings.CropControlEnabled && !CheckGateRouteWork(form_, index_))
+    if (plant_.settings.CropControlEnabled && !CheckGateRouteWork(plant_, index_))
         return false;
-    if (!CheckGateInRoute(form_, index_))
+    if (!CheckGateInRoute(plant_, index_))
         return false;
-    if (form_.settings.WorkMode)
-        GateOpen(form_, index_, eq.TimeParam * 10, GateMoveCode::Move);
+    if (plant_.settings.WorkMode)
+        GateOpen(plant_, index_, eq.TimeParam * 10, GateMoveCode::Move);
     else
-        StartEquipOutputs(form_, index_);
+        StartEquipOutputs(plant_, index_);
     LogCommand("КОМАНДА:ОТКРЫТЬ");
-    ArchEquipEvent(form_, index_, GateFormEvents::Command, GateFormEvents::OpenValue, NoValue, NoValue, 0);
+    ArchEquipEvent(plant_, index_, GateFormEvents::Command, GateFormEvents::OpenValue, NoValue, NoValue, 0);
     return true;
 }
 
 void GateFormLogic::lvGateButtonStop_Click()
 {
-    if (Bound() && form_.settings.WorkMode)
-        GateStop(form_, index_, 1);
+    if (Bound() && plant_.settings.WorkMode)
+        GateStop(plant_, index_, 1);
 }
 
 void GateFormLogic::lvGateButtonRepeir_Click()
 {
     if (!Bound())
         return;
-    if (form_.tables.EquipState[static_cast<size_t>(index_)].InRepair != 0) {
+    if (plant_.tables.EquipState[static_cast<size_t>(index_)].InRepair != 0) {
         TakeGateOutOfRepair();
         view_.RepairColor = VbButtonFace;
     } else {
@@ -149,12 +149,12 @@ void GateFormLogic::lvGateButtonRepeir_Click()
 void GateFormLogic::PutGateInRepair()
 {
     LogCommand("КОМАНДА:РЕМОНТ");
-    ArchEquipEvent(form_, index_, 0, GateFormEvents::RepairOnValue, NoValue, NoValue, 0);
-    EquipStateRecord& st = form_.tables.EquipState[static_cast<size_t>(index_)];
+    ArchEquipEvent(plant_, index_, 0, GateFormEvents::RepairOnValue, NoValue, NoValue, 0);
+    EquipStateRecord& st = plant_.tables.EquipState[static_cast<size_t>(index_)];
     st.InRepair = 1;
     st.Blocked = 1;
-    ShowEquipState(form_, index_, ShownRepair);
-    EquipRecord& eq = form_.tables.Equip[static_cast<size_t>(index_)];
+    ShowEquipState(plant_, index_, ShownRepair);
+    EquipRecord& eq = plant_.tables.Equip[static_cast<size_t>(index_)];
     eq.RepairMark = static_cast<qint32>(static_cast<quint32>(eq.RepairMark) | RepairBit);
     SaveRepairMark();
 }
@@ -162,11 +162,11 @@ void GateFormLogic::PutGateInRepair()
 void GateFormLogic::TakeGateOutOfRepair()
 {
     // Blocked stays as it is: leaving repair does not release the gate's block.
-    form_.tables.EquipState[static_cast<size_t>(index_)].InRepair = 0;
-    ShowEquipState(form_, index_, ShownClosed);
+    plant_.tables.EquipState[static_cast<size_t>(index_)].InRepair = 0;
+    ShowEquipState(plant_, index_, ShownClosed);
     LogCommand("КОМАНДА:СНЯТЬ С РЕМОНТА");
-    ArchEquipEvent(form_, index_, 0, GateFormEvents::RepairOffValue, NoValue, NoValue, 0);
-    EquipRecord& eq = form_.tables.Equip[static_cast<size_t>(index_)];
+    ArchEquipEvent(plant_, index_, 0, GateFormEvents::RepairOffValue, NoValue, NoValue, 0);
+    EquipRecord& eq = plant_.tables.Equip[static_cast<size_t>(index_)];
     eq.RepairMark = static_cast<qint32>(static_cast<quint32>(eq.RepairMark) & ~RepairBit);
     SaveRepairMark();
 }
@@ -174,10 +174,10 @@ void GateFormLogic::TakeGateOutOfRepair()
 void GateFormLogic::SaveRepairMark()
 {
     // The repair mark is kept in the plan, so the gate is still in repair after a restart.
-    if (form_.settings.ProjectBase.isEmpty())
+    if (plant_.settings.ProjectBase.isEmpty())
         return;
-    const QString plan = FindFileCaseInsensitive(form_.settings.ProjectBase + QStringLiteral(".pln11"));
-    SaveEquipRecord(form_.tables.Equip, plan, index_);
+    const QString plan = FindFileCaseInsensitive(plant_.settings.ProjectBase + QStringLiteral(".pln11"));
+    SaveEquipRecord(plant_.tables.Equip, plan, index_);
 }
 
 std::optional<GateOpKind> GateFormLogic::lvButtonCloseOpen_Click(int protocolGate) const
@@ -194,7 +194,7 @@ std::optional<GatePropertyDialog> GateFormLogic::lvGateButtonProperty_Click() co
 {
     if (!Bound())
         return std::nullopt;
-    return GatePropertyDialogFor(form_.tables.Equip[static_cast<size_t>(index_)]);
+    return GatePropertyDialogFor(plant_.tables.Equip[static_cast<size_t>(index_)]);
 }
 
 }  // namespace granary

@@ -48,7 +48,7 @@ struct GateFormView
 class GateFormLogic
 {
 public:
-    explicit GateFormLogic(PlantContext& form);
+    explicit GateFormLogic(PlantContext& plant);
 
     // The double-click on gate `index`: binds the panel to it, takes its name
     // and place, and colours the open and repair buttons from its state.
@@ -82,7 +82,7 @@ private:
     void LogCommand(const char* command);
     void SaveRepairMark();
 
-    PlantContext& form_;
+    PlantContext& plant_;
     int index_ = 0;
     GateFormView view_;
 };

@@ -89,12 +89,12 @@ QString getStr(qint32 value)
     return QStringLiteral(",%1,%2").arg(value >> 8).arg(value & 0xFF);
 }
 
-void SendTimeModBusTCP(PlantContext& form, int controller, int slot, int channel, qint32 value)
+void SendTimeModBusTCP(PlantContext& plant, int controller, int slot, int channel, qint32 value)
 {
     if (controller == 0 || slot == 0 || channel == 0)
         return;
     const QString s = getStr(value);
-    const ControllerRecord* record = form.tables.Controllers.Controller(controller);
+    const ControllerRecord* record = plant.tables.Controllers.Controller(controller);
     if (s.isEmpty() || record == nullptr || record->Protocol != ProtocolModbusTcp)
         return;
     if (slot < 1 || slot > SlotTableSize || channel < 1)
@@ -105,7 +105,7 @@ void SendTimeModBusTCP(PlantContext& form, int controller, int slot, int channel
     // Transaction controller index x 256, protocol 0, length 6, unit 1, function 6.
     const QString request
         = QStringLiteral("%1,0,0,0,0,6,1,6,%2,%3").arg(controller - 1).arg(reg >> 8).arg(reg & 0xFF) + s;
-    QueueModbusTcpRequest(form.commands.ModbusTcp, request);
+    QueueModbusTcpRequest(plant.commands.ModbusTcp, request);
 }
 
 GateOpView::GateOpView()
@@ -114,8 +114,8 @@ GateOpView::GateOpView()
 {
 }
 
-GateOpWindowLogic::GateOpWindowLogic(PlantContext& form, GateOpKind kind, int index)
-    : form_(form)
+GateOpWindowLogic::GateOpWindowLogic(PlantContext& plant, GateOpKind kind, int index)
+    : plant_(plant)
     , kind_(kind)
     , index_(index)
 {
@@ -123,29 +123,29 @@ GateOpWindowLogic::GateOpWindowLogic(PlantContext& form, GateOpKind kind, int in
 
 EquipRecord* GateOpWindowLogic::Gate()
 {
-    if (!IsEquipIndex(form_.tables, index_))
+    if (!IsEquipIndex(plant_.tables, index_))
         return nullptr;
-    return &form_.tables.Equip[static_cast<size_t>(index_)];
+    return &plant_.tables.Equip[static_cast<size_t>(index_)];
 }
 
 EquipStateRecord* GateOpWindowLogic::State()
 {
-    if (!IsEquipIndex(form_.tables, index_))
+    if (!IsEquipIndex(plant_.tables, index_))
         return nullptr;
-    return &form_.tables.EquipState[static_cast<size_t>(index_)];
+    return &plant_.tables.EquipState[static_cast<size_t>(index_)];
 }
 
 int GateOpWindowLogic::StepTime() const
 {
     // A step below one would stop the spinner and divide by zero.
-    return std::max<int>(1, form_.settings.GateStep100ms);
+    return std::max<int>(1, plant_.settings.GateStep100ms);
 }
 
 int GateOpWindowLogic::MaxCommandSteps() const
 {
-    if (!IsEquipIndex(form_.tables, index_))
+    if (!IsEquipIndex(plant_.tables, index_))
         return 0;
-    const EquipRecord& eq = form_.tables.Equip[static_cast<size_t>(index_)];
+    const EquipRecord& eq = plant_.tables.Equip[static_cast<size_t>(index_)];
     if (UsesCoilSequence() && (eq.Flags & DirectOutputs) != 0)
         return TimeWordMax;  // only the window's own countdown
     if (kind_ != GateOpKind::Belm && eq.PictureType == MarkerGateKind)
@@ -159,7 +159,7 @@ int GateOpWindowLogic::MaxCommandSteps() const
 
 bool GateOpWindowLogic::UsesCoilSequence() const
 {
-    return kind_ != GateOpKind::ModbusTcp || form_.tables.Controllers.OPC_Enable;
+    return kind_ != GateOpKind::ModbusTcp || plant_.tables.Controllers.OPC_Enable;
 }
 
 void GateOpWindowLogic::Load()
@@ -268,10 +268,10 @@ void GateOpWindowLogic::cmdClose_Click()
     if (eq == nullptr)
         return;
     if (eq->DataSource == 2) {
-        MBGate_OpenCloseStop(form_.commands.ModbusRtu, *eq, RtuClose);
+        MBGate_OpenCloseStop(plant_.commands.ModbusRtu, *eq, RtuClose);
         return;
     }
-    GateClose(form_, index_, eq->TimeParam * 10, GateMoveCode::Move);
+    GateClose(plant_, index_, eq->TimeParam * 10, GateMoveCode::Move);
     // The travel time is in seconds.
     closeCountdown_ = std::max(0, int(eq->TimeParam)) * 1000;
     openCountdown_ = 0;
@@ -298,7 +298,7 @@ void GateOpWindowLogic::TimedClick(bool opening)
 {
     if (Gate() == nullptr)
         return;
-    if (opening && form_.settings.CropControlEnabled && !CheckGateRouteWork(form_, index_))
+    if (opening && plant_.settings.CropControlEnabled && !CheckGateRouteWork(plant_, index_))
         return;
     const int code = ShowGateLimitState();
     if ((opening && code == Open) || (!opening && code == Closed))
@@ -334,15 +334,15 @@ void GateOpWindowLogic::SendTimedCommand(bool opening, int steps)
     } else if (eq.DataSource == 2) {
         // Direction in the high byte, steps in the low byte.
         const int value = (opening ? RtuOpenDirection : 0) + (steps & 0xFF);
-        MBGate_OpenCloseStopTime(form_.commands.ModbusRtu, eq, static_cast<quint16>(value));
+        MBGate_OpenCloseStopTime(plant_.commands.ModbusRtu, eq, static_cast<quint16>(value));
     } else if (eq.DataSource == 0 && kind_ != GateOpKind::ModbusTcp) {
         if (opening)
-            GateOpen(form_, index_, steps, GateMoveCode::Move);
+            GateOpen(plant_, index_, steps, GateMoveCode::Move);
         else
-            GateClose(form_, index_, steps, GateMoveCode::Move);
+            GateClose(plant_, index_, steps, GateMoveCode::Move);
     } else if (eq.DataSource == 0) {
         const ChanRecord& chan = eq.Chan[opening ? OpeningDrive : ClosingDrive];
-        SendTimeModBusTCP(form_, chan.Controller, chan.Card, chan.Channel, steps * 100);
+        SendTimeModBusTCP(plant_, chan.Controller, chan.Card, chan.Channel, steps * 100);
     } else {
         // No transport: the window still counts down, but books nothing.
         commandSteps_ = 0;
@@ -352,7 +352,7 @@ void GateOpWindowLogic::SendTimedCommand(bool opening, int steps)
 void GateOpWindowLogic::SendMarkerWrites(bool opening, qint32 countdown)
 {
     const EquipRecord& eq = *Gate();
-    QStringList& queue = form_.tables.Controllers.OpcMarkerWrites;
+    QStringList& queue = plant_.tables.Controllers.OpcMarkerWrites;
     const int m = eq.Chan[TimeMarker].Card;
     const ChanRecord& command = eq.Chan[opening ? OpenMarker : CloseMarker];
     QueueRequest(queue, MarkerWrite(m + 1, countdown & 0xFF), "OPC marker writes");
@@ -367,19 +367,19 @@ void GateOpWindowLogic::cmdStop_Click()
         return;
     BookStop();
     if (eq->DataSource == 2) {
-        MBGate_OpenCloseStop(form_.commands.ModbusRtu, *eq, RtuStop);
+        MBGate_OpenCloseStop(plant_.commands.ModbusRtu, *eq, RtuStop);
         return;
     }
-    if (kind_ == GateOpKind::ModbusTcp && !form_.tables.Controllers.OPC_Enable) {
+    if (kind_ == GateOpKind::ModbusTcp && !plant_.tables.Controllers.OPC_Enable) {
         const ChanRecord& open = eq->Chan[OpeningDrive];
         const ChanRecord& close = eq->Chan[ClosingDrive];
-        SendTimeModBusTCP(form_, open.Controller, open.Card, open.Channel, TcpStopValue);
-        SendTimeModBusTCP(form_, close.Controller, close.Card, close.Channel, TcpStopValue);
+        SendTimeModBusTCP(plant_, open.Controller, open.Card, open.Channel, TcpStopValue);
+        SendTimeModBusTCP(plant_, close.Controller, close.Card, close.Channel, TcpStopValue);
         return;
     }
     if (kind_ == GateOpKind::ModbusTcp)
-        GateStop(form_, index_, 1);
-    GateStop(form_, index_, eq->TimeParam * 10);
+        GateStop(plant_, index_, 1);
+    GateStop(plant_, index_, eq->TimeParam * 10);
     if (openCountdown_ > 0)
         openCountdown_ = StopRunOnMs;
     else if (closeCountdown_ > 0)
@@ -488,9 +488,9 @@ void GateOpWindowLogic::GateByCoils(bool opening, qint32 countdown)
         return;
     if (eq->LocalControl != 0) {
         if (opening)
-            FlapRight(form_, index_);
+            FlapRight(plant_, index_);
         else
-            FlapLeft(form_, index_);
+            FlapLeft(plant_, index_);
         return;
     }
     const EquipStateRecord& st = *State();
@@ -552,7 +552,7 @@ void GateOpWindowLogic::TimerGateHL_Timer()
 void GateOpWindowLogic::Coil(int row, quint8 command)
 {
     if (const EquipRecord* eq = Gate())
-        MotorCOIL_ON_OFF_Chann(form_.commands.ModbusRtu, *eq, row, command);
+        MotorCOIL_ON_OFF_Chann(plant_.commands.ModbusRtu, *eq, row, command);
 }
 
 void GateOpWindowLogic::StartCoilTimer(int intervalMs)

@@ -39,7 +39,7 @@ QString getStr(qint32 value);
 // Modbus TCP write of one register (function 6, unit 1): controller number c
 // (1-based), its slot k and channel n name the register (the slot's Base +
 // n - 1). Queued only for a Modbus TCP controller and a value of 0..65535.
-void SendTimeModBusTCP(PlantContext& form, int controller, int slot, int channel, qint32 value);
+void SendTimeModBusTCP(PlantContext& plant, int controller, int slot, int channel, qint32 value);
 
 // Colours of the windows (VB colours).
 namespace GateOpColors {
@@ -77,7 +77,7 @@ public:
     static constexpr qint16 MaxOpenTime = 30000;  // 3000 s of travel, in 100 ms
 
     // The window of `kind` for gate `index`.
-    GateOpWindowLogic(PlantContext& form, GateOpKind kind, int index);
+    GateOpWindowLogic(PlantContext& plant, GateOpKind kind, int index);
 
     GateOpKind Kind() const { return kind_; }
     int Index() const { return index_; }
@@ -135,7 +135,7 @@ private:
     void StartCoilTimer(int intervalMs);
     void StopCoilTimer();
 
-    PlantContext& form_;
+    PlantContext& plant_;
     GateOpKind kind_;
     int index_;
     GateOpView view_;

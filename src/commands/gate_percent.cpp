@@ -21,11 +21,11 @@ namespace {
 constexpr int OpeningDrive = 1;  // Chan(1).Controller carries the gate's Modbus TCP requests
 constexpr int FullCloseTimeWord = 10;  // 1 s, in 100 ms
 
-const ControllerRecord* ModbusTcpController(const PlantContext& form, int controller)
+const ControllerRecord* ModbusTcpController(const PlantContext& plant, int controller)
 {
     if (controller == 0)
         return nullptr;
-    const ControllerRecord* record = form.tables.Controllers.Controller(controller);
+    const ControllerRecord* record = plant.tables.Controllers.Controller(controller);
     if (record == nullptr || record->Protocol != ProtocolModbusTcp)
         return nullptr;
     return record;
@@ -38,8 +38,8 @@ QString RequestHead(int controller, int function, qint32 reg)
 
 }  // namespace
 
-GatePercentLogic::GatePercentLogic(PlantContext& form, const std::vector<PercentGateRecord>& gates, int index)
-    : form_(form)
+GatePercentLogic::GatePercentLogic(PlantContext& plant, const std::vector<PercentGateRecord>& gates, int index)
+    : plant_(plant)
     , gates_(gates)
     , index_(index)
 {
@@ -56,9 +56,9 @@ std::optional<size_t> GatePercentLogic::FindPercentGate() const
 
 int GatePercentLogic::Controller() const
 {
-    if (!IsEquipIndex(form_.tables, index_))
+    if (!IsEquipIndex(plant_.tables, index_))
         return 0;
-    return form_.tables.Equip[static_cast<size_t>(index_)].Chan[OpeningDrive].Controller;
+    return plant_.tables.Equip[static_cast<size_t>(index_)].Chan[OpeningDrive].Controller;
 }
 
 qint32 GatePercentLogic::Register() const
@@ -69,17 +69,17 @@ qint32 GatePercentLogic::Register() const
 void GatePercentLogic::SendTimeModBusTCP(int controller, qint32 reg, qint32 value)
 {
     const QString s = getStr(value);
-    if (ModbusTcpController(form_, controller) == nullptr || s.isEmpty() || reg < 0 || reg > 0xFFFF)
+    if (ModbusTcpController(plant_, controller) == nullptr || s.isEmpty() || reg < 0 || reg > 0xFFFF)
         return;
-    QueueModbusTcpRequest(form_.commands.ModbusTcp, RequestHead(controller, 6, reg) + s);
+    QueueModbusTcpRequest(plant_.commands.ModbusTcp, RequestHead(controller, 6, reg) + s);
 }
 
 void GatePercentLogic::ReadModBusTCP(int controller, qint32 reg, qint32)
 {
-    if (ModbusTcpController(form_, controller) == nullptr || reg < 0 || reg > 0xFFFF)
+    if (ModbusTcpController(plant_, controller) == nullptr || reg < 0 || reg > 0xFFFF)
         return;
     // Two registers: the travel time is a 32-bit value.
-    QueueModbusTcpRequest(form_.commands.ModbusTcp, RequestHead(controller, 3, reg) + QStringLiteral(",0,2"));
+    QueueModbusTcpRequest(plant_.commands.ModbusTcp, RequestHead(controller, 3, reg) + QStringLiteral(",0,2"));
 }
 
 qint32 GatePercentLogic::TimeFromPercent() const
@@ -102,7 +102,7 @@ bool GatePercentLogic::Load()
 {
     entry_ = FindPercentGate();
     if (!entry_) {
-        form_.dialogs.MsgBox(QString::fromUtf8(PercentGateMissingText), DialogButtons::Ok, DialogIcon::Warning);
+        plant_.dialogs.MsgBox(QString::fromUtf8(PercentGateMissingText), DialogButtons::Ok, DialogIcon::Warning);
         return false;
     }
     ReadModBusTCP(Controller(), Register() - 1, 0);
@@ -170,7 +170,7 @@ void GatePercentLogic::CloseGate_Click()
         view_.Slider = 0;
         currentPercent_ = 0;
         SendTimeModBusTCP(Controller(), Register() - 1, 0);
-        GateClose(form_, index_, FullCloseTimeWord, GateMoveCode::Move);
+        GateClose(plant_, index_, FullCloseTimeWord, GateMoveCode::Move);
     }
     Paint();
 }

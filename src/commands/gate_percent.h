@@ -39,7 +39,7 @@ struct GatePercentView
 class GatePercentLogic
 {
 public:
-    GatePercentLogic(PlantContext& form, const std::vector<PercentGateRecord>& gates, int index);
+    GatePercentLogic(PlantContext& plant, const std::vector<PercentGateRecord>& gates, int index);
 
     int Index() const { return index_; }
     // The entry of the gate, if the table has one.
@@ -82,7 +82,7 @@ private:
     void StartTimer();
     void ShowLabel();
 
-    PlantContext& form_;
+    PlantContext& plant_;
     const std::vector<PercentGateRecord>& gates_;
     int index_;
     std::optional<size_t> entry_;

@@ -18,16 +18,16 @@ namespace {
 constexpr int OpcOutputBitsPerByte = 8;
 constexpr int MaxOutputChannel = 32;
 
-void QueueOpcBitWrite(PlantContext& form, int node, int module, int channel, bool on)
+void QueueOpcBitWrite(PlantContext& plant, int node, int module, int channel, bool on)
 {
     // Only the first 32 controllers have a place in the OPC output block.
     if (node > SlotByteBaseControllers || module >= SlotByteBaseSlots || channel > MaxOutputChannel)
         return;
-    const int base = form.tables.Controllers.SlotByteBase[static_cast<size_t>(node - 1)][static_cast<size_t>(module - 1)];
+    const int base = plant.tables.Controllers.SlotByteBase[static_cast<size_t>(node - 1)][static_cast<size_t>(module - 1)];
     const int byte = base + (channel - 1) / OpcOutputBitsPerByte;
     const int bit = (channel - 1) % OpcOutputBitsPerByte;
     const QString text = QStringLiteral("%1,%2,%3").arg(byte).arg(bit).arg(on ? 1 : 0);
-    QueueRequest(form.tables.Controllers.OpcBitWrites, text, "OPC bit writes");
+    QueueRequest(plant.tables.Controllers.OpcBitWrites, text, "OPC bit writes");
 }
 
 }  // namespace
@@ -43,59 +43,59 @@ QString ModbusTcpCoilRequest(int controllerIndex, int coil, bool on)
     return fields.join(QLatin1Char(','));
 }
 
-void WriteOutput(PlantContext& form, int node, int module, int channel, int value, int index)
+void WriteOutput(PlantContext& plant, int node, int module, int channel, int value, int index)
 {
     // Controllers, cards and channels are bytes in every frame and table.
     if (node < 1 || node > 255 || module < 1 || module > 255 || channel < 1 || channel > 255 || value < 0
         || value > 255)
         return;
-    const Tables& t = form.tables;
+    const Tables& t = plant.tables;
     if (index != 0) {
         if (!IsEquipIndex(t, index))
             return;
         if (t.Equip[static_cast<size_t>(index)].Subnet > 0) {
             // No switch-on reaches the second branch while the old line runs;
             // switch-offs still go out.
-            if (value != 0 && form.commands.OldLineRunning)
+            if (value != 0 && plant.commands.OldLineRunning)
                 return;
-            if (form.link != nullptr) {
+            if (plant.link != nullptr) {
                 for (int k = 0; k < 2; ++k)
-                    form.link->SendFrame3({ node, 3, 0, 4, 13, module, channel, value });
+                    plant.link->SendFrame3({ node, 3, 0, 4, 13, module, channel, value });
             }
             return;
         }
     }
 
-    if (const ControllerRecord* controller = form.tables.Controllers.Controller(node)) {
+    if (const ControllerRecord* controller = plant.tables.Controllers.Controller(node)) {
         if (controller->Protocol == 0) {
             for (int k = 0; k < 2; ++k)
-                form.SendFrame({ node, 3, 0, 4, 13, module, channel, value });
+                plant.SendFrame({ node, 3, 0, 4, 13, module, channel, value });
         } else if (controller->Protocol == ProtocolModbusTcp && module <= SlotTableSize) {
             const int coil = controller->Slots[static_cast<size_t>(module - 1)].Base + channel - 1;
             const QString request = ModbusTcpCoilRequest(node - 1, coil, value != 0);
             if (!request.isEmpty())
-                QueueModbusTcpRequest(form.commands.ModbusTcp, request);
+                QueueModbusTcpRequest(plant.commands.ModbusTcp, request);
         }
     }
-    if (form.tables.Controllers.OPC_Enable)
-        QueueOpcBitWrite(form, node, module, channel, value != 0);
+    if (plant.tables.Controllers.OPC_Enable)
+        QueueOpcBitWrite(plant, node, module, channel, value != 0);
 }
 
-void SendGroupCommand(PlantContext& form, int address)
+void SendGroupCommand(PlantContext& plant, int address)
 {
-    form.SendFrame({ 224, 1, 0, 6, 2, address });
+    plant.SendFrame({ 224, 1, 0, 6, 2, address });
 }
 
-void SendTwice(PlantContext& form, const QByteArray& frame)
+void SendTwice(PlantContext& plant, const QByteArray& frame)
 {
-    if (!form.sendFrame || frame.size() < 2)
+    if (!plant.sendFrame || frame.size() < 2)
         return;
     std::vector<int> bytes;
     bytes.reserve(static_cast<size_t>(frame.size()));
     for (const char b : frame)
         bytes.push_back(static_cast<quint8>(b));
-    form.sendFrame(bytes);
-    form.sendFrame(bytes);
+    plant.sendFrame(bytes);
+    plant.sendFrame(bytes);
 }
 
 }  // namespace granary

@@ -14,7 +14,7 @@ struct PlantContext;
 // second branch go to its link. Otherwise the controller's protocol decides:
 // 0 the controllers' own frame (twice), 4 a Modbus TCP coil write; with the OPC
 // client in use an OPC bit write goes out as well. A zero address sends nothing.
-void WriteOutput(PlantContext& form, int node, int module, int channel, int value, int index);
+void WriteOutput(PlantContext& plant, int node, int module, int channel, int value, int index);
 
 // The Modbus TCP write-single-coil request of the master's queue: twelve byte
 // values "c,0,0,0,0,6,1,5,hi,lo,255,0" (on) or "...,0,0" (off), c the
@@ -22,11 +22,11 @@ void WriteOutput(PlantContext& form, int node, int module, int channel, int valu
 QString ModbusTcpCoilRequest(int controllerIndex, int coil, bool on);
 
 // Poll request of the controller at `address`: [224, 1, 0, 6, 2, address].
-void SendGroupCommand(PlantContext& form, int address);
+void SendGroupCommand(PlantContext& plant, int address);
 
 // Queues a prepared controller frame (bells, start signal) twice: the outputs
 // it switches do not answer, so a lost frame would go unnoticed. A frame of
 // fewer than two bytes is not sent.
-void SendTwice(PlantContext& form, const QByteArray& frame);
+void SendTwice(PlantContext& plant, const QByteArray& frame);
 
 }  // namespace granary

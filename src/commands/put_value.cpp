@@ -45,10 +45,10 @@ std::optional<int> HexByte(QStringView token)
 
 }  // namespace
 
-void SendPutValue(PlantContext& form, int index, const QString& typed)
+void SendPutValue(PlantContext& plant, int index, const QString& typed)
 {
     constexpr const char* command = "SendPutValue";
-    const Tables& t = form.tables;
+    const Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     // The typed number is kept as a single before it is rounded; one beyond
@@ -72,8 +72,8 @@ void SendPutValue(PlantContext& form, int index, const QString& typed)
         }
         bytes.push_back(*value);
     }
-    if (form.sendFrame)
-        form.sendFrame(std::span<const int>(bytes));
+    if (plant.sendFrame)
+        plant.sendFrame(std::span<const int>(bytes));
 }
 
 }  // namespace granary

@@ -13,6 +13,6 @@ struct PlantContext;
 // typed text is read as VB's Val reads it and rounded halves to even. A value
 // or template byte outside 0..255 sends nothing (one log line). The work mode
 // is not consulted.
-void SendPutValue(PlantContext& form, int index, const QString& typed);
+void SendPutValue(PlantContext& plant, int index, const QString& typed);
 
 }  // namespace granary

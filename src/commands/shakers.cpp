@@ -193,42 +193,42 @@ bool SaveShakeConfig(ShakerTable& table, const QString& programFolder, const Sha
     return true;
 }
 
-void ShakersOn(PlantContext& form)
+void ShakersOn(PlantContext& plant)
 {
-    const ShakerTable& table = form.shakers;
+    const ShakerTable& table = plant.shakers;
     CommandFrame frame = ShakerFrame("ShakersOn", table, 69, AuxCommand::ShakersOn);
     AddSlots(frame, table);
     AddTimes(frame, table);
     frame.Byte(table.ShakerCount, "ShakerCount");
-    frame.Send(form, 1);
+    frame.Send(plant, 1);
 }
 
-void SendShakerTimes(PlantContext& form)
+void SendShakerTimes(PlantContext& plant)
 {
-    const ShakerTable& table = form.shakers;
+    const ShakerTable& table = plant.shakers;
     CommandFrame frame = ShakerFrame("SendShakerTimes", table, 4, AuxCommand::ShakerTimes);
     AddTimes(frame, table);
-    frame.Send(form, 1);
+    frame.Send(plant, 1);
 }
 
-void SendShakerChannels(PlantContext& form)
+void SendShakerChannels(PlantContext& plant)
 {
-    const ShakerTable& table = form.shakers;
+    const ShakerTable& table = plant.shakers;
     CommandFrame frame = ShakerFrame("SendShakerChannels", table, ShakerFrameSlots, AuxCommand::ShakerChannels);
     AddSlots(frame, table);
-    frame.Send(form, 1);
+    frame.Send(plant, 1);
 }
 
-void RequestShakerState(PlantContext& form)
+void RequestShakerState(PlantContext& plant)
 {
-    ShakerFrame("RequestShakerState", form.shakers, 0, AuxCommand::ShakerState).Send(form, 1);
+    ShakerFrame("RequestShakerState", plant.shakers, 0, AuxCommand::ShakerState).Send(plant, 1);
 }
 
-void ShakersOff(PlantContext& form)
+void ShakersOff(PlantContext& plant)
 {
-    CommandFrame frame = ShakerFrame("ShakersOff", form.shakers, 1, AuxCommand::ShakersOff);
+    CommandFrame frame = ShakerFrame("ShakersOff", plant.shakers, 1, AuxCommand::ShakersOff);
     frame.Byte(0, "data");
-    frame.Send(form, 1);
+    frame.Send(plant, 1);
 }
 
 }  // namespace granary

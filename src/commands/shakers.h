@@ -88,10 +88,10 @@ bool SaveShakeConfig(ShakerTable& table, const QString& programFolder, const Sha
 // Frames to the controller of shaker 1, queued once each; the callers repeat
 // them. A frame whose count, card, channel or time does not fit its field is
 // refused with a log line.
-void ShakersOn(PlantContext& form);
-void SendShakerTimes(PlantContext& form);
-void SendShakerChannels(PlantContext& form);
-void RequestShakerState(PlantContext& form);
-void ShakersOff(PlantContext& form);
+void ShakersOn(PlantContext& plant);
+void SendShakerTimes(PlantContext& plant);
+void SendShakerChannels(PlantContext& plant);
+void RequestShakerState(PlantContext& plant);
+void ShakersOff(PlantContext& plant);
 
 }  // namespace granary

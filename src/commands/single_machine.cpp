@@ -19,28 +19,28 @@ constexpr qint32 StopTimeoutMs = 1500;
 
 }  // namespace
 
-void ExecOnEquip(PlantContext& form, int index)
+void ExecOnEquip(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
-    if (HasTrippedSensor(form, index) >= 1) {
-        ReportStartBlocked(form, index);
+    if (HasTrippedSensor(plant, index) >= 1) {
+        ReportStartBlocked(plant, index);
         return;
     }
     const qint32 runUpMs = qint32(t.Equip[static_cast<size_t>(index)].StartDelay) * 1000;
-    if (!form.settings.WorkMode) {
+    if (!plant.settings.WorkMode) {
         // An operator start plays the machine without a simulated fault.
         t.EquipState[static_cast<size_t>(index)].CmdState = 0;
-        WriteEquipCommand(form, index, 255, runUpMs);
+        WriteEquipCommand(plant, index, 255, runUpMs);
         return;
     }
-    SwitchEquipFromMenu(form, index, 255, runUpMs);
+    SwitchEquipFromMenu(plant, index, 255, runUpMs);
 }
 
-void EquipOff(PlantContext& form, int index)
+void EquipOff(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
@@ -48,12 +48,12 @@ void EquipOff(PlantContext& form, int index)
     st.BellTimerOn = 0;
     if (st.InRepair != 0)
         return;
-    if (form.settings.WorkMode)
-        SwitchEquip(form, index, 0, StopTimeoutMs);
+    if (plant.settings.WorkMode)
+        SwitchEquip(plant, index, 0, StopTimeoutMs);
     else
-        WriteEquipCommand(form, index, 0, StopTimeoutMs);
-    WriteLogLine(form, t.Equip[static_cast<size_t>(index)].Name + QStringLiteral("КОМАНДА: ВЫКЛЮЧИТЬ"), 1);
-    ArchEquipEvent(form, index, 0, CommandOff, NoValue, NoValue, 0);
+        WriteEquipCommand(plant, index, 0, StopTimeoutMs);
+    WriteLogLine(plant, t.Equip[static_cast<size_t>(index)].Name + QStringLiteral("КОМАНДА: ВЫКЛЮЧИТЬ"), 1);
+    ArchEquipEvent(plant, index, 0, CommandOff, NoValue, NoValue, 0);
 }
 
 }  // namespace granary

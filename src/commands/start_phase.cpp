@@ -35,23 +35,23 @@ void CStartPhase::SetChann(quint8 chann)
         chann_ = chann;
 }
 
-void CStartPhase::OnPh(PlantContext& form, int index)
+void CStartPhase::OnPh(PlantContext& plant, int index)
 {
     if (!exist_)
         return;
     AddEquip(index);
-    SendOutput(form, 255);
-    SendOutput(form, 255);
+    SendOutput(plant, 255);
+    SendOutput(plant, 255);
 }
 
-void CStartPhase::OffPh(PlantContext& form, int index)
+void CStartPhase::OffPh(PlantContext& plant, int index)
 {
     if (!exist_)
         return;
     ExtractEquip(index);
     if (Count() < 1) {
-        SendOutput(form, 0);
-        SendOutput(form, 0);
+        SendOutput(plant, 0);
+        SendOutput(plant, 0);
     }
 }
 
@@ -87,9 +87,9 @@ void CStartPhase::Extract(qint32 user)
 }
 
 // The controllers' own output write: [node, 3, 0, 4, 13, card, channel, value].
-void CStartPhase::SendOutput(PlantContext& form, int value) const
+void CStartPhase::SendOutput(PlantContext& plant, int value) const
 {
-    form.SendFrame({ contr_, 3, 0, 4, 13, card_, chann_, value });
+    plant.SendFrame({ contr_, 3, 0, 4, 13, card_, chann_, value });
 }
 
 }  // namespace granary

@@ -35,10 +35,10 @@ public:
 
     // Machine `index` needs the phase: it becomes a user and the output goes
     // on (the frame twice), also when it was on already.
-    void OnPh(PlantContext& form, int index);
+    void OnPh(PlantContext& plant, int index);
     // Machine `index` has run up: once no user is left the output goes off
     // (the frame twice), whether or not the item was a user.
-    void OffPh(PlantContext& form, int index);
+    void OffPh(PlantContext& plant, int index);
 
     // Users are equipment indices, and 65536 + n for route n; each at most once.
     void AddEquip(int index);
@@ -49,7 +49,7 @@ public:
 private:
     void Add(qint32 user);
     void Extract(qint32 user);
-    void SendOutput(PlantContext& form, int value) const;
+    void SendOutput(PlantContext& plant, int value) const;
 
     bool exist_ = false;  // a new object does not exist until told
     quint8 typ_ = 0;

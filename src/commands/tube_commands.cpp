@@ -140,7 +140,7 @@ CommandFrame IoFrame(const char* command, int index, int controller, int length,
 
 // The hex ASCII request of a gateway module in the controller frame that carries it.
 void SendGateway(
-    PlantContext& form, const char* command, int index, const EquipRecord& eq, int function, CommandFrame& data)
+    PlantContext& plant, const char* command, int index, const EquipRecord& eq, int function, CommandFrame& data)
 {
     CommandFrame address(command, index);
     address.Byte(eq.Chan[0].Card, "Chan.Card", 0);
@@ -156,13 +156,13 @@ void SendGateway(
         .Byte(static_cast<int>(FrameType::Ext), "type")
         .Byte(ExtCommand::AsciiGateway, "command")
         .Raw(chars);
-    carrier.Send(form, Repeats);
+    carrier.Send(plant, Repeats);
 }
 
-void GatewaySetPosition(PlantContext& form, int index, const EquipRecord& eq)
+void GatewaySetPosition(PlantContext& plant, int index, const EquipRecord& eq)
 {
     constexpr const char* command = "TubeSetPosition";
-    const Tables& t = form.tables;
+    const Tables& t = plant.tables;
     if (eq.Chan[0].Card == 0)
         return;
     const PipeNumbers numbers = Numbers(eq);
@@ -186,10 +186,10 @@ void GatewaySetPosition(PlantContext& form, int index, const EquipRecord& eq)
         .Byte(count, "positions");
     for (int k = 0; k < MaxGatewayPositions; ++k)
         data.Byte(k < count ? items[static_cast<size_t>(k)]->Chan[2].Channel : 0, "position Chan.Channel", 2);
-    SendGateway(form, command, index, eq, GatewayMoveFunction, data);
+    SendGateway(plant, command, index, eq, GatewayMoveFunction, data);
 }
 
-void OwnTubeMove(PlantContext& form, int index, const EquipRecord& eq)
+void OwnTubeMove(PlantContext& plant, int index, const EquipRecord& eq)
 {
     const int c = eq.Chan[0].Controller;
     const PipeNumbers numbers = Numbers(eq);
@@ -203,13 +203,13 @@ void OwnTubeMove(PlantContext& form, int index, const EquipRecord& eq)
         .Address(eq.Chan[2], 2)
         .Word(Tenths(eq), "TimeParam x 10")
         .Byte(eq.Chan[2].Flags, "Chan.Flags", 2);
-    frame.Send(form, Repeats);
+    frame.Send(plant, Repeats);
 }
 
-void WriteDrive(PlantContext& form, const EquipRecord& eq, int value)
+void WriteDrive(PlantContext& plant, const EquipRecord& eq, int value)
 {
     const ChanRecord& drive = eq.Chan[0];
-    WriteOutput(form, drive.Controller, drive.Card, drive.Channel, value, 0);
+    WriteOutput(plant, drive.Controller, drive.Card, drive.Channel, value, 0);
 }
 
 // The pipe controller's position number stands in channel 0's flag word.
@@ -226,10 +226,10 @@ bool ModbusPosition(const EquipRecord& eq, const char* command, int index, quint
 
 }  // namespace
 
-void TubeSetPosition(PlantContext& form, int index)
+void TubeSetPosition(PlantContext& plant, int index)
 {
     constexpr const char* command = "TubeSetPosition";
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = Item(t, index);
@@ -239,20 +239,20 @@ void TubeSetPosition(PlantContext& form, int index)
         if (!ModbusPosition(eq, command, index, p))
             return;
         if (eq.DataSource == ModbusPlainController)
-            MBTube_Pos(form.commands.ModbusRtu, eq, p);
+            MBTube_Pos(plant.commands.ModbusRtu, eq, p);
         else if (eq.DataSource == ModbusStrongCoController)
-            MBTube_Pos_StrongCo(form.commands.ModbusRtu, eq, p);
+            MBTube_Pos_StrongCo(plant.commands.ModbusRtu, eq, p);
         else if (st.RunState != PipeAtPosition)
-            MBTube_Pos_KVDVS(form.commands.ModbusRtu, eq, p);
+            MBTube_Pos_KVDVS(plant.commands.ModbusRtu, eq, p);
         return;
     }
     st.PulseActive = 0;
     if (eq.PictureType == PictureKind::CodedPipePosition)
-        return TubeCodedSetPosition(form, index);
+        return TubeCodedSetPosition(plant, index);
     if ((eq.Flags & ReversiblePipe) != 0)
-        return TubeRevSetPosition(form, index);
+        return TubeRevSetPosition(plant, index);
     if ((eq.Flags & PipeOfGates) != 0)
-        return TubeGatesSetPosition(form, index, TubeCommand::TubeGateMove);
+        return TubeGatesSetPosition(plant, index, TubeCommand::TubeGateMove);
     if ((eq.Flags & SelfPositioning) != 0) {
         // The master sends the travel time (ms for this kind of pipe, as
         // stored) with function 10 and then the position with function 6.
@@ -261,7 +261,7 @@ void TubeSetPosition(PlantContext& form, int index)
         if (!fields.Ok())
             return;
         const auto time = static_cast<quint16>(eq.TimeParam);
-        ModbusAscGateRequest& request = form.fieldBus.MbAscGate;
+        ModbusAscGateRequest& request = plant.fieldBus.MbAscGate;
         request.Addr = static_cast<quint8>(eq.Chan[0].Controller);
         request.Func = AsciiWritePosition;
         request.Data = 1;
@@ -275,20 +275,20 @@ void TubeSetPosition(PlantContext& form, int index)
     if (!noRunFeedback && (eq.ChanMask & PositionChannels) != PositionChannels)
         return;
     if ((eq.Flags & GatewayModule) != 0)
-        return GatewaySetPosition(form, index, eq);
+        return GatewaySetPosition(plant, index, eq);
     if (t.Controllers.OPC_Enable) {
         if (noRunFeedback)
-            WriteDrive(form, eq, 255);
+            WriteDrive(plant, eq, 255);
         return;
     }
     if (t.Controllers.NumControllers > 0 && noRunFeedback)
-        return WriteDrive(form, eq, 255);
-    OwnTubeMove(form, index, eq);
+        return WriteDrive(plant, eq, 255);
+    OwnTubeMove(plant, index, eq);
 }
 
-void TubeCodedSetPosition(PlantContext& form, int index)
+void TubeCodedSetPosition(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = Item(t, index);
@@ -305,7 +305,7 @@ void TubeCodedSetPosition(PlantContext& form, int index)
         .Address(eq.Chan[4], 4)
         .Word(Tenths(eq), "TimeParam x 10")
         .Byte(eq.PosInputCode, "position code");
-    frame.Send(form, Repeats);
+    frame.Send(plant, Repeats);
 }
 
 // The common checks of a pipe position command that moves a whole pipe: the
@@ -347,10 +347,10 @@ std::optional<GroupMove> PrepareGroupMove(Tables& t, const char* command, int in
 
 }  // namespace
 
-void TubeRevSetPosition(PlantContext& form, int index)
+void TubeRevSetPosition(PlantContext& plant, int index)
 {
     constexpr const char* command = "TubeRevSetPosition";
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (IsEquipIndex(t, index) && Item(t, index).Chan[0].Controller < 1) {
         t.EquipState[static_cast<size_t>(index)].PulseActive = 0;
         return;
@@ -374,13 +374,13 @@ void TubeRevSetPosition(PlantContext& form, int index)
         .Word(Tenths(eq), "TimeParam x 10");
     for (const EquipRecord* item : items)
         frame.CardChannel(item->Chan[2], 2);
-    frame.Send(form, Repeats);
+    frame.Send(plant, Repeats);
 }
 
-void TubeGatesSetPosition(PlantContext& form, int index, quint8 command)
+void TubeGatesSetPosition(PlantContext& plant, int index, quint8 command)
 {
     constexpr const char* name = "TubeGatesSetPosition";
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     const std::optional<GroupMove> move = PrepareGroupMove(t, name, index);
     if (!move)
         return;
@@ -404,14 +404,14 @@ void TubeGatesSetPosition(PlantContext& form, int index, quint8 command)
     if (c >= 1 && !frame.Ok())
         return;
 
-    if (form.settings.Site.HasTripperCars()) {
+    if (plant.settings.Site.HasTripperCars()) {
         // That plant's gate systems 2 and 3 feed a gate of their own for every
         // outlet but the ones that bypass it.
         auto moveGate = [&](int gate, bool close) {
             if (!IsEquipIndex(t, gate))
                 return;
             const int time = Tenths(Item(t, gate));
-            close ? GateClose(form, gate, time, GateMoveCode::Move) : GateOpen(form, gate, time, GateMoveCode::Move);
+            close ? GateClose(plant, gate, time, GateMoveCode::Move) : GateOpen(plant, gate, time, GateMoveCode::Move);
         };
         if (pipe == 2)
             moveGate(260, position == 9);
@@ -420,46 +420,46 @@ void TubeGatesSetPosition(PlantContext& form, int index, quint8 command)
     }
     if (c < 1)
         return;
-    frame.Send(form, Repeats);
+    frame.Send(plant, Repeats);
 }
 
-void TubeStop(PlantContext& form, int index)
+void TubeStop(PlantContext& plant, int index)
 {
     constexpr const char* command = "TubeStop";
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = Item(t, index);
     if (eq.PictureType == PictureKind::ModbusRotaryPipe) {
         // Position 0 stops every kind of pipe controller on the bus.
-        MBTube_Pos(form.commands.ModbusRtu, eq, 0);
+        MBTube_Pos(plant.commands.ModbusRtu, eq, 0);
         return;
     }
     const int c = eq.Chan[0].Controller;
     if (c == 0)
         return;
     if (eq.PictureType == PictureKind::CodedPipePosition)
-        return TubeCodedStop(form, index);
+        return TubeCodedStop(plant, index);
     if ((eq.Flags & ReversiblePipe) != 0)
-        return TubeRevStop(form, index);
+        return TubeRevStop(plant, index);
     const bool noRunFeedback = eq.PictureType == PositionWithoutRunFeedback;
     if (!noRunFeedback && (eq.ChanMask & PositionChannels) != PositionChannels)
         return;
     if (noRunFeedback && (t.Controllers.OPC_Enable || t.Controllers.NumControllers > 0))
-        return WriteDrive(form, eq, 0);
+        return WriteDrive(plant, eq, 0);
     if ((eq.Flags & GatewayModule) != 0) {
         CommandFrame data(command, index);
         data.Byte(1, "function")
             .Byte(eq.Chan[0].Channel, "Chan.Channel", 0)
             .Byte(eq.Chan[1].Channel, "Chan.Channel", 1);
-        SendGateway(form, command, index, eq, GatewayHaltFunction, data);
+        SendGateway(plant, command, index, eq, GatewayHaltFunction, data);
         return;
     }
     if ((eq.Flags & SelfPositioning) != 0) {
         CommandFrame fields(command, index);
         if (!fields.Byte(c, "Chan.Controller", 0).Ok())
             return;
-        ModbusAscGateRequest& request = form.fieldBus.MbAscGate;
+        ModbusAscGateRequest& request = plant.fieldBus.MbAscGate;
         request.Addr = static_cast<quint8>(c);
         request.Func = AsciiHalt;
         request.Data = 0;
@@ -475,12 +475,12 @@ void TubeStop(PlantContext& form, int index)
         .Address(eq.Chan[1], 1)
         .Address(eq.Chan[2], 2)
         .Word(Tenths(eq), "TimeParam x 10");
-    frame.Send(form, Repeats);
+    frame.Send(plant, Repeats);
 }
 
-void TubeCodedStop(PlantContext& form, int index)
+void TubeCodedStop(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = Item(t, index);
@@ -495,12 +495,12 @@ void TubeCodedStop(PlantContext& form, int index)
         .Address(eq.Chan[2], 2)
         .Word(Tenths(eq), "TimeParam x 10")
         .Byte(1, "coded");
-    frame.Send(form, Repeats);
+    frame.Send(plant, Repeats);
 }
 
-void TubeRevStop(PlantContext& form, int index)
+void TubeRevStop(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = Item(t, index);
@@ -519,7 +519,7 @@ void TubeRevStop(PlantContext& form, int index)
         .CardChannel(eq.Chan[3], 3)
         .CardChannel(eq.Chan[4], 4)
         .Word(Tenths(eq), "TimeParam x 10");
-    frame.Send(form, Repeats);
+    frame.Send(plant, Repeats);
 }
 
 }  // namespace granary

@@ -20,13 +20,13 @@ inline constexpr quint8 TubeGateMove = 22;  // open the gate of the position, cl
 inline constexpr quint8 TubeGatesClose = 23;  // close every gate of the pipe
 }  // namespace TubeCommand
 
-void TubeSetPosition(PlantContext& form, int index);
-void TubeStop(PlantContext& form, int index);
+void TubeSetPosition(PlantContext& plant, int index);
+void TubeStop(PlantContext& plant, int index);
 // A pipe built of gates: `command` is TubeGateMove or TubeGatesClose.
-void TubeGatesSetPosition(PlantContext& form, int index, quint8 command);
-void TubeCodedSetPosition(PlantContext& form, int index);
-void TubeRevSetPosition(PlantContext& form, int index);
-void TubeCodedStop(PlantContext& form, int index);
-void TubeRevStop(PlantContext& form, int index);
+void TubeGatesSetPosition(PlantContext& plant, int index, quint8 command);
+void TubeCodedSetPosition(PlantContext& plant, int index);
+void TubeRevSetPosition(PlantContext& plant, int index);
+void TubeCodedStop(PlantContext& plant, int index);
+void TubeRevStop(PlantContext& plant, int index);
 
 }  // namespace granary

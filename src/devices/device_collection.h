@@ -29,6 +29,6 @@ struct DeviceCollection
 };
 
 // Scan step of a process-device item (element modes 130 and 131).
-void UpdateDeviceEquipState(PlantContext& form, int index);
+void UpdateDeviceEquipState(PlantContext& plant, int index);
 
 }  // namespace granary

@@ -145,26 +145,26 @@ constexpr qint16 ScaleGateFlags = 0x100 | 0x200;
 // The equipment's start warning has rung long enough: start it as a route or
 // the operator asked, through the command layer or, in demonstration, through
 // its own inputs.
-void BellBeforeStart(PlantContext& form, int i)
+void BellBeforeStart(PlantContext& plant, int i)
 {
-    EquipStateRecord& st = form.tables.EquipState[static_cast<size_t>(i)];
+    EquipStateRecord& st = plant.tables.EquipState[static_cast<size_t>(i)];
     if (st.BellTimerOn == 0)
         return;
-    CountDown(st.BellTimer, form.cycle.CycleTimeMs);
+    CountDown(st.BellTimer, plant.cycle.CycleTimeMs);
     if (st.BellTimer <= 0) {
-        const EquipRecord& eq = form.tables.Equip[static_cast<size_t>(i)];
+        const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(i)];
         st.BellTimerOn = VbFalse;
-        ShowEquipState(form, i, 1);
+        ShowEquipState(plant, i, 1);
         const qint32 runUpMs = qint32(eq.StartDelay) * 1000;
-        if (!form.tables.Bells.StartSignalSerial) {
-            if (CStartPhase* phase = form.startPhases.ForController(eq.Chan[0].Controller))
-                OnPh(form, *phase, i);
+        if (!plant.tables.Bells.StartSignalSerial) {
+            if (CStartPhase* phase = plant.startPhases.ForController(eq.Chan[0].Controller))
+                OnPh(plant, *phase, i);
         }
-        if (form.settings.WorkMode) {
-            SwitchEquip(form, i, 255, runUpMs);
+        if (plant.settings.WorkMode) {
+            SwitchEquip(plant, i, 255, runUpMs);
         } else {
             st.CmdState = 0;
-            WriteEquipCommand(form, i, 255, runUpMs);
+            WriteEquipCommand(plant, i, 255, runUpMs);
         }
     }
     st.PreBell = VbTrue;
@@ -172,13 +172,13 @@ void BellBeforeStart(PlantContext& form, int i)
 
 // Mode 12: sampler button, regulators, and the frequency converters that name
 // themselves "Частотник <number>".
-void DispatchPulseElement(PlantContext& form, ElementProcessors& p, int i)
+void DispatchPulseElement(PlantContext& plant, ElementProcessors& p, int i)
 {
-    EquipRecord& eq = form.tables.Equip[static_cast<size_t>(i)];
+    EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(i)];
     if (eq.PictureType == PictureKind::Sampler)
-        p.ProcessPulseButton(form, i);
+        p.ProcessPulseButton(plant, i);
     if (eq.PictureType == PictureKind::NetworkRegulator || eq.PictureType == PictureKind::StandaloneRegulator)
-        p.ProcessRegulator(form, i);
+        p.ProcessRegulator(plant, i);
 
     // The name is kept left-justified in its 32 characters.
     const QString trimmed = Trim(eq.Name);
@@ -193,94 +193,94 @@ void DispatchPulseElement(PlantContext& form, ElementProcessors& p, int i)
     const auto value = ParseNumber(words[1]);
     const auto number = value ? CInt(*value) : std::nullopt;
     if (number)
-        p.RegisterInverter(form, i, *number);
+        p.RegisterInverter(plant, i, *number);
 }
 
-void DispatchMachine(PlantContext& form, ElementProcessors& p, int i)
+void DispatchMachine(PlantContext& plant, ElementProcessors& p, int i)
 {
-    const EquipRecord& eq = form.tables.Equip[static_cast<size_t>(i)];
+    const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(i)];
     const quint8 kind = eq.PictureType;
     if (kind == PictureKind::ModbusRtuNetIndicator)
-        return p.ShowLinkStateIndicator(form, i);
+        return p.ShowLinkStateIndicator(plant, i);
     if (kind == PictureKind::MonitorChannel)
-        return p.ProcessBellCheck(form, i);
-    if (form.settings.Site.ShowsMachinesAsValves())
-        return p.ShowValveState(form, i);
+        return p.ProcessBellCheck(plant, i);
+    if (plant.settings.Site.ShowsMachinesAsValves())
+        return p.ShowValveState(plant, i);
     if (kind == PictureKind::Bunker)
-        return p.ProcessSensorPanel(form, i);
+        return p.ProcessSensorPanel(plant, i);
     if (kind == PictureKind::Sensor)
-        return p.ShowSensorElementState(form, i);
+        return p.ShowSensorElementState(plant, i);
     if (kind == PictureKind::GrainRegulatorView)
         return;
     if ((eq.Flags & ScaleGateFlags) != 0)
-        return p.ShowScaleGatePicture(form, i);
+        return p.ShowScaleGatePicture(plant, i);
     if (kind == PictureKind::PneumaticGate)
-        return p.ProcessFlapPicture(form, i);
+        return p.ProcessFlapPicture(plant, i);
 
-    p.ProcessMotor(form, i);
+    p.ProcessMotor(plant, i);
     if (kind == PictureKind::BarcodeReader)
-        p.ProcessPlatform(form, i);
+        p.ProcessPlatform(plant, i);
     else if (kind == PictureKind::TruckUnloader)
-        p.ShowPlatformTip(form, i);
+        p.ShowPlatformTip(plant, i);
     else if (kind == PictureKind::Scale)
-        p.SuperviseCounterFlow(form, i);
+        p.SuperviseCounterFlow(plant, i);
 }
 
 }  // namespace
 
-void DispatchEquip(PlantContext& form, ElementProcessors& p, int i)
+void DispatchEquip(PlantContext& plant, ElementProcessors& p, int i)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (i < 0 || i > t.EquipCount || static_cast<size_t>(i) >= t.Equip.size()
         || static_cast<size_t>(i) >= t.EquipState.size())
         return;
 
-    BellBeforeStart(form, i);
+    BellBeforeStart(plant, i);
 
     switch (t.Equip[static_cast<size_t>(i)].Mode) {
     case ElementMode::Machine:
-        DispatchMachine(form, p, i);
+        DispatchMachine(plant, p, i);
         break;
     case ElementMode::Flap1:
     case ElementMode::Flap:
-        p.ProcessFlap(form, i);
+        p.ProcessFlap(plant, i);
         break;
     case ElementMode::Gate:
-        p.ProcessGate(form, i);
+        p.ProcessGate(plant, i);
         break;
     case ElementMode::Fan:
-        p.ProcessFan(form, i);
+        p.ProcessFan(plant, i);
         break;
     case ElementMode::Tube:
-        p.ProcessTubePosition(form, i);
+        p.ProcessTubePosition(plant, i);
         break;
     case ElementMode::Flap3:
-        p.ProcessFlap3(form, i);
+        p.ProcessFlap3(plant, i);
         break;
     case ElementMode::Analog:
-        p.ProcessAnalogChannel(form, i);
+        p.ProcessAnalogChannel(plant, i);
         break;
     case ElementMode::TubeG:
-        p.ProcessGateTubePosition(form, i);
+        p.ProcessGateTubePosition(plant, i);
         break;
     case ElementMode::Text:
-        p.ProcessTextField(form, i);
+        p.ProcessTextField(plant, i);
         break;
     case ElementMode::Pulse:
-        DispatchPulseElement(form, p, i);
+        DispatchPulseElement(plant, p, i);
         break;
     case ElementMode::ScaleTotal:
-        p.ShowScaleTotal(form, i);
+        p.ShowScaleTotal(plant, i);
         break;
     case ElementMode::OnOff:
-        p.ProcessGroupSwitch(form, i);
+        p.ProcessGroupSwitch(plant, i);
         break;
     case ElementMode::DosingSum:
-        p.ShowDosingSum(form, i);
+        p.ShowDosingSum(plant, i);
         break;
     case ElementMode::GrainRegulator:
     case ElementMode::Humidifier:
-        p.UpdateDeviceEquipState(form, i);
+        p.UpdateDeviceEquipState(plant, i);
         break;
     default:
         // Silos, value outputs, grain tanks, control buttons, silo selections:

@@ -13,35 +13,35 @@ class ElementProcessors
 public:
     virtual ~ElementProcessors() = default;
 
-    virtual void ShowLinkStateIndicator(PlantContext& form, int index);
-    virtual void ProcessBellCheck(PlantContext& form, int index);
-    virtual void ShowValveState(PlantContext& form, int index);
-    virtual void ProcessSensorPanel(PlantContext& form, int index);
-    virtual void ShowSensorElementState(PlantContext& form, int index);
-    virtual void ShowScaleGatePicture(PlantContext& form, int index);
-    virtual void ProcessFlapPicture(PlantContext& form, int index);
-    virtual void ProcessMotor(PlantContext& form, int index);
-    virtual void ProcessPlatform(PlantContext& form, int index);
-    virtual void ShowPlatformTip(PlantContext& form, int index);
-    virtual void SuperviseCounterFlow(PlantContext& form, int index);
-    virtual void ProcessFlap(PlantContext& form, int index);
-    virtual void ProcessGate(PlantContext& form, int index);
-    virtual void ProcessFan(PlantContext& form, int index);
-    virtual void ProcessTubePosition(PlantContext& form, int index);
-    virtual void ProcessFlap3(PlantContext& form, int index);
-    virtual void ProcessAnalogChannel(PlantContext& form, int index);
-    virtual void ProcessGateTubePosition(PlantContext& form, int index);
-    virtual void ProcessTextField(PlantContext& form, int index);
-    virtual void ProcessPulseButton(PlantContext& form, int index);
-    virtual void ProcessRegulator(PlantContext& form, int index);
-    virtual void RegisterInverter(PlantContext& form, int index, int number);
-    virtual void ShowScaleTotal(PlantContext& form, int index);
-    virtual void ProcessGroupSwitch(PlantContext& form, int index);
-    virtual void ShowDosingSum(PlantContext& form, int index);
-    virtual void UpdateDeviceEquipState(PlantContext& form, int index);
+    virtual void ShowLinkStateIndicator(PlantContext& plant, int index);
+    virtual void ProcessBellCheck(PlantContext& plant, int index);
+    virtual void ShowValveState(PlantContext& plant, int index);
+    virtual void ProcessSensorPanel(PlantContext& plant, int index);
+    virtual void ShowSensorElementState(PlantContext& plant, int index);
+    virtual void ShowScaleGatePicture(PlantContext& plant, int index);
+    virtual void ProcessFlapPicture(PlantContext& plant, int index);
+    virtual void ProcessMotor(PlantContext& plant, int index);
+    virtual void ProcessPlatform(PlantContext& plant, int index);
+    virtual void ShowPlatformTip(PlantContext& plant, int index);
+    virtual void SuperviseCounterFlow(PlantContext& plant, int index);
+    virtual void ProcessFlap(PlantContext& plant, int index);
+    virtual void ProcessGate(PlantContext& plant, int index);
+    virtual void ProcessFan(PlantContext& plant, int index);
+    virtual void ProcessTubePosition(PlantContext& plant, int index);
+    virtual void ProcessFlap3(PlantContext& plant, int index);
+    virtual void ProcessAnalogChannel(PlantContext& plant, int index);
+    virtual void ProcessGateTubePosition(PlantContext& plant, int index);
+    virtual void ProcessTextField(PlantContext& plant, int index);
+    virtual void ProcessPulseButton(PlantContext& plant, int index);
+    virtual void ProcessRegulator(PlantContext& plant, int index);
+    virtual void RegisterInverter(PlantContext& plant, int index, int number);
+    virtual void ShowScaleTotal(PlantContext& plant, int index);
+    virtual void ProcessGroupSwitch(PlantContext& plant, int index);
+    virtual void ShowDosingSum(PlantContext& plant, int index);
+    virtual void UpdateDeviceEquipState(PlantContext& plant, int index);
 };
 
 // One item of the scan. `index` must be a slot of the equipment table.
-void DispatchEquip(PlantContext& form, ElementProcessors& processors, int index);
+void DispatchEquip(PlantContext& plant, ElementProcessors& processors, int index);
 
 }  // namespace granary

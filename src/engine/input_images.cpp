@@ -37,14 +37,14 @@ bool ReadsCoil(qint16 mode, int row)
 
 }  // namespace
 
-void UnpackInputBits(PlantContext& form)
+void UnpackInputBits(PlantContext& plant)
 {
-    Images& img = form.tables.Images;
-    const auto& masks = form.settings.BitMasks;
+    Images& img = plant.tables.Images;
+    const auto& masks = plant.settings.BitMasks;
     // The plan's counts can exceed what the images hold; unpack only what exists.
-    const int controllers = std::clamp<int>(form.settings.ControllerCount, 0, img.InputWords.Extents[0]);
-    const int cards = std::clamp<int>(form.tables.Controllers.MaxNumSlots, 0, img.InputWords.Extents[1]);
-    const int channels = std::clamp<int>(form.tables.Controllers.MaxNumChannInSlot, 0, static_cast<int>(masks.size()));
+    const int controllers = std::clamp<int>(plant.settings.ControllerCount, 0, img.InputWords.Extents[0]);
+    const int cards = std::clamp<int>(plant.tables.Controllers.MaxNumSlots, 0, img.InputWords.Extents[1]);
+    const int channels = std::clamp<int>(plant.tables.Controllers.MaxNumChannInSlot, 0, static_cast<int>(masks.size()));
     for (int c = 0; c < controllers; ++c) {
         for (int d = 0; d < cards; ++d) {
             const qint32 word = img.InputWords(c, d);
@@ -55,7 +55,7 @@ void UnpackInputBits(PlantContext& form)
 
     // Two sites wire controller 4's first four cards to the first Modbus ASCII
     // device, whose answer bytes are active low.
-    if (form.settings.Site.HasModbusAscPlantIo() && form.modbus.ModbusAscReady) {
+    if (plant.settings.Site.HasModbusAscPlantIo() && plant.modbus.ModbusAscReady) {
         for (int d = 0; d < 4; ++d) {
             const quint8 byte = img.ModbusAscBytes(0, d);
             for (int k = 0; k < 8; ++k)
@@ -64,10 +64,10 @@ void UnpackInputBits(PlantContext& form)
     }
 }
 
-void UnpackInputBits2(PlantContext& form)
+void UnpackInputBits2(PlantContext& plant)
 {
-    Images& img = form.tables.Images;
-    const int boards = std::clamp<int>(form.branch2ControllerCount, 0, img.InputBytes2.Extents[0]);
+    Images& img = plant.tables.Images;
+    const int boards = std::clamp<int>(plant.branch2ControllerCount, 0, img.InputBytes2.Extents[0]);
     for (int b = 0; b < boards; ++b) {
         for (int d = 0; d < 8; ++d) {
             const quint8 byte = img.InputBytes2(b, d);
@@ -77,16 +77,16 @@ void UnpackInputBits2(PlantContext& form)
     }
 }
 
-void ReadEquipInputs(PlantContext& form, int index)
+void ReadEquipInputs(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
 
     if (eq.Mode == ElementMode::GrainRegulator || eq.Mode == ElementMode::Humidifier) {
-        const ProcessDevice* device = form.devices.Find(index);
+        const ProcessDevice* device = plant.devices.Find(index);
         const quint8 active = device && device->IsActiveMode() ? 1 : 0;
         st.InBits[0] = active;
         st.InBits[1] = active;
@@ -95,7 +95,7 @@ void ReadEquipInputs(PlantContext& form, int index)
     if (eq.Mode == ElementMode::ScaleTotal)
         return;
 
-    const Images& img = form.tables.Images;
+    const Images& img = plant.tables.Images;
     for (int k = 0; k < 8; ++k) {
         const ChanRecord& ch = eq.Chan[static_cast<size_t>(k)];
         const int c = ch.Controller;
@@ -111,15 +111,15 @@ void ReadEquipInputs(PlantContext& form, int index)
             break;
         case 3:
             if (c != 0 && e != 0) {
-                const qint16 word = ReadsCoil(eq.Mode, k) ? img.ModbusRegA.At(c - 1, d + form.modbus.CoilRegShift)
-                                                          : img.ModbusRegC.At(c - 1, d + form.modbus.InpRegShift);
+                const qint16 word = ReadsCoil(eq.Mode, k) ? img.ModbusRegA.At(c - 1, d + plant.modbus.CoilRegShift)
+                                                          : img.ModbusRegC.At(c - 1, d + plant.modbus.InpRegShift);
                 bit = (word & e) != 0 ? 1 : 0;
             }
             break;
         default:
             if (c == 0 || d == 0 || e == 0) {
                 bit = NotConfigured;
-            } else if (d <= form.tables.Controllers.MaxNumSlots && e <= form.tables.Controllers.MaxNumChannInSlot) {
+            } else if (d <= plant.tables.Controllers.MaxNumSlots && e <= plant.tables.Controllers.MaxNumChannInSlot) {
                 // An address beyond the images keeps the byte, as a card beyond the limits does.
                 const auto& image = eq.Subnet == 0 ? img.InputBits : img.InputBits2;
                 if (image.Contains(c - 1, d - 1, e - 1))

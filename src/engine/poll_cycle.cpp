@@ -53,20 +53,20 @@ bool DividerPasses(qint16& divider)
 
 }  // namespace
 
-void SendGroupPoll(PlantContext& form, int first)
+void SendGroupPoll(PlantContext& plant, int first)
 {
-    form.SendFrame({ 224, 1, 0, 6, 3, first });
+    plant.SendFrame({ 224, 1, 0, 6, 3, first });
 }
 
-void PollCycle::Timer1Exec(PlantContext& form, int intervalMs)
+void PollCycle::Timer1Exec(PlantContext& plant, int intervalMs)
 {
-    const Settings& s = form.settings;
+    const Settings& s = plant.settings;
 
     if (s.Site.HasWeightServerLink()) {
         QueryAccumMs = AddSaturated(QueryAccumMs, intervalMs);
         if (QueryAccumMs >= QueryPeriodMs) {
-            if (form.tcpQueryData)
-                form.tcpQueryData(QStringLiteral("query\r"));
+            if (plant.tcpQueryData)
+                plant.tcpQueryData(QStringLiteral("query\r"));
             QueryAccumMs = 0;
         }
     }
@@ -74,20 +74,20 @@ void PollCycle::Timer1Exec(PlantContext& form, int intervalMs)
     StatusAccumMs = AddSaturated(StatusAccumMs, intervalMs);
     if (StatusAccumMs >= StatusPeriodMs) {
         StatusAccumMs = 0;
-        if (s.WorkMode && !form.modbus.NetLabels)
-            form.SendFrame({ 224, 0, 0, 0, 0 });
+        if (s.WorkMode && !plant.modbus.NetLabels)
+            plant.SendFrame({ 224, 0, 0, 0, 0 });
     }
 
     // Receive watchdog: every controller frame clears it; a silent link turns
     // the network labels red once per period.
-    form.rxWatchdog = AddSaturated(form.rxWatchdog, intervalMs);
-    if (form.rxWatchdog > RxWatchdogLimitMs) {
-        form.rxWatchdog = 0;
-        LinkIndicators& ind = form.linkIndicators;
+    plant.rxWatchdog = AddSaturated(plant.rxWatchdog, intervalMs);
+    if (plant.rxWatchdog > RxWatchdogLimitMs) {
+        plant.rxWatchdog = 0;
+        LinkIndicators& ind = plant.linkIndicators;
         ind.lblNetBackColor = VbRed;
         ind.labNetStat[0].BackColor = VbRed;
-        for (size_t k = 1; k < ind.labNetStat.size() && k - 1 < form.settings.ControllerList.size(); ++k) {
-            if (form.settings.ControllerList[k - 1] <= 0)
+        for (size_t k = 1; k < ind.labNetStat.size() && k - 1 < plant.settings.ControllerList.size(); ++k) {
+            if (plant.settings.ControllerList[k - 1] <= 0)
                 break;
             ind.labNetStat[k].BackColor = VbRed;
         }
@@ -100,41 +100,41 @@ void PollCycle::Timer1Exec(PlantContext& form, int intervalMs)
     // Steps with nothing to do pass on in the same tick; step 0 always ends it.
     for (;;) {
         if (PollStep == 0) {
-            if (PollStepControllers(form) <= 0)
+            if (PollStepControllers(plant) <= 0)
                 PollStep = 1;
             return;
         }
-        if (RunStep(form, PollStep) > 0)
+        if (RunStep(plant, PollStep) > 0)
             return;
         PollStep = PollStep == 7 ? 0 : static_cast<qint16>(PollStep + 1);
     }
 }
 
-qint16 PollCycle::RunStep(PlantContext& form, int step)
+qint16 PollCycle::RunStep(PlantContext& plant, int step)
 {
     switch (step) {
     case 1:
-        return PollStepCmd4(form);
+        return PollStepCmd4(plant);
     case 2:
-        return PollStepCmd5(form);
+        return PollStepCmd5(plant);
     case 3:
-        return PollStepCmd7(form);
+        return PollStepCmd7(plant);
     case 4:
-        return PollStepCmd37(form);
+        return PollStepCmd37(plant);
     case 5:
-        return PollStepCmd34(form);
+        return PollStepCmd34(plant);
     case 6:
-        return PollStepCmd38(form);
+        return PollStepCmd38(plant);
     case 7:
-        return PollStepCmd37Ext(form);
+        return PollStepCmd37Ext(plant);
     default:
         return 0;
     }
 }
 
-qint16 PollCycle::PollStepControllers(PlantContext& form)
+qint16 PollCycle::PollStepControllers(PlantContext& plant)
 {
-    const Settings& s = form.settings;
+    const Settings& s = plant.settings;
     PollCursorRecord& pc = PollCursors;
     // Only the configured nodes are asked: addresses 1 .. ControllerCount.
     const int nodes = std::clamp<int>(s.ControllerCount, 0, MaxNodeAddress);
@@ -145,7 +145,7 @@ qint16 PollCycle::PollStepControllers(PlantContext& form)
             pc.NodeCursor = 0;
         if (nodes < 1)
             return 0;
-        SendGroupCommand(form, pc.NodeCursor + 1);
+        SendGroupCommand(plant, pc.NodeCursor + 1);
         ++pc.NodeCursor;
         if (pc.NodeCursor >= nodes) {
             pc.NodeCursor = 0;
@@ -161,7 +161,7 @@ qint16 PollCycle::PollStepControllers(PlantContext& form)
             pc.GroupPasses = 0;
             return 0;
         }
-        SendGroupPoll(form, pc.NodeCursor + 1);
+        SendGroupPoll(plant, pc.NodeCursor + 1);
         pc.NodeCursor = static_cast<qint16>(pc.NodeCursor + 4);
         if (pc.NodeCursor >= nodes) {
             pc.NodeCursor = 0;
@@ -178,7 +178,7 @@ qint16 PollCycle::PollStepControllers(PlantContext& form)
             pc.NodeCursor = 0;
             return 0;
         }
-        form.SendFrame({ 224, 1, 0, 6, 16, 0 });
+        plant.SendFrame({ 224, 1, 0, 6, 16, 0 });
         pc.NodeCursor = 32;
         return 0;
     }
@@ -186,47 +186,47 @@ qint16 PollCycle::PollStepControllers(PlantContext& form)
     return 0;
 }
 
-qint16 PollCycle::PollStepCmd4(PlantContext& form)
+qint16 PollCycle::PollStepCmd4(PlantContext& plant)
 {
-    const Settings& s = form.settings;
+    const Settings& s = plant.settings;
     return WalkList(s.AnalogPollCount, PollCursors.AnalogCursor, [&](int p) {
         const AnalogPollPair& pair = s.AnalogPollPairs[static_cast<size_t>(p)];
         if (pair.first != 0 && pair.second != 0)
-            form.SendFrame({ 224, 2, 0, 6, 4, pair.first, pair.second });
+            plant.SendFrame({ 224, 2, 0, 6, 4, pair.first, pair.second });
     });
 }
 
-qint16 PollCycle::PollStepCmd5(PlantContext& form)
+qint16 PollCycle::PollStepCmd5(PlantContext& plant)
 {
-    const NodeList& list = form.tables.Nodes.CounterNodes;
+    const NodeList& list = plant.tables.Nodes.CounterNodes;
     return WalkList(list.Count, PollCursors.CounterCursor, [&](int p) {
         if (const int x = list.Nodes[static_cast<size_t>(p)])
-            form.SendFrame({ x, 0, 0, 6, 5 });
+            plant.SendFrame({ x, 0, 0, 6, 5 });
     });
 }
 
-qint16 PollCycle::PollStepCmd7(PlantContext& form)
+qint16 PollCycle::PollStepCmd7(PlantContext& plant)
 {
-    const NodeList& list = form.tables.Nodes.PulseNodes;
+    const NodeList& list = plant.tables.Nodes.PulseNodes;
     return WalkList(list.Count, PollCursors.PulseCursor, [&](int p) {
         if (const int x = list.Nodes[static_cast<size_t>(p)])
-            form.SendFrame({ x, 0, 0, 6, 7 });
+            plant.SendFrame({ x, 0, 0, 6, 7 });
     });
 }
 
-qint16 PollCycle::PollStepCmd37(PlantContext& form)
+qint16 PollCycle::PollStepCmd37(PlantContext& plant)
 {
     if (!DividerPasses(PollCursors.ScalesDivider))
         return -1;
-    const NodeList& list = form.tables.Nodes.ScalesNodes;
-    const int command = form.settings.Site.PollsScalesWithCommand39() ? 39 : 37;
+    const NodeList& list = plant.tables.Nodes.ScalesNodes;
+    const int command = plant.settings.Site.PollsScalesWithCommand39() ? 39 : 37;
     return WalkList(list.Count, PollCursors.ScalesCursor, [&](int p) {
         if (const int x = list.Nodes[static_cast<size_t>(p)])
-            form.SendFrame({ x, 0, 0, 4, command });
+            plant.SendFrame({ x, 0, 0, 4, command });
     });
 }
 
-qint16 PollCycle::PollStepCmd34(PlantContext& form)
+qint16 PollCycle::PollStepCmd34(PlantContext& plant)
 {
     PollCursorRecord& pc = PollCursors;
     if (!pc.StrokePassActive) {
@@ -236,45 +236,45 @@ qint16 PollCycle::PollStepCmd34(PlantContext& form)
     }
     // The barcode readers are walked in one pass, one per tick; the indicator
     // shows which ticks ask a reader.
-    const NodeList& list = form.tables.Nodes.StrokeNodes;
+    const NodeList& list = plant.tables.Nodes.StrokeNodes;
     const int count = std::clamp<int>(list.Count, 0, MaxListEntries);
     if (count < 1)
         return -1;
     if (pc.StrokeCursor < 0 || pc.StrokeCursor >= count) {
-        form.mainWindow.shp1FillColor = VbRgb(192, 192, 192);
+        plant.mainWindow.shp1FillColor = VbRgb(192, 192, 192);
         pc.StrokeCursor = 0;
         pc.StrokePassActive = false;
         return 0;
     }
     if (const int x = list.Nodes[static_cast<size_t>(pc.StrokeCursor)]) {
-        form.SendFrame({ x, 0, 0, 4, 34 });
-        form.mainWindow.shp1FillColor = VbRgb(0, 255, 0);
+        plant.SendFrame({ x, 0, 0, 4, 34 });
+        plant.mainWindow.shp1FillColor = VbRgb(0, 255, 0);
     } else {
-        form.mainWindow.shp1FillColor = VbRgb(192, 192, 192);
+        plant.mainWindow.shp1FillColor = VbRgb(192, 192, 192);
     }
     ++pc.StrokeCursor;
     return 1;
 }
 
-qint16 PollCycle::PollStepCmd38(PlantContext& form)
+qint16 PollCycle::PollStepCmd38(PlantContext& plant)
 {
     if (!DividerPasses(PollCursors.Scales1Divider))
         return -1;
-    const NodeList& list = form.tables.Nodes.Scales1Nodes;
+    const NodeList& list = plant.tables.Nodes.Scales1Nodes;
     return WalkList(list.Count, PollCursors.Scales1Cursor, [&](int p) {
         if (const int x = list.Nodes[static_cast<size_t>(p)])
-            form.SendFrame({ x, 0, 0, 4, 38 });
+            plant.SendFrame({ x, 0, 0, 4, 38 });
     });
 }
 
-qint16 PollCycle::PollStepCmd37Ext(PlantContext& form)
+qint16 PollCycle::PollStepCmd37Ext(PlantContext& plant)
 {
     if (!DividerPasses(PollCursors.ExtDivider))
         return -1;
-    const Settings& s = form.settings;
+    const Settings& s = plant.settings;
     return WalkList(s.BLM64ControllerCount, PollCursors.ExtCursor, [&](int p) {
         if (const int x = s.BLM64Controllers[static_cast<size_t>(p)])
-            form.SendFrame({ x, 1, 0, 11, 37, 1 });
+            plant.SendFrame({ x, 1, 0, 11, 37, 1 });
     });
 }
 

@@ -37,17 +37,17 @@ public:
     static constexpr qint16 QueryPeriodMs = 2900;
 
     // The poll part of one main tick of `intervalMs`.
-    void Timer1Exec(PlantContext& form, int intervalMs);
+    void Timer1Exec(PlantContext& plant, int intervalMs);
 
     // The steps; a result above 0 asks to be called again next tick.
-    qint16 PollStepControllers(PlantContext& form);  // step 0
-    qint16 PollStepCmd4(PlantContext& form);  // step 1: analog channels
-    qint16 PollStepCmd5(PlantContext& form);  // step 2: counters
-    qint16 PollStepCmd7(PlantContext& form);  // step 3: pulse inputs
-    qint16 PollStepCmd37(PlantContext& form);  // step 4: weighing channels
-    qint16 PollStepCmd34(PlantContext& form);  // step 5: barcode readers
-    qint16 PollStepCmd38(PlantContext& form);  // step 6: second weighing channels
-    qint16 PollStepCmd37Ext(PlantContext& form);  // step 7: extended controllers
+    qint16 PollStepControllers(PlantContext& plant);  // step 0
+    qint16 PollStepCmd4(PlantContext& plant);  // step 1: analog channels
+    qint16 PollStepCmd5(PlantContext& plant);  // step 2: counters
+    qint16 PollStepCmd7(PlantContext& plant);  // step 3: pulse inputs
+    qint16 PollStepCmd37(PlantContext& plant);  // step 4: weighing channels
+    qint16 PollStepCmd34(PlantContext& plant);  // step 5: barcode readers
+    qint16 PollStepCmd38(PlantContext& plant);  // step 6: second weighing channels
+    qint16 PollStepCmd37Ext(PlantContext& plant);  // step 7: extended controllers
 
     qint16 PollStep = 0;
     qint16 StatusAccumMs = 0;
@@ -55,10 +55,10 @@ public:
     PollCursorRecord PollCursors;
 
 private:
-    qint16 RunStep(PlantContext& form, int step);
+    qint16 RunStep(PlantContext& plant, int step);
 };
 
 // Status request to the group of four node addresses from `first`.
-void SendGroupPoll(PlantContext& form, int first);
+void SendGroupPoll(PlantContext& plant, int first);
 
 }  // namespace granary

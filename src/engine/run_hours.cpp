@@ -49,9 +49,9 @@ QString TowPath(const QString& projectBase)
     return FindFileCaseInsensitive(projectBase + QStringLiteral(".tow"));
 }
 
-bool SlotRunsThisMinute(const PlantContext& form, int i)
+bool SlotRunsThisMinute(const PlantContext& plant, int i)
 {
-    const Tables& t = form.tables;
+    const Tables& t = plant.tables;
     const EquipRecord& eq = t.Equip[size_t(i)];
     if (eq.Mode != ElementMode::Machine && eq.Mode != ElementMode::Flap && eq.Mode != ElementMode::Gate
         && eq.Mode != ElementMode::Fan)
@@ -62,7 +62,7 @@ bool SlotRunsThisMinute(const PlantContext& form, int i)
     }
     // Without a controller channel the item's first sensor tells, when
     // MotoSens.xml gives the value it has while the machine runs.
-    const MotoSensTable& moto = form.motoSens;
+    const MotoSensTable& moto = plant.motoSens;
     if (!moto.MotoSensLoaded)
         return false;
     const auto norma = moto.MotoSensNorma.constFind(i);
@@ -75,7 +75,7 @@ bool SlotRunsThisMinute(const PlantContext& form, int i)
     const auto inImage = [](int v) { return v >= 1 && v <= ImageAddressLimit; };
     if (!inImage(a.Controller) || !inImage(a.Card) || !inImage(a.Channel))
         return false;
-    return form.tables.Images.InputBits.At(a.Controller - 1, a.Card - 1, a.Channel - 1) == *norma;
+    return plant.tables.Images.InputBits.At(a.Controller - 1, a.Card - 1, a.Channel - 1) == *norma;
 }
 
 }  // namespace
@@ -169,22 +169,22 @@ QString RunHoursCopyName(RunHoursState& state, const QString& programFolder, con
     return name;
 }
 
-void CountRunHours(PlantContext& form)
+void CountRunHours(PlantContext& plant)
 {
-    Tables& t = form.tables;
-    RunHoursState& state = form.runHoursInfo;
+    Tables& t = plant.tables;
+    RunHoursState& state = plant.runHoursInfo;
     const int count = t.EquipCount;
     // Nothing to count before the run-hours file was read.
     if (count < 1 || t.RunHours.size() != size_t(count) + 1 || t.Equip.size() <= size_t(count)
-        || t.EquipState.size() <= size_t(count) || form.settings.ProjectBase.isEmpty())
+        || t.EquipState.size() <= size_t(count) || plant.settings.ProjectBase.isEmpty())
         return;
     // The calendar minute, not the minute of the hour: a scan that resumes
     // exactly an hour later still accounts.
-    const QDateTime now = form.clock.Now();
+    const QDateTime now = plant.clock.Now();
     if (state.LastCountTime.isValid() && MinuteOf(now) == MinuteOf(state.LastCountTime))
         return;
 
-    const QString copy = RunHoursCopyName(state, form.programFolder, now);
+    const QString copy = RunHoursCopyName(state, plant.programFolder, now);
     // Counted into a copy: the table changes only once both files hold the
     // minute, so a failed write is retried on the next scan without counting twice.
     std::vector<RunHoursRecord> next = t.RunHours;
@@ -196,22 +196,22 @@ void CountRunHours(PlantContext& form)
         // first minute of the day is in them.
         if (state.NewDayFlag)
             r.CounterDay = 0;
-        if (SlotRunsThisMinute(form, i)) {
+        if (SlotRunsThisMinute(plant, i)) {
             r.Name = StoredName(t.Equip[size_t(i)].Name);
             r.CounterTotal = AddOne(r.CounterTotal);
             r.CounterDay = AddOne(r.CounterDay);
         }
     }
-    if (!WriteRunHoursFile(TowPath(form.settings.ProjectBase), next, false))
+    if (!WriteRunHoursFile(TowPath(plant.settings.ProjectBase), next, false))
         return;
     if (!WriteRunHoursFile(copy, next, true))
         return;
     t.RunHours = std::move(next);
 
     // The export minutes count only while an export period is set.
-    const qint32 period = form.tables.Controllers.Time_Read_Moto;
+    const qint32 period = plant.tables.Controllers.Time_Read_Moto;
     if (period > 0 && ++state.RunHoursXmlMinutes >= period) {
-        WriteTimeWorkXml(form.programFolder, form.settings.ProjectName, t.Equip, t.RunHours, form.motoSens);
+        WriteTimeWorkXml(plant.programFolder, plant.settings.ProjectName, t.Equip, t.RunHours, plant.motoSens);
         state.RunHoursXmlMinutes = 0;
     }
     state.LastCountTime = now;

@@ -51,7 +51,7 @@ void ReadTimeOfWork(Tables& tables, RunHoursState& state, const QString& project
 
 // The per-minute accounting at the end of the scan; does its work once per
 // calendar minute.
-void CountRunHours(PlantContext& form);
+void CountRunHours(PlantContext& plant);
 
 // Full path of the dated copy for `when`; creates ARCH_WT when missing and
 // sets NewDayFlag when the copy does not exist yet.

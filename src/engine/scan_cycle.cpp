@@ -52,17 +52,17 @@ template <typename F> void Confined(const char* what, int index, F&& step)
 
 // "Dulrek2" keeps the last shift values in "LastData.dtfl" of its scales
 // folder: three records, made once when the file is missing.
-void CreateLastDataFile(PlantContext& form)
+void CreateLastDataFile(PlantContext& plant)
 {
-    const QString& raw = form.settings.ScaleBasePath;
+    const QString& raw = plant.settings.ScaleBasePath;
     if (raw.isEmpty())
         return;
-    const QString folder = ProjectPath(form.programFolder, form.programFolder, raw);
+    const QString folder = ProjectPath(plant.programFolder, plant.programFolder, raw);
     const QString path = JoinPath(folder, QStringLiteral("LastData.dtfl"));
     if (path.isEmpty() || QFile::exists(path) || !QDir(folder).exists())
         return;
     QByteArray data;
-    const QDateTime now = form.clock.Now();
+    const QDateTime now = plant.clock.Now();
     for (quint8 k = 1; k <= 3; ++k)
         data += PackShiftTotalsRecord({ k, 1, QString(), now, 0.0 });
     QFile file(path);
@@ -70,54 +70,54 @@ void CreateLastDataFile(PlantContext& form)
         file.write(data);
 }
 
-void FirstScanStart(PlantContext& form)
+void FirstScanStart(PlantContext& plant)
 {
-    const Settings& s = form.settings;
+    const Settings& s = plant.settings;
     if (!s.WorkMode) {
-        InitEquipRegOutputs(form);
-        InitEquipOutputs(form);
+        InitEquipRegOutputs(plant);
+        InitEquipOutputs(plant);
     }
     if (s.Site.WritesLastDataFile())
-        CreateLastDataFile(form);
+        CreateLastDataFile(plant);
     // Every panel controller is told twice to start its lamps afresh.
     if (s.MnemoPresence) {
         const int panels = std::min<int>(s.MnemoControllerCount, static_cast<int>(s.MnemoControllers.size()));
         for (int j = 0; j < panels; ++j) {
             const int node = s.MnemoControllers[static_cast<size_t>(j)];
-            form.SendFrame({ node, 1, 0, 4, 51, 0 });
-            form.SendFrame({ node, 1, 0, 4, 51, 0 });
+            plant.SendFrame({ node, 1, 0, 4, 51, 0 });
+            plant.SendFrame({ node, 1, 0, 4, 51, 0 });
         }
     }
-    SendMnemoLampMask(form);
+    SendMnemoLampMask(plant);
     if (s.Site.HasLineLampPanel() && s.LineLampsOn) {
-        form.SendFrame({ 22, 1, 0, 4, 113, 0 });
-        form.SendFrame({ 22, 1, 0, 4, 113, 0 });
+        plant.SendFrame({ 22, 1, 0, 4, 113, 0 });
+        plant.SendFrame({ 22, 1, 0, 4, 113, 0 });
     }
-    WriteLogLine(form, QString::fromUtf8(FirstScanBanner), 0);
+    WriteLogLine(plant, QString::fromUtf8(FirstScanBanner), 0);
 }
 
-void FirstScanEnd(PlantContext& form)
+void FirstScanEnd(PlantContext& plant)
 {
-    form.mainWindow.Visible = true;
-    form.cycle.FirstCycle = false;
-    Confined("repair markers", 0, [&] { ShowSensorRepairMarkers(form); });
-    if (form.settings.Site.ColoursLinesByFlaps())
-        Confined("site lines", 0, [&] { ColorSiteLines(form); });
-    WriteLogLine(form, QString(71, QLatin1Char('#')), 0);
+    plant.mainWindow.Visible = true;
+    plant.cycle.FirstCycle = false;
+    Confined("repair markers", 0, [&] { ShowSensorRepairMarkers(plant); });
+    if (plant.settings.Site.ColoursLinesByFlaps())
+        Confined("site lines", 0, [&] { ColorSiteLines(plant); });
+    WriteLogLine(plant, QString(71, QLatin1Char('#')), 0);
 }
 
 }  // namespace
 
-void RunScanCycle(PlantContext& form, ElementProcessors& processors)
+void RunScanCycle(PlantContext& plant, ElementProcessors& processors)
 {
-    CycleState& cycle = form.cycle;
-    Tables& t = form.tables;
+    CycleState& cycle = plant.cycle;
+    Tables& t = plant.tables;
 
-    UnpackInputBits(form);
-    UnpackInputBits2(form);
+    UnpackInputBits(plant);
+    UnpackInputBits2(plant);
 
     if (cycle.FirstCycle)
-        Confined("first scan", 0, [&] { FirstScanStart(form); });
+        Confined("first scan", 0, [&] { FirstScanStart(plant); });
 
     cycle.AllBellsOk = true;
     const int last = std::min<int>(t.EquipCount, static_cast<int>(std::min(t.Equip.size(), t.EquipState.size())) - 1);
@@ -125,14 +125,14 @@ void RunScanCycle(PlantContext& form, ElementProcessors& processors)
         const EquipRecord& eq = t.Equip[static_cast<size_t>(i)];
         // Network indicators show the link whether or not their slot is in use.
         if (eq.PictureType == PictureKind::ModbusRtuNetIndicator) {
-            Confined("item", i, [&] { DispatchEquip(form, processors, i); });
+            Confined("item", i, [&] { DispatchEquip(plant, processors, i); });
             continue;
         }
         if (eq.InUse == 0)
             continue;
         Confined("item", i, [&] {
-            ReadEquipInputs(form, i);
-            DispatchEquip(form, processors, i);
+            ReadEquipInputs(plant, i);
+            DispatchEquip(plant, processors, i);
         });
     }
 
@@ -144,28 +144,28 @@ void RunScanCycle(PlantContext& form, ElementProcessors& processors)
             cycle.BellCheckArmed = false;
             if (!cycle.BellCheckResult) {
                 cycle.BellCheckMs = 0;
-                Confined("bell failure", 0, [&] { ShowBellFailure(form); });
+                Confined("bell failure", 0, [&] { ShowBellFailure(plant); });
             }
         }
     }
 
     if (cycle.FirstCycle)
-        FirstScanEnd(form);
+        FirstScanEnd(plant);
 
-    const SiteProfile& site = form.settings.Site;
-    SiteHooks& sites = form.sites;
-    Confined("site interlocks", 0, [&] { sites.ob_Kelmada.RunGateInterlock(form); });
-    Confined("site interlocks", 0, [&] { sites.ob_baln.RunSiteInterlocks(form); });
-    Confined("site interlocks", 0, [&] { sites.ob_Kelmada.RunSiteInterlocks(form); });
-    Confined("site pulses", 0, [&] { sites.ob_Kastelm.SitePulseTick(form); });
-    Confined("switch-off rules", 0, [&] { RunSwitchOffRules(form); });
-    Confined("switch-on rules", 0, [&] { RunSwitchOnRules(form); });
+    const SiteProfile& site = plant.settings.Site;
+    SiteHooks& sites = plant.sites;
+    Confined("site interlocks", 0, [&] { sites.ob_Kelmada.RunGateInterlock(plant); });
+    Confined("site interlocks", 0, [&] { sites.ob_baln.RunSiteInterlocks(plant); });
+    Confined("site interlocks", 0, [&] { sites.ob_Kelmada.RunSiteInterlocks(plant); });
+    Confined("site pulses", 0, [&] { sites.ob_Kastelm.SitePulseTick(plant); });
+    Confined("switch-off rules", 0, [&] { RunSwitchOffRules(plant); });
+    Confined("switch-on rules", 0, [&] { RunSwitchOnRules(plant); });
     if (site.RunsBoardStationInterlocks())
-        Confined("site interlocks", 0, [&] { sites.ob_dorv2.RunSiteInterlocks(form); });
+        Confined("site interlocks", 0, [&] { sites.ob_dorv2.RunSiteInterlocks(plant); });
     if (site.WatchesCosinePhi())
-        Confined("cos phi", 0, [&] { CheckCosinePhi(form); });
-    Confined("output read-back", 0, [&] { PollOutputReadBack(form); });
-    Confined("run hours", 0, [&] { CountRunHours(form); });
+        Confined("cos phi", 0, [&] { CheckCosinePhi(plant); });
+    Confined("output read-back", 0, [&] { PollOutputReadBack(plant); });
+    Confined("run hours", 0, [&] { CountRunHours(plant); });
 }
 
 }  // namespace granary

@@ -8,7 +8,7 @@ namespace granary {
 class ElementProcessors;
 struct PlantContext;
 
-void RunScanCycle(PlantContext& form, ElementProcessors& processors);
+void RunScanCycle(PlantContext& plant, ElementProcessors& processors);
 
 // The banner lines of the daily log around the first scan.
 extern const char* const FirstScanBanner;

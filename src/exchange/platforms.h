@@ -6,8 +6,8 @@ namespace granary {
 struct PlantContext;
 
 // Per-scan handling of an unloading platform (picture type 37).
-void ProcessPlatform(PlantContext& form, int index);
+void ProcessPlatform(PlantContext& plant, int index);
 // Tool-tip texts of an automatic unloader's picture (picture type 38).
-void ShowPlatformTip(PlantContext& form, int index);
+void ShowPlatformTip(PlantContext& plant, int index);
 
 }  // namespace granary

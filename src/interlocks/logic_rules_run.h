@@ -5,7 +5,7 @@ namespace granary {
 
 struct PlantContext;
 
-void RunSwitchOffRules(PlantContext& form);
-void RunSwitchOnRules(PlantContext& form);
+void RunSwitchOffRules(PlantContext& plant);
+void RunSwitchOnRules(PlantContext& plant);
 
 }  // namespace granary

@@ -30,11 +30,11 @@ template <typename Table> std::optional<int> MaskedBit(const Table& table, int d
 }  // namespace
 
 std::optional<int> ReadSensorInput(
-    const PlantContext& form, const EquipRecord& equip, const SensorRecord& sensor, const ChanRecord& addr)
+    const PlantContext& plant, const EquipRecord& equip, const SensorRecord& sensor, const ChanRecord& addr)
 {
-    if (CheckSensorAddr(form.tables.Controllers, addr.Controller, addr.Card, addr.Channel, sensor.Source) < 0)
+    if (CheckSensorAddr(plant.tables.Controllers, addr.Controller, addr.Card, addr.Channel, sensor.Source) < 0)
         return std::nullopt;
-    const Images& img = form.tables.Images;
+    const Images& img = plant.tables.Images;
     const int c = addr.Controller - 1;
     const int k = addr.Card - 1;
     const int n = addr.Channel - 1;
@@ -46,7 +46,7 @@ std::optional<int> ReadSensorInput(
     case 2:
         return MaskedBit(img.ModbusRegB, c, k + 1, n + 1);
     case 3:
-        return MaskedBit(img.ModbusRegA, c, k + 1 + form.modbus.InpRegShift, n + 1);
+        return MaskedBit(img.ModbusRegA, c, k + 1 + plant.modbus.InpRegShift, n + 1);
     case 4:
         return MaskedBit(img.ModbusRegB, c, k, n);
     case 6:

@@ -20,6 +20,6 @@ struct SensorRecord;
 // (mask = channel), and with the zero-based card and channel - 1 as the mask,
 // 4 holding registers, 6 discrete inputs, 7 coils. Other sources have no value.
 std::optional<int> ReadSensorInput(
-    const PlantContext& form, const EquipRecord& equip, const SensorRecord& sensor, const ChanRecord& addr);
+    const PlantContext& plant, const EquipRecord& equip, const SensorRecord& sensor, const ChanRecord& addr);
 
 }  // namespace granary

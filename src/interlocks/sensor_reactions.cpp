@@ -34,12 +34,12 @@ bool IsBinary(const SensorRecord& sensor)
 // The state a running sensor trips in: 0 for a binary sensor at its trip
 // level, the input combination of a combined sensor whose state word is a trip
 // state; nothing while the sensor is in norm, in repair or unreadable.
-std::optional<int> RunTripState(const PlantContext& form, const EquipRecord& eq, const SensorRecord& sensor)
+std::optional<int> RunTripState(const PlantContext& plant, const EquipRecord& eq, const SensorRecord& sensor)
 {
     if (IsBinary(sensor)) {
         if (sensor.Flags[0] < 0)
             return std::nullopt;
-        const auto value = ReadSensorInput(form, eq, sensor, sensor.Addr[0]);
+        const auto value = ReadSensorInput(plant, eq, sensor, sensor.Addr[0]);
         if (!value)
             return std::nullopt;
         // A period-measuring sensor is judged by the controller: its input is 0 on a fault.
@@ -49,7 +49,7 @@ std::optional<int> RunTripState(const PlantContext& form, const EquipRecord& eq,
     if (sensor.Kind == 2 || sensor.Kind == 3) {
         int code = 0;
         for (int a = 0; a < sensor.Kind; ++a) {
-            const auto value = ReadSensorInput(form, eq, sensor, sensor.Addr[static_cast<size_t>(a)]);
+            const auto value = ReadSensorInput(plant, eq, sensor, sensor.Addr[static_cast<size_t>(a)]);
             if (!value)
                 return std::nullopt;
             code = code * 2 + (*value != 0 ? 1 : 0);
@@ -73,29 +73,29 @@ struct Trip
     int state = 0;
 };
 
-Trip ReportedTrip(const PlantContext& form, int index)
+Trip ReportedTrip(const PlantContext& plant, int index)
 {
-    const Tables& t = form.tables;
+    const Tables& t = plant.tables;
     const EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
     Trip trip;
     trip.slot = (st.SensorTrip & 0x7F) - 1;
     trip.sensor = t.Sensors.At(index, trip.slot);
     if (trip.sensor && !IsBinary(*trip.sensor))
-        trip.state = RunTripState(form, t.Equip[static_cast<size_t>(index)], *trip.sensor).value_or(0);
+        trip.state = RunTripState(plant, t.Equip[static_cast<size_t>(index)], *trip.sensor).value_or(0);
     return trip;
 }
 
-void ShowSensorTrip(PlantContext& form, int index)
+void ShowSensorTrip(PlantContext& plant, int index)
 {
-    form.tables.EquipState[static_cast<size_t>(index)].ShownState = SensorTripState;
-    ShowMotorState(form, index, SensorTripState);
+    plant.tables.EquipState[static_cast<size_t>(index)].ShownState = SensorTripState;
+    ShowMotorState(plant, index, SensorTripState);
 }
 
 }  // namespace
 
-qint16 CheckRunSensors(PlantContext& form, int index)
+qint16 CheckRunSensors(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return 0;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
@@ -103,7 +103,7 @@ qint16 CheckRunSensors(PlantContext& form, int index)
     int first = -1;
     for (int slot = 0; slot < SensorSlots; ++slot) {
         const SensorRecord* sensor = t.Sensors.At(index, slot);
-        if (sensor == nullptr || sensor->Kind == 0 || !RunTripState(form, eq, *sensor))
+        if (sensor == nullptr || sensor->Kind == 0 || !RunTripState(plant, eq, *sensor))
             continue;
         // A binary sensor that stops the item is reported at once.
         if (IsBinary(*sensor) && (sensor->Flags[0] & SensorAction::SwitchOff) != 0) {
@@ -121,24 +121,24 @@ qint16 CheckRunSensors(PlantContext& form, int index)
     return 1;
 }
 
-qint16 CheckSensorsNorm(PlantContext& form, int index, int slot)
+qint16 CheckSensorsNorm(PlantContext& plant, int index, int slot)
 {
-    const Tables& t = form.tables;
+    const Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return 0;
     const SensorRecord* sensor = t.Sensors.At(index, slot);
     if (sensor == nullptr || !IsBinary(*sensor))
         return 0;
-    const auto value = ReadSensorInput(form, t.Equip[static_cast<size_t>(index)], *sensor, sensor->Addr[0]);
+    const auto value = ReadSensorInput(plant, t.Equip[static_cast<size_t>(index)], *sensor, sensor->Addr[0]);
     if (!value)
         return 0;
     const int tripLevel = (sensor->Flags[0] & SensorFlag::NormLow) != 0 ? 1 : 0;
     return *value == tripLevel ? 1 : 0;
 }
 
-void SensorTripAction(PlantContext& form, int index)
+void SensorTripAction(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
@@ -152,11 +152,11 @@ void SensorTripAction(PlantContext& form, int index)
             return;
         st.SensorTrip2 = st.SensorTrip;
         if (st.ShownState != SensorTripState) {
-            ShowSensorTrip(form, index);
+            ShowSensorTrip(plant, index);
             newlyShown = true;
         }
     }
-    const Trip trip = ReportedTrip(form, index);
+    const Trip trip = ReportedTrip(plant, index);
     if (trip.sensor == nullptr)
         return;
     const qint16 action = trip.sensor->Flags[static_cast<size_t>(trip.state & 7)];
@@ -167,86 +167,86 @@ void SensorTripAction(PlantContext& form, int index)
 
     // One site keeps quiet about bunkers outside its routes.
     bool suppressed = false;
-    if (bunker && form.settings.Site.MutesBunkersOffRoute()) {
+    if (bunker && plant.settings.Site.MutesBunkersOffRoute()) {
         suppressed = true;
         for (const qint16 mark : st.RouteMarks)
             suppressed = suppressed && mark <= 0;
     }
     if ((action & SensorAction::Message) != 0) {
         const QString text = SensorText(*trip.sensor, trip.state);
-        form.sensorReactions.SensorMsg = text;
+        plant.sensorReactions.SensorMsg = text;
         if (st.RouteState < 7 || !switchOff) {
             if (!suppressed) {
                 const QString message = TrimPlanText(eq.Name) + QStringLiteral("  (АВАРИЯ:") + text + QLatin1Char(')');
                 // A sensor in repair is logged, not shown.
                 if (trip.sensor->Flags[0] >= 0) {
-                    ShowFailureMsg(form, message);
-                    AddJournalMsg(form, message);
+                    ShowFailureMsg(plant, message);
+                    AddJournalMsg(plant, message);
                 }
-                WriteLogLine(form, message, 1);
+                WriteLogLine(plant, message, 1);
             }
             if (!switchOff && st.ScanCount > 16)
-                ArchEquipEvent(form, index, event, 0, NoValue, NoValue, trip.state);
+                ArchEquipEvent(plant, index, event, 0, NoValue, NoValue, trip.state);
         }
     }
     if ((action & SensorAction::Bell) != 0 && !suppressed) {
         if (eq.BellNum == 1)
-            StartAlarmBell(form, TripAlarmBellMs, index);
+            StartAlarmBell(plant, TripAlarmBellMs, index);
         else if (eq.BellNum == 2)
-            StartAlarmBell2(form, TripAlarmBellMs, index);
+            StartAlarmBell2(plant, TripAlarmBellMs, index);
     }
     if (switchOff && !bunker && st.RunState != 0) {
         st.StopFlag = -1;
-        MarkRoutesOfEquip(form, index);
-        if (form.settings.WorkMode)
-            SwitchEquip(form, index, 0, 1);
+        MarkRoutesOfEquip(plant, index);
+        if (plant.settings.WorkMode)
+            SwitchEquip(plant, index, 0, 1);
         else
-            WriteEquipCommand(form, index, 0, 1500);
+            WriteEquipCommand(plant, index, 0, 1500);
         if (newlyShown)
-            ArchEquipEvent(form, index, event, 0, NoValue, NoValue, trip.state);
-        ShowSensorTrip(form, index);
+            ArchEquipEvent(plant, index, event, 0, NoValue, NoValue, trip.state);
+        ShowSensorTrip(plant, index);
     }
 }
 
-void ReportDeviceFailure(PlantContext& form, int index)
+void ReportDeviceFailure(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
     if (st.ShownState != SensorTripState)
-        ShowSensorTrip(form, index);
-    const Trip trip = ReportedTrip(form, index);
+        ShowSensorTrip(plant, index);
+    const Trip trip = ReportedTrip(plant, index);
     const QString text = trip.sensor ? SensorText(*trip.sensor, trip.state) : QString();
-    form.sensorReactions.SensorMsg = text;
+    plant.sensorReactions.SensorMsg = text;
     const QString message = QStringLiteral("АВАРИЯ УСТРОЙСТВА:") + QStringLiteral("  ") + TrimPlanText(eq.Name)
         + QLatin1Char('(') + text + QStringLiteral(")!");
     if (trip.slot >= 0)
-        ArchEquipEvent(form, index, trip.slot - 32767, 0, NoValue, NoValue, trip.state);
-    ShowFailureMsg(form, message);
-    AddJournalMsg(form, message);
-    WriteLogLine(form, message, 1);
-    ShowSensorTrip(form, index);
+        ArchEquipEvent(plant, index, trip.slot - 32767, 0, NoValue, NoValue, trip.state);
+    ShowFailureMsg(plant, message);
+    AddJournalMsg(plant, message);
+    WriteLogLine(plant, message, 1);
+    ShowSensorTrip(plant, index);
 }
 
-void CloseOnSensor(PlantContext& form, int index)
+void CloseOnSensor(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
     if (st.SensorTrip2 == st.SensorTrip)
         return;
     st.SensorTrip2 = st.SensorTrip;
-    const Trip trip = ReportedTrip(form, index);
+    const Trip trip = ReportedTrip(plant, index);
     if (trip.sensor == nullptr
         || (trip.sensor->Flags[static_cast<size_t>(trip.state & 7)] & SensorAction::SwitchOff) == 0)
         return;
-    if (form.settings.WorkMode)
-        GateClose(form, index, t.Equip[static_cast<size_t>(index)].TimeParam * 10, GateMoveCode::Move);
+    if (plant.settings.WorkMode)
+        GateClose(plant, index, t.Equip[static_cast<size_t>(index)].TimeParam * 10, GateMoveCode::Move);
     else
-        StopEquipOutputs(form, index);
+        StopEquipOutputs(plant, index);
 }
 
 }  // namespace granary

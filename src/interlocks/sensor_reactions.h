@@ -25,17 +25,17 @@ struct SensorReactionState
 
 // 1 when a sensor supervising the running item `index` is tripped (its slot
 // + 1 goes to SensorTrip), else 0.
-qint16 CheckRunSensors(PlantContext& form, int index);
+qint16 CheckRunSensors(PlantContext& plant, int index);
 // 1 when the sensor in `slot` of item `index` stands at its trip level (its
 // slot + 1 goes to SensorTrip), else 0 (SensorTrip cleared).
-qint16 CheckSensorsNorm(PlantContext& form, int index, int slot);
+qint16 CheckSensorsNorm(PlantContext& plant, int index, int slot);
 // Reaction to the trip CheckRunSensors or CheckSensorsNorm found: message,
 // journal, log, archive, bell, and the stop of the item.
-void SensorTripAction(PlantContext& form, int index);
+void SensorTripAction(PlantContext& plant, int index);
 // A start was pending and a sensor blocks it: "АВАРИЯ УСТРОЙСТВА:" report.
-void ReportDeviceFailure(PlantContext& form, int index);
+void ReportDeviceFailure(PlantContext& plant, int index);
 // A sensor of an open gate tripped (CheckRunSensors): closes the gate once per
 // reported sensor when the trip state says so. No message, bell or archive.
-void CloseOnSensor(PlantContext& form, int index);
+void CloseOnSensor(PlantContext& plant, int index);
 
 }  // namespace granary

@@ -14,12 +14,12 @@ constexpr int MarkedSlots = 8;
 
 }  // namespace
 
-qint16 CheckSensorsWarn(PlantContext& form, int index, int slot)
+qint16 CheckSensorsWarn(PlantContext& plant, int index, int slot)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (slot < 0 || slot >= MarkedSlots || !IsEquipIndex(t, index))
         return 0;
-    const qint16 tripped = CheckSensorsNorm(form, index, slot) > 0 ? 1 : 0;
+    const qint16 tripped = CheckSensorsNorm(plant, index, slot) > 0 ? 1 : 0;
     t.EquipState[static_cast<size_t>(index)].Sensors.TripMarks[static_cast<size_t>(slot)]
         = static_cast<quint8>(tripped);
     return tripped;

@@ -10,6 +10,6 @@ struct PlantContext;
 // 1 when the sensor in `slot` (0..7) of item `index` stands at its trip level,
 // else 0; the slot's mark in the item's sensor working data follows the
 // result. An empty slot, an unreadable address or another slot gives 0.
-qint16 CheckSensorsWarn(PlantContext& form, int index, int slot);
+qint16 CheckSensorsWarn(PlantContext& plant, int index, int slot);
 
 }  // namespace granary

@@ -22,14 +22,14 @@ constexpr qint16 NormLowIgnored = ~SensorFlag::NormLow;
 
 // The state of a tripped sensor (0 for binary sensors, the input combination of
 // combined ones), or nothing while the sensor is at rest or cannot be read.
-std::optional<int> StartTripState(const PlantContext& form, const EquipRecord& equip, const SensorRecord& sensor)
+std::optional<int> StartTripState(const PlantContext& plant, const EquipRecord& equip, const SensorRecord& sensor)
 {
     switch (sensor.Kind) {
     case 1:
     case 4: {
         if (sensor.Flags[0] < 0)
             return std::nullopt;
-        const auto value = ReadSensorInput(form, equip, sensor, sensor.Addr[0]);
+        const auto value = ReadSensorInput(plant, equip, sensor, sensor.Addr[0]);
         if (!value)
             return std::nullopt;
         const int tripLevel = (sensor.Flags[0] & SensorFlag::NormLow) != 0 ? 1 : 0;
@@ -40,7 +40,7 @@ std::optional<int> StartTripState(const PlantContext& form, const EquipRecord& e
         const int inputs = sensor.Kind;
         int code = 0;
         for (int a = 0; a < inputs; ++a) {
-            const auto value = ReadSensorInput(form, equip, sensor, sensor.Addr[static_cast<size_t>(a)]);
+            const auto value = ReadSensorInput(plant, equip, sensor, sensor.Addr[static_cast<size_t>(a)]);
             if (!value)
                 return std::nullopt;
             code = code * 2 + (*value != 0 ? 1 : 0);
@@ -71,9 +71,9 @@ qint16 CheckSensorAddr(const ControllerTable& controllers, int controller, int c
     }
 }
 
-qint16 HasTrippedSensor(PlantContext& form, int equip)
+qint16 HasTrippedSensor(PlantContext& plant, int equip)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, equip))
         return 0;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(equip)];
@@ -85,7 +85,7 @@ qint16 HasTrippedSensor(PlantContext& form, int equip)
         // A start check releases the running trip latch of a binary sensor.
         if (sensor->Kind == 1 || sensor->Kind == 4)
             sensor->Flags[1] = static_cast<qint16>(sensor->Flags[1] & ~1);
-        const auto state = StartTripState(form, eq, *sensor);
+        const auto state = StartTripState(plant, eq, *sensor);
         if (!state) {
             st.SensorTrip = 0;
             continue;
@@ -98,27 +98,27 @@ qint16 HasTrippedSensor(PlantContext& form, int equip)
     return 0;
 }
 
-void ReportStartBlocked(PlantContext& form, int equip)
+void ReportStartBlocked(PlantContext& plant, int equip)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, equip))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(equip)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(equip)];
     if (st.ShownState != SensorTripState)
-        ShowMotorState(form, equip, SensorTripState);
+        ShowMotorState(plant, equip, SensorTripState);
 
     QString sensorText;
     if (const SensorRecord* sensor = t.Sensors.At(equip, st.SensorTrip - 1)) {
-        const int state = sensor->Kind == 2 || sensor->Kind == 3 ? StartTripState(form, eq, *sensor).value_or(0) : 0;
+        const int state = sensor->Kind == 2 || sensor->Kind == 3 ? StartTripState(plant, eq, *sensor).value_or(0) : 0;
         sensorText = TrimPlanText(sensor->Texts[static_cast<size_t>(state)]);
     }
-    form.sensorReactions.SensorMsg = sensorText;
+    plant.sensorReactions.SensorMsg = sensorText;
     const QString text = QStringLiteral("ВКЛЮЧЕНИЕ НЕВОЗМОЖНО:") + QStringLiteral("  ") + TrimPlanText(eq.Name)
         + QLatin1Char('(') + sensorText + QStringLiteral(")!");
-    ShowFailureMsg(form, text);
-    WriteLogLine(form, text, 1);
-    ShowMotorState(form, equip, SensorTripState);
+    ShowFailureMsg(plant, text);
+    WriteLogLine(plant, text, 1);
+    ShowMotorState(plant, equip, SensorTripState);
 }
 
 }  // namespace granary

@@ -23,11 +23,11 @@ qint16 CheckSensorAddr(const ControllerTable& controllers, int controller, int c
 
 // 1 when a sensor of item `equip` forbids starting it now (its slot + 1 is
 // kept in the item's SensorTrip), else 0.
-qint16 HasTrippedSensor(PlantContext& form, int equip);
+qint16 HasTrippedSensor(PlantContext& plant, int equip);
 
 // Reports the start that HasTrippedSensor refused: the item shows the sensor
 // state 9, the failure line and the daily log get
 // "ВКЛЮЧЕНИЕ НЕВОЗМОЖНО:  <name>(<sensor text>)!".
-void ReportStartBlocked(PlantContext& form, int equip);
+void ReportStartBlocked(PlantContext& plant, int equip);
 
 }  // namespace granary

@@ -44,10 +44,10 @@ qint16 ValueFontSize(const EquipRecord& slot)
 }
 
 // Loads the element: visible, in front, at the position, template look.
-MimicElementRecord* Load(MimicElements& form, MimicElementKind kind, int index, qint32 left, qint32 top, int width,
+MimicElementRecord* Load(MimicElements& plant, MimicElementKind kind, int index, qint32 left, qint32 top, int width,
     int height, qint32 backColor)
 {
-    MimicElementRecord* e = form.Element(index);
+    MimicElementRecord* e = plant.Element(index);
     if (!e)
         return nullptr;
     *e = MimicElementRecord {};
@@ -60,9 +60,9 @@ MimicElementRecord* Load(MimicElements& form, MimicElementKind kind, int index, 
 }
 
 MimicElementRecord* LoadTemplate(
-    MimicElements& form, MimicElementKind kind, int index, qint32 left, qint32 top, const Template& t)
+    MimicElements& plant, MimicElementKind kind, int index, qint32 left, qint32 top, const Template& t)
 {
-    return Load(form, kind, index, left, top, t.width, t.height, t.backColor);
+    return Load(plant, kind, index, left, top, t.width, t.height, t.backColor);
 }
 
 // The slot's size where it is above 0, else the template's.
@@ -73,115 +73,115 @@ int SizeOr(qint16 slotSize, int templateSize)
 
 }  // namespace
 
-void CreateFlap1Widget(MimicElements& form, const EquipRecord&, int index, qint32 left, qint32 top)
+void CreateFlap1Widget(MimicElements& plant, const EquipRecord&, int index, qint32 left, qint32 top)
 {
-    LoadTemplate(form, MimicElementKind::Flap1, index, left, top, Flap1Template);
+    LoadTemplate(plant, MimicElementKind::Flap1, index, left, top, Flap1Template);
 }
 
-void CreateFlapWidget(MimicElements& form, const EquipRecord&, int index, qint32 left, qint32 top)
+void CreateFlapWidget(MimicElements& plant, const EquipRecord&, int index, qint32 left, qint32 top)
 {
-    LoadTemplate(form, MimicElementKind::Flap, index, left, top, FlapTemplate);
+    LoadTemplate(plant, MimicElementKind::Flap, index, left, top, FlapTemplate);
 }
 
-void CreateGateWidget(MimicElements& form, const EquipRecord&, int index, qint32 left, qint32 top)
+void CreateGateWidget(MimicElements& plant, const EquipRecord&, int index, qint32 left, qint32 top)
 {
-    LoadTemplate(form, MimicElementKind::Gate, index, left, top, GateTemplate);
+    LoadTemplate(plant, MimicElementKind::Gate, index, left, top, GateTemplate);
 }
 
-void CreateVentWidget(MimicElements& form, const EquipRecord& slot, int index, qint32 left, qint32 top)
+void CreateVentWidget(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top)
 {
     // The fan frame is as wide as the slot says (the template's width when it
     // says 0) and keeps the template's height.
     const int width = slot.PicWidth != 0 ? slot.PicWidth : VentTemplate.width;
-    Load(form, MimicElementKind::Vent, index, left, top, width, VentTemplate.height, VentTemplate.backColor);
+    Load(plant, MimicElementKind::Vent, index, left, top, width, VentTemplate.height, VentTemplate.backColor);
 }
 
-void CreateTubeWidget(MimicElements& form, const EquipRecord&, int index, qint32 left, qint32 top)
+void CreateTubeWidget(MimicElements& plant, const EquipRecord&, int index, qint32 left, qint32 top)
 {
-    LoadTemplate(form, MimicElementKind::Tube, index, left, top, TubeTemplate);
+    LoadTemplate(plant, MimicElementKind::Tube, index, left, top, TubeTemplate);
 }
 
-void CreateFlap3Widget(MimicElements& form, const EquipRecord&, int index, qint32 left, qint32 top)
+void CreateFlap3Widget(MimicElements& plant, const EquipRecord&, int index, qint32 left, qint32 top)
 {
-    LoadTemplate(form, MimicElementKind::Flap3, index, left, top, Flap3Template);
+    LoadTemplate(plant, MimicElementKind::Flap3, index, left, top, Flap3Template);
 }
 
-void CreateAnalogWidget(MimicElements& form, const EquipRecord& slot, int index, qint32 left, qint32 top)
+void CreateAnalogWidget(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top)
 {
     if (MimicElementRecord* e
-        = Load(form, MimicElementKind::Analog, index, left, top, SizeOr(slot.PicWidth, AnalogTemplate.width),
+        = Load(plant, MimicElementKind::Analog, index, left, top, SizeOr(slot.PicWidth, AnalogTemplate.width),
             SizeOr(slot.PicHeight, AnalogTemplate.height), AnalogTemplate.backColor))
         e->FontSize = ValueFontSize(slot);
 }
 
-void CreateTubeGWidget(MimicElements& form, const EquipRecord&, int index, qint32 left, qint32 top)
+void CreateTubeGWidget(MimicElements& plant, const EquipRecord&, int index, qint32 left, qint32 top)
 {
-    LoadTemplate(form, MimicElementKind::TubeG, index, left, top, TubeGTemplate);
+    LoadTemplate(plant, MimicElementKind::TubeG, index, left, top, TubeGTemplate);
 }
 
-void CreateTextWidget(MimicElements& form, const EquipRecord& slot, int index, qint32 left, qint32 top)
+void CreateTextWidget(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top)
 {
     if (MimicElementRecord* e
-        = Load(form, MimicElementKind::Text, index, left, top, SizeOr(slot.PicWidth, TextTemplate.width),
+        = Load(plant, MimicElementKind::Text, index, left, top, SizeOr(slot.PicWidth, TextTemplate.width),
             SizeOr(slot.PicHeight, TextTemplate.height), TextTemplate.backColor))
         e->FontSize = ValueFontSize(slot);
 }
 
 // The pulse frames are laid out from their value boxes and spinner; until the
 // mimic lays them out they take the slot's size.
-void CreatePulseWidget(MimicElements& form, const EquipRecord& slot, int index, qint32 left, qint32 top)
+void CreatePulseWidget(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top)
 {
-    Load(form, MimicElementKind::Pulse, index, left, top, slot.PicWidth, slot.PicHeight, -1);
+    Load(plant, MimicElementKind::Pulse, index, left, top, slot.PicWidth, slot.PicHeight, -1);
 }
 
-void CreatePulseFreqWidget(MimicElements& form, const EquipRecord& slot, int index, qint32 left, qint32 top)
+void CreatePulseFreqWidget(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top)
 {
-    Load(form, MimicElementKind::PulseFreq, index, left, top, slot.PicWidth, slot.PicHeight, -1);
+    Load(plant, MimicElementKind::PulseFreq, index, left, top, slot.PicWidth, slot.PicHeight, -1);
 }
 
-void CreatePulseAutoWidget(MimicElements& form, const EquipRecord& slot, int index, qint32 left, qint32 top)
+void CreatePulseAutoWidget(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top)
 {
-    Load(form, MimicElementKind::PulseAuto, index, left, top, slot.PicWidth, slot.PicHeight, -1);
+    Load(plant, MimicElementKind::PulseAuto, index, left, top, slot.PicWidth, slot.PicHeight, -1);
 }
 
-void CreateScaleWidget(MimicElements& form, const EquipRecord&, int index, qint32 left, qint32 top)
+void CreateScaleWidget(MimicElements& plant, const EquipRecord&, int index, qint32 left, qint32 top)
 {
     // The frame always takes its label's template size.
-    LoadTemplate(form, MimicElementKind::Scale, index, left, top, ScaleLabelTemplate);
+    LoadTemplate(plant, MimicElementKind::Scale, index, left, top, ScaleLabelTemplate);
 }
 
-void CreatePutValueWidget(MimicElements& form, const EquipRecord& slot, int index, qint32 left, qint32 top)
+void CreatePutValueWidget(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top)
 {
     if (MimicElementRecord* e
-        = Load(form, MimicElementKind::PutValue, index, left, top, SizeOr(slot.PicWidth, PutValueTemplate.width),
+        = Load(plant, MimicElementKind::PutValue, index, left, top, SizeOr(slot.PicWidth, PutValueTemplate.width),
             SizeOr(slot.PicHeight, PutValueTemplate.height), PutValueTemplate.backColor))
         e->FontSize = ValueFontSize(slot);
 }
 
-void CreateGrainTankWidget(MimicElements& form, const EquipRecord& slot, int index, qint32 left, qint32 top)
+void CreateGrainTankWidget(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top)
 {
-    Load(form, MimicElementKind::GrainTank, index, left, top, SizeOr(slot.PicWidth, GrainTankTemplate.width),
+    Load(plant, MimicElementKind::GrainTank, index, left, top, SizeOr(slot.PicWidth, GrainTankTemplate.width),
         SizeOr(slot.PicHeight, GrainTankTemplate.height), GrainTankTemplate.backColor);
 }
 
-void CreateControlWidget(MimicElements& form, const EquipRecord& slot, int index, qint32 left, qint32 top)
+void CreateControlWidget(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top)
 {
     // The button takes the slot's size as it is, 0 included, and the name as its caption.
     if (MimicElementRecord* e
-        = Load(form, MimicElementKind::Control, index, left, top, slot.PicWidth, slot.PicHeight, -1))
+        = Load(plant, MimicElementKind::Control, index, left, top, slot.PicWidth, slot.PicHeight, -1))
         e->Caption = TrimPlanText(slot.Name);
 }
 
-void CreateOnOffWidget(MimicElements& form, const EquipRecord& slot, int index, qint32 left, qint32 top)
+void CreateOnOffWidget(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top)
 {
-    if (MimicElementRecord* e = LoadTemplate(form, MimicElementKind::OnOff, index, left, top, OnOffTemplate))
+    if (MimicElementRecord* e = LoadTemplate(plant, MimicElementKind::OnOff, index, left, top, OnOffTemplate))
         e->ToolTip = TrimPlanText(slot.Name);
 }
 
 void PlacePictureImage(
-    MimicElements& form, const EquipRecord& slot, int index, qint32 left, qint32 top, const QString& picturePath)
+    MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top, const QString& picturePath)
 {
-    MimicElementRecord* e = Load(form, MimicElementKind::PictureImage, index, left, top, slot.PicWidth, slot.PicHeight,
+    MimicElementRecord* e = Load(plant, MimicElementKind::PictureImage, index, left, top, slot.PicWidth, slot.PicHeight,
         PictureTemplate.backColor);
     if (!e)
         return;
@@ -193,33 +193,33 @@ void PlacePictureImage(
     e->Visible = slot.PictureType != PictureKind::MimicClock;
 }
 
-void PlacePictureBox(MimicElements& form, const EquipRecord& slot, int index, qint32 left, qint32 top)
+void PlacePictureBox(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top)
 {
-    if (MimicElementRecord* e = Load(form, MimicElementKind::PictureBox, index, left, top, slot.PicWidth,
+    if (MimicElementRecord* e = Load(plant, MimicElementKind::PictureBox, index, left, top, slot.PicWidth,
             slot.PicHeight, VbRgb(192, 192, 192))) {
         e->Stacking = 1;
         e->ForeColor = VbBlack;
     }
 }
 
-void PlaceSiloWidget(MimicElements& form, const EquipRecord& slot, int index, qint32 left, qint32 top, qint16 flags)
+void PlaceSiloWidget(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top, qint16 flags)
 {
     const int width = slot.PicWidth != 0 ? slot.PicWidth : SiloTemplate.width;
     if (MimicElementRecord* e
-        = Load(form, MimicElementKind::Silo, index, left, top, width, SiloTemplate.height, SiloTemplate.backColor))
+        = Load(plant, MimicElementKind::Silo, index, left, top, width, SiloTemplate.height, SiloTemplate.backColor))
         e->Flags = flags;
 }
 
 void PlaceObjectWidget(
-    MimicElements& form, MimicElementKind kind, const EquipRecord& slot, int index, qint32 left, qint32 top)
+    MimicElements& plant, MimicElementKind kind, const EquipRecord& slot, int index, qint32 left, qint32 top)
 {
-    if (MimicElementRecord* e = Load(form, kind, index, left, top, slot.PicWidth, slot.PicHeight, -1))
+    if (MimicElementRecord* e = Load(plant, kind, index, left, top, slot.PicWidth, slot.PicHeight, -1))
         e->Stacking = -1;
 }
 
-void DrawEquipCaptionFont(MimicElements& form, const EquipRecord& slot, int index)
+void DrawEquipCaptionFont(MimicElements& plant, const EquipRecord& slot, int index)
 {
-    MimicElementRecord* e = form.Element(index);
+    MimicElementRecord* e = plant.Element(index);
     if (!e || !e->Exists() || slot.PictureType == PictureKind::MeasuredBunker)
         return;
     if (slot.CaptionFontSize != 0) {
@@ -235,9 +235,9 @@ void DrawEquipCaptionFont(MimicElements& form, const EquipRecord& slot, int inde
     e->Caption = TrimPlanText(slot.TechNum);
 }
 
-void DrawGrainTankText(MimicElements& form, const EquipRecord& slot, int index)
+void DrawGrainTankText(MimicElements& plant, const EquipRecord& slot, int index)
 {
-    MimicElementRecord* e = form.Element(index);
+    MimicElementRecord* e = plant.Element(index);
     if (!e || !e->Exists())
         return;
     e->FontSize = 10;

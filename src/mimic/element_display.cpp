@@ -4,9 +4,9 @@
 
 namespace granary {
 
-void ShowEquipState(PlantContext& form, int index, int state)
+void ShowEquipState(PlantContext& plant, int index, int state)
 {
-    if (auto* element = form.mimic.Element(index))
+    if (auto* element = plant.mimic.Element(index))
         element->PictureState = static_cast<qint16>(state);
 }
 

@@ -75,6 +75,6 @@ struct MimicDisplay
 };
 
 // Draws equipment item `index` in picture state `state`.
-void ShowEquipState(PlantContext& form, int index, int state);
+void ShowEquipState(PlantContext& plant, int index, int state);
 
 }  // namespace granary

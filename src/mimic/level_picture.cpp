@@ -14,28 +14,28 @@
 
 namespace granary {
 
-QString StatePicturePath(PlantContext& form, int index, const QString& fileName)
+QString StatePicturePath(PlantContext& plant, int index, const QString& fileName)
 {
-    const Tables& t = form.tables;
+    const Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return QString();
     // The folder part of the stored name, separator included: "\bmp\нория.bmp" -> "\bmp\".
     const QString stored = TrimPlanText(t.Equip[static_cast<size_t>(index)].PictureFile);
     const qsizetype cut = std::max(stored.lastIndexOf(QLatin1Char('\\')), stored.lastIndexOf(QLatin1Char('/')));
     const QString folder = cut >= 0 ? stored.left(cut + 1) : QString();
-    const std::optional<QString> path = PictureFilePath(form.settings.BmpPath, folder + fileName);
+    const std::optional<QString> path = PictureFilePath(plant.settings.BmpPath, folder + fileName);
     if (!path || !QFileInfo(*path).isFile())
         return QString();
     return *path;
 }
 
-void ShowSiloLevel(PlantContext& form, int index, int level)
+void ShowSiloLevel(PlantContext& plant, int index, int level)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
-    ElementDisplayRecord* element = form.mimic.Element(index);
+    ElementDisplayRecord* element = plant.mimic.Element(index);
     const bool known = level >= 0 && level <= 7;
     if (known && st.ShownState == level)
         return;
@@ -44,33 +44,33 @@ void ShowSiloLevel(PlantContext& form, int index, int level)
     if (known) {
         // Lamps 0 and 1 follow the two low bits of the level; a lamp put out is
         // not sent during the first scan, when the panel starts dark anyway.
-        const bool later = !form.cycle.FirstCycle;
+        const bool later = !plant.cycle.FirstCycle;
         switch (level) {
         case 0:
             if (later) {
-                SetMnemoLamp(form, index, 0, 0);
-                SetMnemoLamp(form, index, 1, 0);
+                SetMnemoLamp(plant, index, 0, 0);
+                SetMnemoLamp(plant, index, 1, 0);
             }
             break;
         case 1:
-            SetMnemoLamp(form, index, 0, 2);
+            SetMnemoLamp(plant, index, 0, 2);
             if (later)
-                SetMnemoLamp(form, index, 1, 0);
+                SetMnemoLamp(plant, index, 1, 0);
             break;
         case 2:
             if (later)
-                SetMnemoLamp(form, index, 0, 0);
-            SetMnemoLamp(form, index, 1, 2);
+                SetMnemoLamp(plant, index, 0, 0);
+            SetMnemoLamp(plant, index, 1, 2);
             break;
         case 3:
-            SetMnemoLamp(form, index, 0, 2);
-            SetMnemoLamp(form, index, 1, 2);
+            SetMnemoLamp(plant, index, 0, 2);
+            SetMnemoLamp(plant, index, 1, 2);
             break;
         default:
             break;
         }
     }
-    const QString picture = StatePicturePath(form, index, QStringLiteral("уровень%1.bmp").arg(shown));
+    const QString picture = StatePicturePath(plant, index, QStringLiteral("уровень%1.bmp").arg(shown));
     if (element && !picture.isEmpty())
         element->Picture = picture;
 }

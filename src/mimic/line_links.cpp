@@ -6,9 +6,9 @@
 
 namespace granary {
 
-void CreateAllLineLinks(MimicElements& form, const MimicLineTable& lines)
+void CreateAllLineLinks(MimicElements& plant, const MimicLineTable& lines)
 {
-    form.Segments.clear();
+    plant.Segments.clear();
     const size_t count = std::min(lines.Lines.size(), lines.Points.size());
     for (size_t n = 0; n < count; ++n) {
         const MimicLineRecord& line = lines.Lines[n];
@@ -21,7 +21,7 @@ void CreateAllLineLinks(MimicElements& form, const MimicLineTable& lines)
         for (int j = 1; j < line.PointCount; ++j) {
             const MimicPointRecord& a = points[size_t(j)];
             const MimicPointRecord& b = points[size_t(j) + 1];
-            form.Segments.push_back(MimicLineSegment { int(n), j, QPointF(a.X, a.Y), QPointF(b.X, b.Y), color });
+            plant.Segments.push_back(MimicLineSegment { int(n), j, QPointF(a.X, a.Y), QPointF(b.X, b.Y), color });
         }
     }
 }

@@ -10,6 +10,6 @@ namespace granary {
 // (1 .. PointCount - 1) joins points j and j + 1, in the line's colour when
 // ColorSet is non-zero, else grey. Earlier segments are dropped. A line of
 // one point, or of a count outside 1..9, has no segment.
-void CreateAllLineLinks(MimicElements& form, const MimicLineTable& lines);
+void CreateAllLineLinks(MimicElements& plant, const MimicLineTable& lines);
 
 }  // namespace granary

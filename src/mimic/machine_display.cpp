@@ -35,21 +35,21 @@ struct LampCmd
     bool always;
 };
 
-void Lamps(PlantContext& form, int index, std::initializer_list<LampCmd> commands)
+void Lamps(PlantContext& plant, int index, std::initializer_list<LampCmd> commands)
 {
     for (const LampCmd& c : commands)
-        if (c.always || !form.cycle.FirstCycle)
-            SetMnemoLamp(form, index, c.lamp, c.value);
+        if (c.always || !plant.cycle.FirstCycle)
+            SetMnemoLamp(plant, index, c.lamp, c.value);
 }
 
-void AllOut(PlantContext& form, int index)
+void AllOut(PlantContext& plant, int index)
 {
-    Lamps(form, index, { { 0, 0, false }, { 1, 0, false }, { 2, 0, false }, { 3, 0, false } });
+    Lamps(plant, index, { { 0, 0, false }, { 1, 0, false }, { 2, 0, false }, { 3, 0, false } });
 }
 
-void Running(PlantContext& form, int index)
+void Running(PlantContext& plant, int index)
 {
-    Lamps(form, index, { { 0, 2, true }, { 2, 2, true }, { 1, 0, false }, { 3, 0, false } });
+    Lamps(plant, index, { { 0, 2, true }, { 2, 2, true }, { 1, 0, false }, { 3, 0, false } });
 }
 
 struct MotorLook
@@ -92,20 +92,20 @@ MotorLook LookOf(int state)
     }
 }
 
-void MotorLamps(PlantContext& form, const EquipRecord& eq, int index, int state)
+void MotorLamps(PlantContext& plant, const EquipRecord& eq, int index, int state)
 {
     switch (state) {
     case 2:
     case 7:
     case 8:
-        Running(form, index);
+        Running(plant, index);
         break;
     case 3:
-        Lamps(form, index, { { 0, 0, false }, { 2, 0, false }, { 1, 1, false }, { 3, 1, false } });
+        Lamps(plant, index, { { 0, 0, false }, { 2, 0, false }, { 1, 1, false }, { 3, 1, false } });
         // The upper element of a bucket elevator shows its failure on the
         // lower element's lamps as well.
         if (eq.PictureType == PictureKind::BucketElevatorG && eq.Param602 >= 1)
-            Lamps(form, eq.Param602, { { 0, 0, false }, { 1, 1, false } });
+            Lamps(plant, eq.Param602, { { 0, 0, false }, { 1, 1, false } });
         break;
     case 5:
     case 6:
@@ -114,16 +114,16 @@ void MotorLamps(PlantContext& form, const EquipRecord& eq, int index, int state)
     case 12:
         break;
     default:
-        AllOut(form, index);
+        AllOut(plant, index);
         break;
     }
 }
 
 }  // namespace
 
-void ShowMotorState(PlantContext& form, int index, int state)
+void ShowMotorState(PlantContext& plant, int index, int state)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
@@ -131,27 +131,27 @@ void ShowMotorState(PlantContext& form, int index, int state)
     if (eq.PictureType == PictureKind::MeasuredBunker)
         return;
     if (eq.Mode == ElementMode::Fan)
-        return ShowVentState(form, index, state);
+        return ShowVentState(plant, index, state);
     if (eq.PictureType == PictureKind::PneumaticGate)
-        return ShowFlapPicture(form, index, state);
+        return ShowFlapPicture(plant, index, state);
 
     const int shown = st.InRepair != 0 ? 4 : state;
     if ((shown == 5 || shown == 6) && (st.ShownState == 7 || st.ShownState == 2))
         return;
     const MotorLook look = LookOf(shown);
-    ElementDisplayRecord* element = form.mimic.Element(index);
+    ElementDisplayRecord* element = plant.mimic.Element(index);
     if (element && look.backColor != Unchanged)
         element->BackColor = look.backColor;
     st.ShownState = look.stored;
-    MotorLamps(form, eq, index, shown >= 1 && shown <= 12 ? shown : 0);
+    MotorLamps(plant, eq, index, shown >= 1 && shown <= 12 ? shown : 0);
 
     QString name = QString::fromUtf8(look.file);
     // The direction pictures follow the feedback of the first direction.
     if (eq.Reverse != 0 && look.directional)
         name += st.InBits[1] != 0 ? QStringLiteral("_л") : QStringLiteral("_п");
-    QString picture = StatePicturePath(form, index, name + QStringLiteral(".bmp"));
+    QString picture = StatePicturePath(plant, index, name + QStringLiteral(".bmp"));
     if (picture.isEmpty() && shown == 11)
-        picture = StatePicturePath(form, index, QStringLiteral("норма.bmp"));
+        picture = StatePicturePath(plant, index, QStringLiteral("норма.bmp"));
     if (element) {
         element->PictureState = static_cast<qint16>(look.stored);
         if (!picture.isEmpty())
@@ -159,9 +159,9 @@ void ShowMotorState(PlantContext& form, int index, int state)
     }
 }
 
-void ShowVentState(PlantContext& form, int index, int state)
+void ShowVentState(PlantContext& plant, int index, int state)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
@@ -203,7 +203,7 @@ void ShowVentState(PlantContext& form, int index, int state)
     default:
         break;
     }
-    if (ElementDisplayRecord* element = form.mimic.Element(index)) {
+    if (ElementDisplayRecord* element = plant.mimic.Element(index)) {
         if (look.shapes != Unchanged) {
             element->ShapeColor = { look.shapes, look.shapes };
             element->BackColor = look.text;
@@ -215,33 +215,33 @@ void ShowVentState(PlantContext& form, int index, int state)
     case 2:
     case 7:
     case 8:
-        Lamps(form, index, { { 0, 2, true }, { 1, 0, false } });
+        Lamps(plant, index, { { 0, 2, true }, { 1, 0, false } });
         break;
     case 3:
     case 9:
-        Lamps(form, index, { { 0, 0, false }, { 1, 1, true } });
+        Lamps(plant, index, { { 0, 0, false }, { 1, 1, true } });
         break;
     case 5:
     case 6:
         break;
     default:
-        Lamps(form, index, { { 0, 0, false }, { 1, 0, false } });
+        Lamps(plant, index, { { 0, 0, false }, { 1, 0, false } });
         break;
     }
 }
 
-void ShowFlapPicture(PlantContext& form, int index, int code)
+void ShowFlapPicture(PlantContext& plant, int index, int code)
 {
-    if (!IsEquipIndex(form.tables, index))
+    if (!IsEquipIndex(plant.tables, index))
         return;
     const QString name = code == 1 ? QStringLiteral("закрыто.bmp")
         : code == 2                ? QStringLiteral("открыто.bmp")
                                    : QStringLiteral("неопределено.bmp");
-    ElementDisplayRecord* element = form.mimic.Element(index);
+    ElementDisplayRecord* element = plant.mimic.Element(index);
     if (element == nullptr)
         return;
     element->PictureState = static_cast<qint16>(code);
-    const QString picture = StatePicturePath(form, index, name);
+    const QString picture = StatePicturePath(plant, index, name);
     if (!picture.isEmpty())
         element->Picture = picture;
 }

@@ -12,11 +12,11 @@ struct PlantContext;
 // 11 rule, 12 bell. Stores the state shown in ShownState: 4 for an item in
 // repair, 11 for 12, 1 for anything outside 1..12; 5 and 6 are not shown over
 // 7 and 2. Fans go to ShowVentState, valves shown as pictures to ShowFlapPicture.
-void ShowMotorState(PlantContext& form, int index, int state);
+void ShowMotorState(PlantContext& plant, int index, int state);
 // Fan states 1..9 (9 a sensor trip, coloured as a failure). Leaves ShownState
 // to the caller.
-void ShowVentState(PlantContext& form, int index, int state);
+void ShowVentState(PlantContext& plant, int index, int state);
 // Valve position picture: 1 closed, 2 open, 0 and 3 undefined.
-void ShowFlapPicture(PlantContext& form, int index, int code);
+void ShowFlapPicture(PlantContext& plant, int index, int code);
 
 }  // namespace granary

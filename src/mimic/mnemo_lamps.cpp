@@ -15,11 +15,11 @@ constexpr int PanelLampCommand = 48;
 
 }  // namespace
 
-void SetMnemoLamp(PlantContext& form, int index, int lamp, int value)
+void SetMnemoLamp(PlantContext& plant, int index, int lamp, int value)
 {
-    if (!form.settings.MnemoPresence || lamp < 0 || lamp >= MnemoLamps)
+    if (!plant.settings.MnemoPresence || lamp < 0 || lamp >= MnemoLamps)
         return;
-    const std::vector<MnemoLampRecord>& map = form.tables.MnemoMap;
+    const std::vector<MnemoLampRecord>& map = plant.tables.MnemoMap;
     if (index < 0 || static_cast<size_t>(index) >= map.size())
         return;
     const ByteAddrRecord& addr = map[static_cast<size_t>(index)].Lamp[static_cast<size_t>(lamp)];
@@ -30,11 +30,11 @@ void SetMnemoLamp(PlantContext& form, int index, int lamp, int value)
     // Every lamp command goes out twice in a row: the panel has no answer to
     // tell a lost frame.
     for (int k = 0; k < 2; ++k) {
-        if (form.settings.MnemoDedicatedComm) {
-            if (form.link)
-                form.link->SendFrame2(std::span<const int>(frame));
-        } else if (form.sendFrame) {
-            form.sendFrame(std::span<const int>(frame));
+        if (plant.settings.MnemoDedicatedComm) {
+            if (plant.link)
+                plant.link->SendFrame2(std::span<const int>(frame));
+        } else if (plant.sendFrame) {
+            plant.sendFrame(std::span<const int>(frame));
         }
     }
 }

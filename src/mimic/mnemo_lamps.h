@@ -8,6 +8,6 @@ struct PlantContext;
 // Sets lamp `lamp` (0..5) of item `index` to `value` (0 out, 2 reached or
 // running, 1 failure). Nothing goes out without a panel, for a lamp not in
 // use or for a panel controller outside 1..31.
-void SetMnemoLamp(PlantContext& form, int index, int lamp, int value);
+void SetMnemoLamp(PlantContext& plant, int index, int lamp, int value);
 
 }  // namespace granary

@@ -22,23 +22,23 @@ constexpr qint32 SkyBlue = VbRgb(0, 128, 255);
 constexpr int NoLamp = -1;
 
 // Colours the shape, stores the code and sets lamp 0 unless `lamp` is NoLamp.
-void ShowShape(PlantContext& form, int index, int code, qint32 color, int lamp)
+void ShowShape(PlantContext& plant, int index, int code, qint32 color, int lamp)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
-    if (ElementDisplayRecord* element = form.mimic.Element(index))
+    if (ElementDisplayRecord* element = plant.mimic.Element(index))
         element->ShapeColor[0] = color;
     t.EquipState[static_cast<size_t>(index)].ShownState = static_cast<qint16>(code);
     if (lamp != NoLamp)
-        SetMnemoLamp(form, index, 0, lamp);
+        SetMnemoLamp(plant, index, 0, lamp);
 }
 
 }  // namespace
 
-void ShowFlapState(PlantContext& form, int index, int code)
+void ShowFlapState(PlantContext& plant, int index, int code)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (code < 1 || code > 4 || !IsEquipIndex(t, index))
         return;
     const qint16 mode = t.Equip[static_cast<size_t>(index)].Mode;
@@ -47,54 +47,54 @@ void ShowFlapState(PlantContext& form, int index, int code)
     // Code - 1 holds the two end switches: bit 0 the first, bit 1 the second.
     const bool first = ((code - 1) & 1) != 0;
     const bool second = ((code - 1) & 2) != 0;
-    if (ElementDisplayRecord* element = form.mimic.Element(index))
+    if (ElementDisplayRecord* element = plant.mimic.Element(index))
         element->ShapeColor = { first ? Green : Red, second ? Green : Red };
     t.EquipState[static_cast<size_t>(index)].ShownState = static_cast<qint16>(code);
-    SetMnemoLamp(form, index, 0, first ? 2 : 0);
-    SetMnemoLamp(form, index, 1, second ? 2 : 0);
+    SetMnemoLamp(plant, index, 0, first ? 2 : 0);
+    SetMnemoLamp(plant, index, 1, second ? 2 : 0);
 }
 
-void ShowGateState(PlantContext& form, int index, int code)
+void ShowGateState(PlantContext& plant, int index, int code)
 {
     switch (code) {
     case 1:
-        return ShowShape(form, index, code, MidGrey, 0);
+        return ShowShape(plant, index, code, MidGrey, 0);
     case 2:
-        return ShowShape(form, index, code, Green, 2);
+        return ShowShape(plant, index, code, Green, 2);
     case 3:
-        return ShowShape(form, index, code, Yellow, 2);
+        return ShowShape(plant, index, code, Yellow, 2);
     case 4:
-        return ShowShape(form, index, code, Red, NoLamp);
+        return ShowShape(plant, index, code, Red, NoLamp);
     case 5:
-        return ShowShape(form, index, code, Blue, NoLamp);
+        return ShowShape(plant, index, code, Blue, NoLamp);
     default:
         return;
     }
 }
 
-void ShowTubeState(PlantContext& form, int index, int code)
+void ShowTubeState(PlantContext& plant, int index, int code)
 {
     switch (code) {
     case 1:
-        return ShowShape(form, index, code, LightGrey, 0);
+        return ShowShape(plant, index, code, LightGrey, 0);
     case 2:
-        return ShowShape(form, index, code, Green, 2);
+        return ShowShape(plant, index, code, Green, 2);
     case 4:
-        return ShowShape(form, index, code, Blue, 0);
+        return ShowShape(plant, index, code, Blue, 0);
     default:
         return;
     }
 }
 
-void ShowTubeGState(PlantContext& form, int index, int code)
+void ShowTubeGState(PlantContext& plant, int index, int code)
 {
     switch (code) {
     case 1:
-        return ShowShape(form, index, code, Red, 0);
+        return ShowShape(plant, index, code, Red, 0);
     case 2:
-        return ShowShape(form, index, code, Green, 2);
+        return ShowShape(plant, index, code, Green, 2);
     case 3:
-        return ShowShape(form, index, code, SkyBlue, NoLamp);
+        return ShowShape(plant, index, code, SkyBlue, NoLamp);
     default:
         return;
     }

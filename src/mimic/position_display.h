@@ -7,12 +7,12 @@ namespace granary {
 struct PlantContext;
 
 // Flap end marks by position code 1..4 (1 none, 2 first, 3 second, 4 both).
-void ShowFlapState(PlantContext& form, int index, int code);
+void ShowFlapState(PlantContext& plant, int index, int code);
 // Gate shape: 1 closed, 2 open, 3 between, 4 fault, 5 repair.
-void ShowGateState(PlantContext& form, int index, int code);
+void ShowGateState(PlantContext& plant, int index, int code);
 // Rotary pipe position: 1 not at position, 2 at position, 4 repair.
-void ShowTubeState(PlantContext& form, int index, int code);
+void ShowTubeState(PlantContext& plant, int index, int code);
 // Gate-system pipe position: 1, 2 or 3.
-void ShowTubeGState(PlantContext& form, int index, int code);
+void ShowTubeGState(PlantContext& plant, int index, int code);
 
 }  // namespace granary

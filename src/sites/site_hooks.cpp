@@ -6,12 +6,12 @@
 
 namespace granary {
 
-void SendDisplayMessage(PlantContext& form, quint8 kind, const QString& text)
+void SendDisplayMessage(PlantContext& plant, quint8 kind, const QString& text)
 {
-    if (!form.settings.Site.DrivesFailureBoard())
+    if (!plant.settings.Site.DrivesFailureBoard())
         return;
-    if (form.displayBoard.sendBoardMessage)
-        form.displayBoard.sendBoardMessage(kind, text);
+    if (plant.displayBoard.sendBoardMessage)
+        plant.displayBoard.sendBoardMessage(kind, text);
 }
 
 // The remaining hooks have nothing to do until their sites' tables are loaded.

@@ -10,23 +10,23 @@ namespace granary {
 struct PlantContext;
 
 // Failure-message text board of "dorv2".
-void SendDisplayMessage(PlantContext& form, quint8 kind, const QString& text);
+void SendDisplayMessage(PlantContext& plant, quint8 kind, const QString& text);
 // "dorv2": recolours mimic lines from the states of fixed equipment items.
-void ColorSiteLines(PlantContext& form);
+void ColorSiteLines(PlantContext& plant);
 // "dorv3": per-scan check of the cos-phi list.
-void CheckCosinePhi(PlantContext& form);
+void CheckCosinePhi(PlantContext& plant);
 // "Daderivavu_": timing of the filtration stages, once per blink tick.
-void TickFilterCycle(PlantContext& form);
+void TickFilterCycle(PlantContext& plant);
 // "Dulrek2": draws a valve element open or closed in place of every machine processor.
-void ShowValveState(PlantContext& form, int index);
+void ShowValveState(PlantContext& plant, int index);
 
 // Site objects whose interlocks and pulse timing run after the equipment loop.
 class SiteInterlocks
 {
 public:
-    void RunGateInterlock(PlantContext& form);
-    void RunSiteInterlocks(PlantContext& form);
-    void SitePulseTick(PlantContext& form);
+    void RunGateInterlock(PlantContext& plant);
+    void RunSiteInterlocks(PlantContext& plant);
+    void SitePulseTick(PlantContext& plant);
 };
 
 struct SiteHooks

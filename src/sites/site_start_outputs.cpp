@@ -5,9 +5,9 @@
 
 namespace granary {
 
-void SiteStartOutputs(PlantContext& form, int)
+void SiteStartOutputs(PlantContext& plant, int)
 {
-    if (!form.settings.Site.HasDconPulseOutputs())
+    if (!plant.settings.Site.HasDconPulseOutputs())
         return;
     // The site's DCON outputs and their pulse timers belong to its site
     // object (SitePulseTick), which does not drive any output yet.

@@ -6,6 +6,6 @@ namespace granary {
 struct PlantContext;
 
 // Returns at once for every other project.
-void SiteStartOutputs(PlantContext& form, int index);
+void SiteStartOutputs(PlantContext& plant, int index);
 
 }  // namespace granary

@@ -5,15 +5,15 @@
 
 namespace granary {
 
-void PollSiteController(PlantContext& form, int)
+void PollSiteController(PlantContext& plant, int)
 {
-    if (!form.settings.Site.PollsSiteController())
+    if (!plant.settings.Site.PollsSiteController())
         return;
 }
 
-void ShowScaleTotals(PlantContext& form, int)
+void ShowScaleTotals(PlantContext& plant, int)
 {
-    if (!form.settings.Site.HasScaleTotalFields())
+    if (!plant.settings.Site.HasScaleTotalFields())
         return;
 }
 

@@ -7,8 +7,8 @@ namespace granary {
 struct PlantContext;
 
 // Project "vezazaravar": polls the controller of a temperature channel.
-void PollSiteController(PlantContext& form, int index);
+void PollSiteController(PlantContext& plant, int index);
 // Project "Dulrek2": the whole step of a text field (weight and counter display).
-void ShowScaleTotals(PlantContext& form, int index);
+void ShowScaleTotals(PlantContext& plant, int index);
 
 }  // namespace granary

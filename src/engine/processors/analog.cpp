@@ -73,37 +73,37 @@ double Random01()
     return QRandomGenerator::global()->generateDouble();
 }
 
-void SetRawCode(PlantContext& form, const Address& a, double code)
+void SetRawCode(PlantContext& plant, const Address& a, double code)
 {
     // A code that does not fit the 16-bit image is not written.
     if (const auto value = CInt(code))
-        form.tables.Images.AnalogInputs.Set(*value, a.controller - 1, a.card - 1, a.channel - 1);
+        plant.tables.Images.AnalogInputs.Set(*value, a.controller - 1, a.card - 1, a.channel - 1);
 }
 
 // The raw code that shows `target`, up to 5 % low. The point x1 is not added
 // back, so the code is the true inverse only for x1 = 0.
-void ImitateTarget(PlantContext& form, const EquipRecord& eq, const Address& a, double target)
+void ImitateTarget(PlantContext& plant, const EquipRecord& eq, const Address& a, double target)
 {
     const double x1 = eq.PrevLinks[0];
     const double x2 = eq.PrevLinks[1];
     const double y2 = eq.PrevLinks[2];
     const double y1 = eq.PrevLinks[5];
     if (x2 == x1) {
-        form.tables.Images.AnalogInputs.Set(qint16(0), a.controller - 1, a.card - 1, a.channel - 1);
+        plant.tables.Images.AnalogInputs.Set(qint16(0), a.controller - 1, a.card - 1, a.channel - 1);
         return;
     }
     const double slope = (y2 - y1) / (x2 - x1);
     if (slope == 0)
         return;
-    SetRawCode(form, a, (target - y1) / slope * ((1 - Random01()) * 0.05 + 0.95));
+    SetRawCode(plant, a, (target - y1) / slope * ((1 - Random01()) * 0.05 + 0.95));
 }
 
 // Demonstration: the raw code the channel would read, from its own spread
 // setting or from the element it measures (a motor's current, a regulator's
 // setpoint). The regulator's profile advances one step per scan.
-void Imitate(PlantContext& form, int index, const Address& a)
+void Imitate(PlantContext& plant, int index, const Address& a)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     EquipRecord& eq = t.Equip[size_t(index)];
     EquipStateRecord& st = t.EquipState[size_t(index)];
 
@@ -115,7 +115,7 @@ void Imitate(PlantContext& form, int index, const Address& a)
     if (st.ManualSet != 0) {
         if (st.Value2 == 0)
             st.Value2 = 250;
-        SetRawCode(form, a, ((0.5 - Random01()) * st.Value / 100 + 1) * st.Value2);
+        SetRawCode(plant, a, ((0.5 - Random01()) * st.Value / 100 + 1) * st.Value2);
     }
 
     const int link = eq.Chan[2].Channel;
@@ -126,13 +126,13 @@ void Imitate(PlantContext& form, int index, const Address& a)
 
     if (le.Mode == ElementMode::Machine) {
         if (ls.RunState != 1 && ls.RunState != 3) {
-            form.tables.Images.AnalogInputs.Set(qint16(0), a.controller - 1, a.card - 1, a.channel - 1);
-        } else if (!form.cycle.FirstCycle) {
+            plant.tables.Images.AnalogInputs.Set(qint16(0), a.controller - 1, a.card - 1, a.channel - 1);
+        } else if (!plant.cycle.FirstCycle) {
             if (st.Position < MotorRunUpScans) {
                 ++st.Position;
                 return;
             }
-            ImitateTarget(form, eq, a, eq.Param602);
+            ImitateTarget(plant, eq, a, eq.Param602);
         }
     }
 
@@ -151,19 +151,19 @@ void Imitate(PlantContext& form, int index, const Address& a)
             ls.Position = qint16(step + 1);
         }
     }
-    ImitateTarget(form, eq, a, target);
+    ImitateTarget(plant, eq, a, target);
 }
 
 }  // namespace
 
-void ProcessAnalogChannel(PlantContext& form, int index)
+void ProcessAnalogChannel(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     EquipRecord& eq = t.Equip[size_t(index)];
     EquipStateRecord& st = t.EquipState[size_t(index)];
-    const ProcessRecords& logs = form.processLog;
+    const ProcessRecords& logs = plant.processLog;
 
     // The database interval and the trend period run on accumulators of
     // their own (PulseCountdown and PulseCount), so neither holds back the
@@ -171,7 +171,7 @@ void ProcessAnalogChannel(PlantContext& form, int index)
     const bool logDb = logs.LogDBActive && logs.SuspensionsLogDBOn && (eq.Flags & FlagSamples) != 0;
     bool logSample = false;
     if (logDb) {
-        CountUpClamped(st.PulseCountdown, form.cycle.TimerInterval);
+        CountUpClamped(st.PulseCountdown, plant.cycle.TimerInterval);
         if (st.PulseCountdown >= logs.SuspensionsLogIntervalMs) {
             logSample = true;
             st.PulseCountdown = 0;
@@ -179,7 +179,7 @@ void ProcessAnalogChannel(PlantContext& form, int index)
     }
     bool trendSample = false;
     if (eq.StartDelay > 0) {
-        CountUpClamped(st.PulseCount, form.cycle.CycleTimeMs);
+        CountUpClamped(st.PulseCount, plant.cycle.CycleTimeMs);
         if (st.PulseCount >= qint32(eq.StartDelay) * 1000) {
             trendSample = true;
             st.PulseCount = 0;
@@ -187,33 +187,33 @@ void ProcessAnalogChannel(PlantContext& form, int index)
     }
 
     if (eq.PictureType == PictureKind::ModbusRtuRegister)
-        return ShowDistanceLevel(form, index);
+        return ShowDistanceLevel(plant, index);
     if (eq.PictureType == PictureKind::DconDevice)
-        return ShowDconValue(form, index);
+        return ShowDconValue(plant, index);
 
     if (++st.Countdown > CountdownWrap)
         st.Countdown = 0;
 
     if (eq.PictureType != PictureKind::Thermometry) {
         if (eq.Flags == FlagsWeigher)
-            return ShowWeigherValue(form, index);
-    } else if (form.settings.WorkMode) {
+            return ShowWeigherValue(plant, index);
+    } else if (plant.settings.WorkMode) {
         // Temperature channels of the network are the site hook's.
-        return PollSiteController(form, index);
+        return PollSiteController(plant, index);
     }
 
     if (eq.PrevLinks[3] != CalibratedMark1 || eq.PrevLinks[4] != CalibratedMark2)
         return;
     const Address a { eq.Chan[0].Controller, eq.Chan[0].Card, eq.Chan[0].Channel };
-    if (CheckIoAddress(form, a.controller, a.card, a.channel, IoAddressKind::ControllerIo) < 0)
+    if (CheckIoAddress(plant, a.controller, a.card, a.channel, IoAddressKind::ControllerIo) < 0)
         return;
     // The ring holds 20 codes; the property dialog allows more.
     const int n = std::clamp<int>(eq.CropIdx, AnalogRingMin, AnalogRingMax);
 
-    if (!form.settings.WorkMode)
-        Imitate(form, index, a);
+    if (!plant.settings.WorkMode)
+        Imitate(plant, index, a);
 
-    const qint16 raw = form.tables.Images.AnalogInputs.At(a.controller - 1, a.card - 1, a.channel - 1);
+    const qint16 raw = plant.tables.Images.AnalogInputs.At(a.controller - 1, a.card - 1, a.channel - 1);
     int k = st.CmdState + 1;
     if (k < 0 || k > n - 1)
         k = 0;
@@ -249,7 +249,7 @@ void ProcessAnalogChannel(PlantContext& form, int index)
     if (!std::isfinite(value))
         return;
 
-    form.tables.Images.AnalogValues.Set(double(value), a.controller - 1, a.card - 1, a.channel - 1);
+    plant.tables.Images.AnalogValues.Set(double(value), a.controller - 1, a.card - 1, a.channel - 1);
 
     if (value < 0)
         value = 0;
@@ -258,10 +258,10 @@ void ProcessAnalogChannel(PlantContext& form, int index)
         return;
     value = float(RoundHalfEven(SingleValue(value), std::min<int>(eq.AnalogFormat, 15)));
 
-    if (form.remote.BarCode)
-        SendAnalogToRemote(form, index, value);
+    if (plant.remote.BarCode)
+        SendAnalogToRemote(plant, index, value);
 
-    ElementDisplayRecord* label = form.mimic.Element(index);
+    ElementDisplayRecord* label = plant.mimic.Element(index);
     const qint32 color = value < eq.Param602 ? ColorBelowPreAlarm : value < eq.Param600 ? ColorNormal : ColorAlarm;
     if (label)
         label->BackColor = color;
@@ -269,9 +269,9 @@ void ProcessAnalogChannel(PlantContext& form, int index)
     QString text = SingleText(value);
 
     if (logDb && logSample)
-        WriteSuspensionsLog(form, value, index);
-    if (form.settings.trends.TrendEnabled && trendSample)
-        SaveTrendRecord(form, index, value);
+        WriteSuspensionsLog(plant, value, index);
+    if (plant.settings.trends.TrendEnabled && trendSample)
+        SaveTrendRecord(plant, index, value);
 
     if (value == 0) {
         st.DValue = 0;
@@ -287,15 +287,15 @@ void ProcessAnalogChannel(PlantContext& form, int index)
         label->Caption = text + QLatin1Char(' ') + FieldText(eq.TechNum);
 }
 
-void ShowWeigherValue(PlantContext& form, int index)
+void ShowWeigherValue(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const int n = t.Equip[size_t(index)].Chan[0].Controller;
     if (n < 1 || n > WeightScaleCount)
         return;
-    const ScaleWeightTable* weights = form.valueLinks.Weights;
+    const ScaleWeightTable* weights = plant.valueLinks.Weights;
     const double kg = weights ? weights->ScaleWeights[size_t(n - 1)] : 0.0;
     const double w = RoundHalfEven(kg / 1000, 2);
     QString text;
@@ -307,16 +307,16 @@ void ShowWeigherValue(PlantContext& form, int index)
         if (w >= 0 && text.indexOf(QLatin1Char(',')) == 1)
             text.prepend(QLatin1Char('0'));
     }
-    if (ElementDisplayRecord* label = form.mimic.Element(index))
+    if (ElementDisplayRecord* label = plant.mimic.Element(index))
         label->Caption = text;
 }
 
-void SendAnalogToRemote(PlantContext& form, int index, float value)
+void SendAnalogToRemote(PlantContext& plant, int index, float value)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
-    RemoteReport& remote = form.remote;
+    RemoteReport& remote = plant.remote;
     const QString name = FieldText(t.Equip[size_t(index)].Name);
     // The value as shown: the last value sent is kept exactly, so a value
     // with decimals goes out once per change, not on every scan.

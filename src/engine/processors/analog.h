@@ -15,12 +15,12 @@ inline constexpr int AnalogRingMin = 3;
 inline constexpr int AnalogRingMax = 20;
 
 // One scan of an analog channel.
-void ProcessAnalogChannel(PlantContext& form, int index);
+void ProcessAnalogChannel(PlantContext& plant, int index);
 // The weigher display of a channel whose Flags are exactly 4: the weight of
 // weigher Chan(0).Controller (1..5) in tonnes.
-void ShowWeigherValue(PlantContext& form, int index);
+void ShowWeigherValue(PlantContext& plant, int index);
 // The channel's value to the remote command client, under the address
 // RouterCommand.xml gives its name.
-void SendAnalogToRemote(PlantContext& form, int index, float value);
+void SendAnalogToRemote(PlantContext& plant, int index, float value);
 
 }  // namespace granary

@@ -22,9 +22,9 @@ constexpr qint32 AlarmBellMs = 15000;
 
 }  // namespace
 
-void SuperviseCounterFlow(PlantContext& form, int index)
+void SuperviseCounterFlow(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
@@ -38,7 +38,7 @@ void SuperviseCounterFlow(PlantContext& form, int index)
     const qint64 limitMs = qint64(field.TimeParam) * 60000;
     const double seen = RoundHalfEven(st.DValue);
     const double now = RoundHalfEven(t.EquipState[static_cast<size_t>(linked)].DValue);
-    ElementDisplayRecord* label = form.mimic.Element(linked);
+    ElementDisplayRecord* label = plant.mimic.Element(linked);
 
     if (seen == now) {
         if (st.Aux[0] != 0)
@@ -50,17 +50,17 @@ void SuperviseCounterFlow(PlantContext& form, int index)
             st.Countdown = 0;
             return;
         }
-        st.Countdown += form.cycle.CycleTimeMs;
+        st.Countdown += plant.cycle.CycleTimeMs;
         if (st.Countdown <= limitMs)
             return;
         if (label)
             label->BackColor = StandstillColor;
         st.Aux[0] = 1;
         const QString name = TrimPlanText(eq.Name);
-        ShowFailureMsg(form, name);
-        AddJournalMsg(form, name);
+        ShowFailureMsg(plant, name);
+        AddJournalMsg(plant, name);
         if (field.BellNum != 0)
-            StartAlarmBell2(form, AlarmBellMs, linked);
+            StartAlarmBell2(plant, AlarmBellMs, linked);
         return;
     }
     st.Countdown = 0;

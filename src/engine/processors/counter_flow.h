@@ -7,6 +7,6 @@ namespace granary {
 struct PlantContext;
 
 // Runs after the machine step of a scale element.
-void SuperviseCounterFlow(PlantContext& form, int index);
+void SuperviseCounterFlow(PlantContext& plant, int index);
 
 }  // namespace granary

@@ -24,20 +24,20 @@ constexpr qint32 AlarmStopTimeoutMs = 2000;
 
 }  // namespace
 
-void ProcessFan(PlantContext& form, int index)
+void ProcessFan(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
-    const bool first = form.cycle.FirstCycle;
+    const bool first = plant.cycle.FirstCycle;
     auto show = [&](int state) {
         st.ShownState = static_cast<qint16>(state);
-        ShowVentState(form, index, state);
+        ShowVentState(plant, index, state);
     };
-    auto log = [&](const QString& text) { WriteLogLine(form, text, 1); };
-    auto event = [&](int code) { ArchEquipEvent(form, index, code, 0, NoValue, NoValue, 0); };
+    auto log = [&](const QString& text) { WriteLogLine(plant, text, 1); };
+    auto event = [&](int code) { ArchEquipEvent(plant, index, code, 0, NoValue, NoValue, 0); };
 
     if (first) {
         if (eq.BellNum != 0)
@@ -45,11 +45,11 @@ void ProcessFan(PlantContext& form, int index)
         st.OffOnAlarm = VbBool((eq.Chan[0].Flags & OffOnAlarmFlag) != 0);
     }
     if (st.Countdown > 0) {
-        CountDown(st.Countdown, form.cycle.CycleTimeMs);
+        CountDown(st.Countdown, plant.cycle.CycleTimeMs);
         if (st.Countdown > 0)
             return;
         st.Countdown = 0;
-        EndStartPhase(form, index);
+        EndStartPhase(plant, index);
     }
     if (st.InRepair != 0)
         return;
@@ -62,7 +62,7 @@ void ProcessFan(PlantContext& form, int index)
         st.RunState = static_cast<qint16>(b);
     qint16 r = 0;
     if (st.InBits[1] != 0)
-        r = CheckRunSensors(form, index);
+        r = CheckRunSensors(plant, index);
 
     switch (b) {
     case 0: {
@@ -90,24 +90,24 @@ void ProcessFan(PlantContext& form, int index)
         return;
     case 2:
         // Control without feedback is a failure at once.
-        CheckRunSensors(form, index);
+        CheckRunSensors(plant, index);
         if (st.ShownState == 3)
             return;
         show(3);
         if (st.OffOnAlarm != 0) {
-            if (form.settings.WorkMode)
-                SwitchEquip(form, index, 0, AlarmStopTimeoutMs);
+            if (plant.settings.WorkMode)
+                SwitchEquip(plant, index, 0, AlarmStopTimeoutMs);
             else
-                WriteEquipCommand(form, index, 0, AlarmStopTimeoutMs);
+                WriteEquipCommand(plant, index, 0, AlarmStopTimeoutMs);
         }
         log(eq.Name + QStringLiteral("выключено(АВАРИЯ:пускатель)"));
         event(MachineEvent::StarterFailure);
-        ShowFailureMsg(form, QStringLiteral("Авария АС! ") + eq.Name);
-        AddJournalMsg(form, QStringLiteral("Авария АС! ") + eq.Name);
+        ShowFailureMsg(plant, QStringLiteral("Авария АС! ") + eq.Name);
+        AddJournalMsg(plant, QStringLiteral("Авария АС! ") + eq.Name);
         if (eq.BellNum == 1)
-            StartAlarmBell(form, FailureBellMs, index);
+            StartAlarmBell(plant, FailureBellMs, index);
         else if (eq.BellNum == 2)
-            StartAlarmBell2(form, FailureBellMs, index);
+            StartAlarmBell2(plant, FailureBellMs, index);
         return;
     case 3:
         if (r < 1) {
@@ -116,7 +116,7 @@ void ProcessFan(PlantContext& form, int index)
         } else if (previousRunState != 3 || (p & 0x7F) != (st.SensorTrip & 0x7F)) {
             // One reaction per trip: a trip that lasts is not reported again
             // on every scan.
-            SensorTripAction(form, index);
+            SensorTripAction(plant, index);
         }
         if (st.ShownState == 7)
             return;

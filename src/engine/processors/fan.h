@@ -6,6 +6,6 @@ namespace granary {
 struct PlantContext;
 
 // One scan of a fan element.
-void ProcessFan(PlantContext& form, int index);
+void ProcessFan(PlantContext& plant, int index);
 
 }  // namespace granary

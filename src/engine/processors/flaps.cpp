@@ -26,13 +26,13 @@ constexpr int ModbusAscNode = 4;
 // The sites with plant I/O on Modbus ASCII read a flap's position back over
 // that link: after each move the link asks device 1 for the two drive
 // channels on its next two ticks.
-void QueueSiteRequest(PlantContext& form, const EquipRecord& eq)
+void QueueSiteRequest(PlantContext& plant, const EquipRecord& eq)
 {
-    if (!form.settings.Site.HasModbusAscPlantIo())
+    if (!plant.settings.Site.HasModbusAscPlantIo())
         return;
     if (eq.Chan[0].Controller != ModbusAscNode)
         return;
-    ModbusAscGateRequest& request = form.fieldBus.MbAscGate;
+    ModbusAscGateRequest& request = plant.fieldBus.MbAscGate;
     request.Addr = 1;
     request.Func = 1;
     request.Data = 4;
@@ -48,27 +48,27 @@ constexpr int Flap3Down = 10;
 
 }  // namespace
 
-void ProcessFlap(PlantContext& form, int index)
+void ProcessFlap(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
 
     // The first scan only marks flaps saved in repair.
-    if (form.cycle.FirstCycle) {
+    if (plant.cycle.FirstCycle) {
         if (eq.RepairMark < 0) {
             st.InRepair = 1;
             st.ShownState = RepairShown;
-            ShowEquipState(form, index, RepairShown);
+            ShowEquipState(plant, index, RepairShown);
         }
         return;
     }
 
     // A move under way completes also while the flap is in repair or local.
     if ((eq.Flags & DirectOutputs) != 0)
-        DriveGateOutputs(form, index);
+        DriveGateOutputs(plant, index);
 
     if (st.InRepair != 0 || eq.LocalControl != 0)
         return;
@@ -80,32 +80,32 @@ void ProcessFlap(PlantContext& form, int index)
 
     if (code != st.RunState) {
         st.RunState = code;
-        if (form.settings.Site.ColoursLinesByFlaps())
-            ColorSiteLines(form);
+        if (plant.settings.Site.ColoursLinesByFlaps())
+            ColorSiteLines(plant);
     }
     if (st.ShownState == code + 1)
         return;
     if (code == 1) {
-        ArchEquipEvent(form, index, 0x4000, 0, NoValue, NoValue, 0);
-        QueueSiteRequest(form, eq);
+        ArchEquipEvent(plant, index, 0x4000, 0, NoValue, NoValue, 0);
+        QueueSiteRequest(plant, eq);
     } else if (code == 2) {
-        ArchEquipEvent(form, index, 0, 0, NoValue, NoValue, 0);
-        QueueSiteRequest(form, eq);
+        ArchEquipEvent(plant, index, 0, 0, NoValue, NoValue, 0);
+        QueueSiteRequest(plant, eq);
     }
     st.ShownState = static_cast<qint16>(code + 1);
-    ShowFlapState(form, index, code + 1);
+    ShowFlapState(plant, index, code + 1);
 }
 
-void ProcessFlap3(PlantContext& form, int index)
+void ProcessFlap3(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
     const auto& in = st.InBits;
     // The raw bytes, as read: an unconfigured input (255) gives no position.
     const int code = 8 * in[4] + 4 * in[5] + 2 * in[6] + in[7];
-    ElementDisplayRecord* element = form.mimic.Element(index);
+    ElementDisplayRecord* element = plant.mimic.Element(index);
 
     int position = -1;  // 0 left, 1 down, 2 right: the lamp lit and the widget pair shown
     if (code == Flap3Left)
@@ -134,10 +134,10 @@ void ProcessFlap3(PlantContext& form, int index)
         element->Flap3Visible[static_cast<size_t>(pair * 2)] = true;
         element->Flap3Visible[static_cast<size_t>(pair * 2 + 1)] = true;
     }
-    if (form.cycle.FirstCycle)
+    if (plant.cycle.FirstCycle)
         return;
     for (int lamp = 0; lamp < 3; ++lamp)
-        SetMnemoLamp(form, index, lamp, lamp == position ? 2 : 0);
+        SetMnemoLamp(plant, index, lamp, lamp == position ? 2 : 0);
 }
 
 }  // namespace granary

@@ -41,22 +41,22 @@ constexpr qint16 Between = 2;
 constexpr qint16 Fault = 3;
 constexpr int RepairShown = 5;
 
-void Archive(PlantContext& form, int index, int event)
+void Archive(PlantContext& plant, int index, int event)
 {
-    ArchEquipEvent(form, index, event, 0, NoValue, NoValue, 0);
+    ArchEquipEvent(plant, index, event, 0, NoValue, NoValue, 0);
 }
 
-void Hide(PlantContext& form, int index)
+void Hide(PlantContext& plant, int index)
 {
-    if (ElementDisplayRecord* element = form.mimic.Element(index))
+    if (ElementDisplayRecord* element = plant.mimic.Element(index))
         element->Hidden = true;
-    if (form.mimic.Layout)
-        if (MimicElementRecord* created = form.mimic.Layout->Element(index))
+    if (plant.mimic.Layout)
+        if (MimicElementRecord* created = plant.mimic.Layout->Element(index))
             created->Visible = false;
 }
 
 // One output read as feedback: nothing when node, card or channel is 0.
-std::optional<bool> ReadOutputState(const PlantContext& form, const ChanRecord& chan)
+std::optional<bool> ReadOutputState(const PlantContext& plant, const ChanRecord& chan)
 {
     const int node = chan.Controller & 0xFF;
     const int card = chan.Card & 0xFF;
@@ -65,7 +65,7 @@ std::optional<bool> ReadOutputState(const PlantContext& form, const ChanRecord& 
         return std::nullopt;
     // The image holds nodes 1..32, cards 1..64, channels 1..32; an address
     // beyond reads as off.
-    return form.tables.Images.OutputImage.At(node - 1, card - 1, channel - 1) != 0;
+    return plant.tables.Images.OutputImage.At(node - 1, card - 1, channel - 1) != 0;
 }
 
 qint16 PositionCode(bool closed, bool open)
@@ -77,31 +77,31 @@ qint16 PositionCode(bool closed, bool open)
 
 // Shows a position reached or travelled and archives it, after the settle
 // scans; a running sensor trip closes the gate first, once per trip.
-void ShowPosition(PlantContext& form, int index, qint16 trip, int shown, int event)
+void ShowPosition(PlantContext& plant, int index, qint16 trip, int shown, int event)
 {
-    EquipStateRecord& st = form.tables.EquipState[static_cast<size_t>(index)];
+    EquipStateRecord& st = plant.tables.EquipState[static_cast<size_t>(index)];
     if (st.ScanCount <= SettleScans)
         return;
     if (trip > 0 && st.FailReported == 0) {
         st.FailReported = VbTrue;
-        CloseOnSensor(form, index);
+        CloseOnSensor(plant, index);
     }
     if (st.ShownState != shown) {
-        ShowGateState(form, index, shown);
-        Archive(form, index, event);
+        ShowGateState(plant, index, shown);
+        Archive(plant, index, event);
     }
 }
 
 }  // namespace
 
-void ProcessGate(PlantContext& form, int index)
+void ProcessGate(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
-    const bool firstScan = form.cycle.FirstCycle;
+    const bool firstScan = plant.cycle.FirstCycle;
 
     ++st.ScanCount;
     if (st.ScanCount > ScanCountLimit)
@@ -111,9 +111,9 @@ void ProcessGate(PlantContext& form, int index)
         if (eq.BellNum != 0)
             st.BellArmed = VbTrue;
         if ((eq.Flags & GateFlag::Hidden) != 0) {
-            Hide(form, index);
+            Hide(plant, index);
             if (eq.Chan[5].Flags > 0)
-                Hide(form, eq.Chan[5].Flags);
+                Hide(plant, eq.Chan[5].Flags);
         }
     }
 
@@ -129,8 +129,8 @@ void ProcessGate(PlantContext& form, int index)
             st.InRepair = 1;
             st.Blocked = 1;
             st.ShownState = RepairShown;
-            ShowEquipState(form, index, RepairShown);
-            StopEquipOutputs(form, index);
+            ShowEquipState(plant, index, RepairShown);
+            StopEquipOutputs(plant, index);
             return;
         }
     }
@@ -145,10 +145,10 @@ void ProcessGate(PlantContext& form, int index)
         if (st.Countdown < 1)
             st.Countdown = 0;
         else
-            CountDown(st.Countdown, form.cycle.CycleTimeMs);
+            CountDown(st.Countdown, plant.cycle.CycleTimeMs);
     }
 
-    const qint16 trip = CheckRunSensors(form, index);
+    const qint16 trip = CheckRunSensors(plant, index);
     if (trip == 0) {
         st.SensorTrip2 = 0;
         st.FailReported = 0;
@@ -162,16 +162,16 @@ void ProcessGate(PlantContext& form, int index)
         open = EndSwitchMade(st.InBits[3], eq.Chan[3].Flags != 0);
         if (directOutputs) {
             if (eq.DataSource == CoilSource)
-                DriveGateOutputs(form, index);
+                DriveGateOutputs(plant, index);
             else
-                StepGateOutputs(form, index, GateOutputPath::ControllerOutputs, closed, open);
+                StepGateOutputs(plant, index, GateOutputPath::ControllerOutputs, closed, open);
         }
-    } else if (const auto closedOut = ReadOutputState(form, eq.Chan[2])) {
+    } else if (const auto closedOut = ReadOutputState(plant, eq.Chan[2])) {
         closed = *closedOut;
-        if (const auto openOut = ReadOutputState(form, eq.Chan[3])) {
+        if (const auto openOut = ReadOutputState(plant, eq.Chan[3])) {
             open = *openOut;
-            if (form.settings.WorkMode)
-                RequestOutputReadBack(form, eq.Chan[3].Controller & 0xFF);
+            if (plant.settings.WorkMode)
+                RequestOutputReadBack(plant, eq.Chan[3].Controller & 0xFF);
         }
     }
 
@@ -187,21 +187,21 @@ void ProcessGate(PlantContext& form, int index)
     switch (old) {
     case Closed:
         if (st.ScanCount > SettleScans && st.ShownState != 1) {
-            ShowGateState(form, index, 1);
-            Archive(form, index, 0);
+            ShowGateState(plant, index, 1);
+            Archive(plant, index, 0);
         }
         break;
     case Open:
-        ShowPosition(form, index, trip, 2, 0x4000);
+        ShowPosition(plant, index, trip, 2, 0x4000);
         break;
     case Between:
-        ShowPosition(form, index, trip, 3, 0x100);
+        ShowPosition(plant, index, trip, 3, 0x100);
         break;
     case Fault:
     case 4:
         // Both end switches made: shown at once, nothing archived.
         if (st.ShownState != 4)
-            ShowGateState(form, index, 4);
+            ShowGateState(plant, index, 4);
         break;
     default:
         break;

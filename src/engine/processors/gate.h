@@ -5,6 +5,6 @@ namespace granary {
 struct PlantContext;
 
 // One scan of a gate element.
-void ProcessGate(PlantContext& form, int index);
+void ProcessGate(PlantContext& plant, int index);
 
 }  // namespace granary

@@ -15,19 +15,19 @@ namespace {
 constexpr int CloseRow = 0;
 constexpr int OpenRow = 1;
 
-void SwitchOutput(PlantContext& form, int index, GateOutputPath path, int row, bool on)
+void SwitchOutput(PlantContext& plant, int index, GateOutputPath path, int row, bool on)
 {
-    const EquipRecord& eq = form.tables.Equip[static_cast<size_t>(index)];
+    const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(index)];
     switch (path) {
     case GateOutputPath::ControllerOutputs: {
         // Addresses are bytes in the frame, as the plan holds them.
         const ChanRecord& chan = eq.Chan[static_cast<size_t>(row)];
-        WriteOutput(form, chan.Controller & 0xFF, chan.Card & 0xFF, chan.Channel & 0xFF, on ? 255 : 0, 0);
+        WriteOutput(plant, chan.Controller & 0xFF, chan.Card & 0xFF, chan.Channel & 0xFF, on ? 255 : 0, 0);
         break;
     }
     case GateOutputPath::ModbusCoils: {
         quint8 command = on ? 1 : 0;
-        MotorCOIL_ON_OFF_Chann(form.commands.ModbusRtu, eq, row, command);
+        MotorCOIL_ON_OFF_Chann(plant.commands.ModbusRtu, eq, row, command);
         break;
     }
     case GateOutputPath::None:
@@ -44,13 +44,13 @@ bool EndSwitchMade(quint8 bit, bool invert)
     return (bit == 1) != invert;
 }
 
-void StepGateOutputs(PlantContext& form, int index, GateOutputPath path, bool closed, bool open)
+void StepGateOutputs(PlantContext& plant, int index, GateOutputPath path, bool closed, bool open)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
-    const qint32 cycleMs = form.cycle.CycleTimeMs;
+    const qint32 cycleMs = plant.cycle.CycleTimeMs;
     const bool closing = st.Position == 1 || st.Position == 2;
     const int row = closing ? CloseRow : OpenRow;
     switch (st.Position) {
@@ -61,7 +61,7 @@ void StepGateOutputs(PlantContext& form, int index, GateOutputPath path, bool cl
         if (st.Countdown > 0) {
             CountDown(st.Countdown, cycleMs);
         } else {
-            SwitchOutput(form, index, path, row, true);
+            SwitchOutput(plant, index, path, row, true);
             st.Countdown = qint32(t.Equip[static_cast<size_t>(index)].TimeParam) * 1000;
             st.Position = static_cast<qint16>(st.Position + 1);
         }
@@ -72,7 +72,7 @@ void StepGateOutputs(PlantContext& form, int index, GateOutputPath path, bool cl
         const bool reached = closing ? closed : open;
         if (st.Countdown > 0 && !reached)
             break;
-        SwitchOutput(form, index, path, row, false);
+        SwitchOutput(plant, index, path, row, false);
         st.Countdown = 0;
         st.Position = 0;
         break;
@@ -82,9 +82,9 @@ void StepGateOutputs(PlantContext& form, int index, GateOutputPath path, bool cl
     }
 }
 
-void DriveGateOutputs(PlantContext& form, int index)
+void DriveGateOutputs(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
@@ -96,7 +96,7 @@ void DriveGateOutputs(PlantContext& form, int index)
         path = GateOutputPath::ControllerOutputs;
     else if (eq.DataSource == 3)
         path = GateOutputPath::ModbusCoils;
-    StepGateOutputs(form, index, path, closed, open);
+    StepGateOutputs(plant, index, path, closed, open);
 }
 
 }  // namespace granary

@@ -19,12 +19,12 @@ enum class GateOutputPath {
 
 // One step of the sequence of item `index`, with its end switches already
 // read (after inversion). Takes the cycle time off Countdown once.
-void StepGateOutputs(PlantContext& form, int index, GateOutputPath path, bool closed, bool open);
+void StepGateOutputs(PlantContext& plant, int index, GateOutputPath path, bool closed, bool open);
 
 // Reads the end switches (InBits(2) closed, InBits(3) open, each inverted when
 // the flags of Chan(2), Chan(3) are non-zero) and runs one step; DataSource 0
 // switches controller outputs, 3 Modbus coils, any other nothing.
-void DriveGateOutputs(PlantContext& form, int index);
+void DriveGateOutputs(PlantContext& plant, int index);
 
 // An end switch as the scan read it: 1 made, 0 not, 255 (channel not
 // configured) never made; `invert` swaps 0 and 1.

@@ -35,10 +35,10 @@ using Command = void (*)(PlantContext&, int);
 // Runs the start or the stop: all members at once when the step delay is 0,
 // else one member per `stepSeconds`, the first at once. `request` is the
 // start or stop request flag, cleared at the end.
-void RunSequence(PlantContext& form, int index, qint16 stepSeconds, qint16& request, Command command)
+void RunSequence(PlantContext& plant, int index, qint16 stepSeconds, qint16& request, Command command)
 {
-    const EquipRecord& eq = form.tables.Equip[static_cast<size_t>(index)];
-    EquipStateRecord& st = form.tables.EquipState[static_cast<size_t>(index)];
+    const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(index)];
+    EquipStateRecord& st = plant.tables.EquipState[static_cast<size_t>(index)];
     if (stepSeconds == 0) {
         st.ManualSet = 0;
         request = 0;
@@ -46,7 +46,7 @@ void RunSequence(PlantContext& form, int index, qint16 stepSeconds, qint16& requ
         // A command may not change the list it comes from; copy it first.
         const auto members = st.Aux;
         for (int k = 0; k < st.StartCommanded; ++k)
-            command(form, members[static_cast<size_t>(k)]);
+            command(plant, members[static_cast<size_t>(k)]);
         return;
     }
     if (st.Position == 0) {
@@ -58,14 +58,14 @@ void RunSequence(PlantContext& form, int index, qint16 stepSeconds, qint16& requ
         }
         st.Countdown = 0;
     }
-    CountDown(st.Countdown, form.cycle.CycleTimeMs);
+    CountDown(st.Countdown, plant.cycle.CycleTimeMs);
     if (st.Countdown > 0)
         return;
     if (st.Position >= 0 && st.Position < st.StartCommanded && st.Position < static_cast<int>(st.Aux.size())) {
         const int member = st.Aux[static_cast<size_t>(st.Position)];
         st.Position = static_cast<qint16>(st.Position + 1);
         st.Countdown = qint32(stepSeconds) * 1000;
-        command(form, member);
+        command(plant, member);
         return;
     }
     request = 0;
@@ -75,9 +75,9 @@ void RunSequence(PlantContext& form, int index, qint16 stepSeconds, qint16& requ
 
 }  // namespace
 
-void ProcessGroupSwitch(PlantContext& form, int index)
+void ProcessGroupSwitch(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
@@ -86,7 +86,7 @@ void ProcessGroupSwitch(PlantContext& form, int index)
         return;
     // A stop request takes precedence over a start.
     if (st.PreBell2 != 0) {
-        RunSequence(form, index, eq.Param328, st.PreBell2, EquipOff);
+        RunSequence(plant, index, eq.Param328, st.PreBell2, EquipOff);
         return;
     }
     if (st.PreBell == 0) {
@@ -94,18 +94,18 @@ void ProcessGroupSwitch(PlantContext& form, int index)
         return;
     }
     if (st.Position == BellToSound) {
-        StartWarningBell(form, -1, GroupStartBellMs);
+        StartWarningBell(plant, -1, GroupStartBellMs);
         st.Position = BellRunning;
         st.Countdown = GroupStartBellMs;
         return;
     }
     if (st.Position == BellRunning) {
-        CountDown(st.Countdown, form.cycle.CycleTimeMs);
+        CountDown(st.Countdown, plant.cycle.CycleTimeMs);
         if (st.Countdown <= 0)
             st.Position = 0;
         return;
     }
-    RunSequence(form, index, eq.Param326, st.PreBell, ExecOnEquip);
+    RunSequence(plant, index, eq.Param326, st.PreBell, ExecOnEquip);
 }
 
 }  // namespace granary

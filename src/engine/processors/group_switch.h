@@ -9,6 +9,6 @@ struct PlantContext;
 inline constexpr int GroupStartBellMs = 5000;
 
 // One scan of a group switch: advances the sequence the on and off buttons requested.
-void ProcessGroupSwitch(PlantContext& form, int index);
+void ProcessGroupSwitch(PlantContext& plant, int index);
 
 }  // namespace granary

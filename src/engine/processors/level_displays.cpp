@@ -61,9 +61,9 @@ DconScaling ParseDconScaling(const QString& text)
     return s;
 }
 
-void ShowDistanceLevel(PlantContext& form, int index)
+void ShowDistanceLevel(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[size_t(index)];
@@ -71,9 +71,9 @@ void ShowDistanceLevel(PlantContext& form, int index)
     const int device = eq.Chan[0].Controller;
     if (device < 1 || device > ModbusRtuDevices)
         return;
-    FieldBusImages& bus = form.busImages;
+    FieldBusImages& bus = plant.busImages;
 
-    if (form.cycle.FirstCycle)
+    if (plant.cycle.FirstCycle)
         st.AnalogLast = -1;
     const float height = float(eq.Param600) / 100;
     const float distance = float(bus.ModbusRegD.At(device - 1, 0)) / 100;
@@ -82,13 +82,13 @@ void ShowDistanceLevel(PlantContext& form, int index)
         level = 0;
     level = float(RoundHalfEven(SingleValue(level), 2));
 
-    ElementDisplayRecord* label = form.mimic.Element(index);
+    ElementDisplayRecord* label = plant.mimic.Element(index);
     if (distance != st.AnalogLast && label)
         label->Caption = LevelText(level);
     st.AnalogLast = distance;
 
     if (bus.LotLevels.At(device - 1) < 1) {
-        CountUpClamped(st.Countdown, form.cycle.CycleTimeMs);
+        CountUpClamped(st.Countdown, plant.cycle.CycleTimeMs);
         if (st.Countdown >= LevelMeterSilenceMs) {
             st.Countdown = 0;
             if (label) {
@@ -106,9 +106,9 @@ void ShowDistanceLevel(PlantContext& form, int index)
     }
 }
 
-void ShowDconValue(PlantContext& form, int index)
+void ShowDconValue(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[size_t(index)];
@@ -118,13 +118,13 @@ void ShowDconValue(PlantContext& form, int index)
     if (address < 1 || address > DconModules || channel < 1 || channel > DconModules)
         return;
 
-    if (form.cycle.FirstCycle) {
+    if (plant.cycle.FirstCycle) {
         const DconScaling s = ParseDconScaling(FieldText(eq.PictureFile));
         st.AuxSingle1 = s.Offset;
         st.AuxSingle2 = s.Gain;
     }
     // No answer yet reads as 0; a value that is no number shows nothing.
-    const QVariant reading = form.busImages.DconValues.At(address - 1, channel - 1);
+    const QVariant reading = plant.busImages.DconValues.At(address - 1, channel - 1);
     double raw = 0;
     if (reading.isValid()) {
         bool ok = false;
@@ -135,7 +135,7 @@ void ShowDconValue(PlantContext& form, int index)
     if (raw == st.DValue)
         return;
     st.DValue = raw;
-    if (ElementDisplayRecord* label = form.mimic.Element(index))
+    if (ElementDisplayRecord* label = plant.mimic.Element(index))
         label->Caption = FormatNumber(RoundHalfEven(raw * st.AuxSingle2 + st.AuxSingle1, 2));
 }
 

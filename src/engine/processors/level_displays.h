@@ -14,10 +14,10 @@ inline constexpr int LevelMeterSilenceMs = 45001;
 
 // Level = height (Param600, cm) - distance (register 0 of Modbus RTU device
 // Chan(0).Controller, 1..25, cm), in metres with two decimals and " м".
-void ShowDistanceLevel(PlantContext& form, int index);
+void ShowDistanceLevel(PlantContext& plant, int index);
 // DCON module Chan(0).Controller (1..16), channel Chan(0).Channel (1..16);
 // the scaling is read from PictureFile at the first scan.
-void ShowDconValue(PlantContext& form, int index);
+void ShowDconValue(PlantContext& plant, int index);
 
 // Gain and offset of a scaling text: "0.25*x+4" gives 0.25 and 4, "2*x-10"
 // gives 2 and -10; any other text 1 and 0.

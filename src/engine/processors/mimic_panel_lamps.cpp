@@ -69,15 +69,15 @@ QByteArray BuildLampMaskFrame(const Tables& tables, int part)
     return frame;
 }
 
-void SendMnemoLampMask(PlantContext& form)
+void SendMnemoLampMask(PlantContext& plant)
 {
-    if (!form.settings.MnemoPresence || form.link == nullptr)
+    if (!plant.settings.MnemoPresence || plant.link == nullptr)
         return;
     for (int part = 0; part < 2; ++part) {
-        const QByteArray frame = BuildLampMaskFrame(form.tables, part);
+        const QByteArray frame = BuildLampMaskFrame(plant.tables, part);
         if (frame.isEmpty())
             return;
-        form.link->SendBytes2(static_cast<int>(frame.size()) - 1, frame);
+        plant.link->SendBytes2(static_cast<int>(frame.size()) - 1, frame);
     }
 }
 

@@ -20,6 +20,6 @@ inline constexpr int LampGroupChannels = LampGroupBytes * 8;
 QByteArray BuildLampMaskFrame(const Tables& tables, int part);
 
 // Sends the mask of all lamps in use to the panel's board, twice.
-void SendMnemoLampMask(PlantContext& form);
+void SendMnemoLampMask(PlantContext& plant);
 
 }  // namespace granary

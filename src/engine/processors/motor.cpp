@@ -57,7 +57,7 @@ QString FixedText8(const char* text)
 // The steps both machine processors share: one evaluation of item `index`.
 struct Machine
 {
-    PlantContext& form;
+    PlantContext& plant;
     int index;
     const EquipRecord& eq;
     EquipStateRecord& st;
@@ -69,28 +69,28 @@ struct Machine
     void Show(int state)
     {
         st.ShownState = static_cast<qint16>(state);
-        ShowMotorState(form, index, state);
+        ShowMotorState(plant, index, state);
     }
-    void Log(const QString& text) { WriteLogLine(form, text, 1); }
-    void Event(int code) { ArchEquipEvent(form, index, code, 0, NoValue, NoValue, 0); }
+    void Log(const QString& text) { WriteLogLine(plant, text, 1); }
+    void Event(int code) { ArchEquipEvent(plant, index, code, 0, NoValue, NoValue, 0); }
     void ToolTip()
     {
-        if (ElementDisplayRecord* element = form.mimic.Element(index))
+        if (ElementDisplayRecord* element = plant.mimic.Element(index))
             element->ToolTip = Trimmed();
     }
     void SwitchOff(qint32 timeoutMs)
     {
-        if (form.settings.WorkMode)
-            SwitchEquip(form, index, 0, timeoutMs);
+        if (plant.settings.WorkMode)
+            SwitchEquip(plant, index, 0, timeoutMs);
         else
-            WriteEquipCommand(form, index, 0, timeoutMs);
+            WriteEquipCommand(plant, index, 0, timeoutMs);
     }
     void FailureBells()
     {
         if (eq.BellNum == 1)
-            StartAlarmBell(form, FailureBellMs, index);
+            StartAlarmBell(plant, FailureBellMs, index);
         else if (eq.BellNum == 2)
-            StartAlarmBell2(form, FailureBellMs, index);
+            StartAlarmBell2(plant, FailureBellMs, index);
     }
     // The report is made once: a sensor that already stopped the machine
     // (StopFlag) has reported the failure; the routes are marked anyway.
@@ -101,24 +101,24 @@ struct Machine
         if (st.StopFlag == 0) {
             const QString text = name + QStringLiteral(" выключено(АВАРИЯ:пускатель)");
             ToolTip();
-            ShowFailureMsg(form, text);
-            AddJournalMsg(form, text);
+            ShowFailureMsg(plant, text);
+            AddJournalMsg(plant, text);
             Log(text);
             Event(MachineEvent::StarterFailure);
         }
-        MarkRoutesOfEquip(form, index);
+        MarkRoutesOfEquip(plant, index);
     }
     // The mirror element shows what this item shows (motors only).
     void Finish()
     {
         if (reversible || eq.Param602 <= 0)
             return;
-        Tables& t = form.tables;
+        Tables& t = plant.tables;
         const int mirror = eq.Param602;
         if (!IsEquipIndex(t, mirror))
             return;
         t.EquipState[static_cast<size_t>(mirror)].ShownState = st.ShownState;
-        ShowMotorState(form, mirror, st.ShownState);
+        ShowMotorState(plant, mirror, st.ShownState);
     }
     void FirstScanMarks(bool repairAllKinds)
     {
@@ -138,15 +138,15 @@ struct Machine
     template <typename InputState> bool EndStartWait(InputState inputState)
     {
         st.Countdown = 0;
-        EndStartPhase(form, index);
+        EndStartPhase(plant, index);
         if (st.Value < 1) {
             st.SensorTrip2 = 0;
             return true;
         }
         st.Value = 0;
-        if (HasTrippedSensor(form, index) > 0) {
-            ReportDeviceFailure(form, index);
-            MarkRoutesOfEquip(form, index);
+        if (HasTrippedSensor(plant, index) > 0) {
+            ReportDeviceFailure(plant, index);
+            MarkRoutesOfEquip(plant, index);
             return false;
         }
         const int state = inputState();
@@ -165,7 +165,7 @@ struct Machine
 // Input state 0: neither control nor feedback.
 void Machine::InputStateOff()
 {
-    const bool first = form.cycle.FirstCycle;
+    const bool first = plant.cycle.FirstCycle;
     st.Position = 0;
     if (first) {
         if (eq.Deblock != 0)
@@ -209,7 +209,7 @@ void Machine::InputStateOff()
             Log(Padded() + QStringLiteral("выключено по логике"));
             if (!first)
                 Event(MachineEvent::OffByRule);
-            MarkRoutesOfEquip(form, index);
+            MarkRoutesOfEquip(plant, index);
             return;
         }
         Show(Shown::Normal);
@@ -234,7 +234,7 @@ void Machine::InputStateOff()
         }
     }
     ToolTip();
-    MarkRoutesOfEquip(form, index);
+    MarkRoutesOfEquip(plant, index);
     Finish();
 }
 
@@ -243,7 +243,7 @@ void Machine::ControlWithoutFeedback()
 {
     int holding = 0;
     int stopping = 0;
-    const std::vector<RouteRecord>& routes = form.tables.Routes;
+    const std::vector<RouteRecord>& routes = plant.tables.Routes;
     for (size_t k = 0; k < st.RouteMarks.size(); ++k) {
         if (st.RouteMarks[k] <= 0)
             continue;
@@ -263,7 +263,7 @@ void Machine::ControlWithoutFeedback()
 
 void Machine::StartFailurePath()
 {
-    CheckRunSensors(form, index);
+    CheckRunSensors(plant, index);
     if (st.ShownState == Shown::Failure)
         return;
     if (st.OffOnAlarm != 0)
@@ -271,10 +271,10 @@ void Machine::StartFailurePath()
     Show(Shown::Failure);
     // The lower element of a bucket elevator fails with its upper element.
     if (!reversible && eq.PictureType == PictureKind::BucketElevatorG && eq.Param602 > 0) {
-        Tables& t = form.tables;
+        Tables& t = plant.tables;
         if (IsEquipIndex(t, eq.Param602)) {
             t.EquipState[static_cast<size_t>(eq.Param602)].ShownState = Shown::Failure;
-            ShowMotorState(form, eq.Param602, Shown::Failure);
+            ShowMotorState(plant, eq.Param602, Shown::Failure);
         }
     }
     FailureBells();
@@ -334,40 +334,40 @@ bool NewTrip(qint16 before, qint16 now, qint16 previousRunState, int runState)
 
 }  // namespace
 
-void EndStartPhase(PlantContext& form, int index)
+void EndStartPhase(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
     if (st.PreBell == 0)
         return;
-    if (form.startSignal.StartSignalActive == 0) {
-        StartSignalOff(form);
-        AllBellsOff(form, 0);
+    if (plant.startSignal.StartSignalActive == 0) {
+        StartSignalOff(plant);
+        AllBellsOff(plant, 0);
     }
     st.PreBell = 0;
-    if (!form.tables.Bells.StartSignalSerial) {
-        if (CStartPhase* phase = form.startPhases.ForController(t.Equip[static_cast<size_t>(index)].Chan[0].Controller))
-            OffPh(form, *phase, index);
+    if (!plant.tables.Bells.StartSignalSerial) {
+        if (CStartPhase* phase = plant.startPhases.ForController(t.Equip[static_cast<size_t>(index)].Chan[0].Controller))
+            OffPh(plant, *phase, index);
     }
 }
 
-void ProcessMotor(PlantContext& form, int index)
+void ProcessMotor(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     if (eq.Reverse != 0) {
-        ProcessReversible(form, index);
+        ProcessReversible(plant, index);
         return;
     }
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
-    Machine m { form, index, eq, st, false };
-    const qint32 cycleMs = form.cycle.CycleTimeMs;
+    Machine m { plant, index, eq, st, false };
+    const qint32 cycleMs = plant.cycle.CycleTimeMs;
 
-    if (form.cycle.FirstCycle)
+    if (plant.cycle.FirstCycle)
         m.FirstScanMarks(false);
     if (st.InRepair != 0)
         return;
@@ -398,7 +398,7 @@ void ProcessMotor(PlantContext& form, int index)
     const qint16 p = st.SensorTrip;
     qint16 r = 0;
     if (st.InBits[1] != 0)
-        r = CheckRunSensors(form, index);
+        r = CheckRunSensors(plant, index);
     const qint16 previousRunState = st.RunState;
     if (b != st.RunState)
         st.RunState = static_cast<qint16>(b);
@@ -414,7 +414,7 @@ void ProcessMotor(PlantContext& form, int index)
         if (st.StopFlag != 0)
             return;
         if (r > 0) {
-            SensorTripAction(form, index);
+            SensorTripAction(plant, index);
             if (NewTrip(p, st.SensorTrip, previousRunState, b))
                 m.Log(m.Padded() + QStringLiteral("СРАБОТКА ДАТЧИКА"));
         } else {
@@ -465,7 +465,7 @@ void ProcessMotor(PlantContext& form, int index)
             }
         }
         if (r > 0) {
-            SensorTripAction(form, index);
+            SensorTripAction(plant, index);
             m.Finish();
             return;
         }
@@ -473,8 +473,8 @@ void ProcessMotor(PlantContext& form, int index)
         st.SensorTrip = 0;
         if (p != 0) {
             // A registered sensor trip has cleared while the machine runs.
-            ShowMotorState(form, index, Shown::Remote);
-            m.Log(m.Trimmed() + QStringLiteral(" (НОРМА:") + form.sensorReactions.SensorMsg + QLatin1Char(')'));
+            ShowMotorState(plant, index, Shown::Remote);
+            m.Log(m.Trimmed() + QStringLiteral(" (НОРМА:") + plant.sensorReactions.SensorMsg + QLatin1Char(')'));
             m.Event(MachineEvent::BackToNorm);
         }
         m.Finish();
@@ -486,22 +486,22 @@ void ProcessMotor(PlantContext& form, int index)
     }
 }
 
-void ProcessReversible(PlantContext& form, int index)
+void ProcessReversible(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
-    Machine m { form, index, eq, st, true };
+    Machine m { plant, index, eq, st, true };
 
-    if (form.cycle.FirstCycle)
+    if (plant.cycle.FirstCycle)
         m.FirstScanMarks(true);
     if (st.InRepair != 0)
         return;
 
     if (st.Countdown > 0) {
-        CountDown(st.Countdown, form.cycle.CycleTimeMs);
+        CountDown(st.Countdown, plant.cycle.CycleTimeMs);
         if (st.Countdown > 0) {
             const ReverseInputs in = ReadReverseInputs(st);
             st.Value2 = in.direction;
@@ -528,7 +528,7 @@ void ProcessReversible(PlantContext& form, int index)
     qint16 p = 0;
     if (in.inDirection) {
         p = st.SensorTrip;
-        r = CheckRunSensors(form, index);
+        r = CheckRunSensors(plant, index);
     }
     const qint16 previousRunState = st.RunState;
     if (in.state != st.RunState)
@@ -543,7 +543,7 @@ void ProcessReversible(PlantContext& form, int index)
         if (st.StopFlag != 0)
             return;
         if (r > 0) {
-            SensorTripAction(form, index);
+            SensorTripAction(plant, index);
             if (NewTrip(p, st.SensorTrip, previousRunState, in.state))
                 m.Log(m.Padded() + QStringLiteral("СРАБОТКА ДАТЧИКА"));
         } else {
@@ -596,15 +596,15 @@ void ProcessReversible(PlantContext& form, int index)
         }
     }
     if (r > 0) {
-        SensorTripAction(form, index);
+        SensorTripAction(plant, index);
         return;
     }
     st.SensorTrip2 = 0;
     st.SensorTrip = 0;
     if (p == 0)
         return;
-    ShowMotorState(form, index, Shown::Remote);
-    m.Log(m.Trimmed() + QStringLiteral(" (НОРМА:") + form.sensorReactions.SensorMsg + QLatin1Char(')'));
+    ShowMotorState(plant, index, Shown::Remote);
+    m.Log(m.Trimmed() + QStringLiteral(" (НОРМА:") + plant.sensorReactions.SensorMsg + QLatin1Char(')'));
     m.Event(MachineEvent::BackToNorm);
 }
 

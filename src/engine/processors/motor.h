@@ -27,13 +27,13 @@ inline constexpr qint32 StartFailureWaitMs = 2000;
 inline constexpr qint32 FailureBellMs = 15000;
 
 // One scan of a machine element; reversible machines go on to ProcessReversible.
-void ProcessMotor(PlantContext& form, int index);
+void ProcessMotor(PlantContext& plant, int index);
 // One scan of a reversible machine; reached through ProcessMotor.
-void ProcessReversible(PlantContext& form, int index);
+void ProcessReversible(PlantContext& plant, int index);
 
 // The start phase of a started machine is over: the start signal and the bells
 // go off (unless a route start signal sounds) and the machine leaves the start
 // phase of its controller. Shared by the machine and fan processors.
-void EndStartPhase(PlantContext& form, int index);
+void EndStartPhase(PlantContext& plant, int index);
 
 }  // namespace granary

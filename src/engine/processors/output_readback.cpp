@@ -23,16 +23,16 @@ constexpr int ShowIndicatorValue = 63;
 
 }  // namespace
 
-void RequestOutputReadBack(PlantContext& form, int node)
+void RequestOutputReadBack(PlantContext& plant, int node)
 {
     if (node >= 1 && node <= ReadBackNodes)
-        form.outputReadBack.Pending[static_cast<size_t>(node - 1)] = true;
+        plant.outputReadBack.Pending[static_cast<size_t>(node - 1)] = true;
 }
 
-void PollOutputReadBack(PlantContext& form)
+void PollOutputReadBack(PlantContext& plant)
 {
-    OutputReadBackState& rb = form.outputReadBack;
-    rb.TimerMs += form.cycle.CycleTimeMs;
+    OutputReadBackState& rb = plant.outputReadBack;
+    rb.TimerMs += plant.cycle.CycleTimeMs;
     if (rb.TimerMs < ReadBackPeriodMs)
         return;
     rb.TimerMs = 0;
@@ -43,15 +43,15 @@ void PollOutputReadBack(PlantContext& form)
     for (int n = rb.Cursor; n < ReadBackNodes; ++n) {
         rb.Cursor = static_cast<qint16>(n + 1 < ReadBackNodes ? n + 1 : 0);
         if (rb.Pending[static_cast<size_t>(n)]) {
-            form.SendFrame({ n + 1, 1, 0, ExtCommandType, ReadChannelStates, 1 });
+            plant.SendFrame({ n + 1, 1, 0, ExtCommandType, ReadChannelStates, 1 });
             return;
         }
     }
 }
 
-void SendPanelIndicator(PlantContext& form, int index, qint32 value)
+void SendPanelIndicator(PlantContext& plant, int index, qint32 value)
 {
-    const std::vector<MnemoLampRecord>& map = form.tables.MnemoMap;
+    const std::vector<MnemoLampRecord>& map = plant.tables.MnemoMap;
     if (index < 0 || static_cast<size_t>(index) >= map.size())
         return;
     // The indicator's address is the first eight bytes of the item's lamp
@@ -62,24 +62,24 @@ void SendPanelIndicator(PlantContext& form, int index, qint32 value)
     const int mode = rec.Lamp[0].Channel;
     const int first = rec.Lamp[1].Controller;
     const int last = rec.Lamp[1].Card;
-    if (rec.Lamp[0].Flags == 0 || node < 1 || node > 31 || card < 1 || card > form.tables.Controllers.MaxNumSlots
+    if (rec.Lamp[0].Flags == 0 || node < 1 || node > 31 || card < 1 || card > plant.tables.Controllers.MaxNumSlots
         || (mode != 1 && mode != 2) || first < 1 || first > 8 || last < 1 || last > 8 || last < first)
         return;
-    if (!form.settings.WorkMode)
+    if (!plant.settings.WorkMode)
         return;
     const quint32 bits = static_cast<quint32>(value);
     const int frame[] = { node, 8, 0, IoCommandType, ShowIndicatorValue, card, mode, first, last - first + 1,
         int(bits & 0xFF), int((bits >> 8) & 0xFF), int((bits >> 16) & 0xFF), int((bits >> 24) & 0xFF) };
     // Sent twice: the indicator does not answer.
-    if (form.sendFrame) {
-        form.sendFrame(frame);
-        form.sendFrame(frame);
+    if (plant.sendFrame) {
+        plant.sendFrame(frame);
+        plant.sendFrame(frame);
     }
 }
 
-void MarkRoutesOfEquip(PlantContext& form, int index)
+void MarkRoutesOfEquip(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];

@@ -22,17 +22,17 @@ struct OutputReadBackState
 };
 
 // Marks node `node` (1..32) as needing a read-back; other values are ignored.
-void RequestOutputReadBack(PlantContext& form, int node);
+void RequestOutputReadBack(PlantContext& plant, int node);
 
 // After the equipment loop of every scan: once per 1000 ms of cycle time asks
 // the next pending node for its output states.
-void PollOutputReadBack(PlantContext& form);
+void PollOutputReadBack(PlantContext& plant);
 
 // Sends `value` to the digital indicator that the lamp map gives item `index`
 // (twice, work mode only). An incomplete address sends nothing.
-void SendPanelIndicator(PlantContext& form, int index, qint32 value);
+void SendPanelIndicator(PlantContext& plant, int index, qint32 value);
 
 // Sets the failure mark of every route (of the first 24) that holds item `index`.
-void MarkRoutesOfEquip(PlantContext& form, int index);
+void MarkRoutesOfEquip(PlantContext& plant, int index);
 
 }  // namespace granary

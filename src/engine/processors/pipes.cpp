@@ -43,17 +43,17 @@ QString LogName(const EquipRecord& eq)
     return name;
 }
 
-void PaintTube(PlantContext& form, int index, qint32 color)
+void PaintTube(PlantContext& plant, int index, qint32 color)
 {
-    if (ElementDisplayRecord* element = form.mimic.Element(index))
+    if (ElementDisplayRecord* element = plant.mimic.Element(index))
         element->ShapeColor[0] = color;
 }
 
 // Word of a Modbus pipe drive: register Chan(0).Channel of device
 // Chan(0).Controller; outside the image it reads 0.
-quint16 DriveWord(const PlantContext& form, const EquipRecord& eq)
+quint16 DriveWord(const PlantContext& plant, const EquipRecord& eq)
 {
-    return static_cast<quint16>(form.tables.Images.ModbusRegB.At(eq.Chan[0].Controller - 1, eq.Chan[0].Channel));
+    return static_cast<quint16>(plant.tables.Images.ModbusRegB.At(eq.Chan[0].Controller - 1, eq.Chan[0].Channel));
 }
 
 // The element's own position number among the drive's positions, 0..255.
@@ -62,19 +62,19 @@ int PositionNumber(const EquipRecord& eq)
     return eq.Chan[0].Flags & 0xFF;
 }
 
-void ShowWordPosition(PlantContext& form, int index, bool valid, int position)
+void ShowWordPosition(PlantContext& plant, int index, bool valid, int position)
 {
-    const EquipRecord& eq = form.tables.Equip[static_cast<size_t>(index)];
-    EquipStateRecord& st = form.tables.EquipState[static_cast<size_t>(index)];
+    const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(index)];
+    EquipStateRecord& st = plant.tables.EquipState[static_cast<size_t>(index)];
     if (valid && position == PositionNumber(eq)) {
         if (st.ShownState != 2) {
-            PaintTube(form, index, AtPosition);
+            PaintTube(plant, index, AtPosition);
             st.ShownState = 2;
             st.RunState = 3;
         }
     } else if (valid || st.ShownState == 2) {
         if (st.ShownState != 1) {
-            PaintTube(form, index, NotAtPosition);
+            PaintTube(plant, index, NotAtPosition);
             st.ShownState = 1;
             st.RunState = 0;
         }
@@ -83,18 +83,18 @@ void ShowWordPosition(PlantContext& form, int index, bool valid, int position)
 
 // Status word of a pipe drive: the drive's state in the high byte, the
 // position it stands at in the low three bits.
-void ProcessTubeStateWord(PlantContext& form, int index)
+void ProcessTubeStateWord(PlantContext& plant, int index)
 {
-    if (!form.settings.WorkMode)
+    if (!plant.settings.WorkMode)
         return;
-    const EquipRecord& eq = form.tables.Equip[static_cast<size_t>(index)];
-    EquipStateRecord& st = form.tables.EquipState[static_cast<size_t>(index)];
-    const quint16 w = DriveWord(form, eq);
+    const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(index)];
+    EquipStateRecord& st = plant.tables.EquipState[static_cast<size_t>(index)];
+    const quint16 w = DriveWord(plant, eq);
     const int state = w >> 8;
     auto show = [&](int shown, qint32 color) {
         if (st.ShownState != shown) {
             st.ShownState = static_cast<qint16>(shown);
-            PaintTube(form, index, color);
+            PaintTube(plant, index, color);
         }
     };
     switch (state) {
@@ -127,46 +127,46 @@ void ProcessTubeStateWord(PlantContext& form, int index)
 }
 
 // Bit 11 says the position number in bits 0..6 is valid.
-void ProcessTubePosWord(PlantContext& form, int index)
+void ProcessTubePosWord(PlantContext& plant, int index)
 {
-    if (!form.settings.WorkMode)
+    if (!plant.settings.WorkMode)
         return;
-    const quint16 w = DriveWord(form, form.tables.Equip[static_cast<size_t>(index)]);
-    ShowWordPosition(form, index, (w & 0x0800) != 0, w & 0x7F);
+    const quint16 w = DriveWord(plant, plant.tables.Equip[static_cast<size_t>(index)]);
+    ShowWordPosition(plant, index, (w & 0x0800) != 0, w & 0x7F);
 }
 
 // Bit 12 says the position is valid; the lowest of bits 0..3 set names it.
-void ProcessTubeBitsWord(PlantContext& form, int index)
+void ProcessTubeBitsWord(PlantContext& plant, int index)
 {
-    if (!form.settings.WorkMode)
+    if (!plant.settings.WorkMode)
         return;
-    const quint16 w = DriveWord(form, form.tables.Equip[static_cast<size_t>(index)]);
+    const quint16 w = DriveWord(plant, plant.tables.Equip[static_cast<size_t>(index)]);
     int position = 0;
     for (int bit = 0; bit < 4 && position == 0; ++bit)
         if ((w & (1 << bit)) != 0)
             position = bit + 1;
-    ShowWordPosition(form, index, (w & 0x1000) != 0, position);
+    ShowWordPosition(plant, index, (w & 0x1000) != 0, position);
 }
 
 // A three-bit position code on InBits(2..4) against the element's own code.
-void ProcessCodedTubePosition(PlantContext& form, int index)
+void ProcessCodedTubePosition(PlantContext& plant, int index)
 {
-    const EquipRecord& eq = form.tables.Equip[static_cast<size_t>(index)];
-    EquipStateRecord& st = form.tables.EquipState[static_cast<size_t>(index)];
+    const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(index)];
+    EquipStateRecord& st = plant.tables.EquipState[static_cast<size_t>(index)];
     const int code = (st.InBits[2] != 0 ? 1 : 0) + (st.InBits[3] != 0 ? 2 : 0) + (st.InBits[4] != 0 ? 4 : 0);
     if (code == eq.PosInputCode) {
         st.RunState = 1;
         if (st.ShownState != 2)
-            ShowTubeState(form, index, 2);
+            ShowTubeState(plant, index, 2);
     } else {
         st.RunState = 0;
         if (st.ShownState != 1)
-            ShowTubeState(form, index, 1);
+            ShowTubeState(plant, index, 1);
     }
 }
 
 // The position signal of an ordinary position element: 1 at position.
-int PositionSignal(PlantContext& form, const EquipRecord& eq, const EquipStateRecord& st)
+int PositionSignal(PlantContext& plant, const EquipRecord& eq, const EquipStateRecord& st)
 {
     int s = 0;
     if ((eq.Flags & OutputsAsFeedback) != 0) {
@@ -174,16 +174,16 @@ int PositionSignal(PlantContext& form, const EquipRecord& eq, const EquipStateRe
         const int card = eq.Chan[2].Card & 0xFF;
         const int channel = eq.Chan[2].Channel & 0xFF;
         if (node != 0 && card != 0 && channel != 0) {
-            s = form.tables.Images.OutputImage.At(node - 1, card - 1, channel - 1);
-            if (form.settings.WorkMode)
-                RequestOutputReadBack(form, node);
+            s = plant.tables.Images.OutputImage.At(node - 1, card - 1, channel - 1);
+            if (plant.settings.WorkMode)
+                RequestOutputReadBack(plant, node);
         }
     } else if ((eq.Flags & ModbusAscPosition) != 0) {
         // Answer bytes of the device: byte 3 = 3 reports a position, byte 4 its number.
         const int device = eq.Chan[0].Controller;
         const int expected = eq.Chan[0].Card;
         if (device != 0 && expected != 0) {
-            const auto& bytes = form.tables.Images.ModbusAscBytes;
+            const auto& bytes = plant.tables.Images.ModbusAscBytes;
             s = bytes.At(device - 1, 3) == 3 && bytes.At(device - 1, 4) == expected ? 1 : 0;
         }
     } else {
@@ -197,9 +197,9 @@ int PositionSignal(PlantContext& form, const EquipRecord& eq, const EquipStateRe
 
 }  // namespace
 
-void ProcessTubePosition(PlantContext& form, int index)
+void ProcessTubePosition(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
@@ -209,19 +209,19 @@ void ProcessTubePosition(PlantContext& form, int index)
 
     if (eq.PictureType == PictureKind::ModbusRotaryPipe && eq.DataSource <= 2) {
         if (eq.DataSource == 0)
-            ProcessTubeStateWord(form, index);
+            ProcessTubeStateWord(plant, index);
         else if (eq.DataSource == 1)
-            ProcessTubePosWord(form, index);
+            ProcessTubePosWord(plant, index);
         else
-            ProcessTubeBitsWord(form, index);
+            ProcessTubeBitsWord(plant, index);
         return;
     }
     if (eq.PictureType == PictureKind::CodedPipePosition) {
-        ProcessCodedTubePosition(form, index);
+        ProcessCodedTubePosition(plant, index);
         return;
     }
 
-    const int s = PositionSignal(form, eq, st);
+    const int s = PositionSignal(plant, eq, st);
     const bool changed = s != st.RunState;
     if (changed)
         st.RunState = static_cast<qint16>(s);
@@ -236,31 +236,31 @@ void ProcessTubePosition(PlantContext& form, int index)
     if (s == 1) {
         if (st.ShownState == 2)
             return;
-        if (form.tables.Controllers.OPC_Enable && !form.cycle.FirstCycle && eq.PictureType == OpcDrivenPipePosition) {
+        if (plant.tables.Controllers.OPC_Enable && !plant.cycle.FirstCycle && eq.PictureType == OpcDrivenPipePosition) {
             const ChanRecord& drive = eq.Chan[0];
-            WriteOutput(form, drive.Controller & 0xFF, drive.Card & 0xFF, drive.Channel & 0xFF, 0, 0);
+            WriteOutput(plant, drive.Controller & 0xFF, drive.Card & 0xFF, drive.Channel & 0xFF, 0, 0);
         }
-        ShowTubeState(form, index, 2);
+        ShowTubeState(plant, index, 2);
         if (group)
             group->State = eq.PosCode;
         if (report) {
-            WriteLogLine(form, name + QStringLiteral("ПОЗИЦИЯ УСТАНОВЛЕНА"), 1);
-            ArchEquipEvent(form, index, 0x4000, 0, NoValue, NoValue, 0);
+            WriteLogLine(plant, name + QStringLiteral("ПОЗИЦИЯ УСТАНОВЛЕНА"), 1);
+            ArchEquipEvent(plant, index, 0x4000, 0, NoValue, NoValue, 0);
         }
     } else if (st.ShownState != 1) {
-        ShowTubeState(form, index, 1);
+        ShowTubeState(plant, index, 1);
         if (group && group->State == eq.PosCode)
             group->State = 0;
         if (report) {
-            WriteLogLine(form, name + QStringLiteral("ПОЗИЦИЯ ОСТАВЛЕНА"), 1);
-            ArchEquipEvent(form, index, 0, 0, NoValue, NoValue, 0);
+            WriteLogLine(plant, name + QStringLiteral("ПОЗИЦИЯ ОСТАВЛЕНА"), 1);
+            ArchEquipEvent(plant, index, 0, 0, NoValue, NoValue, 0);
         }
     }
 }
 
-void ProcessGateTubePosition(PlantContext& form, int index)
+void ProcessGateTubePosition(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
@@ -287,7 +287,7 @@ void ProcessGateTubePosition(PlantContext& form, int index)
         return;
     }
     if (st.ShownState != shown)
-        ShowTubeGState(form, index, shown);
+        ShowTubeGState(plant, index, shown);
 }
 
 }  // namespace granary

@@ -5,8 +5,8 @@ namespace granary {
 struct PlantContext;
 
 // One scan of a rotary pipe position.
-void ProcessTubePosition(PlantContext& form, int index);
+void ProcessTubePosition(PlantContext& plant, int index);
 // One scan of a gate-system pipe position.
-void ProcessGateTubePosition(PlantContext& form, int index);
+void ProcessGateTubePosition(PlantContext& plant, int index);
 
 }  // namespace granary

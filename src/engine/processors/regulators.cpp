@@ -42,27 +42,27 @@ int High(int word)
     return (word >> 8) & 0xFF;
 }
 
-bool AddressesValid(const PlantContext& form, const EquipRecord& eq)
+bool AddressesValid(const PlantContext& plant, const EquipRecord& eq)
 {
     for (int row = 0; row < 2; ++row) {
         const ChanRecord& c = eq.Chan[size_t(row)];
-        if (CheckIoAddress(form, c.Controller, c.Card, c.Channel, IoAddressKind::ControllerIo) < 0)
+        if (CheckIoAddress(plant, c.Controller, c.Card, c.Channel, IoAddressKind::ControllerIo) < 0)
             return false;
     }
     return true;
 }
 
-void SetpointCorrector(PlantContext& form, int index)
+void SetpointCorrector(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     const EquipRecord& eq = t.Equip[size_t(index)];
     EquipStateRecord& st = t.EquipState[size_t(index)];
 
-    CountDown(st.Countdown, form.cycle.CycleTimeMs);
+    CountDown(st.Countdown, plant.cycle.CycleTimeMs);
     if (st.Countdown >= 1)
         return;
     st.Countdown = CorrectorPeriodMs;
-    if (!AddressesValid(form, eq))
+    if (!AddressesValid(plant, eq))
         return;
 
     const float s = float(st.DValue * 10);
@@ -73,9 +73,9 @@ void SetpointCorrector(PlantContext& form, int index)
     if (!setpointWord)
         return;
     const ChanRecord& in = eq.Chan[1];
-    float a = form.tables.Images.AnalogInputs.At(in.Controller - 1, in.Card - 1, in.Channel - 1);
-    if (form.settings.Site.RegulatorsReadAnalogValues())
-        a = float(form.tables.Images.AnalogValues.At(in.Controller - 1, in.Card - 1, in.Channel - 1) * 10);
+    float a = plant.tables.Images.AnalogInputs.At(in.Controller - 1, in.Card - 1, in.Channel - 1);
+    if (plant.settings.Site.RegulatorsReadAnalogValues())
+        a = float(plant.tables.Images.AnalogValues.At(in.Controller - 1, in.Card - 1, in.Channel - 1) * 10);
 
     float out = a;
     const float ratio = a / s;
@@ -88,9 +88,9 @@ void SetpointCorrector(PlantContext& form, int index)
         return;
 
     const ChanRecord& o = eq.Chan[0];
-    form.SendFrame({ o.Controller, 2, 0, 12, 0, o.Card, o.Channel });
+    plant.SendFrame({ o.Controller, 2, 0, 12, 0, o.Card, o.Channel });
     for (int k = 0; k < 2; ++k)
-        form.SendFrame({ o.Controller, 6, 0, 12, 16, o.Card, o.Channel, Low(*setpointWord), High(*setpointWord),
+        plant.SendFrame({ o.Controller, 6, 0, 12, 16, o.Card, o.Channel, Low(*setpointWord), High(*setpointWord),
             Low(*outputWord), High(*outputWord) });
 
     const float measured = a / 10;
@@ -108,38 +108,38 @@ void SetpointCorrector(PlantContext& form, int index)
         return;
     st.Flag2 = VbTrue;
     st.BellArmed = VbTrue;
-    StartAlarmBell(form, DeviationAlarmBellMs, index);
-    ShowFailureMsg(form, text);
-    AddJournalMsg(form, text);
+    StartAlarmBell(plant, DeviationAlarmBellMs, index);
+    ShowFailureMsg(plant, text);
+    AddJournalMsg(plant, text);
 }
 
-void InverterStepRegulator(PlantContext& form, int index)
+void InverterStepRegulator(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     const EquipRecord& eq = t.Equip[size_t(index)];
     EquipStateRecord& st = t.EquipState[size_t(index)];
 
     // The period is counted in 32 bits: a setting above 32 s stays what it says.
     const qint32 periodMs = qint32(eq.PrevLinks[3]) * 1000;
-    CountDown(st.Countdown, form.cycle.CycleTimeMs);
+    CountDown(st.Countdown, plant.cycle.CycleTimeMs);
     if (st.Countdown > 0)
         return;
     st.Countdown = periodMs;
-    if (!AddressesValid(form, eq))
+    if (!AddressesValid(plant, eq))
         return;
 
     const float sp = float(st.DValue);
     if (sp == 0 || !std::isfinite(sp))
         return;
     const ChanRecord& in = eq.Chan[1];
-    const float act = float(form.tables.Images.AnalogValues.At(in.Controller - 1, in.Card - 1, in.Channel - 1));
+    const float act = float(plant.tables.Images.AnalogValues.At(in.Controller - 1, in.Card - 1, in.Channel - 1));
     const float d = (sp - act) * 100 / sp;
     if (std::fabs(d) < eq.PrevLinks[4])
         return;
 
     const int controller = eq.Chan[0].Controller;
     const int module = eq.Chan[0].Card;
-    const float x = form.tables.Images.InverterValues.At(0, controller - 1, module) - InverterReadBackOffset;
+    const float x = plant.tables.Images.InverterValues.At(0, controller - 1, module) - InverterReadBackOffset;
     qint32 word = eq.PrevLinks[0];
     if (x != 0) {
         const auto stepFrom = CInt(x);
@@ -152,38 +152,38 @@ void InverterStepRegulator(PlantContext& form, int index)
             word = eq.PrevLinks[1];
     }
     for (int k = 0; k < 2; ++k)
-        form.SendFrame({ controller, 3, 0, 11, 3, module, Low(word), High(word) });
+        plant.SendFrame({ controller, 3, 0, 11, 3, module, Low(word), High(word) });
     // Demonstration: the inverter takes the word at once.
-    if (!form.settings.WorkMode)
-        form.tables.Images.InverterValues.Set(float(word), 0, controller - 1, module);
+    if (!plant.settings.WorkMode)
+        plant.tables.Images.InverterValues.Set(float(word), 0, controller - 1, module);
 }
 
 }  // namespace
 
-void ProcessRegulator(PlantContext& form, int index)
+void ProcessRegulator(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[size_t(index)];
     // The spinner starts at the setting the element keeps in CropIdx.
-    if (form.cycle.FirstCycle) {
-        if (ElementDisplayRecord* spinner = form.mimic.Element(index))
+    if (plant.cycle.FirstCycle) {
+        if (ElementDisplayRecord* spinner = plant.mimic.Element(index))
             spinner->SpinnerValue = eq.CropIdx;
     }
     if (t.EquipState[size_t(index)].ManualSet == 0)
         return;
     if (eq.PictureType == PictureKind::StandaloneRegulator)
-        SetpointCorrector(form, index);
+        SetpointCorrector(plant, index);
     else if (eq.PictureType == PictureKind::NetworkRegulator)
-        InverterStepRegulator(form, index);
+        InverterStepRegulator(plant, index);
 }
 
-void RegisterInverter(PlantContext& form, int index, int number)
+void RegisterInverter(PlantContext& plant, int index, int number)
 {
-    if (form.tables.Controllers.OPC_Enable)
+    if (plant.tables.Controllers.OPC_Enable)
         return;
-    ValueSources& links = form.valueLinks;
+    ValueSources& links = plant.valueLinks;
     if (qint64(links.FrequencyValues.size()) >= links.FrequencyCount)
         return;
     links.FrequencyValues.try_emplace(number, index);

@@ -15,8 +15,8 @@ inline constexpr int CorrectorPeriodMs = 4000;
 inline constexpr int DeviationAlarmBellMs = 15000;
 
 // One scan of a regulator element ("*" or "+").
-void ProcessRegulator(PlantContext& form, int index);
+void ProcessRegulator(PlantContext& plant, int index);
 // Lists inverter element `index` under inverter number `number`.
-void RegisterInverter(PlantContext& form, int index, int number);
+void RegisterInverter(PlantContext& plant, int index, int number);
 
 }  // namespace granary

@@ -76,14 +76,14 @@ bool IsControlOf(qint16 mode, MimicElementKind kind)
 
 // The control of item `index` the marker frames; nullptr when its family has
 // none or the control was not created.
-MimicElementRecord* MarkedControl(PlantContext& form, int index, qint16 mode)
+MimicElementRecord* MarkedControl(PlantContext& plant, int index, qint16 mode)
 {
-    if (form.mimic.Layout == nullptr)
+    if (plant.mimic.Layout == nullptr)
         return nullptr;
     // A process device is framed only while its object exists.
-    if ((mode == ElementMode::GrainRegulator || mode == ElementMode::Humidifier) && !form.devices.Find(index))
+    if ((mode == ElementMode::GrainRegulator || mode == ElementMode::Humidifier) && !plant.devices.Find(index))
         return nullptr;
-    MimicElementRecord* control = form.mimic.Layout->Element(index);
+    MimicElementRecord* control = plant.mimic.Layout->Element(index);
     if (control == nullptr)
         return nullptr;
     return IsControlOf(mode, control->Kind) ? control : nullptr;
@@ -91,21 +91,21 @@ MimicElementRecord* MarkedControl(PlantContext& form, int index, qint16 mode)
 
 }  // namespace
 
-void ShowSensorRepairMarkers(PlantContext& form)
+void ShowSensorRepairMarkers(PlantContext& plant)
 {
-    const Tables& t = form.tables;
+    const Tables& t = plant.tables;
     for (int i = 1; IsEquipIndex(t, i); ++i) {
         if (t.Equip[static_cast<size_t>(i)].InUse != 0 && HasSensorInRepair(t, i))
-            ShowRepairMarker(form, i);
+            ShowRepairMarker(plant, i);
     }
 }
 
-bool ShowRepairMarker(PlantContext& form, int index)
+bool ShowRepairMarker(PlantContext& plant, int index)
 {
-    const Tables& t = form.tables;
+    const Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return false;
-    ElementDisplayRecord* element = form.mimic.Element(index);
+    ElementDisplayRecord* element = plant.mimic.Element(index);
     if (element == nullptr || element->RepairMarker.Loaded)
         return false;
     element->RepairMarker = RepairMarkerRecord {};
@@ -113,19 +113,19 @@ bool ShowRepairMarker(PlantContext& form, int index)
     element->RepairMarker.Behind = true;
 
     const qint16 mode = t.Equip[static_cast<size_t>(index)].Mode;
-    MimicElementRecord* control = MarkedControl(form, index, mode);
+    MimicElementRecord* control = MarkedControl(plant, index, mode);
     if (control == nullptr)
         return true;
-    PlaceRepairMarker(form, control->Twips, index);
+    PlaceRepairMarker(plant, control->Twips, index);
     // A framed value output takes input in its text box.
     if (mode == ElementMode::PutValue)
         control->Enabled = true;
     return true;
 }
 
-void PlaceRepairMarker(PlantContext& form, const QRect& control, int index)
+void PlaceRepairMarker(PlantContext& plant, const QRect& control, int index)
 {
-    ElementDisplayRecord* element = form.mimic.Element(index);
+    ElementDisplayRecord* element = plant.mimic.Element(index);
     if (element == nullptr)
         return;
     RepairMarkerRecord& marker = element->RepairMarker;

@@ -33,9 +33,9 @@ constexpr int SensorElementSlots = 8;
 
 }  // namespace
 
-void ProcessPulseButton(PlantContext& form, int index)
+void ProcessPulseButton(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const ChanRecord& chan = t.Equip[static_cast<size_t>(index)].Chan[0];
@@ -44,13 +44,13 @@ void ProcessPulseButton(PlantContext& form, int index)
     if (!inByte(chan.Controller) || !inByte(chan.Card) || !inByte(chan.Channel))
         return;
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
-    for (const BlockStatusRecord& rec : form.tables.Images.BlockStatus2) {
+    for (const BlockStatusRecord& rec : plant.tables.Images.BlockStatus2) {
         if (rec.Node == 0 || rec.Node != chan.Controller || rec.Card != chan.Card || rec.Channel != chan.Channel)
             continue;
         if (rec.Value == st.RunState)
             continue;
         st.RunState = rec.Value;
-        ElementDisplayRecord* button = form.mimic.Element(index);
+        ElementDisplayRecord* button = plant.mimic.Element(index);
         if (button == nullptr)
             continue;
         if (rec.Value == 1)
@@ -60,32 +60,32 @@ void ProcessPulseButton(PlantContext& form, int index)
     }
 }
 
-void ProcessFlapPicture(PlantContext& form, int index)
+void ProcessFlapPicture(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
     if (st.Countdown >= 1) {
-        CountDown(st.Countdown, form.cycle.CycleTimeMs);
+        CountDown(st.Countdown, plant.cycle.CycleTimeMs);
         if (st.Countdown < 1)
             st.Countdown = 0;
     }
     const int code = st.InBits[1] * 2 + st.InBits[2];
     if (code != st.RunState) {
         st.RunState = static_cast<qint16>(code);
-        ShowFlapPicture(form, index, code);
+        ShowFlapPicture(plant, index, code);
     }
 }
 
-void ProcessBellCheck(PlantContext& form, int index)
+void ProcessBellCheck(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
-    if (form.cycle.FirstCycle) {
+    if (plant.cycle.FirstCycle) {
         if (eq.BellNum != 0)
             st.BellArmed = VbTrue;
         return;
@@ -95,7 +95,7 @@ void ProcessBellCheck(PlantContext& form, int index)
     // A change counts only when it is still there after TimeParam ms.
     bool elapsed = false;
     if (st.Countdown > 0) {
-        CountDown(st.Countdown, form.cycle.CycleTimeMs);
+        CountDown(st.Countdown, plant.cycle.CycleTimeMs);
         if (st.Countdown > 0)
             return;
         st.Countdown = 0;
@@ -110,24 +110,24 @@ void ProcessBellCheck(PlantContext& form, int index)
             return;
         }
         st.RouteFlag = VbTrue;
-        ShowSiloLevel(form, index, v);
+        ShowSiloLevel(plant, index, v);
     }
     st.RunState = static_cast<qint16>(v);
     st.PrevRunState = static_cast<qint16>(v);
     if (eq.NoSwitchOff != 0 && v == 0)
-        form.cycle.AllBellsOk = false;
+        plant.cycle.AllBellsOk = false;
 }
 
-void ProcessSensorPanel(PlantContext& form, int index)
+void ProcessSensorPanel(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
     const SensorRecord* firstSensor = t.Sensors.At(index, 0);
     const qint16 firstFlags = firstSensor ? firstSensor->Flags[0] : 0;
-    if (form.cycle.FirstCycle) {
+    if (plant.cycle.FirstCycle) {
         if (eq.BellNum != 0)
             st.BellArmed = VbTrue;
         st.OffOnAlarm = VbBool((eq.Chan[0].Flags & OffOnAlarmFlag) != 0);
@@ -150,16 +150,16 @@ void ProcessSensorPanel(PlantContext& form, int index)
             return;
         st.RunState = 1;
         st.SensorTrip2 = st.SensorTrip;
-        ShowSiloLevel(form, index, 0);
+        ShowSiloLevel(plant, index, 0);
         return;
     }
     const qint16 previous = st.SensorTrip;
-    const qint16 code = CheckSensorsNorm(form, index, 0);
+    const qint16 code = CheckSensorsNorm(plant, index, 0);
     st.SensorTrip = code;
     if (code == 0 && previous != 0) {
-        WriteLogLine(form,
-            TrimPlanText(eq.Name) + QStringLiteral(" (НОРМА:") + form.sensorReactions.SensorMsg + QLatin1Char(')'), 1);
-        ArchEquipEvent(form, index, MachineEvent::BackToNorm, 0, NoValue, NoValue, 0);
+        WriteLogLine(plant,
+            TrimPlanText(eq.Name) + QStringLiteral(" (НОРМА:") + plant.sensorReactions.SensorMsg + QLatin1Char(')'), 1);
+        ArchEquipEvent(plant, index, MachineEvent::BackToNorm, 0, NoValue, NoValue, 0);
     }
     st.StartCommanded = 0;
     if (code < 1) {
@@ -168,16 +168,16 @@ void ProcessSensorPanel(PlantContext& form, int index)
         // One reaction per trip: a sensor that stays tripped is not reported
         // again on every scan.
         if (previous < 1)
-            SensorTripAction(form, index);
+            SensorTripAction(plant, index);
         if (st.RouteFlag != 0) {
             st.RouteFlag = 0;
-            SiteStartOutputs(form, index);
+            SiteStartOutputs(plant, index);
         }
         st.StartCommanded = 1;
         st.RunState = 0;
     }
     st.SensorTrip2 = st.SensorTrip;
-    ShowSiloLevel(form, index, code);
+    ShowSiloLevel(plant, index, code);
 }
 
 }  // namespace granary

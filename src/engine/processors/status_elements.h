@@ -6,12 +6,12 @@ namespace granary {
 struct PlantContext;
 
 // Pulse-output button (sampler).
-void ProcessPulseButton(PlantContext& form, int index);
+void ProcessPulseButton(PlantContext& plant, int index);
 // Pneumatic valve shown as a picture.
-void ProcessFlapPicture(PlantContext& form, int index);
+void ProcessFlapPicture(PlantContext& plant, int index);
 // Bell-check element: clears AllBellsOk when a bell under test gives no answer.
-void ProcessBellCheck(PlantContext& form, int index);
+void ProcessBellCheck(PlantContext& plant, int index);
 // Bin element showing the state of its own sensors.
-void ProcessSensorPanel(PlantContext& form, int index);
+void ProcessSensorPanel(PlantContext& plant, int index);
 
 }  // namespace granary

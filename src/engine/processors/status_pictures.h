@@ -5,8 +5,8 @@ namespace granary {
 struct PlantContext;
 
 // Network-state indicator; scanned whether or not its slot is in use.
-void ShowLinkStateIndicator(PlantContext& form, int index);
+void ShowLinkStateIndicator(PlantContext& plant, int index);
 // Sensor element.
-void ShowSensorElementState(PlantContext& form, int index);
+void ShowSensorElementState(PlantContext& plant, int index);
 
 }  // namespace granary

@@ -85,15 +85,15 @@ int RouteOfLinked(const Tables& t, const EquipRecord& eq)
 
 // The linked status element (Param600) shows the device silent (level 1)
 // after SilentRequests unanswered requests.
-void ShowLinkedStatus(PlantContext& form, const EquipRecord& eq, qint16 noReply)
+void ShowLinkedStatus(PlantContext& plant, const EquipRecord& eq, qint16 noReply)
 {
     const int link = eq.Param600;
-    const Tables& t = form.tables;
+    const Tables& t = plant.tables;
     if (link <= 0 || !IsEquipIndex(t, link) || t.Equip[size_t(link)].InUse == 0)
         return;
     const int level = noReply >= SilentRequests ? 1 : 0;
     if (t.EquipState[size_t(link)].ShownState != level)
-        ShowSiloLevel(form, link, level);
+        ShowSiloLevel(plant, link, level);
 }
 
 void FirstScanBell(const EquipRecord& eq, EquipStateRecord& st)
@@ -101,37 +101,37 @@ void FirstScanBell(const EquipRecord& eq, EquipStateRecord& st)
     st.BellArmed = eq.BellNum != 0 ? VbTrue : VbFalse;
 }
 
-void RaiseNoDataAlarm(PlantContext& form, int index, const EquipRecord& eq, EquipStateRecord& st)
+void RaiseNoDataAlarm(PlantContext& plant, int index, const EquipRecord& eq, EquipStateRecord& st)
 {
-    SetBackColor(form.mimic.Element(index), ColorNoData);
+    SetBackColor(plant.mimic.Element(index), ColorNoData);
     st.Aux[0] = 1;
     const QString name = FieldText(eq.Name);
-    ShowFailureMsg(form, name);
-    AddJournalMsg(form, name);
-    StartAlarmBell(form, NoDataAlarmBellMs, index);
+    ShowFailureMsg(plant, name);
+    AddJournalMsg(plant, name);
+    StartAlarmBell(plant, NoDataAlarmBellMs, index);
 }
 
 // Silence since the last value; one alarm per silence, none without a limit.
-void CountSilence(PlantContext& form, int index, const EquipRecord& eq, EquipStateRecord& st)
+void CountSilence(PlantContext& plant, int index, const EquipRecord& eq, EquipStateRecord& st)
 {
     const qint32 limit = qint32(eq.TimeParam) * MsPerMinute;
-    CountUpClamped(st.Countdown, form.cycle.CycleTimeMs);
+    CountUpClamped(st.Countdown, plant.cycle.CycleTimeMs);
     if (st.Countdown > limit && limit > 0)
-        RaiseNoDataAlarm(form, index, eq, st);
+        RaiseNoDataAlarm(plant, index, eq, st);
 }
 
-void ControllerCounterField(PlantContext& form, int index, int c, int k, int n)
+void ControllerCounterField(PlantContext& plant, int index, int c, int k, int n)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     const EquipRecord& eq = t.Equip[size_t(index)];
     EquipStateRecord& st = t.EquipState[size_t(index)];
     if (eq.Flags & FlagPositionCode)
-        return ShowPositionCode(form, index);
+        return ShowPositionCode(plant, index);
 
-    ElementDisplayRecord* label = form.mimic.Element(index);
-    const bool work = form.settings.WorkMode;
+    ElementDisplayRecord* label = plant.mimic.Element(index);
+    const bool work = plant.settings.WorkMode;
     double previous = 0;
-    for (const ScaleStatusRecord& entry : form.tables.Images.ScaleStatus) {
+    for (const ScaleStatusRecord& entry : plant.tables.Images.ScaleStatus) {
         if (work) {
             if (entry.Node == 0 || entry.Node != c || entry.Card != k || entry.Channel != n)
                 continue;
@@ -150,28 +150,28 @@ void ControllerCounterField(PlantContext& form, int index, int c, int k, int n)
             st.RunState = 1;
         SetCaption(label, QString::number(entry.Value));
         if (shownBefore && entry.Value != previous)
-            LogShiftValue(form, FieldText(eq.TechNum), entry.Value, ShiftTag(eq));
+            LogShiftValue(plant, FieldText(eq.TechNum), entry.Value, ShiftTag(eq));
         st.DValue = entry.Value;
-        SendPanelIndicator(form, index, entry.Value);
+        SendPanelIndicator(plant, index, entry.Value);
         return;
     }
 }
 
-void ModbusAscField(PlantContext& form, int index)
+void ModbusAscField(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     const EquipRecord& eq = t.Equip[size_t(index)];
     EquipStateRecord& st = t.EquipState[size_t(index)];
-    FieldBusImages& bus = form.busImages;
+    FieldBusImages& bus = plant.busImages;
     const int device = eq.Chan[0].Controller - 1;
     const int channel = eq.Chan[0].Channel - 1;
     if (device < 0 || device >= ModbusAscDevices)
         return;
-    ElementDisplayRecord* label = form.mimic.Element(index);
+    ElementDisplayRecord* label = plant.mimic.Element(index);
 
-    ShowLinkedStatus(form, eq, bus.MbAscNoReply.At(device));
+    ShowLinkedStatus(plant, eq, bus.MbAscNoReply.At(device));
 
-    if (form.cycle.FirstCycle) {
+    if (plant.cycle.FirstCycle) {
         FirstScanBell(eq, st);
         if (eq.SubKind == SubKindCounter) {
             const QString base = FieldText(eq.PictureFile);
@@ -198,7 +198,7 @@ void ModbusAscField(PlantContext& form, int index)
     if (bus.MbAscFlags.At(device, channel)) {
         bus.MbAscFlags.Set(false, device, channel);
         SetCaption(label, bus.MbAscText(device, channel));
-        LogShiftValue(form, FieldText(eq.TechNum), bus.ModbusAscValues(device, channel), ShiftTag(eq));
+        LogShiftValue(plant, FieldText(eq.TechNum), bus.ModbusAscValues(device, channel), ShiftTag(eq));
         st.Countdown = 0;
         st.Aux[0] = 0;
         SetBackColor(label, ColorFresh);
@@ -215,25 +215,25 @@ void ModbusAscField(PlantContext& form, int index)
     }
     if (st.Aux[0] != 0)
         return;
-    CountSilence(form, index, eq, st);
+    CountSilence(plant, index, eq, st);
 }
 
-void WeighingTerminalField(PlantContext& form, int index, int terminalNumber)
+void WeighingTerminalField(PlantContext& plant, int index, int terminalNumber)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     const EquipRecord& eq = t.Equip[size_t(index)];
     EquipStateRecord& st = t.EquipState[size_t(index)];
-    FieldBusImages& bus = form.busImages;
+    FieldBusImages& bus = plant.busImages;
     if (terminalNumber == 0)
         return;
     const int terminal = terminalNumber - 1;
     if (terminal >= WeighingTerminals)
         return;
-    ElementDisplayRecord* label = form.mimic.Element(index);
+    ElementDisplayRecord* label = plant.mimic.Element(index);
 
-    ShowLinkedStatus(form, eq, bus.AswikNoReply.At(terminal));
+    ShowLinkedStatus(plant, eq, bus.AswikNoReply.At(terminal));
 
-    if (form.cycle.FirstCycle) {
+    if (plant.cycle.FirstCycle) {
         FirstScanBell(eq, st);
         st.Total = qint32(eq.Param324) * 10;
     }
@@ -246,7 +246,7 @@ void WeighingTerminalField(PlantContext& form, int index, int terminalNumber)
         SetBackColor(label, ColorFresh);
         if ((eq.Flags & FlagWeightLimit) && bus.AswikWeight(terminal) >= st.Total) {
             if (const int route = RouteOfLinked(t, eq); route >= 0)
-                StopFlaggedRouteEquip(form, route);
+                StopFlaggedRouteEquip(plant, route);
         }
         return;
     }
@@ -254,18 +254,18 @@ void WeighingTerminalField(PlantContext& form, int index, int terminalNumber)
     // and, as for every device, only with a limit set.
     if (st.Aux[0] != 0 || RouteOfLinked(t, eq) < 0)
         return;
-    CountSilence(form, index, eq, st);
+    CountSilence(plant, index, eq, st);
 }
 
-void ScalePortField(PlantContext& form, int index)
+void ScalePortField(PlantContext& plant, int index)
 {
-    DalskScale* port = form.valueLinks.ScalePort;
+    DalskScale* port = plant.valueLinks.ScalePort;
     if (!port || !port->ScaleWeightNew)
         return;
     // The first field evaluated after a reading takes it.
     port->ScaleWeightNew = false;
-    SetCaption(form.mimic.Element(index), port->ScaleWeightText);
-    form.tables.EquipState[size_t(index)].DValue = ParseNumber(port->ScaleWeightText).value_or(0);
+    SetCaption(plant.mimic.Element(index), port->ScaleWeightText);
+    plant.tables.EquipState[size_t(index)].DValue = ParseNumber(port->ScaleWeightText).value_or(0);
 }
 
 QString TwoDigits(int value)
@@ -283,9 +283,9 @@ QString ResetToolTip(int day, int month, int year, int hour, int minute, int sec
         + QLatin1Char(':') + TwoDigits(second);
 }
 
-void ShowM2000Weight(PlantContext& form, int index)
+void ShowM2000Weight(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[size_t(index)];
@@ -293,7 +293,7 @@ void ShowM2000Weight(PlantContext& form, int index)
     const int device = eq.Chan[0].Controller - 1;
     if (device < 0 || device >= WeighingTerminals)
         return;
-    const QVariant data = form.tables.Images.ScaleData.At(device, 0, 5);
+    const QVariant data = plant.tables.Images.ScaleData.At(device, 0, 5);
     double weight = 0;
     if (data.isValid()) {
         bool ok = false;
@@ -303,7 +303,7 @@ void ShowM2000Weight(PlantContext& form, int index)
     }
     if (weight == st.DValue)
         return;
-    ElementDisplayRecord* label = form.mimic.Element(index);
+    ElementDisplayRecord* label = plant.mimic.Element(index);
     SetCaption(label, FormatNumber(weight));
     st.DValue = weight;
     if (!(eq.Flags & FlagWeightLimit))
@@ -315,24 +315,24 @@ void ShowM2000Weight(PlantContext& form, int index)
         }
         // Every change of the weight at or above the limit stops the route again.
         if (const int route = RouteOfLinked(t, eq); route >= 0)
-            StopFlaggedRouteEquip(form, route);
+            StopFlaggedRouteEquip(plant, route);
     } else if (st.ShownState != 0) {
         SetBackColor(label, ColorBelowLimit);
         st.ShownState = 0;
     }
 }
 
-void ProcessTextField(PlantContext& form, int index)
+void ProcessTextField(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[size_t(index)];
     if (eq.LocalControl == KindM2000)
-        return ShowM2000Weight(form, index);
-    const SiteProfile& site = form.settings.Site;
+        return ShowM2000Weight(plant, index);
+    const SiteProfile& site = plant.settings.Site;
     if (site.HasScaleTotalFields())
-        return ShowScaleTotals(form, index);
+        return ShowScaleTotals(plant, index);
 
     // The address is read as bytes.
     const int c = eq.Chan[0].Controller;
@@ -343,13 +343,13 @@ void ProcessTextField(PlantContext& form, int index)
         return;
 
     if (site.HasScaleTerminalPort())
-        return ScalePortField(form, index);
+        return ScalePortField(plant, index);
     if (!site.HasModbusAscTextFields() && eq.LocalControl != KindModbusAsc) {
         if (!site.HasWeighingTerminalFields())
-            return ControllerCounterField(form, index, c, k, n);
-        return WeighingTerminalField(form, index, c);
+            return ControllerCounterField(plant, index, c, k, n);
+        return WeighingTerminalField(plant, index, c);
     }
-    ModbusAscField(form, index);
+    ModbusAscField(plant, index);
 }
 
 }  // namespace granary

@@ -16,9 +16,9 @@ inline constexpr char16_t TextFieldTemplateCaption[] = u"00000";
 inline constexpr int NoDataAlarmBellMs = 7000;
 
 // One scan of a text field.
-void ProcessTextField(PlantContext& form, int index);
+void ProcessTextField(PlantContext& plant, int index);
 // The M2000 variant (LocalControl 3).
-void ShowM2000Weight(PlantContext& form, int index);
+void ShowM2000Weight(PlantContext& plant, int index);
 
 // The tooltip of a counter field reset on day.month.year hour:minute:second:
 // "Сброшено  05.03.2015    07:04:09" (the year as stored, unpadded).

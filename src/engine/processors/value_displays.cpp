@@ -52,21 +52,21 @@ qint16 CheckIoAddress(const ControllerTable& controllers, int controller, int ca
     }
 }
 
-qint16 CheckIoAddress(const PlantContext& form, int controller, int card, int channel, int kind)
+qint16 CheckIoAddress(const PlantContext& plant, int controller, int card, int channel, int kind)
 {
-    return CheckIoAddress(form.tables.Controllers, controller, card, channel, kind);
+    return CheckIoAddress(plant.tables.Controllers, controller, card, channel, kind);
 }
 
-void ShowScaleGatePicture(PlantContext& form, int index)
+void ShowScaleGatePicture(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[size_t(index)];
     const int n = eq.Chan[0].Controller;
     if (n < 1 || n > WeigherCount)
         return;
-    const ScaleWeightTable* weights = form.valueLinks.Weights;
+    const ScaleWeightTable* weights = plant.valueLinks.Weights;
     qint16 code = 0;
     if (weights && eq.Flags == FlagsScaleBottom)
         code = weights->ScaleStatusLow[size_t(n - 1)];
@@ -80,14 +80,14 @@ void ShowScaleGatePicture(PlantContext& form, int index)
     st.RunState = code;
     if (code < 0 || code > 2)
         return;
-    const QString picture = StatePicturePath(form, index, QStringLiteral("уровень%1.bmp").arg(code));
-    if (ElementDisplayRecord* element = form.mimic.Element(index); element && !picture.isEmpty())
+    const QString picture = StatePicturePath(plant, index, QStringLiteral("уровень%1.bmp").arg(code));
+    if (ElementDisplayRecord* element = plant.mimic.Element(index); element && !picture.isEmpty())
         element->Picture = picture;
 }
 
-void ShowScaleTotal(PlantContext& form, int index)
+void ShowScaleTotal(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[size_t(index)];
@@ -96,13 +96,13 @@ void ShowScaleTotal(PlantContext& form, int index)
     const int c = eq.Chan[0].Channel - 1;
     double value = 0;
     if (eq.Chan[1].Flags == 1) {
-        if (!form.tables.Images.AnalogLongs.Contains(a, b, c))
+        if (!plant.tables.Images.AnalogLongs.Contains(a, b, c))
             return;
-        value = form.tables.Images.AnalogLongs(a, b, c);
+        value = plant.tables.Images.AnalogLongs(a, b, c);
     } else {
-        if (!form.tables.Images.ScaleData.Contains(a, b, c))
+        if (!plant.tables.Images.ScaleData.Contains(a, b, c))
             return;
-        const QVariant data = form.tables.Images.ScaleData(a, b, c);
+        const QVariant data = plant.tables.Images.ScaleData(a, b, c);
         if (data.isValid()) {
             bool ok = false;
             value = data.toDouble(&ok);
@@ -112,19 +112,19 @@ void ShowScaleTotal(PlantContext& form, int index)
     }
     // Cut, not rounded, to three decimals, toward minus infinity.
     const double total = std::floor(value * 1000) / 1000;
-    ElementDisplayRecord* label = form.mimic.Element(index);
+    ElementDisplayRecord* label = plant.mimic.Element(index);
     if (!label)
         return;
     const double shown = CaptionNumber(label->Caption).value_or(NoShownTotal);
     if (total == 0 || total == shown)
         return;
     label->Caption = FormatNumber(total);
-    LogShiftValue(form, FieldText(eq.TechNum), total, quint8(eq.Chan[0].Flags & 0xFF));
+    LogShiftValue(plant, FieldText(eq.TechNum), total, quint8(eq.Chan[0].Flags & 0xFF));
 }
 
-void ShowDosingSum(PlantContext& form, int index)
+void ShowDosingSum(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[size_t(index)];
@@ -143,13 +143,13 @@ void ShowDosingSum(PlantContext& form, int index)
     if (!collected || sum == st.AnalogLast)
         return;
     st.AnalogLast = sum;
-    if (ElementDisplayRecord* box = form.mimic.Element(index))
+    if (ElementDisplayRecord* box = plant.mimic.Element(index))
         box->Caption = SingleText(float(RoundHalfEven(SingleValue(sum), 1))) + QStringLiteral(" кг");
 }
 
-QString GetSiloCodeText(const PlantContext& form, int link, int code)
+QString GetSiloCodeText(const PlantContext& plant, int link, int code)
 {
-    const Tables& t = form.tables;
+    const Tables& t = plant.tables;
     if (!IsEquipIndex(t, link))
         return QString();
     const EquipRecord& eq = t.Equip[size_t(link)];
@@ -170,19 +170,19 @@ QString GetSiloCodeText(const PlantContext& form, int link, int code)
     return QString();
 }
 
-void ShowPositionCode(PlantContext& form, int index)
+void ShowPositionCode(PlantContext& plant, int index)
 {
-    Tables& t = form.tables;
+    Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
     const EquipRecord& eq = t.Equip[size_t(index)];
     const int c = eq.Chan[0].Controller - 1;
     const int k = eq.Chan[0].Card - 1;
-    if (!form.tables.Images.InputWords.Contains(c, k))
+    if (!plant.tables.Images.InputWords.Contains(c, k))
         return;
     // The distributor's code comes in one input byte, highest bit first; a
     // word beyond a byte is no code.
-    const qint32 word = form.tables.Images.InputWords(c, k);
+    const qint32 word = plant.tables.Images.InputWords(c, k);
     if (word < 0 || word > 255)
         return;
     int reversed = 0;
@@ -196,16 +196,16 @@ void ShowPositionCode(PlantContext& form, int index)
         return;
     st.PrevRunState = qint16(code);
     const int link = eq.Chan[2].Channel;
-    const QString text = code > 0 ? GetSiloCodeText(form, link, code) : QString();
+    const QString text = code > 0 ? GetSiloCodeText(plant, link, code) : QString();
     QString s = text;
     if (!IsNumeric(s))
         s = QString(text).remove(QLatin1Char('*')).trimmed();
 
-    ElementDisplayRecord* label = form.mimic.Element(index);
+    ElementDisplayRecord* label = plant.mimic.Element(index);
     if (s.isEmpty()) {
         if (label)
             label->Caption = QStringLiteral("?????");
-        SendPanelIndicator(form, index, 0);
+        SendPanelIndicator(plant, index, 0);
         return;
     }
     if (!IsNumeric(s))
@@ -213,7 +213,7 @@ void ShowPositionCode(PlantContext& form, int index)
     if (label)
         label->Caption = text;
     const auto number = ParseNumber(s);
-    SendPanelIndicator(form, index, number ? CLng(*number).value_or(0) : 0);
+    SendPanelIndicator(plant, index, number ? CLng(*number).value_or(0) : 0);
     if (link > 0 && IsEquipIndex(t, link))
         t.EquipState[size_t(link)].Value = qint16(code);
 }

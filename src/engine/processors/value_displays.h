@@ -21,20 +21,20 @@ inline constexpr int ControllerChannel = 3;  // controller and channel; the card
 // a channel other than 0. The address comes as bytes: values outside 0..255
 // (a plan slot holds 16-bit words) are invalid.
 qint16 CheckIoAddress(const ControllerTable& controllers, int controller, int card, int channel, int kind);
-qint16 CheckIoAddress(const PlantContext& form, int controller, int card, int channel, int kind);
+qint16 CheckIoAddress(const PlantContext& plant, int controller, int card, int channel, int kind);
 
 // Machine element flagged 0x100 (bottom) or 0x200 (gate) of weigher 1..5.
-void ShowScaleGatePicture(PlantContext& form, int index);
+void ShowScaleGatePicture(PlantContext& plant, int index);
 // Scale-total element: a weigher or counter total, cut to three decimals,
 // written to the shift totals whenever it changes.
-void ShowScaleTotal(PlantContext& form, int index);
+void ShowScaleTotal(PlantContext& plant, int index);
 // Dosing-sum element: the counter totals of the linked text fields, in kg.
-void ShowDosingSum(PlantContext& form, int index);
+void ShowDosingSum(PlantContext& plant, int index);
 // Text field flagged 0x1: which silo a distributor points at, from the six-bit
 // position code of its controller input word.
-void ShowPositionCode(PlantContext& form, int index);
+void ShowPositionCode(PlantContext& plant, int index);
 // Name (5 characters) of the silo with `code` in the silo group of element
 // `link`, or the silo-selection element's picture text; "" when none.
-QString GetSiloCodeText(const PlantContext& form, int link, int code);
+QString GetSiloCodeText(const PlantContext& plant, int link, int code);
 
 }  // namespace granary

@@ -9,27 +9,27 @@
 
 namespace granary {
 
-void AddJournalMsg(PlantContext& form, const QString& text)
+void AddJournalMsg(PlantContext& plant, const QString& text)
 {
-    QStringList& journal = form.journal.RecentAlarms;
+    QStringList& journal = plant.journal.RecentAlarms;
     // A limit below 1 still keeps the newest line.
-    const int limit = std::max<int>(form.settings.ShortLogFile_Num, 1);
+    const int limit = std::max<int>(plant.settings.ShortLogFile_Num, 1);
     while (journal.size() >= limit)
         journal.removeLast();
-    const QDateTime now = form.clock.Now();
+    const QDateTime now = plant.clock.Now();
     journal.prepend(
         FormatDate(now.date()) + QStringLiteral("  ") + FormatTime(now.time()) + QStringLiteral("   ") + text);
 }
 
-void ShowFailureMsg(PlantContext& form, const QString& text)
+void ShowFailureMsg(PlantContext& plant, const QString& text)
 {
-    MainWindowDisplay& window = form.mainWindow;
-    window.FailureMsg = text + QLatin1Char('[') + FormatTime(form.clock.Now().time()) + QLatin1Char(']');
+    MainWindowDisplay& window = plant.mainWindow;
+    window.FailureMsg = text + QLatin1Char('[') + FormatTime(plant.clock.Now().time()) + QLatin1Char(']');
     window.FailureMsgShown = 1;
     // Two sites copy the failure line to their text board.
-    if (form.settings.Site.SharesFailureBoard())
+    if (plant.settings.Site.SharesFailureBoard())
         window.DisplayMsgPending = true;
-    form.journal.FailureFlash = true;
+    plant.journal.FailureFlash = true;
 }
 
 }  // namespace granary

@@ -19,8 +19,8 @@ struct MessageJournal
 };
 
 // Adds "<date>  <time>   <text>" at the head of the journal.
-void AddJournalMsg(PlantContext& form, const QString& text);
+void AddJournalMsg(PlantContext& plant, const QString& text);
 // Shows `text` in the failure line and keeps it with its time in FailureMsg.
-void ShowFailureMsg(PlantContext& form, const QString& text);
+void ShowFailureMsg(PlantContext& plant, const QString& text);
 
 }  // namespace granary

@@ -6,11 +6,11 @@
 
 namespace granary {
 
-void StopFlaggedRouteEquip(PlantContext& form, int route)
+void StopFlaggedRouteEquip(PlantContext& plant, int route)
 {
     if (route < 0 || route >= RouteMarkCount)
         return;
-    std::deque<qint16>& requests = form.flaggedStops.Requests;
+    std::deque<qint16>& requests = plant.flaggedStops.Requests;
     if (requests.size() >= FlaggedRouteStops::RequestLimit)
         requests.pop_front();
     requests.push_back(qint16(route));

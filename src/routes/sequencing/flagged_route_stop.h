@@ -17,6 +17,6 @@ struct FlaggedRouteStops
 };
 
 // Route `route` (0..23; other values do nothing): stop its flagged equipment.
-void StopFlaggedRouteEquip(PlantContext& form, int route);
+void StopFlaggedRouteEquip(PlantContext& plant, int route);
 
 }  // namespace granary

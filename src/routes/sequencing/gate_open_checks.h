@@ -12,7 +12,7 @@ namespace granary {
 struct PlantContext;
 
 // Asked only while crop control is on.
-bool CheckGateRouteWork(PlantContext& form, int index);
-bool CheckGateInRoute(PlantContext& form, int index);
+bool CheckGateRouteWork(PlantContext& plant, int index);
+bool CheckGateInRoute(PlantContext& plant, int index);
 
 }  // namespace granary

@@ -24,21 +24,21 @@ void SuperviseRoutes(PlantContext&)
 {
 }
 
-void RouteStep(PlantContext& form, int route)
+void RouteStep(PlantContext& plant, int route)
 {
-    RouteRecord* r = RouteAt(form.tables, route);
+    RouteRecord* r = RouteAt(plant.tables, route);
     if (!r)
         return;
-    CountDown(r->Timer, form.cycle.CycleTimeMs);
+    CountDown(r->Timer, plant.cycle.CycleTimeMs);
     // The step fires at 0; a countdown that ran out stays there until the step
     // arms it again, so it is not counted on for ever.
     if (r->Timer < 0)
         r->Timer = 0;
 }
 
-void PrepareRouteStep(PlantContext& form, int routeNumber)
+void PrepareRouteStep(PlantContext& plant, int routeNumber)
 {
-    if (RouteRecord* r = RouteAt(form.tables, routeNumber - 1))
+    if (RouteRecord* r = RouteAt(plant.tables, routeNumber - 1))
         r->PrepareDelay = 0;
 }
 
@@ -52,24 +52,24 @@ void StepSequenceStart(PlantContext&, int)
 {
 }
 
-void DrawRoute(PlantContext& form, int route, int pictureState, int lineState, int /*flag*/, int list)
+void DrawRoute(PlantContext& plant, int route, int pictureState, int lineState, int /*flag*/, int list)
 {
-    RouteRecord* r = RouteAt(form.tables, route);
+    RouteRecord* r = RouteAt(plant.tables, route);
     if (!r)
         return;
-    if (list == DrawRouteEquipment && form.tables.EquipCodeBase > 0) {
+    if (list == DrawRouteEquipment && plant.tables.EquipCodeBase > 0) {
         for (int k = 0; k < r->Equipment.ItemCount(); ++k) {
-            const qint32 index = form.tables.CodeIndex(r->Equipment.Items[static_cast<size_t>(k)]);
-            if (IsEquipIndex(form.tables, index))
-                ShowEquipState(form, index, pictureState);
+            const qint32 index = plant.tables.CodeIndex(r->Equipment.Items[static_cast<size_t>(k)]);
+            if (IsEquipIndex(plant.tables, index))
+                ShowEquipState(plant, index, pictureState);
         }
     }
     r->LineList.LineMode = static_cast<qint16>(lineState);
 }
 
-void ShowBellFailure(PlantContext& form)
+void ShowBellFailure(PlantContext& plant)
 {
-    form.dialogs.Notify(QStringLiteral("ОШИБКА ЗВОНКА"), DialogIcon::Warning);
+    plant.dialogs.Notify(QStringLiteral("ОШИБКА ЗВОНКА"), DialogIcon::Warning);
 }
 
 }  // namespace granary

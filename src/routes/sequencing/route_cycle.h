@@ -36,26 +36,26 @@ struct RouteCycleState
 };
 
 // Route supervision, once per route-cycle tick right after the scan.
-void SuperviseRoutes(PlantContext& form);
+void SuperviseRoutes(PlantContext& plant);
 // One step of route `route` (0-based): counts its Timer down by the cycle time;
 // the step acts when it runs out.
-void RouteStep(PlantContext& form, int route);
+void RouteStep(PlantContext& plant, int route);
 // One step of the preparation of route `routeNumber` (1-based); the last one
 // ends the preparation by clearing PrepareDelay.
-void PrepareRouteStep(PlantContext& form, int routeNumber);
+void PrepareRouteStep(PlantContext& plant, int routeNumber);
 // Timed steps of a mill route's sequences (route index 0-based).
-void TickStartDelay(PlantContext& form, int route);
-void TickStopDelay(PlantContext& form, int route);
-void StepSequenceStart(PlantContext& form, int route);
+void TickStartDelay(PlantContext& plant, int route);
+void TickStopDelay(PlantContext& plant, int route);
+void StepSequenceStart(PlantContext& plant, int route);
 
 // Route list selectors of DrawRoute.
 inline constexpr int DrawRouteEquipment = 4;
 
 // Redraws the equipment of route `route` (0-based) in `pictureState` and its
 // lines in `lineState`, and keeps the line state in the route record.
-void DrawRoute(PlantContext& form, int route, int pictureState, int lineState, int flag, int list);
+void DrawRoute(PlantContext& plant, int route, int pictureState, int lineState, int flag, int list);
 
 // The bell-failure window "ОШИБКА ЗВОНКА", shown without waiting.
-void ShowBellFailure(PlantContext& form);
+void ShowBellFailure(PlantContext& plant);
 
 }  // namespace granary

@@ -9,18 +9,18 @@
 
 namespace granary {
 
-void StartSignalOff(PlantContext& form)
+void StartSignalOff(PlantContext& plant)
 {
-    const BellTables& bells = form.tables.Bells;
+    const BellTables& bells = plant.tables.Bells;
     if (!bells.StartSignalSerial)
         return;
-    if (form.settings.WorkMode) {
-        SendTwice(form, bells.StartSignalFrameOff);
+    if (plant.settings.WorkMode) {
+        SendTwice(plant, bells.StartSignalFrameOff);
         return;
     }
     for (const ByteAddrRecord& output : bells.StartSignalTable)
         if ((output.Flags & 0x80) != 0)
-            SetOutputBit(form, output.Controller, output.Card, output.Channel, 0, 0);
+            SetOutputBit(plant, output.Controller, output.Card, output.Channel, 0, 0);
 }
 
 }  // namespace granary

@@ -16,6 +16,6 @@ struct StartSignalState
 // Switches the start-signal outputs off: the prepared off frame twice in work
 // mode, the outputs cleared in the input image in demonstration. Nothing when
 // no start-signal outputs are defined.
-void StartSignalOff(PlantContext& form);
+void StartSignalOff(PlantContext& plant);
 
 }  // namespace granary

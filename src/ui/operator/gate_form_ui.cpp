@@ -18,9 +18,9 @@ constexpr int FlatButtonStyle = 7;
 
 }  // namespace
 
-frmGateForm::frmGateForm(PlantContext& form, GateOpWindows& gateWindows, int protocolGate, QWidget* owner)
+frmGateForm::frmGateForm(PlantContext& plant, GateOpWindows& gateWindows, int protocolGate, QWidget* owner)
     : QWidget(owner, Qt::Tool)
-    , logic_(form)
+    , logic_(plant)
     , gateWindows_(gateWindows)
     , protocolGate_(protocolGate)
 {

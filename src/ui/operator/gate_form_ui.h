@@ -20,7 +20,7 @@ class frmGateForm : public QWidget
 public:
     // `gateWindows` opens the gate operation windows; `protocolGate` is the
     // controllers.ini setting that chooses them.
-    frmGateForm(PlantContext& form, GateOpWindows& gateWindows, int protocolGate, QWidget* owner = nullptr);
+    frmGateForm(PlantContext& plant, GateOpWindows& gateWindows, int protocolGate, QWidget* owner = nullptr);
 
     // The double-click on gate `index`: binds the panel to it, places it at
     // the gate, takes its name as caption and shows it modeless.

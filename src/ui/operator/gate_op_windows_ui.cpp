@@ -27,9 +27,9 @@ void SetBackColor(QLabel* label, qint32 vbColor)
 
 }  // namespace
 
-GateOpWindow::GateOpWindow(PlantContext& form, GateOpKind kind, int index, QWidget* parent)
+GateOpWindow::GateOpWindow(PlantContext& plant, GateOpKind kind, int index, QWidget* parent)
     : QWidget(parent, Qt::Dialog)
-    , logic_(form, kind, index)
+    , logic_(plant, kind, index)
     , ProgressBar1_(new QProgressBar(this))
     , Label2_(new QLabel(QStringLiteral("0   10   20  30   40   50  60  70   80  90 100"), this))
     , lblStatus_(new QLabel(this))
@@ -149,8 +149,8 @@ void GateOpWindow::Refresh()
     coilTimerStarts_ = logic_.CoilTimerStarts();
 }
 
-GateOpWindows::GateOpWindows(PlantContext& form)
-    : form_(form)
+GateOpWindows::GateOpWindows(PlantContext& plant)
+    : plant_(plant)
 {
 }
 
@@ -174,13 +174,13 @@ GateOpWindow* GateOpWindows::Show(int protocolGate, int index)
     if (!window || window->Logic().Kind() != *kind) {
         switch (*kind) {
         case GateOpKind::Belm:
-            window = std::make_unique<frmGateOpBelm>(form_, index);
+            window = std::make_unique<frmGateOpBelm>(plant_, index);
             break;
         case GateOpKind::Opc:
-            window = std::make_unique<frmGateOpOPC>(form_, index);
+            window = std::make_unique<frmGateOpOPC>(plant_, index);
             break;
         case GateOpKind::ModbusTcp:
-            window = std::make_unique<frmGateOp>(form_, index);
+            window = std::make_unique<frmGateOp>(plant_, index);
             break;
         }
     }

@@ -23,7 +23,7 @@ class GateOpWindow : public QWidget
 {
     Q_OBJECT
 public:
-    GateOpWindow(PlantContext& form, GateOpKind kind, int index, QWidget* parent = nullptr);
+    GateOpWindow(PlantContext& plant, GateOpKind kind, int index, QWidget* parent = nullptr);
 
     GateOpWindowLogic& Logic() { return logic_; }
     const GateOpWindowLogic& Logic() const { return logic_; }
@@ -74,8 +74,8 @@ class frmGateOpBelm : public GateOpWindow
 {
     Q_OBJECT
 public:
-    frmGateOpBelm(PlantContext& form, int index, QWidget* parent = nullptr)
-        : GateOpWindow(form, GateOpKind::Belm, index, parent)
+    frmGateOpBelm(PlantContext& plant, int index, QWidget* parent = nullptr)
+        : GateOpWindow(plant, GateOpKind::Belm, index, parent)
     {
     }
 };
@@ -85,8 +85,8 @@ class frmGateOpOPC : public GateOpWindow
 {
     Q_OBJECT
 public:
-    frmGateOpOPC(PlantContext& form, int index, QWidget* parent = nullptr)
-        : GateOpWindow(form, GateOpKind::Opc, index, parent)
+    frmGateOpOPC(PlantContext& plant, int index, QWidget* parent = nullptr)
+        : GateOpWindow(plant, GateOpKind::Opc, index, parent)
     {
     }
 };
@@ -96,8 +96,8 @@ class frmGateOp : public GateOpWindow
 {
     Q_OBJECT
 public:
-    frmGateOp(PlantContext& form, int index, QWidget* parent = nullptr)
-        : GateOpWindow(form, GateOpKind::ModbusTcp, index, parent)
+    frmGateOp(PlantContext& plant, int index, QWidget* parent = nullptr)
+        : GateOpWindow(plant, GateOpKind::ModbusTcp, index, parent)
     {
     }
 };
@@ -109,7 +109,7 @@ public:
 class GateOpWindows
 {
 public:
-    explicit GateOpWindows(PlantContext& form);
+    explicit GateOpWindows(PlantContext& plant);
     // Closes the windows that are still loaded, as closing each one would.
     ~GateOpWindows();
 
@@ -123,7 +123,7 @@ public:
     void UnloadModbusTcpWindows();
 
 private:
-    PlantContext& form_;
+    PlantContext& plant_;
     std::map<int, std::unique_ptr<GateOpWindow>> windows_;
 };
 

@@ -16,9 +16,9 @@ QRect Twips(int left, int top, int width, int height)
 }  // namespace
 
 frmGatePersent::frmGatePersent(
-    PlantContext& form, const std::vector<PercentGateRecord>& gates, int index, QWidget* parent)
+    PlantContext& plant, const std::vector<PercentGateRecord>& gates, int index, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
-    , logic_(form, gates, index)
+    , logic_(plant, gates, index)
     , Slider1_(new QSlider(Qt::Horizontal, this))
     , Label2_(new QLabel(QStringLiteral("0    10    20    30    40    50    60    70    80   90 100"), this))
     , LabelPersent_(new QLabel(QStringLiteral("0"), this))

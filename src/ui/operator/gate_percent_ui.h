@@ -18,7 +18,7 @@ class frmGatePersent : public QWidget
     Q_OBJECT
 public:
     frmGatePersent(
-        PlantContext& form, const std::vector<PercentGateRecord>& gates, int index, QWidget* parent = nullptr);
+        PlantContext& plant, const std::vector<PercentGateRecord>& gates, int index, QWidget* parent = nullptr);
 
     // Loads and shows the window; false (and nothing shown) for a gate that is
     // not in the table.
