@@ -48,7 +48,8 @@ struct AnswerTables
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static auto tables = std::make_unique<AnswerTables>();
+    // Fresh tables for every input, so that a finding replays from its input alone.
+    const auto tables = std::make_unique<AnswerTables>();
     AnswerTables& t = *tables;
     // Let acknowledgements find a pending request now and then.
     if (size > 0) {
