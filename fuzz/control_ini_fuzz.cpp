@@ -1,6 +1,6 @@
-// control.ini from arbitrary bytes: the reader either accepts the file or
-// shows exactly one message and ends the program, and what it keeps stays
-// inside the tables it fills.
+// control.ini from arbitrary bytes, in memory: the reader either accepts the
+// file or shows exactly one message and ends the program, and what it keeps
+// stays inside the tables it fills.
 #include "startup/control_ini.h"
 #include "startup/path_ini.h"
 #include "startup/station.h"
@@ -50,26 +50,42 @@ bool WriteFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+// The station folder holds only the two files the reader looks up on disk,
+// the plan of project "elev" and the alarm sound. It is made once and never
+// written after, so no input leaves anything behind for the next.
+class StationFolder
+{
+public:
+    StationFolder()
+    {
+        made_ = dir_.isValid() && QDir().mkpath(dir_.path() + QStringLiteral("/DATA"))
+            && WriteFile(dir_.path() + QStringLiteral("/DATA/elev.pln11"), "plan")
+            && WriteFile(dir_.path() + QStringLiteral("/DATA/") + QStringLiteral("тревога.wav"), "RIFF");
+    }
+    bool Made() const { return made_; }
+    QString Path() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+    bool made_ = false;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir folder;
-    static const bool made = QDir().mkpath(folder.path() + QStringLiteral("/DATA"))
-        && WriteFile(folder.path() + QStringLiteral("/DATA/elev.pln11"), "plan")
-        && WriteFile(folder.path() + QStringLiteral("/DATA/") + QStringLiteral("тревога.wav"), "RIFF");
-    if (!folder.isValid() || !made)
-        return 0;
-    if (!WriteFile(folder.path() + QStringLiteral("/control.ini"),
-            QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))))
+    static const StationFolder folder;
+    if (!folder.Made())
         return 0;
 
     CountingDialogs dialogs;
     SystemClock clock;
     RecordingEnd end;
-    auto station = std::make_unique<Station>(folder.path(), dialogs, clock, end);
-    ReadPathIni(station->ProgramFolder(), station->settings);
-    const bool accepted = ReadControlIni(*station);
+    auto station = std::make_unique<Station>(folder.Path(), dialogs, clock, end);
+    // No path.ini: the data folder is <station>/DATA/.
+    ReadPathIniBytes(station->ProgramFolder(), {}, station->settings);
+    const bool accepted
+        = ReadControlIniBytes(*station, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
 
     const Settings& s = station->settings;
     if (accepted) {

@@ -1,10 +1,8 @@
-// controllers.ini from arbitrary bytes: the reader must stop cleanly on any
-// fault, and whatever it keeps must stay inside the tables it indexes.
+// controllers.ini from arbitrary bytes, in memory: the reader must stop
+// cleanly on any fault, and whatever it keeps must stay inside the tables it
+// indexes.
 #include "startup/controllers_ini.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
 
@@ -28,18 +26,9 @@ template <typename Map> void CheckMap(const Map& map)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir folder;
-    static const bool made = QDir().mkpath(folder.path() + QStringLiteral("/DATA"));
-    if (!folder.isValid() || !made)
-        return 0;
-    {
-        QFile file(folder.path() + QStringLiteral("/DATA/controllers.ini"));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        file.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
     auto table = std::make_unique<ControllerTable>();
-    const QString fault = ReadControllersIni(folder.path(), *table);
+    const QString fault = ReadControllersIniBytes(
+        QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), QStringLiteral("controllers.ini"), *table);
     Require(fault.isEmpty() || fault.startsWith(QStringLiteral("Ошибка в файле ")));
 
     for (const ControllerRecord& rec : table->Entries) {

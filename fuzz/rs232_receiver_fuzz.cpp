@@ -14,7 +14,8 @@ using namespace granary;
 
 namespace {
 
-struct AnswerTables
+// Everything the interpreters may change, as it stands before any input.
+struct AnswerData
 {
     Images images;
     std::vector<EquipRecord> equip = std::vector<EquipRecord>(512);
@@ -30,10 +31,8 @@ struct AnswerTables
     qint16 curEquipIndex = 3;
     qint16 rxWatchdog = 0;
     int sent = 0;
-    AnswerTargets targets { images, equip, equipState, sensors, network, indicators, sensorDialog, pidDialog,
-        controllerCount, controllerList, site, curEquipIndex, rxWatchdog, [this](QByteArrayView) { ++sent; } };
 
-    AnswerTables()
+    AnswerData()
     {
         sensors.Resize(511);
         controllerList.fill(31);
@@ -44,12 +43,28 @@ struct AnswerTables
     }
 };
 
+// Every input starts from a copy of the tables as built, so nothing carries
+// over from one input to the next; copying into memory already mapped costs
+// a fraction of building megabytes of tables anew.
+struct AnswerTables : AnswerData
+{
+    AnswerTargets targets { images, equip, equipState, sensors, network, indicators, sensorDialog, pidDialog,
+        controllerCount, controllerList, site, curEquipIndex, rxWatchdog, [this](QByteArrayView) { ++sent; } };
+
+    void Reset()
+    {
+        static const AnswerData built;
+        static_cast<AnswerData&>(*this) = built;
+    }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static auto tables = std::make_unique<AnswerTables>();
+    static const auto tables = std::make_unique<AnswerTables>();
     AnswerTables& t = *tables;
+    t.Reset();
     // Let acknowledgements find a pending request now and then.
     if (size > 0) {
         t.sensorDialog.Expect(data[0] & 1 ? SensorRequest::Check : SensorRequest::Write, data[0] >> 3);

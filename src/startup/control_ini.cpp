@@ -9,6 +9,7 @@
 #include "util/text_trim.h"
 #include "util/vb.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <optional>
 
@@ -105,137 +106,157 @@ private:
     // header or right after it, so its defaults stand.
     bool EndsBefore() const { return lines_.AtEnd(); }
 
+    // A required section: a header that does not match shows `error`; the
+    // line after it goes to `body`.
+    template <typename Body> bool Section(const QString& header, const QString& error, Body body)
+    {
+        if (!ReadHeader(header))
+            return Fail(error);
+        return body(lines_.Read());
+    }
+
+    // A required section whose whole value line must be numeric.
+    template <typename Apply> bool NumberSection(const QString& header, const QString& error, Apply apply)
+    {
+        return Section(header, error, [&](const QString& line) {
+            const std::optional<double> v = Numeric(line);
+            if (!v)
+                return Fail(error);
+            apply(*v);
+            return true;
+        });
+    }
+    template <typename Apply> bool NumberSection(const QString& header, Apply apply)
+    {
+        return NumberSection(header, SectionError(header), apply);
+    }
+
+    // Sections from [ЗАПРОСЫ СОСТОЯНИЙ] on may end the file, before their
+    // header or right after it; a header that is there must match.
+    template <typename Body> bool TailSection(const QString& header, Body body)
+    {
+        if (EndsBefore())
+            return true;
+        if (!ReadHeader(header))
+            return Fail(SectionError(header));
+        if (EndsBefore())
+            return true;
+        return body(lines_.Read());
+    }
+
+    // The last three sections are optional: a header that does not match is
+    // consumed and the section skipped, so an absent section costs the next
+    // one its header line.
+    template <typename Body> void SkippableSection(const QString& header, Body body)
+    {
+        if (EndsBefore() || !ReadHeader(header))
+            return;
+        body(lines_.Read());
+    }
+
     bool Project()
     {
-        if (!ReadHeader(QStringLiteral("[ЭЛЕВАТОР]")))
-            return Fail(CommonError);
-        const QString line = lines_.Read();
-        s_.StationNumber = 0;
-        QString name = line;
-        const ValueLine v(line);
-        if (v.Semicolons() > 0) {
-            name = v.Piece(1);
-            if (const std::optional<double> n = Numeric(v.Piece(2)))
-                Store(CLng(*n), s_.StationNumber);
-        }
-        name = Trim(name);
-        // The name becomes part of every project file's path.
-        if (!name.isEmpty() && !IsSafeFileName(name))
-            return Fail(CommonError);
-        s_.ProjectName = name;
-        s_.Site = MatchSiteProfile(name);
-        s_.ProjectBase = s_.DataPath + name;
-        s_.AlarmSoundFile = s_.DataPath + QStringLiteral("тревога.wav");
-        QString plan = s_.ProjectBase + QStringLiteral(".pln11");
-        if (!FileExists(plan))
-            return Fail(QStringLiteral("ОТСУТСТВУЕТ ФАЙЛ") + s_.ProjectBase + QStringLiteral(" РАБОТА НЕВОЗМОЖНА!"));
-        return true;
+        return Section(QStringLiteral("[ЭЛЕВАТОР]"), CommonError, [&](const QString& line) {
+            s_.StationNumber = 0;
+            QString name = line;
+            const ValueLine v(line);
+            if (v.Semicolons() > 0) {
+                name = v.Piece(1);
+                if (const std::optional<double> n = Numeric(v.Piece(2)))
+                    Store(CLng(*n), s_.StationNumber);
+            }
+            name = Trim(name);
+            // The name becomes part of every project file's path.
+            if (!name.isEmpty() && !IsSafeFileName(name))
+                return Fail(CommonError);
+            s_.ProjectName = name;
+            s_.Site = MatchSiteProfile(name);
+            s_.ProjectBase = s_.DataPath + name;
+            s_.AlarmSoundFile = s_.DataPath + QStringLiteral("тревога.wav");
+            QString plan = s_.ProjectBase + QStringLiteral(".pln11");
+            if (!FileExists(plan))
+                return Fail(QStringLiteral("ОТСУТСТВУЕТ ФАЙЛ") + s_.ProjectBase + QStringLiteral(" РАБОТА НЕВОЗМОЖНА!"));
+            return true;
+        });
     }
 
     bool Routes()
     {
-        if (!ReadHeader(QStringLiteral("[МАРШРУТОВ]")))
-            return Fail(CommonError);
-        const ValueLine v(lines_.Read());
-        const std::optional<double> count = Numeric(v.Piece(1));
-        if (!count)
-            return Fail(CommonError);
-        if (v.Semicolons() >= 2)
-            s_.DefaultRouteCrop = v.Piece(3);
-        s_.ShowRoutePoints = v.Semicolons() >= 3 && SetTrue(v.Piece(4));
-        s_.RouteEditEnabled = v.Semicolons() >= 4 && SetTrue(v.Piece(5));
-        s_.RoutePropsOnRebuild = v.Semicolons() >= 5 && SetTrue(v.Piece(6));
-        s_.RestartRouteOnFailure = v.Semicolons() >= 6 && SetTrue(v.Piece(7));
-        Store(CInt(*count), s_.RouteCount);
-        if (s_.RouteCount != 0)
-            AllocRouteArrays(station_.tables, s_.RouteCount, s_);
-        return true;
-    }
-
-    // Sections whose whole value line must be numeric.
-    std::optional<double> WholeNumber(const QString& header, const QString& error)
-    {
-        if (!ReadHeader(header)) {
-            Fail(error);
-            return std::nullopt;
-        }
-        const std::optional<double> v = Numeric(lines_.Read());
-        if (!v)
-            Fail(error);
-        return v;
+        return Section(QStringLiteral("[МАРШРУТОВ]"), CommonError, [&](const QString& line) {
+            const ValueLine v(line);
+            const std::optional<double> count = Numeric(v.Piece(1));
+            if (!count)
+                return Fail(CommonError);
+            if (v.Semicolons() >= 2)
+                s_.DefaultRouteCrop = v.Piece(3);
+            // Pieces 4 to 7 are flags, each read only when the line reaches it.
+            bool Settings::*const flags[] = { &Settings::ShowRoutePoints, &Settings::RouteEditEnabled,
+                &Settings::RoutePropsOnRebuild, &Settings::RestartRouteOnFailure };
+            for (qsizetype k = 0; k < qsizetype(std::size(flags)); ++k)
+                s_.*flags[k] = v.Semicolons() >= k + 3 && SetTrue(v.Piece(k + 4));
+            Store(CInt(*count), s_.RouteCount);
+            if (s_.RouteCount != 0)
+                AllocRouteArrays(station_.tables, s_.RouteCount, s_);
+            return true;
+        });
     }
 
     bool ComPort()
     {
-        const std::optional<double> v
-            = WholeNumber(QStringLiteral("[КОМПОРТ]"), QStringLiteral("ОШИБКА В ФАЙЛЕ control.ini !НОМЕР COM-ПОРТА?"));
-        if (!v)
-            return false;
-        Store(CInt(*v), s_.ControllerComPort);
-        return true;
+        return NumberSection(QStringLiteral("[КОМПОРТ]"), QStringLiteral("ОШИБКА В ФАЙЛЕ control.ini !НОМЕР COM-ПОРТА?"),
+            [&](double v) { Store(CInt(v), s_.ControllerComPort); });
     }
 
     bool StartBell()
     {
         const QString error = QStringLiteral("ОШИБКА В ФАЙЛЕ control.ini !ДЛИТЕЛЬНОСТЬ СТАРТОВ.ЗВОНКА?");
-        if (!ReadHeader(QStringLiteral("[ЗВОНОК_ПУСКОВОЙ]")))
-            return Fail(error);
-        const QString line = lines_.Read();
-        if (line.isEmpty())
-            return true;
-        const ValueLine v(line);
-        const std::optional<double> duration = Numeric(v.Piece(1));
-        if (!duration)
-            return Fail(error);
-        Store(CLng(*duration), s_.StartBellDuration);
-        s_.EquipBellTime100ms = 50;
-        if (v.Semicolons() >= 2) {
-            if (const std::optional<double> ms = Numeric(v.Piece(2))) {
-                if (const std::optional<qint32> whole = CLng(*ms))
-                    Store(CInt(*whole / 100.0), s_.EquipBellTime100ms);
+        return Section(QStringLiteral("[ЗВОНОК_ПУСКОВОЙ]"), error, [&](const QString& line) {
+            if (line.isEmpty())
+                return true;
+            const ValueLine v(line);
+            const std::optional<double> duration = Numeric(v.Piece(1));
+            if (!duration)
+                return Fail(error);
+            Store(CLng(*duration), s_.StartBellDuration);
+            s_.EquipBellTime100ms = 50;
+            if (v.Semicolons() >= 2) {
+                if (const std::optional<double> ms = Numeric(v.Piece(2))) {
+                    if (const std::optional<qint32> whole = CLng(*ms))
+                        Store(CInt(*whole / 100.0), s_.EquipBellTime100ms);
+                }
             }
-        }
-        if (v.Semicolons() >= 3 && SetTrue(v.Piece(3)))
-            s_.StartBellEnabled = true;
-        return true;
+            if (v.Semicolons() >= 3 && SetTrue(v.Piece(3)))
+                s_.StartBellEnabled = true;
+            return true;
+        });
     }
 
     bool WorkModeSection()
     {
         const QString error = QStringLiteral("ОШИБКА В ФАЙЛЕ control.ini !РАБОЧИЙ_РЕЖИМ?");
-        if (!ReadHeader(QStringLiteral("[РАБОЧИЙ_РЕЖИМ]")))
-            return Fail(error);
-        const ValueLine v(lines_.Read());
-        s_.LineLampsOn = false;
-        const std::optional<double> mode = Numeric(v.Piece(1));
-        if (!mode)
-            return Fail(error);
-        Store(CInt(*mode), s_.WorkModeValue);
-        s_.WorkMode = s_.WorkModeValue > 0;
-        if (v.Semicolons() > 0)
-            s_.LineLampsOn = SetTrue(v.Piece(2));
-        return true;
+        return Section(QStringLiteral("[РАБОЧИЙ_РЕЖИМ]"), error, [&](const QString& line) {
+            const ValueLine v(line);
+            s_.LineLampsOn = false;
+            const std::optional<double> mode = Numeric(v.Piece(1));
+            if (!mode)
+                return Fail(error);
+            Store(CInt(*mode), s_.WorkModeValue);
+            s_.WorkMode = s_.WorkModeValue > 0;
+            if (v.Semicolons() > 0)
+                s_.LineLampsOn = SetTrue(v.Piece(2));
+            return true;
+        });
     }
 
     bool CycleLength()
     {
-        const QString header = QStringLiteral("[ДЛИТЕЛЬНОСТЬ_ЦИКЛА]");
-        std::optional<double> v = WholeNumber(header, SectionError(header));
-        if (!v)
-            return false;
-        const double ms = qBound(100.0, *v, 500.0);
-        Store(CLng(ms), s_.MainTickMs);
-        return true;
+        return NumberSection(QStringLiteral("[ДЛИТЕЛЬНОСТЬ_ЦИКЛА]"),
+            [&](double v) { Store(CLng(qBound(100.0, v, 500.0)), s_.MainTickMs); });
     }
 
     bool Interval()
     {
-        const QString header = QStringLiteral("[ИНТЕРВАЛ]");
-        const std::optional<double> v = WholeNumber(header, SectionError(header));
-        if (!v)
-            return false;
-        Store(CInt(*v), s_.StopStepDelay);
-        return true;
+        return NumberSection(QStringLiteral("[ИНТЕРВАЛ]"), [&](double v) { Store(CInt(v), s_.StopStepDelay); });
     }
 
     bool GateStep()
@@ -259,116 +280,107 @@ private:
     bool JointFeed()
     {
         const QString error = SectionError(QStringLiteral("[СОВМЕСТНАЯ_ПОДАЧА]"));
-        if (!ReadHeader(QStringLiteral("[СОВМЕСТНАЯ_ПОДАЧА_В_ОДИН_СИЛОС]")))
-            return Fail(error);
-        const ValueLine v(lines_.Read());
-        s_.JointFeedCreate = 0;
-        s_.JointFeedMark = 0;
-        s_.JointFeedVariant = 0;
-        qint16* targets[] = { &s_.JointFeedCreate, &s_.JointFeedMark, &s_.JointFeedVariant };
-        for (int k = 1; k <= 3; ++k) {
-            // Value k is read only when the line holds at least k semicolons
-            // (the first always).
-            if (k > 1 && v.Semicolons() < k)
-                break;
-            const std::optional<double> n = Numeric(v.Piece(k));
-            if (!n)
-                return Fail(error);
-            Store(CInt(*n), *targets[k - 1]);
-        }
-        return true;
+        return Section(QStringLiteral("[СОВМЕСТНАЯ_ПОДАЧА_В_ОДИН_СИЛОС]"), error, [&](const QString& line) {
+            const ValueLine v(line);
+            s_.JointFeedCreate = 0;
+            s_.JointFeedMark = 0;
+            s_.JointFeedVariant = 0;
+            qint16* targets[] = { &s_.JointFeedCreate, &s_.JointFeedMark, &s_.JointFeedVariant };
+            for (int k = 1; k <= 3; ++k) {
+                // Value k is read only when the line holds at least k semicolons
+                // (the first always).
+                if (k > 1 && v.Semicolons() < k)
+                    break;
+                const std::optional<double> n = Numeric(v.Piece(k));
+                if (!n)
+                    return Fail(error);
+                Store(CInt(*n), *targets[k - 1]);
+            }
+            return true;
+        });
     }
 
     bool MnemoControllers()
     {
         const QString header = QStringLiteral("[НОМЕР_КОНТРОЛЛЕРА_МНЕМОСХ]");
-        if (!ReadHeader(header))
-            return Fail(SectionError(header));
-        const QString line = lines_.Read();
-        const ValueLine v(line);
-        auto& table = s_.MnemoControllers;
-        if (v.Semicolons() == 0) {
-            if (const std::optional<double> n = Numeric(line)) {
-                Store(CByte(*n), table[0]);
-                s_.MnemoControllerCount = table[0] != 0 ? 1 : 0;
+        return Section(header, SectionError(header), [&](const QString& line) {
+            const ValueLine v(line);
+            auto& table = s_.MnemoControllers;
+            if (v.Semicolons() == 0) {
+                if (const std::optional<double> n = Numeric(line)) {
+                    Store(CByte(*n), table[0]);
+                    s_.MnemoControllerCount = table[0] != 0 ? 1 : 0;
+                }
+                return true;
             }
+            // The table holds 8 panel controllers; further pieces are dropped so
+            // that nothing reads past it.
+            const qsizetype pieces = v.Semicolons() + 1;
+            const qsizetype kept = qMin<qsizetype>(pieces, qsizetype(table.size()));
+            for (qsizetype k = 0; k < kept; ++k)
+                Store(CByte(Val(v.Piece(k + 1))), table[size_t(k)]);
+            s_.MnemoControllerCount = quint8(kept);
             return true;
-        }
-        // The table holds 8 panel controllers; further pieces are dropped so
-        // that nothing reads past it.
-        const qsizetype pieces = v.Semicolons() + 1;
-        const qsizetype kept = qMin<qsizetype>(pieces, qsizetype(table.size()));
-        for (qsizetype k = 0; k < kept; ++k)
-            Store(CByte(Val(v.Piece(k + 1))), table[size_t(k)]);
-        s_.MnemoControllerCount = quint8(kept);
-        return true;
+        });
     }
 
     bool Bell()
     {
-        const QString header = QStringLiteral("[НАЛИЧИЕ_ЗВОНКА]");
-        const std::optional<double> v = WholeNumber(header, SectionError(header));
-        if (!v)
-            return false;
-        s_.BellPresent = *v > 0;
-        s_.BellAtStart = *v == 2;
-        return true;
+        return NumberSection(QStringLiteral("[НАЛИЧИЕ_ЗВОНКА]"), [&](double v) {
+            s_.BellPresent = v > 0;
+            s_.BellAtStart = v == 2;
+        });
     }
 
     bool Controllers()
     {
-        const QString header = QStringLiteral("[КОЛИЧЕСТВО_КОНТРОЛЛЕРОВ]");
-        const std::optional<double> v = WholeNumber(header, SectionError(header));
-        if (!v)
-            return false;
-        Store(CInt(*v), s_.ControllerCount);
-        return true;
+        return NumberSection(
+            QStringLiteral("[КОЛИЧЕСТВО_КОНТРОЛЛЕРОВ]"), [&](double v) { Store(CInt(v), s_.ControllerCount); });
     }
 
     bool Splash()
     {
         const QString header = QStringLiteral("[НАДПИСЬ_НА_ЗАСТАВКЕ]");
-        if (!ReadHeader(header))
-            return Fail(SectionError(header));
-        const QString line = lines_.Read();
-        const ValueLine v(line);
-        const QString caption = QStringLiteral("УПРАВЛЕНИЕ");
-        switch (v.Semicolons()) {
-        case 0:
-            if (!line.isEmpty()) {
-                s_.SplashTitle = line;
-                s_.SplashSiteName = QStringLiteral(" ");
+        return Section(header, SectionError(header), [&](const QString& line) {
+            const ValueLine v(line);
+            const QString caption = QStringLiteral("УПРАВЛЕНИЕ");
+            switch (v.Semicolons()) {
+            case 0:
+                if (!line.isEmpty()) {
+                    s_.SplashTitle = line;
+                    s_.SplashSiteName = QStringLiteral(" ");
+                    s_.MainWindowCaption = caption;
+                }
+                break;
+            case 1:
+                s_.SplashTitle = v.Piece(1);
+                s_.SplashSiteName = v.Piece(2);
                 s_.MainWindowCaption = caption;
+                break;
+            case 2:
+            case 3:
+                s_.SplashTitle = v.Piece(1);
+                s_.SplashSiteName = v.Piece(2);
+                s_.MainWindowCaption = v.Piece(3);
+                break;
+            default:
+                break;
             }
-            break;
-        case 1:
-            s_.SplashTitle = v.Piece(1);
-            s_.SplashSiteName = v.Piece(2);
-            s_.MainWindowCaption = caption;
-            break;
-        case 2:
-        case 3:
-            s_.SplashTitle = v.Piece(1);
-            s_.SplashSiteName = v.Piece(2);
-            s_.MainWindowCaption = v.Piece(3);
-            break;
-        default:
-            break;
-        }
-        return true;
+            return true;
+        });
     }
 
     bool AlarmBells()
     {
-        const QString header = QStringLiteral("[ПОДАЧА АВАРИЙНЫХ ЗВОНКОВ]");
-        const std::optional<double> v = WholeNumber(header, SectionError(header));
-        if (!v)
+        const bool read = NumberSection(QStringLiteral("[ПОДАЧА АВАРИЙНЫХ ЗВОНКОВ]"), [&](double v) {
+            qint32 bits = 0;
+            Store(CLng(v), bits);
+            s_.AlarmBellOutputs = (bits & 1) != 0;
+            s_.AlarmSoundOn = (bits & 2) != 0;
+            s_.BellCodeSelect = (bits & 4) != 0;
+        });
+        if (!read)
             return false;
-        qint32 bits = 0;
-        Store(CLng(*v), bits);
-        s_.AlarmBellOutputs = (bits & 1) != 0;
-        s_.AlarmSoundOn = (bits & 2) != 0;
-        s_.BellCodeSelect = (bits & 4) != 0;
         if (s_.AlarmSoundOn && !FileExists(s_.AlarmSoundFile))
             return Fail(QStringLiteral("ОТСУТСТВУЕТ ФАЙЛ ") + s_.AlarmSoundFile);
         return true;
@@ -378,50 +390,43 @@ private:
     {
         const QString header = QStringLiteral("[ЗАПРОСЫ СОСТОЯНИЙ]");
         s_.PollMode = 1;
-        if (EndsBefore())
+        return TailSection(header, [&](const QString& line) {
+            const ValueLine v(line);
+            const std::optional<double> mode = Numeric(v.Piece(1));
+            if (!mode)
+                return Fail(SectionError(header));
+            if (*mode < 1)
+                s_.PollMode = 1;
+            else
+                Store(CInt(*mode), s_.PollMode);
             return true;
-        if (!ReadHeader(header))
-            return Fail(SectionError(header));
-        if (EndsBefore())
-            return true;
-        const ValueLine v(lines_.Read());
-        const std::optional<double> mode = Numeric(v.Piece(1));
-        if (!mode)
-            return Fail(SectionError(header));
-        if (*mode < 1)
-            s_.PollMode = 1;
-        else
-            Store(CInt(*mode), s_.PollMode);
-        return true;
+        });
     }
 
     bool AnalogChannels()
     {
-        const QString header = QStringLiteral("[АНАЛОГОВЫЕ КАНАЛЫ]");
-        if (EndsBefore())
+        return TailSection(QStringLiteral("[АНАЛОГОВЫЕ КАНАЛЫ]"), [&](const QString& line) {
+            const ValueLine v(line);
+            const qsizetype n = v.Semicolons();
+            if (n < 1 || n > 31)
+                return true;
+            // Every pair is closed by ';': "1,2;3,4;" holds two pairs.
+            for (qsizetype k = 0; k < n; ++k) {
+                const QString piece = v.Piece(k + 1);
+                const qsizetype comma = piece.indexOf(QLatin1Char(','));
+                const QString first = comma < 0 ? piece : piece.left(comma);
+                const QString second = comma < 0 ? QString() : piece.mid(comma + 1);
+                AnalogPollPair& pair = s_.AnalogPollPairs[size_t(k)];
+                Store(CByte(Val(first)), pair.first);
+                Store(CByte(Val(second)), pair.second);
+            }
+            s_.AnalogPollCount = qint16(n);
             return true;
-        if (!ReadHeader(header))
-            return Fail(SectionError(header));
-        if (EndsBefore())
-            return true;
-        const ValueLine v(lines_.Read());
-        const qsizetype n = v.Semicolons();
-        if (n < 1 || n > 31)
-            return true;
-        // Every pair is closed by ';': "1,2;3,4;" holds two pairs.
-        for (qsizetype k = 0; k < n; ++k) {
-            const QString piece = v.Piece(k + 1);
-            const qsizetype comma = piece.indexOf(QLatin1Char(','));
-            const QString first = comma < 0 ? piece : piece.left(comma);
-            const QString second = comma < 0 ? QString() : piece.mid(comma + 1);
-            AnalogPollPair& pair = s_.AnalogPollPairs[size_t(k)];
-            Store(CByte(Val(first)), pair.first);
-            Store(CByte(Val(second)), pair.second);
-        }
-        s_.AnalogPollCount = qint16(n);
-        return true;
+        });
     }
 
+    // Unlike the other tail sections, the value line is taken even under a
+    // header that does not match.
     bool HostName()
     {
         const QString header = QStringLiteral("[ИМЯ КОМПЬЮТЕРА]");
@@ -436,95 +441,80 @@ private:
 
     bool Trippers()
     {
-        const QString header = QStringLiteral("[КОНТРОЛЬ_СБРАСЫВАЮЩИХ_ТЕЛЕЖЕК]");
-        if (EndsBefore())
+        return TailSection(QStringLiteral("[КОНТРОЛЬ_СБРАСЫВАЮЩИХ_ТЕЛЕЖЕК]"), [&](const QString& line) {
+            const ValueLine v(line);
+            if (v.Semicolons() == 0) {
+                s_.TripperControl = Val(line) > 0;
+                s_.UnloadPointCheck = false;
+                return true;
+            }
+            s_.TripperControl = Val(v.Piece(1)) > 0;
+            s_.UnloadPointCheck = Val(v.Piece(2)) > 0;
+            if (v.Semicolons() >= 2)
+                s_.CropControlEnabled = Val(v.Piece(3)) > 0;
             return true;
-        if (!ReadHeader(header))
-            return Fail(SectionError(header));
-        if (EndsBefore())
-            return true;
-        const QString line = lines_.Read();
-        const ValueLine v(line);
-        if (v.Semicolons() == 0) {
-            s_.TripperControl = Val(line) > 0;
-            s_.UnloadPointCheck = false;
-            return true;
-        }
-        s_.TripperControl = Val(v.Piece(1)) > 0;
-        s_.UnloadPointCheck = Val(v.Piece(2)) > 0;
-        if (v.Semicolons() >= 2)
-            s_.CropControlEnabled = Val(v.Piece(3)) > 0;
-        return true;
+        });
     }
 
     bool TcpControl()
     {
-        const QString header = QStringLiteral("[УПРАВЛЕНИЕ-КОНТРОЛЬ ПО TCP]");
-        if (EndsBefore())
+        return TailSection(QStringLiteral("[УПРАВЛЕНИЕ-КОНТРОЛЬ ПО TCP]"), [&](const QString& line) {
+            if (SetTrue(line)) {
+                s_.TcpControlEnabled = true;
+                if (!s_.TcpHostName.isEmpty())
+                    s_.requests.loadWinSoc = true;
+            }
             return true;
-        if (!ReadHeader(header))
-            return Fail(SectionError(header));
-        if (EndsBefore())
-            return true;
-        if (SetTrue(lines_.Read())) {
-            s_.TcpControlEnabled = true;
-            if (!s_.TcpHostName.isEmpty())
-                s_.requests.loadWinSoc = true;
-        }
-        return true;
+        });
     }
 
-    // Sections 20 to 22 are optional: a header that does not match is
-    // consumed and the section skipped, so an absent section costs the next
-    // one its header line.
     void ComPort2()
     {
-        if (EndsBefore() || !ReadHeader(QStringLiteral("[КОМПОРТ2]")))
-            return;
-        if (const std::optional<double> v = Numeric(lines_.Read()); v && *v > 0)
-            Store(CInt(*v), s_.Com2Port);
+        SkippableSection(QStringLiteral("[КОМПОРТ2]"), [&](const QString& line) {
+            if (const std::optional<double> v = Numeric(line); v && *v > 0)
+                Store(CInt(*v), s_.Com2Port);
+        });
     }
 
     void Operations()
     {
-        if (EndsBefore() || !ReadHeader(QStringLiteral("[ОПЕРАЦИИ]")))
-            return;
-        const QString line = lines_.Read();
-        const ValueLine v(line);
-        s_.MenuRepairAndOn = false;
-        s_.RepairExitBlocks = false;
-        double values[3] = { 0, 0, 0 };
-        const qsizetype n = v.Semicolons();
-        if (n == 0) {
-            values[0] = Numeric(line).value_or(0);
-        } else if (n <= 3) {
-            // the text after the last ';' is not a value
-            for (qsizetype k = 0; k < n; ++k)
-                values[k] = Numeric(v.Piece(k + 1)).value_or(0);
-        } else {
-            for (int k = 0; k < 3; ++k)
-                values[k] = Val(v.Piece(k + 1));
-        }
-        auto above0 = [](double d) { return RoundHalfEven(d) > 0; };
-        s_.MenuRepairAndOn = above0(values[0]);
-        s_.RepairExitBlocks = above0(values[1]);
-        if (above0(values[2]))
-            s_.NoRouteLabelMenu = true;
+        SkippableSection(QStringLiteral("[ОПЕРАЦИИ]"), [&](const QString& line) {
+            const ValueLine v(line);
+            s_.MenuRepairAndOn = false;
+            s_.RepairExitBlocks = false;
+            double values[3] = { 0, 0, 0 };
+            const qsizetype n = v.Semicolons();
+            if (n == 0) {
+                values[0] = Numeric(line).value_or(0);
+            } else if (n <= 3) {
+                // the text after the last ';' is not a value
+                for (qsizetype k = 0; k < n; ++k)
+                    values[k] = Numeric(v.Piece(k + 1)).value_or(0);
+            } else {
+                for (int k = 0; k < 3; ++k)
+                    values[k] = Val(v.Piece(k + 1));
+            }
+            auto above0 = [](double d) { return RoundHalfEven(d) > 0; };
+            s_.MenuRepairAndOn = above0(values[0]);
+            s_.RepairExitBlocks = above0(values[1]);
+            if (above0(values[2]))
+                s_.NoRouteLabelMenu = true;
+        });
     }
 
     void Com2Protocol()
     {
-        if (EndsBefore() || !ReadHeader(QStringLiteral("[COM2-ПРОТОКОЛ2]")))
-            return;
-        const ValueLine v(lines_.Read());
-        if (v.Semicolons() < 2)
-            return;
-        s_.Com2Protocol = v.Piece(1);
-        if (const std::optional<double> port = Numeric(v.Piece(2)))
-            Store(CInt(*port), s_.Com2Port);
-        s_.Com2Settings = v.Piece(3);
-        if (s_.Com2Port > 0)
-            s_.requests.openCom2 = true;
+        SkippableSection(QStringLiteral("[COM2-ПРОТОКОЛ2]"), [&](const QString& line) {
+            const ValueLine v(line);
+            if (v.Semicolons() < 2)
+                return;
+            s_.Com2Protocol = v.Piece(1);
+            if (const std::optional<double> port = Numeric(v.Piece(2)))
+                Store(CInt(*port), s_.Com2Port);
+            s_.Com2Settings = v.Piece(3);
+            if (s_.Com2Port > 0)
+                s_.requests.openCom2 = true;
+        });
     }
 
     Station& station_;
@@ -552,16 +542,19 @@ void LoadFieldBusWindows(Station& station)
 bool ReadControlIni(Station& station)
 {
     const QString path = FindFileCaseInsensitive(station.ProgramFolder() + QStringLiteral("/control.ini"));
-    std::optional<TextLines> lines;
-    if (QFileInfo(path).isFile())
-        lines = TextLines::Open(path);
-    if (!lines) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         station.dialogs.MsgBox(QStringLiteral("ОТСУТСТВУЕТ ФАЙЛ CONTROL.INI! РАБОТА НЕВОЗМОЖНА!"), DialogButtons::Ok);
         station.programEnd.End(1);
         return false;
     }
+    return ReadControlIniBytes(station, file.readAll());
+}
+
+bool ReadControlIniBytes(Station& station, const QByteArray& bytes)
+{
     station.settings.requests.createRs232Rx = true;
-    if (!ControlIniReader(station, std::move(*lines)).Run())
+    if (!ControlIniReader(station, TextLines(bytes)).Run())
         return false;
     LoadFieldBusWindows(station);
     return true;
@@ -577,17 +570,26 @@ void ReadPreFile(Station& station)
     QString path = s.ProjectBase + QStringLiteral(".pre");
     if (!FileExists(path))
         return;
-    std::optional<TextLines> lines = TextLines::Open(path);
-    if (!lines)
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return;
+    ReadPreFileBytes(station, file.readAll());
+}
+
+void ReadPreFileBytes(Station& station, const QByteArray& bytes)
+{
+    Settings& s = station.settings;
+    s.RouteVariantCount = 8191;
+    station.tables.RouteVariants.clear();
+    TextLines lines(bytes);
     for (int k = 1; k <= 15; ++k) {
-        if (lines->AtEnd())
+        if (lines.AtEnd())
             return;
-        lines->Read();
+        lines.Read();
     }
-    if (lines->AtEnd())
+    if (lines.AtEnd())
         return;
-    const std::optional<double> count = Numeric(lines->Read());
+    const std::optional<double> count = Numeric(lines.Read());
     if (!count)
         return;
     const std::optional<qint16> variants = CInt(*count);

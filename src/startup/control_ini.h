@@ -12,7 +12,12 @@ class Station;
 // message, ends the program and returns false at once.
 bool ReadControlIni(Station& station);
 
+// The same on the file's bytes, read by the caller. The project's plan file
+// and the alarm sound are still looked up on disk.
+bool ReadControlIniBytes(Station& station, const QByteArray& bytes);
+
 // Reads line 16 of <ProjectBase>.pre: the highest route-variant index.
 void ReadPreFile(Station& station);
+void ReadPreFileBytes(Station& station, const QByteArray& bytes);
 
 }  // namespace granary

@@ -5,6 +5,7 @@
 #include "util/file_lookup.h"
 #include "util/vb.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <optional>
 
@@ -19,8 +20,8 @@ constexpr int IpAddrWidth = 15;
 class ControllersIniReader
 {
 public:
-    ControllersIniReader(const QString& path, ControllerTable& table)
-        : path_(path)
+    ControllersIniReader(const QByteArray& bytes, ControllerTable& table)
+        : ini_(bytes)
         , t_(table)
     {
     }
@@ -28,7 +29,7 @@ public:
     bool Read();
 
 private:
-    QString Get(const QString& section, const QString& key) const { return ini_.GetIniString(path_, section, key); }
+    QString Get(const QString& section, const QString& key) { return ini_.GetIniString(section, key); }
 
     static std::optional<qint16> ToInt16(const QString& text)
     {
@@ -53,33 +54,21 @@ private:
         return *v != 0.0;
     }
 
-    bool Int16(const QString& section, const QString& key, qint16& out) const
+    // A key's value converted into `out`; false, with `out` as it was, when
+    // the key is missing or does not convert.
+    template <typename T> bool Field(const QString& section, const QString& key, T& out,
+        std::optional<T> (*convert)(const QString&))
     {
-        const std::optional<qint16> v = ToInt16(Get(section, key));
+        const std::optional<T> v = convert(Get(section, key));
         if (v)
             out = *v;
         return v.has_value();
     }
-    bool Int32(const QString& section, const QString& key, qint32& out) const
-    {
-        const std::optional<qint32> v = ToInt32(Get(section, key));
-        if (v)
-            out = *v;
-        return v.has_value();
-    }
-    bool Bool(const QString& section, const QString& key, bool& out) const
-    {
-        const std::optional<bool> v = ToBool(Get(section, key));
-        if (v)
-            out = *v;
-        return v.has_value();
-    }
+    bool Int16(const QString& section, const QString& key, qint16& out) { return Field(section, key, out, ToInt16); }
+    bool Int32(const QString& section, const QString& key, qint32& out) { return Field(section, key, out, ToInt32); }
+    bool Bool(const QString& section, const QString& key, bool& out) { return Field(section, key, out, ToBool); }
     // Optional keys keep their default when missing or not a number.
-    void OptionalInt16(const QString& section, const QString& key, qint16& out) const
-    {
-        if (const std::optional<qint16> v = ToInt16(Get(section, key)))
-            out = *v;
-    }
+    void OptionalInt16(const QString& section, const QString& key, qint16& out) { Int16(section, key, out); }
 
     // 16-bit counters of the record overflow into a fault, as the counts
     // were 16-bit Integers.
@@ -104,8 +93,7 @@ private:
     bool BuildModbusTemplates(ControllerRecord& rec);
     void FinishOpc();
 
-    CIniFile ini_;
-    QString path_;
+    IniText ini_;
     ControllerTable& t_;
     // Running positions: per controller on the network path, over the whole
     // plant on the OPC path.
@@ -408,8 +396,18 @@ QString ReadControllersIni(const QString& programFolder, ControllerTable& table)
     const QString path = FindFileCaseInsensitive(programFolder + QStringLiteral("/DATA/controllers.ini"));
     if (!QFileInfo(path).isFile())
         return QStringLiteral("Отсутствует  файл ") + path + QStringLiteral("  РАБОТА НЕВОЗМОЖНА!");
+    // A file that cannot be read has no keys, so its first key is missing.
+    QFile file(path);
+    return ReadControllersIniBytes(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), path, table);
+}
+
+QString ReadControllersIniBytes(const QByteArray& bytes, const QString& path, ControllerTable& table)
+{
+    table.NumControllers = 31;
+    table.MaxNumSlots = 8;
+    table.MaxNumChannInSlot = 8;
     table.TimeOut_SwOffMin = 1500;
-    ControllersIniReader reader(path, table);
+    ControllersIniReader reader(bytes, table);
     if (!reader.Read())
         return QStringLiteral("Ошибка в файле ") + path;
     return {};

@@ -15,6 +15,10 @@ class DialogService;
 // overruns a table. What was read before a fault stays.
 QString ReadControllersIni(const QString& programFolder, ControllerTable& table);
 
+// The same on the file's bytes, read by the caller; `path` names the file in
+// the fault text.
+QString ReadControllersIniBytes(const QByteArray& bytes, const QString& path, ControllerTable& table);
+
 // The start-up step: reads the file and shows a fault in a message box, then
 // the start-up goes on with whatever was read.
 void LoadControllersIni(const QString& programFolder, ControllerTable& table, DialogService& dialogs);

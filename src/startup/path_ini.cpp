@@ -3,6 +3,7 @@
 #include "util/text_lines.h"
 #include "util/file_lookup.h"
 
+#include <QFile>
 #include <array>
 
 namespace granary {
@@ -26,6 +27,13 @@ QString FolderPrefix(const QString& programFolder, const QString& raw)
 
 void ReadPathIni(const QString& programFolder, FolderSettings& folders)
 {
+    // A missing file reads as an empty one: every folder takes its default.
+    QFile file(FindFileCaseInsensitive(programFolder + QStringLiteral("/path.ini")));
+    ReadPathIniBytes(programFolder, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), folders);
+}
+
+void ReadPathIniBytes(const QString& programFolder, const QByteArray& bytes, FolderSettings& folders)
+{
     struct Section
     {
         const char16_t* header;
@@ -41,10 +49,8 @@ void ReadPathIni(const QString& programFolder, FolderSettings& folders)
         { u"[ПУТЬ_К_ФАЙЛУ_КОММУТАТОРУ]", &FolderSettings::CommutPath, programFolder + QStringLiteral("/DATA/") },
     } };
 
-    const std::optional<TextLines> file
-        = TextLines::Open(FindFileCaseInsensitive(programFolder + QStringLiteral("/path.ini")));
-    TextLines lines = file.value_or(TextLines {});
-    bool reading = file.has_value();
+    TextLines lines(bytes);
+    bool reading = true;
     for (const Section& section : sections) {
         if (reading) {
             reading = false;

@@ -10,5 +10,7 @@ namespace granary {
 // A missing file, or a header that is missing or misspelt, gives that folder
 // and every later one its default; nothing is reported.
 void ReadPathIni(const QString& programFolder, FolderSettings& folders);
+// The same on the file's bytes, read by the caller; no bytes read as a missing file.
+void ReadPathIniBytes(const QString& programFolder, const QByteArray& bytes, FolderSettings& folders);
 
 }  // namespace granary

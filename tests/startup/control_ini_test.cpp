@@ -486,6 +486,61 @@ TEST(ControlIni, AnalogOutputWindowOnlyForItsSiteInWorkMode)
     }
 }
 
+// What the reader leaves, as text, for comparing two reads of the same file;
+// each station's own folder reads as "<station>".
+QStringList Describe(const Harness& h)
+{
+    const Settings& s = h.s;
+    QStringList out { h.dialogs.Texts().join('|'), QString::number(h.end.Calls()),
+        s.ProjectName + '|' + s.ProjectBase + '|' + s.DefaultRouteCrop + '|' + s.TcpHostName + '|' + s.SplashTitle + '|'
+            + s.SplashSiteName + '|' + s.MainWindowCaption + '|' + s.Com2Protocol + '|' + s.Com2Settings,
+        QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+            .arg(s.StationNumber)
+            .arg(s.RouteCount)
+            .arg(s.ControllerComPort)
+            .arg(s.StartBellDuration)
+            .arg(s.MainTickMs)
+            .arg(s.StopStepDelay)
+            .arg(s.GateStep100ms)
+            .arg(s.ControllerCount)
+            .arg(s.PollMode),
+        QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
+            .arg(s.AnalogPollCount)
+            .arg(s.MnemoControllerCount)
+            .arg(s.Com2Port)
+            .arg(int(s.TcpControlEnabled))
+            .arg(int(s.RestartRouteOnFailure))
+            .arg(int(s.NoRouteLabelMenu))
+            .arg(h.station.tables.Routes.size())
+            .arg(int(h.station.fieldBus.modbusAsc.Loaded())) };
+    return out.replaceInStrings(h.folder.Path(), QStringLiteral("<station>"));
+}
+
+TEST(ControlIni, BytesReadAsTheFile)
+{
+    Sections faulty = Full();
+    faulty[6].second = QStringLiteral("x");
+    Sections allValues = Full();
+    allValues[1].second = QStringLiteral("12;;wheat;1;0;1;1");
+    allValues[15].second = QStringLiteral("1,2;3,4;");
+    allValues[18].second = QStringLiteral("1");
+    allValues[20].second = QStringLiteral("1;0;1;");
+    allValues[21].second = QStringLiteral("MODBUS;2;9600,n,8,1");
+    Sections shortFile = Full();
+    shortFile.resize(17);
+    const QStringList inputs[] = { ToLines(Full()), ToLines(Required()), ToLines(faulty), ToLines(allValues),
+        ToLines(shortFile), {} };
+    for (const QStringList& lines : inputs) {
+        SCOPED_TRACE(lines.join('|').toStdString());
+        Harness fromFile;
+        const bool fileAccepted = fromFile.Read(lines);
+        Harness fromBytes;
+        const QByteArray bytes = fromFile.folder.ReadBytes(QStringLiteral("control.ini"));
+        EXPECT_EQ(ReadControlIniBytes(fromBytes.station, bytes), fileAccepted);
+        EXPECT_EQ(Describe(fromBytes), Describe(fromFile));
+    }
+}
+
 TEST(ControlIni, RouteCountSizesTheRouteTable)
 {
     for (const auto& [count, entries] : { std::pair { "24", 25 }, std::pair { "0", 0 }, std::pair { "-3", 0 } }) {
@@ -528,6 +583,10 @@ TEST(PreFile, LineSixteenGivesTheVariantCount)
         lines << c.countLine;
         h.folder.WriteLines(QStringLiteral("DATA/elev.pre"), lines);
         ReadPreFile(h.station);
+        EXPECT_EQ(h.s.RouteVariantCount, c.expected) << c.name;
+        EXPECT_EQ(h.station.tables.RouteVariants.size(), c.cells) << c.name;
+        // the bytes entry starts afresh and comes to the same
+        ReadPreFileBytes(h.station, h.folder.ReadBytes(QStringLiteral("DATA/elev.pre")));
         EXPECT_EQ(h.s.RouteVariantCount, c.expected) << c.name;
         EXPECT_EQ(h.station.tables.RouteVariants.size(), c.cells) << c.name;
     }

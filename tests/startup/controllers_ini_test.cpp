@@ -237,5 +237,68 @@ TEST_F(ControllersIniTest, StartupShowsTheFaultAndGoesOn)
     EXPECT_EQ(dialogs.Count(), 0);
 }
 
+// What a table holds, as text, for comparing two reads of the same file.
+QStringList Describe(const ControllerTable& t)
+{
+    QStringList out { QStringLiteral("common %1 %2 %3 %4 %5 %6 %7 %8 %9")
+                          .arg(t.NumControllers)
+                          .arg(t.MaxNumSlots)
+                          .arg(t.MaxNumChannInSlot)
+                          .arg(int(t.LitlEndian))
+                          .arg(int(t.OPC_Enable))
+                          .arg(t.TimeOut_SwOffMin)
+                          .arg(t.Time_Read_Moto)
+                          .arg(t.Time_Connect_PLC)
+                          .arg(int(t.ModbusTcpWanted)),
+        QStringLiteral("opc %1 %2 %3 %4 %5").arg(t.OPC_Name, t.OPC_Connect_Name).arg(t.DiByteCount).arg(t.DoByteCount).arg(t.AiCount),
+        t.OpcItemNames[0] + t.OpcItemNames[2] + t.OpcItemNames[3] };
+    for (const ControllerRecord& rec : t.Entries) {
+        QString line = QStringLiteral("%1 %2 %3 [%4] %5 %6 %7 %8 %9")
+                           .arg(int(rec.Exist))
+                           .arg(rec.Protocol)
+                           .arg(rec.Port)
+                           .arg(rec.IP_addr)
+                           .arg(rec.NumSlots)
+                           .arg(rec.DiChannels)
+                           .arg(rec.DoChannels)
+                           .arg(rec.AoChannels)
+                           .arg(rec.AiChannels);
+        for (const SlotRecord& slot : rec.Slots)
+            line += QStringLiteral(" %1/%2/%3").arg(slot.Kind).arg(slot.Channels).arg(slot.Base);
+        for (quint8 b : rec.DiRequest)
+            line += QStringLiteral(" %1").arg(b);
+        out << line;
+    }
+    return out;
+}
+
+TEST_F(ControllersIniTest, BytesReadAsTheFile)
+{
+    const QString body = QStringLiteral("Exist=1\nCommunication=0\nProtocol=0\nIP_addr=\nAddrContr=0\n");
+    const QString inis[] = {
+        NetworkCommon(2) + Section(1, PlainController + "NumSlots=3\nSt_1=DI_16\nSt_2=DO_12\nSt_3=AI_4\n")
+            + Section(2, QString(PlainController).replace("Protocol=0", "Protocol=4") + "NumSlots=1\nSt_1=DI_8\n"),
+        OpcCommon(2, QStringLiteral("S7:[PLC]")) + Section(1, body + "NumSlots=2\nSt_1=DI_4\nSt_2=AO_8\n")
+            + Section(2, body + "NumSlots=1\nSt_1=AI_3\n"),
+        NetworkCommon(1) + Section(1, PlainController + "NumSlots=2\nSt_1=DI_8\nSt_2=DO\n"),  // a fault
+        QString(),
+    };
+    const QString path = station.FilePath("DATA/controllers.ini");
+    for (const QString& ini : inis) {
+        SCOPED_TRACE(ini.toStdString());
+        table = std::make_unique<ControllerTable>();
+        const QString fromFile = Read(ini);
+        auto fromBytes = std::make_unique<ControllerTable>();
+        EXPECT_EQ(ReadControllersIniBytes(station.ReadBytes("DATA/controllers.ini"), path, *fromBytes), fromFile);
+        EXPECT_EQ(Describe(*fromBytes), Describe(*table));
+        EXPECT_EQ(fromBytes->ModbusDiMap, table->ModbusDiMap);
+        EXPECT_EQ(fromBytes->ModbusDoMap, table->ModbusDoMap);
+        EXPECT_EQ(fromBytes->OpcDiMap, table->OpcDiMap);
+        EXPECT_EQ(fromBytes->OpcAoMap, table->OpcAoMap);
+        EXPECT_EQ(fromBytes->OpcAiMap, table->OpcAiMap);
+        EXPECT_EQ(fromBytes->SlotByteBase, table->SlotByteBase);
+    }
+}
+
 }  // namespace
 }  // namespace granary

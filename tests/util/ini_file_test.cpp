@@ -174,5 +174,42 @@ TEST_F(IniFileTest, LineBreakInAValueCannotPlantAKey)
     EXPECT_EQ(ini.GetIniString(Path(), QStringLiteral("S"), QStringLiteral("K")), QStringLiteral("a  Admin=1"));
 }
 
+// The in-memory text follows the same rules as the file: every read gives the
+// same value and every write leaves the same bytes.
+TEST_F(IniFileTest, TextInMemoryMatchesTheFile)
+{
+    const QByteArray texts[] = {
+        "",
+        "[S]\r\nA=1\r\n",
+        "[S]\nA=1",  // no break after the last line
+        "[S]\r\nA=1\r",  // a bare CR ends the last line
+        "top=1\r\n[ s ]\r\n;K=hidden\r\nK = \" quoted \"\r\n\r\n[S]\r\nLate=2\r\n[Other]\r\nK=3\r\n",
+        ToCp1251(QStringLiteral("[Раздел]\r\nКлюч=Ячмень\r\nEmpty=\r\n")),
+        "[B]\nk=yes\nn=-0.5\n" + QByteArray(300, 'x'),
+    };
+    const QString keys[][2] = { { "S", "A" }, { "s", "K" }, { "S", "Late" }, { "Other", "k" }, { "раздел", "КЛЮЧ" },
+        { "Раздел", "Empty" }, { "B", "k" }, { "B", "n" }, { "New", "Key" }, { "", "A" }, { "S", " " } };
+    for (const QByteArray& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        Write(text);
+        IniText memory(text);
+        for (const auto& [section, key] : keys) {
+            EXPECT_EQ(memory.GetIniString(section, key), ini.GetIniString(Path(), section, key));
+            EXPECT_EQ(memory.GetIniBool(section, key), ini.GetIniBool(Path(), section, key));
+        }
+        for (const auto& [section, key] : keys) {
+            EXPECT_EQ(memory.GetIniString(section, key, QStringLiteral("dflt"), true),
+                ini.GetIniString(Path(), section, key, QStringLiteral("dflt"), true));
+            EXPECT_EQ(memory.Bytes(), Bytes());
+            EXPECT_EQ(memory.WriteIniString(section, key, QStringLiteral("v\r\nX=1")),
+                ini.WriteIniString(Path(), section, key, QStringLiteral("v\r\nX=1")));
+            EXPECT_EQ(memory.GetIniBool(section, QStringLiteral("Flag"), true, true),
+                ini.GetIniBool(Path(), section, QStringLiteral("Flag"), true, true));
+            EXPECT_EQ(memory.WriteIniBool(section, key, false), ini.WriteIniBool(Path(), section, key, false));
+            EXPECT_EQ(memory.Bytes(), Bytes());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace granary
