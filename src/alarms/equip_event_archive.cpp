@@ -1,5 +1,6 @@
 #include "alarms/equip_event_archive.h"
 
+#include "alarms/day_archive.h"
 #include "plant/plant_context.h"
 #include "model/settings.h"
 #include "util/clock.h"
@@ -126,8 +127,9 @@ void ArchEquipEvent(PlantContext& plant, int equip, int event, int value1, int v
     record.Value2 = WrapInt16(value2);
     record.Value3 = WrapInt16(value3);
     record.Flag = static_cast<quint8>(flag & 0xFF);
-    const QString path = JoinPath(FindFileCaseInsensitive(folder), EquipEventArchiveName(now.date()));
-    AppendEquipEvent(path, record);
+    // A full day goes on in a continuation file, said once in the daily log.
+    AppendToDayArchive(folder, EquipEventArchiveName(now.date()), EquipEventCapacity, plant.settings.LogPath, now,
+        [&](const QString& path) { return AppendEquipEvent(path, record); });
 }
 
 }  // namespace granary

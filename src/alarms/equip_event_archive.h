@@ -51,7 +51,9 @@ std::vector<EquipEventRecord> ReadEquipEvents(const QString& path);
 
 // Appends one event stamped with the current date and time to today's archive
 // in the archive folder. Values are taken as 16-bit patterns (32768 and
-// -32768 are the same alarm word). Failures drop the event quietly.
+// -32768 are the same alarm word). A full day's file goes on in a
+// continuation file (see day_archive.h); a file that cannot be written loses
+// the event.
 void ArchEquipEvent(PlantContext& plant, int equip, int event, int value1, int value2, int value3, int flag);
 
 }  // namespace granary

@@ -4,12 +4,14 @@
 // k-th text, cp1251, blank padded. One file per day, its name the date with
 // '_' between the parts (09_12_2026). Updated record by record in place.
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 namespace granary {
 
 class Clock;
 struct FolderSettings;
+struct Tables;
 
 inline constexpr int ArchiveRecordSize = 128;
 inline constexpr qint16 ArchiveRecordLimit = 32766;
@@ -17,14 +19,32 @@ inline constexpr qint16 ArchiveRecordLimit = 32766;
 // File name of the route-event archive of `day`.
 QString RouteArchiveName(const QDate& day);
 
-// Appends one text record to today's route-event archive, creating the
+// Appends one text record to the route-event archive of `day`, creating the
 // folder and the file (count 0) when missing. False when the file cannot be
 // written or the day's archive is full.
 bool AppendRouteArchiveRecord(const QString& archivePath, const QDate& day, const QString& text);
+// The same for the archive file `path`.
+bool AppendRouteArchiveRecordTo(const QString& path, const QString& text);
+// Appends one text record to the archive of the day of `now`; a full day file
+// goes on in a continuation file, with one line in the daily log when it is
+// begun.
+bool WriteRouteArchiveRecord(const FolderSettings& folders, const QDateTime& now, const QString& text);
 
 // Program entry (kind 0) or exit (kind 1): the record "ВХОД В ПРОГРАММУ:" or
 // "ВЫХОД ИЗ ПРОГРАММЫ:", the time and the operator in the route-event archive,
-// and the same line in the daily log.
+// and the same line in the daily log. Only the archive's own file is opened
+// and closed; nothing else the program holds open is touched.
 void ArchProgramEnterExit(const FolderSettings& folders, const Clock& clock, const QString& operatorName, qint16 kind);
+
+// Route r (0-based) has become working: its start count goes up by one, the
+// record "ЗАПУЩЕН МАРШРУТ<N>:/<time>//<route text>/<crop>/<operator>" goes to
+// the archive and the start line, with the route number and count, to the log.
+void ArchRouteStarted(Tables& tables, const FolderSettings& folders, const Clock& clock, const QString& operatorName,
+    qint16 r);
+// An operator's command on route r (0-based): its record and log line; the two
+// stop commands carry the route number and start count in front of the line.
+// A route outside the table, or a file that cannot be written, ends it quietly.
+void ArchRouteCommand(Tables& tables, const FolderSettings& folders, const Clock& clock, const QString& operatorName,
+    qint16 r, const QString& command);
 
 }  // namespace granary

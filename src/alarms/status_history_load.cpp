@@ -16,7 +16,7 @@ void LoadStatusHistory(const QString& dataPath, Tables& tables)
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return;
     const QByteArray data = file.readAll();
-    const int count = std::min<int>({ tables.EquipCount, int(tables.EquipStateSaved.size()), int(tables.Equip.size()),
+    const int count = std::min<int>({ tables.EquipCount + 1, int(tables.EquipStateSaved.size()), int(tables.Equip.size()),
         int(tables.EquipState.size()) });
     for (int i = 0; i < count; ++i) {
         const qint64 offset = qint64(i) * EquipStatePackedSize;

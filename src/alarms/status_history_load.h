@@ -9,7 +9,7 @@ namespace granary {
 
 struct Tables;
 
-// Reads items 0 .. EquipCount - 1. A missing file changes nothing; records
+// Reads slots 0 .. EquipCount. A missing file changes nothing; records
 // past the end of a shorter file read as zeros.
 void LoadStatusHistory(const QString& dataPath, Tables& tables);
 

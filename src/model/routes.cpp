@@ -52,6 +52,7 @@ void AllocRouteArrays(Tables& tables, qint16 routeCount, StartupTables& startupT
     tables.RouteArchTexts1.clear();
     tables.RouteArchTexts2.clear();
     tables.RouteArchTexts3.clear();
+    tables.RouteArchTexts4.clear();
     tables.RouteArchTexts.clear();
     tables.RouteCropName.clear();
     tables.RouteCropIndex.clear();
@@ -69,6 +70,7 @@ void AllocRouteArrays(Tables& tables, qint16 routeCount, StartupTables& startupT
     tables.RouteArchTexts1.assign(entries, QString());
     tables.RouteArchTexts2.assign(entries, QString());
     tables.RouteArchTexts3.assign(entries, QString());
+    tables.RouteArchTexts4.assign(entries, QString());
     tables.RouteArchTexts.assign(entries, QString());
     tables.RouteCropName.assign(entries, QString());
     tables.RouteCropIndex.assign(entries, 0);

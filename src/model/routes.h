@@ -78,6 +78,7 @@ struct RouteRecord
     qint16 PhaseStop = 0;
     qint16 AccidEquip = 0;  // 9 = failure
     qint16 AccidAspEquip = 0;
+    qint16 FailedEquip = 0;  // the item whose failure stopped the route, kept in the status history
     qint16 StopIndex = 0;
     qint16 IndList = 0;  // -1 when all are started
     qint16 IndListR = 0;

@@ -52,8 +52,9 @@ struct Tables
     std::vector<RouteListRecord> RouteList3;
     std::vector<QString> RouteArchTexts;
     std::vector<QString> RouteArchTexts1;
-    std::vector<QString> RouteArchTexts2;  // start time text of the route-start archive record
+    std::vector<QString> RouteArchTexts2;  // crop chosen for the route, for the archive records
     std::vector<QString> RouteArchTexts3;  // time text of an immediate stop
+    std::vector<QString> RouteArchTexts4;  // time text and "/" of the route's last archive record
     std::vector<QString> RouteCropName;
     std::vector<qint16> RouteCropIndex;
     // Gate groups 0..4 x RouteCount; column g - 1 holds the gates of group g:

@@ -3,6 +3,7 @@
 #include "alarms/daily_log.h"
 #include "alarms/route_archive.h"
 #include "alarms/status_history_load.h"
+#include "alarms/status_history_save.h"
 #include "model/trend_settings.h"
 #include "devices/start_devices.h"
 #include "engine/processors/site_tables.h"
@@ -145,7 +146,20 @@ bool frmProcPolling::Form_Load()
     // TCP channels, the second port, the site links and the exchange with the
     // other stations.
     LoadLinkWindows(s);
+    AddExitClosers(s);
     return true;
+}
+
+void AddExitClosers(Station& s)
+{
+    // Every normal end (the main window closed, a timed run over) leaves the
+    // exit entry beside the entry of this run, the run state of that moment,
+    // and the links closed.
+    s.programEnd.AddCloser([&s] {
+        ArchProgramEnterExit(s.settings, s.clock, s.runtime.startup.OperatorName, 1);
+        SaveStatusHistory(s.runtime.engine.Context());
+        UnloadLinkWindows(s);
+    });
 }
 
 void frmProcPolling::ResetTables()

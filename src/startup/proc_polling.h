@@ -60,4 +60,9 @@ private:
     Station& station_;
 };
 
+// What a normal end of the program does, registered with the program-end
+// service once the start-up is complete: the exit entry in the archive and
+// the daily log, the status history save, the links closed.
+void AddExitClosers(Station& station);
+
 }  // namespace granary

@@ -1,0 +1,64 @@
+#include "alarms/day_archive.h"
+
+#include "alarms/daily_log.h"
+#include "util/file_lookup.h"
+#include "util/packed.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace granary {
+
+namespace {
+
+// Far beyond a day of any plant; it only bounds the search.
+constexpr int MaxContinuations = 99;
+
+}  // namespace
+
+QString DayContinuationName(const QString& dayName, int n)
+{
+    return n < 2 ? dayName : dayName + QLatin1Char('.') + QString::number(n);
+}
+
+int DayFileCount(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return 0;
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray head = file.read(2);
+    return head.size() == 2 ? PackedReader(head).I16() : 0;
+}
+
+bool AppendToDayArchive(const QString& folder, const QString& dayName, int limit, const QString& logPath,
+    const QDateTime& now, const std::function<bool(const QString& path)>& append)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString resolvedFolder = FindFileCaseInsensitive(folder);
+    for (int n = 1; n <= MaxContinuations; ++n) {
+        const QString name = DayContinuationName(dayName, n);
+        const QString path = FindFileCaseInsensitive(JoinPath(resolvedFolder, name));
+        if (path.isEmpty())
+            return false;
+        // A negative count is damaged: nothing is written over that file's start.
+        const int count = DayFileCount(path);
+        if (count < 0 || count >= limit)
+            continue;
+        const bool beginsContinuation = n > 1 && count == 0;
+        const bool written = append(path);
+        if (written && beginsContinuation) {
+            AppendLogLine(logPath, now,
+                QStringLiteral("АРХИВ ") + DayContinuationName(dayName, n - 1)
+                    + QStringLiteral(" ЗАПОЛНЕН, ЗАПИСИ ПРОДОЛЖЕНЫ В ФАЙЛЕ ") + name,
+                1);
+        }
+        return written;
+    }
+    AppendLogLine(logPath, now, QStringLiteral("АРХИВ ") + dayName + QStringLiteral(" ЗАПОЛНЕН, ЗАПИСЬ ПОТЕРЯНА"), 1);
+    return false;
+}
+
+}  // namespace granary
