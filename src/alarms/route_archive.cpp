@@ -48,6 +48,11 @@ QString RouteArchiveName(const QDate& day)
     return FormatDate(day).replace(QLatin1Char('.'), QLatin1Char('_')).replace(QLatin1Char('/'), QLatin1Char('_'));
 }
 
+QString SensorRepairArchiveName(const QDate& day)
+{
+    return FormatDate(day).replace(QLatin1Char('.'), QStringLiteral("__")).replace(QLatin1Char('/'), QStringLiteral("__"));
+}
+
 bool AppendRouteArchiveRecord(const QString& archivePath, const QDate& day, const QString& text)
 {
     if (archivePath.isEmpty())

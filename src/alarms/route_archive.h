@@ -18,6 +18,8 @@ inline constexpr qint16 ArchiveRecordLimit = 32766;
 
 // File name of the route-event archive of `day`.
 QString RouteArchiveName(const QDate& day);
+// File name of the sensor-repair archive of `day`: "__" between the parts.
+QString SensorRepairArchiveName(const QDate& day);
 
 // Appends one text record to the route-event archive of `day`, creating the
 // folder and the file (count 0) when missing. False when the file cannot be

@@ -1,7 +1,10 @@
 // The day's equipment-event archive: record layout, count and capacity.
 #include "alarms/equip_event_archive.h"
 #include "support/plant_fixture.h"
+#include "util/cp1251.h"
 #include "util/ole_date.h"
+
+#include <QFileInfo>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -83,6 +86,57 @@ TEST(EquipEventArchive, FullOrBrokenFilesDropTheEvent)
     EXPECT_FALSE(AppendEquipEvent(path, r));
     EXPECT_TRUE(ReadEquipEvents(path).empty());
     EXPECT_TRUE(ReadEquipEvents(dir.filePath(QStringLiteral("missing"))).empty());
+}
+
+TEST(EquipEventArchive, FirstEventOfTheDayCodesThePosition)
+{
+    PlantFixture plant;
+    QTemporaryDir dir;
+    plant.settings.ArchivePath = dir.path() + QStringLiteral("/arch/");
+    plant.tables.EquipCodeBase = 1024;
+    plant.clock.SetNow(QDateTime(QDate(2026, 12, 9), QTime(6, 0)));
+    PlantContext ctx = plant.Context();
+    // A flap sent down or right by a route preparation: index + 2 x code base.
+    ArchEquipEvent(ctx, 7 + 2 * 1024, 0x2000, 2, NoValue, NoValue, 0);
+    QFile file(dir.path() + QStringLiteral("/arch/09&12&2026"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    ASSERT_EQ(data.size(), 40);
+    EXPECT_EQ(data.left(2).toHex(), QByteArray("0100"));
+    const EquipEventRecord r = UnpackEquipEvent(data.mid(EquipEventRecordSize));
+    EXPECT_EQ(r.Equip % 1024, 7);
+    EXPECT_EQ(r.Equip / 1024, 2);
+    EXPECT_EQ(r.Event, 0x2000);
+    EXPECT_EQ(r.Value1, 2);
+    EXPECT_EQ(r.Value3, NoValue);
+    EXPECT_EQ(FromOleDate(r.Time), plant.clock.Now());
+}
+
+TEST(EquipEventArchive, AFullDayGoesOnInAContinuationSaidOnceInTheLog)
+{
+    PlantFixture plant;
+    QTemporaryDir dir;
+    plant.settings.ArchivePath = dir.path() + QStringLiteral("/arch/");
+    plant.settings.LogPath = dir.path() + QStringLiteral("/log/");
+    plant.clock.SetNow(QDateTime(QDate(2026, 12, 9), QTime(6, 0)));
+    const QString day = plant.settings.ArchivePath + QStringLiteral("09&12&2026");
+    ASSERT_TRUE(AppendEquipEvent(day, EquipEventRecord {}));
+    QFile file(day);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.write(QByteArray::fromHex("fe7f"));  // 32766 events: the day file is full
+    file.close();
+    PlantContext ctx = plant.Context();
+    ArchEquipEvent(ctx, 5, 0x4000, 0, NoValue, NoValue, 0);
+    ArchEquipEvent(ctx, 6, 0, 0, NoValue, NoValue, 0);
+    EXPECT_EQ(QFileInfo(day).size(), 2 * EquipEventRecordSize);
+    const auto rest = ReadEquipEvents(day + QStringLiteral(".2"));
+    ASSERT_EQ(rest.size(), 2u);
+    EXPECT_EQ(rest[0].Equip, 5);
+    EXPECT_EQ(rest[1].Equip, 6);
+    QFile log(plant.settings.LogPath + QStringLiteral("09^12^2026"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = FromCp1251(log.readAll());
+    EXPECT_EQ(text, QStringLiteral("  06:00:00  АРХИВ 09&12&2026 ЗАПОЛНЕН, ЗАПИСИ ПРОДОЛЖЕНЫ В ФАЙЛЕ 09&12&2026.2\r\n"));
 }
 
 }  // namespace

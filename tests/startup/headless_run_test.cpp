@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QtEndian>
 #include <functional>
 
 namespace granary {
@@ -107,6 +108,15 @@ TEST(HeadlessRun, EachStationGivesExactlyItsMessageAndOutcome)
             c.entryWritten);
         const QString log = dir.ReadText(QStringLiteral("ARJ/") + DailyLogName(today));
         EXPECT_EQ(log.contains(QString::fromUtf8(FirstScanBanner)), c.cycleRan);
+
+        // A normal end leaves the exit entry as the day's last record and in
+        // the log, and the run state saved; a fatal end leaves neither.
+        const bool normalEnd = c.exitCode == 0;
+        const qint16 count = archive.size() >= 2 ? qFromLittleEndian<qint16>(archive.constData()) : qint16(0);
+        const QString last = FromCp1251(archive.mid(qsizetype(count) * ArchiveRecordSize, ArchiveRecordSize));
+        EXPECT_EQ(count >= 2 && last.startsWith(QStringLiteral("ВЫХОД ИЗ ПРОГРАММЫ:/")), normalEnd) << qPrintable(last);
+        EXPECT_EQ(log.contains(QStringLiteral("ВЫХОД ИЗ ПРОГРАММЫ:")), normalEnd);
+        EXPECT_EQ(dir.Exists(QStringLiteral("DATA/HistStatus.dt")), normalEnd);
     }
 }
 
