@@ -248,7 +248,9 @@ TEST_F(MinuteWorkTest, StatusHistoryOncePerMinute)
     At(10, 15, 0, 100);
     engine.Timer2_Timer();
     ASSERT_TRUE(QFile::exists(HistoryPath()));
-    EXPECT_EQ(QFile(HistoryPath()).size(), 31 * EquipStatePackedSize);
+    // Every slot 0..EquipCount, the route blocks and the time of the save.
+    EXPECT_EQ(QFile(HistoryPath()).size(),
+        (plant.tables.EquipCount + 1) * EquipStatePackedSize + plant.tables.RouteCount * 1594 + 8);
 
     // A second tick in the same second does not save again.
     QFile::remove(HistoryPath());
