@@ -275,7 +275,7 @@ void frmProcPolling::LoadSensors()
     // Sensors that did not load cannot stop anything: the operator is told
     // at once, not only in the log.
     if (report.SensorsLost())
-        s.dialogs.MsgBox(QStringLiteral("ОШИБКИ В ФАЙЛАХ ДАТЧИКОВ! ЧАСТЬ ДАТЧИКОВ НЕ ЗАГРУЖЕНА, СМ. ЖУРНАЛ"));
+        s.dialogs.Notify(QStringLiteral("ОШИБКИ В ФАЙЛАХ ДАТЧИКОВ! ЧАСТЬ ДАТЧИКОВ НЕ ЗАГРУЖЕНА, СМ. ЖУРНАЛ"), DialogIcon::Warning);
     Station* station = &s;
     s.tables.Sensors.Saver = MakeSensorSaver(
         s.settings.ProjectBase,
