@@ -27,6 +27,10 @@ public:
     // Reads the simulated input words of the plant's stations into InputWords.
     // Entries past the end of a short file read as 0; a missing file changes nothing.
     void LoadDebugChannelStatus();
+    // Writes the notice {StationNumber, kind, value, index} as record 1 of
+    // news.bin in the shared folder; a notice that cannot be written is lost,
+    // as the other stations then reload on their next change anyway.
+    void PostNews(qint16 kind, qint16 value, qint16 index);
 
     // Set while this station writes a route record into commut.bin.
     bool CommutFileBusy = false;

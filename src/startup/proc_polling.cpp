@@ -272,12 +272,29 @@ bool frmProcPolling::LoadPlant()
             return false;
         DisableFilterMenus(rt.mainControls.filterMenus);
     }
-    LoadSensorTables(set.ProjectBase, s.tables.EquipCount, s.tables.Sensors);
+    LoadSensors();
     BuildEquipGroups(s.tables, s.tables.TubeGroups);
     LoadLogicRules(set.ProjectBase, s.runtime.rules);
     ReadTimeOfWork(s.tables, s.runtime.runHoursInfo, set.ProjectBase, s.ProgramFolder(), s.clock.Now());
     rt.cycle.PlanLoaded = true;
     return true;
+}
+
+void frmProcPolling::LoadSensors()
+{
+    Station& s = station_;
+    const SensorLoadReport report = LoadSensorTables(s.settings.ProjectBase, s.tables.EquipCount, s.tables.Sensors);
+    for (const QString& line : report.Lines)
+        Log(line);
+    // Sensors that did not load cannot stop anything: the operator is told
+    // at once, not only in the log.
+    if (report.SensorsLost())
+        s.dialogs.Notify(QStringLiteral("ОШИБКИ В ФАЙЛАХ ДАТЧИКОВ! ЧАСТЬ ДАТЧИКОВ НЕ ЗАГРУЖЕНА, СМ. ЖУРНАЛ"), DialogIcon::Warning);
+    Station* station = &s;
+    s.tables.Sensors.Saver = MakeSensorSaver(
+        s.settings.ProjectBase,
+        [station](const QString& line) { WriteLogLine(station->runtime.engine.Context(), line, 1); },
+        [station](int equip) { station->links.Sharing.PostNews(1, 0, qint16(equip)); });
 }
 
 void frmProcPolling::ReadShift()

@@ -56,6 +56,9 @@ private:
 
     QString ControllerListPath() const;
     void Log(const QString& text);
+    // Sensor tables from the project's sensor files, their findings to the
+    // log, and the writer of one item's sensors for the rest of the run.
+    void LoadSensors();
 
     Station& station_;
 };

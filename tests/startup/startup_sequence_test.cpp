@@ -2,6 +2,7 @@
 // builder: its three fatal faults, the faults it reports and passes over, and
 // what a good start leaves behind.
 #include "alarms/route_archive.h"
+#include "interlocks/sensor_files.h"
 #include "startup/proc_polling.h"
 #include "startup/station.h"
 #include "support/pty_pair.h"
@@ -212,6 +213,37 @@ TEST(StartupCases, BellIniFaultsAreReportedAndPassedOver)
         EXPECT_EQ(bytes, c.bytes);
         EXPECT_TRUE(t.station->runtime.cycle.CycleEnabled);
     }
+}
+
+TEST_F(StartupSequence, SensorsLoadAndTheStationSavesThemThroughItsFiles)
+{
+    // Item 7, slot 0 (record 85) is a binary sensor; record 86 holds no known kind.
+    QByteArray sen = PackSensorRecord(MakeBlankSensor()).repeated(512 * SensorSlots);
+    SensorRecord belt = MakeBlankSensor();
+    belt.Kind = 1;
+    belt.Addr[0] = ChanRecord { 0, 1, 2, 3 };
+    sen.replace(84 * SensorFileRecordSize, SensorFileRecordSize, PackSensorRecord(belt));
+    sen[85 * SensorFileRecordSize] = char(200);
+    ASSERT_TRUE(dir.WriteBytes(QStringLiteral("DATA/elev.sen"), sen));
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(*station->tables.Sensors.At(7, 0), belt);
+    EXPECT_EQ(station->tables.Sensors.At(7, 1)->Kind, 0);
+    EXPECT_EQ(dialogs.Texts(),
+        QStringList { QStringLiteral("ОШИБКИ В ФАЙЛАХ ДАТЧИКОВ! ЧАСТЬ ДАТЧИКОВ НЕ ЗАГРУЖЕНА, СМ. ЖУРНАЛ") });
+
+    // The controller's answer stores its times and saves the item.
+    station->tables.Sensors.At(7, 0)->ChatterTime = 60;
+    SaveEquipSensors(station->tables.Sensors, 7);
+    const QByteArray saved = dir.ReadBytes(QStringLiteral("DATA/elev.sen"));
+    ASSERT_EQ(saved.size(), sen.size());
+    EXPECT_EQ(qFromLittleEndian<qint32>(saved.constData() + 84 * SensorFileRecordSize + 126), 60);
+    EXPECT_EQ(dir.ReadBytes(QStringLiteral("DATA/elev.sti")).size(), 512 * SensorSlots * SensorTimeRecordSize);
+    // The other stations are told: news record {station, kind 1, value 0, item 7}.
+    const QByteArray news = dir.ReadBytes(QStringLiteral("DATA/news.bin"));
+    ASSERT_EQ(news.size(), 8);
+    EXPECT_EQ(qFromLittleEndian<qint16>(news.constData() + 2), 1);
+    EXPECT_EQ(qFromLittleEndian<qint16>(news.constData() + 4), 0);
+    EXPECT_EQ(qFromLittleEndian<qint16>(news.constData() + 6), 7);
 }
 
 TEST_F(StartupSequence, MissingToolbarEndsTheProgramInsideItsReader)
