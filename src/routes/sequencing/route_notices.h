@@ -4,6 +4,7 @@
 //   <#ID#dd-MM-yy HH:mm:ss#TYPE#OPER#SUBS#CROP#EQUIP>
 // The equipment list of the last notice is also left in 1Equip.txt in the
 // program folder.
+#include <QDate>
 #include <QString>
 #include <QtGlobal>
 #include <span>
