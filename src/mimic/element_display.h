@@ -59,6 +59,11 @@ inline constexpr int MimicElementLimit = 1024;  // slots 0..1023, the largest pl
 struct MimicDisplay
 {
     std::vector<ElementDisplayRecord> Elements;
+    // Line mode each mimic line was last drawn in by a route (line index
+    // 0-based), 0 until drawn; and the links drawn by the latest route drawing
+    // of a plant with a line lamp panel.
+    std::vector<qint16> LineModes;
+    QString LineLinkList;
     // The elements as the plan load created them (sizes and places); the
     // station sets it, tests may leave it empty.
     MimicElements* Layout = nullptr;

@@ -133,7 +133,7 @@ TEST_F(MainCycleTest, RouteCountdowns)
     routes[0].Flaps.Items[0] = 5 + 1024;  // flap 5 at position 1
     routes[0].Flaps.Items[1] = 6;
     routes[0].Equipment.Count = 1;
-    routes[0].Equipment.Items[0] = 6;
+    routes[0].Equipment.Items[0] = 6 + 1024;  // a two-way flap is drawn only with its position
     // Route 2: a mill route with a step countdown that the mill sequences own.
     routes[1].Kind = 1;
     routes[1].Timer = 500;

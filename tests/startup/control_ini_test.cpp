@@ -553,6 +553,17 @@ TEST(ControlIni, RouteCountSizesTheRouteTable)
     }
 }
 
+TEST(ControlIni, MoreThanTwentyFourRoutesEndTheProgram)
+{
+    Harness h;
+    Sections sections = Required();
+    sections[1].second = QStringLiteral("25");
+    EXPECT_FALSE(h.Read(sections));
+    EXPECT_EQ(h.dialogs.Texts(), QStringList { "ОШИБКА В ФАЙЛЕ control.ini ! МАРШРУТОВ БОЛЬШЕ 24! РАБОТА НЕВОЗМОЖНА!" });
+    EXPECT_TRUE(h.end.Ended());
+    EXPECT_TRUE(h.station.tables.Routes.empty());
+}
+
 TEST(PreFile, LineSixteenGivesTheVariantCount)
 {
     struct Case
@@ -570,7 +581,6 @@ TEST(PreFile, LineSixteenGivesTheVariantCount)
         { "not numeric", "24", 15, "forty", 8191, 0 },
         { "too large for the count", "24", 15, "40000", 8191, 0 },
         { "negative", "24", 15, "-5", 8191, 0 },
-        { "table beyond any project", "2000", 15, "30000", 30000, 0 },
     };
     for (const Case& c : cases) {
         Harness h;

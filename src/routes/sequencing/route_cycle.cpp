@@ -3,7 +3,6 @@
 #include "model/equip_index.h"
 #include "plant/cycle_state.h"
 #include "plant/plant_context.h"
-#include "mimic/element_display.h"
 #include "model/tables.h"
 #include "util/dialog_service.h"
 
@@ -50,21 +49,6 @@ void TickStopDelay(PlantContext&, int)
 }
 void StepSequenceStart(PlantContext&, int)
 {
-}
-
-void DrawRoute(PlantContext& plant, int route, int pictureState, int lineState, int /*flag*/, int list)
-{
-    RouteRecord* r = RouteAt(plant.tables, route);
-    if (!r)
-        return;
-    if (list == DrawRouteEquipment && plant.tables.EquipCodeBase > 0) {
-        for (int k = 0; k < r->Equipment.ItemCount(); ++k) {
-            const qint32 index = plant.tables.CodeIndex(r->Equipment.Items[static_cast<size_t>(k)]);
-            if (IsEquipIndex(plant.tables, index))
-                ShowEquipState(plant, index, pictureState);
-        }
-    }
-    r->LineList.LineMode = static_cast<qint16>(lineState);
 }
 
 void ShowBellFailure(PlantContext& plant)

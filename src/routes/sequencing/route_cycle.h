@@ -3,6 +3,9 @@
 // the step of each route, the preparation step, the milling sequences, and the
 // redraw of a route. The steps' own decisions are the sequencer's; here each
 // keeps only its countdown and the state the cycle reads.
+#include "routes/sequencing/route_drawing.h"
+
+#include <QString>
 #include <QtGlobal>
 #include <vector>
 
@@ -24,6 +27,10 @@ struct RouteCycleState
     // Set by an immediate stop, the end of a stop and a route taken over from
     // another station; the blink tick redraws the running routes and clears it.
     bool RouteRedrawPending = false;
+    // Number of the last route history notice; restarts at 0 with every run.
+    qint32 RouteNoticeCounter = 0;
+    // The route history file written last.
+    QString ArchiveFile;
 
     StartStopSeqRecord& Seq(int route)
     {
@@ -47,13 +54,6 @@ void PrepareRouteStep(PlantContext& plant, int routeNumber);
 void TickStartDelay(PlantContext& plant, int route);
 void TickStopDelay(PlantContext& plant, int route);
 void StepSequenceStart(PlantContext& plant, int route);
-
-// Route list selectors of DrawRoute.
-inline constexpr int DrawRouteEquipment = 4;
-
-// Redraws the equipment of route `route` (0-based) in `pictureState` and its
-// lines in `lineState`, and keeps the line state in the route record.
-void DrawRoute(PlantContext& plant, int route, int pictureState, int lineState, int flag, int list);
 
 // The bell-failure window "ОШИБКА ЗВОНКА", shown without waiting.
 void ShowBellFailure(PlantContext& plant);

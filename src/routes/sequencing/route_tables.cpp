@@ -39,9 +39,13 @@ void LoadRouteTable(Tables& tables, const Settings& settings)
     for (qint64 cell = 0; cell < cells; ++cell) {
         const qint64 offset = cell * RouteListPackedSize;
         // Unpacking reads missing bytes as zeros: a short file ends in empty variants.
-        tables.RouteVariants[size_t(cell)] = offset < data.size() ? UnpackRouteListRecord(QByteArrayView(data).sliced(
-                                                 offset, std::min<qint64>(RouteListPackedSize, data.size() - offset)))
-                                                                  : RouteListRecord {};
+        RouteListRecord record;
+        if (offset < data.size())
+            record = UnpackRouteListRecord(
+                QByteArrayView(data).sliced(offset, std::min<qint64>(RouteListPackedSize, data.size() - offset)));
+        // A count outside the list's room is cut to it, so no reader walks past it.
+        record.Count = qint16(record.ItemCount());
+        tables.RouteVariants[size_t(cell)] = record;
     }
 
     for (int r = 0; r < routes && size_t(r) < tables.Routes.size(); ++r) {

@@ -26,6 +26,21 @@ TEST(AddJournalMsg, BoundedNewestFirst)
     EXPECT_TRUE(journal[0].endsWith(QStringLiteral("   последнее")));
 }
 
+TEST(AddJournalMsg, EleventhLineDropsTheOldestOfTen)
+{
+    PlantFixture plant;
+    PlantContext ctx = plant.Context();
+    ASSERT_EQ(plant.settings.ShortLogFile_Num, 10);
+    for (int k = 1; k <= 11; ++k) {
+        plant.clock.SetNow(QDateTime(QDate(2024, 1, 15), QTime(10, 0, k)));
+        AddJournalMsg(ctx, QStringLiteral("строка %1").arg(k));
+    }
+    const QStringList& journal = plant.journal.RecentAlarms;
+    ASSERT_EQ(journal.size(), 10);
+    EXPECT_EQ(journal.first(), QStringLiteral("15.01.2024  10:00:11   строка 11"));
+    EXPECT_EQ(journal.last(), QStringLiteral("15.01.2024  10:00:02   строка 2"));
+}
+
 TEST(ShowFailureMsg, KeepsTheTextWithItsTime)
 {
     for (const char* project : { "elev", "dorv2" }) {

@@ -8,6 +8,7 @@
 #include "support/temp_station.h"
 #include "model/route_toolbar.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace granary {
@@ -61,6 +62,20 @@ TEST(RouteTables, VariantsAreReadRouteByRouteAndCountedToTheFirstEmptyOne)
     EXPECT_EQ(p.tables.RouteVariants[8], List({ 6 }));
 }
 
+TEST(RouteTables, StoredCountsOutsideTheListAreCut)
+{
+    RouteProject p(1, 1);
+    RouteListRecord wide = List({ 1, 2 });
+    wide.Count = 300;
+    RouteListRecord negative = List({ 3 });
+    negative.Count = -4;
+    ASSERT_TRUE(p.dir.WriteBytes(QStringLiteral("elev.pta"), PackRouteListRecord(wide) + PackRouteListRecord(negative)));
+    LoadRouteTable(p.tables, p.settings);
+    EXPECT_EQ(p.tables.RouteVariants[0].Count, 128);
+    EXPECT_EQ(p.tables.RouteVariants[1].Count, 0);
+    EXPECT_EQ(p.tables.Routes[0].ComplPathNum, 1);
+}
+
 TEST(RouteTables, MissingVariantFileGivesEmptyRoutes)
 {
     RouteProject p(2, 8191);
@@ -68,6 +83,7 @@ TEST(RouteTables, MissingVariantFileGivesEmptyRoutes)
     LoadRouteTable(p.tables, p.settings);
     EXPECT_EQ(p.tables.Routes[0].ComplPathNum, 0);
     EXPECT_EQ(p.tables.Routes[1].ComplPathNum, 0);
+    EXPECT_FALSE(QFileInfo::exists(p.dir.FilePath(QStringLiteral("elev.pta"))));  // not made by reading
 }
 
 TEST(RouteTables, GateSystemsListTheirGatesInSlotOrder)

@@ -1,0 +1,27 @@
+#pragma once
+// A route made visible on the mimic: each item of one of its lists in a state
+// picture, the lines attached to it and the lines that continue them in a line
+// mode.
+#include "routes/sequencing/route_lists.h"
+
+#include <QtGlobal>
+
+namespace granary {
+
+struct PlantContext;
+
+// The list of the route's equipment in flow order.
+inline constexpr int DrawRouteEquipment = RouteListSel::Equipment;
+
+// Draws list `list` (a route list selector) of route `route` (0-based): items
+// in picture state `pictureState`, their lines in `lineMode`; on list 1 the
+// flaps show their position picture when `flapFlag` is above 0. The line mode
+// is kept in the route's LineList.
+void DrawRoute(PlantContext& plant, int route, int pictureState, int lineMode, int flapFlag, int list);
+
+// Draws the lines that continue mimic line `line` (from 1), and theirs, in
+// `lineMode`; `depth` counts the links drawn since the chain began and ends
+// the chain past LineChainLimit, also when the lines link in a cycle.
+void DrawLineChain(PlantContext& plant, int line, int lineMode, int route, int& depth);
+
+}  // namespace granary

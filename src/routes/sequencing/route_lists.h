@@ -1,0 +1,52 @@
+#pragma once
+// The equipment lists of a route and the four operations the sequencer, the
+// route builder and the route toolbar share on them. A list is chosen by its
+// selector number:
+//   1 RouteList2, 2 RouteList1 (the two numbers are crossed), 3 RouteList3,
+//   4 Equipment (flow order), 5 SourceSilos, 6 StartOrder (against the flow),
+//   7 AspList, 8 Flaps, 9 LinkList2 for the searches and DrawList (the chosen
+//   variant) for marking and drawing. 0 and anything else name no list.
+#include "model/routes.h"
+
+#include <QtGlobal>
+
+namespace granary {
+
+struct PlantContext;
+struct Tables;
+
+namespace RouteListSel {
+inline constexpr int None = 0;
+inline constexpr int Equipment = 4;
+inline constexpr int SourceSilos = 5;
+inline constexpr int StartOrder = 6;
+inline constexpr int AspList = 7;
+inline constexpr int Flaps = 8;
+inline constexpr int Links = 9;
+}  // namespace RouteListSel
+
+// The list `selector` names for route `route` (0-based), nullptr for none or a
+// route outside the table. `forMarking` picks the selector-9 list of marking
+// and drawing.
+RouteListRecord* SelectRouteList(Tables& tables, int route, int selector, bool forMarking);
+
+// Position of the first item of the list that still needs work, or -1. Mode 1
+// looks for the next item to start, open or set to its position; mode 0 for
+// the next item to stop. The list's Head receives the code found (for a plain
+// machine its equipment index), 0 when none, or -1 when a machine was passed
+// over because an item linked to it runs.
+int FindNextRouteEquip(PlantContext& plant, int route, int selector, int mode);
+
+// Writes route status `status` into the run state of the list's items (the
+// last item of the start-order and aspiration lists excepted). An item that a
+// working route holds keeps RouteState 6.
+void MarkRouteEquip(Tables& tables, int route, int status, int selector);
+
+// Highest RouteState among the list's items, gate elements not counted; -1 for
+// selector 0.
+int MaxListEquipStatus(const Tables& tables, int route, int selector);
+
+// The codes of `a` whose equipment index no item of `b` has, in `a`'s order.
+RouteListRecord SubtractEquipList(const RouteListRecord& a, const RouteListRecord& b, qint32 codeBase);
+
+}  // namespace granary
