@@ -16,8 +16,13 @@ struct LogicRulesRunTest : ::testing::Test
     LogicRulesRunTest()
     {
         plant.cycle.CycleTimeMs = 500;
-        for (int i = 1; i <= 5; ++i)
-            plant.AddItem(i, 1, 1);
+        // Machines with a command and a feedback channel, so that a command shows.
+        for (int i = 1; i <= 5; ++i) {
+            EquipRecord& eq = plant.AddItem(i, 1, 1);
+            eq.ChanMask = 3;
+            eq.Chan[0] = { 0, 1, 1, qint16(2 * i) };
+            eq.Chan[1] = { 0, 1, 2, qint16(2 * i) };
+        }
     }
     EquipStateRecord& State(int i) { return plant.tables.EquipState[size_t(i)]; }
     void Off(std::initializer_list<const char*> texts)
