@@ -87,10 +87,11 @@ bool Fits16(qint64 v)
 
 }  // namespace
 
+// Left uninitialised: the stack is set up anew on every evaluation.
 struct RuleExpression::Slot
 {
-    int operand = -1;  // -1: a value an operator left
-    qint16 value = 0;
+    int operand;  // -1: a value an operator left
+    qint16 value;
 };
 
 RuleExpression::Operand RuleExpression::ParseOperand(const QString& token)
@@ -206,8 +207,6 @@ bool RuleExpression::Read(const Slot& slot, const RuleScope& scope, qint16 repai
     }
     const Operand& o = operands_[size_t(slot.operand)];
     const Tables& t = scope.tables;
-    const auto equipLimit = std::min<qsizetype>(qsizetype(t.EquipCount) + 1,
-        qsizetype(std::min(t.Equip.size(), t.EquipState.size())));
     switch (o.kind) {
     case OperandKind::Zero:
         value = 0;
@@ -233,7 +232,7 @@ bool RuleExpression::Read(const Slot& slot, const RuleScope& scope, qint16 repai
     default:
         break;
     }
-    if (o.a < 0 || o.a >= equipLimit) {
+    if (o.a < 0 || o.a > t.EquipCount || size_t(o.a) >= t.Equip.size() || size_t(o.a) >= t.EquipState.size()) {
         failure = "an item outside the equipment table";
         return false;
     }
@@ -283,12 +282,14 @@ bool RuleExpression::Read(const Slot& slot, const RuleScope& scope, qint16 repai
 RuleOutcome RuleExpression::Evaluate(const RuleScope& scope) const
 {
     Slot local[32];
-    std::vector<Slot> large;
-    Slot* stack = local;
-    if (depth_ > int(std::size(local))) {
-        large.resize(size_t(depth_));
-        stack = large.data();
-    }
+    if (depth_ <= int(std::size(local)))
+        return Run(scope, local);
+    std::vector<Slot> large(static_cast<size_t>(depth_));
+    return Run(scope, large.data());
+}
+
+RuleOutcome RuleExpression::Run(const RuleScope& scope, Slot* stack) const
+{
     int sp = 0;
     RuleOutcome out;
     auto fail = [&](const char* why) {

@@ -69,6 +69,7 @@ private:
     struct Slot;
 
     static Operand ParseOperand(const QString& token);
+    RuleOutcome Run(const RuleScope& scope, Slot* stack) const;
     bool Read(const Slot& slot, const RuleScope& scope, qint16 repairValue, qint16& value, const char*& failure) const;
 
     std::vector<Step> steps_;
