@@ -1,6 +1,7 @@
 // One full scan of a generated plant of 1023 slots with every element mode and
 // every equipment kind present, in demonstration mode. The scan runs inside a
-// main tick of 100 ms; it has to stay far below 1 ms.
+// main tick of 100 ms; it has to stay far below 1 ms. Every machine carries
+// one switch-off and one switch-on rule; the run without rules shows their cost.
 #include "engine/dispatch.h"
 #include "engine/scan_cycle.h"
 #include "model/link_indicators.h"
@@ -19,7 +20,7 @@ constexpr int Slots = 1023;
 
 struct GeneratedPlant : PlantParts
 {
-    GeneratedPlant()
+    explicit GeneratedPlant(bool withRules = true)
     {
         tables.EquipCount = Slots;
         tables.EquipCodeBase = 1024;
@@ -58,6 +59,18 @@ struct GeneratedPlant : PlantParts
                 tables.EquipState[static_cast<size_t>(i)].BellTimer = 1 << 30;
             }
         }
+        // Stop a machine when the one it feeds stops; start it when the one
+        // it feeds runs and its controller reports ready.
+        for (int i = 1; withRules && i <= Slots; ++i) {
+            if (tables.Equip[static_cast<size_t>(i)].Mode != 1)
+                continue;
+            const int fed = i % Slots + 1;
+            const QString n = QString::number(i);
+            rules.SwitchOffRules << n << QString() << QStringLiteral("eqp(%1) !").arg(fed) << QStringLiteral("5");
+            rules.SwitchOnRules << n << QString()
+                                << QStringLiteral("eqp(%1) cob(%2,1,1) &").arg(fed).arg(1 + i % 31)
+                                << QStringLiteral("10");
+        }
         for (int c = 0; c < 31; ++c)
             for (int d = 0; d < 8; ++d)
                 tables.Images.InputWords(c, d) = (c * 131 + d * 17) & 0xFF;
@@ -89,6 +102,19 @@ void BM_FullScan1023Slots(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * Slots);
 }
 BENCHMARK(BM_FullScan1023Slots)->Unit(benchmark::kMicrosecond);
+
+void BM_FullScan1023SlotsNoRules(benchmark::State& state)
+{
+    GeneratedPlant plant(false);
+    PlantContext ctx = plant.Context();
+    ElementProcessors processors;
+    for (auto _ : state) {
+        RunScanCycle(ctx, processors);
+        benchmark::DoNotOptimize(plant.tables.EquipState.data());
+    }
+    state.SetItemsProcessed(state.iterations() * Slots);
+}
+BENCHMARK(BM_FullScan1023SlotsNoRules)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace granary

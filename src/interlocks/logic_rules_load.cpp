@@ -5,9 +5,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <algorithm>
 #include <array>
 
 namespace granary {
+
+Q_LOGGING_CATEGORY(lcRuleFiles, "granary.rules.files")
 
 namespace {
 
@@ -30,7 +34,7 @@ QStringList SplitLines(const QByteArray& data)
 
 }  // namespace
 
-bool ReadLogicRuleFile(const QString& path, QStringList& rules)
+bool ReadLogicRuleFile(const QString& path, QStringList& rules, QStringList* dropped)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -38,20 +42,35 @@ bool ReadLogicRuleFile(const QString& path, QStringList& rules)
     const QStringList lines = SplitLines(file.readAll());
     static const std::array<QString, 4> prefixes
         = { QStringLiteral("n:"), QStringLiteral("s:"), QStringLiteral("c:"), QStringLiteral("t:") };
-    for (qsizetype first = 0; first + 4 <= lines.size(); first += 4) {
-        std::array<QString, 4> texts;
-        int matched = 0;
-        for (int k = 0; k < 4; ++k) {
-            const QString& line = lines.at(first + k);
-            // Case-sensitive and untrimmed: the engineering tools write exactly this.
-            if (line.size() > 2 && line.startsWith(prefixes[size_t(k)])) {
-                texts[size_t(k)] = line.mid(2);
-                ++matched;
-            }
-        }
-        if (matched != 4)
+    // Case-sensitive and untrimmed: the engineering tools write exactly this.
+    auto hasPrefix = [&](qsizetype line, int k) {
+        const QString& text = lines.at(line);
+        return text.size() > 2 && text.startsWith(prefixes[size_t(k)]);
+    };
+    const qsizetype count = lines.size();
+    qsizetype first = 0;
+    while (first < count) {
+        bool whole = first + 4 <= count;
+        for (int k = 0; whole && k < 4; ++k)
+            whole = hasPrefix(first + k, k);
+        if (whole) {
+            rules << lines.at(first).mid(2) << lines.at(first + 1).mid(2) << lines.at(first + 2).mid(2).toLower()
+                  << lines.at(first + 3).mid(2);
+            first += 4;
             continue;
-        rules << texts[0] << texts[1] << texts[2].toLower() << texts[3];
+        }
+        // A broken group costs only itself: the next group starts at the next number line.
+        qsizetype next = first + 1;
+        while (next < count && !lines.at(next).startsWith(prefixes[0]))
+            ++next;
+        const bool blankOnly = std::all_of(lines.begin() + first, lines.begin() + next,
+            [](const QString& line) { return line.trimmed().isEmpty(); });
+        if (dropped && !blankOnly)
+            *dropped << QStringLiteral("%1: lines %2 to %3 are not a rule group and were skipped")
+                            .arg(QFileInfo(path).fileName())
+                            .arg(first + 1)
+                            .arg(next);
+        first = next;
     }
     return true;
 }
@@ -60,12 +79,19 @@ void LoadLogicRules(const QString& projectBase, LogicRules& rules)
 {
     if (projectBase.isEmpty())
         return;
-    const QString off = FindFileCaseInsensitive(projectBase + QStringLiteral("_switchOff.lgc"));
-    if (QFileInfo::exists(off) && !ReadLogicRuleFile(off, rules.SwitchOffRules))
-        return;
-    const QString on = FindFileCaseInsensitive(projectBase + QStringLiteral("_switchOn.lgc"));
-    if (QFileInfo::exists(on))
-        ReadLogicRuleFile(on, rules.SwitchOnRules);
+    QStringList reports;
+    auto load = [&](const QString& suffix, QStringList& list) {
+        const QString path = FindFileCaseInsensitive(projectBase + suffix);
+        // A missing file is a project without such rules; an unreadable one
+        // does not keep the other file from loading.
+        if (QFileInfo::exists(path) && !ReadLogicRuleFile(path, list, &reports))
+            reports << QStringLiteral("%1: the file cannot be read").arg(QFileInfo(path).fileName());
+    };
+    load(QStringLiteral("_switchOff.lgc"), rules.SwitchOffRules);
+    load(QStringLiteral("_switchOn.lgc"), rules.SwitchOnRules);
+    for (const QString& text : reports)
+        qCWarning(lcRuleFiles).noquote() << text;
+    rules.Reports << reports;
 }
 
 }  // namespace granary
