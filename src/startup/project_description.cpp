@@ -1,5 +1,7 @@
 #include "startup/project_description.h"
 
+#include "model/plan_capacity.h"
+
 #include <QRegularExpression>
 
 #include <limits>
@@ -59,6 +61,7 @@ private:
     QString Line(const QStringList& words);
     QString Picture(const QStringList& words);
     QString Workplace(const QStringList& words);
+    QString Route(const QStringList& words);
 
     StationProject& p_;
     bool started_ = false;
@@ -217,6 +220,8 @@ QString Reader::Statement(const QStringList& words)
         return Line(words);
     if (keyword == QLatin1String("item"))
         return Item(words);
+    if (keyword == QLatin1String("route"))
+        return Route(words);
     return QStringLiteral("unknown statement \"%1\"").arg(keyword);
 }
 
@@ -235,6 +240,37 @@ QString Reader::Workplace(const QStringList& words)
         else
             return Bad(key, value);
     }
+    return {};
+}
+
+QString Reader::Route(const QStringList& words)
+{
+    const qint64 routes = qint64(p_.RouteVariants.size());
+    const auto n = words.size() == 3 && routes > 0 ? Integer(words[1], 1, routes) : std::nullopt;
+    if (!n || !words[2].startsWith(QLatin1String("items=")))
+        return QStringLiteral("route takes a route number 1..%1 and items=").arg(routes);
+    // The codes depend on the slot capacity, so it cannot change after them.
+    itemsSeen_ = true;
+    const qint32 base = CapacityFromCode(p_.PlanHeader.CapacityCode).Value.value_or(PlanCapacity {}).EquipCodeBase;
+    const qint64 capacity = qint64(p_.Equip.size()) - 1;
+    const QString value = words[2].mid(6);
+    const QStringList parts = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (parts.isEmpty() || parts.size() > RouteListCapacity)
+        return QStringLiteral("a route variant holds 1 to %1 items").arg(RouteListCapacity);
+    RouteListRecord variant;
+    for (const QString& part : parts) {
+        const QStringList indexAndPosition = part.split(QLatin1Char(':'));
+        const auto index = Integer(indexAndPosition[0], 1, capacity);
+        const auto position = indexAndPosition.size() == 1
+            ? std::optional<qint64>(0)
+            : (indexAndPosition.size() == 2 ? Integer(indexAndPosition[1], 0, 3) : std::nullopt);
+        if (!index || !position)
+            return Bad(QStringLiteral("items"), part);
+        if (p_.Equip[size_t(*index)].InUse == 0)
+            return QStringLiteral("route item %1 is not described").arg(*index);
+        variant.Items[size_t(variant.Count++)] = qint16(EquipCode(qint32(*index), qint32(*position), base));
+    }
+    p_.RouteVariants[size_t(*n - 1)].push_back(variant);
     return {};
 }
 

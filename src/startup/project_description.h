@@ -20,6 +20,12 @@
 //   line [colour=<r>,<g>,<b>] points=<x>,<y>;<x>,<y>[;...]
 //                                 mimic line; lines are numbered 1, 2, ... in order
 //   item <index> mode=<m> kind=<k> at=<left>,<top> [key=value ...]
+//   route <n> items=<i>[:<position>],...
+//                                 one stored variant of route n (1..routes),
+//                                 its variants numbered 0, 1, ... in order;
+//                                 the described items in flow order from the
+//                                 source to the destination, each with its
+//                                 position 0..3 (the flap outlet a route sets)
 //
 // Keys of an item (slot fields in brackets):
 //   size=<w>x<h> (PicWidth, PicHeight)  name="..." (Name)  tech="..." (TechNum)

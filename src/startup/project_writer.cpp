@@ -170,6 +170,31 @@ bool WriteMimicLineFiles(const QString& projectBase, const MimicLineTable& lines
         && SaveBytes(projectBase + QStringLiteral(".lin"), lin, error);
 }
 
+int StationProject::RouteVariantCount() const
+{
+    size_t most = 0;
+    for (const auto& variants : RouteVariants)
+        most = std::max(most, variants.size());
+    return most == 0 ? 0 : int(most) - 1;
+}
+
+bool WriteRouteVariantFiles(const QString& projectBase, const StationProject& project, QString* error)
+{
+    const int variantCount = project.RouteVariantCount();
+    QStringList pre;
+    for (int k = 0; k < 15; ++k)
+        pre << QString();
+    pre << QString::number(variantCount);
+    QByteArray pta;
+    const RouteListRecord empty;
+    for (const auto& variants : project.RouteVariants) {
+        for (int v = 0; v <= variantCount; ++v)
+            pta += PackRouteListRecord(size_t(v) < variants.size() ? variants[size_t(v)] : empty);
+    }
+    return SaveBytes(projectBase + QStringLiteral(".pre"), TextBytes(pre), error)
+        && SaveBytes(projectBase + QStringLiteral(".pta"), pta, error);
+}
+
 QString StationProject::ProjectFile(const QString& suffix) const
 {
     return DataFolder + QLatin1Char('/') + ProjectName + suffix;
@@ -363,6 +388,7 @@ StationProject MinimalStationProject(const QString& projectName, int routeCount)
         workplace.LabelWidth = 500;
     }
 
+    p.RouteVariants.resize(size_t(std::max(routeCount, 0)));
     p.PlanHeader.PlanPresent = 1;
     SizePlan(p, 511);
     return p;
@@ -503,6 +529,10 @@ bool WriteStationFolder(const QString& folder, const StationProject& project, QS
         if (!SaveBytes(projectBase + QStringLiteral(".tol"), tol, error))
             return false;
     }
+    const bool anyVariant = std::any_of(project.RouteVariants.begin(), project.RouteVariants.end(),
+        [](const auto& variants) { return !variants.empty(); });
+    if (anyVariant && !WriteRouteVariantFiles(projectBase, project, error))
+        return false;
     for (const auto& [name, look] : project.Pictures) {
         if (!SaveBytes(root + project.BmpFolder + QLatin1Char('/') + name, PictureBytes(look), error))
             return false;

@@ -6,6 +6,7 @@
 // tests' station builder and the benchmarks make their stations with it.
 #include "model/equip_record.h"
 #include "model/mimic_lines_table.h"
+#include "model/routes.h"
 #include "model/route_toolbar.h"
 
 #include <QByteArray>
@@ -55,6 +56,11 @@ struct StationProject
     std::array<ByteAddrRecord, BellExtraOutputs> BellExtra {};
     std::array<ToolbarRecord, ToolbarRecords> Toolbar {};  // workplace n in entry n - 1
     std::map<QString, PictureLook> Pictures;  // by file name inside BmpFolder
+    // Stored variants of route n in entry n - 1, each a list of equipment
+    // codes from source to destination. With no variant at all neither the
+    // variant table nor its count file is written, so the station keeps the
+    // editor's default of no table.
+    std::vector<std::vector<RouteListRecord>> RouteVariants;
 
     // A binary file is left out when its switch is off.
     bool WritePlan = true;
@@ -62,6 +68,9 @@ struct StationProject
     bool WriteBellExtra = true;
     bool WriteToolbar = true;
 
+    // Highest variant index the variant table holds: the most variants of a
+    // route, less one.
+    int RouteVariantCount() const;
     // Path of a project file in the station folder: "DATA/<project><suffix>".
     QString ProjectFile(const QString& suffix) const;
 };
@@ -95,6 +104,12 @@ void SizePlan(StationProject& project, qint32 capacityCode);
 // Adds a mimic line between every pair of neighbouring slots up to 512
 // lines. The plan is sized to fit.
 void AddGeneratedPlant(StationProject& project, int slotCount);
+
+// `<projectBase>.pre` (the variant count on line 16, after 15 lines the
+// station passes over) and `<projectBase>.pta` (variant v of route r in
+// record r x (count + 1) + v, empty variants zero); false with the reason
+// in `error` when a file cannot be written.
+bool WriteRouteVariantFiles(const QString& projectBase, const StationProject& project, QString* error = nullptr);
 
 // Writes every file of the project into `folder` (created when missing).
 // False, with the reason in `error`, at the first file that cannot be written.
