@@ -115,6 +115,34 @@ TEST_F(DemoProjectTest, TheStartUpRunsToItsTimersWithoutAMessage)
     EXPECT_EQ(s->runtime.elements.Created(), InUse());
     EXPECT_EQ(s->runtime.elements.Segments.empty(), false);
     EXPECT_TRUE(s->runtime.cycle.CycleEnabled);
+
+    // The routes: every variant as described, in the cell the station reads.
+    ASSERT_EQ(s->tables.RouteCount, 4);
+    const int variants = s->settings.RouteVariantCount + 1;
+    EXPECT_EQ(variants, 2);
+    const qint16 expectedVariants[] = { 1, 2, 1, 1 };
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(s->tables.Routes[size_t(r)].ComplPathNum, expectedVariants[r]) << "route " << r + 1;
+        for (int v = 0; v < expectedVariants[r]; ++v)
+            EXPECT_EQ(s->tables.RouteVariants[size_t(r * variants + v)], project.RouteVariants[size_t(r)][size_t(v)])
+                << "route " << r + 1 << " variant " << v;
+        const ToolbarRecord& workplace = s->tables.Toolbars.Toolbars[size_t(r)];
+        EXPECT_EQ(workplace.Label.trimmed(), QStringLiteral("M%1").arg(r + 1));
+        EXPECT_EQ(workplace.Name.trimmed(), project.Toolbar[size_t(r)].Name);
+    }
+    // Route 1 runs from the intake pit over the rotating pipe into silo 1,
+    // with flap 1 on its second outlet (code base 512 for 511 slots).
+    const RouteListRecord& intake = s->tables.RouteVariants[0];
+    ASSERT_EQ(intake.Count, 11);
+    EXPECT_EQ(intake.Items[0], 1);
+    EXPECT_EQ(intake.Items[3], 4 + 2 * 512);
+    EXPECT_EQ(intake.Items[10], 18);
+    // Route 3 passes the separator, whose aspiration fan comes with it.
+    const RouteListRecord& cleaning = s->tables.RouteVariants[size_t(2 * variants)];
+    EXPECT_NE(std::find(cleaning.Items.begin(), cleaning.Items.begin() + cleaning.Count, 5),
+        cleaning.Items.begin() + cleaning.Count);
+    EXPECT_EQ(s->tables.Equip[5].AspLinks[0], 6);
+    EXPECT_EQ(s->tables.Equip[6].Mode, 5);
 }
 
 TEST(ProjectDescriptionTest, ItemFieldsReachTheSlot)
@@ -172,6 +200,11 @@ TEST(ProjectDescriptionTest, AFaultyStatementNamesItsLine)
         { "project p\nitem 1 mode=4 kind=22 at=0,0 chan12=1.1.1", "line 2: bad value of chan12" },
         { "project p\nitem 1 name=\"open", "line 2: unclosed quote" },
         { "project p\ncontrol \"[НЕТ]\" 1", "line 2: control.ini has no section" },
+        { "project p routes=2\nroute 3 items=1", "line 2: route takes a route number 1..2" },
+        { "project p\nroute 1 items=1", "line 2: route item 1 is not described" },
+        { "project p\nitem 1 mode=4 kind=22 at=0,0\nroute 1 items=1:4", "line 3: bad value of items" },
+        { "project p\nitem 1 mode=4 kind=22 at=0,0\nroute 1 items=1\ncapacity 1023",
+            "line 4: capacity must come before" },
         { "# nothing\n", "the description is empty" },
     };
     for (const Case& c : cases) {
