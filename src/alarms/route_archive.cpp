@@ -5,6 +5,7 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "util/clock.h"
+#include "util/cp1251.h"
 #include "util/file_lookup.h"
 #include "util/ole_date.h"
 #include "util/packed.h"
@@ -26,6 +27,54 @@ QString EnterExitText(qint16 kind)
     return {};
 }
 
+QString KindText(qint16 kind, const QString& zero, const QString& one)
+{
+    return kind == 0 ? zero : kind == 1 ? one : QString();
+}
+
+QString RouteAlarmHead(qint16 kind, qint16 routeNumber)
+{
+    if (kind != 0 && kind != 1)
+        return {};
+    return QStringLiteral("АВАРИЯ( М") + QString::number(routeNumber) + QStringLiteral("):");
+}
+
+// Finds or makes the day file (or continuation) that takes the next record;
+// its count, and its path in `archiveFile`.
+qint16 OpenDayTextArchive(
+    const FolderSettings& folders, const QDateTime& now, const QString& dayName, QString& archiveFile)
+{
+    if (folders.ArchivePath.isEmpty())
+        return -1;
+    QDir().mkpath(folders.ArchivePath);
+    int count = -1;
+    AppendToDayArchive(
+        folders.ArchivePath, dayName, ArchiveRecordLimit, folders.LogPath, now, [&](const QString& path) {
+            archiveFile = path;
+            QFile file(path);
+            if (file.exists()) {
+                count = DayFileCount(path);
+                return count >= 0;
+            }
+            if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(2, '\0')) != 2)
+                return false;
+            count = 0;
+            return true;
+        });
+    return qint16(count);
+}
+
+// Appends `text` as the next record of the day's text archive `dayName`.
+bool WriteDayTextRecord(
+    const FolderSettings& folders, const QDateTime& now, const QString& dayName, const QString& text)
+{
+    if (folders.ArchivePath.isEmpty())
+        return false;
+    QDir().mkpath(folders.ArchivePath);
+    return AppendToDayArchive(folders.ArchivePath, dayName, ArchiveRecordLimit, folders.LogPath, now,
+        [&](const QString& path) { return AppendRouteArchiveRecordTo(path, text); });
+}
+
 QString At(const std::vector<QString>& texts, qint16 r)
 {
     return r >= 0 && size_t(r) < texts.size() ? texts[size_t(r)] : QString();
@@ -37,8 +86,8 @@ QString RouteRecordText(Tables& t, const QDateTime& now, const QString& operator
     const QString time = FormatTime(now.time());
     if (size_t(r) < t.RouteArchTexts4.size())
         t.RouteArchTexts4[size_t(r)] = time + QLatin1Char('/');
-    return head + QString::number(r + 1) + QStringLiteral(":/") + time + QStringLiteral("//")
-        + At(t.RouteArchTexts, r) + QLatin1Char('/') + At(t.RouteArchTexts2, r) + QLatin1Char('/') + operatorName;
+    return head + QString::number(r + 1) + QStringLiteral(":/") + time + QStringLiteral("//") + At(t.RouteArchTexts, r)
+        + QLatin1Char('/') + At(t.RouteArchTexts2, r) + QLatin1Char('/') + operatorName;
 }
 
 }  // namespace
@@ -50,7 +99,9 @@ QString RouteArchiveName(const QDate& day)
 
 QString SensorRepairArchiveName(const QDate& day)
 {
-    return FormatDate(day).replace(QLatin1Char('.'), QStringLiteral("__")).replace(QLatin1Char('/'), QStringLiteral("__"));
+    return FormatDate(day)
+        .replace(QLatin1Char('.'), QStringLiteral("__"))
+        .replace(QLatin1Char('/'), QStringLiteral("__"));
 }
 
 bool AppendRouteArchiveRecord(const QString& archivePath, const QDate& day, const QString& text)
@@ -86,11 +137,71 @@ bool AppendRouteArchiveRecordTo(const QString& path, const QString& text)
 
 bool WriteRouteArchiveRecord(const FolderSettings& folders, const QDateTime& now, const QString& text)
 {
-    if (folders.ArchivePath.isEmpty())
+    return WriteDayTextRecord(folders, now, RouteArchiveName(now.date()), text);
+}
+
+qint16 ArchCounter(const FolderSettings& folders, const QDateTime& now, QString& archiveFile)
+{
+    return OpenDayTextArchive(folders, now, RouteArchiveName(now.date()), archiveFile);
+}
+
+qint16 ArchSensorCounter(const FolderSettings& folders, const QDateTime& now, QString& archiveFile)
+{
+    return OpenDayTextArchive(folders, now, SensorRepairArchiveName(now.date()), archiveFile);
+}
+
+bool ArchRouteAlarm(const Tables& tables, const FolderSettings& folders, const Clock& clock,
+    const QString& operatorName, qint16 kind, qint16 routeNumber, qint16 equipIndex)
+{
+    const QDateTime now = clock.Now();
+    const QString name = equipIndex >= 0 && size_t(equipIndex) < tables.Equip.size()
+        ? tables.Equip[size_t(equipIndex)].Name
+        : QString();
+    return WriteRouteArchiveRecord(folders, now,
+        RouteAlarmHead(kind, routeNumber) + QLatin1Char('/') + FormatTime(now.time()) + QStringLiteral("//")
+            + name.leftJustified(32, QLatin1Char(' '), true) + QLatin1Char('/') + QString(14, QLatin1Char('*'))
+            + QLatin1Char('/') + operatorName);
+}
+
+bool ArchEventText(
+    const FolderSettings& folders, const Clock& clock, const QString& operatorName, const QString& text, qint16 number)
+{
+    const QDateTime now = clock.Now();
+    const QString t = FormatTime(now.time());
+    const QString n = number == 0 ? QString() : QString::number(number);
+    if (!WriteRouteArchiveRecord(
+            folders, now, text + QLatin1Char('/') + t + QStringLiteral("//") + n + QStringLiteral("//") + operatorName))
         return false;
-    QDir().mkpath(folders.ArchivePath);
-    return AppendToDayArchive(folders.ArchivePath, RouteArchiveName(now.date()), ArchiveRecordLimit, folders.LogPath,
-        now, [&](const QString& path) { return AppendRouteArchiveRecordTo(path, text); });
+    AppendLogLine(folders.LogPath, now, text + t + QLatin1Char('/'), 1);
+    return true;
+}
+
+bool ArchSensorRepair(const FolderSettings& folders, const Clock& clock, const QString& operatorName, qint16 kind,
+    const QString& equipName, const QString& sensorName)
+{
+    const QDateTime now = clock.Now();
+    const QString k
+        = KindText(kind, QStringLiteral("ДАТЧ. ПОСТАВЛЕН В РЕМОНТ"), QStringLiteral("ДАТЧ. СНЯТ С РЕМОНТА"));
+    return WriteDayTextRecord(folders, now, SensorRepairArchiveName(now.date()),
+        k + QLatin1Char('/') + FormatDate(now.date()) + QStringLiteral("  ") + FormatTime(now.time())
+            + QStringLiteral("//") + equipName + QLatin1Char('/') + sensorName + QLatin1Char('/') + operatorName);
+}
+
+bool ArchCounters(const FolderSettings& folders, const QString& line)
+{
+    if (folders.ArchivePath.isEmpty() || !QDir().mkpath(folders.ArchivePath))
+        return false;
+    QFile file(FindFileCaseInsensitive(JoinPath(folders.ArchivePath, QStringLiteral("счетчики.txt"))));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QByteArray bytes = ToCp1251(line) + QByteArrayLiteral("\r\n");
+    return file.write(bytes) == bytes.size();
+}
+
+bool ArchCounters(const FolderSettings& folders, qint32 value)
+{
+    const QString number = QString::number(value);
+    return ArchCounters(folders, (value < 0 ? number : QLatin1Char(' ') + number) + QLatin1Char(' '));
 }
 
 void ArchProgramEnterExit(const FolderSettings& folders, const Clock& clock, const QString& operatorName, qint16 kind)
@@ -104,15 +215,16 @@ void ArchProgramEnterExit(const FolderSettings& folders, const Clock& clock, con
     AppendLogLine(folders.LogPath, now, k + t + QLatin1Char('/'), 1);
 }
 
-void ArchRouteStarted(Tables& tables, const FolderSettings& folders, const Clock& clock, const QString& operatorName,
-    qint16 r)
+void ArchRouteStarted(
+    Tables& tables, const FolderSettings& folders, const Clock& clock, const QString& operatorName, qint16 r)
 {
     if (r < 0 || size_t(r) >= tables.Routes.size())
         return;
     const QDateTime now = clock.Now();
     RouteRecord& route = tables.Routes[size_t(r)];
     ++route.CountPanel;
-    WriteRouteArchiveRecord(folders, now, RouteRecordText(tables, now, operatorName, r, QStringLiteral("ЗАПУЩЕН МАРШРУТ")));
+    WriteRouteArchiveRecord(
+        folders, now, RouteRecordText(tables, now, operatorName, r, QStringLiteral("ЗАПУЩЕН МАРШРУТ")));
     const QString n = QString::number(r + 1);
     // The trailing CR LF leaves an empty line after the start in the log.
     AppendLogLine(folders.LogPath, now,
