@@ -196,9 +196,12 @@ private:
                 s_.*flags[k] = v.Semicolons() >= k + 3 && SetTrue(v.Piece(k + 4));
             Store(CInt(*count), s_.RouteCount);
             // The run state, the toolbar and the shared route records hold 24
-            // routes: a larger count would overrun them all.
-            if (s_.RouteCount > MaxRouteCount)
+            // routes: a larger count would overrun them all. A refused count
+            // is not kept, so nothing reads routes the tables do not hold.
+            if (s_.RouteCount > MaxRouteCount) {
+                s_.RouteCount = 0;
                 return Fail(QStringLiteral("ОШИБКА В ФАЙЛЕ control.ini ! МАРШРУТОВ БОЛЬШЕ 24! РАБОТА НЕВОЗМОЖНА!"));
+            }
             if (s_.RouteCount != 0)
                 AllocRouteArrays(station_.tables, s_.RouteCount, s_);
             return true;

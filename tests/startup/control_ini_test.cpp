@@ -562,6 +562,7 @@ TEST(ControlIni, MoreThanTwentyFourRoutesEndTheProgram)
     EXPECT_EQ(h.dialogs.Texts(), QStringList { "ОШИБКА В ФАЙЛЕ control.ini ! МАРШРУТОВ БОЛЬШЕ 24! РАБОТА НЕВОЗМОЖНА!" });
     EXPECT_TRUE(h.end.Ended());
     EXPECT_TRUE(h.station.tables.Routes.empty());
+    EXPECT_EQ(h.station.settings.RouteCount, 0);  // the refused count is not kept
 }
 
 TEST(PreFile, LineSixteenGivesTheVariantCount)
