@@ -8,8 +8,8 @@
 #include "util/ole_date.h"
 #include "util/packed.h"
 #include "util/vb.h"
+#include "util/atomic_file.h"
 
-#include <QSaveFile>
 
 namespace granary {
 
@@ -74,11 +74,7 @@ void SaveStatusHistory(PlantContext& plant)
     if (plant.settings.DataPath.isEmpty() || plant.tables.EquipCount < 1)
         return;
     const QByteArray data = PackStatusHistory(plant.tables, ToOleDate(plant.clock.Now()));
-    QSaveFile file(FindFileCaseInsensitive(JoinPath(plant.settings.DataPath, QStringLiteral("HistStatus.dt"))));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(data);
-    file.commit();
+    ReplaceFileAtomically(FindFileCaseInsensitive(JoinPath(plant.settings.DataPath, QStringLiteral("HistStatus.dt"))), data);
 }
 
 }  // namespace granary

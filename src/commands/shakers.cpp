@@ -7,9 +7,9 @@
 #include "util/cp1251.h"
 #include "util/file_lookup.h"
 #include "util/vb.h"
+#include "util/atomic_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 #include <cmath>
 #include <limits>
@@ -181,11 +181,7 @@ bool SaveShakeConfig(ShakerTable& table, const QString& programFolder, const Sha
 {
     // The file ends in one empty line.
     const QString text = BuildShakeConfigText(dialog) + CrLf;
-    QSaveFile file(ShakeFilePath(programFolder));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(ToCp1251(text));
-    if (!file.commit())
+    if (!ReplaceFileAtomically(ShakeFilePath(programFolder), ToCp1251(text)))
         return false;
     // The table takes what a load of the new file would give, so that file and
     // memory agree.

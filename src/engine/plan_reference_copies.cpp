@@ -7,10 +7,10 @@
 #include "util/ole_date.h"
 #include "util/text_trim.h"
 #include "util/vb.h"
+#include "util/atomic_file.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <limits>
 
 namespace granary {
@@ -63,11 +63,7 @@ bool MakeRefFile(const Tables& t, const QString& refFolder, qint32 n)
     data.reserve(qsizetype(slots) * PlanRecordSize);
     for (size_t k = 0; k < slots; ++k)
         data += PackEquipRecord(t.Equip[k]);
-    QSaveFile file(CopyPath(refFolder, n));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(data);
-    return file.commit();
+    return ReplaceFileAtomically(CopyPath(refFolder, n), data);
 }
 
 bool CompareRefFile(Tables& t, const QString& refFolder, qint32 n, const QString& towPath, const QDateTime& now)

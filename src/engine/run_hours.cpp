@@ -14,10 +14,10 @@
 #include "util/ole_date.h"
 #include "util/packed.h"
 #include "util/text_trim.h"
+#include "util/atomic_file.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <limits>
 
 namespace granary {
@@ -118,11 +118,7 @@ bool WriteRunHoursFile(const QString& path, const std::vector<RunHoursRecord>& r
         data.append(QByteArray(needed - data.size(), '\0'));
     for (size_t i = withHeader ? 0 : 1; i < records.size(); ++i)
         data.replace(qsizetype(i) * RunHoursRecordSize, RunHoursRecordSize, PackRunHoursRecord(records[i]));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(data);
-    return file.commit();
+    return ReplaceFileAtomically(path, data);
 }
 
 void ReadTimeOfWork(Tables& t, RunHoursState& state, const QString& projectBase, const QString& programFolder, const QDateTime& now)

@@ -3,9 +3,9 @@
 #include "model/equip_kinds.h"
 #include "util/file_lookup.h"
 #include "util/text_trim.h"
+#include "util/atomic_file.h"
 
 #include <QDomDocument>
-#include <QSaveFile>
 
 namespace granary {
 
@@ -60,11 +60,8 @@ bool WriteNameEquipXml(const QString& programFolder, const QString& projectName,
         AddElement(doc, device, QStringLiteral("DeviceId"), QString::number(i));
         AddElement(doc, device, QStringLiteral("EquipName"), TrimWhiteSpace(equip[i].Name));
     }
-    QSaveFile file(FindFileCaseInsensitive(programFolder + QStringLiteral("/NameEquip.xml")));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(doc.toByteArray(2));
-    return file.commit();
+    return ReplaceFileAtomically(
+        FindFileCaseInsensitive(programFolder + QStringLiteral("/NameEquip.xml")), doc.toByteArray(2));
 }
 
 }  // namespace granary

@@ -5,9 +5,9 @@
 #include "util/file_lookup.h"
 #include "util/ole_date.h"
 #include "util/text_trim.h"
+#include "util/atomic_file.h"
 
 #include <QDomDocument>
-#include <QSaveFile>
 #include <QSet>
 #include <algorithm>
 
@@ -54,11 +54,8 @@ bool WriteTimeWorkXml(const QString& programFolder, const QString& projectName, 
             switchings ? QStringLiteral("counter") : QStringLiteral("minutes"));
         root.appendChild(device);
     }
-    QSaveFile file(FindFileCaseInsensitive(programFolder + QStringLiteral("/TimeWorkDevice.xml")));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(doc.toByteArray(2));
-    return file.commit();
+    return ReplaceFileAtomically(
+        FindFileCaseInsensitive(programFolder + QStringLiteral("/TimeWorkDevice.xml")), doc.toByteArray(2));
 }
 
 }  // namespace granary

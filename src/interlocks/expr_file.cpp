@@ -3,6 +3,7 @@
 #include "model/tables.h"
 #include "util/cp1251.h"
 #include "util/vb.h"
+#include "util/atomic_file.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -82,11 +83,7 @@ bool CExprFile::Save(const std::vector<Record>& records) const
         }
     }
     // Replaced whole, so a reader never meets half a record.
-    QSaveFile file(file_);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(data);
-    return file.commit();
+    return ReplaceFileAtomically(file_, data);
 }
 
 void CExprFile::Take(const Record& r)

@@ -2,10 +2,10 @@
 
 #include "util/file_lookup.h"
 #include "util/packed.h"
+#include "util/atomic_file.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace granary {
 
@@ -17,14 +17,6 @@ const QString NewSuffix = QStringLiteral(".sen_new");
 
 // Invalid records are named one per line up to this many; the rest are counted.
 constexpr int InvalidLinesShown = 10;
-
-template <class Archive, class Chan> void ChanFields(Archive& a, Chan& c)
-{
-    a.I16(c.Flags);
-    a.I16(c.Controller);
-    a.I16(c.Card);
-    a.I16(c.Channel);
-}
 
 template <class Archive, class Record> void SensorFields(Archive& a, Record& r)
 {
@@ -63,19 +55,6 @@ std::optional<QByteArray> ReadWhole(const QString& path)
     return file.readAll();
 }
 
-// A file the other stations may open at any time appears whole or not at all.
-bool ReplaceWhole(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 // Writes `block` (whole records) from record `firstNumber` on. The file keeps
 // its other records; a short one is first filled with `blank` records up to
 // `recordCount`, from its last whole record on, so no reader meets a cut record.
@@ -87,7 +66,7 @@ bool WriteRecordsInPlace(const QString& path, int size, qint64 recordCount, cons
     if (!QFileInfo(path).isFile()) {
         QByteArray image = blank.repeated(fullSize / size);
         image.replace(offset, block.size(), block);
-        return ReplaceWhole(path, image);
+        return ReplaceFileAtomically(path, image);
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
@@ -321,7 +300,7 @@ SensorLoadReport LoadSensorTables(const QString& projectBase, int equipCount, Se
                 }
             }
             converted = true;
-            if (ReplaceWhole(senPath, SensorImage(sensors))) {
+            if (ReplaceFileAtomically(senPath, SensorImage(sensors))) {
                 report.NewFileConverted = true;
                 report.Lines << QStringLiteral("ДАТЧИКИ: ФАЙЛ %1 ПРЕОБРАЗОВАН В %2").arg(rw.File(NewSuffix), rw.File(SenSuffix));
             } else {
@@ -343,7 +322,7 @@ SensorLoadReport LoadSensorTables(const QString& projectBase, int equipCount, Se
             if (report.FirstMissingSensorRecord != 0)
                 rw.Short(SenSuffix, report.FirstMissingSensorRecord);
             rw.Invalid(SenSuffix, report.InvalidSensorRecords);
-        } else if (!senInfo.isFile() && !ReplaceWhole(senPath, SensorImage(sensors))) {
+        } else if (!senInfo.isFile() && !ReplaceFileAtomically(senPath, SensorImage(sensors))) {
             rw.Unwritten(SenSuffix);
         }
     }
@@ -365,7 +344,7 @@ SensorLoadReport LoadSensorTables(const QString& projectBase, int equipCount, Se
             report.TimeFileUnreadable = true;
             rw.Unreadable(StiSuffix);
         }
-    } else if (!ReplaceWhole(stiPath, QByteArray(report.RecordCount * SensorTimeRecordSize, '\0'))) {
+    } else if (!ReplaceFileAtomically(stiPath, QByteArray(report.RecordCount * SensorTimeRecordSize, '\0'))) {
         rw.Unwritten(StiSuffix);
     }
     return report;

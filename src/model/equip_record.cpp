@@ -11,14 +11,6 @@ namespace {
 // The field lists below are the packed layouts: members in record order, each
 // with its packed width; the offsets are those the headers give.
 
-template <class Archive, class Chan> void ChanFields(Archive& a, Chan& c)
-{
-    a.I16(c.Flags);
-    a.I16(c.Controller);
-    a.I16(c.Card);
-    a.I16(c.Channel);
-}
-
 template <class Archive, class Addr> void ByteAddrFields(Archive& a, Addr& b)
 {
     a.U8(b.Flags);

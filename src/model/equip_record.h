@@ -27,6 +27,16 @@ struct ChanRecord
     friend bool operator==(const ChanRecord&, const ChanRecord&) = default;
 };
 
+// The packed layout of a channel address (8 bytes), for the field lists of
+// every record that holds one (util/packed.h archives).
+template <class Archive, class Chan> void ChanFields(Archive& a, Chan& c)
+{
+    a.I16(c.Flags);
+    a.I16(c.Controller);
+    a.I16(c.Card);
+    a.I16(c.Channel);
+}
+
 // One output address in bytes (4 bytes packed).
 struct ByteAddrRecord
 {

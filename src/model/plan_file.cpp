@@ -1,9 +1,9 @@
 #include "model/plan_file.h"
 
 #include "util/file_lookup.h"
+#include "util/atomic_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace granary {
 
@@ -161,8 +161,7 @@ bool WritePlanFile(
         bytes.append(PackEquipRecord(equip[i]));
 
     const QString path = FindFileCaseInsensitive(planPath);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!ReplaceFileAtomically(path, bytes)) {
         SetError(error, WriteFailedText(path));
         return false;
     }

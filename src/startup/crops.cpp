@@ -3,9 +3,9 @@
 #include "util/text_lines.h"
 #include "util/cp1251.h"
 #include "util/file_lookup.h"
+#include "util/atomic_file.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace granary {
 
@@ -37,10 +37,7 @@ bool WriteDefaultFile(const QString& path)
     QByteArray bytes;
     for (const QString& line : DefaultCropLines())
         bytes += ToCp1251(line) + "\r\n";
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return ReplaceFileAtomically(path, bytes);
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 #include "startup/crops.h"
 #include "util/cp1251.h"
 #include "util/packed.h"
+#include "util/atomic_file.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -30,8 +30,7 @@ bool SaveBytes(const QString& path, const QByteArray& bytes, QString* error)
         SetError(error, QStringLiteral("cannot create the folder of %1").arg(path));
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!ReplaceFileAtomically(path, bytes)) {
         SetError(error, QStringLiteral("cannot write %1").arg(path));
         return false;
     }

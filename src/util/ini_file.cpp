@@ -3,9 +3,9 @@
 #include "util/cp1251.h"
 #include "util/text_trim.h"
 #include "util/vb.h"
+#include "util/atomic_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <cmath>
 #include <optional>
 
@@ -249,14 +249,7 @@ bool CIniFile::WriteIniString(
     IniText text(std::move(bytes));
     text.WriteIniString(section, key, value);
 
-    QSaveFile file(iniFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(text.Bytes()) != text.Bytes().size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ReplaceFileAtomically(iniFileName, text.Bytes());
 }
 
 bool CIniFile::GetIniBool(const QString& iniFileName, const QString& section, const QString& key, bool defaultValue,
