@@ -97,6 +97,7 @@ int main(int argc, char* argv[])
         windows.loadMainWindow
             = [&] {
                   mainWindow = std::make_unique<frmGeneral1>(station.runtime.elements, programEnd);
+                  mainWindow->Canvas()->AttachDisplay(station.runtime.mimic);
                   mainWindow->AttachStation(station);
               };
         windows.showMainWindow = [&] {

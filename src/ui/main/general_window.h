@@ -1,9 +1,8 @@
 #pragma once
 // The main window: the caption of the project file and the mimic host in a
-// client area with the window's own scroll bars. Until the mimic paints its
-// elements properly, each element is drawn from its display record as a plain labelled box, with the
-// connecting lines between them.
+// client area with the window's own scroll bars.
 #include "controls/scroll_bars.h"
+#include "ui/main/mimic_canvas.h"
 #include "ui/main/mimic_scroll.h"
 
 #include <QMainWindow>
@@ -21,25 +20,6 @@ class GateOpWindows;
 class MimicPicking;
 class ProgramEnd;
 class Station;
-
-// The client area: paints the element records and line segments.
-class MimicCanvas : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit MimicCanvas(const MimicElements& elements, QWidget* parent = nullptr);
-
-    // Grows the canvas to hold every element and line (pixels).
-    void FitToElements();
-    // The text a box shows: its caption, else its tool tip, else the name of its control.
-    static QString BoxText(int index, const MimicElements& elements);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    const MimicElements& elements_;
-};
 
 class frmGeneral1 : public QMainWindow
 {
@@ -105,7 +85,6 @@ private:
     QToolButton* comLeftScr_;
     QToolButton* comUpScr_;
     QToolButton* comDownScr_;
-    QTimer repaint_;
     QTimer timerFlash_;
     QTimer timerReadfrequenc_;
     bool mainWindowMinimized_ = false;

@@ -725,20 +725,4 @@ void MimicPicking::lblRouteStat_Click(int n)
     state.ResetMenuArmed = false;
 }
 
-int ElementAt(const MimicElements& elements, QPoint pixel)
-{
-    for (size_t i = elements.Elements.size(); i-- > 1;) {
-        const MimicElementRecord& e = elements.Elements[i];
-        if (!e.Exists() || !e.Visible)
-            continue;
-        QRect box = e.Pixels();
-        // Tiny elements are painted at a size the operator can hit.
-        if (box.width() < 4 || box.height() < 4)
-            box.setSize(box.size().expandedTo(QSize(24, 16)));
-        if (box.contains(pixel))
-            return static_cast<int>(i);
-    }
-    return 0;
-}
-
 }  // namespace granary

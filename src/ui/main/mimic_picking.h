@@ -204,8 +204,4 @@ private:
     bool dryerViewerRunning_ = false;
 };
 
-// The element whose box holds `pixel` (mimic pixels): the one painted last
-// wins; 0 for none.
-int ElementAt(const MimicElements& elements, QPoint pixel);
-
 }  // namespace granary
