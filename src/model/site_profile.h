@@ -27,6 +27,7 @@ enum class SiteId {
     Kastelmor1,  // "KASTELMOR_1"
     Vezazaravar,
     Qarnev,
+    TalvDun1,  // "TalvDun1"
 };
 
 class SiteProfile
@@ -112,6 +113,10 @@ public:
     constexpr bool MutesBunkersOffRoute() const { return id_ == SiteId::Qarnev; }
     // The line lamps of panel controller 22 are switched on at the first scan.
     constexpr bool HasLineLampPanel() const { return id_ == SiteId::Qarnev; }
+
+    // The gate menu's timed opening opens the flap-switch window in place of
+    // the gate operation windows.
+    constexpr bool OpensFlapSwitchForGates() const { return id_ == SiteId::TalvDun1; }
 
     friend constexpr bool operator==(SiteProfile, SiteProfile) = default;
 
