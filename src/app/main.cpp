@@ -95,7 +95,10 @@ int main(int argc, char* argv[])
     StartupWindows windows;
     if (!headless) {
         windows.loadMainWindow
-            = [&] { mainWindow = std::make_unique<frmGeneral1>(station.runtime.elements, programEnd); };
+            = [&] {
+                  mainWindow = std::make_unique<frmGeneral1>(station.runtime.elements, programEnd);
+                  mainWindow->Canvas()->AttachDisplay(station.runtime.mimic);
+              };
         windows.showMainWindow = [&] {
             mainWindow->ShowStation(station.settings.MainWindowCaption);
             mainWindow->show();
