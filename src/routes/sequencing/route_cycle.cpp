@@ -4,7 +4,6 @@
 #include "plant/cycle_state.h"
 #include "plant/plant_context.h"
 #include "model/tables.h"
-#include "util/dialog_service.h"
 
 namespace granary {
 
@@ -49,11 +48,6 @@ void TickStopDelay(PlantContext&, int)
 }
 void StepSequenceStart(PlantContext&, int)
 {
-}
-
-void ShowBellFailure(PlantContext& plant)
-{
-    plant.dialogs.Notify(QStringLiteral("ОШИБКА ЗВОНКА"), DialogIcon::Warning);
 }
 
 }  // namespace granary
