@@ -27,12 +27,8 @@ enum class SiteId {
     Kastelmor1,  // "KASTELMOR_1"
     Vezazaravar,
     Qarnev,
-<<<<<<< HEAD
-    TalvDun1,
-    Dorv2Urz,  // "Dorv2_URZ"
-=======
     TalvDun1,  // "TalvDun1"
->>>>>>> wt-commands
+    Dorv2Urz,  // "Dorv2_URZ"
 };
 
 class SiteProfile
@@ -119,7 +115,6 @@ public:
     // The line lamps of panel controller 22 are switched on at the first scan.
     constexpr bool HasLineLampPanel() const { return id_ == SiteId::Qarnev; }
 
-<<<<<<< HEAD
     // Gates are worked from the flap switch window: the gate menu offers no
     // switching or repair items.
     constexpr bool GatesWorkedFromFlapSwitch() const { return id_ == SiteId::TalvDun1; }
@@ -133,12 +128,10 @@ public:
     }
     // A right click on a route label opens the route options.
     constexpr bool HasRouteLabelMenu() const { return id_ != SiteId::Daderivavu; }
-=======
     // The gate menu's timed opening opens the flap-switch window in place of
     // the gate operation windows.
     constexpr bool OpensFlapSwitchForGates() const { return id_ == SiteId::TalvDun1; }
 
->>>>>>> wt-commands
     friend constexpr bool operator==(SiteProfile, SiteProfile) = default;
 
 private:
