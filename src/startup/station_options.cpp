@@ -1,5 +1,7 @@
 #include "startup/station_options.h"
 
+#include "alarms/process_records.h"
+
 #include "util/ini_file.h"
 #include "startup/station.h"
 #include "util/file_lookup.h"
@@ -119,6 +121,7 @@ void ReadControlMIni(Station& station)
         return;
     }
     s.requests.loadShiftSchedule = true;
+    LoadShiftSchedule(station.runtime.engine.Context());
 }
 
 void ReadDebugSettings(Station& station)
