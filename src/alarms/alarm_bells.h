@@ -1,11 +1,13 @@
 #pragma once
-// The alarm and warning bells as the scan and the sensors start them: which
-// bell sounds, for how long, and the bell indicator of the main window. The
-// bell timer steps the signals; the bell list switches all listed bells.
+// The warning and alarm bells: bell 1 and bell 2 on controller outputs, their
+// frames, the alarm sound, the bell indicator of the main window, and the
+// multi-bell mode in which one prepared frame switches all listed bells. The
+// bell timer steps the signals (bell_ticks.h).
 #include <QtGlobal>
 
 namespace granary {
 
+class SoundService;
 struct PlantContext;
 
 struct AlarmBells
@@ -15,29 +17,80 @@ struct AlarmBells
     qint32 Bell1Ms = 0;
     bool Bell1Warning = false;
     bool Bell1Alarm = false;
+    // Alarm blink phase (1 on, 0 off), time left of the 1000 ms phase, and time
+    // left until the alarm sound is played again.
+    qint16 Bell1Phase = 0;
+    qint32 Bell1PhaseMs = 0;
+    qint32 Bell1SoundMs = 0;
     // Bell 2 likewise.
     qint32 Bell2Ms = 0;
     bool Bell2Warning = false;
     bool Bell2Alarm = false;
+    qint16 Bell2Phase = 0;
+    qint32 Bell2PhaseMs = 0;
+    qint32 Bell2SoundMs = 0;
+    // The warning is timed even with BellsAsOutputs (Modbus RTU coil bells,
+    // which nothing configures: always false).
+    bool EquipBellWarning = false;
     // The item whose failure sounded an alarm last (0 = none).
     qint16 AlarmEquip = 0;
     // Bell indicator of the main window: red while a bell sounds.
     bool IndicatorRed = false;
-    // The alarm sound is due (alarm sounds on); the player takes it.
-    bool SoundPending = false;
+
+    // bell.ini: controller, card and channel of bell outputs 1 and 2; 0 when absent.
+    quint8 Bell1Contr = 0;
+    quint8 Bell1Card = 0;
+    quint8 Bell1Chan = 0;
+    quint8 Bell2Contr = 0;
+    quint8 Bell2Card = 0;
+    quint8 Bell2Chan = 0;
+
+    // Plays the alarm sound file; none (silent) until the station installs it.
+    SoundService* sound = nullptr;
 };
 
+// Frame commands of the bell controllers (frame type 4).
+namespace BellCommand {
+inline constexpr int Off = 96;
+inline constexpr int On = 97;
+inline constexpr int Pulses = 98;
+inline constexpr int Code = 99;
+}  // namespace BellCommand
+
 // Alarm on bell 1 for `durationMs`. Nothing without a bell, or when `index` is
-// an item (not 0) whose bell is not armed.
+// an item (not 0) whose bell is not connected.
 void StartAlarmBell(PlantContext& plant, qint32 durationMs, int index);
-// Alarm on bell 2 for `durationMs`. Nothing without a bell.
+// Alarm on bell 2 for `durationMs`: one pulse frame, the sound. `index` is kept
+// as the alarm's item only.
 void StartAlarmBell2(PlantContext& plant, qint32 durationMs, int index);
 // Pre-start warning on both bells for `durationMs`; `flag` is not used.
 void StartWarningBell(PlantContext& plant, int flag, qint32 durationMs);
-// All bells of the bell list on or off: the prepared frame twice in work mode,
-// the outputs set or cleared in the input image in demonstration. Nothing
-// when no bell list was loaded. The argument is not used.
+// Warning on bell 2 alone (the main window's bell button).
+void StartWarningBell2(PlantContext& plant, qint32 durationMs);
+// Start bell on the item's own bell output (options bit 0x80); true when one
+// was started: the item then waits EquipBellMs before it starts.
+bool StartEquipBell(PlantContext& plant, int index);
+// Bell code `code` + 1 (the main window's code list index) to both bells.
+void SendBellCode(PlantContext& plant, int code);
+// Ends every bell signal: the indicator goes grey, the outputs off.
+void StopBells(PlantContext& plant);
+// The bell list off, in the multi-bell mode only. The argument is not used.
+void StopMultiBells(PlantContext& plant, int unused = 0);
+
+// All bells of the bell list on or off: the prepared frame twice in work mode
+// (off before on), the outputs set or cleared in the input image in
+// demonstration. Nothing when no bell list was loaded. The argument is not used.
 void AllBellsOn(PlantContext& plant, int unused = 0);
 void AllBellsOff(PlantContext& plant, int unused = 0);
+// The bell list's alarm program frame, twice. Nothing without a bell list.
+void SendBellGroupFrame(PlantContext& plant, int unused = 0);
+// Demonstration: the output bits of the listed bells to `value`.
+void SetBellListOutputs(PlantContext& plant, int value);
+
+// Plays the alarm sound when the project asks for it and a player is installed.
+void PlayAlarmSound(PlantContext& plant);
+// Duration byte of a bell frame: `ms` / `unitMs` rounded half to even, kept
+// inside a byte.
+int BellDurationByte(qint32 ms, int unitMs);
 
 }  // namespace granary

@@ -1,13 +1,20 @@
 #include "alarms/process_records.h"
 
-#include "plant/plant_context.h"
+#include "alarms/trend_files.h"
 #include "model/settings.h"
 #include "model/tables.h"
+#include "plant/plant_context.h"
 #include "util/clock.h"
+#include "util/file_lookup.h"
+#include "util/long_timer.h"
+
+#include <QRegularExpression>
 
 namespace granary {
 
 namespace {
+
+constexpr int HumidifierParameters = 5;
 
 template <typename T> void Keep(std::deque<T>& list, T entry)
 {
@@ -16,23 +23,181 @@ template <typename T> void Keep(std::deque<T>& list, T entry)
     list.push_back(std::move(entry));
 }
 
+bool TimingLogOn(const PlantContext& plant)
+{
+    const ProcessRecords& logs = plant.processLog;
+    return logs.ForDBLogsEnabled && logs.dbLog && logs.dbLog->timingLog.isInitialized();
+}
+
+void TimingLine(PlantContext& plant, const QString& text, bool before = false, bool after = false)
+{
+    if (TimingLogOn(plant))
+        plant.processLog.dbLog->timingLog.WriteLn(text, before, after);
+}
+
+ProcessDbLog& DbLog(PlantContext& plant)
+{
+    ProcessRecords& logs = plant.processLog;
+    if (!logs.dbLog)
+        logs.dbLog = std::make_unique<ProcessDbLog>(plant.clock);
+    return *logs.dbLog;
+}
+
+void AppendThinnedData(PlantContext& plant, int device, int parameter, bool quality, float value)
+{
+    ProcessRecords& logs = plant.processLog;
+    const QDateTime now = plant.clock.Now();
+    Keep(logs.LogDbRows, LogDbRow { now, qint16(device), qint16(parameter), value });
+    if (!logs.dbLog)
+        return;
+    ThinnedRow row { now, device, parameter, quality ? std::optional<float>(value) : std::nullopt };
+    logs.dbLog->queue.AppendQuery(row);
+}
+
+qint32 LongTimerStep(qint32 leftMs)
+{
+    return std::clamp<qint32>(leftMs, 1, ProcessRecords::LongTimerStepMs);
+}
+
 }  // namespace
 
 void SaveTrendRecord(PlantContext& plant, int channel, float value)
 {
-    Keep(plant.processLog.TrendSamples, TrendSample { qint16(channel), plant.clock.Now(), value });
+    const QDateTime now = plant.clock.Now();
+    Keep(plant.processLog.TrendSamples, TrendSample { qint16(channel), now, value });
+    const QString& folder = plant.settings.trends.TrendDataPath;
+    if (folder.isEmpty())
+        return;
+    QString error;
+    if (channel < -32768 || channel > 32767)
+        error = QStringLiteral("channel %1 does not fit 16 bits").arg(channel);
+    else
+        error = AppendTrendRecord(folder, TrendRecord { qint16(channel), now, value });
+    if (!error.isEmpty())
+        LogTrendError(plant.programFolder, now, QStringLiteral("Ошибка в функции Save_record") + error);
 }
 
 void WriteSuspensionsLog(PlantContext& plant, float value, int index)
 {
-    Keep(plant.processLog.LogDbRows, LogDbRow { plant.clock.Now(), qint16(index), 1, value });
+    AppendThinnedData(plant, index, 1, true, value);
+}
+
+bool LoadShiftSchedule(PlantContext& plant)
+{
+    ShiftLog& shifts = *plant.processLog.shifts;
+    const QString raw = plant.settings.ScaleBasePath;
+    const QString folder = raw.trimmed().isEmpty() ? QString() : ProjectPath(plant.programFolder, plant.programFolder, raw);
+    shifts.keepsLastData = plant.settings.Site.WritesLastDataFile();
+    return LoadShiftSchedule(plant.programFolder, folder, shifts.schedule);
 }
 
 bool LogShiftValue(PlantContext& plant, const QString& name, double value, quint8 tag)
 {
     if (plant.settings.ScaleBasePath.trimmed().isEmpty())
         return false;
-    Keep(plant.processLog.ShiftValues, ShiftValue { name, value, tag, plant.clock.Now() });
+    const QDateTime now = plant.clock.Now();
+    Keep(plant.processLog.ShiftValues, ShiftValue { name, value, tag, now });
+    return plant.processLog.shifts->Write(ShiftTotalsRecord { tag, 0, name, now, value });
+}
+
+QString MaskLogDbParams(const QString& paramStr)
+{
+    QString masked = paramStr;
+    static const QRegularExpression password(QStringLiteral("(password=)[^\\r\\n]*"),
+        QRegularExpression::CaseInsensitiveOption);
+    masked.replace(password, QStringLiteral("\\1***"));
+    return masked;
+}
+
+bool OpenLogDBAndStart(PlantContext& plant, const QString& databaseName, const QString& paramStr)
+{
+    ProcessRecords& logs = plant.processLog;
+    ProcessDbLog& db = DbLog(plant);
+    if (logs.ForDBLogsEnabled && !db.timingLog.isInitialized()) {
+        if (db.timingLog.Init(plant.settings.DataPath + QStringLiteral("LogFiles"), QStringLiteral("ForDBLogs.log"))) {
+            db.timingLog.WriteLn(QStringLiteral("************Начало работы************"), true);
+            db.timingLog.WriteLn(QStringLiteral("периодичность сохранения данных УСТРОЙСТВ УВЛАЖНЕНИЯ: \r\n")
+                + QStringLiteral("DevicesHumidifiersWriteInterval = %1 мс").arg(logs.HumidifiersLogIntervalMs));
+            db.timingLog.WriteLn(QStringLiteral("периодичность сохранения данных АНАЛОГОВЫХ КАНАЛОВ: \r\n")
+                    + QStringLiteral("DevicesSuspensionsWriteInterval = %1 мс").arg(logs.SuspensionsLogIntervalMs),
+                false, true);
+        }
+    }
+    TimingLine(plant, QStringLiteral("------------ Открытие базы данных лога ------------"), true);
+    TimingLine(plant, QStringLiteral("Путь к базе данных лога: ") + databaseName);
+    // The parameter text carries the password: never into a log in clear.
+    TimingLine(plant, QStringLiteral("Строка параметров открытия базы данных лога: ") + MaskLogDbParams(paramStr));
+    const qint64 started = plant.clock.TickMs();
+    if (!db.queue.Initialization(databaseName, paramStr)) {
+        TimingLine(plant, QStringLiteral("Открытие базы данных лога: произошла ошибка!"));
+        TimingLine(plant, QStringLiteral("---------------------------------------------------"), false, true);
+        return false;
+    }
+    TimingLine(plant, QStringLiteral("Время открытия базы данных лога: %1 мс").arg(plant.clock.TickMs() - started));
+    TimingLine(plant, QStringLiteral("---------------------------------------------------"), false, true);
+    if (logs.HumidifiersLogDBOn)
+        StartHumidifiersLogTimer(plant);
+    return true;
+}
+
+void CloseLogDB(PlantContext& plant)
+{
+    ProcessRecords& logs = plant.processLog;
+    if (!logs.LogDBActive || !logs.dbLog)
+        return;
+    if (logs.HumidifiersLogDBOn)
+        StopHumidifiersLogTimer(plant);
+    TimingLine(plant, QStringLiteral("------------ Закрытие базы данных лога ------------"), true);
+    const qint64 started = plant.clock.TickMs();
+    logs.dbLog->queue.StopAppendQueueAndTerminate();
+    TimingLine(plant, QStringLiteral("Время закрытия базы данных лога: %1 мс").arg(plant.clock.TickMs() - started));
+    TimingLine(plant, QStringLiteral("---------------------------------------------------"), false, true);
+}
+
+void StartHumidifiersLogTimer(PlantContext& plant)
+{
+    ProcessDbLog& db = DbLog(plant);
+    TimingLine(plant, QStringLiteral("Старт лога УСТРОЙСТВ УВЛАЖНЕНИЯ (HumidifiersLogTimer)"), true, true);
+    db.humidifierLeftMs = std::max<qint32>(plant.processLog.HumidifiersLogIntervalMs, 1);
+    db.humidifierTimer.disconnect();
+    // The context is a set of references to parts that outlive the timer.
+    PlantContext ctx = plant;
+    QObject::connect(&db.humidifierTimer, &QTimer::timeout, &db.humidifierTimer,
+        [ctx]() mutable { HumidifiersLogTimerTick(ctx); });
+    db.humidifierTimer.start(LongTimerStep(db.humidifierLeftMs));
+}
+
+void StopHumidifiersLogTimer(PlantContext& plant)
+{
+    ProcessDbLog& db = DbLog(plant);
+    db.humidifierTimer.stop();
+    db.humidifierTimer.setInterval(0);
+    TimingLine(plant, QStringLiteral("Остановка лога УСТРОЙСТВ УВЛАЖНЕНИЯ (HumidifiersLogTimer)"), true, true);
+}
+
+bool HumidifiersLogTimerTick(PlantContext& plant)
+{
+    ProcessRecords& logs = plant.processLog;
+    ProcessDbLog& db = DbLog(plant);
+    // The step that just ran out is the timer's interval.
+    db.humidifierLeftMs -= db.humidifierTimer.interval() > 0 ? db.humidifierTimer.interval()
+                                                              : LongTimerStep(db.humidifierLeftMs);
+    if (db.humidifierLeftMs > 0) {
+        db.humidifierTimer.setInterval(LongTimerStep(db.humidifierLeftMs));
+        return false;
+    }
+    db.humidifierLeftMs = std::max<qint32>(logs.HumidifiersLogIntervalMs, 1);
+    db.humidifierTimer.setInterval(LongTimerStep(db.humidifierLeftMs));
+    for (const qint16 equip : logs.LogDBHumidifiers) {
+        const std::optional<HumidifierLogValues> values
+            = logs.humidifierValues ? logs.humidifierValues(equip) : std::nullopt;
+        if (!values) {
+            TimingLine(plant, QStringLiteral("Ошибка: нет увлажнителя %1").arg(equip), false, true);
+            continue;
+        }
+        for (int k = 0; k < HumidifierParameters; ++k)
+            AppendThinnedData(plant, equip, k + 1, values->Quality[size_t(k)], values->Value[size_t(k)]);
+    }
     return true;
 }
 

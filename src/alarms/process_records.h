@@ -1,12 +1,21 @@
 #pragma once
-// Process data the scan hands to the archives: trend samples, rows of the
-// process-data database and values for the shift totals. The archives that
-// store them are completed by their own subsystem; until then each call is
-// kept here, the newest RecordLimit of each kind, so that nothing grows for
-// the whole run.
+// Process data the scan hands to the archives: trend samples go to the daily
+// trend files, rows to the process-data database log (a SQLite file), values
+// to the shift totals. The newest RecordLimit of each kind are also kept in
+// memory for the windows that show what was handed over last.
+#include "alarms/shift_log.h"
+#include "alarms/sql_queue.h"
+#include "alarms/log_file.h"
+
 #include <QDateTime>
 #include <QString>
+#include <QTimer>
+#include <array>
 #include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace granary {
 
@@ -35,28 +44,76 @@ struct ShiftValue
     QDateTime When;
 };
 
+// The five logged values of a humidifier (humidity, grain stream, calculated
+// and measured water stream, mode) and whether each is valid.
+struct HumidifierLogValues
+{
+    std::array<float, 5> Value {};
+    std::array<bool, 5> Quality {};
+};
+
+// The database log's own parts: the queue, the humidifier timer (a long
+// period run in steps of at most 60 s) and the timing log.
+struct ProcessDbLog
+{
+    explicit ProcessDbLog(const Clock& clock) : timingLog(clock) {}
+    SqlQueue queue;
+    QTimer humidifierTimer;
+    qint32 humidifierLeftMs = 0;
+    CLogFile timingLog;
+};
+
 struct ProcessRecords
 {
     static constexpr size_t RecordLimit = 1000;
+    static constexpr qint32 LongTimerStepMs = 60000;
 
     // The process-data database queue is open.
     bool LogDBActive = false;
-    // The log window's switch: analog channels are logged to the database.
+    // Analog channels (EquipRecord.Flags bit 0x10) are logged to the database.
     bool SuspensionsLogDBOn = false;
     // Database interval of the analog channels, ms (device settings, [Common]).
     qint32 SuspensionsLogIntervalMs = 0;
+    // Humidifiers marked for the log, in the order of marking.
+    bool HumidifiersLogDBOn = false;
+    std::vector<qint16> LogDBHumidifiers;
+    qint32 HumidifiersLogIntervalMs = 90000;
+    // The timing log "ForDBLogs.log" is written.
+    bool ForDBLogsEnabled = false;
+    // The values of the humidifier at an equipment index; the process devices
+    // install it. Nothing for an index without a humidifier.
+    std::function<std::optional<HumidifierLogValues>(int equip)> humidifierValues;
+
+    std::unique_ptr<ProcessDbLog> dbLog;
+    std::unique_ptr<ShiftLog> shifts = std::make_unique<ShiftLog>();
 
     std::deque<TrendSample> TrendSamples;
     std::deque<LogDbRow> LogDbRows;
     std::deque<ShiftValue> ShiftValues;
 };
 
-// One trend sample of `channel`, stamped now. The caller checks TrendEnabled.
+// One trend sample of `channel`, stamped now, appended to today's trend file.
+// A failed write goes to the trend error journal. The caller checks TrendEnabled.
 void SaveTrendRecord(PlantContext& plant, int channel, float value);
 // One database row: now, device `index`, parameter 1, `value`.
 void WriteSuspensionsLog(PlantContext& plant, float value, int index);
-// One value for the day's shift totals; nothing is written and false is
-// returned when the station has no scales folder.
+// One value for the day's shift totals; false when it was not written now
+// (no scales folder or schedule, or the write waits for its retry).
 bool LogShiftValue(PlantContext& plant, const QString& name, double value, quint8 tag);
+// Takes the shift schedule of the program folder and the scales folder of the settings.
+bool LoadShiftSchedule(PlantContext& plant);
+
+// Opens the database log file; true when rows can be written. Starts the
+// humidifier timer when humidifiers are marked.
+bool OpenLogDBAndStart(PlantContext& plant, const QString& databaseName, const QString& paramStr);
+// Stops the humidifier timer, writes what is queued and closes the file.
+void CloseLogDB(PlantContext& plant);
+void StartHumidifiersLogTimer(PlantContext& plant);
+void StopHumidifiersLogTimer(PlantContext& plant);
+// One tick of the humidifier timer: true when the full period had elapsed and
+// the rows were queued.
+bool HumidifiersLogTimerTick(PlantContext& plant);
+// The parameter text with its password hidden, for the timing log.
+QString MaskLogDbParams(const QString& paramStr);
 
 }  // namespace granary

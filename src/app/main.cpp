@@ -15,6 +15,7 @@
 #include "util/clock.h"
 #include "util/dialog_service.h"
 #include "util/program_end.h"
+#include "util/sound_service.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -90,6 +91,8 @@ int main(int argc, char* argv[])
     SystemClock clock;
     ProcessProgramEnd programEnd;
     Station station(folder, *dialogs, clock, programEnd);
+    SystemSoundPlayer sound;
+    station.runtime.bellSignals.sound = &sound;
 
     std::unique_ptr<frmGeneral1> mainWindow;
     std::unique_ptr<frmSplash1> splash;

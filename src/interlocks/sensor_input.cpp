@@ -1,5 +1,6 @@
 #include "interlocks/sensor_input.h"
 
+#include "fieldbus/field_bus_images.h"
 #include "fieldbus/modbus_options.h"
 #include "interlocks/start_permission.h"
 #include "model/images.h"
@@ -49,6 +50,8 @@ std::optional<int> ReadSensorInput(
         return MaskedBit(img.ModbusRegA, c, k + 1 + plant.modbus.InpRegShift, n + 1);
     case 4:
         return MaskedBit(img.ModbusRegB, c, k, n);
+    case 5:
+        return MaskedBit(plant.busImages.ModbusRegD, c, k, n);
     case 6:
         return MaskedBit(img.ModbusRegC, c, k, n);
     case 7:

@@ -18,7 +18,8 @@ struct SensorRecord;
 // (device - 1, register) and give 1 when it shares a bit with the mask:
 // 2 holding registers at card (mask = channel), 3 coils at card + InpRegShift
 // (mask = channel), and with the zero-based card and channel - 1 as the mask,
-// 4 holding registers, 6 discrete inputs, 7 coils. Other sources have no value.
+// 4 holding registers, 5 register image D, 6 discrete inputs, 7 coils. Source
+// 1 (and any other) has no image in this station and no value.
 std::optional<int> ReadSensorInput(
     const PlantContext& plant, const EquipRecord& equip, const SensorRecord& sensor, const ChanRecord& addr);
 

@@ -3,21 +3,21 @@
 #include "alarms/alarm_bells.h"
 #include "alarms/daily_log.h"
 #include "alarms/equip_event_archive.h"
+#include "commands/demo_inputs.h"
 #include "commands/equip_commands.h"
 #include "commands/gate_commands.h"
-#include "interlocks/sensor_input.h"
-#include "model/equip_index.h"
-#include "plant/plant_context.h"
 #include "engine/processors/output_readback.h"
+#include "interlocks/sensor_evaluation.h"
 #include "interlocks/start_permission.h"
 #include "mimic/machine_display.h"
+#include "model/equip_index.h"
 #include "model/equip_kinds.h"
 #include "model/settings.h"
 #include "model/tables.h"
+#include "plant/cycle_state.h"
+#include "plant/plant_context.h"
 #include "routes/sequencing/failure_messages.h"
 #include "util/text_trim.h"
-
-#include <optional>
 
 namespace granary {
 
@@ -25,65 +25,13 @@ namespace {
 
 constexpr qint16 SensorTripState = 9;  // the sensor-trip picture of a machine
 constexpr int TripAlarmBellMs = 15000;
-
-bool IsBinary(const SensorRecord& sensor)
-{
-    return sensor.Kind == 1 || sensor.Kind == 4;
-}
-
-// The state a running sensor trips in: 0 for a binary sensor at its trip
-// level, the input combination of a combined sensor whose state word is a trip
-// state; nothing while the sensor is in norm, in repair or unreadable.
-std::optional<int> RunTripState(const PlantContext& plant, const EquipRecord& eq, const SensorRecord& sensor)
-{
-    if (IsBinary(sensor)) {
-        if (sensor.Flags[0] < 0)
-            return std::nullopt;
-        const auto value = ReadSensorInput(plant, eq, sensor, sensor.Addr[0]);
-        if (!value)
-            return std::nullopt;
-        // A period-measuring sensor is judged by the controller: its input is 0 on a fault.
-        const int tripLevel = sensor.Kind == 1 && (sensor.Flags[0] & SensorFlag::NormLow) != 0 ? 1 : 0;
-        return *value == tripLevel ? std::optional<int>(0) : std::nullopt;
-    }
-    if (sensor.Kind == 2 || sensor.Kind == 3) {
-        int code = 0;
-        for (int a = 0; a < sensor.Kind; ++a) {
-            const auto value = ReadSensorInput(plant, eq, sensor, sensor.Addr[static_cast<size_t>(a)]);
-            if (!value)
-                return std::nullopt;
-            code = code * 2 + (*value != 0 ? 1 : 0);
-        }
-        const qint16 word = static_cast<qint16>(sensor.Flags[static_cast<size_t>(code)] & ~SensorFlag::NormLow);
-        return word > 0 ? std::optional<int>(code) : std::nullopt;
-    }
-    return std::nullopt;
-}
-
-QString SensorText(const SensorRecord& sensor, int state)
-{
-    return TrimPlanText(sensor.Texts[static_cast<size_t>(state & 7)]);
-}
-
-// The sensor reported in SensorTrip and the state it tripped in.
-struct Trip
-{
-    int slot = -1;
-    const SensorRecord* sensor = nullptr;
-    int state = 0;
-};
-
-Trip ReportedTrip(const PlantContext& plant, int index)
-{
-    const Tables& t = plant.tables;
-    const EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
-    Trip trip;
-    trip.slot = (st.SensorTrip & 0x7F) - 1;
-    trip.sensor = t.Sensors.At(index, trip.slot);
-    if (trip.sensor && !IsBinary(*trip.sensor))
-        trip.state = RunTripState(plant, t.Equip[static_cast<size_t>(index)], *trip.sensor).value_or(0);
-    return trip;
-}
+constexpr qint16 TripCodeBinary = 128;
+constexpr qint16 SwitchedOffMark = 0x80;  // added to SensorTrip when the trip stopped the item
+constexpr qint16 BeginOfRouteFlag = 0x0001;
+constexpr qint16 MotorElementMode = 1;
+// Scans an item must have run before a trip without switch-off is archived:
+// the inputs settle after a start.
+constexpr qint32 ArchiveAfterScans = 16;
 
 void ShowSensorTrip(PlantContext& plant, int index)
 {
@@ -91,49 +39,235 @@ void ShowSensorTrip(PlantContext& plant, int index)
     ShowMotorState(plant, index, SensorTripState);
 }
 
+// The slot SensorTrip names (without the switch-off mark), or -1.
+int ReportedSlot(const EquipStateRecord& st)
+{
+    const int slot = (st.SensorTrip & 0x7F) - 1;
+    return slot >= 0 && slot < SensorSlots ? slot : -1;
+}
+
+void SwitchOffItem(PlantContext& plant, int index)
+{
+    if (plant.settings.WorkMode)
+        SwitchEquip(plant, index, 0, 1);
+    else
+        WriteEquipCommand(plant, index, 0, 1500);
+}
+
+// Closes the marked begin gates and stops the marked begin machines of every
+// route the item belongs to.
+void CloseBeginGates(PlantContext& plant, const EquipStateRecord& st)
+{
+    Tables& t = plant.tables;
+    for (size_t r = 0; r < st.RouteMarks.size() && r < t.Routes.size(); ++r) {
+        if (st.RouteMarks[r] <= 0)
+            continue;
+        const RouteListRecord& list = t.Routes[r].Equipment;
+        for (int k = 0; k < list.ItemCount(); ++k) {
+            const int d = t.CodeIndex(list.Items[static_cast<size_t>(k)]);
+            if (!IsEquipIndex(t, d))
+                continue;
+            const EquipRecord& item = t.Equip[static_cast<size_t>(d)];
+            if ((item.Flags & BeginOfRouteFlag) == 0)
+                continue;
+            if (item.PictureType == PictureKind::Gate) {
+                if (plant.settings.WorkMode)
+                    GateClose(plant, d, item.TimeParam * 10, GateMoveCode::Move);
+                else
+                    StopEquipOutputs(plant, d);
+            }
+            if (item.Mode == MotorElementMode) {
+                SwitchOffItem(plant, d);
+                t.EquipState[static_cast<size_t>(d)].CmdFlag = 1;  // stopped by another item's sensor
+            }
+        }
+    }
+}
+
 }  // namespace
+
+qint16 CheckSensorLevel(PlantContext& plant, int index, int slot, TripKeeper keeper)
+{
+    Tables& t = plant.tables;
+    SensorReactionState& reactions = plant.sensorReactions;
+    reactions.SensorNormHigh = false;
+    if (!IsEquipIndex(t, index) || slot < 0 || slot >= SensorSlots)
+        return 0;
+    const SensorRecord* record = t.Sensors.At(index, slot);
+    if (record == nullptr)
+        return 0;
+    const SensorRecord cur = *record;
+    if (cur.Kind == 2 || cur.Kind == 3) {
+        // Combined sensors carry no level: they are read and left at rest.
+        CombinedSensorCode(plant, index, cur);
+        return 0;
+    }
+    if (!IsBinarySensor(cur))
+        return 0;
+    reactions.SensorNormHigh = true;
+    const std::optional<int> value = ReadSensorAddr(plant, index, cur, 0);
+    if (!value)
+        return 0;
+    if ((cur.Flags[0] & SensorAction::PulseMonitor) != 0)
+        return RunPulseMonitor(plant, index, slot, *value);
+    const int tripLevel = BinaryTripLevel(cur);
+    if (tripLevel == 1)
+        reactions.SensorNormHigh = false;
+    EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    quint8& mark = st.Sensors.TripMarks[static_cast<size_t>(slot)];
+    qint32& countdown = reactions.Item(index).Countdown[static_cast<size_t>(slot)];
+    if (*value != tripLevel) {
+        if (keeper == TripKeeper::Item)
+            st.SensorTrip = 0;
+        else
+            mark = 0;
+        countdown = 0;
+        return 0;
+    }
+    if (keeper == TripKeeper::Item ? st.SensorTrip == slot + 1 : mark == 1)
+        return 1;
+    const qint16 delay = SensorTripDelay(plant, index, slot);
+    if (delay > 0) {
+        if (countdown == 0) {
+            countdown = delay * 1000;
+            return 0;
+        }
+        countdown -= plant.cycle.CycleTimeMs;
+        if (countdown > 0)
+            return 0;
+    }
+    countdown = 0;
+    if (keeper == TripKeeper::Item)
+        st.SensorTrip = static_cast<qint16>(slot + 1);
+    else
+        mark = 1;
+    return 1;
+}
+
+qint16 EvaluateSensor(PlantContext& plant, int index, int slot)
+{
+    Tables& t = plant.tables;
+    if (!IsEquipIndex(t, index))
+        return 0;
+    const SensorRecord* record = t.Sensors.At(index, slot);
+    if (record == nullptr)
+        return 0;
+    const SensorRecord cur = *record;
+    EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    SensorItemState& run = plant.sensorReactions.Item(index);
+    const size_t s = static_cast<size_t>(slot);
+    if (cur.Kind == 1 && cur.Flags[0] < 0) {
+        st.SensorTrip = 0;
+        return 0;
+    }
+    if (SensorsOff(plant)) {
+        // The simulated plant keeps the input at its normal level.
+        const ChanRecord& a = cur.Addr[0];
+        if (IsBinarySensor(cur) && CheckSensorAddr(t.Controllers, a.Controller, a.Card, a.Channel, cur.Source) >= 0)
+            SetOutputBit(plant, a.Controller, a.Card, a.Channel, BinaryTripLevel(cur) == 1 ? 0 : 1,
+                t.Equip[static_cast<size_t>(index)].Subnet);
+        return 0;
+    }
+    if (IsBinarySensor(cur)) {
+        if (cur.Flags[0] < 0) {
+            st.SensorTrip = 0;
+            return 0;
+        }
+        const std::optional<int> value = ReadSensorAddr(plant, index, cur, 0);
+        if (!value)
+            return 0;
+        if ((cur.Flags[0] & SensorAction::PulseMonitor) != 0)
+            return RunPulseMonitor(plant, index, slot, *value);
+        qint32& countdown = run.Countdown[s];
+        if (*value != BinaryTripLevel(cur)) {
+            st.SensorTrip = 0;
+            countdown = 0;
+            run.PrevTripCode = run.TripCode;
+            run.TripCode = 0;
+            run.Latch[s] = false;
+            return 0;
+        }
+        const qint16 delay = SensorTripDelay(plant, index, slot);
+        if (delay > 0) {
+            if (countdown == 0) {
+                countdown = delay * 1000;
+                return 0;
+            }
+            // A reported trip holds the countdown until the input was back at
+            // its normal level: one report per episode.
+            if (!run.Latch[s])
+                countdown -= plant.cycle.CycleTimeMs;
+            if (countdown > 0)
+                return 0;
+        }
+        countdown = 0;
+        st.SensorTrip = static_cast<qint16>(slot + 1);
+        run.PrevTripCode = run.TripCode;
+        run.TripCode = TripCodeBinary;
+        run.Latch[s] = true;
+        return 1;
+    }
+    if (cur.Kind == 2 || cur.Kind == 3) {
+        const std::optional<int> code = CombinedSensorCode(plant, index, cur);
+        if (!code)
+            return 0;
+        run.PrevSensorCodes[s] = run.SensorCodes[s];
+        run.SensorCodes[s] = static_cast<quint8>(*code);
+        if (!IsTripStateWord(cur.Flags[static_cast<size_t>(*code)])) {
+            st.SensorTrip = 0;
+            run.TripCode = 0;
+            return 0;
+        }
+        st.SensorTrip = static_cast<qint16>(slot + 1);
+        run.TripCode = static_cast<qint16>(*code);
+        return 1;
+    }
+    return 0;
+}
 
 qint16 CheckRunSensors(PlantContext& plant, int index)
 {
     Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return 0;
-    const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    SensorItemState& run = plant.sensorReactions.Item(index);
     int first = -1;
+    qint16 tripCode = 0;
+    qint16 prevTripCode = 0;
     for (int slot = 0; slot < SensorSlots; ++slot) {
         const SensorRecord* sensor = t.Sensors.At(index, slot);
-        if (sensor == nullptr || sensor->Kind == 0 || !RunTripState(plant, eq, *sensor))
+        if (sensor == nullptr || sensor->Kind == 0 || EvaluateSensor(plant, index, slot) <= 0)
             continue;
-        // A binary sensor that stops the item is reported at once.
-        if (IsBinary(*sensor) && (sensor->Flags[0] & SensorAction::SwitchOff) != 0) {
+        if (IsBinarySensor(*sensor) && (sensor->Flags[0] & SensorAction::SwitchOff) != 0)
+            return 1;
+        if (first < 0) {
             first = slot;
-            break;
+            tripCode = run.TripCode;
+            prevTripCode = run.PrevTripCode;
         }
-        if (first < 0)
-            first = slot;
     }
-    if (first < 0) {
-        st.SensorTrip = 0;
+    if (first < 0)
         return 0;
-    }
+    // Later sensors at rest have overwritten the trip fields.
     st.SensorTrip = static_cast<qint16>(first + 1);
+    run.TripCode = tripCode;
+    run.PrevTripCode = prevTripCode;
     return 1;
 }
 
 qint16 CheckSensorsNorm(PlantContext& plant, int index, int slot)
 {
-    const Tables& t = plant.tables;
-    if (!IsEquipIndex(t, index))
-        return 0;
-    const SensorRecord* sensor = t.Sensors.At(index, slot);
-    if (sensor == nullptr || !IsBinary(*sensor))
-        return 0;
-    const auto value = ReadSensorInput(plant, t.Equip[static_cast<size_t>(index)], *sensor, sensor->Addr[0]);
-    if (!value)
-        return 0;
-    const int tripLevel = (sensor->Flags[0] & SensorFlag::NormLow) != 0 ? 1 : 0;
-    return *value == tripLevel ? 1 : 0;
+    return CheckSensorLevel(plant, index, slot, TripKeeper::Item);
+}
+
+void ClearSensorCountdowns(PlantContext& plant, int index)
+{
+    if (!IsEquipIndex(plant.tables, index))
+        return;
+    SensorItemState& run = plant.sensorReactions.Item(index);
+    for (int slot = 0; slot < 8; ++slot)
+        run.Countdown[static_cast<size_t>(slot)] = 0;
 }
 
 void SensorTripAction(PlantContext& plant, int index)
@@ -143,27 +277,35 @@ void SensorTripAction(PlantContext& plant, int index)
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    SensorItemState& run = plant.sensorReactions.Item(index);
     st.ScanCount = st.ScanCount + 1 > 32768 ? 1024 : st.ScanCount + 1;
+    if (st.SensorTrip2 == st.SensorTrip)
+        return;
+    // The route side and the site hooks look for a new trip here.
+    st.RouteFlag = -1;
     const bool bunker = eq.PictureType == PictureKind::Bunker;
+    const int slot = ReportedSlot(st);
     bool newlyShown = false;
     if (!bunker) {
         // Each sensor is reported once until the item is switched again.
-        if (st.SensorTrip2 == st.SensorTrip)
-            return;
         st.SensorTrip2 = st.SensorTrip;
         if (st.ShownState != SensorTripState) {
             ShowSensorTrip(plant, index);
             newlyShown = true;
         }
+        // The scan cleared the report but the sensor still stands in the
+        // state reported before: nothing new to say.
+        if (slot >= 0 && run.PrevSensorCodes[static_cast<size_t>(slot)] == run.SensorCodes[static_cast<size_t>(slot)]
+            && run.PrevTripCode == run.TripCode)
+            return;
     }
-    const Trip trip = ReportedTrip(plant, index);
-    if (trip.sensor == nullptr)
+    const SensorRecord* sensor = slot >= 0 ? t.Sensors.At(index, slot) : nullptr;
+    if (sensor == nullptr)
         return;
-    const qint16 action = trip.sensor->Flags[static_cast<size_t>(trip.state & 7)];
-    // The route side and the site hooks look for a reported trip here.
-    st.RouteFlag = -1;
+    const int state = IsBinarySensor(*sensor) ? 0 : (run.TripCode & 0x7F) & 7;
+    const qint16 action = sensor->Flags[static_cast<size_t>(state)];
     const bool switchOff = (action & SensorAction::SwitchOff) != 0;
-    const int event = trip.slot - 32767;
+    const qint16 event = static_cast<qint16>(slot - 32767);
 
     // One site keeps quiet about bunkers outside its routes.
     bool suppressed = false;
@@ -173,20 +315,22 @@ void SensorTripAction(PlantContext& plant, int index)
             suppressed = suppressed && mark <= 0;
     }
     if ((action & SensorAction::Message) != 0) {
-        const QString text = SensorText(*trip.sensor, trip.state);
+        const QString text = TrimPlanText(sensor->Texts[static_cast<size_t>(state)]);
         plant.sensorReactions.SensorMsg = text;
+        run.TripText = text;
+        run.TripEvent = event;
         if (st.RouteState < 7 || !switchOff) {
             if (!suppressed) {
                 const QString message = TrimPlanText(eq.Name) + QStringLiteral("  (АВАРИЯ:") + text + QLatin1Char(')');
                 // A sensor in repair is logged, not shown.
-                if (trip.sensor->Flags[0] >= 0) {
+                if (sensor->Flags[0] >= 0) {
                     ShowFailureMsg(plant, message);
                     AddJournalMsg(plant, message);
                 }
                 WriteLogLine(plant, message, 1);
             }
-            if (!switchOff && st.ScanCount > 16)
-                ArchEquipEvent(plant, index, event, 0, NoValue, NoValue, trip.state);
+            if (!switchOff && st.ScanCount > ArchiveAfterScans)
+                ArchEquipEvent(plant, index, event, 0, NoValue, NoValue, state);
         }
     }
     if ((action & SensorAction::Bell) != 0 && !suppressed) {
@@ -196,16 +340,17 @@ void SensorTripAction(PlantContext& plant, int index)
             StartAlarmBell2(plant, TripAlarmBellMs, index);
     }
     if (switchOff && !bunker && st.RunState != 0) {
+        st.SensorTrip = static_cast<qint16>(st.SensorTrip | SwitchedOffMark);
         st.StopFlag = -1;
         MarkRoutesOfEquip(plant, index);
-        if (plant.settings.WorkMode)
-            SwitchEquip(plant, index, 0, 1);
-        else
-            WriteEquipCommand(plant, index, 0, 1500);
+        SwitchOffItem(plant, index);
         if (newlyShown)
-            ArchEquipEvent(plant, index, event, 0, NoValue, NoValue, trip.state);
+            ArchEquipEvent(plant, index, event, 0, NoValue, NoValue, state);
         ShowSensorTrip(plant, index);
+        run.SensorAlarm = 1;
     }
+    if ((action & SensorAction::CloseBeginGate) != 0)
+        CloseBeginGates(plant, st);
 }
 
 void ReportDeviceFailure(PlantContext& plant, int index)
@@ -215,15 +360,22 @@ void ReportDeviceFailure(PlantContext& plant, int index)
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    SensorItemState& run = plant.sensorReactions.Item(index);
     if (st.ShownState != SensorTripState)
         ShowSensorTrip(plant, index);
-    const Trip trip = ReportedTrip(plant, index);
-    const QString text = trip.sensor ? SensorText(*trip.sensor, trip.state) : QString();
+    const int slot = ReportedSlot(st);
+    const SensorRecord* sensor = slot >= 0 ? t.Sensors.At(index, slot) : nullptr;
+    const int state = sensor == nullptr || IsBinarySensor(*sensor) ? 0 : run.TripCode & 7;
+    const QString text = sensor ? TrimPlanText(sensor->Texts[static_cast<size_t>(state)]) : QString();
+    run.SensorAlarm = 1;
     plant.sensorReactions.SensorMsg = text;
     const QString message = QStringLiteral("АВАРИЯ УСТРОЙСТВА:") + QStringLiteral("  ") + TrimPlanText(eq.Name)
         + QLatin1Char('(') + text + QStringLiteral(")!");
-    if (trip.slot >= 0)
-        ArchEquipEvent(plant, index, trip.slot - 32767, 0, NoValue, NoValue, trip.state);
+    if (slot >= 0) {
+        run.TripEvent = static_cast<qint16>(slot - 32767);
+        ArchEquipEvent(plant, index, run.TripEvent, 0, NoValue, NoValue, state);
+        run.TripEvent = 0;
+    }
     ShowFailureMsg(plant, message);
     AddJournalMsg(plant, message);
     WriteLogLine(plant, message, 1);
@@ -239,9 +391,14 @@ void CloseOnSensor(PlantContext& plant, int index)
     if (st.SensorTrip2 == st.SensorTrip)
         return;
     st.SensorTrip2 = st.SensorTrip;
-    const Trip trip = ReportedTrip(plant, index);
-    if (trip.sensor == nullptr
-        || (trip.sensor->Flags[static_cast<size_t>(trip.state & 7)] & SensorAction::SwitchOff) == 0)
+    const int slot = ReportedSlot(st);
+    const SensorRecord* sensor = slot >= 0 ? t.Sensors.At(index, slot) : nullptr;
+    if (sensor == nullptr)
+        return;
+    // A binary trip (128) uses state 0.
+    const qint16 code = plant.sensorReactions.Item(index).TripCode;
+    const int state = code > 7 ? code & 7 : code;
+    if ((sensor->Flags[static_cast<size_t>(state)] & SensorAction::SwitchOff) == 0)
         return;
     if (plant.settings.WorkMode)
         GateClose(plant, index, t.Equip[static_cast<size_t>(index)].TimeParam * 10, GateMoveCode::Move);

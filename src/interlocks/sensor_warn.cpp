@@ -1,9 +1,9 @@
 #include "interlocks/sensor_warn.h"
 
+#include "interlocks/sensor_evaluation.h"
 #include "model/equip_index.h"
-#include "plant/plant_context.h"
-#include "interlocks/sensor_reactions.h"
 #include "model/tables.h"
+#include "plant/plant_context.h"
 
 namespace granary {
 
@@ -12,17 +12,34 @@ namespace {
 // Only the first eight slots of a sensor element carry a mark.
 constexpr int MarkedSlots = 8;
 
+qint16 CombinationOf(PlantContext& plant, int index, int slot, int kind)
+{
+    if (!IsEquipIndex(plant.tables, index))
+        return -1;
+    const SensorRecord* sensor = plant.tables.Sensors.At(index, slot);
+    if (sensor == nullptr || sensor->Kind != kind)
+        return -1;
+    const std::optional<int> code = CombinedSensorCode(plant, index, *sensor);
+    return code ? static_cast<qint16>(*code) : qint16(-1);
+}
+
 }  // namespace
 
 qint16 CheckSensorsWarn(PlantContext& plant, int index, int slot)
 {
-    Tables& t = plant.tables;
-    if (slot < 0 || slot >= MarkedSlots || !IsEquipIndex(t, index))
+    if (slot < 0 || slot >= MarkedSlots)
         return 0;
-    const qint16 tripped = CheckSensorsNorm(plant, index, slot) > 0 ? 1 : 0;
-    t.EquipState[static_cast<size_t>(index)].Sensors.TripMarks[static_cast<size_t>(slot)]
-        = static_cast<quint8>(tripped);
-    return tripped;
+    return CheckSensorLevel(plant, index, slot, TripKeeper::Mark);
+}
+
+qint16 SensorStateCode(PlantContext& plant, int index, int slot)
+{
+    return CombinationOf(plant, index, slot, 3);
+}
+
+qint16 SensorInputState(PlantContext& plant, int index, int slot)
+{
+    return CombinationOf(plant, index, slot, 2);
 }
 
 }  // namespace granary

@@ -1,56 +1,49 @@
 #include "interlocks/start_permission.h"
 
 #include "alarms/daily_log.h"
-#include "interlocks/sensor_input.h"
-#include "model/equip_index.h"
-#include "plant/plant_context.h"
+#include "interlocks/sensor_evaluation.h"
 #include "interlocks/sensor_reactions.h"
 #include "mimic/machine_display.h"
 #include "model/controller_record.h"
+#include "model/equip_index.h"
+#include "model/equip_kinds.h"
 #include "model/tables.h"
+#include "plant/plant_context.h"
 #include "routes/sequencing/failure_messages.h"
 #include "util/text_trim.h"
-
-#include <optional>
 
 namespace granary {
 
 namespace {
 
 constexpr qint16 SensorTripState = 9;  // the sensor-trip picture of an item
-constexpr qint16 NormLowIgnored = ~SensorFlag::NormLow;
+constexpr qint16 StartTripCode = 1;     // a binary sensor tripped at a start
+constexpr qint16 BunkerStartDelayFlag = 0x4000;
 
-// The state of a tripped sensor (0 for binary sensors, the input combination of
-// combined ones), or nothing while the sensor is at rest or cannot be read.
-std::optional<int> StartTripState(const PlantContext& plant, const EquipRecord& equip, const SensorRecord& sensor)
+void ShowSensorTripState(PlantContext& plant, int equip)
 {
-    switch (sensor.Kind) {
-    case 1:
-    case 4: {
-        if (sensor.Flags[0] < 0)
-            return std::nullopt;
-        const auto value = ReadSensorInput(plant, equip, sensor, sensor.Addr[0]);
-        if (!value)
-            return std::nullopt;
-        const int tripLevel = (sensor.Flags[0] & SensorFlag::NormLow) != 0 ? 1 : 0;
-        return *value == tripLevel ? std::optional<int>(0) : std::nullopt;
-    }
-    case 2:
-    case 3: {
-        const int inputs = sensor.Kind;
-        int code = 0;
-        for (int a = 0; a < inputs; ++a) {
-            const auto value = ReadSensorInput(plant, equip, sensor, sensor.Addr[static_cast<size_t>(a)]);
-            if (!value)
-                return std::nullopt;
-            code = code * 2 + (*value != 0 ? 1 : 0);
-        }
-        const qint16 w = static_cast<qint16>(sensor.Flags[static_cast<size_t>(code)] & NormLowIgnored);
-        return w > 0 ? std::optional<int>(code) : std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
+    plant.tables.EquipState[static_cast<size_t>(equip)].ShownState = SensorTripState;
+    ShowMotorState(plant, equip, SensorTripState);
+}
+
+// The slot SensorTrip names (without the switch-off mark), or -1.
+int TrippedSlot(const EquipStateRecord& st)
+{
+    const int slot = (st.SensorTrip & 0x7F) - 1;
+    return slot >= 0 && slot < SensorSlots ? slot : -1;
+}
+
+// The trip text of the sensor HasTrippedSensor found; records the alarm.
+QString TakeStartTripText(PlantContext& plant, int equip)
+{
+    const int slot = TrippedSlot(plant.tables.EquipState[static_cast<size_t>(equip)]);
+    const SensorRecord* sensor = slot >= 0 ? plant.tables.Sensors.At(equip, slot) : nullptr;
+    SensorItemState& run = plant.sensorReactions.Item(equip);
+    // Binary sensors never write their combination code: it stays 0.
+    const int code = slot >= 0 ? run.SensorCodes[static_cast<size_t>(slot)] & 7 : 0;
+    run.SensorAlarm = 1;
+    plant.sensorReactions.SensorMsg = sensor ? TrimPlanText(sensor->Texts[static_cast<size_t>(code)]) : QString();
+    return plant.sensorReactions.SensorMsg;
 }
 
 }  // namespace
@@ -71,28 +64,79 @@ qint16 CheckSensorAddr(const ControllerTable& controllers, int controller, int c
     }
 }
 
+qint16 EvaluateStartSensor(PlantContext& plant, int equip, int slot)
+{
+    Tables& t = plant.tables;
+    if (!IsEquipIndex(t, equip) || SensorsOff(plant))
+        return 0;
+    const SensorRecord* record = t.Sensors.At(equip, slot);
+    if (record == nullptr)
+        return 0;
+    const SensorRecord cur = *record;
+    EquipStateRecord& st = t.EquipState[static_cast<size_t>(equip)];
+    SensorItemState& run = plant.sensorReactions.Item(equip);
+    const size_t s = static_cast<size_t>(slot);
+    if (IsBinarySensor(cur)) {
+        // A start releases the running trip latch.
+        run.Latch[s] = false;
+        if (cur.Flags[0] < 0) {
+            st.SensorTrip = 0;
+            return 0;
+        }
+        const std::optional<int> value = ReadSensorAddr(plant, equip, cur, 0);
+        if (!value)
+            return 0;
+        if (*value != BinaryTripLevel(cur)) {
+            st.SensorTrip = 0;
+            return 0;
+        }
+        run.Countdown[s] = 0;
+        st.SensorTrip = static_cast<qint16>(slot + 1);
+        run.PrevTripCode = run.TripCode;
+        run.TripCode = StartTripCode;
+        return 1;
+    }
+    if (cur.Kind == 2 || cur.Kind == 3) {
+        const std::optional<int> code = CombinedSensorCode(plant, equip, cur);
+        if (!code)
+            return 0;
+        if (!IsTripStateWord(cur.Flags[static_cast<size_t>(*code)])) {
+            st.SensorTrip = 0;
+            run.TripCode = 0;
+            return 0;
+        }
+        st.SensorTrip = static_cast<qint16>(slot + 1);
+        run.SensorCodes[s] = static_cast<quint8>(*code);
+        run.TripCode = static_cast<qint16>(*code);
+        return 1;
+    }
+    return 0;
+}
+
 qint16 HasTrippedSensor(PlantContext& plant, int equip)
 {
     Tables& t = plant.tables;
-    if (!IsEquipIndex(t, equip))
+    if (!IsEquipIndex(t, equip) || SensorsOff(plant))
         return 0;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(equip)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(equip)];
+    SensorItemState& run = plant.sensorReactions.Item(equip);
     for (int slot = 0; slot < SensorSlots; ++slot) {
-        SensorRecord* sensor = t.Sensors.At(equip, slot);
-        if (sensor == nullptr || sensor->Kind == 0)
+        const SensorRecord* sensor = t.Sensors.At(equip, slot);
+        if (sensor == nullptr || sensor->Kind == 0 || EvaluateStartSensor(plant, equip, slot) <= 0)
             continue;
-        // A start check releases the running trip latch of a binary sensor.
-        if (sensor->Kind == 1 || sensor->Kind == 4)
-            sensor->Flags[1] = static_cast<qint16>(sensor->Flags[1] & ~1);
-        const auto state = StartTripState(plant, eq, *sensor);
-        if (!state) {
-            st.SensorTrip = 0;
-            continue;
-        }
-        if ((sensor->Flags[static_cast<size_t>(*state)] & SensorFlag::IgnoreAtStart) == 0) {
-            st.SensorTrip = static_cast<qint16>(slot + 1);
+        const int state = IsBinarySensor(*sensor) ? 0 : run.TripCode & 7;
+        if ((sensor->Flags[static_cast<size_t>(state)] & SensorFlag::IgnoreAtStart) == 0)
             return 1;
+        // Tolerated: the item gets its run-up time before the trip counts.
+        if (eq.PictureType == PictureKind::Bunker) {
+            if ((eq.Flags & BunkerStartDelayFlag) != 0) {
+                st.SensorTrip = 0;
+                run.Countdown[0] = eq.StartDelay * 1000;
+            }
+        } else if (sensor->Kind == 1 && eq.PictureType == PictureKind::SluiceGate) {
+            st.SensorTrip = 0;
+            run.Countdown[static_cast<size_t>(slot)] = sensor->StartDelay * 1000;
         }
     }
     return 0;
@@ -104,21 +148,39 @@ void ReportStartBlocked(PlantContext& plant, int equip)
     if (!IsEquipIndex(t, equip))
         return;
     const EquipRecord& eq = t.Equip[static_cast<size_t>(equip)];
-    EquipStateRecord& st = t.EquipState[static_cast<size_t>(equip)];
-    if (st.ShownState != SensorTripState)
-        ShowMotorState(plant, equip, SensorTripState);
-
-    QString sensorText;
-    if (const SensorRecord* sensor = t.Sensors.At(equip, st.SensorTrip - 1)) {
-        const int state = sensor->Kind == 2 || sensor->Kind == 3 ? StartTripState(plant, eq, *sensor).value_or(0) : 0;
-        sensorText = TrimPlanText(sensor->Texts[static_cast<size_t>(state)]);
-    }
-    plant.sensorReactions.SensorMsg = sensorText;
+    if (t.EquipState[static_cast<size_t>(equip)].ShownState != SensorTripState)
+        ShowSensorTripState(plant, equip);
+    const QString sensorText = TakeStartTripText(plant, equip);
     const QString text = QStringLiteral("ВКЛЮЧЕНИЕ НЕВОЗМОЖНО:") + QStringLiteral("  ") + TrimPlanText(eq.Name)
         + QLatin1Char('(') + sensorText + QStringLiteral(")!");
     ShowFailureMsg(plant, text);
     WriteLogLine(plant, text, 1);
-    ShowMotorState(plant, equip, SensorTripState);
+    ShowSensorTripState(plant, equip);
+}
+
+QString MarkSensorFailure(PlantContext& plant, int equip)
+{
+    if (!IsEquipIndex(plant.tables, equip))
+        return QString();
+    if (plant.tables.EquipState[static_cast<size_t>(equip)].ShownState != SensorTripState)
+        ShowSensorTripState(plant, equip);
+    const QString text = TakeStartTripText(plant, equip);
+    ShowSensorTripState(plant, equip);
+    return text;
+}
+
+QString TrippedSensorText(PlantContext& plant, int equip)
+{
+    if (!IsEquipIndex(plant.tables, equip))
+        return QString();
+    const int slot = TrippedSlot(plant.tables.EquipState[static_cast<size_t>(equip)]);
+    const SensorRecord* sensor = slot >= 0 ? plant.tables.Sensors.At(equip, slot) : nullptr;
+    if (sensor == nullptr)
+        return QString();
+    const int state = IsBinarySensor(*sensor) ? 0 : plant.sensorReactions.Item(equip).TripCode & 7;
+    if ((sensor->Flags[static_cast<size_t>(state)] & SensorAction::Message) == 0)
+        return QString();
+    return TrimPlanText(sensor->Texts[static_cast<size_t>(state)]);
 }
 
 }  // namespace granary

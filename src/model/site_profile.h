@@ -112,6 +112,8 @@ public:
 
     // Bunker sensors outside every route raise no message.
     constexpr bool MutesBunkersOffRoute() const { return id_ == SiteId::Qarnev; }
+    // The bell reset only clears the bell states: the site's own hook drives its bells.
+    constexpr bool StopsBellsBySiteHook() const { return id_ == SiteId::Kastelmor1; }
     // The line lamps of panel controller 22 are switched on at the first scan.
     constexpr bool HasLineLampPanel() const { return id_ == SiteId::Qarnev; }
 

@@ -173,7 +173,7 @@ void frmProcPolling::ResetTables()
 
 void frmProcPolling::ReadBellIni()
 {
-    StartupState& st = station_.runtime.startup;
+    AlarmBells& st = station_.runtime.bellSignals;
     st.Bell1Contr = st.Bell1Card = st.Bell1Chan = 0;
     st.Bell2Contr = st.Bell2Card = st.Bell2Chan = 0;
     const QString path = DataFile(station_.settings.DataPath, QStringLiteral("bell.ini"));
@@ -223,7 +223,7 @@ void frmProcPolling::LoadProjectLists()
     LoadScalesList(set, t.Nodes);
     if (!set.WorkMode) {
         if (set.Site.SuppressesSensorsInDemo()) {
-            station_.runtime.startup.SensorsSuppressed = true;
+            station_.runtime.sensorReactions.SensorsSuppressed = true;
             station_.runtime.mainControls.labSensBackColor = VbRgb(255, 0, 0);
             station_.runtime.mainControls.labSensToolTip = QStringLiteral("ДАТЧИКИ ОТКЛЮЧЕНЫ");
         }

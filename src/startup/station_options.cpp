@@ -1,5 +1,7 @@
 #include "startup/station_options.h"
 
+#include "alarms/process_records.h"
+
 #include "util/ini_file.h"
 #include "startup/station.h"
 #include "routes/sequencing/start_signal.h"
@@ -120,6 +122,7 @@ void ReadControlMIni(Station& station)
         return;
     }
     s.requests.loadShiftSchedule = true;
+    LoadShiftSchedule(station.runtime.engine.Context());
 }
 
 void ReadDebugSettings(Station& station)

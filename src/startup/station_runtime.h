@@ -22,16 +22,6 @@ class Station;
 // What the start-up sequence reads for itself.
 struct StartupState
 {
-    // bell.ini: controller, card and channel of bell outputs 1 and 2; 0 when absent.
-    quint8 Bell1Contr = 0;
-    quint8 Bell1Card = 0;
-    quint8 Bell1Chan = 0;
-    quint8 Bell2Contr = 0;
-    quint8 Bell2Card = 0;
-    quint8 Bell2Chan = 0;
-    // Sensor checks off until an operator switches them back on (one
-    // plant's demonstration mode).
-    bool SensorsSuppressed = false;
     // shift.txt: the registered operator and the second field of his record.
     QString OperatorName;
     QString OperatorInfo;

@@ -60,6 +60,8 @@ TEST(SensorInput, RunningTripAndStartPermissionReadEverySourceAlike)
         // 4, 6, 7: register `card - 1`, mask = channel - 1.
         { "holding register, zero-based", 4, { 0, 2, 10, 5 }, 0,
             [](Images& i, bool on) { i.ModbusRegB.Set(qint16(on ? 4 : ~4), 1, 9); } },
+        { "register image D, zero-based", 5, { 0, 2, 10, 5 }, 0,
+            [](Images&, bool) {} },
         { "discrete input, zero-based", 6, { 0, 2, 10, 5 }, 0,
             [](Images& i, bool on) { i.ModbusRegC.Set(qint16(on ? 4 : ~4), 1, 9); } },
         { "coil, zero-based", 7, { 0, 2, 10, 5 }, 0,
@@ -70,6 +72,8 @@ TEST(SensorInput, RunningTripAndStartPermissionReadEverySourceAlike)
             SCOPED_TRACE(testing::Message() << c.name << (on ? ", set" : ", clear"));
             SensorPlant plant(c.source, c.addr, SensorFlag::NormLow, c.subnet);
             c.write(plant.images, on);
+            if (c.source == 5)  // image D belongs to the field buses
+                plant.busImages.ModbusRegD.Set(qint16(on ? 4 : ~4), 1, 9);
             EXPECT_EQ(plant.Read(), std::optional<int>(on ? 1 : 0));
             EXPECT_EQ(plant.TripsRunning(), on);
             EXPECT_EQ(plant.BlocksStart(), on);
@@ -96,7 +100,8 @@ TEST(SensorInput, AnAddressOutsideItsImageHasNoValue)
         { "device past the discrete inputs", 6, { 0, 26, 1, 1 }, 0 },
         { "device 0", 7, { 0, 0, 1, 1 }, 0 },
         { "second branch, controller 0", 4, { 0, 0, 1, 1 }, 1 },
-        { "source no reader knows", 5, { 0, 2, 3, 4 }, 0 },
+        { "source 1 has no image", 1, { 0, 2, 3, 4 }, 0 },
+        { "source no reader knows", 9, { 0, 2, 3, 4 }, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

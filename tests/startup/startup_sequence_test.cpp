@@ -207,7 +207,7 @@ TEST(StartupCases, BellIniFaultsAreReportedAndPassedOver)
             t.builder.Omit(t.builder.DataFile(QStringLiteral("bell.ini")));
         ASSERT_TRUE(t.Start());
         EXPECT_EQ(t.dialogs.Texts(), c.messages);
-        const StartupState& s = t.station->runtime.startup;
+        const AlarmBells& s = t.station->runtime.bellSignals;
         const std::array<quint8, 6> bytes { s.Bell1Contr, s.Bell1Card, s.Bell1Chan, s.Bell2Contr, s.Bell2Card,
             s.Bell2Chan };
         EXPECT_EQ(bytes, c.bytes);
@@ -306,7 +306,7 @@ TEST(StartupCases, ProjectSwitchesOfTheSequence)
         t.builder = test::StationBuilder(QStringLiteral("жувалено"));
         ASSERT_TRUE(t.Start());
         EXPECT_TRUE(t.station->tables.Commut.TimerCommutEnabled);
-        EXPECT_TRUE(t.station->runtime.startup.SensorsSuppressed);
+        EXPECT_TRUE(t.station->runtime.sensorReactions.SensorsSuppressed);
         EXPECT_EQ(t.station->runtime.mainControls.labSensBackColor, VbRgb(255, 0, 0));
         EXPECT_EQ(t.station->runtime.mainControls.labSensToolTip, QStringLiteral("ДАТЧИКИ ОТКЛЮЧЕНЫ"));
     }
@@ -316,7 +316,7 @@ TEST(StartupCases, ProjectSwitchesOfTheSequence)
         ASSERT_TRUE(t.Start());
         EXPECT_EQ(t.station->runtime.siteTables.TrolleyPosList1.size(), 66u);
         EXPECT_TRUE(t.station->runtime.startup.SideLinkRequested);
-        EXPECT_FALSE(t.station->runtime.startup.SensorsSuppressed);
+        EXPECT_FALSE(t.station->runtime.sensorReactions.SensorsSuppressed);
     }
     {
         // The filtration plant has no workplace toolbar and needs no file for it.
