@@ -22,6 +22,7 @@ PlantContext MakePlantContext(Tables& tables, Settings& settings, PlantParts& pa
         .startSignal = parts.startSignal,
         .flaggedStops = parts.flaggedStops,
         .routeCycle = parts.routeCycle,
+        .routeBuild = parts.routeBuild,
         .sensorReactions = parts.sensorReactions,
         .rules = parts.rules,
         .outputReadBack = parts.outputReadBack,
