@@ -2,6 +2,7 @@
 // What the main window shows besides the mimic and the link labels, kept as
 // data: the main cycle, the scan and the route sequencing set it, the window
 // paints it.
+#include "model/route_building_display.h"
 #include "util/vb_color.h"
 
 #include <QString>
@@ -15,6 +16,7 @@ struct RouteLabelState
 {
     bool Enabled = true;
     qint32 BackColor = VbRgb(128, 128, 128);
+    QString Caption;
     QString ToolTipText;
 };
 
@@ -35,6 +37,9 @@ struct MainWindowDisplay
 
     // Route status labels by route number (element 0 unused).
     std::vector<RouteLabelState> lblRouteStat;
+
+    // Variant spinner and join question of the route being composed.
+    RouteBuildingDisplay routeBuilding;
 
     RouteLabelState& RouteLabel(int routeNumber)
     {

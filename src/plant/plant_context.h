@@ -35,6 +35,7 @@ struct MotoSensTable;
 struct OutputReadBackState;
 struct ProcessRecords;
 struct RemoteReport;
+struct RouteBuildState;
 struct RouteCycleState;
 struct RunHoursState;
 struct SensorReactionState;
@@ -71,6 +72,7 @@ struct PlantContext
     StartSignalState& startSignal;     // routes: the route start signal
     FlaggedRouteStops& flaggedStops;   // routes: routes asked to stop their flagged equipment
     RouteCycleState& routeCycle;       // routes: route supervision and steps
+    RouteBuildState& routeBuild;       // routes: the route being composed and its variants
     SensorReactionState& sensorReactions;  // interlocks: what the sensor reactions reported last
     LogicRules& rules;                 // interlocks: switch-off and switch-on rules of the project
     OutputReadBackState& outputReadBack;  // scan: nodes whose outputs are read back, one per second

@@ -1,10 +1,20 @@
 #include "startup/plant_parts.h"
 
+#include "exchange/commut_records.h"
+#include "model/tables.h"
+
 namespace granary {
 
 PlantContext MakePlantContext(Tables& tables, Settings& settings, PlantParts& parts, PlantLinkParts links,
     DialogService& dialogs, const Clock& clock, const QString& programFolder)
 {
+    // The route sequencing publishes its routes through the shared records.
+    parts.routeCycle.SaveCommutRecord = [&settings, &tables](int route) {
+        SaveCommutRecord(settings, tables.Commut, route);
+    };
+    parts.routeCycle.ClearCommutRecord = [&settings, &tables](int route) {
+        ClearCommutRecord(settings, tables.Commut, route);
+    };
     return PlantContext {
         .tables = tables,
         .settings = settings,
@@ -23,6 +33,7 @@ PlantContext MakePlantContext(Tables& tables, Settings& settings, PlantParts& pa
         .startSignal = parts.startSignal,
         .flaggedStops = parts.flaggedStops,
         .routeCycle = parts.routeCycle,
+        .routeBuild = parts.routeBuild,
         .sensorReactions = parts.sensorReactions,
         .rules = parts.rules,
         .outputReadBack = parts.outputReadBack,

@@ -26,6 +26,7 @@
 #include "model/main_window_display.h"
 #include "plant/cycle_state.h"
 #include "plant/plant_context.h"
+#include "routes/building/route_build_state.h"
 #include "routes/sequencing/failure_messages.h"
 #include "routes/sequencing/flagged_route_stop.h"
 #include "routes/sequencing/route_cycle.h"
@@ -55,6 +56,7 @@ struct PlantParts
     StartSignalState startSignal;
     FlaggedRouteStops flaggedStops;
     RouteCycleState routeCycle;
+    RouteBuildState routeBuild;
     SensorReactionState sensorReactions;
     LogicRules rules;
     OutputReadBackState outputReadBack;

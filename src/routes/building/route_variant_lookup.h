@@ -1,0 +1,25 @@
+#pragma once
+// Which stored variants of a route join two points, and the way back from a
+// selected or prepared route to the free state.
+#include <QString>
+
+namespace granary {
+
+struct PlantContext;
+
+// The numbers of the enabled variants of route `route` (0-based) that start
+// at `start` and end at `end`, ascending, each followed by ","; empty when
+// none does. In branch mode the branch search answers instead.
+QString FindRouteVariants(PlantContext& plant, int route, int start, int end);
+
+// The enabled variants from `start` to `end` that pass the via points
+// ViaPoint1 and ViaPoint2 (and ViaPoint3 when set) at inner positions. Empty
+// while ViaPoint1 or ViaPoint2 is not set.
+QString FindBranchVariants(PlantContext& plant, int route, int start, int end);
+
+// Clears the chosen points and the composed route; a selected or prepared
+// route (or one driven by another station) goes back to free and its marks
+// leave the mimic; its status label turns grey.
+void ClearRouteSelection(PlantContext& plant, int route);
+
+}  // namespace granary
