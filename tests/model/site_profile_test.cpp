@@ -32,6 +32,7 @@ TEST(MatchSiteProfile, EveryNameAndItsNearMisses)
         { "KASTELMOR_1", SiteId::Kastelmor1 },
         { "vezazaravar", SiteId::Vezazaravar },
         { "qarnev", SiteId::Qarnev },
+        { "TalvDun1", SiteId::TalvDun1 },
         // Other case.
         { "Мелькаторн", SiteId::Other },
         { "DORIDAZURU", SiteId::Other },
@@ -40,6 +41,7 @@ TEST(MatchSiteProfile, EveryNameAndItsNearMisses)
         { "daderivavu_", SiteId::Other },
         { "gorvendar", SiteId::Other },
         { "kastelmor_1", SiteId::Other },
+        { "talvdun1", SiteId::Other },
         // Blanks and cut or added characters.
         { "dorv3 ", SiteId::Other },
         { " qarnev", SiteId::Other },
