@@ -1,0 +1,56 @@
+#pragma once
+// Geometry of the owner-drawn button that needs no widget: the outline of
+// each shape, the corner cuts of each style, the band left for caption and
+// picture, and the bevel's points.
+#include <QImage>
+#include <QPoint>
+#include <QRegion>
+#include <QSize>
+#include <array>
+
+namespace granary {
+
+// Shapes whose picture gives the outline.
+constexpr bool IsPictureShape(int shape)
+{
+    return shape == 7 || shape == 8;
+}
+
+// The width a side-cut shape (1..3) needs: its slant takes H + 1 pixels and
+// at least 5 must stay straight, so the width grows in steps of 5.
+int SideCutWidth(int width, int height);
+
+// The outline of the rectangular and side-cut shapes (0..3) with the
+// corner cuts of the style; contentLeft and contentRight come back as the
+// limits the slants leave.
+QRegion RectangularShapeRegion(int shape, int style, bool enabled, int width, int height, int& contentLeft,
+    int& contentRight);
+
+// Horizontal band of caption and picture.
+struct LvContentBand
+{
+    int Left = 0;
+    int Right = 0;
+    int Width = 0;
+};
+LvContentBand ComputeContentBand(int shape, int width, int contentLeft, int contentRight);
+
+// The picture scaled to fit the box, aspect kept (small pictures grow).
+QSize FitPictureSize(QSize picture, int boxWidth, int boxHeight);
+
+// The picture at its drawn size with every pixel within 3 of the top-left
+// corner's colour (per channel) set to exactly that colour, and the runs of
+// such pixels, which the picture shapes cut out of their outline.
+struct LvPictureShape
+{
+    QImage Image;
+    QRgb Key = 0;
+    QRegion Background;
+};
+LvPictureShape CachePictureShape(const QImage& picture, int width, int height);
+
+// The 16 points of the bevel (rings 2, 1 and 0 pixels inside the edge; the
+// slanted sides of shapes 1..3 follow their cut).
+std::array<QPoint, 16> EdgePoints(int shape, int width, int height, int contentLeft, int contentRight);
+
+}  // namespace granary
