@@ -8,7 +8,7 @@ namespace granary {
 SiteProfile MatchSiteProfile(const QString& projectName)
 {
     // The names as the plants' project files spell them.
-    static const std::array<std::pair<QString, SiteId>, 18> Names = { {
+    static const std::array<std::pair<QString, SiteId>, 19> Names = { {
         { QStringLiteral("мелькаторн"), SiteId::Melkatorn },
         { QStringLiteral("doridazuru"), SiteId::Melkatorn },
         { QStringLiteral("dorv2"), SiteId::Dorv2 },
@@ -27,6 +27,7 @@ SiteProfile MatchSiteProfile(const QString& projectName)
         { QStringLiteral("KASTELMOR_1"), SiteId::Kastelmor1 },
         { QStringLiteral("vezazaravar"), SiteId::Vezazaravar },
         { QStringLiteral("qarnev"), SiteId::Qarnev },
+        { QStringLiteral("TalvDun1"), SiteId::TalvDun1 },
     } };
     for (const auto& [name, id] : Names)
         if (projectName == name)

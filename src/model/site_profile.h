@@ -27,6 +27,7 @@ enum class SiteId {
     Kastelmor1,  // "KASTELMOR_1"
     Vezazaravar,
     Qarnev,
+    TalvDun1,
 };
 
 class SiteProfile
@@ -112,6 +113,8 @@ public:
     constexpr bool MutesBunkersOffRoute() const { return id_ == SiteId::Qarnev; }
     // The line lamps of panel controller 22 are switched on at the first scan.
     constexpr bool HasLineLampPanel() const { return id_ == SiteId::Qarnev; }
+    // The equipment event history shows the two values stored with an event.
+    constexpr bool ShowsEventValues() const { return id_ == SiteId::TalvDun1; }
 
     friend constexpr bool operator==(SiteProfile, SiteProfile) = default;
 

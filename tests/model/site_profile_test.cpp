@@ -32,6 +32,8 @@ TEST(MatchSiteProfile, EveryNameAndItsNearMisses)
         { "KASTELMOR_1", SiteId::Kastelmor1 },
         { "vezazaravar", SiteId::Vezazaravar },
         { "qarnev", SiteId::Qarnev },
+        { "TalvDun1", SiteId::TalvDun1 },
+        { "talvdun1", SiteId::Other },
         // Other case.
         { "Мелькаторн", SiteId::Other },
         { "DORIDAZURU", SiteId::Other },
