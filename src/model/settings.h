@@ -157,11 +157,33 @@ struct StartupRequests
     bool loadShiftSchedule = false;  // takes over ScaleBasePath
 };
 
+// <ProjectBase>_Devices.ini, section [Common], as far as windows outside the
+// process devices need it.
+struct DeviceCommonSettings
+{
+    bool ShowRichExpressionsFlag = false;  // F1 opens the rendering rule viewer
+    bool LogDBOn = false;  // the process-data log database is wanted
+    // Confirms protected commands. Never written to a log or shown; empty
+    // when not configured, and then nothing is confirmed.
+    QString ChiefPassword;
+};
+
+// The service access codes of the route variant editor, the counter
+// correction and the calibration windows; the calibration windows accept the
+// short code as well. Never written to a log or shown.
+struct ServiceAccessCodes
+{
+    QString Code = QStringLiteral("862720");
+    QString ShortCode = QStringLiteral("946");
+};
+
 struct Settings : FolderSettings, ProjectSettings, StationOptions, StartupTables
 {
     StartupRequests requests;
     BlastTime blast;  // route purge time, DATA/TimeOfBlast.txt
     TrendSettings trends;  // trend recording, DATA/<ProjectName>_graf.ini
+    DeviceCommonSettings devicesCommon;  // <ProjectBase>_Devices.ini [Common]
+    ServiceAccessCodes serviceCodes;
 };
 
 // Channel order of the input and output words. With `litlEndian` channel k is

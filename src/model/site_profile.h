@@ -116,6 +116,8 @@ public:
     constexpr bool StopsBellsBySiteHook() const { return id_ == SiteId::Kastelmor1; }
     // The line lamps of panel controller 22 are switched on at the first scan.
     constexpr bool HasLineLampPanel() const { return id_ == SiteId::Qarnev; }
+    // The equipment event history shows the two values stored with an event.
+    constexpr bool ShowsEventValues() const { return id_ == SiteId::TalvDun1; }
 
     // Gates are worked from the flap switch window: the gate menu offers no
     // switching or repair items.

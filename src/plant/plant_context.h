@@ -25,6 +25,7 @@ struct DisplayBoardLink;
 struct FieldBusImages;
 struct FieldBusState;
 struct FlaggedRouteStops;
+struct HistoryViewState;
 struct LinkIndicators;
 struct LogicRules;
 struct MainWindowDisplay;
@@ -83,6 +84,7 @@ struct PlantContext
     SiteHooks& sites;                  // site hooks
     SiteTables& siteTables;            // site hooks: fixed tripper positions of one plant
     DisplayBoardLink& displayBoard;    // site hooks: the failure-message display board
+    HistoryViewState& historyView;     // alarms: history window filters and the extended access
 
     // Display records the windows paint from.
     LinkIndicators& linkIndicators;

@@ -44,6 +44,7 @@ PlantContext MakePlantContext(Tables& tables, Settings& settings, PlantParts& pa
         .sites = parts.sites,
         .siteTables = parts.siteTables,
         .displayBoard = parts.displayBoard,
+        .historyView = parts.historyView,
         .linkIndicators = links.linkIndicators,
         .mainWindow = parts.mainWindow,
         .mimic = parts.mimic,

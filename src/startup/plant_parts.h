@@ -4,6 +4,7 @@
 // function that binds them with the shared tables and the services into the
 // plant context. Station and tests build the context the same way.
 #include "alarms/alarm_bells.h"
+#include "alarms/history_view.h"
 #include "alarms/process_records.h"
 #include "commands/command_layer.h"
 #include "commands/shakers.h"
@@ -67,6 +68,7 @@ struct PlantParts
     SiteHooks sites;
     SiteTables siteTables;
     DisplayBoardLink displayBoard;
+    HistoryViewState historyView;
     MainWindowDisplay mainWindow;
     MimicDisplay mimic;
     qint16 branch2ControllerCount = 0;

@@ -23,6 +23,7 @@
 #include "startup/control_ini.h"
 #include "startup/controllers_ini.h"
 #include "startup/crops.h"
+#include "startup/device_common_settings.h"
 #include "startup/hardware_config.h"
 #include "startup/load_pictures.h"
 #include "startup/mimic_lines.h"
@@ -133,6 +134,7 @@ bool frmProcPolling::Form_Load()
     if (!ReadControllerList())
         return false;
     SiteLinks();
+    ReadDeviceCommonSettings(set.ProjectBase, set.devicesCommon);
     ShowStartDevicesForm(rt.devices, false, rt.startDevices);
     LinkBinBlocks(SiloSelectionCount(rt.elements), rt.binBlocks);
     // The first scan initialises outputs and shown states; nothing of the

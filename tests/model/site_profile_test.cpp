@@ -33,6 +33,7 @@ TEST(MatchSiteProfile, EveryNameAndItsNearMisses)
         { "vezazaravar", SiteId::Vezazaravar },
         { "qarnev", SiteId::Qarnev },
         { "TalvDun1", SiteId::TalvDun1 },
+        { "talvdun1", SiteId::Other },
         // Other case.
         { "Мелькаторн", SiteId::Other },
         { "DORIDAZURU", SiteId::Other },

@@ -1,0 +1,135 @@
+#include "ui/operator/viewer_windows_ui.h"
+
+#include "model/settings.h"
+#include "model/tables.h"
+#include "plant/plant_context.h"
+#include "ui/operator/arch_status_ui.h"
+#include "ui/operator/archive_view_ui.h"
+#include "ui/operator/input_password_ui.h"
+#include "ui/operator/list_windows_ui.h"
+#include "ui/operator/rule_viewers_ui.h"
+#include "util/twips.h"
+
+namespace granary {
+
+namespace {
+
+// The repair lists open this far below the repair shape.
+constexpr int RepairListsOffsetTwips = 500;
+
+template <typename Window> Window* ShowModeless(Window* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+}  // namespace
+
+ViewerWindows::ViewerWindows(PlantContext& plant, const qint16& curEquipIndex, PasswordPrompt* prompt)
+    : plant_(plant)
+    , curEquipIndex_(curEquipIndex)
+    , ownPrompt_(prompt ? nullptr : std::make_unique<frmInputPassword>())
+    , prompt_(prompt ? *prompt : *ownPrompt_)
+{
+}
+
+ViewerWindows::~ViewerWindows()
+{
+    for (QWidget* window : std::initializer_list<QWidget*> { arch_, archSensor_, archStatus_, alarms_, repairs_, debugRoute_ })
+        delete window;
+}
+
+void ViewerWindows::cmdArch_MouseDown(Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & Qt::ShiftModifier)
+        ShowRouteArchive();
+    else if (modifiers & Qt::ControlModifier)
+        ShowSensorArchive();
+}
+
+frmArch* ViewerWindows::ShowRouteArchive()
+{
+    if (!arch_)
+        arch_ = new frmArch(plant_);
+    return ShowModeless(arch_.data());
+}
+
+frmArchSensor* ViewerWindows::ShowSensorArchive()
+{
+    if (!archSensor_)
+        archSensor_ = new frmArchSensor(plant_);
+    return ShowModeless(archSensor_.data());
+}
+
+frmArchStatus* ViewerWindows::ShowStatusHistory(bool fromMenu)
+{
+    if (!archStatus_)
+        archStatus_ = new frmArchStatus(plant_, curEquipIndex_, prompt_);
+    archStatus_->Open(fromMenu);
+    return archStatus_;
+}
+
+frmAlarmArch* ViewerWindows::ShowAlarmList()
+{
+    if (!alarms_)
+        alarms_ = new frmAlarmArch(plant_);
+    else
+        alarms_->FillAlarmList();
+    return ShowModeless(alarms_.data());
+}
+
+frmListOfRepairs* ViewerWindows::ShowRepairLists(QPoint below)
+{
+    if (!plant_.settings.ListOfRepairs)
+        return nullptr;
+    if (!repairs_) {
+        repairs_ = new frmListOfRepairs(plant_);
+        repairs_->SelectEquipment = [this](int index) {
+            if (SelectEquipment)
+                SelectEquipment(index);
+        };
+    }
+    repairs_->move(below + QPoint(0, RepairListsOffsetTwips / TwipsPerPixel));
+    return ShowModeless(repairs_.data());
+}
+
+frmDebugRoute* ViewerWindows::ShowDebugRoute(int routeNumber, Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers both = Qt::ShiftModifier | Qt::ControlModifier;
+    if ((modifiers & both) != both)
+        return nullptr;
+    const int r = routeNumber - 1;
+    if (r < 0 || size_t(r) >= plant_.tables.Routes.size() || plant_.tables.Routes[size_t(r)].Status < 1)
+        return nullptr;
+    // The window shows the route as it was when it loaded.
+    delete debugRoute_.data();
+    debugRoute_ = new frmDebugRoute(plant_, r);
+    return ShowModeless(debugRoute_.data());
+}
+
+RuleViewerBase* ViewerWindows::ShowRuleViewer(bool shiftHeld)
+{
+    RuleViewerBase* viewer = nullptr;
+    if (shiftHeld != plant_.settings.devicesCommon.ShowRichExpressionsFlag)
+        viewer = new frmShowRichExpression(plant_);
+    else
+        viewer = new frmShowExpression(plant_);
+    viewer->bShowIndex = true;
+    viewer->SwOnFile = plant_.settings.ProjectBase + QStringLiteral("_SwitchOn.lgc");
+    viewer->SwOfFile = plant_.settings.ProjectBase + QStringLiteral("_SwitchOff.lgc");
+    viewer->iDependEquip = curEquipIndex_;
+    viewer->Form_Load();
+    return ShowModeless(viewer);
+}
+
+void ViewerWindows::UnloadDialogs()
+{
+    if (arch_)
+        arch_->close();
+    if (archStatus_)
+        archStatus_->close();
+}
+
+}  // namespace granary

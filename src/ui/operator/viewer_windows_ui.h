@@ -1,0 +1,77 @@
+#pragma once
+// Opens the archive, history, list and rule viewer windows the way the main
+// window's controls do, one window of a kind at a time. The main window owns
+// one and calls it from its archive button, clock label, repair shape, route
+// status labels, the history items of the element menus and the F1 and F4
+// keys.
+#include <QPoint>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+#include <Qt>
+
+class QWidget;
+
+namespace granary {
+
+struct PlantContext;
+class PasswordPrompt;
+class RuleViewerBase;
+class frmAlarmArch;
+class frmArch;
+class frmArchSensor;
+class frmArchStatus;
+class frmDebugRoute;
+class frmListOfRepairs;
+
+class ViewerWindows
+{
+public:
+    // `curEquipIndex` is the element picked last on the mimic. `prompt` asks
+    // for the chief password; none gives the station's own prompt window.
+    ViewerWindows(PlantContext& plant, const qint16& curEquipIndex, PasswordPrompt* prompt = nullptr);
+    ~ViewerWindows();
+
+    // Selects an item on the mimic (the repair lists' clicks); the main
+    // window installs it.
+    std::function<void(int index)> SelectEquipment;
+
+    // Left press on the archive button: with Shift the route archive, with
+    // Ctrl alone the sensor-repair archive; the button's click itself opens
+    // the history of all equipment (ShowStatusHistory(false)).
+    void cmdArch_MouseDown(Qt::KeyboardModifiers modifiers);
+    frmArch* ShowRouteArchive();
+    frmArchSensor* ShowSensorArchive();
+    // The history of all equipment, or (fromMenu) of the picked item only:
+    // the history items of the element menus and F4 with an element picked.
+    frmArchStatus* ShowStatusHistory(bool fromMenu);
+    // Double click on the clock label.
+    frmAlarmArch* ShowAlarmList();
+    // Click on the repair shape whose bottom-left corner is `below` (screen
+    // pixels); nothing unless the station offers the repair lists.
+    frmListOfRepairs* ShowRepairLists(QPoint below);
+    // Left press on route status label n (from 1) with Shift and Ctrl: the
+    // route's equipment, for a route that is at least selected.
+    frmDebugRoute* ShowDebugRoute(int routeNumber, Qt::KeyboardModifiers modifiers);
+    // F1: the rule viewer of the picked item; the rendering one when exactly
+    // one of Shift and the ShowRichExpressionsFlag setting holds.
+    RuleViewerBase* ShowRuleViewer(bool shiftHeld);
+    // The main window is resized or closed: the route archive and the
+    // history close with its other dialogs.
+    void UnloadDialogs();
+
+private:
+    PlantContext& plant_;
+    const qint16& curEquipIndex_;
+    std::unique_ptr<PasswordPrompt> ownPrompt_;
+    PasswordPrompt& prompt_;
+    QPointer<frmArch> arch_;
+    QPointer<frmArchSensor> archSensor_;
+    QPointer<frmArchStatus> archStatus_;
+    QPointer<frmAlarmArch> alarms_;
+    QPointer<frmListOfRepairs> repairs_;
+    QPointer<frmDebugRoute> debugRoute_;
+};
+
+}  // namespace granary
