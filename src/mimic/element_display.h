@@ -2,6 +2,7 @@
 // Display records of the mimic elements: what the scan and the routes decided
 // each element shows. The mimic paints from these records; nothing here
 // touches a widget.
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QtGlobal>
@@ -60,7 +61,31 @@ struct ElementDisplayRecord
     qint32 SpinnerValue = 0;
     // A silo's spinner takes input (ShowSiloState disables it for unknown states).
     bool SpinnerEnabled = true;
+    // The selected element's own inputs: a pulse element's spinner and
+    // button (its period box stays closed), a set-value box.
+    bool InputsEnabled = false;
+    // Fill of a bunker with a measuring system: corners in pixels of its
+    // box and their colour (VB colour); empty for none.
+    std::vector<QPoint> FillPolygon;
+    qint32 FillColor = 0;
     friend bool operator==(const ElementDisplayRecord&, const ElementDisplayRecord&) = default;
+};
+
+// One frame of the selection and search marks (twips of the mimic).
+struct SelectionMark
+{
+    bool Visible = false;
+    QRect Twips;
+    friend bool operator==(const SelectionMark&, const SelectionMark&) = default;
+};
+
+struct SelectionMarks
+{
+    SelectionMark Selection;  // shpSquare: the current element
+    SelectionMark Search;  // ShapeSearch: the element the search found
+    std::array<SelectionMark, 4> Single;  // shpSquare1..4: route start and end points, keyboard marks
+    std::vector<SelectionMark> Keyboard;  // shpSquare5(1..): the keyboard handler's marks
+    friend bool operator==(const SelectionMarks&, const SelectionMarks&) = default;
 };
 
 inline constexpr int MimicElementLimit = 1024;  // slots 0..1023, the largest plan
@@ -73,6 +98,11 @@ struct MimicDisplay
     // of a plant with a line lamp panel.
     std::vector<qint16> LineModes;
     QString LineLinkList;
+    // The line lamps switched by route drawings on the lamp-panel plant:
+    // "out1,out2,value;" per line drawn grey or green.
+    QString RouteLampText;
+    // Frames around the selected, found and marked elements.
+    SelectionMarks Marks;
     // The elements as the plan load created them (sizes and places); the
     // station sets it, tests may leave it empty.
     MimicElements* Layout = nullptr;
@@ -102,7 +132,7 @@ struct MimicDisplay
     }
     // Notes that the element's record or its control in Layout may have changed.
     void MarkChanged(int index);
-    // Notes that mimic line colours may have changed.
+    // Notes that mimic line colours or the selection marks may have changed.
     void MarkLinesChanged();
     // The elements noted since the last call, each once, and whether the
     // lines were; clears both.

@@ -8,6 +8,10 @@ namespace granary {
 struct MimicSelection
 {
     qint16 CurEquipIndex = 0;
+    // Routes chosen by start and end point on the mimic, and the points chosen.
+    bool PointRouteMode = false;
+    qint16 RouteStartPoint = 0;
+    qint16 RouteEndPoint = 0;
 };
 
 }  // namespace granary

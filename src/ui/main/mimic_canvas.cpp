@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPolygon>
 #include <QPainter>
 #include <QSet>
 #include <QTimer>
@@ -27,6 +28,35 @@ constexpr int AreaPad = 2;  // pixels around an element that its outline may tou
 const QColor Background(236, 233, 216);
 const QColor ButtonFace(212, 208, 200);
 const QColor RepairFrame(0, 128, 255);
+
+// The visible frames of the selection marks, in pixels, each with its colour.
+struct MarkFrame
+{
+    QRect area;
+    QColor color;
+};
+
+std::vector<MarkFrame> MarkFrames(const MimicDisplay* display)
+{
+    std::vector<MarkFrame> frames;
+    if (!display)
+        return frames;
+    const SelectionMarks& m = display->Marks;
+    auto add = [&frames](const SelectionMark& mark, const QColor& color) {
+        if (mark.Visible)
+            frames.push_back({ QRect(mark.Twips.x() / TwipsPerPixel, mark.Twips.y() / TwipsPerPixel,
+                                   mark.Twips.width() / TwipsPerPixel, mark.Twips.height() / TwipsPerPixel),
+                color });
+    };
+    add(m.Selection, QColor(255, 0, 0));
+    add(m.Search, QColor(0, 0, 255));
+    const QColor single[] = { QColor(0, 160, 0), QColor(160, 0, 160), QColor(255, 128, 0), QColor(0, 160, 160) };
+    for (size_t k = 0; k < m.Single.size(); ++k)
+        add(m.Single[k], single[k]);
+    for (const SelectionMark& mark : m.Keyboard)
+        add(mark, QColor(255, 0, 255));
+    return frames;
+}
 
 QRectF ToPixels(const QRectF& twips)
 {
@@ -174,6 +204,9 @@ void MimicCanvas::Snapshot()
     paintedLineColors_.clear();
     for (const MimicLineSegment& s : elements_.Segments)
         paintedLineColors_.push_back(s.Color);
+    paintedMarks_.clear();
+    for (const MarkFrame& f : MarkFrames(display_))
+        paintedMarks_.push_back(f.area);
 }
 
 void MimicCanvas::RequestUpdate(const QRect& area)
@@ -212,6 +245,19 @@ void MimicCanvas::Flush()
         was.layout = layout;
         was.display = now;
         was.area = area;
+    }
+    if (lines) {
+        // Marks moved or shown: their old and new frames.
+        std::vector<QRect> marks;
+        for (const MarkFrame& f : MarkFrames(display_))
+            marks.push_back(f.area);
+        if (marks != paintedMarks_) {
+            for (const QRect& r : paintedMarks_)
+                RequestUpdate(r.adjusted(-2, -2, 2, 2));
+            for (const QRect& r : marks)
+                RequestUpdate(r.adjusted(-2, -2, 2, 2));
+            paintedMarks_ = marks;
+        }
     }
     if (lines || paintedLineColors_.size() != elements_.Segments.size()) {
         paintedLineColors_.resize(elements_.Segments.size(), -1);
@@ -342,6 +388,19 @@ void MimicCanvas::Paint(QPainter& painter, const QRect& clip)
             PaintElement(painter, int(i), e, d);
         }
     }
+    PaintMarks(painter, clip);
+}
+
+void MimicCanvas::PaintMarks(QPainter& painter, const QRect& clip)
+{
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    for (const MarkFrame& f : MarkFrames(display_)) {
+        if (!f.area.adjusted(-2, -2, 2, 2).intersects(clip))
+            continue;
+        painter.setPen(QPen(f.color, 2));
+        painter.drawRect(QRectF(f.area).adjusted(1, 1, -1, -1));
+    }
 }
 
 void MimicCanvas::PaintLines(QPainter& painter, const QRect& clip)
@@ -424,6 +483,14 @@ void MimicCanvas::PaintElement(QPainter& p, int index, const MimicElementRecord&
     }
     case MimicElementKind::PictureBox:
         p.fillRect(box, Color(back, e.BackColor, QColor(192, 192, 192)));
+        if (d && d->FillPolygon.size() >= 3) {
+            QPolygon polygon;
+            for (const QPoint& c : d->FillPolygon)
+                polygon << c + box.topLeft();
+            p.setPen(Qt::black);
+            p.setBrush(ToQColor(d->FillColor));
+            p.drawPolygon(polygon);
+        }
         break;
     case MimicElementKind::Analog:
     case MimicElementKind::GrainTank: {
@@ -514,7 +581,9 @@ void MimicCanvas::PaintElement(QPainter& p, int index, const MimicElementRecord&
                 break;
             }
             case MimicPartKind::Spinner:
-                SpinnerArrows(p, r, d ? d->SpinnerEnabled : true);
+                // A silo's spinner follows its state; a pulse element's opens while selected.
+                SpinnerArrows(p, r,
+                    e.Kind == MimicElementKind::Silo ? (d ? d->SpinnerEnabled : true) : (d && d->InputsEnabled));
                 break;
             case MimicPartKind::Button:
                 Raised(p, r, fill);

@@ -58,6 +58,7 @@ private:
     const ElementDisplayRecord* Display(int index) const;
     void PaintElement(QPainter& painter, int index, const MimicElementRecord& e, const ElementDisplayRecord* d);
     void PaintLines(QPainter& painter, const QRect& clip);
+    void PaintMarks(QPainter& painter, const QRect& clip);
     QPixmap Picture(const MimicElementRecord& e, const ElementDisplayRecord* d, QSize size);
     void Snapshot();
     void RequestUpdate(const QRect& area);
@@ -66,6 +67,7 @@ private:
     MimicDisplay* display_ = nullptr;
     std::vector<Painted> painted_;
     std::vector<qint32> paintedLineColors_;
+    std::vector<QRect> paintedMarks_;
     QHash<QString, QPixmap> pictures_;
     std::vector<QRect> requests_;
     bool flushPending_ = false;

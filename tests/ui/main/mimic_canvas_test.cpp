@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -98,6 +99,26 @@ TEST(MimicCanvas, OnlyChangedElementsAreRepainted)
     m.display.MarkLinesChanged();
     m.canvas->Flush();
     EXPECT_EQ(m.canvas->RepaintRequests().back(), QRect(-3, -3, 106, 6));
+}
+
+TEST(MimicCanvas, SelectionFrameIsPaintedWhereItMoves)
+{
+    SmallMimic m;
+    m.display.Marks.Selection = { true, QRect(1500, 1500, 1500, 1500) };
+    m.display.MarkLinesChanged();
+    m.canvas->Flush();
+    EXPECT_EQ(m.canvas->RepaintRequests().back(), QRect(98, 98, 104, 104));
+    QImage image(m.canvas->size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    m.canvas->Paint(painter, m.canvas->rect());
+    painter.end();
+    EXPECT_EQ(image.pixelColor(101, 150), QColor(255, 0, 0));
+    // Moving it repaints the old frame and the new one.
+    const size_t before = m.canvas->RepaintRequests().size();
+    m.display.Marks.Selection.Twips.moveLeft(3000);
+    m.display.MarkLinesChanged();
+    m.canvas->Flush();
+    EXPECT_EQ(m.canvas->RepaintRequests().size(), before + 2);
 }
 
 TEST(MimicPictures, EveryStatePictureIsDrawn)

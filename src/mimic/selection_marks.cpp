@@ -1,0 +1,165 @@
+#include "mimic/selection_marks.h"
+
+#include "mimic/display_record.h"
+#include "mimic/element_display.h"
+#include "mimic/mimic_selection.h"
+#include "model/equip_index.h"
+#include "model/tables.h"
+#include "plant/element_modes.h"
+#include "plant/plant_context.h"
+#include "util/text_trim.h"
+
+namespace granary {
+
+namespace {
+
+constexpr quint8 PercentKind = 37;  // "%": the element menu offers a percentage entry
+
+// The control that stands for element `index` on the mimic; nullptr when it
+// has none (modes 15 and 18 get no frame).
+const MimicElementRecord* Control(const PlantContext& plant, int index)
+{
+    if (plant.mimic.Layout == nullptr)
+        return nullptr;
+    const MimicElementRecord* e = plant.mimic.Layout->Element(index);
+    if (e == nullptr || !e->Exists())
+        return nullptr;
+    const qint16 mode = plant.tables.Equip[static_cast<size_t>(index)].Mode;
+    if (mode == ElementMode::OnOff || mode == ElementMode::Control)
+        return nullptr;
+    return e;
+}
+
+void Place(PlantContext& plant, SelectionMark& mark, const QRect& frame)
+{
+    mark.Twips = frame;
+    mark.Visible = true;
+    plant.mimic.MarkLinesChanged();
+}
+
+// Releases or takes the element's own inputs: a pulse element's spinner and
+// button, a set-value box.
+void Inputs(PlantContext& plant, int index, bool enabled)
+{
+    if (!IsEquipIndex(plant.tables, index))
+        return;
+    const qint16 mode = plant.tables.Equip[static_cast<size_t>(index)].Mode;
+    if (mode != ElementMode::Pulse && mode != ElementMode::PutValue && mode != ElementMode::DosingSum)
+        return;
+    // A read-only value box (16) is released like the others but never taken.
+    if (enabled && mode == ElementMode::DosingSum)
+        return;
+    if (ElementDisplayRecord* d = plant.mimic.Element(index))
+        d->InputsEnabled = enabled;
+}
+
+// The frame and, in point-route mode, the start or end point frame. The
+// point recorded is the element framed.
+void Frame(PlantContext& plant, MimicSelection& selection, SelectionMark& frame, int index, const QRect& control)
+{
+    Place(plant, frame, SelectionFrame(control));
+    if (!selection.PointRouteMode)
+        return;
+    const quint8 role = plant.tables.Equip[static_cast<size_t>(index)].PointRole;
+    if (role == 1) {
+        Place(plant, plant.mimic.Marks.Single[0], MarkFrame(control));
+        selection.RouteStartPoint = qint16(index);
+    }
+    if (role == 2) {
+        Place(plant, plant.mimic.Marks.Single[1], MarkFrame(control));
+        selection.RouteEndPoint = qint16(index);
+    }
+}
+
+}  // namespace
+
+QRect SelectionFrame(const QRect& c)
+{
+    return QRect(c.left() - 50, c.top() - 50, c.width() + 120, c.height() + 110);
+}
+
+QRect MarkFrame(const QRect& c)
+{
+    return QRect(c.left() - 40, c.top() - 40, c.width() + 80, c.height() + 80);
+}
+
+void SelectEquipment(PlantContext& plant, MimicSelection& selection, int index, const SelectionHooks& hooks)
+{
+    if (!IsEquipIndex(plant.tables, index))
+        return;
+    const int previous = selection.CurEquipIndex;
+    if (hooks.unloadDialogs)
+        hooks.unloadDialogs(index != previous);
+    SelectionMarks& marks = plant.mimic.Marks;
+    marks.Search.Visible = false;
+    Inputs(plant, previous, false);
+    marks.Selection.Visible = true;
+    plant.mimic.MarkLinesChanged();
+    selection.CurEquipIndex = qint16(index);
+    if (hooks.percentMenu)
+        hooks.percentMenu(false);
+
+    const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(index)];
+    if (const MimicElementRecord* control = Control(plant, index)) {
+        Frame(plant, selection, marks.Selection, index, control->Twips);
+        Inputs(plant, index, true);
+        if (eq.Mode == ElementMode::Machine && eq.PictureType == PercentKind && hooks.percentMenu)
+            hooks.percentMenu(true);
+        if (eq.Mode == ElementMode::Silo && plant.mimic.Layout)
+            plant.mimic.Layout->Element(index)->ToolTip = TrimPlanText(eq.Name);
+    }
+    if (hooks.setSelectedEquip)
+        hooks.setSelectedEquip(index);
+    if (hooks.composingRoute && hooks.composingRoute() && hooks.createRoute)
+        hooks.createRoute(index);
+}
+
+void ShowFoundEquipment(PlantContext& plant, MimicSelection& selection, int index, const SelectionHooks& hooks)
+{
+    if (!IsEquipIndex(plant.tables, index))
+        return;
+    SelectionMarks& marks = plant.mimic.Marks;
+    marks.Search.Visible = true;
+    plant.mimic.MarkLinesChanged();
+    const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(index)];
+    const MimicElementRecord* control = Control(plant, index);
+    if (control == nullptr)
+        return;
+    // Every kind is framed at its own control.
+    Frame(plant, selection, marks.Search, index, control->Twips);
+    Inputs(plant, index, true);
+    if (eq.Mode == ElementMode::Machine && eq.PictureType == PercentKind && hooks.percentMenu)
+        hooks.percentMenu(true);
+}
+
+void PlaceSquare(PlantContext& plant, int mark, int index)
+{
+    if (mark < 1 || mark > 4)
+        return;
+    if (const MimicElementRecord* control = Control(plant, index))
+        Place(plant, plant.mimic.Marks.Single[size_t(mark - 1)], MarkFrame(control->Twips));
+}
+
+void PlaceSquare5(PlantContext& plant, MimicSelection& selection, int mark, int index)
+{
+    const MimicElementRecord* control = Control(plant, index);
+    if (mark < 1 || control == nullptr)
+        return;
+    SelectionMarks& marks = plant.mimic.Marks;
+    if (marks.Keyboard.size() < size_t(mark))
+        marks.Keyboard.resize(size_t(mark));
+    Place(plant, marks.Keyboard[size_t(mark - 1)], MarkFrame(control->Twips));
+    marks.Selection.Visible = false;
+    selection.CurEquipIndex = 0;
+}
+
+void ClearRouteMarks(PlantContext& plant)
+{
+    SelectionMarks& marks = plant.mimic.Marks;
+    if (marks.Keyboard.empty())
+        return;
+    marks.Keyboard.clear();
+    plant.mimic.MarkLinesChanged();
+}
+
+}  // namespace granary
