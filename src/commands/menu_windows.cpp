@@ -26,6 +26,32 @@ QString MenuWindowName(MenuWindow window)
     case MenuWindow::frmFlapSwitch: return QStringLiteral("frmFlapSwitch");
     case MenuWindow::frmGateAuto: return QStringLiteral("frmGateAuto");
     case MenuWindow::frmTrolMov: return QStringLiteral("frmTrolMov");
+    case MenuWindow::prop_BMP_Mdb: return QStringLiteral("prop_BMP_Mdb");
+    case MenuWindow::prop_GrainTank: return QStringLiteral("prop_GrainTank");
+    case MenuWindow::prop_Analog: return QStringLiteral("prop_Analog");
+    case MenuWindow::frmAnalCalibr: return QStringLiteral("frmAnalCalibr");
+    case MenuWindow::frmAnalogImit: return QStringLiteral("frmAnalogImit");
+    case MenuWindow::frmAnalogActual: return QStringLiteral("frmAnalogActual");
+    case MenuWindow::frmAnalogCalibView: return QStringLiteral("frmAnalogCalibView");
+    case MenuWindow::frmLotRT: return QStringLiteral("frmLotRT");
+    case MenuWindow::frmInvertorOper: return QStringLiteral("frmInvertorOper");
+    case MenuWindow::prop_Regul: return QStringLiteral("prop_Regul");
+    case MenuWindow::prop_GrainTrier: return QStringLiteral("prop_GrainTrier");
+    case MenuWindow::prop_PID_Param: return QStringLiteral("prop_PID_Param");
+    case MenuWindow::prop_PID_Param1: return QStringLiteral("prop_PID_Param1");
+    case MenuWindow::frmGraf: return QStringLiteral("frmGraf");
+    case MenuWindow::prop_Shaker: return QStringLiteral("prop_Shaker");
+    case MenuWindow::prop_ScalesBLM64_CP02: return QStringLiteral("prop_ScalesBLM64_CP02");
+    case MenuWindow::prop_ScalesM2000: return QStringLiteral("prop_ScalesM2000");
+    case MenuWindow::prop_TextBox_BLM64: return QStringLiteral("prop_TextBox_BLM64");
+    case MenuWindow::frmTextCorr: return QStringLiteral("frmTextCorr");
+    case MenuWindow::frmScaleSet: return QStringLiteral("frmScaleSet");
+    case MenuWindow::frmWagNum: return QStringLiteral("frmWagNum");
+    case MenuWindow::frmInpCulture: return QStringLiteral("frmInpCulture");
+    case MenuWindow::frmStatusShow: return QStringLiteral("frmStatusShow");
+    case MenuWindow::frmShowExpression: return QStringLiteral("frmShowExpression");
+    case MenuWindow::frmShowRichExpression: return QStringLiteral("frmShowRichExpression");
+    case MenuWindow::frmRouteEmergency: return QStringLiteral("frmRouteEmergency");
     }
     return {};
 }

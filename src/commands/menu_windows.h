@@ -28,14 +28,51 @@ enum class MenuWindow {
     frmFlapSwitch,  // timed flap window of one plant
     frmGateAuto,
     frmTrolMov,  // tripper position window
+    prop_BMP_Mdb,
+    prop_GrainTank,
+    prop_Analog,
+    frmAnalCalibr,
+    frmAnalogImit,
+    frmAnalogActual,
+    frmAnalogCalibView,
+    frmLotRT,
+    frmInvertorOper,
+    prop_Regul,
+    prop_GrainTrier,
+    prop_PID_Param,
+    prop_PID_Param1,
+    frmGraf,
+    prop_Shaker,
+    prop_ScalesBLM64_CP02,
+    prop_ScalesM2000,
+    prop_TextBox_BLM64,
+    frmTextCorr,
+    frmScaleSet,
+    frmWagNum,
+    frmInpCulture,
+    frmStatusShow,
+    frmShowExpression,
+    frmShowRichExpression,
+    frmRouteEmergency,
 };
 
 // What a menu item asks of the main window after its command: the window to
 // show and the element it is for.
 struct MenuRequest
 {
+    MenuRequest() = default;
+    MenuRequest(MenuWindow window, int element, int value = 0)
+        : Window(window)
+        , Element(element)
+        , Value(value)
+    {
+    }
+
     MenuWindow Window = MenuWindow::None;
     int Element = 0;
+    // What the window needs besides the element: frmWagNum the route index
+    // (WagonRoute, 0-based).
+    int Value = 0;
 };
 
 // The window's name as the windows are known ("prop_BMP").

@@ -1,10 +1,13 @@
 #include "ui/main/element_menu_commands.h"
 
 #include "commands/gate_menu.h"
+#include "commands/channel_menus.h"
 #include "commands/machine_menu.h"
+#include "commands/small_menus.h"
 #include "commands/reversible_menu.h"
 #include "commands/tube_menu.h"
 #include "mimic/mimic_selection.h"
+#include "model/settings.h"
 #include "plant/plant_context.h"
 #include "ui/operator/gate_op_windows_ui.h"
 
@@ -106,6 +109,56 @@ void ElementMenuCommands::Register()
     commands_[QStringLiteral("mnuTrollDetPos")] = asking(mnuTrollDetPos_Click);
     commands_[QStringLiteral("mnuSylProp")] = asking(mnuSylProp_Click);
     commands_[QStringLiteral("mnuSylHistory")] = asking(mnuSylHistory_Click);
+
+    // Debug, shaker, bunker, scale, text-field and wagon menus.
+    commands_[QStringLiteral("mnuResetAllChann")] = [&plant](int, int) {
+        mnuResetAllChann_Click(plant);
+        return MenuRequest {};
+    };
+    commands_[QStringLiteral("mnuSetAllSensors")] = [&plant](int, int) {
+        mnuSetAllSensors_Click(plant);
+        return MenuRequest {};
+    };
+    commands_[QStringLiteral("mnuShakerSwOff")] = [&plant](int, int) {
+        mnuShakerSwOff_Click(plant);
+        return MenuRequest {};
+    };
+    commands_[QStringLiteral("mnuShakerSwOn")] = [&plant](int, int) {
+        mnuShakerSwOn_Click(plant);
+        return MenuRequest {};
+    };
+    commands_[QStringLiteral("mnuShakerEx")] = [](int element, int) { return MenuRequest { MenuWindow::prop_Shaker, element }; };
+    commands_[QStringLiteral("mnuBunk1")] = [&plant](int element, int item) { return mnuBunk1_Click(plant, item, element); };
+    commands_[QStringLiteral("mnuScaleAddr")]
+        = [](int element, int) { return MenuRequest { MenuWindow::prop_ScalesBLM64_CP02, element }; };
+    commands_[QStringLiteral("mnuSetMass")] = asking(mnuSetMass_Click);
+    commands_[QStringLiteral("mnuTextAddr")] = [&plant](int element, int) { return mnuTextAddr_Click(plant, element); };
+    commands_[QStringLiteral("mnuTextSet")] = [](int element, int) { return MenuRequest { MenuWindow::frmTextCorr, element }; };
+    commands_[QStringLiteral("mnuWagonNum")] = asking(mnuWagonNum_Click);
+
+    // Analog, level-meter, input-channel, regulator, pulse and inverter windows.
+    for (const char* name : { "mnuAnalogProp", "mnuAnalogCalib", "mnuImitAn", "mnuAnalogCorr", "mnuAnalogGraf",
+             "mnuViewCalib", "mnuLotOper", "mnuChanInp_Prop", "mnuChanInp_Hist", "mnuInvertorOper", "mnuInvertProp",
+             "mnuPIDAddr", "mnuPulseAddr", "mnuPIDParam", "mnuPIDAddr1", "mnuPIDParam1" })
+        commands_[QString::fromLatin1(name)]
+            = [&plant, name](int element, int) { return ChannelMenuWindow(plant, name, element); };
+    commands_[QStringLiteral("mnuChanInp_Repair")] = plain(mnuChanInp_Repair_Click);
+    commands_[QStringLiteral("mnuChanInp_RepairNo")] = plain(mnuChanInp_RepairNo_Click);
+    commands_[QStringLiteral("mnuCoolerAuto")] = plain(mnuCoolerAuto_Click);
+    commands_[QStringLiteral("mnuCoolerHand")] = plain(mnuCoolerHand_Click);
+    commands_[QStringLiteral("mnuCoolerOn")] = plain(mnuCoolerOn_Click);
+    commands_[QStringLiteral("mnuCoolerOff")] = plain(mnuCoolerOff_Click);
+    commands_[QStringLiteral("mnuPIDRepair")] = plain(mnuPIDRepair_Click);
+    commands_[QStringLiteral("mnuPIDDerepair")] = plain(mnuPIDDerepair_Click);
+    commands_[QStringLiteral("mnuPulseRepair")] = plain(mnuPulseRepair_Click);
+    commands_[QStringLiteral("mnuPulseDeRepair")] = plain(mnuPulseDeRepair_Click);
+    commands_[QStringLiteral("mnuOffRegul1")] = plain(mnuOffRegul1_Click);
+    commands_[QStringLiteral("mnuFlap1")] = [&plant](int element, int item) { return mnuFlap1_Click(plant, item, element); };
+    for (int factor : { 1, 2, 5, 10 })
+        commands_[QStringLiteral("mnuDebugTime%1").arg(factor)] = [&plant, factor](int, int) {
+            SetDemoSpeed(plant, factor);
+            return MenuRequest {};
+        };
 }
 
 QStringList ElementMenuCommands::ItemNames() const
@@ -158,6 +211,9 @@ void ElementMenuCommands::Triggered(QAction* action)
     Run(action->objectName(), data.isValid() ? data.toInt() : -1);
     if (action->objectName() == QStringLiteral("mnuStartFailure"))
         action->setChecked(GateStartExempt(plant_, selection_.CurEquipIndex));
+    // The speed items: the chosen one carries the check mark.
+    for (auto& [name, speedItem] : speedItems_)
+        speedItem->setChecked(name == QStringLiteral("mnuDebugTime%1").arg(plant_.settings.SpeedFactor));
 }
 
 int ElementMenuCommands::Bind(QMenu* menu)
@@ -172,6 +228,11 @@ int ElementMenuCommands::Bind(QMenu* menu)
             continue;
         if (action->objectName() == QStringLiteral("mnuStartFailure"))
             action->setCheckable(true);
+        if (action->objectName().startsWith(QStringLiteral("mnuDebugTime"))) {
+            action->setCheckable(true);
+            action->setChecked(action->objectName() == QStringLiteral("mnuDebugTime%1").arg(plant_.settings.SpeedFactor));
+            speedItems_[action->objectName()] = action;
+        }
         connect(action, &QAction::triggered, this, [this, action] { Triggered(action); });
         ++bound;
     }

@@ -58,6 +58,7 @@ private:
     GateOpWindows* gateWindows_;
     std::map<QString, Command> commands_;
     QStringList unshown_;
+    std::map<QString, QAction*> speedItems_;
 };
 
 }  // namespace granary

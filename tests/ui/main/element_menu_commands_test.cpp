@@ -2,6 +2,7 @@
 // triggered on screen reaches the plant through the command layer and the
 // scan shows the result.
 #include "ui/main/element_menu_commands.h"
+#include "ui/main/keyboard_commands.h"
 
 #include "commands/timer_asp.h"
 #include "model/tables.h"
@@ -118,6 +119,30 @@ TEST_F(DemoStationMenus, MachineMenuItemsAndWindowsGoThroughTheirNames)
     EXPECT_TRUE(station->runtime.timerAsp.Add(1, 10000));
     QMetaObject::invokeMethod(&station->runtime.timerAsp.TimerAsp, "timeout", Qt::DirectConnection);
     EXPECT_EQ(station->runtime.timerAsp.Count(), 0);
+}
+
+// Qt's keys map onto the virtual keys once; the keys reach the picked element.
+TEST_F(DemoStationMenus, KeysMapOntoTheVirtualKeysAndActOnThePick)
+{
+    EXPECT_EQ(VirtualKeyCode(Qt::Key_Return), 13);
+    EXPECT_EQ(VirtualKeyCode(Qt::Key_Enter), 13);
+    EXPECT_EQ(VirtualKeyCode(Qt::Key_F7), 118);
+    EXPECT_EQ(VirtualKeyCode(Qt::Key_H), 72);
+    EXPECT_EQ(VirtualKeyCode(Qt::Key_F5), 0);
+    EXPECT_EQ(ShiftMask(Qt::ShiftModifier | Qt::AltModifier), 5);
+
+    PlantContext& plant = station->runtime.engine.Context();
+    KeyboardCommands keys(plant, station->mimicSelection);
+    std::vector<KeyResult> performed;
+    keys.Perform = [&](const KeyResult& result) { performed.push_back(result); };
+    EXPECT_EQ(keys.KeyDown(Qt::Key_F4, Qt::NoModifier).Action, KeyAction::None) << "nothing picked";
+    station->mimicSelection.CurEquipIndex = DemoGate;
+    keys.KeyDown(Qt::Key_F4, Qt::NoModifier);
+    keys.KeyDown(Qt::Key_F7, Qt::NoModifier);
+    EXPECT_EQ(State(DemoGate).InRepair, 1);
+    ASSERT_EQ(performed.size(), 1u);
+    EXPECT_EQ(performed[0].Window.Window, MenuWindow::frmArchStatus);
+    EXPECT_EQ(performed[0].Window.Element, DemoGate);
 }
 
 }  // namespace

@@ -1,0 +1,227 @@
+#include "commands/command_buttons.h"
+
+#include "commands/command_frames.h"
+#include "commands/command_layer.h"
+#include "fieldbus/field_bus_images.h"
+#include "mimic/element_display.h"
+#include "model/equip_index.h"
+#include "model/plan_file.h"
+#include "model/settings.h"
+#include "model/tables.h"
+#include "plant/element_modes.h"
+#include "plant/plant_context.h"
+#include "util/clock.h"
+#include "util/dialog_service.h"
+#include "util/file_lookup.h"
+#include "util/vb.h"
+#include "util/vb_color.h"
+
+#include <QDateTime>
+
+namespace granary {
+
+using commands_detail::LogRefused;
+
+namespace {
+
+constexpr quint8 InverterKind = 41;
+constexpr quint8 PidRegulator = 42;
+constexpr quint8 ConverterRegulator = 43;
+constexpr quint8 ModbusAscCounter = 3;  // SubKind of a text field read over Modbus ASCII
+constexpr int PulseCommand = 136;
+constexpr int InverterFrequency = 3;
+constexpr int PulseUnit = 600;  // spinner step in pulse counts
+constexpr int MaxPulseSpinner = 32767 / PulseUnit;  // 54: the count travels as a signed 16-bit word
+constexpr int ValueSteps = 20;  // entries of the regulator's value history
+
+bool Valid(const PlantContext& plant, int index)
+{
+    return IsEquipIndex(plant.tables, index);
+}
+
+void RegulatorSetpoint(PlantContext& plant, int index, PulsePanel& panel)
+{
+    const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(index)];
+    EquipStateRecord& st = plant.tables.EquipState[static_cast<size_t>(index)];
+    const double target = panel.Spinner;
+    if (!plant.settings.WorkMode) {
+        // The demonstration regulator travels from the old setpoint to the new
+        // one in twenty steps; the scan shows them one by one.
+        const double old = st.DValue;
+        const float step = static_cast<float>((target - old) / ValueSteps * 100.0);
+        for (int k = 0; k < ValueSteps; ++k) {
+            const double value = RoundHalfEven(k * double(step) + old * 100.0);
+            st.Aux[static_cast<size_t>(k)] = static_cast<qint16>(qBound(-32768.0, value, 32767.0));
+        }
+    }
+    if (eq.PictureType == PidRegulator && panel.FlapButton != 1)
+        return;
+    st.DValue = target;
+    st.ManualSet = VbTrue;
+    panel.TxtPerWhite = true;
+    panel.TxtFreq = panel.TxtPer;
+    panel.TxtFreqGreen = true;
+    if (eq.PictureType == ConverterRegulator)
+        if (ElementDisplayRecord* frame = plant.mimic.Element(index))
+            frame->BackColor = VbRgb(208, 255, 208);
+}
+
+void PulseCommandFrame(PlantContext& plant, int index, const PulsePanel& panel)
+{
+    const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(index)];
+    const EquipStateRecord& st = plant.tables.EquipState[static_cast<size_t>(index)];
+    if (panel.Spinner < 0 || panel.Spinner > MaxPulseSpinner) {
+        plant.dialogs.Notify(QStringLiteral("Ввод значений более %1 не допускается!").arg(MaxPulseSpinner),
+            DialogIcon::None, QStringLiteral("Проверка корректности ввода"));
+        return;
+    }
+    const int p = panel.Spinner * PulseUnit;
+    const int q = eq.Param602;
+    const int m = (st.RunState == 0 || st.RunState == 255) ? 1 : (st.RunState == 1 ? 255 : 0);
+    commands_detail::CommandFrame frame("cmdOnPulse", index);
+    frame.Byte(eq.Chan[0].Controller, "Chan.Controller", 0)
+        .Byte(7, "length")
+        .Byte(0, "source")
+        .Byte(2, "type")
+        .Byte(PulseCommand, "command")
+        .Byte(eq.Chan[0].Card, "Chan.Card", 0)
+        .Byte(eq.Chan[0].Channel, "Chan.Channel", 0)
+        .Byte(m, "state")
+        .Word(p, "pulses")
+        .Word(q & 0xFFFF, "Param602");
+    frame.Send(plant, 1);
+}
+
+bool RequestList(PlantContext& plant, int index, bool on)
+{
+    if (!Valid(plant, index))
+        return false;
+    const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(index)];
+    bool needed = false;
+    for (qint16 device : eq.GroupLinks) {
+        if (device <= 0 || !Valid(plant, device))
+            continue;
+        const qint16 state = plant.tables.EquipState[static_cast<size_t>(device)].RunState;
+        const bool running = state == 1 || state == 3;
+        const bool stopped = state == 0 || state == 2;
+        needed = needed || (on ? !running : !stopped);
+    }
+    if (!needed)
+        return false;
+    EquipStateRecord& st = plant.tables.EquipState[static_cast<size_t>(index)];
+    st.ManualSet = VbTrue;
+    if (on) {
+        st.PreBell2 = 0;
+        st.PreBell = VbTrue;
+        st.Position = -2;  // the run begins with the warning bell
+    } else {
+        st.PreBell = 0;
+        st.PreBell2 = VbTrue;
+        st.Position = 0;
+    }
+    return true;
+}
+
+}  // namespace
+
+void cmdReadSens_Click(PlantContext& plant)
+{
+    plant.SendFrame({ 1, 7, 0, 4, 13, 0, 0 });
+}
+
+void cmdMin_Click(PlantContext& plant)
+{
+    plant.settings.TripperControl = false;
+}
+
+void chkOldLine_Click(PlantContext& plant, bool checked)
+{
+    plant.commands.OldLineRunning = checked;
+}
+
+QString CounterResetToolTip(const PlantContext& plant)
+{
+    return QStringLiteral("Сброшено  ") + plant.clock.Now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+int cmdControl_Click(PlantContext& plant, int index)
+{
+    if (!Valid(plant, index))
+        return 0;
+    const int t = plant.tables.Equip[static_cast<size_t>(index)].LinkedEquip;
+    if (!Valid(plant, t))
+        return 0;
+    EquipRecord& field = plant.tables.Equip[static_cast<size_t>(t)];
+    if (field.Mode != ElementMode::Text || field.SubKind != ModbusAscCounter)
+        return 0;
+    const int d = field.Chan[0].Controller;
+    const int v = field.Chan[0].Channel;
+    if (d < 1 || d > ModbusAscDevices || v < 1 || v > ModbusAscChannels) {
+        LogRefused("cmdControl", index,
+            QStringLiteral("counter field %1 names device %2 value %3 outside 1..%4, 1..%5")
+                .arg(t)
+                .arg(d)
+                .arg(v)
+                .arg(ModbusAscDevices)
+                .arg(ModbusAscChannels));
+        return 0;
+    }
+    const double x = plant.busImages.ModbusAscValues(d - 1, v - 1);
+    field.PictureFile = QString::number(x).replace(QLatin1Char('.'), QLatin1Char(',')).leftJustified(64, QLatin1Char(' '), true);
+    plant.tables.EquipState[static_cast<size_t>(t)].DValue = x;
+    if (ElementDisplayRecord* label = plant.mimic.Element(t)) {
+        label->Caption = QStringLiteral("0");
+        label->ToolTip = CounterResetToolTip(plant);
+    }
+    if (!plant.settings.ProjectBase.isEmpty())
+        SaveEquipRecord(plant.tables.Equip,
+            FindFileCaseInsensitive(plant.settings.ProjectBase + QStringLiteral(".pln11")), t);
+    return t;
+}
+
+void cmdOnPulse_Click(PlantContext& plant, int index, PulsePanel& panel)
+{
+    if (!Valid(plant, index))
+        return;
+    const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(index)];
+    if (eq.PictureType == PidRegulator || eq.PictureType == ConverterRegulator) {
+        RegulatorSetpoint(plant, index, panel);
+        return;
+    }
+    if (eq.PictureType == InverterKind) {
+        // Inverters on the Modbus RTU, inverter-protocol and analog-module
+        // links take their frequency over those links.
+        if (eq.Flags == 2 || eq.Flags == 4 || eq.Flags == 5) {
+            LogRefused("cmdOnPulse", index, QStringLiteral("the inverter's link (Flags %1) takes no command here").arg(eq.Flags));
+            return;
+        }
+        if (panel.FlapButton != 1)
+            return;
+        panel.TxtPerWhite = true;
+        commands_detail::CommandFrame frame("cmdOnPulse", index);
+        frame.Byte(eq.Chan[0].Controller, "Chan.Controller", 0)
+            .Byte(3, "length")
+            .Byte(0, "source")
+            .Byte(11, "type")
+            .Byte(InverterFrequency, "command")
+            .Byte(eq.Chan[0].Card, "Chan.Card", 0)
+            .Byte(panel.Spinner, "frequency")
+            .Byte(0, "spare");
+        frame.Send(plant, 2);
+        return;
+    }
+    if (panel.FlapButton == 1)
+        PulseCommandFrame(plant, index, panel);
+}
+
+bool comOn_Click(PlantContext& plant, int index)
+{
+    return RequestList(plant, index, true);
+}
+
+bool comOff_Click(PlantContext& plant, int index)
+{
+    return RequestList(plant, index, false);
+}
+
+}  // namespace granary
