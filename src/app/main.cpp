@@ -12,10 +12,12 @@
 #include "ui/main/general_window.h"
 #include "ui/operator/bell_failure_ui.h"
 #include "startup/input_password.h"
+#include "ui/operator/input_password_window.h"
 #include "util/clock.h"
 #include "util/dialog_service.h"
 #include "util/program_end.h"
 #include "util/sound_service.h"
+#include "util/single_instance.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -83,6 +85,11 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    // One station per folder: a second copy ends silently, before any window.
+    SingleInstance instance;
+    if (!instance.Acquire(QDir(folder).absolutePath()))
+        return 0;
+
     std::unique_ptr<DialogService> dialogs;
     if (headless)
         dialogs = std::make_unique<HeadlessDialogService>();
@@ -123,13 +130,23 @@ int main(int argc, char* argv[])
     if (!headless)
         bellFailure = std::make_unique<frmBellFailure>(station.runtime.engine.Context());
 
+    // The splash goes with the start-up even when the plan held no equipment.
+    windows.started = [&] { splash.reset(); };
     frmInputPassw login(station, std::move(windows));
     // A start-up that ended the program has left already, unless the end was
     // only recorded: then there is nothing to run.
     if (!login.Form_Load() || programEnd.Ended())
         return 1;
-    // The splash goes with the start-up even when the plan held no equipment.
-    splash.reset();
+    std::unique_ptr<frmInputPasswWindow> loginWindow;
+    if (login.WaitsForPassword()) {
+        if (headless) {
+            // Nobody can type the password without a window.
+            std::fprintf(stderr, "granary: the station asks for an operator password; start it with windows\n");
+            return 1;
+        }
+        loginWindow = std::make_unique<frmInputPasswWindow>(login, programEnd);
+        loginWindow->show();
+    }
 
     if (exitAfterMs >= 0)
         QTimer::singleShot(exitAfterMs, [&programEnd] { programEnd.End(0); });

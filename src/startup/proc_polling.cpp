@@ -154,13 +154,13 @@ bool frmProcPolling::Form_Load()
 
 void AddExitClosers(Station& s)
 {
-    // Every normal end (the main window closed, a timed run over) leaves the
-    // exit entry beside the entry of this run, the run state of that moment,
-    // and the links closed.
+    // Every normal end (the main window closed, a timed run over) saves the
+    // run state of that moment, closes the links, and then leaves the exit
+    // entry beside the entry of this run.
     s.programEnd.AddCloser([&s] {
-        ArchProgramEnterExit(s.settings, s.clock, s.runtime.startup.OperatorName, 1);
         SaveStatusHistory(s.runtime.engine.Context());
         UnloadLinkWindows(s);
+        ArchProgramEnterExit(s.settings, s.clock, s.runtime.startup.OperatorName, 1);
     });
 }
 

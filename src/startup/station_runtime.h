@@ -5,6 +5,7 @@
 // owns one; the engine is built last, on the parts above it.
 #include "devices/start_devices.h"
 #include "engine/engine.h"
+#include "exchange/xml_tables.h"
 #include "mimic/display_record.h"
 #include "silos/bin_blocks.h"
 #include "sites/site_startup.h"
@@ -46,6 +47,7 @@ public:
     SiteStartup siteStartup;
     BinBlockLinks binBlocks;
     StartupState startup;
+    NotBellTable notBell;  // Data/NotBell.xml, read by the main window's load
 
     Engine engine;
 };

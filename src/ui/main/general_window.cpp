@@ -7,11 +7,13 @@
 #include "mimic/mimic_selection.h"
 #include "plant/plant_context.h"
 #include "routes/sequencing/failure_messages.h"
+#include "startup/main_window_load.h"
 #include "startup/station.h"
 #include "ui/main/button_panels.h"
 #include "ui/main/element_menus.h"
 #include "ui/main/mimic_picking.h"
 #include "ui/operator/gate_op_windows_ui.h"
+#include "util/dialog_service.h"
 #include "util/process_start.h"
 #include "util/program_end.h"
 #include "util/twips.h"
@@ -90,7 +92,10 @@ void frmGeneral1::AttachStation(Station& station)
 {
     station_ = &station;
     PlantContext& plant = station.runtime.engine.Context();
+    const MainWindowCommon common = LoadMainWindowTables(station);
+    mimicSize_ = common.size;
     menus_ = std::make_unique<ElementMenus>(plant, station.mimicSelection);
+    menus_->protocolGate = common.ProtocolGate;
     picking_ = std::make_unique<MimicPicking>(
         plant, station.mimicSelection, *menus_, station.runtime.startup.SensorsSuppressed);
     panels_ = std::make_unique<ButtonPanels>(*menus_, this);
@@ -110,6 +115,7 @@ void frmGeneral1::AttachStation(Station& station)
     h.runProgram = [this](const QString& program, const QStringList& arguments, std::function<void(qint16)> done) {
         return RunAndWait(program, arguments, std::move(done), this);
     };
+    AddResizeCloser([this] { gateWindows_->UnloadModbusTcpWindows(); });
     timerFlash_.start();
     timerReadfrequenc_.start();
 }
@@ -117,7 +123,12 @@ void frmGeneral1::AttachStation(Station& station)
 void frmGeneral1::ShowStation(const QString& caption)
 {
     setWindowTitle(caption);
-    canvas_->FitToElements();
+    // The mimic host takes the size controllers.ini gives; without one it
+    // grows to hold every element.
+    if (mimicSize_.isValid())
+        canvas_->resize(mimicSize_);
+    else
+        canvas_->FitToElements();
     SetScrollRanges();
 }
 
@@ -224,17 +235,48 @@ void frmGeneral1::TimerReadfrequenc_Timer()
         plant.valueLinks.FrequencyCount);
 }
 
-void frmGeneral1::resizeEvent(QResizeEvent* event)
+void frmGeneral1::Form_Resize()
 {
-    QMainWindow::resizeEvent(event);
+    for (const std::function<void()>& closer : resizeClosers_)
+        closer();
     mainWindowMinimized_ = isMinimized();
     SetScrollRanges();
 }
 
+void frmGeneral1::Form_Activate()
+{
+    if (!station_)
+        return;
+    firstActivation_ = false;
+    MimicSelection& selection = station_->mimicSelection;
+    selection.CurEquipIndex = savedEquipIndex_;
+    setWindowTitle(MainWindowTitle(station_->settings, QStringLiteral(GRANARY_VERSION)));
+    menus_->Offer(QStringLiteral("mnuAnalogGraf"), true);
+}
+
+void frmGeneral1::Form_Deactivate()
+{
+    if (station_)
+        savedEquipIndex_ = station_->mimicSelection.CurEquipIndex;
+}
+
+void frmGeneral1::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
 void frmGeneral1::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::WindowStateChange)
+    if (event->type() == QEvent::WindowStateChange) {
         mainWindowMinimized_ = isMinimized();
+    } else if (event->type() == QEvent::ActivationChange) {
+        // Dialogs may pick other elements; the window keeps its own pick.
+        if (isActiveWindow())
+            Form_Activate();
+        else
+            Form_Deactivate();
+    }
     QMainWindow::changeEvent(event);
 }
 
@@ -291,7 +333,18 @@ bool frmGeneral1::eventFilter(QObject* watched, QEvent* event)
 
 void frmGeneral1::closeEvent(QCloseEvent* event)
 {
+    if (station_ && !programEnd_.Ended()) {
+        // Running routes are not stopped by leaving: the operator is warned.
+        const DialogResult answer
+            = station_->dialogs.MsgBox(ExitQuestion(), DialogButtons::YesNo, DialogIcon::Question, windowTitle());
+        if (answer != DialogResult::Yes) {
+            event->ignore();
+            return;
+        }
+    }
     event->accept();
+    // The program-end closers save the status history, close the links and
+    // write the exit line to the archive.
     programEnd_.End(0);
 }
 

@@ -9,7 +9,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace granary {
 
@@ -30,9 +32,14 @@ public:
 
     // Caption and mimic size, once the start-up has read the project.
     void ShowStation(const QString& caption);
-    // Picks, pop-up menus, button panels, scrolling and the window's timers
-    // on the station's plant.
+    // The load: what controllers.ini, frequency.ini and the XML tables give
+    // the window, then picks, pop-up menus, button panels, scrolling and the
+    // window's timers on the station's plant. Runs before the project is read.
     void AttachStation(Station& station);
+    // Windows that every resize closes register here.
+    void AddResizeCloser(std::function<void()> closer) { resizeClosers_.push_back(std::move(closer)); }
+    qint16 SavedEquipIndex() const { return savedEquipIndex_; }
+    const QSize& MimicSize() const { return mimicSize_; }
 
     MimicCanvas* Canvas() const { return canvas_; }
     // The mimic host the scroll bars move.
@@ -62,6 +69,10 @@ public:
     void SetScrollRanges();
     void TimerFlash_Timer();
     void TimerReadfrequenc_Timer();
+    void Form_Activate();
+    void Form_Deactivate();
+    // Closes the registered dialogs, notes a minimized window, sets the bars.
+    void Form_Resize();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -88,6 +99,10 @@ private:
     QTimer timerFlash_;
     QTimer timerReadfrequenc_;
     bool mainWindowMinimized_ = false;
+    bool firstActivation_ = true;
+    qint16 savedEquipIndex_ = 0;
+    QSize mimicSize_;
+    std::vector<std::function<void()>> resizeClosers_;
     int pressIndex_ = 0;
     std::unique_ptr<ElementMenus> menus_;
     std::unique_ptr<MimicPicking> picking_;

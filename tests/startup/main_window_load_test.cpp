@@ -1,0 +1,86 @@
+// What the main window's load reads and the texts of its life.
+#include "startup/main_window_load.h"
+
+#include "model/settings.h"
+#include "model/site_profile.h"
+#include "support/temp_station.h"
+#include "util/single_instance.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace granary {
+namespace {
+
+TEST(MainWindowLoad, CommonKeysOfControllersIni)
+{
+    test::TempStation dir;
+    EXPECT_FALSE(ReadMainWindowCommon(dir.Path()).size.isValid());
+    ASSERT_TRUE(dir.WriteLines(QStringLiteral("DATA/controllers.ini"),
+        { QStringLiteral("[COMMON]"), QStringLiteral("Size=1200x800"), QStringLiteral("ProtocolGate=4"),
+            QStringLiteral("BarCode=False") }));
+    const MainWindowCommon c = ReadMainWindowCommon(dir.Path());
+    EXPECT_EQ(c.size, QSize(1200, 800));
+    EXPECT_EQ(c.ProtocolGate, 4);
+    EXPECT_TRUE(ReadsAsFalse(c.BarCodeMode));
+    for (const char* t : { "0", "false", " FALSE " })
+        EXPECT_TRUE(ReadsAsFalse(QString::fromLatin1(t))) << t;
+    for (const char* t : { "", "-1", "True", "да", "1" })
+        EXPECT_FALSE(ReadsAsFalse(QString::fromUtf8(t))) << t;
+
+    qint16 count = 0;
+    ReadFrequencyCount(dir.Path(), count);
+    EXPECT_EQ(count, 0);
+    ASSERT_TRUE(dir.WriteLines(
+        QStringLiteral("DATA/frequency.ini"), { QStringLiteral("[FREQUENCY]"), QStringLiteral("countFrequencys=3") }));
+    ReadFrequencyCount(dir.Path(), count);
+    EXPECT_EQ(count, 3);
+    count = 5;  // already known: kept
+    ReadFrequencyCount(dir.Path(), count);
+    EXPECT_EQ(count, 5);
+}
+
+TEST(MainWindowLoad, CaptionWithTheVersion)
+{
+    Settings s;
+    s.MainWindowCaption = QStringLiteral("ЭЛЕВАТОР");
+    EXPECT_EQ(MainWindowTitle(s, QStringLiteral("1.2.3")), QStringLiteral("ЭЛЕВАТОР      (версия 1.2.3 )"));
+    s.Site = MatchSiteProfile(QStringLiteral("dorv3"));
+    EXPECT_EQ(MainWindowTitle(s, QStringLiteral("1.2.3")), QStringLiteral("РАЗМОЛ      (версия 1.2.3 )"));
+    s.Site = MatchSiteProfile(QStringLiteral("dorv2"));
+    EXPECT_EQ(MainWindowTitle(s, QStringLiteral("0.1.0")), QStringLiteral("ЗЕРНООЧ      (версия 0.1.0 )"));
+}
+
+TEST(SingleInstance, ASecondHolderOfTheFolderIsRefused)
+{
+    test::TempStation dir;
+    SingleInstance first;
+    ASSERT_TRUE(first.Acquire(dir.Path()));
+    SingleInstance second;
+    EXPECT_FALSE(second.Acquire(dir.Path()));
+    test::TempStation other;
+    EXPECT_TRUE(second.Acquire(other.Path()));
+}
+
+TEST(SingleInstance, ASecondCopyOfTheProgramEndsSilently)
+{
+    test::TempStation dir;
+    SingleInstance running;
+    ASSERT_TRUE(running.Acquire(dir.Path()));
+    QProcess second;
+    QElapsedTimer clock;
+    clock.start();
+    second.start(QStringLiteral(GRANARY_BINARY),
+        { QStringLiteral("--headless"), QStringLiteral("--station"), dir.Path(), QStringLiteral("--exit-after"),
+            QStringLiteral("20000") });
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardError().isEmpty());
+    EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
+}
+
+}  // namespace
+}  // namespace granary
