@@ -12,6 +12,9 @@
 #include "model/tables.h"
 #include "plant/element_modes.h"
 #include "plant/plant_context.h"
+#include "routes/sequencing/gate_open_checks.h"
+
+#include <algorithm>
 
 namespace granary {
 
@@ -31,13 +34,40 @@ bool IsMill(const EquipRecord& eq)
     return (eq.SubKind & 1) != 0;
 }
 
+// A route item whose successors have all stopped closes the gates it feeds
+// (plan flag bit 0); a running successor elevator keeps them open.
+void CloseGatesOfStoppedRouteItem(PlantContext& plant, int element)
+{
+    const Tables& t = plant.tables;
+    const EquipRecord& eq = t.Equip[static_cast<size_t>(element)];
+    EquipStateRecord& st = plant.tables.EquipState[static_cast<size_t>(element)];
+    if ((eq.Flags & 1) == 0)
+        return;
+    const bool inRoute = std::any_of(st.RouteMarks.begin(), st.RouteMarks.end(), [](qint16 m) { return m > 0; });
+    if (!inRoute)
+        return;
+    for (size_t k = 0; k < 12; ++k) {
+        const qint16 link = eq.NextLinks[k];
+        if (link <= 0)
+            continue;
+        const int next = t.CodeIndex(link);
+        if (!IsEquipIndex(t, next) || t.Equip[static_cast<size_t>(next)].Mode != ElementMode::Machine)
+            continue;
+        const qint16 state = t.EquipState[static_cast<size_t>(next)].RunState;
+        if (state == 1 || state == 3)
+            return;
+    }
+    CloseLinkedGates(plant, element);
+    st.Reserved2 = -1;
+}
+
 void ManualStop(PlantContext& plant, int element)
 {
     const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(element)];
     EquipStateRecord& st = plant.tables.EquipState[static_cast<size_t>(element)];
     if (eq.Chan[0].Controller == 0)
         return;
-    st.Reserved2 = 0;  // the linked gates are not (yet) closed by this stop
+    st.Reserved2 = 0;  // LinkedGatesClosed
     if (eq.PictureType == PictureKind::GrainRegulatorView) {
         SendStopCommand(plant.commands.DevicePort, eq.Param324);
         return;
@@ -47,6 +77,7 @@ void ManualStop(PlantContext& plant, int element)
         return;
     if (st.InBits[1] == 0)
         ShowEquipState(plant, element, CommandPicture::Norm);
+    CloseGatesOfStoppedRouteItem(plant, element);
     EquipOff(plant, element);
 }
 

@@ -2,10 +2,12 @@
 
 #include "commands/command_layer.h"
 #include "commands/equip_commands.h"
+#include "alarms/alarm_bells.h"
 #include "commands/operator_traces.h"
 #include "engine/processors/output_readback.h"
 #include "exchange/news_file.h"
 #include "fieldbus/modbus_rtu_requests.h"
+#include "interlocks/sensor_reactions.h"
 #include "interlocks/start_permission.h"
 #include "mimic/element_display.h"
 #include "model/equip_index.h"
@@ -13,6 +15,7 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"
+#include "routes/sequencing/start_signal.h"
 
 namespace granary {
 
@@ -54,6 +57,13 @@ void ExecOnEquip(PlantContext& plant, int index)
         ReportStartBlocked(plant, index);
         return;
     }
+    // An item with a start bell of its own only rings it: the scan starts
+    // the machine once the bell time has passed.
+    if (StartEquipBell(plant, index)) {
+        ShowEquipState(plant, index, CommandPicture::Bell);
+        StartSignalOn(plant);
+        return;
+    }
     const EquipRecord& eq = Record(plant, index);
     const qint32 runUpMs = qint32(eq.StartDelay) * 1000;
     if (!plant.settings.WorkMode) {
@@ -80,6 +90,7 @@ void EquipOff(PlantContext& plant, int index)
     st.BellTimerOn = 0;
     if (st.InRepair != 0)
         return;
+    ClearSensorCountdowns(plant, index);
     if (plant.settings.WorkMode) {
         if (eq.DataSource == 2) {
             quint8 command = DriveOff;

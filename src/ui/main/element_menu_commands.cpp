@@ -205,6 +205,24 @@ void ElementMenuCommands::Open(const MenuRequest& request)
     }
 }
 
+bool ElementMenuCommands::Choose(QAction* item, const QString& name, int arrayIndex)
+{
+    if (commands_.count(name) == 0)
+        return false;
+    if (name.startsWith(QStringLiteral("mnuDebugTime")) && speedItems_.count(name) == 0) {
+        item->setCheckable(true);
+        speedItems_[name] = item;
+    }
+    Run(name, arrayIndex);
+    if (name == QStringLiteral("mnuStartFailure")) {
+        item->setCheckable(true);
+        item->setChecked(GateStartExempt(plant_, selection_.CurEquipIndex));
+    }
+    for (auto& [speedName, speedItem] : speedItems_)
+        speedItem->setChecked(speedName == QStringLiteral("mnuDebugTime%1").arg(plant_.settings.SpeedFactor));
+    return true;
+}
+
 void ElementMenuCommands::Triggered(QAction* action)
 {
     const QVariant data = action->data();

@@ -39,6 +39,10 @@ public:
     // Connects every action of `menu` and its sub-menus whose object name has
     // a command; returns how many were connected.
     int Bind(QMenu* menu);
+    // Runs the command of menu item `item` known as `name` (`arrayIndex` in an
+    // item array) and updates the item's check marks; false when `name` has no
+    // command. For menus whose items are named apart from their array index.
+    bool Choose(QAction* item, const QString& name, int arrayIndex);
     // Every item name that has a command.
     QStringList ItemNames() const;
 

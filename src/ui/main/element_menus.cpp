@@ -389,12 +389,17 @@ ElementMenus::ElementMenus(PlantContext& plant, MimicSelection& selection, QObje
                 action->setShortcutVisibleInContextMenu(true);
             }
             items_[{ name, it.index }] = action;
-            const auto s = slotByName.find(name);
-            if (s == slotByName.end())
+            if (it.marks & Separator)
                 continue;
-            const SlotSpec* spec = s->second;
+            const auto s = slotByName.find(name);
+            const SlotSpec* spec = s == slotByName.end() ? nullptr : s->second;
             const int index = it.index;
-            connect(action, &QAction::triggered, this, [this, spec, index] {
+            connect(action, &QAction::triggered, this, [this, action, name, spec, index] {
+                // The command layer's procedure for the item, where there is one.
+                if (command && command(action, name, index))
+                    return;
+                if (spec == nullptr)
+                    return;
                 if (spec->indexed)
                     (this->*(spec->indexed))(index);
                 else if (spec->single)

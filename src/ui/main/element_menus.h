@@ -73,6 +73,10 @@ public:
     void PrepareMoveConfirmItem(qint16 mode, quint8 pictureType);
 
     ElementMenuWindows windows;
+    // Runs an item's command (`name` without its array index, `index` -1 for
+    // a single item); true when it had one. Items it leaves run this class's
+    // own slot.
+    std::function<bool(QAction* item, const QString& name, int index)> command;
     // controllers.ini [COMMON] ProtocolGate: which gate operation window opens.
     qint16 protocolGate = 0;
 

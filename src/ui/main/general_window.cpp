@@ -10,7 +10,9 @@
 #include "startup/main_window_load.h"
 #include "startup/station.h"
 #include "ui/main/button_panels.h"
+#include "ui/main/element_menu_commands.h"
 #include "ui/main/element_menus.h"
+#include "ui/main/keyboard_commands.h"
 #include "ui/main/mimic_picking.h"
 #include "ui/operator/gate_op_windows_ui.h"
 #include "util/dialog_service.h"
@@ -83,6 +85,10 @@ frmGeneral1::~frmGeneral1()
 {
     // The panels and the menus' windows go before the menus whose slots they call.
     panels_.reset();
+    if (menus_)
+        menus_->command = nullptr;
+    keyboard_.reset();
+    menuCommands_.reset();
     gateWindows_.reset();
     picking_.reset();
     menus_.reset();
@@ -102,6 +108,12 @@ void frmGeneral1::AttachStation(Station& station)
     gateWindows_ = std::make_unique<GateOpWindows>(plant);
 
     menus_->windows.gateOperation = [this](int protocolGate, int index) { gateWindows_->Show(protocolGate, index); };
+    menuCommands_ = std::make_unique<ElementMenuCommands>(
+        plant, station.mimicSelection, common.ProtocolGate, gateWindows_.get());
+    menus_->command = [this](QAction* item, const QString& name, int index) {
+        return menuCommands_->Choose(item, name, index);
+    };
+    keyboard_ = std::make_unique<KeyboardCommands>(plant, station.mimicSelection);
     PickingHooks& h = picking_->hooks;
     h.showEquipPanel = [this, &station](int index) {
         const EquipRecord& e = station.tables.Equip[static_cast<size_t>(index)];
@@ -320,6 +332,12 @@ bool frmGeneral1::eventFilter(QObject* watched, QEvent* event)
         canvas_->update();
         return false;
     }
+    case QEvent::KeyPress:
+        // The keys that act on the picked element act here; what only a
+        // window can do reaches `Perform` of the key handler.
+        if (keyboard_)
+            keyboard_->KeyDown(*static_cast<QKeyEvent*>(event));
+        return false;
     case QEvent::KeyRelease: {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Shift && station_)

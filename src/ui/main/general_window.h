@@ -19,6 +19,8 @@ struct MimicElements;
 class ButtonPanels;
 class ElementMenus;
 class GateOpWindows;
+class ElementMenuCommands;
+class KeyboardCommands;
 class MimicPicking;
 class ProgramEnd;
 class Station;
@@ -108,6 +110,8 @@ private:
     std::unique_ptr<MimicPicking> picking_;
     std::unique_ptr<ButtonPanels> panels_;
     std::unique_ptr<GateOpWindows> gateWindows_;
+    std::unique_ptr<ElementMenuCommands> menuCommands_;
+    std::unique_ptr<KeyboardCommands> keyboard_;
 };
 
 }  // namespace granary
