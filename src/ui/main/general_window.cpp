@@ -19,6 +19,11 @@
 #include "util/process_start.h"
 #include "util/program_end.h"
 #include "util/twips.h"
+#include "exchange/commut_records.h"
+#include "routes/building/route_variant_lookup.h"
+#include "routes/building/route_selection.h"
+#include "routes/building/route_creation.h"
+#include "routes/building/route_build_state.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -128,6 +133,36 @@ void frmGeneral1::AttachStation(Station& station)
         return RunAndWait(program, arguments, std::move(done), this);
     };
     AddResizeCloser([this] { gateWindows_->UnloadModbusTcpWindows(); });
+    // Route building works on the composition the picks keep: the picks'
+    // route number, click mode, branch mode and via marks go in, the points
+    // come back.
+    h.createRoute = [this, &plant](int index) {
+        RouteBuildState& b = plant.routeBuild;
+        RouteComposition& c = picking_->route;
+        b.SelRouteNum = c.SelRouteNum;
+        b.SelRouteFlag = c.SelRouteFlag;
+        b.BranchMode = c.RouteSelectOn;
+        b.ViaPoint1 = c.RouteViaMark1;
+        b.ViaPoint2 = c.RouteViaMark2;
+        b.ViaPoint3 = c.RouteViaMark3;
+        b.RouteClickMode = picking_->state.RouteClickMode;
+        CreateRoute(plant, index);
+        c.RouteStartPoint = b.RouteStartPoint;
+        c.RouteEndPoint = b.RouteEndPoint;
+        picking_->state.RouteClickMode = b.RouteClickMode;
+    };
+    h.clearRouteSelection = [this, &plant](int routeIndex) {
+        ClearRouteSelection(plant, routeIndex);
+        RouteComposition& c = picking_->route;
+        c.SelRouteNum = 0;
+        c.SelRouteFlag = 0;
+        c.RouteStartPoint = 0;
+        c.RouteEndPoint = 0;
+    };
+    h.updateVariantSelector = [&plant](int count) { UpdateVariantSelector(plant, count); };
+    h.saveCommutRecord = [&plant](int routeIndex) {
+        SaveCommutRecord(plant.settings, plant.tables.Commut, routeIndex);
+    };
     timerFlash_.start();
     timerReadfrequenc_.start();
 }
