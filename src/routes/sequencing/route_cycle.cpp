@@ -7,6 +7,7 @@
 #include "routes/sequencing/route_lists.h"
 #include "routes/sequencing/route_prepare.h"
 #include "routes/sequencing/route_step.h"
+#include "routes/sequencing/route_stop.h"
 
 namespace granary {
 
@@ -41,14 +42,12 @@ void RouteStep(PlantContext& plant, int route)
     RouteRecord* r = RouteAt(plant.tables, route);
     if (!r)
         return;
-    if (RouteStartStep(plant, route))
+    if (RouteStartStep(plant, route) || RouteStopStep(plant, route))
         return;
-    // The stop half's steps keep only their countdown until they run out.
+    // Steps of neither half (11, no action) keep only their countdown.
     CountDown(r->Timer, plant.cycle.CycleTimeMs);
     if (r->Timer < 0)
         r->Timer = 0;
-    if (r->Timer == 0 && r->Phase == RoutePhase::Stopped)
-        r->Phase = RoutePhase::Idle;
 }
 
 void TickStartDelay(PlantContext&, int)

@@ -23,6 +23,10 @@ struct PlantContext;
 struct StartStopSeqRecord
 {
     qint16 State = 0;
+    // A mill route's own settings, taken from its toolbar record at start-up.
+    qint16 Deblocked = 0;
+    qint16 NoStopOnFailure = 0;
+    qint16 ClearRunningDeblock = 0;
 };
 
 struct RouteCycleState

@@ -122,9 +122,15 @@ void InitRouteKinds(Tables& tables, const RouteToolbars& toolbars, RouteCycleSta
     }
     for (int r = 0; r < routes; ++r) {
         RouteRecord& route = tables.Routes[size_t(r)];
+        const ToolbarRecord& bar = toolbars.Toolbars[size_t(r)];
         if (route.Kind == 0) {
-            route.ContinueOnFailure = toolbars.Toolbars[size_t(r)].NoStopOnFailure;
-            route.Blocked = toolbars.Toolbars[size_t(r)].Blocked;
+            route.ContinueOnFailure = bar.NoStopOnFailure;
+            route.Blocked = bar.Blocked;
+        } else if (route.Kind == 1) {
+            StartStopSeqRecord& seq = routeCycle.Seq(r);
+            seq.NoStopOnFailure = bar.NoStopOnFailure;
+            seq.Deblocked = bar.Blocked;
+            seq.ClearRunningDeblock = bar.MillOption;
         }
     }
 }

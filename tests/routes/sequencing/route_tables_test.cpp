@@ -147,7 +147,11 @@ TEST(RouteTables, RouteKindsFromTheToolbar)
     toolbars.Toolbars[0].NoStopOnFailure = 1;
     toolbars.Toolbars[1].RouteKind = 1;
     toolbars.Toolbars[1].Blocked = 1;
+    toolbars.Toolbars[1].NoStopOnFailure = 1;
+    toolbars.Toolbars[1].MillOption = 1;
     toolbars.Toolbars[2].RouteKind = 2;
+    toolbars.Toolbars[2].Blocked = 1;
+    toolbars.Toolbars[2].NoStopOnFailure = 1;
     RouteCycleState cycle;
     InitRouteKinds(p.tables, toolbars, cycle);
     EXPECT_EQ(p.tables.Routes[0].Kind, 0);
@@ -157,6 +161,15 @@ TEST(RouteTables, RouteKindsFromTheToolbar)
     EXPECT_EQ(p.tables.Routes[1].Blocked, 0);  // a mill route keeps it in its sequence
     EXPECT_EQ(p.tables.Routes[2].Kind, 2);
     EXPECT_EQ(cycle.StartStopSeq.size(), 3u);
+    // Only the mill route's sequence record receives its toolbar settings.
+    EXPECT_EQ(cycle.StartStopSeq[1].Deblocked, 1);
+    EXPECT_EQ(cycle.StartStopSeq[1].NoStopOnFailure, 1);
+    EXPECT_EQ(cycle.StartStopSeq[1].ClearRunningDeblock, 1);
+    EXPECT_EQ(cycle.StartStopSeq[0].Deblocked, 0);
+    EXPECT_EQ(cycle.StartStopSeq[2].Deblocked, 0);
+    EXPECT_EQ(cycle.StartStopSeq[2].NoStopOnFailure, 0);
+    EXPECT_EQ(p.tables.Routes[2].Blocked, 0);
+    EXPECT_EQ(p.tables.Routes[2].ContinueOnFailure, 0);
 
     RouteProject conveying(2, 0);
     RouteCycleState none;
