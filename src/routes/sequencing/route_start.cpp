@@ -25,7 +25,6 @@ namespace granary {
 
 namespace {
 
-constexpr int SensorFailureState = 9;
 constexpr qint32 BellCheckMs = 3950;
 
 struct Fault
@@ -67,29 +66,7 @@ void PublishFaults(PlantContext& plant, int route, const std::vector<Fault>& fau
     }
 }
 
-QString SensorText(const PlantContext& plant, int index)
-{
-    const Tables& t = plant.tables;
-    if (!IsEquipIndex(t, index))
-        return {};
-    const EquipStateRecord& st = t.EquipState[size_t(index)];
-    const SensorRecord* sensor = t.Sensors.At(index, st.SensorTrip - 1);
-    return sensor ? TrimPlanText(sensor->Texts[0]) : QString();
-}
-
 }  // namespace
-
-QString TrippedSensorText(const PlantContext& plant, int index)
-{
-    return SensorText(plant, index);
-}
-
-QString MarkSensorFailure(PlantContext& plant, int index)
-{
-    if (IsEquipIndex(plant.tables, index))
-        ShowMotorState(plant, index, SensorFailureState);
-    return SensorText(plant, index);
-}
 
 qint16 CheckRouteStart(PlantContext& plant, int route)
 {

@@ -23,9 +23,4 @@ qint16 CheckRouteStart(PlantContext& plant, int route);
 // arms the sequencer with the warning bell.
 void StartRouteWithSignal(PlantContext& plant, int route);
 
-// The text of the item's tripped sensor (trimmed, empty without one).
-QString TrippedSensorText(const PlantContext& plant, int index);
-// The same, and the item is drawn as failed (state 9).
-QString MarkSensorFailure(PlantContext& plant, int index);
-
 }  // namespace granary

@@ -108,7 +108,7 @@ void frmGeneral1::AttachStation(Station& station)
     menus_ = std::make_unique<ElementMenus>(plant, station.mimicSelection);
     menus_->protocolGate = common.ProtocolGate;
     picking_ = std::make_unique<MimicPicking>(
-        plant, station.mimicSelection, *menus_, station.runtime.startup.SensorsSuppressed);
+        plant, station.mimicSelection, *menus_, station.runtime.sensorReactions.SensorsSuppressed);
     panels_ = std::make_unique<ButtonPanels>(*menus_, this);
     gateWindows_ = std::make_unique<GateOpWindows>(plant);
 
