@@ -15,6 +15,7 @@
 #include "util/clock.h"
 #include "util/dialog_service.h"
 #include "util/program_end.h"
+#include "status_area_wiring.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -104,6 +105,9 @@ int main(int argc, char* argv[])
         windows.showMainWindow = [&] {
             mainWindow->ShowStation(station.settings.MainWindowCaption);
             mainWindow->show();
+            // No operator password list is read yet: every password is
+            // refused until the list's reader is installed here.
+            InstallStatusArea(*mainWindow, station, [](const QString&) { return QString(); });
         };
         windows.splash.show = [&] {
             splash = std::make_unique<frmSplash1>(station.ProgramFolder(), *dialogs, programEnd);
