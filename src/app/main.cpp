@@ -12,12 +12,15 @@
 #include "ui/main/general_window.h"
 #include "ui/operator/bell_failure_ui.h"
 #include "startup/input_password.h"
+#include "startup/password_list.h"
 #include "ui/operator/input_password_window.h"
 #include "util/clock.h"
 #include "util/dialog_service.h"
+#include "util/file_lookup.h"
 #include "util/program_end.h"
 #include "util/sound_service.h"
 #include "util/single_instance.h"
+#include "status_area_wiring.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -114,6 +117,12 @@ int main(int argc, char* argv[])
         windows.showMainWindow = [&] {
             mainWindow->ShowStation(station.settings.MainWindowCaption);
             mainWindow->show();
+            // The shift registration asks the operator password list.
+            InstallStatusArea(*mainWindow, station, [&station](const QString& typed) {
+                return FindUserPassword(
+                    FindFileCaseInsensitive(station.settings.PasswordPath + QStringLiteral("pwl.pwl")), typed,
+                    PasswordListKey(station.ProgramFolder()));
+            });
         };
         windows.splash.show = [&] {
             splash = std::make_unique<frmSplash1>(station.ProgramFolder(), *dialogs, programEnd);
