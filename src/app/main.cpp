@@ -10,6 +10,7 @@
 #include "ui/main/splash_window.h"
 #include "startup/station.h"
 #include "ui/main/general_window.h"
+#include "ui/operator/bell_failure_ui.h"
 #include "startup/input_password.h"
 #include "util/clock.h"
 #include "util/dialog_service.h"
@@ -95,7 +96,11 @@ int main(int argc, char* argv[])
     StartupWindows windows;
     if (!headless) {
         windows.loadMainWindow
-            = [&] { mainWindow = std::make_unique<frmGeneral1>(station.runtime.elements, programEnd); };
+            = [&] {
+                  mainWindow = std::make_unique<frmGeneral1>(station.runtime.elements, programEnd);
+                  mainWindow->Canvas()->AttachDisplay(station.runtime.mimic);
+                  mainWindow->AttachStation(station);
+              };
         windows.showMainWindow = [&] {
             mainWindow->ShowStation(station.settings.MainWindowCaption);
             mainWindow->show();
@@ -108,6 +113,12 @@ int main(int argc, char* argv[])
         windows.splash.ask = [&] { return splash ? splash->timStartDialog_Timer() : true; };
         windows.splash.unload = [&] { splash.reset(); };
     }
+
+    // The bell-failure window asks for the routes; headless, its question goes
+    // to the dialog service.
+    std::unique_ptr<frmBellFailure> bellFailure;
+    if (!headless)
+        bellFailure = std::make_unique<frmBellFailure>(station.runtime.engine.Context());
 
     frmInputPassw login(station, std::move(windows));
     // A start-up that ended the program has left already, unless the end was

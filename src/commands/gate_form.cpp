@@ -57,16 +57,23 @@ bool GateFormLogic::Bound() const
 
 void GateFormLogic::Load(int index)
 {
+    Rebind(index);
+    if (!Bound())
+        return;
+    const EquipStateRecord& st = plant_.tables.EquipState[static_cast<size_t>(index_)];
+    view_.RepairColor = st.InRepair == 1 ? VbHighlight : VbActiveBorder;
+    view_.OpenColor = st.RunState == RunStateOpen ? VbGreen : VbActiveBorder;
+}
+
+void GateFormLogic::Rebind(int index)
+{
     index_ = index;
     if (!Bound())
         return;
     const EquipRecord& eq = plant_.tables.Equip[static_cast<size_t>(index_)];
-    const EquipStateRecord& st = plant_.tables.EquipState[static_cast<size_t>(index_)];
     view_.Caption = eq.Name;
     view_.LeftTwips = eq.PosLeft;
     view_.TopTwips = eq.PosTop;
-    view_.RepairColor = st.InRepair == 1 ? VbHighlight : VbActiveBorder;
-    view_.OpenColor = st.RunState == RunStateOpen ? VbGreen : VbActiveBorder;
 }
 
 void GateFormLogic::LogCommand(const char* command)
@@ -77,10 +84,10 @@ void GateFormLogic::LogCommand(const char* command)
 
 bool GateFormLogic::lvGateButtonClose_Click()
 {
-    if (!CloseSelectedGate())
-        return false;
+    // The open mark goes even when the close is refused: the panel no longer
+    // claims the gate open.
     view_.OpenColor = VbActiveBorder;
-    return true;
+    return CloseSelectedGate();
 }
 
 bool GateFormLogic::CloseSelectedGate()
@@ -135,8 +142,11 @@ void GateFormLogic::lvGateButtonStop_Click()
 
 void GateFormLogic::lvGateButtonRepeir_Click()
 {
-    if (!Bound())
+    if (!Bound()) {
+        // Without a gate nothing goes into repair, but the button still turns.
+        view_.RepairColor = VbHighlight;
         return;
+    }
     if (plant_.tables.EquipState[static_cast<size_t>(index_)].InRepair != 0) {
         TakeGateOutOfRepair();
         view_.RepairColor = VbButtonFace;

@@ -50,14 +50,20 @@ class GateFormLogic
 public:
     explicit GateFormLogic(PlantContext& plant);
 
-    // The double-click on gate `index`: binds the panel to it, takes its name
-    // and place, and colours the open and repair buttons from its state.
+    // The panel's load step (the first double-click, and the first after the
+    // panel was closed): binds the panel to gate `index`, takes its name and
+    // place, and colours the open and repair buttons from its state.
     void Load(int index);
+    // A double-click while the panel is loaded (shown or hidden): binds it to
+    // gate `index` and takes its name and place; the button colours stay those
+    // of the last load step.
+    void Rebind(int index);
     int Index() const { return index_; }
     const GateFormView& View() const { return view_; }
 
-    // "Закрыть", "Открыть": true when the command went out; only then the open
-    // button changes colour.
+    // "Закрыть", "Открыть": true when the command went out. A close always
+    // takes the open button's green away; an open turns it green only when it
+    // went out.
     bool lvGateButtonClose_Click();
     bool lvGateButtonOpen_Click();
     // "Стоп": work mode only.

@@ -1,38 +1,70 @@
 #include "commands/single_machine.h"
 
-#include "alarms/daily_log.h"
-#include "alarms/equip_event_archive.h"
+#include "commands/command_layer.h"
 #include "commands/equip_commands.h"
-#include "model/equip_index.h"
-#include "plant/plant_context.h"
+#include "commands/operator_traces.h"
+#include "engine/processors/output_readback.h"
+#include "exchange/news_file.h"
+#include "fieldbus/modbus_rtu_requests.h"
 #include "interlocks/start_permission.h"
+#include "mimic/element_display.h"
+#include "model/equip_index.h"
+#include "model/equip_kinds.h"
 #include "model/settings.h"
 #include "model/tables.h"
+#include "plant/plant_context.h"
 
 namespace granary {
 
 namespace {
 
-// Command word of the archive: switch off.
-constexpr int CommandOff = 1;
 constexpr qint32 StopTimeoutMs = 1500;
+// Drive-controller commands of the Modbus RTU gate link.
+constexpr quint8 DriveOn = 1;
+constexpr quint8 DriveOff = 2;
+// CmdOrigin (Position) of a machine the operator switched on: the scan words
+// its start as a remote one.
+constexpr qint16 OperatorStart = 9;
+
+EquipStateRecord& State(PlantContext& plant, int index)
+{
+    return plant.tables.EquipState[static_cast<size_t>(index)];
+}
+
+const EquipRecord& Record(PlantContext& plant, int index)
+{
+    return plant.tables.Equip[static_cast<size_t>(index)];
+}
+
+void SwitchOffForRepair(PlantContext& plant, int index)
+{
+    if (plant.settings.WorkMode)
+        SwitchEquipFromMenu(plant, index, 0, StopTimeoutMs);
+    else
+        WriteEquipCommand(plant, index, 0, StopTimeoutMs);
+}
 
 }  // namespace
 
 void ExecOnEquip(PlantContext& plant, int index)
 {
-    Tables& t = plant.tables;
-    if (!IsEquipIndex(t, index))
+    if (!IsEquipIndex(plant.tables, index))
         return;
     if (HasTrippedSensor(plant, index) >= 1) {
         ReportStartBlocked(plant, index);
         return;
     }
-    const qint32 runUpMs = qint32(t.Equip[static_cast<size_t>(index)].StartDelay) * 1000;
+    const EquipRecord& eq = Record(plant, index);
+    const qint32 runUpMs = qint32(eq.StartDelay) * 1000;
     if (!plant.settings.WorkMode) {
         // An operator start plays the machine without a simulated fault.
-        t.EquipState[static_cast<size_t>(index)].CmdState = 0;
+        State(plant, index).CmdState = 0;
         WriteEquipCommand(plant, index, 255, runUpMs);
+        return;
+    }
+    if (eq.DataSource == 2 || (eq.DataSource == 3 && eq.PictureType == PictureKind::BucketElevatorG)) {
+        quint8 command = DriveOn;
+        MBNor_OnOff(plant.commands.ModbusRtu, eq, command);
         return;
     }
     SwitchEquipFromMenu(plant, index, 255, runUpMs);
@@ -40,20 +72,77 @@ void ExecOnEquip(PlantContext& plant, int index)
 
 void EquipOff(PlantContext& plant, int index)
 {
-    Tables& t = plant.tables;
-    if (!IsEquipIndex(t, index))
+    if (!IsEquipIndex(plant.tables, index))
         return;
-    EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    EquipStateRecord& st = State(plant, index);
+    const EquipRecord& eq = Record(plant, index);
     // A start still waiting for its bell is cancelled.
     st.BellTimerOn = 0;
     if (st.InRepair != 0)
         return;
-    if (plant.settings.WorkMode)
+    if (plant.settings.WorkMode) {
+        if (eq.DataSource == 2) {
+            quint8 command = DriveOff;
+            MBNor_OnOff(plant.commands.ModbusRtu, eq, command);
+            return;
+        }
         SwitchEquip(plant, index, 0, StopTimeoutMs);
-    else
+    } else {
         WriteEquipCommand(plant, index, 0, StopTimeoutMs);
-    WriteLogLine(plant, t.Equip[static_cast<size_t>(index)].Name + QStringLiteral("КОМАНДА: ВЫКЛЮЧИТЬ"), 1);
-    ArchEquipEvent(plant, index, 0, CommandOff, NoValue, NoValue, 0);
+    }
+    TraceOperatorCommand(plant, index, CommandText::Off, OperatorEvent::Machine, OperatorEvent::Off);
+    st.FailText = QStringLiteral("ВЫКЛ.").leftJustified(8, QLatin1Char(' '));
+}
+
+void ToRepairSet(PlantContext& plant, int index)
+{
+    if (index == 0 || !IsEquipIndex(plant.tables, index))
+        return;
+    if (Record(plant, index).PictureType == PictureKind::GrainRegulatorView)
+        return;
+    EquipStateRecord& st = State(plant, index);
+    st.Countdown = 0;
+    TraceOperatorCommand(plant, index, CommandText::Repair, OperatorEvent::Machine, OperatorEvent::IntoRepair);
+    SwitchOffForRepair(plant, index);
+    st.InRepair = 1;
+    st.Blocked = 1;
+    ShowEquipState(plant, index, CommandPicture::Repair);
+    StoreRepairMark(plant, index, true);
+    PostNews(plant.settings, NewsKind::Repair, NewsRepair::Into, static_cast<qint16>(index));
+}
+
+void TakeOutOfRepair(PlantContext& plant, int element)
+{
+    if (element == 0 || !IsEquipIndex(plant.tables, element))
+        return;
+    EquipStateRecord& st = State(plant, element);
+    st.InRepair = 0;
+    ShowEquipState(plant, element, CommandPicture::Norm);
+    StoreRepairMark(plant, element, false);
+    st.Blocked = plant.settings.RepairExitBlocks ? 1 : 0;
+    MarkRoutesOfEquip(plant, element);
+    TraceOperatorCommand(
+        plant, element, CommandText::OutOfRepair, OperatorEvent::Machine, OperatorEvent::OutOfRepair);
+    PostNews(plant.settings, NewsKind::Repair, NewsRepair::OutOf, static_cast<qint16>(element));
+}
+
+void TakeOutOfRepairAndStart(PlantContext& plant, int element)
+{
+    if (!IsEquipIndex(plant.tables, element))
+        return;
+    EquipStateRecord& st = State(plant, element);
+    if (st.InRepair == 0)
+        return;
+    st.InRepair = 0;
+    StoreRepairMark(plant, element, false);
+    st.Position = OperatorStart;
+    st.PosTimer = 0;
+    st.Countdown = 0;
+    ExecOnEquip(plant, element);
+    MarkRoutesOfEquip(plant, element);
+    TraceOperatorCommand(
+        plant, element, CommandText::OutOfRepair, OperatorEvent::Machine, OperatorEvent::OutOfRepair);
+    TraceOperatorCommand(plant, element, CommandText::On, OperatorEvent::Machine, OperatorEvent::On);
 }
 
 }  // namespace granary

@@ -1,6 +1,7 @@
 #include "exchange/station_sharing.h"
 
 #include "exchange/debug_channel_status.h"
+#include "exchange/news_file.h"
 #include "model/settings.h"
 #include "model/tables.h"
 #include "util/file_lookup.h"
@@ -34,18 +35,7 @@ void StationSharing::LoadDebugChannelStatus()
 
 void StationSharing::PostNews(qint16 kind, qint16 value, qint16 index)
 {
-    if (settings_.CommutPath.isEmpty())
-        return;
-    QByteArray record(8, '\0');
-    qToLittleEndian<qint16>(qint16(settings_.StationNumber), record.data());
-    qToLittleEndian<qint16>(kind, record.data() + 2);
-    qToLittleEndian<qint16>(value, record.data() + 4);
-    qToLittleEndian<qint16>(index, record.data() + 6);
-    // Updated in place by design: the readers poll record 1, written whole.
-    QFile file(FindFileCaseInsensitive(settings_.CommutPath + QStringLiteral("news.bin")));
-    if (!file.open(QIODevice::ReadWrite))
-        return;
-    file.write(record);
+    granary::PostNews(settings_, kind, value, index);
 }
 
 }  // namespace granary

@@ -5,6 +5,7 @@
 // scan changes what they show; nothing here touches a widget.
 #include <QPointF>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 #include <vector>
 
@@ -43,6 +44,48 @@ enum class MimicElementKind : quint8 {
 // The control array name of a kind ("frmGate"); "" for None.
 QString MimicElementKindName(MimicElementKind kind);
 
+// A child control inside an element's frame: the shapes, lines, text boxes,
+// spinners and buttons the element is made of. Positions are twips relative
+// to the frame's inner top left corner (fractions kept: the fan's text box
+// spans a computed chord); children are clipped at the frame's edges.
+enum class MimicPartKind : quint8 {
+    Circle,  // drawn with the smaller side as diameter, centred in its box
+    Square,  // likewise with the smaller side as side
+    Rectangle,
+    Line,  // from From to To
+    TextBox,
+    Label,
+    Spinner,
+    Button,
+};
+
+// What the state display colours a part by (see ElementDisplayRecord).
+enum class MimicPartRole : quint8 {
+    Shape1,  // ShapeColor[0]: gate, pipe, flap's first mark, fan circle
+    Shape2,  // ShapeColor[1]: flap's second mark, fan outlet
+    Flap3,  // three-position flap marks and lines; Flap3Visible by Slot
+    Text,  // back colour BackColor: fan text box, silo text box, value box
+    Text2,  // second value box of a pulse element
+    Spinner,
+    Button,
+    ButtonOn,
+    ButtonOff,
+    Indicator,  // automatic/manual mark of a frequency converter
+};
+
+struct MimicPart
+{
+    MimicPartKind Kind = MimicPartKind::Rectangle;
+    MimicPartRole Role = MimicPartRole::Shape1;
+    QRectF Twips;
+    QPointF From, To;  // lines only
+    qint32 BackColor = -1;  // template colour (VB colour), -1 the control's default
+    qint16 LineWidth = 1;
+    qint8 Slot = 0;  // index into Flap3Visible for the three-position flap
+    bool Visible = true;
+    friend bool operator==(const MimicPart&, const MimicPart&) = default;
+};
+
 struct MimicElementRecord
 {
     MimicElementKind Kind = MimicElementKind::None;
@@ -66,7 +109,16 @@ struct MimicElementRecord
     qint32 ForeColor = -1;
     qint32 BackColor = -1;  // VB colour, -1 = the template's
     qint16 Flags = 0;  // silo: non-zero puts the text box on the left
+    std::vector<MimicPart> Parts;
+    // Spinner of a pulse element: range, start value and the step one click
+    // moves the set value by (fractions for the finer decimal places).
+    qint32 SpinMin = 0;
+    qint32 SpinMax = 0;
+    qint32 SpinValue = 0;
+    double SpinStep = 0;
+    bool SpinBuddy = false;  // the spinner's value is shown in the first value box
 
+    friend bool operator==(const MimicElementRecord&, const MimicElementRecord&) = default;
     bool Exists() const { return Kind != MimicElementKind::None; }
     // The main control in pixels of the mimic.
     QRect Pixels() const;
@@ -80,10 +132,28 @@ struct MimicLineSegment
     QPointF From;
     QPointF To;
     qint32 Color = 0;  // VB colour
+    friend bool operator==(const MimicLineSegment&, const MimicLineSegment&) = default;
+};
+
+// The children of the element templates (member 0 of each control array) as
+// the main window lays them out: child, its frame, position in twips.
+struct TemplateChild
+{
+    QString Child;
+    QString Frame;
+    int Left = 0;
+    int Top = 0;
+};
+
+struct WidgetTemplates
+{
+    std::vector<TemplateChild> Children;
+    QString VentText;  // text of the fan template's text box
 };
 
 struct MimicElements
 {
+    WidgetTemplates Templates;
     // Element records by equipment index, 0..EquipCount; entry 0 is never used.
     std::vector<MimicElementRecord> Elements;
     std::vector<MimicLineSegment> Segments;

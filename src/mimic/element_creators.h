@@ -7,7 +7,10 @@
 //
 // The plan load calls them once per slot in use and then sets the tool tip
 // and stacking of the element (so the element always exists afterwards).
-// Creators read the slot; none of them changes it.
+// Creators read the slot; the fan, silo, set-value and grain-tank creators
+// keep the template size they took for a size of 0 in the slot (in memory:
+// it reaches the plan only when a dialog saves the slot), and the fan keeps
+// its text box inset in PicParam.
 #include "mimic/display_record.h"
 
 #include <QString>
@@ -17,10 +20,28 @@ namespace granary {
 
 struct EquipRecord;
 
+// Geometry of a fan element of width `width` (twips) whose text box template
+// is `textBoxHeight` high: the text box spans the horizontal chord of the fan
+// circle with a margin of a twentieth of the width on each side, centred
+// vertically; the outlet is a fifth as wide and half as high as the fan, 20
+// twips in from its right edge.
+struct VentGeometry
+{
+    qint16 Inset = 0;  // half the width minus half the chord, rounded
+    QRectF TextBox;
+    QRectF Outlet;
+};
+VentGeometry ComputeVentGeometry(double width, double textBoxHeight);
+
+// Step one spinner click moves the set value of a frequency converter by, for
+// its decimal places; and of a stepped converter (flags 5).
+double PulseAutoIncrement(int decimalPlaces);
+double PulseStepValue(int decimalPlaces);
+
 void CreateFlap1Widget(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top);
 void CreateFlapWidget(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top);
 void CreateGateWidget(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top);
-void CreateVentWidget(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top);
+void CreateVentWidget(MimicElements& plant, EquipRecord& slot, int index, qint32 left, qint32 top);
 void CreateTubeWidget(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top);
 void CreateFlap3Widget(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top);
 void CreateAnalogWidget(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top);
@@ -30,8 +51,8 @@ void CreatePulseWidget(MimicElements& plant, const EquipRecord& slot, int index,
 void CreatePulseFreqWidget(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top);
 void CreatePulseAutoWidget(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top);
 void CreateScaleWidget(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top);
-void CreatePutValueWidget(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top);
-void CreateGrainTankWidget(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top);
+void CreatePutValueWidget(MimicElements& plant, EquipRecord& slot, int index, qint32 left, qint32 top);
+void CreateGrainTankWidget(MimicElements& plant, EquipRecord& slot, int index, qint32 left, qint32 top);
 void CreateControlWidget(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top);
 void CreateOnOffWidget(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top);
 
@@ -42,7 +63,7 @@ void PlacePictureImage(
 // The grey box of a mode-1 slot of kind 45; it has no tool tip.
 void PlacePictureBox(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top);
 // The silo element; `flags` non-zero puts its text box on the left.
-void PlaceSiloWidget(MimicElements& plant, const EquipRecord& slot, int index, qint32 left, qint32 top, qint16 flags);
+void PlaceSiloWidget(MimicElements& plant, EquipRecord& slot, int index, qint32 left, qint32 top, qint16 flags);
 // Elements of the silo-selection objects and the process devices: created
 // here with their position so the mimic shows them; the objects behind them
 // belong to their subsystems.

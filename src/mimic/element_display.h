@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace granary {
@@ -20,6 +21,7 @@ struct RepairMarkerRecord
     bool Visible = false;
     bool Behind = false;  // at the back of the drawing order
     QRect Twips;
+    friend bool operator==(const RepairMarkerRecord&, const RepairMarkerRecord&) = default;
 };
 
 struct ElementDisplayRecord
@@ -39,6 +41,10 @@ struct ElementDisplayRecord
     // State or level picture loaded into the element's picture box (absolute
     // path); "" while the element shows the picture it was created with.
     QString Picture;
+    // The state picture the element was last asked to show ("работа_л.bmp"),
+    // whether or not the element's folder holds that file: a station without
+    // the file is shown the mimic's own picture of that name.
+    QString StatePicture;
     // Hidden by the scan (hidden gates and the picture that goes with them).
     bool Hidden = false;
     // Back colour (VB colour, -1 = the template's) of the element's own box: a
@@ -52,6 +58,9 @@ struct ElementDisplayRecord
     QString Caption;
     // Value of a regulator's spinner (UpDownPer).
     qint32 SpinnerValue = 0;
+    // A silo's spinner takes input (ShowSiloState disables it for unknown states).
+    bool SpinnerEnabled = true;
+    friend bool operator==(const ElementDisplayRecord&, const ElementDisplayRecord&) = default;
 };
 
 inline constexpr int MimicElementLimit = 1024;  // slots 0..1023, the largest plan
@@ -67,16 +76,43 @@ struct MimicDisplay
     // The elements as the plan load created them (sizes and places); the
     // station sets it, tests may leave it empty.
     MimicElements* Layout = nullptr;
+    // Called when the first change after the last TakeChanged arrives, so a
+    // window repaints once per batch of changes instead of polling. Installed
+    // by the window that paints the records.
+    std::function<void()> OnChange;
 
-    // The record of element `index`, made on first use; nullptr outside 0..1023.
+    // The record of element `index` for writing, made on first use; nullptr
+    // outside 0..1023. Every writer comes through here, so the element is
+    // noted as possibly changed.
     ElementDisplayRecord* Element(int index)
     {
         if (index < 0 || index >= MimicElementLimit)
             return nullptr;
         if (static_cast<size_t>(index) >= Elements.size())
             Elements.resize(static_cast<size_t>(index) + 1);
+        MarkChanged(index);
         return &Elements[static_cast<size_t>(index)];
     }
+    // The record for reading; nullptr when it was never written.
+    const ElementDisplayRecord* Find(int index) const
+    {
+        if (index < 0 || static_cast<size_t>(index) >= Elements.size())
+            return nullptr;
+        return &Elements[static_cast<size_t>(index)];
+    }
+    // Notes that the element's record or its control in Layout may have changed.
+    void MarkChanged(int index);
+    // Notes that mimic line colours may have changed.
+    void MarkLinesChanged();
+    // The elements noted since the last call, each once, and whether the
+    // lines were; clears both.
+    std::vector<int> TakeChanged(bool* lines = nullptr);
+
+private:
+    void Notify();
+    std::vector<quint8> changedFlags_;
+    std::vector<int> changed_;
+    bool linesChanged_ = false;
 };
 
 // Draws equipment item `index` in picture state `state`.

@@ -6,6 +6,7 @@
 #include "mimic/element_creators.h"
 #include "mimic/element_display.h"
 #include "mimic/mnemo_lamps.h"
+#include "mimic/picture_refresh.h"
 #include "model/settings.h"
 #include "model/tables.h"
 #include "util/text_trim.h"
@@ -70,9 +71,13 @@ void ShowSiloLevel(PlantContext& plant, int index, int level)
             break;
         }
     }
-    const QString picture = StatePicturePath(plant, index, QStringLiteral("уровень%1.bmp").arg(shown));
-    if (element && !picture.isEmpty())
-        element->Picture = picture;
+    const QString name = QStringLiteral("уровень%1.bmp").arg(shown);
+    const QString picture = StatePicturePath(plant, index, name);
+    if (element) {
+        element->StatePicture = name;
+        if (!picture.isEmpty())
+            ShowEquipPicture(plant, index, picture);
+    }
 }
 
 }  // namespace granary

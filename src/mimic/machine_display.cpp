@@ -7,6 +7,7 @@
 #include "mimic/element_display.h"
 #include "mimic/level_picture.h"
 #include "mimic/mnemo_lamps.h"
+#include "mimic/picture_refresh.h"
 #include "model/equip_kinds.h"
 #include "model/tables.h"
 #include "util/vb_color.h"
@@ -74,7 +75,7 @@ MotorLook LookOf(int state)
     case 5:
         return { "выбор", false, DarkGreen, 5 };
     case 6:
-        return { "подгот.", false, LightGrey, 6 };
+        return { "подгот", false, LightGrey, 6 };
     case 7:
         return { "работа", true, VbGreen, 7 };
     case 8:
@@ -149,13 +150,17 @@ void ShowMotorState(PlantContext& plant, int index, int state)
     // The direction pictures follow the feedback of the first direction.
     if (eq.Reverse != 0 && look.directional)
         name += st.InBits[1] != 0 ? QStringLiteral("_л") : QStringLiteral("_п");
-    QString picture = StatePicturePath(plant, index, name + QStringLiteral(".bmp"));
-    if (picture.isEmpty() && shown == 11)
-        picture = StatePicturePath(plant, index, QStringLiteral("норма.bmp"));
+    name += QStringLiteral(".bmp");
+    QString picture = StatePicturePath(plant, index, name);
+    if (picture.isEmpty() && shown == 11) {
+        name = QStringLiteral("норма.bmp");
+        picture = StatePicturePath(plant, index, name);
+    }
     if (element) {
         element->PictureState = static_cast<qint16>(look.stored);
+        element->StatePicture = name;
         if (!picture.isEmpty())
-            element->Picture = picture;
+            ShowEquipPicture(plant, index, picture);
     }
 }
 
@@ -241,9 +246,12 @@ void ShowFlapPicture(PlantContext& plant, int index, int code)
     if (element == nullptr)
         return;
     element->PictureState = static_cast<qint16>(code);
+    // Any other position code shows the undefined picture too: there is no
+    // picture named for it.
+    element->StatePicture = name;
     const QString picture = StatePicturePath(plant, index, name);
     if (!picture.isEmpty())
-        element->Picture = picture;
+        ShowEquipPicture(plant, index, picture);
 }
 
 }  // namespace granary

@@ -23,10 +23,17 @@ void SetMnemoLamp(PlantContext& plant, int index, int lamp, int value)
     if (index < 0 || static_cast<size_t>(index) >= map.size())
         return;
     const ByteAddrRecord& addr = map[static_cast<size_t>(index)].Lamp[static_cast<size_t>(lamp)];
-    if (addr.Flags == 0 || addr.Controller == 0 || addr.Controller > 31)
+    if (addr.Flags == 0)
+        return;
+    SendMnemoLamp(plant, addr.Controller, addr.Card, addr.Channel, value);
+}
+
+void SendMnemoLamp(PlantContext& plant, int controller, int card, int channel, int value)
+{
+    if (controller <= 0 || controller > 31)
         return;
     const int frame[]
-        = { addr.Controller, 3, 0, PanelFrameType, PanelLampCommand, addr.Card, addr.Channel, value & 0xFF };
+        = { controller, 3, 0, PanelFrameType, PanelLampCommand, card & 0xFF, channel & 0xFF, value & 0xFF };
     // Every lamp command goes out twice in a row: the panel has no answer to
     // tell a lost frame.
     for (int k = 0; k < 2; ++k) {

@@ -40,6 +40,7 @@ void DrawRouteLink(PlantContext& plant, int line, qint16 mode, int /*route*/)
     if (size_t(line) >= mimic.LineModes.size())
         mimic.LineModes.resize(size_t(line) + 1, 0);
     mimic.LineModes[size_t(line)] = mode;
+    mimic.MarkLinesChanged();
     if (mimic.Layout) {
         for (MimicLineSegment& segment : mimic.Layout->Segments) {
             if (segment.Line == line)

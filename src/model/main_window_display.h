@@ -15,6 +15,7 @@ struct RouteLabelState
 {
     bool Enabled = true;
     qint32 BackColor = VbRgb(128, 128, 128);
+    QString ToolTipText;
 };
 
 struct MainWindowDisplay

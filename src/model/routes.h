@@ -139,6 +139,8 @@ struct RouteRecord
     qint16 PointMark = 0;
     qint16 VariantNo = 0;
     QString Note;
+    // Crop name of the running route, taken from the start confirmation.
+    QString CropName = BlankText(32);
     // Equipment groups built when the route is started; empty until then.
     std::vector<qint16> GroupColl1;
     std::vector<qint16> GroupColl2;

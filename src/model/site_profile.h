@@ -27,7 +27,8 @@ enum class SiteId {
     Kastelmor1,  // "KASTELMOR_1"
     Vezazaravar,
     Qarnev,
-    TalvDun1,
+    TalvDun1,  // "TalvDun1"
+    Dorv2Urz,  // "Dorv2_URZ"
 };
 
 class SiteProfile
@@ -115,6 +116,23 @@ public:
     constexpr bool HasLineLampPanel() const { return id_ == SiteId::Qarnev; }
     // The equipment event history shows the two values stored with an event.
     constexpr bool ShowsEventValues() const { return id_ == SiteId::TalvDun1; }
+
+    // Gates are worked from the flap switch window: the gate menu offers no
+    // switching or repair items.
+    constexpr bool GatesWorkedFromFlapSwitch() const { return id_ == SiteId::TalvDun1; }
+    // Text fields and value outputs of these plants open no pop-up menu.
+    constexpr bool HasTextFieldMenu() const { return id_ != SiteId::Dulrek2 && id_ != SiteId::Dorv2Urz; }
+    constexpr bool HasPutValueMenu() const { return id_ != SiteId::Dulrek2; }
+    // The repair label opens the purge-time window instead of the repair list.
+    constexpr bool RepairLabelOpensBlastWindow() const
+    {
+        return id_ == SiteId::Tolmarek2 || id_ == SiteId::Trusvelan2;
+    }
+    // A right click on a route label opens the route options.
+    constexpr bool HasRouteLabelMenu() const { return id_ != SiteId::Daderivavu; }
+    // The gate menu's timed opening opens the flap-switch window in place of
+    // the gate operation windows.
+    constexpr bool OpensFlapSwitchForGates() const { return id_ == SiteId::TalvDun1; }
 
     friend constexpr bool operator==(SiteProfile, SiteProfile) = default;
 

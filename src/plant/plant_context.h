@@ -45,6 +45,7 @@ struct SiteHooks;
 struct SiteTables;
 struct StartPhaseTable;
 struct StartSignalState;
+struct TimerAspState;
 struct Tables;
 struct ValueSources;
 
@@ -59,6 +60,7 @@ struct PlantContext
     CycleState& cycle;                 // main cycle: scan count, first scan, tick
     StartPhaseTable& startPhases;      // commands: start phases of the controllers
     CommandLayer& commands;            // commands: state and request queues of the command layer
+    TimerAspState& timerAsp;           // commands: delayed switch-offs of the machines a route left running
     ShakerTable& shakers;              // commands: filter shakers from DATA/Shake.txt
     FieldBusState& fieldBus;           // field buses: answer counters, Modbus ASCII gate request
     FieldBusImages& busImages;         // field buses: level meters, DCON modules, weighing terminals

@@ -2,6 +2,7 @@
 
 #include "exchange/name_equip_xml.h"
 #include "mimic/element_creators.h"
+#include "mimic/element_templates.h"
 #include "model/equip_kinds.h"
 #include "model/plan_file.h"
 #include "model/settings.h"
@@ -132,7 +133,7 @@ bool PlanBuild::CreatePicture(int i)
 
 bool PlanBuild::CreateElement(int i)
 {
-    const EquipRecord& slot = tables_.Equip[size_t(i)];
+    EquipRecord& slot = tables_.Equip[size_t(i)];
     const qint32 left = slot.PosLeft;
     const qint32 top = slot.PosTop;
     switch (slot.Mode) {
@@ -317,6 +318,7 @@ PlantModelLoad LoadPictures(const QString& fileName, Tables& tables, const Setti
     if (tables.Controllers.Time_Read_Moto > 0 && !WriteNameEquipXml(programFolder, settings.ProjectName, tables.Equip))
         writeLog(QStringLiteral("НЕ УДАЛОСЬ ЗАПИСАТЬ ФАЙЛ NameEquip.xml"));
 
+    ArrangeWidgetTemplates(mimic.Templates);
     PlanBuild build(tables, settings, mimic, log);
     for (int i = 1; i <= tables.EquipCount; ++i) {
         if (tables.Equip[size_t(i)].InUse == 0)

@@ -11,6 +11,7 @@ PlantContext MakePlantContext(Tables& tables, Settings& settings, PlantParts& pa
         .cycle = parts.cycle,
         .startPhases = parts.startPhases,
         .commands = parts.commands,
+        .timerAsp = parts.timerAsp,
         .shakers = parts.shakers,
         .fieldBus = parts.fieldBus,
         .busImages = parts.busImages,

@@ -9,6 +9,7 @@
 #include "commands/command_layer.h"
 #include "commands/shakers.h"
 #include "commands/start_phase.h"
+#include "commands/timer_asp.h"
 #include "devices/device_collection.h"
 #include "engine/processors/output_readback.h"
 #include "engine/processors/site_tables.h"
@@ -43,6 +44,7 @@ struct PlantParts
     CycleState cycle;
     StartPhaseTable startPhases;
     CommandLayer commands;
+    TimerAspState timerAsp;
     ShakerTable shakers;
     FieldBusState fieldBus;
     FieldBusImages busImages;

@@ -311,6 +311,7 @@ void frmProcPolling::ReadShift()
     StartupState& st = station_.runtime.startup;
     if (!lines->AtEnd())
         st.OperatorName = lines->Read();
+    station_.runtime.routeCycle.OperatorName = st.OperatorName;
     if (!lines->AtEnd())
         st.OperatorInfo = lines->Read();
 }

@@ -2,6 +2,8 @@
 
 #include "startup/station.h"
 
+#include "commands/timer_asp.h"
+
 namespace granary {
 
 namespace {
@@ -23,6 +25,8 @@ StationRuntime::StationRuntime(Station& station, const QString& programFolder)
     : engine(MakeContext(station, *this, programFolder))
 {
     mimic.Layout = &elements;
+    QObject::connect(&timerAsp.TimerAsp, &QTimer::timeout, &timerAsp.TimerAsp,
+        [this] { TimerAsp_Timer(engine.Context()); });
 }
 
 }  // namespace granary

@@ -42,6 +42,7 @@ TEST(MatchSiteProfile, EveryNameAndItsNearMisses)
         { "daderivavu_", SiteId::Other },
         { "gorvendar", SiteId::Other },
         { "kastelmor_1", SiteId::Other },
+        { "talvdun1", SiteId::Other },
         // Blanks and cut or added characters.
         { "dorv3 ", SiteId::Other },
         { " qarnev", SiteId::Other },

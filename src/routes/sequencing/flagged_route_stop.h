@@ -1,8 +1,7 @@
 #pragma once
 // Stop of the equipment of a route that a weight limit or another element
-// flags (Flags bit 0): the route sequencer closes those gates and switches
-// off those machines. Until the sequencer takes the request over, each call
-// is kept here, the newest RequestLimit.
+// flags: the route's start gates close and its start conveyors switch off,
+// in list order, up to the first start conveyor that is already off.
 #include <QtGlobal>
 #include <deque>
 
@@ -12,8 +11,11 @@ struct PlantContext;
 
 struct FlaggedRouteStops
 {
+    // The routes asked to stop, oldest first, the newest RequestLimit kept:
+    // a weight element asks again on every change of its weight, and the
+    // repeated asks are what the operator's report of the stop reads.
     static constexpr size_t RequestLimit = 100;
-    std::deque<qint16> Requests;  // route indices, oldest first
+    std::deque<qint16> Requests;
 };
 
 // Route `route` (0..23; other values do nothing): stop its flagged equipment.

@@ -4,7 +4,9 @@
 #include "plant/cycle_state.h"
 #include "plant/plant_context.h"
 #include "model/tables.h"
-#include "util/dialog_service.h"
+#include "routes/sequencing/route_lists.h"
+#include "routes/sequencing/route_prepare.h"
+#include "routes/sequencing/route_step.h"
 
 namespace granary {
 
@@ -19,8 +21,19 @@ RouteRecord* RouteAt(Tables& tables, int route)
 
 }  // namespace
 
-void SuperviseRoutes(PlantContext&)
+void SuperviseRoutes(PlantContext& plant)
 {
+    Tables& t = plant.tables;
+    // At most one preparation ends per tick: the first route, in index order,
+    // whose listed items all stand in place.
+    for (int route = 0; route < t.RouteCount && size_t(route) < t.Routes.size(); ++route) {
+        const RouteRecord& r = t.Routes[size_t(route)];
+        if (r.PrepareDelay > 0 && r.PhasePrepare == 0
+            && FindNextRouteEquip(plant, route, RouteListSel::Flaps, 1) == -1) {
+            RoutePrepared(plant, route + 1);
+            break;
+        }
+    }
 }
 
 void RouteStep(PlantContext& plant, int route)
@@ -28,17 +41,14 @@ void RouteStep(PlantContext& plant, int route)
     RouteRecord* r = RouteAt(plant.tables, route);
     if (!r)
         return;
+    if (RouteStartStep(plant, route))
+        return;
+    // The stop half's steps keep only their countdown until they run out.
     CountDown(r->Timer, plant.cycle.CycleTimeMs);
-    // The step fires at 0; a countdown that ran out stays there until the step
-    // arms it again, so it is not counted on for ever.
     if (r->Timer < 0)
         r->Timer = 0;
-}
-
-void PrepareRouteStep(PlantContext& plant, int routeNumber)
-{
-    if (RouteRecord* r = RouteAt(plant.tables, routeNumber - 1))
-        r->PrepareDelay = 0;
+    if (r->Timer == 0 && r->Phase == RoutePhase::Stopped)
+        r->Phase = RoutePhase::Idle;
 }
 
 void TickStartDelay(PlantContext&, int)
@@ -49,11 +59,6 @@ void TickStopDelay(PlantContext&, int)
 }
 void StepSequenceStart(PlantContext&, int)
 {
-}
-
-void ShowBellFailure(PlantContext& plant)
-{
-    plant.dialogs.Notify(QStringLiteral("ОШИБКА ЗВОНКА"), DialogIcon::Warning);
 }
 
 }  // namespace granary

@@ -3,10 +3,15 @@
 // the step of each route, the preparation step, the milling sequences, and the
 // redraw of a route. The steps' own decisions are the sequencer's; here each
 // keeps only its countdown and the state the cycle reads.
+#include "routes/sequencing/bell_failure.h"
 #include "routes/sequencing/route_drawing.h"
+#include "routes/sequencing/route_window.h"
 
 #include <QString>
+#include <QStringList>
+#include <array>
 #include <QtGlobal>
+#include <functional>
 #include <vector>
 
 namespace granary {
@@ -31,6 +36,42 @@ struct RouteCycleState
     qint32 RouteNoticeCounter = 0;
     // The route history file written last.
     QString ArchiveFile;
+    // The bell-failure window and the answers of the routes that asked.
+    BellFailureState BellFailure;
+    // The route toolbar and texts of the main window the sequencer sets.
+    RouteWindowDisplay Window;
+    // The registered shift operator, written into the route archive records.
+    QString OperatorName;
+    // Services of other subsystems the station installs: the writer of this
+    // route's shared record for the other stations, and the scale report of
+    // the site that keeps one. Neither runs while not installed.
+    std::function<void(int route)> SaveCommutRecord;
+    std::function<void(int route)> ClearCommutRecord;
+    std::function<void()> WriteScaleReport;
+
+    // The route start: one start-repeat allowance per route (index 0..23);
+    // 1 while a start signal runs (the machine processors read it).
+    std::array<qint16, 24> StartRetryCount {};
+    qint32 RouteStartPending = 0;
+    // The last start check: 1 when StartRouteWithSignal found a tripped
+    // sensor; the toolbar asks for the checks only (no start); the start
+    // confirmation's "ОТКЛЮЧИТЬ ЗВОНОК".
+    qint16 StartSensorFault = 0;
+    bool StartCheckOnly = false;
+    bool StartBellOff = false;
+    // The fault window "СПИСОК НЕИСПРАВНОСТЕЙ" of the last check that found
+    // faults: its caption and the two lists it shows.
+    QString FaultCaption;
+    QStringList FaultEquipNames;
+    QStringList FaultMessages;
+    bool FaultWindowLoaded = false;
+    // Route open on the route toolbar (number from 1, 0 none) and whether a
+    // route is open there or was applied by another station (-1).
+    qint16 CurRouteNum = 0;
+    qint16 RemoteRouteFlag = 0;
+    // Set when a failure upstream of one already handled is to send the
+    // route back to its transport start.
+    qint16 ResumeAfterFailure = 0;
 
     StartStopSeqRecord& Seq(int route)
     {
@@ -54,8 +95,5 @@ void PrepareRouteStep(PlantContext& plant, int routeNumber);
 void TickStartDelay(PlantContext& plant, int route);
 void TickStopDelay(PlantContext& plant, int route);
 void StepSequenceStart(PlantContext& plant, int route);
-
-// The bell-failure window "ОШИБКА ЗВОНКА", shown without waiting.
-void ShowBellFailure(PlantContext& plant);
 
 }  // namespace granary

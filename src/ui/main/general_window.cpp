@@ -1,107 +1,324 @@
 #include "ui/main/general_window.h"
 
+#include "commands/command_layer.h"
+#include "engine/processors/value_sources.h"
+#include "fieldbus/frequency_requests.h"
 #include "mimic/display_record.h"
+#include "mimic/mimic_selection.h"
+#include "plant/plant_context.h"
+#include "routes/sequencing/failure_messages.h"
+#include "startup/station.h"
+#include "ui/main/button_panels.h"
+#include "ui/main/element_menus.h"
+#include "ui/main/mimic_picking.h"
+#include "ui/operator/gate_op_windows_ui.h"
+#include "ui/operator/viewer_windows_ui.h"
+#include "util/process_start.h"
 #include "util/program_end.h"
 #include "util/twips.h"
-#include "util/vb_color.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QPainter>
+#include <QCursor>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace granary {
 
 namespace {
 
-// The display records change with every scan; the boxes follow at this pace.
-constexpr int RepaintIntervalMs = 500;
-constexpr int Margin = 20;  // pixels right and below the last element
-
-QPointF TwipsPoint(const QPointF& twips)
-{
-    return QPointF(twips.x() / TwipsPerPixel, twips.y() / TwipsPerPixel);
-}
+constexpr int FlashIntervalMs = 2000;
+constexpr int ReadFrequencyIntervalMs = 2000;
 
 }  // namespace
 
-MimicCanvas::MimicCanvas(const MimicElements& elements, QWidget* parent)
-    : QWidget(parent)
-    , elements_(elements)
-{
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(236, 233, 216));
-    setPalette(p);
-}
-
-QString MimicCanvas::BoxText(int index, const MimicElements& elements)
-{
-    const MimicElementRecord* e = elements.Element(index);
-    if (!e)
-        return {};
-    if (!e->Caption.trimmed().isEmpty())
-        return e->Caption.trimmed();
-    if (!e->ToolTip.trimmed().isEmpty())
-        return e->ToolTip.trimmed();
-    return MimicElementKindName(e->Kind);
-}
-
-void MimicCanvas::FitToElements()
-{
-    QRect bounds(0, 0, 1, 1);
-    for (const MimicElementRecord& e : elements_.Elements) {
-        if (e.Exists() && e.Visible)
-            bounds = bounds.united(e.Pixels());
-    }
-    for (const MimicLineSegment& s : elements_.Segments) {
-        bounds = bounds.united(QRectF(TwipsPoint(s.From), TwipsPoint(s.To)).normalized().toAlignedRect());
-    }
-    resize(bounds.right() + Margin, bounds.bottom() + Margin);
-}
-
-void MimicCanvas::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    for (const MimicLineSegment& s : elements_.Segments) {
-        painter.setPen(QPen(ToQColor(s.Color), 2));
-        painter.drawLine(TwipsPoint(s.From), TwipsPoint(s.To));
-    }
-    QFont small = font();
-    small.setPointSize(7);
-    painter.setFont(small);
-    for (size_t i = 1; i < elements_.Elements.size(); ++i) {
-        const MimicElementRecord& e = elements_.Elements[i];
-        if (!e.Exists() || !e.Visible)
-            continue;
-        QRect box = e.Pixels();
-        if (box.width() < 4 || box.height() < 4)
-            box.setSize(box.size().expandedTo(QSize(24, 16)));
-        painter.setPen(Qt::black);
-        painter.setBrush(e.BackColor >= 0 ? ToQColor(e.BackColor) : QColor(200, 200, 200));
-        painter.drawRect(box);
-        painter.drawText(
-            box.adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWordWrap, BoxText(static_cast<int>(i), elements_));
-    }
-}
-
 frmGeneral1::frmGeneral1(const MimicElements& elements, ProgramEnd& programEnd, QWidget* parent)
     : QMainWindow(parent)
+    , elements_(elements)
     , programEnd_(programEnd)
-    , scroll_(new QScrollArea(this))
-    , canvas_(new MimicCanvas(elements))
+    , central_(new QWidget(this))
+    , clientArea_(new QWidget(central_))
+    , canvas_(new MimicCanvas(elements, clientArea_))
+    , comRightScr_(new QToolButton(central_))
+    , comLeftScr_(new QToolButton(central_))
+    , comUpScr_(new QToolButton(central_))
+    , comDownScr_(new QToolButton(central_))
 {
-    scroll_->setWidget(canvas_);
-    scroll_->setWidgetResizable(false);
-    setCentralWidget(scroll_);
+    setCentralWidget(central_);
+    m_cScroll.Create(central_);
+    auto* grid = new QGridLayout(central_);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(clientArea_, 0, 0);
+    grid->addWidget(m_cScroll.Bar(1), 0, 1);
+    grid->addWidget(m_cScroll.Bar(0), 1, 0);
+    connect(&m_cScroll, &cScrollBars::Change, this, &frmGeneral1::m_cScroll_Change);
+    connect(&m_cScroll, &cScrollBars::Scroll, this, &frmGeneral1::m_cScroll_Change);
+    canvas_->installEventFilter(this);
+    canvas_->setFocusPolicy(Qt::ClickFocus);
+    clientArea_->installEventFilter(this);
+
+    comRightScr_->setObjectName(QStringLiteral("comRightScr"));
+    comLeftScr_->setObjectName(QStringLiteral("comLeftScr"));
+    comUpScr_->setObjectName(QStringLiteral("comUpScr"));
+    comDownScr_->setObjectName(QStringLiteral("comDownScr"));
+    comRightScr_->setArrowType(Qt::RightArrow);
+    comLeftScr_->setArrowType(Qt::LeftArrow);
+    comUpScr_->setArrowType(Qt::UpArrow);
+    comDownScr_->setArrowType(Qt::DownArrow);
+    connect(comRightScr_, &QToolButton::clicked, this, &frmGeneral1::comRightScr_Click);
+    connect(comLeftScr_, &QToolButton::clicked, this, &frmGeneral1::comLeftScr_Click);
+    connect(comUpScr_, &QToolButton::clicked, this, &frmGeneral1::comUpScr_Click);
+    connect(comDownScr_, &QToolButton::clicked, this, &frmGeneral1::comDownScr_Click);
+
     resize(1024, 768);
-    repaint_.setInterval(RepaintIntervalMs);
-    connect(&repaint_, &QTimer::timeout, canvas_, [this] { canvas_->update(); });
+    timerFlash_.setInterval(FlashIntervalMs);
+    connect(&timerFlash_, &QTimer::timeout, this, &frmGeneral1::TimerFlash_Timer);
+    timerReadfrequenc_.setInterval(ReadFrequencyIntervalMs);
+    connect(&timerReadfrequenc_, &QTimer::timeout, this, &frmGeneral1::TimerReadfrequenc_Timer);
+}
+
+frmGeneral1::~frmGeneral1()
+{
+    // The panels and the menus' windows go before the menus whose slots they call.
+    panels_.reset();
+    gateWindows_.reset();
+    picking_.reset();
+    menus_.reset();
+}
+
+void frmGeneral1::AttachStation(Station& station)
+{
+    station_ = &station;
+    PlantContext& plant = station.runtime.engine.Context();
+    menus_ = std::make_unique<ElementMenus>(plant, station.mimicSelection);
+    picking_ = std::make_unique<MimicPicking>(
+        plant, station.mimicSelection, *menus_, station.runtime.startup.SensorsSuppressed);
+    panels_ = std::make_unique<ButtonPanels>(*menus_, this);
+    gateWindows_ = std::make_unique<GateOpWindows>(plant);
+
+    menus_->windows.gateOperation = [this](int protocolGate, int index) { gateWindows_->Show(protocolGate, index); };
+    PickingHooks& h = picking_->hooks;
+    h.showEquipPanel = [this, &station](int index) {
+        const EquipRecord& e = station.tables.Equip[static_cast<size_t>(index)];
+        panels_->ShowEquipPanel(e.PosLeft, e.PosTop, e.Name);
+    };
+    h.showBunkerPanel = [this, &station](int index) {
+        const EquipRecord& e = station.tables.Equip[static_cast<size_t>(index)];
+        panels_->ShowBunkerPanel(e.PosLeft, e.PosTop, e.Name);
+    };
+    h.focusMainWindow = [this] { activateWindow(); };
+    h.runProgram = [this](const QString& program, const QStringList& arguments, std::function<void(qint16)> done) {
+        return RunAndWait(program, arguments, std::move(done), this);
+    };
+    timerFlash_.start();
+    timerReadfrequenc_.start();
+    AttachViewers(station, plant);
+}
+
+void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
+{
+    viewers_ = std::make_unique<ViewerWindows>(plant, station.mimicSelection.CurEquipIndex);
+    // The history items of the element menus show the element's own history.
+    const std::pair<const char*, int> historyItems[] = { { "mnuEquip1", 12 }, { "mnuChanInp_Hist", -1 },
+        { "mnuFlap1", 4 }, { "mnuGateHistory", -1 }, { "mnuHistoryR", -1 }, { "mnuTubHistory", -1 },
+        { "mnuBunk1", 1 }, { "mnuSylHistory", -1 } };
+    if (QAction* item = menus_->Item(QStringLiteral("mnuTextSet")))
+        connect(item, &QAction::triggered, this, [this] { viewers_->ShowCounterCorrection(); });
+    PickingHooks& h = picking_->hooks;
+    h.showAlarmArch = [this] { viewers_->ShowAlarmList(); };
+    h.showDebugCan = [this] { viewers_->ShowDebugChannel(); };
+    h.showListOfRepairs = [this] { viewers_->ShowRepairLists(QCursor::pos()); };
+    h.showDebugRoute = [this] {
+        viewers_->ShowDebugRoute(picking_->state.DebugRouteNum + 1, Qt::ShiftModifier | Qt::ControlModifier);
+    };
+    viewers_->SelectEquipment = [this](int index) { picking_->SelectEquipment(index); };
+    for (const auto& [name, index] : historyItems) {
+        if (QAction* item = menus_->Item(QString::fromLatin1(name), index)) {
+            connect(item, &QAction::triggered, this, [this, &station] {
+                if (station.mimicSelection.CurEquipIndex != 0)
+                    viewers_->ShowStatusHistory(true);
+            });
+        }
+    }
 }
 
 void frmGeneral1::ShowStation(const QString& caption)
 {
     setWindowTitle(caption);
     canvas_->FitToElements();
-    repaint_.start();
+    SetScrollRanges();
+}
+
+void frmGeneral1::m_cScroll_Change(int bar)
+{
+    const QPoint twips = PicClientPosition(PixelsToTwips(1) * canvas_->pos(), bar, m_cScroll.Visible(bar),
+        m_cScroll.Value(bar), TwipsPerPixel);
+    canvas_->move(TwipsToPixels(twips.x()), TwipsToPixels(twips.y()));
+}
+
+void frmGeneral1::AfterScrollButton(QWidget* firstFocus, QWidget* secondFocus)
+{
+    if (station_) {
+        ScrollMimic(station_->tables, station_->runtime.elements, scrollShift_);
+        ReMoveAllLineDt(station_->tables.MimicLines, station_->runtime.elements, scrollShift_.MimicScrollX,
+            scrollShift_.MimicScrollY);
+    }
+    canvas_->update();
+    // The route toolbars take the focus so the keys keep working; until they
+    // exist the mimic keeps it.
+    if (firstFocus)
+        firstFocus->setFocus();
+    if (secondFocus)
+        secondFocus->setFocus();
+}
+
+void frmGeneral1::comRightScr_Click()
+{
+    granary::comRightScr_Click(scrollShift_);
+    AfterScrollButton(nullptr, canvas_);
+}
+
+void frmGeneral1::comLeftScr_Click()
+{
+    granary::comLeftScr_Click(scrollShift_);
+    AfterScrollButton(nullptr, canvas_);
+}
+
+void frmGeneral1::comUpScr_Click()
+{
+    granary::comUpScr_Click(scrollShift_);
+    AfterScrollButton(nullptr, canvas_);
+}
+
+void frmGeneral1::comDownScr_Click()
+{
+    granary::comDownScr_Click(scrollShift_);
+    AfterScrollButton(nullptr, canvas_);
+}
+
+void frmGeneral1::SetScrollRanges()
+{
+    const QSize client = central_->size();
+    const ScrollBarRange v = BarRangeFor(canvas_->height(), client.height());
+    if (!v.skip) {
+        if (v.visible) {
+            m_cScroll.SetLargeChange(1, v.largeChange);
+            m_cScroll.SetMax(1, v.max);
+        }
+        m_cScroll.SetVisible(1, v.visible);
+        m_cScroll.SetEnabled(1, v.visible);
+    }
+    const ScrollBarRange h = BarRangeFor(canvas_->width(), client.width());
+    if (!h.skip) {
+        if (h.visible) {
+            m_cScroll.SetLargeChange(0, h.largeChange);
+            m_cScroll.SetMax(0, h.max);
+        }
+        m_cScroll.SetVisible(0, h.visible);
+        m_cScroll.SetEnabled(0, h.visible);
+    }
+    PlaceScrollButtons();
+}
+
+void frmGeneral1::PlaceScrollButtons()
+{
+    // Bottom right of the client area, over the mimic.
+    constexpr int Size = 18;
+    const int right = clientArea_->width() - 2;
+    const int bottom = clientArea_->height() - 2;
+    comLeftScr_->setGeometry(right - 4 * Size, bottom - Size, Size, Size);
+    comUpScr_->setGeometry(right - 3 * Size, bottom - Size, Size, Size);
+    comDownScr_->setGeometry(right - 2 * Size, bottom - Size, Size, Size);
+    comRightScr_->setGeometry(right - Size, bottom - Size, Size, Size);
+    for (QToolButton* b : { comLeftScr_, comUpScr_, comDownScr_, comRightScr_ })
+        b->raise();
+}
+
+void frmGeneral1::TimerFlash_Timer()
+{
+    // The task bar button flashes while a failure message waits unseen.
+    if (mainWindowMinimized_ && station_ && station_->runtime.engine.Context().journal.FailureFlash)
+        QApplication::alert(this);
+}
+
+void frmGeneral1::TimerReadfrequenc_Timer()
+{
+    if (!station_)
+        return;
+    PlantContext& plant = station_->runtime.engine.Context();
+    if (plant.tables.Controllers.OPC_Enable || plant.valueLinks.FrequencyValues.empty())
+        return;
+    RequestFrequency(station_->ProgramFolder(), plant.tables.Controllers, plant.commands.ModbusTcp, 1,
+        plant.valueLinks.FrequencyCount);
+}
+
+void frmGeneral1::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    mainWindowMinimized_ = isMinimized();
+    if (viewers_)
+        viewers_->UnloadDialogs();
+    SetScrollRanges();
+}
+
+void frmGeneral1::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange)
+        mainWindowMinimized_ = isMinimized();
+    QMainWindow::changeEvent(event);
+}
+
+bool frmGeneral1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == clientArea_ && event->type() == QEvent::Resize)
+        PlaceScrollButtons();
+    if (watched != canvas_ || !picking_)
+        return QMainWindow::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint pixel = mouse->position().toPoint();
+        const int index = canvas_->ElementAt(pixel);
+        const int button = mouse->button() == Qt::LeftButton    ? MouseButton::Left
+                           : mouse->button() == Qt::RightButton ? MouseButton::Right
+                           : mouse->button() == Qt::MiddleButton ? MouseButton::Middle
+                                                                 : 0;
+        const Qt::KeyboardModifiers m = mouse->modifiers();
+        const int shift = (m & Qt::ShiftModifier ? ShiftState::Shift : 0) | (m & Qt::ControlModifier ? ShiftState::Ctrl : 0)
+            | (m & Qt::AltModifier ? ShiftState::Alt : 0);
+        if (event->type() == QEvent::MouseButtonPress) {
+            pressIndex_ = index;
+            if (index != 0) {
+                const MimicElementRecord* e = elements_.Element(index);
+                const double y = PixelsToTwips(pixel.y() - (e ? e->Pixels().top() : 0));
+                picking_->ElementMouseDown(index, button, shift, y, mouse->globalPosition().toPoint());
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            // A click is a press and a release on the same element.
+            if (index != 0 && index == pressIndex_)
+                picking_->ElementClick(index);
+            pressIndex_ = 0;
+        } else {
+            pressIndex_ = 0;
+            if (index != 0)
+                picking_->ElementDblClick(index);
+        }
+        canvas_->update();
+        return false;
+    }
+    case QEvent::KeyRelease: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Shift && station_)
+            picking_->ElementKeyUp(station_->mimicSelection.CurEquipIndex, 16, 0);
+        return false;
+    }
+    default:
+        return QMainWindow::eventFilter(watched, event);
+    }
 }
 
 void frmGeneral1::closeEvent(QCloseEvent* event)

@@ -1,56 +1,104 @@
 #pragma once
-// The main window: the caption of the project file and the mimic in a
-// scrolled client area. Until the mimic paints its elements properly, each
-// element is drawn from its display record as a plain labelled box, with the
-// connecting lines between them.
+// The main window: the caption of the project file and the mimic host in a
+// client area with the window's own scroll bars.
+#include "controls/scroll_bars.h"
+#include "ui/main/mimic_canvas.h"
+#include "ui/main/mimic_scroll.h"
+
 #include <QMainWindow>
-#include <QScrollArea>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
+#include <memory>
 
 namespace granary {
 
 struct MimicElements;
+class ButtonPanels;
+class ElementMenus;
+class GateOpWindows;
+class MimicPicking;
 class ProgramEnd;
-
-// The client area: paints the element records and line segments.
-class MimicCanvas : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit MimicCanvas(const MimicElements& elements, QWidget* parent = nullptr);
-
-    // Grows the canvas to hold every element and line (pixels).
-    void FitToElements();
-    // The text a box shows: its caption, else its tool tip, else the name of its control.
-    static QString BoxText(int index, const MimicElements& elements);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    const MimicElements& elements_;
-};
+struct PlantContext;
+class ViewerWindows;
+class Station;
 
 class frmGeneral1 : public QMainWindow
 {
     Q_OBJECT
 public:
     frmGeneral1(const MimicElements& elements, ProgramEnd& programEnd, QWidget* parent = nullptr);
+    ~frmGeneral1() override;
 
     // Caption and mimic size, once the start-up has read the project.
     void ShowStation(const QString& caption);
+    // Picks, pop-up menus, button panels, scrolling and the window's timers
+    // on the station's plant.
+    void AttachStation(Station& station);
 
     MimicCanvas* Canvas() const { return canvas_; }
+    // The mimic host the scroll bars move.
+    QWidget* picClient() const { return canvas_; }
+    QWidget* ClientArea() const { return clientArea_; }
+    cScrollBars& Scroll() { return m_cScroll; }
+    MimicPicking* Picking() const { return picking_.get(); }
+    ElementMenus* Menus() const { return menus_.get(); }
+    // The archive, history, list and rule viewer windows.
+    ViewerWindows* Viewers() const { return viewers_.get(); }
+    ButtonPanels* Panels() const { return panels_.get(); }
+    MimicScroll& ScrollShift() { return scrollShift_; }
+    bool MainWindowMinimized() const { return mainWindowMinimized_; }
+
+    QToolButton* comRightScr() const { return comRightScr_; }
+    QToolButton* comLeftScr() const { return comLeftScr_; }
+    QToolButton* comUpScr() const { return comUpScr_; }
+    QToolButton* comDownScr() const { return comDownScr_; }
+    QTimer& TimerFlash() { return timerFlash_; }
+    QTimer& TimerReadfrequenc() { return timerReadfrequenc_; }
+
+    void m_cScroll_Change(int bar);
+    // The scroll buttons: shift every element and line by 500 twips.
+    void comRightScr_Click();
+    void comLeftScr_Click();
+    void comUpScr_Click();
+    void comDownScr_Click();
+    // Scroll ranges for the mimic host in the client area.
+    void SetScrollRanges();
+    void TimerFlash_Timer();
+    void TimerReadfrequenc_Timer();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void AttachViewers(Station& station, PlantContext& plant);
+    void AfterScrollButton(QWidget* firstFocus, QWidget* secondFocus);
+    void PlaceScrollButtons();
+
+    const MimicElements& elements_;
     ProgramEnd& programEnd_;
-    QScrollArea* scroll_;
+    Station* station_ = nullptr;
+    QWidget* central_;
+    QWidget* clientArea_;
     MimicCanvas* canvas_;
-    QTimer repaint_;
+    cScrollBars m_cScroll;
+    MimicScroll scrollShift_;
+    QToolButton* comRightScr_;
+    QToolButton* comLeftScr_;
+    QToolButton* comUpScr_;
+    QToolButton* comDownScr_;
+    QTimer timerFlash_;
+    QTimer timerReadfrequenc_;
+    bool mainWindowMinimized_ = false;
+    int pressIndex_ = 0;
+    std::unique_ptr<ElementMenus> menus_;
+    std::unique_ptr<MimicPicking> picking_;
+    std::unique_ptr<ButtonPanels> panels_;
+    std::unique_ptr<GateOpWindows> gateWindows_;
+    std::unique_ptr<ViewerWindows> viewers_;
 };
 
 }  // namespace granary

@@ -5,6 +5,8 @@
 #include "util/twips.h"
 #include "util/vb_color.h"
 
+#include <QCloseEvent>
+
 namespace granary {
 
 namespace {
@@ -85,12 +87,24 @@ frmGateForm::frmGateForm(PlantContext& plant, GateOpWindows& gateWindows, int pr
 
 void frmGateForm::ShowFor(int index)
 {
-    logic_.Load(index);
+    if (loaded_) {
+        logic_.Rebind(index);
+    } else {
+        logic_.Load(index);
+        loaded_ = true;
+    }
     Refresh();
     // The gate's mimic position is taken as the panel's place on the screen.
     move(TwipsToPixels(logic_.View().LeftTwips), TwipsToPixels(logic_.View().TopTwips));
     show();
     raise();
+}
+
+void frmGateForm::closeEvent(QCloseEvent* event)
+{
+    // Closing unloads the panel: the next double-click runs the load step again.
+    loaded_ = false;
+    QWidget::closeEvent(event);
 }
 
 void frmGateForm::Refresh()

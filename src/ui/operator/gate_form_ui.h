@@ -23,7 +23,8 @@ public:
     frmGateForm(PlantContext& plant, GateOpWindows& gateWindows, int protocolGate, QWidget* owner = nullptr);
 
     // The double-click on gate `index`: binds the panel to it, places it at
-    // the gate, takes its name as caption and shows it modeless.
+    // the gate, takes its name as caption and shows it modeless; the button
+    // colours are taken from the gate only when the panel is (re)loaded.
     void ShowFor(int index);
 
     GateFormLogic& Logic() { return logic_; }
@@ -42,6 +43,9 @@ public:
     lvButtons_H* lvGateButtonHistory() const { return buttons_[5]; }
     lvButtons_H* lvGateButtonProperty() const { return buttons_[6]; }
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void Refresh();
 
@@ -49,6 +53,7 @@ private:
     GateOpWindows& gateWindows_;
     int protocolGate_;
     std::array<lvButtons_H*, 7> buttons_ {};
+    bool loaded_ = false;
 };
 
 }  // namespace granary

@@ -155,6 +155,43 @@ TEST_F(GateFormFixture, CommandsGoToTheBoundGateAndColourOnlyWhenSent)
     EXPECT_EQ(State(OtherGate).RunState, 0);
 }
 
+// The button colours come from the gate at the panel's load step only; a
+// refused close still takes the open mark away; "Ремонт" without a gate
+// recolours and changes nothing.
+TEST_F(GateFormFixture, ColoursFollowTheLoadStepAndTheClicks)
+{
+    State().RunState = 1;  // open
+    frmGateForm panel(plant.ctx, gateWindows, 2);
+    panel.ShowFor(GateIndex);
+    EXPECT_EQ(panel.lvGateButtonOpen()->BackColor(), VbGreen);
+
+    State().InRepair = 1;
+    QTest::mouseClick(panel.lvGateButtonClose(), Qt::LeftButton);
+    EXPECT_TRUE(frames.empty());
+    EXPECT_EQ(panel.lvGateButtonOpen()->BackColor(), VbActiveBorder);
+
+    // Hidden, then double-clicked on another gate: new caption, last load's colours.
+    State(OtherGate).RunState = 1;
+    State(OtherGate).InRepair = 1;
+    panel.hide();
+    panel.ShowFor(OtherGate);
+    EXPECT_EQ(panel.windowTitle(), plant.tables.Equip[OtherGate].Name);
+    EXPECT_EQ(panel.lvGateButtonOpen()->BackColor(), VbActiveBorder);
+    EXPECT_EQ(panel.lvGateButtonRepeir()->BackColor(), VbActiveBorder);
+
+    // Closed (unloaded), the next double-click loads it again from the gate.
+    panel.close();
+    panel.ShowFor(OtherGate);
+    EXPECT_EQ(panel.lvGateButtonOpen()->BackColor(), VbGreen);
+    EXPECT_EQ(panel.lvGateButtonRepeir()->BackColor(), VbHighlight);
+
+    GateFormLogic unbound(plant.ctx);
+    unbound.Load(0);
+    unbound.lvGateButtonRepeir_Click();
+    EXPECT_EQ(unbound.View().RepairColor, VbHighlight);
+    EXPECT_TRUE(LogLines().isEmpty());
+}
+
 TEST_F(GateFormFixture, DemonstrationMovesTheSimulatedGate)
 {
     plant.settings.WorkMode = false;

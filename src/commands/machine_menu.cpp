@@ -1,0 +1,185 @@
+#include "commands/machine_menu.h"
+
+#include "commands/command_layer.h"
+#include "commands/equip_commands.h"
+#include "commands/operator_traces.h"
+#include "commands/single_machine.h"
+#include "devices/device_commands.h"
+#include "mimic/element_display.h"
+#include "model/equip_index.h"
+#include "model/equip_kinds.h"
+#include "model/settings.h"
+#include "model/tables.h"
+#include "plant/element_modes.h"
+#include "plant/plant_context.h"
+
+namespace granary {
+
+namespace {
+
+constexpr quint8 ModbusGateLink = 2;  // DataSource: drive on the Modbus RTU gate link
+constexpr quint8 StandardModbus = 3;
+constexpr quint8 OwnChannels = 0;
+constexpr int ManualSwitchChannel = 1;  // register-output channel of a hand-switched machine
+// CmdState (the demonstration fault mode) of the simulated faults.
+constexpr qint16 Healthy = 0;
+constexpr qint16 FaultMinus = 1;
+constexpr qint16 FaultPlus = 2;  // also: switched on by hand
+
+bool IsMill(const EquipRecord& eq)
+{
+    return (eq.SubKind & 1) != 0;
+}
+
+void ManualStop(PlantContext& plant, int element)
+{
+    const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(element)];
+    EquipStateRecord& st = plant.tables.EquipState[static_cast<size_t>(element)];
+    if (eq.Chan[0].Controller == 0)
+        return;
+    st.Reserved2 = 0;  // the linked gates are not (yet) closed by this stop
+    if (eq.PictureType == PictureKind::GrainRegulatorView) {
+        SendStopCommand(plant.commands.DevicePort, eq.Param324);
+        return;
+    }
+    st.BellTimerOn = 0;
+    if (eq.PictureType == PictureKind::Bunker)
+        return;
+    if (st.InBits[1] == 0)
+        ShowEquipState(plant, element, CommandPicture::Norm);
+    EquipOff(plant, element);
+}
+
+void ManualStart(PlantContext& plant, int element)
+{
+    const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(element)];
+    EquipStateRecord& st = plant.tables.EquipState[static_cast<size_t>(element)];
+    if (eq.Chan[0].Controller == 0)
+        return;
+    if (eq.PictureType == PictureKind::GrainRegulatorView) {
+        SendStartCommand(plant.commands.DevicePort, eq.Param324);
+        return;
+    }
+    if (eq.PictureType == PictureKind::Bunker || st.InRepair != 0)
+        return;
+    st.PosTimer = 0;  // the route bits: an operator's start belongs to no route
+    TraceOperatorCommand(plant, element, CommandText::On, OperatorEvent::Machine, OperatorEvent::On);
+    ExecOnEquip(plant, element);
+}
+
+// Demonstration: the machine is switched on or off by hand at its own
+// starter: its run feedback input follows, shared with the other
+// demonstration stations.
+void ManualSwitch(PlantContext& plant, int element, bool on)
+{
+    const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(element)];
+    if (eq.DataSource == OwnChannels) {
+        const ChanRecord& input = eq.Chan[1];
+        plant.commands.SaveDebugChannels = true;
+        SetOutputBit(plant, input.Controller, input.Card, input.Channel, on ? 255 : 0, eq.Subnet);
+    } else if (eq.DataSource == StandardModbus) {
+        SetEquipRegBit(plant, element, ManualSwitchChannel, on ? 1 : 0);
+    }
+}
+
+MenuWindow PropertiesWindow(const EquipRecord& eq)
+{
+    if (eq.Mode == ElementMode::Silo)
+        return MenuWindow::prop_Silo;
+    if (eq.Mode == ElementMode::Fan)
+        return eq.DataSource == StandardModbus ? MenuWindow::prop_VentGateModb : MenuWindow::prop_VentGate;
+    return MenuWindow::prop_BMP;
+}
+
+}  // namespace
+
+MenuRequest mnuEquip1_Click(PlantContext& plant, int item, int element)
+{
+    if (!IsEquipIndex(plant.tables, element))
+        return {};
+    const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(element)];
+    EquipStateRecord& st = plant.tables.EquipState[static_cast<size_t>(element)];
+    const bool demo = !plant.settings.WorkMode;
+    auto show = [element](MenuWindow window) { return MenuRequest { window, element }; };
+    switch (item) {
+    case MachineMenuItem::Off:
+        ManualStop(plant, element);
+        break;
+    case MachineMenuItem::On:
+        ManualStart(plant, element);
+        break;
+    case MachineMenuItem::Block:
+        // A mill keeps its interlocks released.
+        if (!IsMill(eq))
+            st.Blocked = 0;
+        break;
+    case MachineMenuItem::Deblock:
+        st.Blocked = 1;
+        break;
+    case MachineMenuItem::Repair:
+        ToRepairSet(plant, element);
+        break;
+    case MachineMenuItem::NoRepair:
+        TakeOutOfRepair(plant, element);
+        break;
+    case MachineMenuItem::BellOff:
+        st.BellArmed = 0;
+        break;
+    case MachineMenuItem::BellOn:
+        st.BellArmed = -1;
+        break;
+    case MachineMenuItem::Sensors:
+        return show(eq.DataSource == ModbusGateLink ? MenuWindow::prop_Sensor_Modb : MenuWindow::prop_Sensor);
+    case MachineMenuItem::Properties:
+        return show(PropertiesWindow(eq));
+    case MachineMenuItem::Status:
+    case MachineMenuItem::BarcodeDebug:
+        if (eq.PictureType == PictureKind::BarcodeReader)
+            return show(MenuWindow::frmStatusEquip);
+        break;
+    case MachineMenuItem::History:
+        return show(MenuWindow::frmArchStatus);
+    case MachineMenuItem::StarterFault:
+        if (!demo)
+            break;
+        if (eq.DataSource == ModbusGateLink)
+            EquipOff(plant, element);
+        else
+            ResetStarterOutput(plant, element);
+        break;
+    case MachineMenuItem::FaultMinus:
+        if (demo)
+            st.CmdState = FaultMinus;
+        break;
+    case MachineMenuItem::FaultPlus:
+        if (demo)
+            st.CmdState = FaultPlus;
+        break;
+    case MachineMenuItem::Healthy:
+        if (demo)
+            st.CmdState = Healthy;
+        break;
+    case MachineMenuItem::ManualOn:
+        if (!demo)
+            break;
+        ManualSwitch(plant, element, true);
+        st.CmdState = FaultPlus;
+        break;
+    case MachineMenuItem::ManualOff:
+        if (!demo)
+            break;
+        st.CmdState = Healthy;
+        ManualSwitch(plant, element, false);
+        break;
+    case MachineMenuItem::ConfirmMove:
+        return show(MenuWindow::frmSend);
+    case MachineMenuItem::RepairAndStart:
+        TakeOutOfRepairAndStart(plant, element);
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+}  // namespace granary

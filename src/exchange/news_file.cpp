@@ -1,0 +1,40 @@
+#include "exchange/news_file.h"
+
+#include "model/settings.h"
+#include "util/atomic_file.h"
+#include "util/file_lookup.h"
+
+#include <QFile>
+#include <QtEndian>
+
+namespace granary {
+
+QByteArray NewsRecord(qint32 station, qint16 kind, qint16 value, qint16 index)
+{
+    QByteArray record(NewsRecordSize, '\0');
+    qToLittleEndian<qint16>(static_cast<qint16>(station), record.data());
+    qToLittleEndian<qint16>(kind, record.data() + 2);
+    qToLittleEndian<qint16>(value, record.data() + 4);
+    qToLittleEndian<qint16>(index, record.data() + 6);
+    return record;
+}
+
+bool PostNews(const Settings& settings, qint16 kind, qint16 value, qint16 index)
+{
+    if (settings.CommutPath.isEmpty())
+        return false;
+    const QString path = FindFileCaseInsensitive(settings.CommutPath + QStringLiteral("news.bin"));
+    QByteArray bytes;
+    QFile old(path);
+    if (old.open(QIODevice::ReadOnly))
+        bytes = old.readAll();
+    old.close();
+    const QByteArray record = NewsRecord(settings.StationNumber, kind, value, index);
+    if (bytes.size() < NewsRecordSize)
+        bytes = record;
+    else
+        bytes.replace(0, NewsRecordSize, record);
+    return ReplaceFileAtomically(path, bytes);
+}
+
+}  // namespace granary

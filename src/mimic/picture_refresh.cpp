@@ -1,0 +1,48 @@
+#include "mimic/picture_refresh.h"
+
+#include "mimic/display_record.h"
+#include "mimic/element_display.h"
+#include "model/equip_index.h"
+#include "model/equip_kinds.h"
+#include "model/tables.h"
+#include "plant/plant_context.h"
+
+namespace granary {
+
+namespace {
+
+// Moves the element's control to the record's place and shows it.
+void Place(PlantContext& plant, int index)
+{
+    if (plant.mimic.Layout == nullptr)
+        return;
+    MimicElementRecord* control = plant.mimic.Layout->Element(index);
+    if (control == nullptr || !control->Exists())
+        return;
+    const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(index)];
+    control->Twips = QRect(eq.PosLeft, eq.PosTop, eq.PicWidth, eq.PicHeight);
+    control->Visible = true;
+    plant.mimic.MarkChanged(index);
+}
+
+}  // namespace
+
+void ShowEquipPicture(PlantContext& plant, int index, const QString& path)
+{
+    if (!IsEquipIndex(plant.tables, index))
+        return;
+    if (plant.tables.Equip[static_cast<size_t>(index)].PictureType == PictureKind::MeasuredBunker)
+        return RepaintPictureBox(plant, index);
+    if (ElementDisplayRecord* element = plant.mimic.Element(index))
+        element->Picture = path;
+    Place(plant, index);
+}
+
+void RepaintPictureBox(PlantContext& plant, int index)
+{
+    if (!IsEquipIndex(plant.tables, index))
+        return;
+    Place(plant, index);
+}
+
+}  // namespace granary

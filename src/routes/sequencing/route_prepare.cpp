@@ -1,0 +1,423 @@
+#include "routes/sequencing/route_prepare.h"
+
+#include "alarms/alarm_bells.h"
+#include "alarms/daily_log.h"
+#include "alarms/equip_event_archive.h"
+#include "commands/demo_positions.h"
+#include "commands/demo_switching.h"
+#include "commands/flap3_commands.h"
+#include "commands/gate_commands.h"
+#include "commands/tube_commands.h"
+#include "model/equip_index.h"
+#include "model/equip_kinds.h"
+#include "model/main_window_display.h"
+#include "model/settings.h"
+#include "model/tables.h"
+#include "plant/element_modes.h"
+#include "plant/plant_context.h"
+#include "routes/sequencing/failure_messages.h"
+#include "routes/sequencing/route_blocking.h"
+#include "routes/sequencing/route_cycle.h"
+#include "routes/sequencing/route_drawing.h"
+#include "routes/sequencing/route_lists.h"
+#include "routes/sequencing/route_working.h"
+#include "routes/sequencing/start_signal.h"
+#include "util/cp1251.h"
+#include "util/vb_color.h"
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+
+namespace granary {
+
+namespace {
+
+constexpr int PrepareEvent = 8192;
+constexpr int FailureEvent = -24576;
+constexpr qint16 TubeSystemFlag = 8;
+
+RouteRecord* RouteAt(Tables& t, int route)
+{
+    if (route < 0 || route >= t.RouteCount || route >= RouteMarkCount || size_t(route) >= t.Routes.size())
+        return nullptr;
+    return &t.Routes[size_t(route)];
+}
+
+QString Labelled(const QString& text)
+{
+    return text.leftJustified(32, QLatin1Char(' '), true);
+}
+
+void SetRouteLabel(PlantContext& plant, int n, qint32 color, const QString& tip)
+{
+    RouteLabelState& label = plant.mainWindow.RouteLabel(n);
+    label.BackColor = color;
+    label.ToolTipText = tip;
+    label.Enabled = true;
+}
+
+bool IsMode(const EquipRecord& eq, std::initializer_list<qint16> modes)
+{
+    return std::find(modes.begin(), modes.end(), eq.Mode) != modes.end();
+}
+
+// Appends to a list of at most 128 codes; further codes are dropped.
+void Append(RouteListRecord& list, int& n, qint32 code)
+{
+    if (n < RouteListCapacity)
+        list.Items[size_t(n++)] = qint16(code);
+}
+
+QString PrepareListLine(const Tables& t, qint16 code)
+{
+    const int i = t.CodeIndex(code);
+    QString line = IsEquipIndex(t, i) ? t.Equip[size_t(i)].Name.trimmed() : QString();
+    const int base = t.EquipCodeBase;
+    if (code > base)
+        line += code < 2 * base ? QStringLiteral("_1") : (code < 3 * base ? QStringLiteral("_2") : QStringLiteral("_3"));
+    return line;
+}
+
+bool WritePrepareList(PlantContext& plant, const QStringList& lines)
+{
+    if (plant.programFolder.isEmpty())
+        return false;
+    // The folder is made when missing: the list goes to DATA whatever state
+    // the station folder is in.
+    const QString folder = plant.programFolder + QStringLiteral("/DATA");
+    if (!QDir().mkpath(folder))
+        return false;
+    QFile file(folder + QStringLiteral("/PrepareList.txt"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += ToCp1251(line + QStringLiteral("\r\n"));
+    return file.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+qint16 CheckRepairEquip(PlantContext& plant, int route)
+{
+    Tables& t = plant.tables;
+    RouteRecord* r = RouteAt(t, route);
+    if (!r)
+        return -1;
+    for (int k = 0; k < r->Equipment.ItemCount(); ++k) {
+        const int i = t.CodeIndex(r->Equipment.Items[size_t(k)]);
+        if (!IsEquipIndex(t, i) || t.EquipState[size_t(i)].InRepair == 0)
+            continue;
+        // Pipes, outlets, two-way flaps and gates never hold a start up.
+        if (IsMode(t.Equip[size_t(i)], { ElementMode::Tube, ElementMode::TubeG, ElementMode::Flap1, ElementMode::Flap,
+                ElementMode::Gate }))
+            continue;
+        ShowFailureMsg(plant, QStringLiteral("ЗАПУСК МАРШРУТА ") + QString::number(route + 1)
+                + QStringLiteral(" НЕВОЗМОЖЕН! В РЕМОНТЕ УСТРОЙСТВО ") + t.Equip[size_t(i)].Name.trimmed());
+        plant.routeCycle.Window.tbr1Prepare.Value = 0;
+        return 1;
+    }
+    return -1;
+}
+
+void BeginPrepareRoute(PlantContext& plant, int route)
+{
+    Tables& t = plant.tables;
+    RouteRecord* r = RouteAt(t, route);
+    if (!r) {
+        WritePrepareList(plant, {});
+        return;
+    }
+    if (CheckRepairEquip(plant, route) > 0) {
+        plant.routeCycle.Window.tbr1Prepare.Value = 0;
+        WritePrepareList(plant, {});
+        return;
+    }
+    r->FlagPrep = 0;
+    r->PrepCount = 0;
+    r->GateGroup = -1;
+    const int base = t.EquipCodeBase;
+    int n = 0;
+    RouteListRecord& flaps = r->Flaps;
+    for (int j = 0; j < r->Equipment.ItemCount(); ++j) {
+        const qint16 c = r->Equipment.Items[size_t(j)];
+        const int i = t.CodeIndex(c);
+        if (!IsEquipIndex(t, i))
+            continue;
+        const EquipRecord& eq = t.Equip[size_t(i)];
+        // A gate's code carries position 1 once a preparation opened it for
+        // the route: it is the same gate to the next preparation.
+        const bool gate = eq.Mode == ElementMode::Gate && (c <= base || t.CodePosition(c) == 1);
+        if (c > base && !gate) {
+            if (eq.Mode == ElementMode::Flap3 || eq.PictureType == PictureKind::Flap)
+                Append(flaps, n, c);
+            continue;
+        }
+        if (IsMode(eq, { ElementMode::Tube, ElementMode::TubeG })) {
+            const int f = eq.Chan[3].Flags;  // the approach position shares the place of Chan(3).Flags
+            const int tube = eq.GateSystem;
+            if ((eq.Flags & TubeSystemFlag) != 0 && f != 0 && tube >= 1 && tube <= TubeGroupCount) {
+                const TubeGroupRecord& g = t.TubeGroups[size_t(tube - 1)];
+                const int h = eq.PosCode;
+                const int l = g.State;
+                if (h == l)
+                    continue;
+                if (l == f || (l != 0 && (h - f) * (h - l) > 0)) {
+                    Append(flaps, n, i);
+                } else if (f <= g.Count && f <= TubePositions) {
+                    Append(flaps, n, g.Positions[size_t(f - 1)]);
+                    if (r->PrepCount < qint16(r->PrepList.size())) {
+                        r->PrepList[size_t(r->PrepCount)] = qint16(i);
+                        ++r->PrepCount;
+                    }
+                    r->FlagPrep = -1;
+                } else {
+                    Append(flaps, n, i);
+                }
+                ArchEquipEvent(plant, i, PrepareEvent, 2, -32000, -32000, 0);
+            } else {
+                Append(flaps, n, i);
+            }
+            continue;
+        }
+        if (gate) {
+            if (eq.LocalControl != 0)
+                Append(flaps, n, i);
+            // The route opens its gates: the start sees position 1.
+            r->Equipment.Items[size_t(j)] = qint16(i + base);
+            const int g = eq.GateSystem;
+            if (g >= 1 && g <= 4 * t.RouteCount && size_t(g - 1) < t.GateGroupTable.size()) {
+                const auto& row = t.GateGroupTable[size_t(g - 1)];
+                const int q = std::min<int>(row[0], GateGroupRows - 1);
+                if (q > 0) {
+                    r->GateGroup = qint16(g);
+                    r->GateGroupPos = qint16(i);
+                    r->PrepIndex = 0;
+                    for (int m = 1; m <= q; ++m)
+                        Append(flaps, n, row[size_t(m)] == i ? i + base : row[size_t(m)]);
+                }
+            }
+        }
+    }
+    flaps.Count = qint16(n);
+    QStringList lines;
+    for (int k = 0; k < n; ++k) {
+        const qint16 c = flaps.Items[size_t(k)];
+        const int i = t.CodeIndex(c);
+        if (IsEquipIndex(t, i)) {
+            const EquipRecord& eq = t.Equip[size_t(i)];
+            if (!(IsMode(eq, { ElementMode::Tube, ElementMode::TubeG }) && (eq.Flags & TubeSystemFlag) != 0))
+                ArchEquipEvent(plant, c, PrepareEvent, 2, -32000, -32000, 0);
+        }
+        lines.append(PrepareListLine(t, c));
+    }
+    WritePrepareList(plant, lines);
+    ReverseRouteList(t, route);
+
+    const int x = FindNextRouteEquip(plant, route, RouteListSel::Flaps, 1);
+    MarkRouteEquip(t, route, 3, RouteListSel::Flaps);
+    const int number = route + 1;
+    const bool bell = plant.settings.BellPresent;
+    if (x == -1 || bell) {
+        if (x != -1)
+            StartWarningBell(plant, route, 5000);
+        if (bell)
+            r->Label = Labelled(QStringLiteral("СИГН."));
+        // The tool tip begins with a Latin C.
+        SetRouteLabel(plant, number, VbRgb(128, 255, 128), QStringLiteral("CИГНАЛИЗАЦИЯ ПЕРЕД ПОДГОТОВКОЙ!"));
+        r->FlagPanel = 2;
+        r->TimerPrepare = x == -1 ? 1000 : 6000;
+    } else {
+        // No bell and items to move: the first step runs on the next tick,
+        // not after a countdown left from an earlier preparation.
+        r->TimerPrepare = 0;
+    }
+    r->PhasePrepare = -1;
+    r->PrepareDelay = qint16(number);
+}
+
+void SetRouteFlaps(PlantContext& plant, int route)
+{
+    Tables& t = plant.tables;
+    RouteRecord* r = RouteAt(t, route);
+    if (!r)
+        return;
+    for (int k = 0; k < r->Flaps.ItemCount(); ++k) {
+        const qint16 c = r->Flaps.Items[size_t(k)];
+        const int i = t.CodeIndex(c);
+        if (!IsEquipIndex(t, i))
+            continue;
+        const int p = t.CodePosition(c);
+        const int time = t.Equip[size_t(i)].TimeParam * 10;
+        if (p == 1) {
+            if (plant.settings.WorkMode)
+                GateClose(plant, i, time, GateMoveCode::Move);
+            else
+                FlapLeft(plant, i);
+        } else if (p == 2) {
+            if (plant.settings.WorkMode)
+                GateOpen(plant, i, time, GateMoveCode::Move);
+            else
+                FlapRight(plant, i);
+        }
+    }
+}
+
+void PrepareRouteStep(PlantContext& plant, int n)
+{
+    Tables& t = plant.tables;
+    const int route = n - 1;
+    RouteRecord* r = RouteAt(t, route);
+    if (!r)
+        return;
+    const bool work = plant.settings.WorkMode;
+    if (r->PhasePrepare == -1) {
+        r->Label = Labelled(QStringLiteral("М") + QString::number(n) + QStringLiteral(":ПОДГ."));
+        RouteLabelState& label = plant.mainWindow.RouteLabel(n);
+        label.BackColor = VbRgb(128, 255, 128);
+        label.ToolTipText = QStringLiteral("ПОДГОТОВКА МАРШРУТА");
+        r->FlagPanel = 2;
+        r->PhasePrepare = 0;
+        if (r->Flaps.ItemCount() == 0)
+            return;
+        qint32 longest = 0;
+        for (int k = 0; k < r->Flaps.ItemCount(); ++k) {
+            const qint16 c = r->Flaps.Items[size_t(k)];
+            const int i = t.CodeIndex(c);
+            if (!IsEquipIndex(t, i))
+                continue;
+            const EquipRecord& eq = t.Equip[size_t(i)];
+            const int p = t.CodePosition(c);
+            const int travel = eq.TimeParam;
+            longest = std::max(longest, qint32(travel) * 1000);
+            switch (eq.Mode) {
+            case ElementMode::Flap1:
+            case ElementMode::Flap:
+                // A flap moved by hand is only checked: the operator sets it.
+                if (eq.LocalControl != 0) {
+                    ShowFailureMsg(plant,
+                        QStringLiteral("ПРОВЕРЬТЕ ПОЛОЖЕНИЕ РУЧНОГО ПЕРЕКИДНОГО КЛАПАНА ") + eq.TechNum.trimmed());
+                    break;
+                }
+                if (p == 1)
+                    work ? GateClose(plant, i, travel * 10, GateMoveCode::Move) : FlapLeft(plant, i);
+                else if (p == 2)
+                    work ? GateOpen(plant, i, travel * 10, GateMoveCode::Move) : FlapRight(plant, i);
+                break;
+            case ElementMode::Flap3:
+                if (p == 1)
+                    work ? Flap3CmdLeft(plant, i, travel) : Flap3Left(plant, i);
+                else if (p == 2)
+                    work ? Flap3CmdRight(plant, i, travel) : Flap3Right(plant, i);
+                else if (p == 3)
+                    work ? Flap3CmdDown(plant, i, travel) : Flap3Down(plant, i);
+                break;
+            case ElementMode::Gate:
+                if (eq.LocalControl != 0) {
+                    ShowFailureMsg(plant, QStringLiteral("ПРОВЕРЬТЕ ПОЛОЖЕНИЕ РУЧНОЙ ЗАДВИЖКИ ") + eq.TechNum.trimmed());
+                    break;
+                }
+                if (c < t.EquipCodeBase)
+                    work ? GateClose(plant, i, travel * 10, GateMoveCode::Move) : StopEquipOutputs(plant, i);
+                else
+                    work ? GateOpen(plant, i, travel * 10, GateMoveCode::Move) : StartEquipOutputs(plant, i);
+                break;
+            case ElementMode::Tube:
+            case ElementMode::TubeG:
+                if (t.EquipState[size_t(i)].InRepair == 0)
+                    work ? TubeSetPosition(plant, i) : SelectTubePosition(plant, i, 1);
+                break;
+            default:
+                break;
+            }
+        }
+        r->TimerPrepare = longest;
+        return;
+    }
+    if (r->PhasePrepare != 0)
+        return;
+    const int x = FindNextRouteEquip(plant, route, RouteListSel::Flaps, 1);
+    if (x < 0)
+        return;
+    AllBellsOff(plant);
+    const int i = x < r->Flaps.ItemCount() ? t.CodeIndex(r->Flaps.Items[size_t(x)]) : 0;
+    const QString name = IsEquipIndex(t, i) ? t.Equip[size_t(i)].Name.trimmed() : QString();
+    const QString text
+        = QStringLiteral("АВАРИЯ ПРИ ПОДГОТОВКЕ МАРШРУТА ") + QString::number(n) + QStringLiteral("! (") + name + QLatin1Char(')');
+    ShowFailureMsg(plant, text);
+    AddJournalMsg(plant, text);
+    WriteLogLine(plant, text, 1);
+    ArchEquipEvent(plant, i, FailureEvent, 0, -32000, -32000, 0);
+    if (plant.settings.BellPresent)
+        StartAlarmBell(plant, 15000, 0);
+    r->Label = Labelled(QString());
+    SetRouteLabel(plant, n, VbRgb(255, 128, 128), QStringLiteral("АВАРИЯ ПРИ ПОДГОТОВКА МАРШРУТА!"));
+    plant.routeCycle.Window.tbr1Prepare.Value = 0;
+    r->PrepareDelay = 0;
+    r->FlagPanel = 0;
+}
+
+void RoutePrepared(PlantContext& plant, int n)
+{
+    Tables& t = plant.tables;
+    const int route = n - 1;
+    RouteRecord* r = RouteAt(t, route);
+    if (!r)
+        return;
+    RouteCycleState& rc = plant.routeCycle;
+    if (r->FlagPrep != 0) {
+        r->FlagPrep = 0;
+        if (r->PrepCount > 0) {
+            const int count = std::min<int>(r->PrepCount, int(r->PrepList.size()));
+            for (int k = 0; k < count; ++k)
+                r->Flaps.Items[size_t(k)] = r->PrepList[size_t(k)];
+            r->Flaps.Count = qint16(count);
+            r->TimerPrepare = 4000;
+            r->PhasePrepare = -1;
+            r->PrepareDelay = qint16(n);
+            return;
+        }
+    }
+    StartSignalOff(plant);
+    rc.RouteStartPending = 0;
+    AllBellsOff(plant);
+    if (rc.RemoteRouteFlag == -1) {
+        RecordRouteScale(plant, route);
+        r->FlagPanel = 0;
+        r->Label = Labelled(QStringLiteral("M") + QString::number(n) + QStringLiteral(":ГОТОВ"));
+        SetRouteLabel(plant, n, VbRgb(128, 255, 128), QStringLiteral("МАРШРУТ ПОДГОТОВЛЕН К ПУСКУ!"));
+        rc.Window.tbr1Prepare.Value = 0;
+        MarkRouteEquip(t, route, 2, RouteListSel::Equipment);
+        DrawRoute(plant, route, 6, 6, 0, RouteListSel::Equipment);
+        r->Status = 2;
+        MarkRouteEquip(t, route, 2, RouteListSel::SourceSilos);
+        DrawRoute(plant, route, 6, 6, 0, RouteListSel::SourceSilos);
+        r->PrepareDelay = 0;
+        if (r->RemoteSet != 0) {
+            rc.RemoteRouteFlag = 0;
+            return;
+        }
+        if (size_t(route) < t.Commut.CommutRoutes.size()) {
+            CommutRecord& c = t.Commut.CommutRoutes[size_t(route)];
+            c.Label = QString(24, QLatin1Char(' '));
+            c.Station = qint16(plant.settings.StationNumber);
+            c.Operation = 2;
+            c.EndTerminal = r->NumEndTerminal;
+            c.BegTerminal = r->NumBegTerminal;
+            if (rc.SaveCommutRecord)
+                rc.SaveCommutRecord(route);
+        }
+        return;
+    }
+    rc.CurRouteNum = qint16(n);
+    rc.FaultWindowLoaded = false;
+    r->FlagPanel = 0;
+    r->Label = Labelled(QStringLiteral("M") + QString::number(n) + QStringLiteral(":ВЫКЛ"));
+    SetRouteLabel(plant, n, VbRgb(128, 128, 128), QStringLiteral("МАРШРУТ ВЫКЛЮЧЕН!"));
+    r->PrepareDelay = 0;
+    if (rc.ClearCommutRecord)
+        rc.ClearCommutRecord(route);
+}
+
+}  // namespace granary

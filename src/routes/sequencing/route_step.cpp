@@ -1,0 +1,429 @@
+#include "routes/sequencing/route_step.h"
+
+#include "alarms/alarm_bells.h"
+#include "alarms/daily_log.h"
+#include "alarms/equip_event_archive.h"
+#include "alarms/route_archive.h"
+#include "commands/command_layer.h"
+#include "commands/demo_switching.h"
+#include "commands/equip_switching.h"
+#include "commands/gate_commands.h"
+#include "model/equip_index.h"
+#include "model/equip_kinds.h"
+#include "model/main_window_display.h"
+#include "model/settings.h"
+#include "model/tables.h"
+#include "plant/cycle_state.h"
+#include "plant/element_modes.h"
+#include "plant/plant_context.h"
+#include "routes/sequencing/bell_failure.h"
+#include "routes/sequencing/failure_messages.h"
+#include "routes/sequencing/route_cycle.h"
+#include "routes/sequencing/route_lists.h"
+#include "routes/sequencing/route_notices.h"
+#include "routes/sequencing/route_release.h"
+#include "routes/sequencing/route_working.h"
+#include "routes/sequencing/start_signal.h"
+#include "util/cp1251.h"
+#include "util/vb_color.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace granary {
+
+namespace {
+
+constexpr qint32 StartSignalMs = 2000;
+constexpr qint32 AfterPurgeMs = 5000;
+constexpr qint32 GateTravelWorkMs = 20000;
+constexpr qint32 GateTravelDemoMs = 2000;
+constexpr qint32 FailureBellMs = 15000;
+constexpr int StartFailureEvent = -24576;
+
+struct Step
+{
+    PlantContext& plant;
+    int route;
+    RouteRecord& r;
+
+    Tables& t() const { return plant.tables; }
+    int n() const { return route + 1; }
+    RouteCycleState& rc() const { return plant.routeCycle; }
+    void CountDown() const { r.Timer -= plant.cycle.CycleTimeMs; }
+    void ShowCountdown() const { rc().Window.Text7 = QString::number(r.Timer); }
+    qint16& RetryCount() const { return rc().StartRetryCount[size_t(route)]; }
+
+    void SetLabel(const QString& text, bool cyrillicM = false) const
+    {
+        r.Label = ((cyrillicM ? QStringLiteral("М") : QStringLiteral("M")) + QString::number(n()) + text)
+                      .leftJustified(32, QLatin1Char(' '), true);
+    }
+    void Green(const QString& tip) const
+    {
+        RouteLabelState& label = plant.mainWindow.RouteLabel(n());
+        label.BackColor = VbRgb(0, 255, 0);
+        label.ToolTipText = tip;
+    }
+    void StartCommand(int e, qint32& time) const
+    {
+        if (plant.settings.WorkMode)
+            SwitchEquip(plant, e, 255, time);
+        else
+            WriteEquipCommand(plant, e, 255, time);
+    }
+    void StopCommand(int e) const
+    {
+        if (plant.settings.WorkMode)
+            SwitchEquip(plant, e, 0, 1500);
+        else
+            WriteEquipCommand(plant, e, 0, 1500);
+    }
+    QString Name(int e) const { return IsEquipIndex(t(), e) ? t().Equip[size_t(e)].Name : QString(32, QLatin1Char(' ')); }
+    QString StopText(int e) const { return IsEquipIndex(t(), e) ? t().EquipState[size_t(e)].FailText : QString(); }
+
+    void BellCheck() const;
+    void BellAnswerWait() const;
+    void PreStartWait() const;
+    void StartSignal() const;
+    void AspirationStart() const;
+    void StartAspirationItem() const;
+    void AspirationFailure() const;
+    void PurgeWait() const;
+    void TransportStart() const;
+    void StartMachine(int e) const;
+    void TransportComplete() const;
+    void TransportFailure() const;
+};
+
+void Step::BellCheck() const
+{
+    CountDown();
+    if (r.Timer > 0)
+        return;
+    if (plant.cycle.BellCheckResult) {
+        r.Timer = r.TimerSaved;
+        r.Phase = RoutePhase::PreStartWait;
+        return;
+    }
+    ShowBellFailureForRoute(plant, route);
+    r.Phase = RoutePhase::BellAnswerWait;
+    // The cycle steps a route only while its countdown is not 0: the wait
+    // keeps it running until the operator answers.
+    r.Timer = 1;
+}
+
+void Step::BellAnswerWait() const
+{
+    qint16 answer = 0;
+    if (!BellFailureAnswerOf(plant, route, answer) || (answer != 1 && answer != -1)) {
+        r.Timer = 1;
+        return;
+    }
+    if (answer == 1) {
+        r.Phase = RoutePhase::PreStartWait;
+        r.Timer = 1;
+        return;
+    }
+    r.Phase = RoutePhase::Idle;
+    r.Timer = 0;
+    r.Status = 0;
+    r.TimerPrepare = 0;
+    r.PhasePrepare = 0;
+    r.PrepareDelay = 0;
+}
+
+void Step::PreStartWait() const
+{
+    CountDown();
+    if (r.Timer > 0)
+        return;
+    if (plant.startSignal.StartSignalModbus || t().Bells.StartSignalSerial) {
+        r.Timer = StartSignalMs;
+        r.Phase = RoutePhase::StartSignal;
+        StartSignalOn(plant);
+        rc().RouteStartPending = 1;
+        return;
+    }
+    r.Timer = 1;
+    r.Phase = RoutePhase::AspirationStart;
+}
+
+void Step::StartSignal() const
+{
+    CountDown();
+    if (r.Timer <= 0) {
+        r.Timer = 1;
+        r.Phase = RoutePhase::AspirationStart;
+    }
+}
+
+void Step::AspirationStart() const
+{
+    SetLabel(QStringLiteral(":ПУСК(АСП.)"));
+    Green(QStringLiteral("ПУСК АСПИРАЦИИ"));
+    r.FlagPanel = 2;
+    const qint16 old = r.IndList;
+    r.IndList = qint16(FindNextRouteEquip(plant, route, RouteListSel::AspList, 1));
+    if (r.IndList == -1) {
+        if (r.Timer > 500) {
+            CountDown();
+            ShowCountdown();
+            return;
+        }
+        r.IndList = -1;
+        rc().Window.Text8 = QStringLiteral("продувка");
+        r.NextPhase = RoutePhase::TransportStart;
+        r.Phase = RoutePhase::PurgeWait;
+        r.Timer = plant.settings.blast.BlastSeconds * 1000;
+        if (r.Timer == 0)
+            r.Timer = -100;
+        SetLabel(QStringLiteral(":ПУСК(ТР)"));
+        Green(QStringLiteral("ПУСК ТРАНСПОРТА"));
+        r.FlagPanel = 2;
+        MarkRouteSilos(plant, route);
+        return;
+    }
+    if (r.IndList > old) {
+        RetryCount() = 0;
+        StartAspirationItem();
+        return;
+    }
+    if (r.IndList == old) {
+        ShowCountdown();
+        CountDown();
+        ShowCountdown();
+        if (r.Timer > 0)
+            return;
+        if (RetryCount() <= 0) {
+            r.IndList = old;
+            ++RetryCount();
+            StartAspirationItem();
+            return;
+        }
+        RetryCount() = 0;
+    }
+    AspirationFailure();
+}
+
+void Step::StartAspirationItem() const
+{
+    const int e = r.AspList.Head;
+    const qint16 startDelay = IsEquipIndex(t(), e) ? t().Equip[size_t(e)].StartDelay : qint16(0);
+    r.Timer = startDelay != 0 ? qint32(startDelay) * 1000 : plant.settings.StopStepDelay;
+    const qint16 sluices = StartSiloSluices(plant, route, e);
+    if (sluices != 0 && sluices != -1)
+        return;
+    rc().Window.Text8 = QStringLiteral("аспир:") + Name(e);
+    StartCommand(e, r.Timer);
+    r.Timer += 1000;
+    r.Timer += 2000;
+}
+
+void Step::AspirationFailure() const
+{
+    const int at = r.IndList;
+    const int e = at >= 0 && at < r.AspList.ItemCount() ? r.AspList.Items[size_t(at)] : 0;
+    StopCommand(e);
+    const QString text = QStringLiteral("АВАРИЯ ПРИ ПУСКЕ АСПИРАЦИИ МАРШ.") + QString::number(n()) + QStringLiteral("  ")
+        + Name(e).trimmed() + QStringLiteral("  ") + StopText(e);
+    ShowFailureMsg(plant, text);
+    AddJournalMsg(plant, text);
+    WriteLogLine(plant, text + QStringLiteral(">>>>>>"), 1);
+    ArchEquipEvent(plant, e, StartFailureEvent, 0, -32000, -32000, 0);
+    rc().Window.tbr1Start.Value = 0;
+    r.AccidEquip = qint16(e);
+    if (plant.settings.BellPresent)
+        StartAlarmBell(plant, FailureBellMs, e);
+    r.Timer = 0;
+    ArchRouteAlarm(t(), plant.settings, plant.clock, rc().OperatorName, 0, qint16(n()), qint16(e));
+    r.FlagPanel = 0;
+    SetLabel(QStringLiteral(":ПУСК ПРИОСТ."), true);
+}
+
+void Step::PurgeWait() const
+{
+    CountDown();
+    ShowCountdown();
+    if (r.Timer <= 0) {
+        r.Phase = r.NextPhase;
+        r.Timer = AfterPurgeMs;
+    }
+}
+
+void Step::TransportStart() const
+{
+    const qint16 old = r.IndList;
+    ShowCountdown();
+    int e = 0;
+    if (old != -1) {
+        CountDown();
+        if (old > 0 && old < r.StartOrder.ItemCount()) {
+            e = t().CodeIndex(r.StartOrder.Items[size_t(old)]);
+            const qint32 countdown = IsEquipIndex(t(), e) ? t().EquipState[size_t(e)].Countdown : 0;
+            rc().Window.Text7 = QString::number(r.Timer) + QStringLiteral("  /  ") + QString::number(countdown);
+            WriteStartTrace(plant, rc().Window.Text7);
+        }
+    }
+    if (old != -1 && r.Timer > 0) {
+        if (old > 0 && IsEquipIndex(t(), e) && t().Equip[size_t(e)].Mode == ElementMode::Gate) {
+            const int next = FindNextRouteEquip(plant, route, RouteListSel::StartOrder, 1);
+            if (next == -1) {
+                r.IndList = -1;
+                return;
+            }
+            if (next == old)
+                return;
+            // The gate stands where it should: its travel time is cut short.
+            r.Timer = 2000;
+        } else {
+            return;
+        }
+    }
+    r.IndList = qint16(FindNextRouteEquip(plant, route, RouteListSel::StartOrder, 1));
+    if (r.IndList == -1) {
+        TransportComplete();
+        return;
+    }
+    const qint16 d = r.StartOrder.Head;
+    const int m = t().CodeIndex(d);
+    if (IsEquipIndex(t(), m) && t().Equip[size_t(m)].Reverse != 0)
+        plant.commands.CmdToChannel0 = d > 2 * t().EquipCodeBase ? 1 : 0;
+    if (r.IndList > old) {
+        RetryCount() = 0;
+        StartMachine(m);
+        return;
+    }
+    TransportFailure();
+}
+
+void Step::StartMachine(int e) const
+{
+    if (!IsEquipIndex(t(), e))
+        return;
+    const EquipRecord& eq = t().Equip[size_t(e)];
+    EquipStateRecord& st = t().EquipState[size_t(e)];
+    r.Timer = qint32(eq.StartDelay) * 1000;
+    rc().Window.Text8 = eq.Name.trimmed();
+    WriteStartTrace(plant, QString(18, QLatin1Char('#')) + eq.Name.trimmed() + QString(18, QLatin1Char('#')));
+    if (r.Timer == 0)
+        r.Timer = plant.settings.StopStepDelay;
+    st.Countdown = r.Timer;
+    const bool gate = eq.PictureType == PictureKind::Gate;
+    if (plant.settings.WorkMode) {
+        if (gate) {
+            GateOpen(plant, e, eq.TimeParam * 10, GateMoveCode::Move);
+            r.Timer = eq.TimeParam > 0 ? qint32(eq.TimeParam) * 1000 : GateTravelWorkMs;
+            return;
+        }
+        // A tap (kind 1) opens with the machine's own start command.
+        SwitchEquip(plant, e, 255, st.Countdown);
+        r.Timer += 2000;
+        return;
+    }
+    if (!gate) {
+        WriteEquipCommand(plant, e, 255, st.Countdown);
+        r.Timer += 2000;
+        return;
+    }
+    r.Timer = eq.TimeParam > 0 ? qint32(eq.TimeParam) * 1000 : GateTravelDemoMs;
+    // A gate marked "НЕ ВКЛЮЧАТЬ ПРИ ПУСКЕ" stays as it is.
+    if (st.DValue == 0)
+        StartEquipOutputs(plant, e);
+}
+
+void Step::TransportComplete() const
+{
+    AllBellsOff(plant);
+    StartSignalOff(plant);
+    rc().RouteStartPending = 0;
+    SetRouteWorking(plant, route);
+    if (r.Equipment.ItemCount() > 0) {
+        CRouteList notices(plant);
+        const int count = r.Equipment.ItemCount();
+        notices.FormNotice(route, QString::number(n()) + QStringLiteral("//СТАРТ"), QStringLiteral("ВЕНТИЛИРОВАНИЕ"),
+            r.CropName, count - 1, std::span<const qint16>(r.Equipment.Items.data(), size_t(count)), QString());
+    }
+    LogRouteStart(plant, route);
+}
+
+void Step::TransportFailure() const
+{
+    const int at = r.IndList;
+    const int e = at >= 0 && at < r.StartOrder.ItemCount() ? t().CodeIndex(r.StartOrder.Items[size_t(at)]) : 0;
+    if (IsEquipIndex(t(), e)) {
+        const EquipRecord& eq = t().Equip[size_t(e)];
+        if (eq.PictureType != PictureKind::Gate && eq.PictureType != PictureKind::MarkerGate
+            && t().EquipState[size_t(e)].OffOnAlarm != 0)
+            StopCommand(e);
+    }
+    const QString text = QStringLiteral("АВАРИЯ ПРИ ПУСКЕ МАРШРУТА") + QString::number(n()) + QStringLiteral("  ")
+        + Name(e).trimmed() + QStringLiteral(" - ") + StopText(e);
+    r.Acc = r.IndList;
+    // The scan has reported a machine whose failure alarm it raised itself.
+    const bool reported = IsEquipIndex(t(), e) && t().Equip[size_t(e)].Mode == ElementMode::Machine
+        && t().EquipState[size_t(e)].FailReported != 0;
+    if (!reported) {
+        ShowFailureMsg(plant, text);
+        AddJournalMsg(plant, text);
+    }
+    rc().Window.tbr1Start.Value = 0;
+    r.AccidEquip = qint16(e);
+    r.Timer = 0;
+    r.FlagPanel = 0;
+    SetLabel(QStringLiteral(":ПУСК ПРИОСТ."), true);
+    StartSignalOff(plant);
+    rc().RouteStartPending = 0;
+    AllBellsOff(plant);
+    if (plant.settings.BellPresent)
+        StartAlarmBell(plant, FailureBellMs, e);
+}
+
+}  // namespace
+
+void WriteStartTrace(PlantContext& plant, const QString& line)
+{
+    if (!plant.settings.Log_StartRoute || plant.programFolder.isEmpty())
+        return;
+    const QString folder = plant.programFolder + QStringLiteral("/DATA");
+    if (!QDir().mkpath(folder))
+        return;
+    QFile file(folder + QStringLiteral("/debug.txt"));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write(ToCp1251(line + QStringLiteral("\r\n")));
+}
+
+bool RouteStartStep(PlantContext& plant, int route)
+{
+    Tables& t = plant.tables;
+    if (route < 0 || route >= t.RouteCount || route >= RouteMarkCount || size_t(route) >= t.Routes.size())
+        return false;
+    const Step step { plant, route, t.Routes[size_t(route)] };
+    switch (step.r.Phase) {
+    case RoutePhase::BellCheck:
+        step.BellCheck();
+        return true;
+    case RoutePhase::BellAnswerWait:
+        step.BellAnswerWait();
+        return true;
+    case RoutePhase::PreStartWait:
+        step.PreStartWait();
+        return true;
+    case RoutePhase::StartSignal:
+        step.StartSignal();
+        return true;
+    case RoutePhase::AspirationStart:
+        step.AspirationStart();
+        return true;
+    case RoutePhase::PurgeWait:
+        step.PurgeWait();
+        return true;
+    case RoutePhase::TransportStart:
+        step.TransportStart();
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace granary

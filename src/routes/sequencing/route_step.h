@@ -1,0 +1,40 @@
+#pragma once
+// The start half of the route sequencer: bell check and operator wait,
+// pre-start wait, start signal, aspiration start, purge wait and transport
+// start against the flow, machine by machine, with its start failures and the
+// route start trace DATA/debug.txt. Step codes of RouteRecord.Phase:
+//   0 idle, 2 aspiration start, 3 transport start, 4 working / planned stop,
+//   5 release of the source silos, 6 stopped, 7 switch-off of the silos,
+//   8 pre-start wait, 9 start signal, 10 failed equipment shown, 11 no action,
+//   12 purge wait, 20 bell check, 21 operator wait after a bell failure.
+#include <QString>
+
+namespace granary {
+
+struct PlantContext;
+
+namespace RoutePhase {
+inline constexpr qint16 Idle = 0;
+inline constexpr qint16 AspirationStart = 2;
+inline constexpr qint16 TransportStart = 3;
+inline constexpr qint16 Working = 4;
+inline constexpr qint16 ReleaseSilos = 5;
+inline constexpr qint16 Stopped = 6;
+inline constexpr qint16 SilosOff = 7;
+inline constexpr qint16 PreStartWait = 8;
+inline constexpr qint16 StartSignal = 9;
+inline constexpr qint16 ShowFailed = 10;
+inline constexpr qint16 NoAction = 11;
+inline constexpr qint16 PurgeWait = 12;
+inline constexpr qint16 BellCheck = 20;
+inline constexpr qint16 BellAnswerWait = 21;
+}  // namespace RoutePhase
+
+// One step of the start half for route `route` (0-based); false when its step
+// is not one of the start half.
+bool RouteStartStep(PlantContext& plant, int route);
+
+// Appends one line to DATA/debug.txt when Log_StartRoute is set.
+void WriteStartTrace(PlantContext& plant, const QString& line);
+
+}  // namespace granary

@@ -1,0 +1,74 @@
+#pragma once
+// The mimic of the main window: one widget that paints every element and
+// connecting line from the element records the plan load made and the
+// display records the scan writes. It repaints only the areas of elements
+// whose records changed, when the display tells it that something changed.
+#include <QHash>
+#include <QPixmap>
+#include <QWidget>
+
+#include <vector>
+
+namespace granary {
+
+struct MimicDisplay;
+struct MimicElementRecord;
+struct MimicElements;
+struct ElementDisplayRecord;
+
+class MimicCanvas : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MimicCanvas(const MimicElements& elements, QWidget* parent = nullptr);
+    ~MimicCanvas() override;
+
+    // Paints from `display` from now on and follows its changes.
+    void AttachDisplay(MimicDisplay& display);
+    // Grows the canvas to hold every element and line (pixels).
+    void FitToElements();
+    // The text a box without a picture shows: its caption, else its tool
+    // tip, else the name of its control.
+    static QString BoxText(int index, const MimicElements& elements);
+
+    // The topmost visible element at `pixel`, 0 for none.
+    int ElementAt(QPoint pixel) const;
+    // The area element `index` paints (pixels), its repair frame included.
+    QRect ElementArea(int index) const;
+    // Paints the part `clip` of the mimic (what paintEvent does).
+    void Paint(QPainter& painter, const QRect& clip);
+    // Areas asked to be repainted since the canvas was made (tests).
+    const std::vector<QRect>& RepaintRequests() const { return requests_; }
+    // Takes the display's changes now (the canvas does it itself right
+    // after they arrive).
+    void Flush();
+
+Q_SIGNALS:
+    // A mouse button went down on element `index` (1..EquipCount) at `pos`
+    // (pixels of the canvas).
+    void elementPressed(int index, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    struct Painted;
+    const ElementDisplayRecord* Display(int index) const;
+    void PaintElement(QPainter& painter, int index, const MimicElementRecord& e, const ElementDisplayRecord* d);
+    void PaintLines(QPainter& painter, const QRect& clip);
+    QPixmap Picture(const MimicElementRecord& e, const ElementDisplayRecord* d, QSize size);
+    void Snapshot();
+    void RequestUpdate(const QRect& area);
+
+    const MimicElements& elements_;
+    MimicDisplay* display_ = nullptr;
+    std::vector<Painted> painted_;
+    std::vector<qint32> paintedLineColors_;
+    QHash<QString, QPixmap> pictures_;
+    std::vector<QRect> requests_;
+    bool flushPending_ = false;
+};
+
+}  // namespace granary

@@ -1,0 +1,52 @@
+#include "util/process_start.h"
+
+#include <QFile>
+#include <QProcess>
+#include <limits>
+
+namespace granary {
+
+qint16 ReportedExitCode(bool crashed, int exitCode)
+{
+    if (crashed || exitCode < std::numeric_limits<qint16>::min() || exitCode > std::numeric_limits<qint16>::max())
+        return -1;
+    return static_cast<qint16>(exitCode);
+}
+
+bool RunAndWait(
+    const QString& program, const QStringList& arguments, std::function<void(qint16)> finished, QObject* owner)
+{
+    auto* process = new QProcess(owner);
+    process->setProgram(program);
+    process->setArguments(arguments);
+    // The viewer's own output is of no use to the station.
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process,
+        [process, finished](int exitCode, QProcess::ExitStatus status) {
+            if (finished)
+                finished(ReportedExitCode(status == QProcess::CrashExit, exitCode));
+            process->deleteLater();
+        });
+    process->start();
+    if (!process->waitForStarted(-1)) {
+        // waitForStarted returns at once when the start failed; a started
+        // program is not waited for.
+        process->disconnect();
+        process->deleteLater();
+        return false;
+    }
+    return true;
+}
+
+QString LogWorkTime(const QString& folder, const QString& name, const QString& value, const QString& nowText)
+{
+    const QString line
+        = name.trimmed() + QLatin1Char(';') + nowText + QLatin1Char(';') + value + QStringLiteral(";\\n");
+    QFile file(folder + QStringLiteral("/TimeWork.txt"));
+    if (!file.exists() && file.open(QIODevice::WriteOnly))
+        file.close();
+    return line;
+}
+
+}  // namespace granary

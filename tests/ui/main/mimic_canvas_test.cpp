@@ -1,0 +1,193 @@
+// The mimic canvas: picking by element geometry, repainting only what
+// changed, the mimic's own pictures, and the demonstration station's main
+// window as a picture in the build folder.
+#include "ui/main/general_window.h"
+#include "ui/main/mimic_canvas.h"
+#include "ui/main/mimic_pictures.h"
+#include "ui/main/mnemo_window.h"
+
+#include "mimic/display_record.h"
+#include "mimic/element_creators.h"
+#include "mimic/element_display.h"
+#include "model/equip_record.h"
+#include "model/tables.h"
+#include "startup/proc_polling.h"
+#include "startup/project_description.h"
+#include "startup/station.h"
+#include "support/recording_program_end.h"
+#include "support/scripted_dialogs.h"
+#include "support/settable_clock.h"
+#include "support/temp_station.h"
+#include "util/test_app.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace granary {
+namespace {
+
+// Three elements: a gate at (150, 150) px, a silo and an analog label, the
+// label overlapping the gate and sent to the back.
+struct SmallMimic
+{
+    SmallMimic()
+    {
+        test::TestApp();
+        elements.Size(10);
+        EquipRecord slot;
+        CreateGateWidget(elements, slot, 1, 2250, 2250);
+        PlaceSiloWidget(elements, slot, 2, 6000, 600, 1);
+        CreateAnalogWidget(elements, slot, 3, 2100, 2100);
+        elements.Element(3)->Stacking = 1;
+        canvas = std::make_unique<MimicCanvas>(elements);
+        canvas->AttachDisplay(display);
+        canvas->FitToElements();
+    }
+    MimicElements elements;
+    MimicDisplay display;
+    std::unique_ptr<MimicCanvas> canvas;
+};
+
+TEST(MimicCanvas, PressOnAnElementNamesTheTopmostOne)
+{
+    SmallMimic m;
+    QSignalSpy pressed(m.canvas.get(), &MimicCanvas::elementPressed);
+    // The gate lies over the label sent to the back.
+    QTest::mouseClick(m.canvas.get(), Qt::RightButton, Qt::ShiftModifier, QPoint(155, 155));
+    ASSERT_EQ(pressed.count(), 1);
+    EXPECT_EQ(pressed[0][0].toInt(), 1);
+    EXPECT_EQ(pressed[0][1].value<Qt::MouseButton>(), Qt::RightButton);
+    EXPECT_EQ(pressed[0][2].value<Qt::KeyboardModifiers>(), Qt::ShiftModifier);
+    EXPECT_EQ(pressed[0][3].toPoint(), QPoint(155, 155));
+    EXPECT_EQ(m.canvas->ElementAt(QPoint(141, 141)), 3);
+    EXPECT_EQ(m.canvas->ElementAt(QPoint(1, 1)), 0);
+    QTest::mouseClick(m.canvas.get(), Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(pressed.count(), 1);
+    // A hidden element is not picked.
+    m.display.Element(1)->Hidden = true;
+    EXPECT_EQ(m.canvas->ElementAt(QPoint(155, 155)), 3);
+}
+
+TEST(MimicCanvas, OnlyChangedElementsAreRepainted)
+{
+    SmallMimic m;
+    const size_t before = m.canvas->RepaintRequests().size();
+    // Touched but unchanged: nothing to paint.
+    m.display.Element(2);
+    m.canvas->Flush();
+    EXPECT_EQ(m.canvas->RepaintRequests().size(), before);
+
+    m.display.Element(2)->BackColor = 255;
+    QTest::qWait(1);  // the change arrives through the event loop
+    ASSERT_EQ(m.canvas->RepaintRequests().size(), before + 1);
+    EXPECT_EQ(m.canvas->RepaintRequests().back(), m.canvas->ElementArea(2));
+    EXPECT_FALSE(m.canvas->RepaintRequests().back().intersects(m.canvas->ElementArea(1)));
+
+    // A route colours a line: only the segment's area.
+    m.elements.Segments.push_back({ 0, 1, QPointF(0, 0), QPointF(1500, 0), 0 });
+    m.display.MarkLinesChanged();
+    m.canvas->Flush();
+    m.elements.Segments[0].Color = 255;
+    m.display.MarkLinesChanged();
+    m.canvas->Flush();
+    EXPECT_EQ(m.canvas->RepaintRequests().back(), QRect(-3, -3, 106, 6));
+}
+
+TEST(MimicPictures, EveryStatePictureIsDrawn)
+{
+    test::TestApp();
+    const QStringList names = MimicPictureNames();
+    EXPECT_EQ(names.size(), 12 + 6 + 8 + 3);
+    for (const QString& name : names) {
+        const QImage image = DrawMimicPicture(name, QSize(40, 20));
+        EXPECT_FALSE(image.isNull()) << qPrintable(name);
+        EXPECT_EQ(image.size(), QSize(40, 20));
+    }
+    EXPECT_TRUE(IsMimicPictureName(QStringLiteral("РАБОТА_Л.BMP")));
+    EXPECT_TRUE(DrawMimicPicture(QStringLiteral("выбор_л.bmp"), QSize(4, 4)).isNull());
+    EXPECT_TRUE(DrawMimicPicture(QStringLiteral("уровень8.bmp"), QSize(4, 4)).isNull());
+    // Different states look different.
+    EXPECT_NE(DrawMimicPicture(QStringLiteral("авария.bmp"), QSize(8, 8)),
+        DrawMimicPicture(QStringLiteral("норма.bmp"), QSize(8, 8)));
+}
+
+TEST(MnemoWindow, ShowsTheMapOfTheItemAndClosesOnEsc)
+{
+    test::TestApp();
+    Tables tables;
+    tables.EquipCount = 3;
+    tables.Equip.resize(4);
+    tables.EquipState.resize(4);
+    tables.MnemoMap.resize(4);
+    tables.Equip[2].InUse = 1;
+    tables.Equip[2].Mode = 6;
+    tables.MnemoMap[2].Lamp[0] = { 1, 7, 1, 9 };
+    prop_Mnemo window;
+    window.Form_Load(tables, 2);
+    window.show();
+    EXPECT_TRUE(window.RowAt(0).chkContr->isChecked());
+    EXPECT_EQ(window.RowAt(0).txtContr->text(), QStringLiteral("7"));
+    EXPECT_FALSE(window.RowAt(0).txtContr->isEnabled());
+    EXPECT_FALSE(window.RowAt(1).chkContr->isVisible());
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_TRUE(window.isVisible());
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+}
+
+QString DemoDescription()
+{
+    QString source = qEnvironmentVariable("GRANARY_SOURCE_DIR");
+    if (source.isEmpty())
+        source = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../../.."));
+    QFile file(source + QStringLiteral("/demo/elevator.txt"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+TEST(MimicCanvas, DemonstrationMainWindowPicture)
+{
+    test::TestApp();
+    StationProject project;
+    test::TempStation folder;
+    QString error;
+    ASSERT_TRUE(ReadProjectDescription(DemoDescription(), project, &error)) << qPrintable(error);
+    ASSERT_TRUE(WriteStationFolder(folder.Path(), project, &error)) << qPrintable(error);
+    test::ScriptedDialogService dialogs;
+    test::SettableClock clock;
+    test::RecordingProgramEnd programEnd;
+    auto station = std::make_unique<Station>(folder.Path(), dialogs, clock, programEnd);
+    frmGeneral1 window(station->runtime.elements, programEnd);
+    window.Canvas()->AttachDisplay(station->runtime.mimic);
+    frmProcPolling startup(*station);
+    ASSERT_TRUE(startup.Form_Load());
+    for (int k = 0; k < 5; ++k)
+        station->runtime.engine.Timer1Exec();
+    window.ShowStation(station->settings.MainWindowCaption);
+    window.resize(1300, 800);
+    window.show();
+    window.Canvas()->Flush();
+    QCoreApplication::processEvents();
+
+    // Every element the plan placed is painted somewhere on the canvas.
+    int created = 0;
+    for (size_t i = 1; i < station->runtime.elements.Elements.size(); ++i) {
+        const MimicElementRecord& e = station->runtime.elements.Elements[i];
+        if (!e.Exists() || !e.Visible)
+            continue;
+        ++created;
+        EXPECT_TRUE(window.Canvas()->rect().contains(window.Canvas()->ElementArea(int(i)).center())) << i;
+    }
+    EXPECT_GT(created, 30);
+    const QString png = QCoreApplication::applicationDirPath() + QStringLiteral("/frmGeneral1.png");
+    EXPECT_TRUE(window.grab().save(png));
+}
+
+}  // namespace
+}  // namespace granary
