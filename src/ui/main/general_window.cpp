@@ -16,6 +16,7 @@
 #include "ui/main/mimic_picking.h"
 #include "ui/operator/gate_op_windows_ui.h"
 #include "util/dialog_service.h"
+#include "ui/operator/viewer_windows_ui.h"
 #include "util/process_start.h"
 #include "util/program_end.h"
 #include "util/twips.h"
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -165,6 +167,41 @@ void frmGeneral1::AttachStation(Station& station)
     };
     timerFlash_.start();
     timerReadfrequenc_.start();
+    AttachViewers(station, plant);
+}
+
+void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
+{
+    viewers_ = std::make_unique<ViewerWindows>(plant, station.mimicSelection.CurEquipIndex);
+    // The history items of the element menus show the element's own history.
+    const std::pair<const char*, int> historyItems[] = { { "mnuEquip1", 12 }, { "mnuChanInp_Hist", -1 },
+        { "mnuFlap1", 4 }, { "mnuGateHistory", -1 }, { "mnuHistoryR", -1 }, { "mnuTubHistory", -1 },
+        { "mnuBunk1", 1 }, { "mnuSylHistory", -1 } };
+    if (QAction* item = menus_->Item(QStringLiteral("mnuTextSet")))
+        connect(item, &QAction::triggered, this, [this] { viewers_->ShowCounterCorrection(); });
+    PickingHooks& h = picking_->hooks;
+    h.showAlarmArch = [this] { viewers_->ShowAlarmList(); };
+    h.showDebugCan = [this] { viewers_->ShowDebugChannel(); };
+    h.showListOfRepairs = [this] { viewers_->ShowRepairLists(QCursor::pos()); };
+    h.showDebugRoute = [this] {
+        viewers_->ShowDebugRoute(picking_->state.DebugRouteNum + 1, Qt::ShiftModifier | Qt::ControlModifier);
+    };
+    viewers_->SelectEquipment = [this](int index) { picking_->SelectEquipment(index); };
+    // F1 and F4 open their viewers on the picked element.
+    keyboard_->Perform = [this](const KeyResult& result) {
+        if (result.Action == KeyAction::ShowExpressionViewer)
+            viewers_->ShowRuleViewer(QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
+        else if (result.Action == KeyAction::ShowWindow && result.Window.Window == MenuWindow::frmArchStatus)
+            viewers_->ShowStatusHistory(true);
+    };
+    for (const auto& [name, index] : historyItems) {
+        if (QAction* item = menus_->Item(QString::fromLatin1(name), index)) {
+            connect(item, &QAction::triggered, this, [this, &station] {
+                if (station.mimicSelection.CurEquipIndex != 0)
+                    viewers_->ShowStatusHistory(true);
+            });
+        }
+    }
 }
 
 void frmGeneral1::ShowStation(const QString& caption)
@@ -287,6 +324,8 @@ void frmGeneral1::Form_Resize()
     for (const std::function<void()>& closer : resizeClosers_)
         closer();
     mainWindowMinimized_ = isMinimized();
+    if (viewers_)
+        viewers_->UnloadDialogs();
     SetScrollRanges();
 }
 

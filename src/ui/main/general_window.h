@@ -23,6 +23,8 @@ class ElementMenuCommands;
 class KeyboardCommands;
 class MimicPicking;
 class ProgramEnd;
+struct PlantContext;
+class ViewerWindows;
 class Station;
 
 class frmGeneral1 : public QMainWindow
@@ -50,6 +52,8 @@ public:
     cScrollBars& Scroll() { return m_cScroll; }
     MimicPicking* Picking() const { return picking_.get(); }
     ElementMenus* Menus() const { return menus_.get(); }
+    // The archive, history, list and rule viewer windows.
+    ViewerWindows* Viewers() const { return viewers_.get(); }
     ButtonPanels* Panels() const { return panels_.get(); }
     MimicScroll& ScrollShift() { return scrollShift_; }
     bool MainWindowMinimized() const { return mainWindowMinimized_; }
@@ -83,6 +87,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void AttachViewers(Station& station, PlantContext& plant);
     void AfterScrollButton(QWidget* firstFocus, QWidget* secondFocus);
     void PlaceScrollButtons();
 
@@ -112,6 +117,7 @@ private:
     std::unique_ptr<GateOpWindows> gateWindows_;
     std::unique_ptr<ElementMenuCommands> menuCommands_;
     std::unique_ptr<KeyboardCommands> keyboard_;
+    std::unique_ptr<ViewerWindows> viewers_;
 };
 
 }  // namespace granary

@@ -8,6 +8,7 @@
 #include "ui/operator/input_password_ui.h"
 #include "ui/operator/list_windows_ui.h"
 #include "ui/operator/rule_viewers_ui.h"
+#include "ui/operator/service_dialogs_ui.h"
 #include "util/twips.h"
 
 namespace granary {
@@ -37,7 +38,7 @@ ViewerWindows::ViewerWindows(PlantContext& plant, const qint16& curEquipIndex, P
 
 ViewerWindows::~ViewerWindows()
 {
-    for (QWidget* window : std::initializer_list<QWidget*> { arch_, archSensor_, archStatus_, alarms_, repairs_, debugRoute_ })
+    for (QWidget* window : std::initializer_list<QWidget*> { arch_, archSensor_, archStatus_, alarms_, repairs_, debugRoute_, counter_, debugCan_ })
         delete window;
 }
 
@@ -122,6 +123,24 @@ RuleViewerBase* ViewerWindows::ShowRuleViewer(bool shiftHeld)
     viewer->iDependEquip = curEquipIndex_;
     viewer->Form_Load();
     return ShowModeless(viewer);
+}
+
+frmTextCorr* ViewerWindows::ShowCounterCorrection()
+{
+    if (!counter_)
+        counter_ = new frmTextCorr(plant_, curEquipIndex_);
+    ShowModeless(counter_.data());
+    counter_->Form_Activate();
+    return counter_;
+}
+
+frmDebugCan* ViewerWindows::ShowDebugChannel()
+{
+    if (plant_.settings.WorkMode)
+        return nullptr;
+    if (!debugCan_)
+        debugCan_ = new frmDebugCan(plant_, debugChannel_);
+    return ShowModeless(debugCan_.data());
 }
 
 void ViewerWindows::UnloadDialogs()

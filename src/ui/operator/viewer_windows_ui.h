@@ -4,6 +4,8 @@
 // one and calls it from its archive button, clock label, repair shape, route
 // status labels, the history items of the element menus and the F1 and F4
 // keys.
+#include "commands/counter_correction.h"
+
 #include <QPoint>
 #include <QPointer>
 #include <functional>
@@ -22,7 +24,9 @@ class frmAlarmArch;
 class frmArch;
 class frmArchSensor;
 class frmArchStatus;
+class frmDebugCan;
 class frmDebugRoute;
+class frmTextCorr;
 class frmListOfRepairs;
 
 class ViewerWindows
@@ -57,6 +61,12 @@ public:
     // F1: the rule viewer of the picked item; the rendering one when exactly
     // one of Shift and the ShowRichExpressionsFlag setting holds.
     RuleViewerBase* ShowRuleViewer(bool shiftHeld);
+    // "Настройки" of a text field's menu: the counter correction of the
+    // picked element.
+    frmTextCorr* ShowCounterCorrection();
+    // Click on the network label in demonstration mode: the input debug
+    // window; nothing while the controller network runs.
+    frmDebugCan* ShowDebugChannel();
     // The main window is resized or closed: the route archive and the
     // history close with its other dialogs.
     void UnloadDialogs();
@@ -72,6 +82,9 @@ private:
     QPointer<frmAlarmArch> alarms_;
     QPointer<frmListOfRepairs> repairs_;
     QPointer<frmDebugRoute> debugRoute_;
+    QPointer<frmTextCorr> counter_;
+    QPointer<frmDebugCan> debugCan_;
+    DebugChannelAddress debugChannel_;
 };
 
 }  // namespace granary

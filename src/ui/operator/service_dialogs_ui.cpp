@@ -1,0 +1,193 @@
+#include "ui/operator/service_dialogs_ui.h"
+
+#include "controls/window_helpers.h"
+#include "engine/processors/value_displays.h"
+#include "model/settings.h"
+#include "model/tables.h"
+#include "plant/plant_context.h"
+#include "util/text_trim.h"
+#include "util/vb.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+namespace granary {
+
+frmTextCorr::frmTextCorr(PlantContext& plant, const qint16& curEquipIndex, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , plant_(plant)
+    , curEquipIndex_(curEquipIndex)
+    , Label2_(new QLabel(QStringLiteral("ВВЕДИТЕ ПАРОЛЬ!"), this))
+    , txtPasw_(new QLineEdit(this))
+    , Command1_(new QPushButton(QStringLiteral("ПОДТВЕРЖДЕНИЕ ПАРОЛЯ"), this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("КОРРЕКЦИЯ СЧЕТЧИКА"));
+    txtPasw_->setEchoMode(QLineEdit::Password);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label2_);
+    layout->addWidget(txtPasw_);
+    layout->addWidget(Command1_);
+    connect(Command1_, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(txtPasw_, &QLineEdit::returnPressed, this, [this] { Command1_Click(); });
+}
+
+void frmTextCorr::Form_Activate()
+{
+    const std::vector<EquipRecord>& equip = plant_.tables.Equip;
+    if (curEquipIndex_ < 1 || size_t(curEquipIndex_) >= equip.size()) {
+        close();
+        return;
+    }
+    const ChanRecord& chan = equip[size_t(curEquipIndex_)].Chan[0];
+    if (plant_.settings.WorkMode && CheckIoAddress(plant_, chan.Controller, chan.Card, chan.Channel, 0) < 1)
+        close();
+}
+
+void frmTextCorr::Command1_Click()
+{
+    if (step_ == 0) {
+        const bool accepted = ServiceCodeAccepted(plant_.settings.serviceCodes, txtPasw_->text(), false);
+        txtPasw_->clear();
+        txtPasw_->setFocus();
+        if (!accepted) {
+            Label2_->setText(QStringLiteral("ПАРОЛЬ ВВЕДЕН НЕВЕРНО!ПОВТОРИТЕ ВВОД!!"));
+            return;
+        }
+        Label2_->setText(QStringLiteral("ВВЕДИТЕ НАЧАЛЬН. ЗНАЧЕН. СЧЕТЧИКА!"));
+        Command1_->setText(QStringLiteral("ПОДТВЕРЖДЕНИЕ НАЧ.ЗНАЧЕНИЯ"));
+        txtPasw_->setEchoMode(QLineEdit::Normal);
+        step_ = 1;
+        return;
+    }
+    // A refused value closes the window too: a new try needs the code again.
+    CorrectCounter(plant_, curEquipIndex_, txtPasw_->text());
+    close();
+}
+
+frmDebugCan::frmDebugCan(PlantContext& plant, DebugChannelAddress& kept, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , plant_(plant)
+    , kept_(kept)
+    , chkStat_(new QCheckBox(QStringLiteral("СОСТОЯНИЕ"), this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("имитация сост. канала"));
+    auto* layout = new QGridLayout(this);
+    const QString captions[] = { QStringLiteral("контроллер"), QStringLiteral("плата"), QStringLiteral("канал") };
+    for (int k = 0; k < 3; ++k) {
+        txt_[size_t(k)] = new QLineEdit(this);
+        layout->addWidget(new QLabel(captions[k], this), 0, k);
+        layout->addWidget(txt_[size_t(k)], 1, k);
+    }
+    auto* comRead = new QPushButton(QStringLiteral("ПРОЧИТАТЬ"), this);
+    auto* comSet = new QPushButton(QStringLiteral("УСТАНОВИТЬ"), this);
+    layout->addWidget(chkStat_, 2, 0);
+    layout->addWidget(comRead, 2, 1);
+    layout->addWidget(comSet, 2, 2);
+    connect(comRead, &QPushButton::clicked, this, [this] { comRead_Click(); });
+    connect(comSet, &QPushButton::clicked, this, [this] { comSet_Click(); });
+    // Before the first use the address is 1, 1, 1.
+    kept_.set = true;
+    for (int k = 0; k < 3; ++k)
+        txt_[size_t(k)]->setText(QString::number(kept_.address[size_t(k)]));
+    ShowState();
+}
+
+std::optional<std::array<int, 3>> frmDebugCan::TakeAddress()
+{
+    std::array<int, 3> address = kept_.address;
+    for (int k = 0; k < 3; ++k) {
+        const QString text = txt_[size_t(k)]->text();
+        const std::optional<double> value = IsNumeric(text) ? ParseNumber(text) : std::nullopt;
+        const std::optional<qint32> whole = value ? CLng(*value) : std::nullopt;
+        if (!whole || *whole < 0 || *whole > 255)
+            return std::nullopt;
+        address[size_t(k)] = *whole;
+        // The parts taken before a bad box stay taken.
+        kept_.address[size_t(k)] = *whole;
+    }
+    return address;
+}
+
+void frmDebugCan::ShowState()
+{
+    if (const std::optional<bool> state = ReadDebugChannel(plant_, kept_.address))
+        chkStat_->setChecked(*state);
+}
+
+void frmDebugCan::comRead_Click()
+{
+    if (TakeAddress())
+        ShowState();
+}
+
+void frmDebugCan::comSet_Click()
+{
+    if (const std::optional<std::array<int, 3>> address = TakeAddress())
+        ForceDebugChannel(plant_, kept_, *address, chkStat_->isChecked());
+}
+
+frmMsg::frmMsg(QWidget* parent)
+    : QDialog(parent)
+    , TextField_(new QLabel(this))
+    , btnOk_(new QPushButton(QStringLiteral("Ok"), this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Сообщение"));
+    TextField_->setWordWrap(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(TextField_);
+    layout->addWidget(btnOk_, 0, Qt::AlignHCenter);
+    connect(btnOk_, &QPushButton::clicked, this, &QDialog::accept);
+    SetFormTopmost(this);
+}
+
+void frmMsg::Prepare(const QString& message, const QString& title, bool isAdjustPosition)
+{
+    TextField_->setText(message);
+    if (!Trim(title).isEmpty())
+        setWindowTitle(title);
+    adjustSize();
+    if (isAdjustPosition)
+        PlaceFormAtCursor(this);
+    else
+        CenterForm(this, 0.5f, 0.5f);
+}
+
+void frmMsg::Display(const QString& message, const QString& title, bool isAdjustPosition)
+{
+    Prepare(message, title, isAdjustPosition);
+    exec();
+}
+
+void frmMsg::DisplayModeless(const QString& message, const QString& title, bool isAdjustPosition)
+{
+    Prepare(message, title, isAdjustPosition);
+    show();
+}
+
+void frmMsg::DisplayWhileActive(const QString& message, const QString& title, bool isAdjustPosition)
+{
+    CloseOnDeactivate = true;
+    Prepare(message, title, isAdjustPosition);
+    show();
+}
+
+void frmMsg::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    if (isActiveWindow()) {
+        wasActive_ = true;
+        if (btnOk_->isVisible())
+            btnOk_->setFocus();
+    } else if (wasActive_ && CloseOnDeactivate) {
+        CloseOnDeactivate = false;
+        close();
+    }
+}
+
+}  // namespace granary

@@ -1,0 +1,97 @@
+#pragma once
+// Small service windows of the operator: the counter correction behind the
+// service access code (frmTextCorr), the input debug window of the
+// demonstration mode (frmDebugCan) and the message window (frmMsg).
+#include "commands/counter_correction.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+namespace granary {
+
+struct PlantContext;
+
+class frmTextCorr : public QWidget
+{
+    Q_OBJECT
+public:
+    // Works on the element picked last (`curEquipIndex`) at each event.
+    frmTextCorr(PlantContext& plant, const qint16& curEquipIndex, QWidget* parent = nullptr);
+
+    // Closes the window at once when the element's counter address is
+    // invalid while the controller network runs.
+    void Form_Activate();
+    void Command1_Click();
+
+    QLabel* Label2() const { return Label2_; }
+    QLineEdit* txtPasw() const { return txtPasw_; }
+    QPushButton* Command1() const { return Command1_; }
+    int CorrStep() const { return step_; }
+
+private:
+    PlantContext& plant_;
+    const qint16& curEquipIndex_;
+    int step_ = 0;
+    QLabel* Label2_;
+    QLineEdit* txtPasw_;
+    QPushButton* Command1_;
+};
+
+class frmDebugCan : public QWidget
+{
+    Q_OBJECT
+public:
+    // `kept` is the address last used, kept for the whole run.
+    frmDebugCan(PlantContext& plant, DebugChannelAddress& kept, QWidget* parent = nullptr);
+
+    void comRead_Click();
+    void comSet_Click();
+
+    QLineEdit* txtContr() const { return txt_[0]; }
+    QLineEdit* txtCard() const { return txt_[1]; }
+    QLineEdit* txtChann() const { return txt_[2]; }
+    QCheckBox* chkStat() const { return chkStat_; }
+
+private:
+    // The three boxes as bytes; none when one is not a number 0..255.
+    std::optional<std::array<int, 3>> TakeAddress();
+    void ShowState();
+
+    PlantContext& plant_;
+    DebugChannelAddress& kept_;
+    std::array<QLineEdit*, 3> txt_ {};
+    QCheckBox* chkStat_;
+};
+
+class frmMsg : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmMsg(QWidget* parent = nullptr);
+
+    // Modal: returns once the window is closed.
+    void Display(const QString& message, const QString& title, bool isAdjustPosition);
+    void DisplayModeless(const QString& message, const QString& title, bool isAdjustPosition);
+    // Modeless, closing itself as soon as another window becomes active.
+    void DisplayWhileActive(const QString& message, const QString& title, bool isAdjustPosition);
+
+    QLabel* TextField() const { return TextField_; }
+    QPushButton* btnOk() const { return btnOk_; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void Prepare(const QString& message, const QString& title, bool isAdjustPosition);
+
+    QLabel* TextField_;
+    QPushButton* btnOk_;
+    bool CloseOnDeactivate = false;
+    bool wasActive_ = false;
+};
+
+}  // namespace granary
