@@ -1,6 +1,6 @@
 #include "status_area_wiring.h"
 
-#include "startup/bell_phase.h"
+#include "alarms/alarm_bells.h"
 #include "startup/station.h"
 #include "ui/main/status_area.h"
 #include "ui/operator/passw_window.h"
@@ -34,7 +34,7 @@ void InstallStatusArea(QWidget& mainWindow, Station& station, std::function<QStr
     area->raise();
 
     QObject::connect(area, &StatusArea::cmbCodeBell_Click, area, [&station](int zone) {
-        SendBellPhase(station.runtime.engine.Context(), station.runtime.startup, static_cast<quint8>(zone));
+        SendBellCode(station.runtime.engine.Context(), zone);
     });
     auto window = std::make_shared<QPointer<frmPassw>>();
     QObject::connect(area, &StatusArea::cmdRegistr_Click, area, [area, &station, findUserPassword, window] {

@@ -140,9 +140,9 @@ TEST_F(DemoMainWindow, ADoubleClickOnAMachineOpensItsPanelWhoseButtonsSwitchIt)
     EXPECT_EQ(panel->lvButtonEquipOn->Caption(), QStringLiteral("Включить"));
 
     // "Свойства" hides the panel; the switching buttons leave it open.
-    panel->lvButtonEquipOff->click();
+    QTest::mouseClick(panel->lvButtonEquipOff, Qt::LeftButton);
     EXPECT_TRUE(panel->isVisible());
-    panel->lvButtonEquipProperty->click();
+    QTest::mouseClick(panel->lvButtonEquipProperty, Qt::LeftButton);
     EXPECT_FALSE(panel->isVisible());
     // A double click on an elevator is no machine panel's: the panel stays hidden.
     QTest::mouseClick(canvas, Qt::LeftButton, {}, Centre(elevator));

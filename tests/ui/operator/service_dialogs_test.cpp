@@ -80,12 +80,15 @@ TEST_F(ServiceDialogsFixture, CounterValuesOutsideTheRangeAreRefused)
         const char* text;
         bool accepted;
     } cases[] = { { "999999", true }, { "1000000", false }, { "-1", false }, { "abc", false }, { "", false } };
+    std::vector<int> acceptedFrame;
     for (const Case& c : cases) {
         plant.frames.clear();
         EXPECT_EQ(CorrectCounter(ctx, Counter, QString::fromUtf8(c.text)), c.accepted) << c.text;
         EXPECT_EQ(plant.frames.size(), c.accepted ? 1u : 0u) << c.text;
+        if (c.accepted && !plant.frames.empty())
+            acceptedFrame = plant.frames.back();
     }
-    EXPECT_EQ(plant.frames.back(), (std::vector<int> { 2, 6, 0, 2, 128, 3, 4, 0x3F, 0x42, 0x0F, 0 }) );
+    EXPECT_EQ(acceptedFrame, (std::vector<int> { 2, 6, 0, 2, 128, 3, 4, 0x3F, 0x42, 0x0F, 0 }));
 }
 
 TEST_F(ServiceDialogsFixture, DebugWindowStartsAtTheFirstChannelAndForcesOnlyInDemonstration)

@@ -1,4 +1,4 @@
-#include "startup/bell_phase.h"
+#include "alarms/alarm_bells.h"
 
 #include "startup/station.h"
 #include "support/recording_program_end.h"
@@ -12,7 +12,8 @@
 namespace granary {
 namespace {
 
-TEST(BellPhase, ZoneGoesToBothBellsAsPositionPlusOne)
+// The bell-zone list of the status area sends its position + 1 as the bell code.
+TEST(BellZone, ZoneGoesToBothBellsAsPositionPlusOne)
 {
     test::TempStation folder;
     test::ScriptedDialogService dialogs;
@@ -22,14 +23,14 @@ TEST(BellPhase, ZoneGoesToBothBellsAsPositionPlusOne)
     std::vector<std::vector<int>> frames;
     PlantContext& plant = station.runtime.engine.Context();
     plant.sendFrame = [&](std::span<const int> f) { frames.emplace_back(f.begin(), f.end()); };
-    StartupState& st = station.runtime.startup;
+    AlarmBells& st = station.runtime.bellSignals;
     st.Bell1Contr = 3;
     st.Bell1Card = 2;
     st.Bell1Chan = 5;
     st.Bell2Contr = 3;
     st.Bell2Card = 4;
     st.Bell2Chan = 1;
-    SendBellPhase(plant, st, 12);  // "Деж.электрик"
+    SendBellCode(plant, 12);  // "Деж.электрик"
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0], (std::vector<int> { 3, 4, 0, 4, 99, 0, 2, 5, 13 }));
     EXPECT_EQ(frames[1], (std::vector<int> { 3, 4, 0, 4, 99, 1, 4, 1, 13 }));
@@ -37,7 +38,7 @@ TEST(BellPhase, ZoneGoesToBothBellsAsPositionPlusOne)
     frames.clear();
     st.Bell1Contr = 0;
     st.Bell2Contr = 6;
-    SendBellPhase(plant, st, 0);
+    SendBellCode(plant, 0);
     ASSERT_EQ(frames.size(), 1u) << "an unset bell gets nothing";
     EXPECT_EQ(frames[0], (std::vector<int> { 6, 4, 0, 4, 99, 0, 4, 1, 1 }));
 }
