@@ -120,4 +120,39 @@ bool GuardedPopup::event(QEvent* event)
     return handled;
 }
 
+namespace {
+
+class DeactivationCloser : public QObject
+{
+public:
+    explicit DeactivationCloser(QWidget* window)
+        : QObject(window)
+        , window_(window)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_ && event->type() == QEvent::ActivationChange) {
+            if (window_->isActiveWindow())
+                wasActive_ = true;
+            else if (wasActive_)
+                window_->close();
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    bool wasActive_ = false;
+};
+
+}  // namespace
+
+void CloseWhenDeactivated(QWidget* window)
+{
+    new DeactivationCloser(window);
+}
+
 }  // namespace granary

@@ -22,6 +22,10 @@ private:
     bool onTop_ = false;
 };
 
+// Closes `window` as soon as it stops being the active window, once it has
+// been active: the pop-ups that live only while the operator works in them.
+void CloseWhenDeactivated(QWidget* window);
+
 void SetFormTopmost(QWidget* window);
 void ClearFormTopmost(QWidget* window);
 

@@ -129,13 +129,7 @@ void SelectComposedRoute(PlantContext& plant)
     if (b.RouteVariantText.isEmpty()) {
         ShowFailureMsg(plant, NoVariantBetween);
         UpdateVariantSelector(plant, 0);
-        b.RouteStartPoint = 0;
-        b.RouteEndPoint = 0;
-        route.BegSyl = 0;
-        route.EndSyl = 0;
-        b.SelRouteVar1 = 0;
-        b.SelRouteVar2 = 0;
-        route.BegSylList = BlankText(32);
+        ForgetRoutePoints(plant, r);
         return;
     }
 

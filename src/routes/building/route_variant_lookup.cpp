@@ -40,6 +40,19 @@ bool HoldsInside(const RouteListRecord& v, int code)
 
 }  // namespace
 
+void ForgetRoutePoints(PlantContext& plant, int route)
+{
+    RouteBuildState& b = plant.routeBuild;
+    RouteRecord& r = plant.tables.Routes[size_t(route)];
+    b.RouteStartPoint = 0;
+    b.RouteEndPoint = 0;
+    r.BegSyl = 0;
+    r.EndSyl = 0;
+    b.SelRouteVar1 = 0;
+    b.SelRouteVar2 = 0;
+    r.BegSylList = BlankText(32);
+}
+
 QString FindRouteVariants(PlantContext& plant, int route, int start, int end)
 {
     if (plant.routeBuild.BranchMode == 1)

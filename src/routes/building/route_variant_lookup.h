@@ -17,6 +17,10 @@ QString FindRouteVariants(PlantContext& plant, int route, int start, int end);
 // while ViaPoint1 or ViaPoint2 is not set.
 QString FindBranchVariants(PlantContext& plant, int route, int start, int end);
 
+// No variant joins the chosen points: the points, the route's silos and the
+// chosen variants are forgotten.
+void ForgetRoutePoints(PlantContext& plant, int route);
+
 // Clears the chosen points and the composed route; a selected or prepared
 // route (or one driven by another station) goes back to free and its marks
 // leave the mimic; its status label turns grey.

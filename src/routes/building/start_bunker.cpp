@@ -155,13 +155,7 @@ void AddStartBunker(PlantContext& plant)
     }
     const QString text = FindRouteVariants(plant, r, b.RouteStartPoint, b.RouteEndPoint);
     if (text.isEmpty()) {
-        b.RouteStartPoint = 0;
-        b.RouteEndPoint = 0;
-        route.BegSyl = 0;
-        route.EndSyl = 0;
-        b.SelRouteVar1 = 0;
-        b.SelRouteVar2 = 0;
-        route.BegSylList = BlankText(32);
+        ForgetRoutePoints(plant, r);
         return;
     }
     const int v = BestTailVariant(t, plant.settings, r, text, route.VariantNo);

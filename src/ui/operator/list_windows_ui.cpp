@@ -1,5 +1,7 @@
 #include "ui/operator/list_windows_ui.h"
 
+#include "controls/window_helpers.h"
+
 #include "controls/input_widgets.h"
 #include "model/settings.h"
 #include "model/tables.h"
@@ -32,6 +34,8 @@ frmAlarmArch::frmAlarmArch(PlantContext& plant, QWidget* parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("СПИСОК ПОСЛЕДНИХ АВАРИЙ"));
+    // The window lives only while it is the active one.
+    CloseWhenDeactivated(this);
     comClear_->adjustSize();
     comClear_->setVisible(!plant.settings.ShortLogFile_ResetDisable);
     resize(480, 260);
@@ -89,18 +93,6 @@ bool frmAlarmArch::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void frmAlarmArch::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange)
-        return;
-    // The window lives only while it is the active one.
-    if (isActiveWindow())
-        wasActive_ = true;
-    else if (wasActive_)
-        close();
 }
 
 frmListOfRepairs::frmListOfRepairs(PlantContext& plant, QWidget* parent)

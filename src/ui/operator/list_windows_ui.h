@@ -30,7 +30,6 @@ public:
     QPushButton* comClear() const { return comClear_; }
 
 protected:
-    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -38,7 +37,6 @@ private:
     PlantContext& plant_;
     QListWidget* lstAlarm_;
     QPushButton* comClear_;
-    bool wasActive_ = false;
 };
 
 class frmListOfRepairs : public QWidget

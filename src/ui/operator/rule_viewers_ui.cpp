@@ -1,5 +1,7 @@
 #include "ui/operator/rule_viewers_ui.h"
 
+#include "controls/window_helpers.h"
+
 #include "model/tables.h"
 #include "plant/plant_context.h"
 #include "util/text_trim.h"
@@ -47,6 +49,8 @@ RuleViewerBase::RuleViewerBase(PlantContext& plant, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(DesignCaption);
     connect(cmdOk_, &QPushButton::clicked, this, &QWidget::close);
+    // The viewer closes as soon as the operator clicks elsewhere.
+    CloseWhenDeactivated(this);
 }
 
 QString RuleViewerBase::Caption() const
@@ -59,18 +63,6 @@ QString RuleViewerBase::Caption() const
     if (bShowIndex)
         caption += QStringLiteral(" <Equip(") + QString::number(iDependEquip) + QStringLiteral(")>");
     return caption;
-}
-
-void RuleViewerBase::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange)
-        return;
-    // The viewer closes as soon as the operator clicks elsewhere.
-    if (isActiveWindow())
-        wasActive_ = true;
-    else if (wasActive_)
-        close();
 }
 
 frmShowExpression::frmShowExpression(PlantContext& plant, QWidget* parent)

@@ -31,16 +31,12 @@ public:
 
 protected:
     RuleViewerBase(PlantContext& plant, QWidget* parent);
-    void changeEvent(QEvent* event) override;
     QString Caption() const;
 
     PlantContext& plant_;
     CLgcFile onReader_;
     CLgcFile offReader_;
     QPushButton* cmdOk_;
-
-private:
-    bool wasActive_ = false;
 };
 
 class frmShowExpression : public RuleViewerBase
