@@ -5,6 +5,7 @@
 #include "fieldbus/frequency_requests.h"
 #include "mimic/display_record.h"
 #include "mimic/mimic_selection.h"
+#include "mimic/selection_marks.h"
 #include "plant/plant_context.h"
 #include "routes/sequencing/failure_messages.h"
 #include "startup/main_window_load.h"
@@ -162,6 +163,23 @@ void frmGeneral1::AttachStation(Station& station)
         c.RouteEndPoint = 0;
     };
     h.updateVariantSelector = [&plant](int count) { UpdateVariantSelector(plant, count); };
+    // The mimic frames the picked element and hands it on to route building
+    // while a route is being composed.
+    h.selectEquipment = [this, &plant, &station](int index) {
+        SelectionHooks marks;
+        marks.composingRoute = [this] {
+            const RouteComposition& c = picking_->route;
+            return c.SelRouteFlag > 0 && c.SelRouteNum > 0 && c.tbr1Select;
+        };
+        marks.createRoute = picking_->hooks.createRoute;
+        SelectEquipment(plant, station.mimicSelection, index, marks);
+        const EquipRecord& e = station.tables.Equip[static_cast<size_t>(index)];
+        menus_->PrepareMoveConfirmItem(e.Mode, e.PictureType);
+    };
+    h.showFoundEquipment = [&plant, &station](int index) {
+        ShowFoundEquipment(plant, station.mimicSelection, index, SelectionHooks {});
+    };
+    h.clearRouteMarks = [&plant] { ClearRouteMarks(plant); };
     h.saveCommutRecord = [&plant](int routeIndex) {
         SaveCommutRecord(plant.settings, plant.tables.Commut, routeIndex);
     };
