@@ -32,7 +32,7 @@ QString Append(const QString& base, const QString& name)
     return base + QLatin1Char('/') + name;
 }
 
-bool IsDriveSpec(const QString& s)
+bool IsDrivePrefix(const QString& s)
 {
     return s.size() >= 2 && s.at(1) == QLatin1Char(':') && s.at(0).unicode() < 0x80 && s.at(0).isLetter();
 }
@@ -73,7 +73,7 @@ QString ProjectPath(const QString& programFolder, const QString& baseFolder, con
     QString s = raw.trimmed();
     s.replace(QLatin1Char('\\'), QLatin1Char('/'));
     QString root;
-    if (IsDriveSpec(s)) {
+    if (IsDrivePrefix(s)) {
         // "C:\BASE" and "C:BASE" both mean <program folder>/BASE.
         s = s.mid(2);
         root = programFolder;

@@ -15,7 +15,7 @@ namespace granary {
 
 namespace {
 
-struct ItemSpec
+struct ItemDef
 {
     const char* name;
     int index;  // element of a control array, -1 for a single item
@@ -24,11 +24,11 @@ struct ItemSpec
     const char* shortcut;  // shown beside the caption; the keys are the main window's
 };
 
-struct MenuSpec
+struct MenuDef
 {
     const char* name;
     const char* caption;
-    std::vector<ItemSpec> items;
+    std::vector<ItemDef> items;
 };
 
 constexpr int Hidden = ElementMenus::Hidden;
@@ -36,9 +36,9 @@ constexpr int Disabled = ElementMenus::Disabled;
 constexpr int Separator = ElementMenus::Separator;
 
 // Every pop-up parent of the main window, its items in order, as designed.
-const std::vector<MenuSpec>& MenuSpecs()
+const std::vector<MenuDef>& MenuTable()
 {
-    static const std::vector<MenuSpec> specs = {
+    static const std::vector<MenuDef> menus = {
     { "mnuEquip", "УСТРОЙСТВО", {
         { "mnuEquip1", 0, "ВЫКЛЮЧИТЬ", 0, "" },
         { "mnuEquip1", 1, "------------------", Disabled, "" },
@@ -231,19 +231,19 @@ const std::vector<MenuSpec>& MenuSpecs()
     { "mnuPutVal", "ПЕРЕДАЧА ДАННЫХ", {
     } },
     };
-    return specs;
+    return menus;
 }
 
-struct SlotSpec
+struct ItemHandler
 {
     const char* name;
     void (ElementMenus::*single)();
     void (ElementMenus::*indexed)(int);
 };
 
-const std::vector<SlotSpec>& SlotSpecs()
+const std::vector<ItemHandler>& ItemHandlers()
 {
-    static const std::vector<SlotSpec> slots = {
+    static const std::vector<ItemHandler> slots = {
         { "mnuEquip1", nullptr, &ElementMenus::mnuEquip1_Click },
         { "mnuChanInp_Prop", &ElementMenus::mnuChanInp_Prop_Click, nullptr },
         { "mnuChanInp_Repair", &ElementMenus::mnuChanInp_Repair_Click, nullptr },
@@ -358,10 +358,10 @@ ElementMenus::ElementMenus(PlantContext& plant, MimicSelection& selection, QObje
     , plant_(plant)
     , selection_(selection)
 {
-    std::map<QString, const SlotSpec*> slotByName;
-    for (const SlotSpec& s : SlotSpecs())
+    std::map<QString, const ItemHandler*> slotByName;
+    for (const ItemHandler& s : ItemHandlers())
         slotByName[QString::fromLatin1(s.name)] = &s;
-    for (const MenuSpec& m : MenuSpecs()) {
+    for (const MenuDef& m : MenuTable()) {
         // Pop-up parents are never part of a menu bar: each is a menu of its own.
         auto* menu = new QMenu();
         const QString menuName = QString::fromLatin1(m.name);
@@ -370,7 +370,7 @@ ElementMenus::ElementMenus(PlantContext& plant, MimicSelection& selection, QObje
         menus_.push_back(menu);
         byName_[menuName] = menu;
         captions_[menuName] = QString::fromUtf8(m.caption);
-        for (const ItemSpec& it : m.items) {
+        for (const ItemDef& it : m.items) {
             const QString name = QString::fromLatin1(it.name);
             QAction* action = nullptr;
             if (it.marks & Separator) {
@@ -392,18 +392,18 @@ ElementMenus::ElementMenus(PlantContext& plant, MimicSelection& selection, QObje
             if (it.marks & Separator)
                 continue;
             const auto s = slotByName.find(name);
-            const SlotSpec* spec = s == slotByName.end() ? nullptr : s->second;
+            const ItemHandler* handler = s == slotByName.end() ? nullptr : s->second;
             const int index = it.index;
-            connect(action, &QAction::triggered, this, [this, action, name, spec, index] {
+            connect(action, &QAction::triggered, this, [this, action, name, handler, index] {
                 // The command layer's procedure for the item, where there is one.
                 if (command && command(action, name, index))
                     return;
-                if (spec == nullptr)
+                if (handler == nullptr)
                     return;
-                if (spec->indexed)
-                    (this->*(spec->indexed))(index);
-                else if (spec->single)
-                    (this->*(spec->single))();
+                if (handler->indexed)
+                    (this->*(handler->indexed))(index);
+                else if (handler->single)
+                    (this->*(handler->single))();
             });
         }
     }
