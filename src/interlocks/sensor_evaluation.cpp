@@ -3,6 +3,7 @@
 #include "interlocks/sensor_input.h"
 #include "interlocks/sensor_reactions.h"
 #include "interlocks/start_permission.h"
+#include "mimic/machine_display.h"
 #include "model/sensor_table.h"
 #include "model/settings.h"
 #include "model/tables.h"
@@ -97,6 +98,18 @@ qint16 RunPulseMonitor(PlantContext& plant, int equip, int slot, int level)
     run.PrevTripCode = run.TripCode;
     run.TripCode = TripCodeBinary;
     return 1;
+}
+
+void ShowSensorTripState(PlantContext& plant, int equip)
+{
+    plant.tables.EquipState[static_cast<size_t>(equip)].ShownState = SensorTripState;
+    ShowMotorState(plant, equip, SensorTripState);
+}
+
+int TrippedSlot(const EquipStateRecord& st)
+{
+    const int slot = (st.SensorTrip & 0x7F) - 1;
+    return slot >= 0 && slot < SensorSlots ? slot : -1;
 }
 
 }  // namespace granary

@@ -8,6 +8,7 @@
 
 namespace granary {
 
+struct EquipStateRecord;
 struct PlantContext;
 struct SensorRecord;
 
@@ -40,5 +41,12 @@ enum class TripKeeper { Item, Mark };
 // of a binary sensor but without latch, and a trip already kept is reported
 // again at once. Sets SensorNormHigh.
 qint16 CheckSensorLevel(PlantContext& plant, int index, int slot, TripKeeper keeper);
+
+// The shown state of an item with a tripped sensor (its sensor-trip picture).
+inline constexpr qint16 SensorTripState = 9;
+// Shows the sensor-trip picture on item `equip`.
+void ShowSensorTripState(PlantContext& plant, int equip);
+// The slot SensorTrip names (without the switch-off mark), or -1.
+int TrippedSlot(const EquipStateRecord& st);
 
 }  // namespace granary

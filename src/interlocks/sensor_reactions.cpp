@@ -23,7 +23,6 @@ namespace granary {
 
 namespace {
 
-constexpr qint16 SensorTripState = 9;  // the sensor-trip picture of a machine
 constexpr int TripAlarmBellMs = 15000;
 constexpr qint16 TripCodeBinary = 128;
 constexpr qint16 SwitchedOffMark = 0x80;  // added to SensorTrip when the trip stopped the item
@@ -32,19 +31,6 @@ constexpr qint16 MotorElementMode = 1;
 // Scans an item must have run before a trip without switch-off is archived:
 // the inputs settle after a start.
 constexpr qint32 ArchiveAfterScans = 16;
-
-void ShowSensorTrip(PlantContext& plant, int index)
-{
-    plant.tables.EquipState[static_cast<size_t>(index)].ShownState = SensorTripState;
-    ShowMotorState(plant, index, SensorTripState);
-}
-
-// The slot SensorTrip names (without the switch-off mark), or -1.
-int ReportedSlot(const EquipStateRecord& st)
-{
-    const int slot = (st.SensorTrip & 0x7F) - 1;
-    return slot >= 0 && slot < SensorSlots ? slot : -1;
-}
 
 void SwitchOffItem(PlantContext& plant, int index)
 {
@@ -284,13 +270,13 @@ void SensorTripAction(PlantContext& plant, int index)
     // The route side and the site hooks look for a new trip here.
     st.RouteFlag = -1;
     const bool bunker = eq.PictureType == PictureKind::Bunker;
-    const int slot = ReportedSlot(st);
+    const int slot = TrippedSlot(st);
     bool newlyShown = false;
     if (!bunker) {
         // Each sensor is reported once until the item is switched again.
         st.SensorTrip2 = st.SensorTrip;
         if (st.ShownState != SensorTripState) {
-            ShowSensorTrip(plant, index);
+            ShowSensorTripState(plant, index);
             newlyShown = true;
         }
         // The scan cleared the report but the sensor still stands in the
@@ -346,7 +332,7 @@ void SensorTripAction(PlantContext& plant, int index)
         SwitchOffItem(plant, index);
         if (newlyShown)
             ArchEquipEvent(plant, index, event, 0, NoValue, NoValue, state);
-        ShowSensorTrip(plant, index);
+        ShowSensorTripState(plant, index);
         run.SensorAlarm = 1;
     }
     if ((action & SensorAction::CloseBeginGate) != 0)
@@ -362,8 +348,8 @@ void ReportDeviceFailure(PlantContext& plant, int index)
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
     SensorItemState& run = plant.sensorReactions.Item(index);
     if (st.ShownState != SensorTripState)
-        ShowSensorTrip(plant, index);
-    const int slot = ReportedSlot(st);
+        ShowSensorTripState(plant, index);
+    const int slot = TrippedSlot(st);
     const SensorRecord* sensor = slot >= 0 ? t.Sensors.At(index, slot) : nullptr;
     const int state = sensor == nullptr || IsBinarySensor(*sensor) ? 0 : run.TripCode & 7;
     const QString text = sensor ? TrimPlanText(sensor->Texts[static_cast<size_t>(state)]) : QString();
@@ -379,7 +365,7 @@ void ReportDeviceFailure(PlantContext& plant, int index)
     ShowFailureMsg(plant, message);
     AddJournalMsg(plant, message);
     WriteLogLine(plant, message, 1);
-    ShowSensorTrip(plant, index);
+    ShowSensorTripState(plant, index);
 }
 
 void CloseOnSensor(PlantContext& plant, int index)
@@ -391,7 +377,7 @@ void CloseOnSensor(PlantContext& plant, int index)
     if (st.SensorTrip2 == st.SensorTrip)
         return;
     st.SensorTrip2 = st.SensorTrip;
-    const int slot = ReportedSlot(st);
+    const int slot = TrippedSlot(st);
     const SensorRecord* sensor = slot >= 0 ? t.Sensors.At(index, slot) : nullptr;
     if (sensor == nullptr)
         return;

@@ -16,22 +16,8 @@ namespace granary {
 
 namespace {
 
-constexpr qint16 SensorTripState = 9;  // the sensor-trip picture of an item
 constexpr qint16 StartTripCode = 1;     // a binary sensor tripped at a start
 constexpr qint16 BunkerStartDelayFlag = 0x4000;
-
-void ShowSensorTripState(PlantContext& plant, int equip)
-{
-    plant.tables.EquipState[static_cast<size_t>(equip)].ShownState = SensorTripState;
-    ShowMotorState(plant, equip, SensorTripState);
-}
-
-// The slot SensorTrip names (without the switch-off mark), or -1.
-int TrippedSlot(const EquipStateRecord& st)
-{
-    const int slot = (st.SensorTrip & 0x7F) - 1;
-    return slot >= 0 && slot < SensorSlots ? slot : -1;
-}
 
 // The trip text of the sensor HasTrippedSensor found; records the alarm.
 QString TakeStartTripText(PlantContext& plant, int equip)
