@@ -194,10 +194,8 @@ void ElementMenuCommands::Open(const MenuRequest& request)
     default:
         break;
     }
-    if (ShowWindow) {
-        ShowWindow(request);
+    if (ShowWindow && ShowWindow(request))
         return;
-    }
     const QString name = MenuWindowName(request.Window);
     if (!unshown_.contains(name)) {
         unshown_ << name;

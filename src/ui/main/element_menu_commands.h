@@ -46,9 +46,9 @@ public:
     // Every item name that has a command.
     QStringList ItemNames() const;
 
-    // Shows `request.Window` for `request.Element`. Windows nobody shows are
-    // logged once per name.
-    std::function<void(const MenuRequest& request)> ShowWindow;
+    // Shows `request.Window` for `request.Element`; false for a window it does
+    // not show. Windows nobody shows are logged once per name.
+    std::function<bool(const MenuRequest& request)> ShowWindow;
 
 private:
     using Command = std::function<MenuRequest(int element, int arrayIndex)>;

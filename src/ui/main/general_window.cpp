@@ -4,6 +4,7 @@
 #include "engine/processors/value_sources.h"
 #include "fieldbus/frequency_requests.h"
 #include "mimic/display_record.h"
+#include "model/equip_index.h"
 #include "mimic/mimic_selection.h"
 #include "mimic/selection_marks.h"
 #include "plant/plant_context.h"
@@ -16,10 +17,12 @@
 #include "ui/main/keyboard_commands.h"
 #include "ui/main/mimic_picking.h"
 #include "ui/operator/gate_op_windows_ui.h"
+#include "ui/operator/trend_viewer_ui.h"
 #include "util/dialog_service.h"
 #include "ui/operator/viewer_windows_ui.h"
 #include "util/process_start.h"
 #include "util/program_end.h"
+#include "util/text_trim.h"
 #include "util/twips.h"
 #include "exchange/commut_records.h"
 #include "routes/building/route_variant_lookup.h"
@@ -205,6 +208,26 @@ void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
         viewers_->ShowDebugRoute(picking_->state.DebugRouteNum + 1, Qt::ShiftModifier | Qt::ControlModifier);
     };
     viewers_->SelectEquipment = [this](int index) { picking_->SelectEquipment(index); };
+    // The windows the menu commands ask for that exist so far. The history
+    // items reach the history through their own connection above.
+    menuCommands_->ShowWindow = [this, &station, &plant](const MenuRequest& request) {
+        if (request.Window == MenuWindow::frmArchStatus)
+            return true;
+        if (request.Window != MenuWindow::frmGraf || !IsEquipIndex(plant.tables, request.Element))
+            return false;
+        // Each choice opens one more trend window; earlier ones stay open.
+        const EquipRecord& e = plant.tables.Equip[static_cast<size_t>(request.Element)];
+        TrendView view;
+        view.Channel = static_cast<qint16>(request.Element);
+        view.ItemName = TrimPlanText(e.Name);
+        view.YCaption = TrimPlanText(e.TechNum);
+        view.Norm = e.Param602;
+        auto* window = new frmGraf(view, plant.settings.trends.TrendDataPath, station.clock, this);
+        window->setWindowFlag(Qt::Window);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        return true;
+    };
     // F1 and F4 open their viewers on the picked element.
     keyboard_->Perform = [this](const KeyResult& result) {
         if (result.Action == KeyAction::ShowExpressionViewer)

@@ -105,7 +105,10 @@ TEST_F(DemoStationMenus, MachineMenuItemsAndWindowsGoThroughTheirNames)
     PlantContext& plant = station->runtime.engine.Context();
     ElementMenuCommands commands(plant, station->mimicSelection, 2);
     std::vector<MenuRequest> shown;
-    commands.ShowWindow = [&](const MenuRequest& request) { shown.push_back(request); };
+    commands.ShowWindow = [&](const MenuRequest& request) {
+        shown.push_back(request);
+        return true;
+    };
     station->mimicSelection.CurEquipIndex = 1;
     EXPECT_TRUE(commands.Run(QStringLiteral("mnuEquip1"), 12));
     ASSERT_EQ(shown.size(), 1u);
