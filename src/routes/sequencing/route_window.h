@@ -11,6 +11,7 @@ struct RouteToolbarButton
 {
     bool Enabled = true;
     qint16 Value = 0;  // 0 raised, 1 pressed
+    bool Visible = true;
 };
 
 struct RouteWindowDisplay
@@ -21,6 +22,8 @@ struct RouteWindowDisplay
     RouteToolbarButton tbr1Select;
     RouteToolbarButton tbr1Prepare;
     RouteToolbarButton tbr1Unselect;
+    RouteToolbarButton tbr1AddBranch;
+    RouteToolbarButton tbr1Rebuild;
     // Text7(0): the step countdown; Text8: the sequencer's current action.
     QString Text7;
     QString Text8;
