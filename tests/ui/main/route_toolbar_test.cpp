@@ -6,6 +6,7 @@
 
 #include "alarms/daily_log.h"
 #include "alarms/route_archive.h"
+#include "interlocks/start_permission.h"
 #include "mimic/mimic_selection.h"
 #include "model/equip_kinds.h"
 #include "plant/element_modes.h"
@@ -32,6 +33,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -163,6 +165,56 @@ TEST(RouteToolbar, PrepareRefusesAnEmptyEndSiloAndCountsRoutesFromOne)
     p.Click("tbr1Rebuild");
     EXPECT_EQ(p.sendShown, 1);
     EXPECT_EQ(p.ctx->routeBuild.IntakeCommand, 0);
+}
+
+TEST(RouteToolbar, RebuildOpensTheBlockWindowAndARefusedStartItsFaultList)
+{
+    ToolbarPlant p;
+    p.plant.settings.RoutePropsOnRebuild = true;
+    p.ctx->routeCycle.CurRouteNum = 1;
+    RouteRecord& r = p.Route(1);
+    for (int e : { 2, 3, 4, 5, 6 })
+        p.plant.AddItem(e, ElementMode::Machine, PictureKind::Conveyor);
+    p.plant.tables.Equip[1].PointRole = 1;
+    p.plant.tables.Equip[Silo].PointRole = 2;
+    r.Equipment.Count = 7;
+    r.Equipment.Items = { 1, 2, 3, 4, 5, 6, Silo };
+    p.plant.tables.EquipState[3].Blocked = 1;
+    p.plant.tables.EquipState[5].Blocked = 1;
+    RouteToolbarUi bar(*p.ctx, *p.picking, p.menus.get(), nullptr);
+
+    QTest::mouseClick(bar.Button(QStringLiteral("tbr1Rebuild")), Qt::LeftButton);
+    frmRouteProperty* property = bar.RoutePropertyWindow();
+    ASSERT_NE(property, nullptr);
+    EXPECT_EQ(property->labBlock()->text(), QStringLiteral("блокировано 3\\деблокировано 2"));
+    EXPECT_EQ(property->cmdDeblockRoute()->text(), QStringLiteral("деблокировать маршрут №1"));
+    QTest::mouseClick(property->cmdDeblockRoute(), Qt::LeftButton);
+    EXPECT_EQ(r.Blocked, 1);
+    for (int e : { 2, 3, 4, 5, 6 })
+        EXPECT_EQ(p.plant.tables.EquipState[size_t(e)].Blocked, 1) << e;
+    EXPECT_FALSE(property->isVisible());
+
+    // A prepared route whose belt has a tripped sensor: the start is refused
+    // with the list of the faulty machines.
+    p.plant.tables.Sensors.Resize(p.plant.tables.EquipCount);
+    SensorRecord& s = *p.plant.tables.Sensors.At(4, 0);
+    s.Kind = 1;
+    s.Addr[0] = { 0, 2, 3, 4 };
+    s.Flags[0] = SensorFlag::NormLow;
+    p.plant.images.InputBits.Set(quint8(1), 1, 2, 3);
+    p.plant.tables.Equip[4].Name = QStringLiteral("Конвейер 4");
+    r.Status = 2;
+    QTest::mouseClick(bar.Button(QStringLiteral("tbr1Start")), Qt::LeftButton);
+    EXPECT_EQ(bar.StartStopWindow(), nullptr);
+    EXPECT_FALSE(bar.Button(QStringLiteral("tbr1Start"))->isChecked());
+    frmRouteEmergency* faults = bar.RouteEmergencyWindow();
+    ASSERT_NE(faults, nullptr);
+    EXPECT_EQ(faults->windowTitle(), QStringLiteral("СПИСОК НЕИСПРАВНОСТЕЙ"));
+    EXPECT_EQ(faults->Label1()->text(), QStringLiteral("ПУСК МАРШРУТА №1 НЕВОЗМОЖЕН!"));
+    ASSERT_EQ(faults->lstEmerg()->count(), 1);
+    EXPECT_EQ(faults->lstEmerg()->item(0)->text(), QStringLiteral("Конвейер 4"));
+    EXPECT_EQ(faults->lstEmMsg()->count(), 1);
+    EXPECT_EQ(p.Failure(), QStringLiteral(" ПУСК НЕВОЗМОЖЕН! ЕСТЬ СРАБОТАННЫЕ ДАТЧИКИ! [11:12:13]"));
 }
 
 QString DemoDescription()
