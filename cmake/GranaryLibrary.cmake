@@ -49,8 +49,9 @@ function(granary_library name)
     target_link_libraries(granary_${name} PUBLIC ${ARG_DEPENDS} ${qt})
     # The plant libraries call each other in a ring several objects deep: a
     # program that first needs a command through a trip reaction needs the
-    # ring listed three times to reach the engine's part of it again.
-    set_property(TARGET granary_${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
+    # ring listed three times to reach the engine's part of it again; the
+    # route windows reach it one round later (a stop, a gate, its drive).
+    set_property(TARGET granary_${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
   else()
     # Headers only (the plant context and the cycle's shared state).
     add_library(granary_${name} INTERFACE ${sources})

@@ -11,6 +11,7 @@ struct RouteToolbarButton
 {
     bool Enabled = true;
     qint16 Value = 0;  // 0 raised, 1 pressed
+    bool Visible = true;
 };
 
 struct RouteWindowDisplay
@@ -23,6 +24,8 @@ struct RouteWindowDisplay
     RouteToolbarButton tbr1Unselect;
     // The route toolbar itself, shown while a route button holds it open.
     bool Toolbar1Visible = false;
+    RouteToolbarButton tbr1AddBranch;
+    RouteToolbarButton tbr1Rebuild;
     // Text7(0): the step countdown; Text8: the sequencer's current action.
     QString Text7;
     QString Text8;

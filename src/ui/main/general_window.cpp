@@ -16,6 +16,7 @@
 #include "ui/main/element_menus.h"
 #include "ui/main/keyboard_commands.h"
 #include "ui/main/mimic_picking.h"
+#include "ui/main/route_toolbar_ui.h"
 #include "ui/operator/gate_op_windows_ui.h"
 #include "ui/operator/trend_viewer_ui.h"
 #include "util/dialog_service.h"
@@ -95,6 +96,7 @@ frmGeneral1::frmGeneral1(const MimicElements& elements, ProgramEnd& programEnd, 
 frmGeneral1::~frmGeneral1()
 {
     // The panels and the menus' windows go before the menus whose slots they call.
+    delete routeToolbar_;
     panels_.reset();
     if (menus_)
         menus_->command = nullptr;
@@ -191,6 +193,8 @@ void frmGeneral1::AttachStation(Station& station)
     timerFlash_.start();
     timerReadfrequenc_.start();
     AttachViewers(station, plant);
+    routeToolbar_ = new RouteToolbarUi(plant, *picking_, menus_.get(), this);
+    addToolBar(Qt::TopToolBarArea, routeToolbar_);
 }
 
 void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)

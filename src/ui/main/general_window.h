@@ -22,6 +22,7 @@ class GateOpWindows;
 class ElementMenuCommands;
 class KeyboardCommands;
 class MimicPicking;
+class RouteToolbarUi;
 class ProgramEnd;
 struct PlantContext;
 class ViewerWindows;
@@ -55,6 +56,8 @@ public:
     // The archive, history, list and rule viewer windows.
     ViewerWindows* Viewers() const { return viewers_.get(); }
     ButtonPanels* Panels() const { return panels_.get(); }
+    // The route toolbar Toolbar1 and the route windows it opens.
+    RouteToolbarUi* RouteToolbar1() const { return routeToolbar_; }
     MimicScroll& ScrollShift() { return scrollShift_; }
     bool MainWindowMinimized() const { return mainWindowMinimized_; }
 
@@ -118,6 +121,7 @@ private:
     std::unique_ptr<ElementMenuCommands> menuCommands_;
     std::unique_ptr<KeyboardCommands> keyboard_;
     std::unique_ptr<ViewerWindows> viewers_;
+    RouteToolbarUi* routeToolbar_ = nullptr;
 };
 
 }  // namespace granary

@@ -1,0 +1,544 @@
+#include "routes/building/route_commands.h"
+
+#include "alarms/alarm_bells.h"
+#include "alarms/daily_log.h"
+#include "alarms/route_archive.h"
+#include "exchange/remote_report.h"
+#include "model/equip_index.h"
+#include "model/main_window_display.h"
+#include "model/settings.h"
+#include "model/tables.h"
+#include "plant/element_modes.h"
+#include "plant/plant_context.h"
+#include "routes/building/route_build_state.h"
+#include "routes/building/route_selection.h"
+#include "routes/sequencing/failure_messages.h"
+#include "routes/sequencing/route_blocking.h"
+#include "routes/sequencing/route_cycle.h"
+#include "routes/sequencing/route_drawing.h"
+#include "routes/sequencing/route_groups.h"
+#include "routes/sequencing/route_handover.h"
+#include "routes/sequencing/route_lists.h"
+#include "routes/sequencing/route_prepare.h"
+#include "routes/sequencing/route_release.h"
+#include "routes/sequencing/route_start.h"
+#include "routes/sequencing/route_stop.h"
+#include "routes/sequencing/start_signal.h"
+#include "util/vb_color.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace granary {
+
+namespace {
+
+const QString StartCommandText = QStringLiteral("КОМАНДА:ПУСК МАРШРУТА");
+const QString RestartCommandText = QStringLiteral("КОМАНДА:ПОВТОРНЫЙ ПУСК МАРШ");
+const QString PlannedStopText = QStringLiteral("КОМАНДА:ПЛАНОВАЯ ОСТАНОВКА МАРШ");
+const QString ImmediateStopText = QStringLiteral("КОМАНДА:НЕМЕДЛЕННАЯ ОСТАНОВКА МАРШР");
+const QString CropMismatchText = QStringLiteral("ПУСК НЕВОЗМОЖЕН,НЕСОВПАДЕНИЕ КУЛЬТУР");
+const QString SensorsTrippedText = QStringLiteral(" ПУСК НЕВОЗМОЖЕН! ЕСТЬ СРАБОТАННЫЕ ДАТЧИКИ! ");
+
+// The crops of the plant that names its crops by class.
+const char* const FixedCrops[] = { "Пшеница 2кл", "Пшеница 3кл", "Пшеница 4кл", "Пшеница 5кл", "Пшеница 6кл",
+    "Помольн.партия", "Ячмень", "Рожь", "Зерн.отходы1", "Зерн.отходы2", "Зерн.отходы3", "Мелкое зерно",
+    "Побочн продукт", "Кукуруза", "Овес", "Рапс", "Подсолнечник", "Рис" };
+
+RouteRecord* RouteAt(Tables& t, int route)
+{
+    if (route < 0 || route >= t.RouteCount || size_t(route) >= t.Routes.size())
+        return nullptr;
+    return &t.Routes[size_t(route)];
+}
+
+QString Padded(const QString& text)
+{
+    return text.leftJustified(32, QLatin1Char(' '), true);
+}
+
+void SetAt(std::vector<QString>& texts, int route, const QString& text)
+{
+    if (route >= 0 && size_t(route) < texts.size())
+        texts[size_t(route)] = text;
+}
+
+QString At(const std::vector<QString>& texts, int route)
+{
+    return route >= 0 && size_t(route) < texts.size() ? texts[size_t(route)] : QString();
+}
+
+// The element a list code stands for, or nullptr.
+const EquipRecord* EquipOf(const Tables& t, qint16 code)
+{
+    const int i = t.CodeIndex(code);
+    return IsEquipIndex(t, i) ? &t.Equip[size_t(i)] : nullptr;
+}
+
+// Name of a route end as the window shows it: a silo element by the silo
+// number typed for the route, any other element by its name.
+QString EndName(const EquipRecord* e, const QString& siloNumber, bool trimmed)
+{
+    if (!e)
+        return QString();
+    if (e->Mode == ElementMode::Silo)
+        return QStringLiteral("Силос ") + (trimmed ? siloNumber.trimmed() : siloNumber);
+    return trimmed ? e->Name.trimmed() : Padded(e->Name);
+}
+
+// The route's last element. The start order begins with it once the route
+// has been started; before that, and after a new variant was chosen, only
+// the equipment list is up to date, so the element is taken from there.
+qint16 LastCode(const RouteRecord& r)
+{
+    const int n = r.Equipment.ItemCount();
+    if (n > 0)
+        return r.Equipment.Items[size_t(n - 1)];
+    return r.StartOrder.ItemCount() > 0 ? r.StartOrder.Items[0] : qint16(0);
+}
+
+qint16 FirstCode(const RouteRecord& r)
+{
+    return r.Equipment.ItemCount() > 0 ? r.Equipment.Items[0] : qint16(0);
+}
+
+void FillCropList(PlantContext& plant, StartStopForm& form)
+{
+    const Settings& s = plant.settings;
+    form.CropList.clear();
+    if (s.Site.Id() == SiteId::Melkatorn) {
+        for (const char* crop : FixedCrops)
+            form.CropList << QString::fromUtf8(crop);
+        return;
+    }
+    if (!s.DefaultRouteCrop.trimmed().isEmpty()) {
+        form.CropText = s.DefaultRouteCrop.trimmed();
+        form.ComboEnabled = false;
+    }
+    if (s.Site.Id() == SiteId::Dorv2) {
+        form.CropText = QStringLiteral("Помольная партия");
+        form.ComboEnabled = false;
+    }
+    const CropTable& crops = plant.tables.Crops;
+    for (int k = 1; k < crops.CropCount && k < CropTableSize; ++k)
+        form.CropList << crops.CropNames[size_t(k)];
+}
+
+void Archive(PlantContext& plant, int route, const QString& command)
+{
+    ArchRouteCommand(
+        plant.tables, plant.settings, plant.clock, plant.routeCycle.OperatorName, qint16(route), command.trimmed());
+    WriteLogLine(plant, QStringLiteral(" "), 0);
+}
+
+void DisableSelection(RouteWindowDisplay& w)
+{
+    w.tbr1Select.Enabled = false;
+    w.tbr1Prepare.Enabled = false;
+    w.tbr1Unselect.Enabled = false;
+}
+
+void EnableSelection(RouteWindowDisplay& w)
+{
+    w.tbr1Select.Enabled = true;
+    w.tbr1Prepare.Enabled = true;
+    w.tbr1Unselect.Enabled = true;
+}
+
+StartStopResult ConfirmStart(PlantContext& plant, RouteCommandState& command, StartStopForm& form, int n)
+{
+    Tables& t = plant.tables;
+    RouteRecord* r = RouteAt(t, n - 1);
+    RouteWindowDisplay& w = plant.routeCycle.Window;
+    if (!r)
+        return StartStopResult::Unload;
+    if (r->Kind > 0) {
+        Archive(plant, n - 1, form.CommandText);
+        StartSequence(plant, n - 1);
+        w.tbr1Start.Value = 0;
+        return StartStopResult::Unload;
+    }
+    if (form.CropText.isEmpty()) {
+        command.RouteCommandDone = false;
+        return StartStopResult::StayOpen;
+    }
+    if (CheckRepairEquip(plant, n - 1) > 0) {
+        // The start is not made: its button must not stay pressed.
+        w.tbr1Start.Value = 0;
+        return StartStopResult::Unload;
+    }
+    if (plant.settings.CropControlEnabled && form.ChosenCrop != form.DestCrop) {
+        form.CropText.clear();
+        form.CropListIndex = -1;
+        command.RouteCommandDone = false;
+        ShowFailureMsg(plant, CropMismatchText);
+        return StartStopResult::StayOpen;
+    }
+    SetAt(t.RouteArchTexts2, n - 1, form.CropText);
+    SetAt(t.RouteCropName, n - 1, form.CropText);
+    if (n - 1 < MaxRouteCount)
+        command.RouteArchFlags[size_t(n - 1)] = form.DestCrop;
+    SetAt(t.RouteArchTexts1, n - 1, At(t.RouteArchTexts1, n - 1) + QLatin1Char('/') + form.CropText);
+
+    StartRouteWithSignal(plant, n - 1);
+    if (plant.routeCycle.StartSensorFault > 0) {
+        // A refused start is no command carried out: nothing is archived.
+        w.tbr1Start.Value = 0;
+        ShowFailureMsg(plant, SensorsTrippedText);
+        form.ComboVisible = false;
+        return StartStopResult::UnloadShowFaults;
+    }
+    Archive(plant, n - 1, form.CommandText);
+    BuildRouteGroups(plant, n);
+    if (plant.settings.Log_StartRoute && !plant.programFolder.isEmpty()) {
+        QDir().mkpath(plant.programFolder + QStringLiteral("/DATA"));
+        QFile debug(plant.programFolder + QStringLiteral("/DATA/debug.txt"));
+        if (debug.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            debug.close();
+    }
+    r->Acc = -1;
+    r->Status = 3;
+    DisableSelection(w);
+    return StartStopResult::Unload;
+}
+
+StartStopResult ConfirmPlannedStop(PlantContext& plant, StartStopForm& form, int n)
+{
+    RouteRecord* r = RouteAt(plant.tables, n - 1);
+    form.CommandText = PlannedStopText;
+    if (!r)
+        return StartStopResult::Unload;
+    if (r->Kind > 0) {
+        Archive(plant, n - 1, form.CommandText);
+        StopSequence(plant, n - 1);
+        return StartStopResult::Unload;
+    }
+    if (r->Status > 0)
+        StopRoutePlanned(plant, n - 1);
+    DisableSelection(plant.routeCycle.Window);
+    form.ComboVisible = false;
+    r->BegSylList = BlankText(32);
+    Archive(plant, n - 1, form.CommandText);
+    return StartStopResult::Unload;
+}
+
+StartStopResult ConfirmImmediateStop(PlantContext& plant, RouteCommandState& command, StartStopForm& form)
+{
+    const int n = command.RouteCommand - 2;
+    RouteRecord* r = RouteAt(plant.tables, n - 1);
+    if (!r)
+        return StartStopResult::Unload;
+    if (r->Kind > 0) {
+        if (command.Toolbar2RouteNum > 0) {
+            form.CommandText = ImmediateStopText;
+            Archive(plant, command.Toolbar2RouteNum - 1, form.CommandText);
+            EmergencyStopSequence(plant, n - 1);
+        }
+        return StartStopResult::Unload;
+    }
+    if (r->Status == 3) {
+        plant.routeCycle.RouteStartPending = 0;
+        StartSignalOff(plant);
+        AllBellsOff(plant);
+    }
+    // A step without an action: the sequencer stands still until the stop.
+    r->Phase = 11;
+    if (r->Status > 0)
+        StopRouteNow(plant, n - 1);
+    if (plant.remote.BarCode)
+        r->Status = 6;
+    r->BegSyl = 0;
+    r->EndSyl = 0;
+    r->BegSylList = BlankText(32);
+    form.ComboVisible = false;
+    return StartStopResult::Unload;
+}
+
+}  // namespace
+
+void StartStopLoad(PlantContext& plant, const RouteCommandState& command, StartStopForm& form, int curRouteNum)
+{
+    Tables& t = plant.tables;
+    const Settings& s = plant.settings;
+    form.ComboEnabled = !s.CropControlEnabled;
+    plant.routeCycle.StartBellOff = false;
+    form.LoadingFlag = 1;
+    form.YesBackColor = -1;
+    form.CropText.clear();
+    form.CropListIndex = -1;
+
+    const qint16 cmd = command.RouteCommand;
+    const int n = cmd >= 3 && cmd <= 26 ? cmd - 2 : curRouteNum;
+    const RouteRecord* r = RouteAt(t, n - 1);
+    QString first;
+    QString last;
+    if (r) {
+        const bool trimmed = cmd == 1 || cmd == 2;
+        first = EndName(EquipOf(t, FirstCode(*r)), r->NumBegTerminal, trimmed);
+        const EquipRecord* d = EquipOf(t, LastCode(*r));
+        last = EndName(d, r->NumEndTerminal, trimmed);
+        // The destination's own crop, a silo's as well: a crop left from an
+        // earlier opening of the window would check the start against
+        // another route's destination.
+        if (trimmed)
+            form.DestCrop = d ? d->CropIdx : qint16(0);
+    }
+    FillCropList(plant, form);
+    form.ComboVisible = true;
+    if (s.CropControlEnabled && form.DestCrop > 0 && form.DestCrop - 1 < form.CropList.size()) {
+        form.CropListIndex = form.DestCrop - 1;
+        form.CropText = form.CropList.at(form.CropListIndex);
+        form.ChosenCrop = form.DestCrop;
+    }
+    const QString number = QString::number(n);
+    form.labNumRout = QStringLiteral("МАРШРУТ ") + number;
+    if (cmd == 1) {
+        form.CommandText = StartCommandText;
+        if (r && (r->AccidEquip > 0 || r->AccidAspEquip > 0)) {
+            form.CropText = At(t.RouteArchTexts2, n - 1);
+            form.CommandText = RestartCommandText;
+        }
+        form.Label1 = form.CommandText + QStringLiteral("  ") + number + QLatin1Char(':');
+        form.lblTxtRoute = first + QStringLiteral("-->") + last;
+        const QString text = first + QStringLiteral("-->") + QStringLiteral("нория") + number + QStringLiteral("-->") + last;
+        SetAt(t.RouteArchTexts1, n - 1, text);
+        SetAt(t.RouteArchTexts, n - 1, text);
+    } else if (cmd == 2) {
+        form.Label1 = QStringLiteral("КОМАНДА:ПЛАНОВЫЙ СТОП МАРШ. ") + number + QLatin1Char(':');
+        form.lblTxtRoute = first + QStringLiteral("---->") + last;
+        form.CropText = At(t.RouteArchTexts2, n - 1);
+        form.ComboEnabled = false;
+    } else if (cmd >= 3 && cmd <= 26) {
+        form.YesBackColor = VbRgb(255, 200, 0);
+        form.Label1 = QStringLiteral("КОМАНДА:НЕМЕДЛЕННЫЙ СТОП МАРШ ") + number + QLatin1Char(':');
+        form.lblTxtRoute = first + QStringLiteral("---->") + last;
+        form.CropText = At(t.RouteArchTexts2, n - 1);
+        form.ComboEnabled = false;
+    }
+    form.LoadingFlag = 0;
+}
+
+void StartStopCropClick(StartStopForm& form, int listIndex)
+{
+    if (listIndex < 0 || listIndex >= form.CropList.size())
+        return;
+    form.CropListIndex = listIndex;
+    form.CropText = form.CropList.at(listIndex);
+    if (form.LoadingFlag == 0)
+        form.ChosenCrop = qint16(listIndex + 1);
+}
+
+void StartStopBellOff(PlantContext& plant, bool ticked)
+{
+    plant.routeCycle.StartBellOff = ticked;
+}
+
+StartStopResult StartStopYes(PlantContext& plant, RouteCommandState& command, StartStopForm& form, int curRouteNum)
+{
+    command.RouteCommandDone = true;
+    const qint16 cmd = command.RouteCommand;
+    if (cmd == 1)
+        return ConfirmStart(plant, command, form, curRouteNum);
+    if (cmd == 2)
+        return ConfirmPlannedStop(plant, form, curRouteNum);
+    if (cmd >= 3 && cmd <= 26)
+        return ConfirmImmediateStop(plant, command, form);
+    form.ComboVisible = false;
+    return StartStopResult::Unload;
+}
+
+void StartStopNo(PlantContext& plant, RouteCommandState& command)
+{
+    command.RouteCommandDone = false;
+    RouteWindowDisplay& w = plant.routeCycle.Window;
+    if (command.RouteCommand == 1)
+        w.tbr1Start.Value = 0;
+    else if (command.RouteCommand == 2)
+        w.tbr1Stop.Value = 0;
+}
+
+void StartStopUnload(PlantContext& plant, const RouteCommandState& command, const StartStopForm& form)
+{
+    RouteWindowDisplay& w = plant.routeCycle.Window;
+    if (form.CropText.isEmpty())
+        w.tbr1Start.Value = 0;
+    if (!command.RouteCommandDone) {
+        w.tbr1Start.Value = 0;
+        w.tbr1Stop.Value = 0;
+    }
+}
+
+void SendLoad(const RouteCommandState& command, qint16 mode, int curRouteNum, SendForm& form)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    const QString n = QString::number(curRouteNum);
+    form.YesVisible = true;
+    form.NoVisible = true;
+    form.ExitVisible = true;
+    switch (mode) {
+    case 0:
+        form.Label1 = QStringLiteral("Вы хотите перестроить маршрут № ") + n + QLatin1Char('!') + crlf
+            + QStringLiteral("Убедитесь,что подача продукта прекращена!") + crlf
+            + QStringLiteral("Производить перестройку?");
+        form.ExitVisible = false;
+        break;
+    case 1:
+        form.Label1 = QStringLiteral("Вы хотите использовать маршрут № ") + n + QLatin1Char('!') + crlf
+            + QStringLiteral("! Пересечение маршрутов!!") + crlf + QStringLiteral("Производить присоединение маршрута?");
+        form.ExitVisible = false;
+        break;
+    case 2:
+        form.Label1 = command.IntakeQuestion;
+        form.ExitVisible = false;
+        break;
+    case 3:
+        form.Label1 = QStringLiteral("Перемещение в силос  ") + command.IntakeSilo + QStringLiteral("  запрещено!")
+            + crlf + QStringLiteral("Обратитесь в ПТЛ для переоформления распоряжения!");
+        form.YesVisible = false;
+        form.NoVisible = false;
+        break;
+    case 4:
+        form.Label1 = QStringLiteral("Не было подтверждения завершения предыдущей выгрузки! ") + crlf
+            + QStringLiteral("Накладная не принимается!");
+        form.YesVisible = false;
+        form.NoVisible = false;
+        break;
+    case 5:
+        form.Label1 = QStringLiteral("Ошибка в штрих-коде подтверждения!") + crlf;
+        form.YesVisible = false;
+        form.NoVisible = false;
+        break;
+    case 6:
+        form.Label1 = QStringLiteral("Накладная не на ту площадку!") + crlf;
+        form.YesVisible = false;
+        form.NoVisible = false;
+        break;
+    case 7:
+        form.Label1 = QStringLiteral("Подтвердите завершение перемещения!") + crlf;
+        form.ExitVisible = false;
+        break;
+    default:
+        form.Label1.clear();
+        break;
+    }
+}
+
+bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, int curRouteNum)
+{
+    Tables& t = plant.tables;
+    RouteBuildState& b = plant.routeBuild;
+    RouteWindowDisplay& w = plant.routeCycle.Window;
+    if (mode == 0) {
+        const int n = curRouteNum;
+        RouteRecord* r = RouteAt(t, n - 1);
+        if (!r || r->Status < 4) {
+            w.tbr1Rebuild.Value = 0;
+            return false;
+        }
+        EnableSelection(w);
+        // The route toolbar gives up what the rebuilt route no longer holds
+        // when the new route is prepared.
+        r->JoinList1 = r->Equipment;
+        r->JoinList2 = r->SourceSilos;
+        DrawRoute(plant, n - 1, 1, 1, 1, RouteListSel::Equipment);
+        if (plant.settings.JointFeedMark != 0)
+            r->Rebuild = 1;
+        r->Status = 0;
+        r->Phase = 0;
+        r->Timer = 0;
+        r->Label = Padded(QStringLiteral("M") + QString::number(n) + QStringLiteral(":ОСТ."));
+        RouteLabelState& label = plant.mainWindow.RouteLabel(n);
+        label.BackColor = VbRgb(128, 128, 128);
+        label.ToolTipText = QStringLiteral("ВЫКЛ.");
+        label.Enabled = true;
+        r->FlagPanel = 0;
+        EnableSelection(w);
+        w.tbr1Stop.Value = 0;
+        UnmarkRouteSilos(plant, n - 1);
+        MarkRouteEquip(t, n - 1, -1, RouteListSel::Equipment);
+        MarkRouteEquip(t, n - 1, -1, RouteListSel::SourceSilos);
+        r->Selected = 0;
+        b.SelRouteEdit = 0;
+        b.RouteStartPoint = 0;
+        b.RouteEndPoint = 0;
+        b.PrevStartPoint = 0;
+        b.PrevEndPoint = 0;
+        UpdateVariantSelector(plant, 0);
+        if (plant.remote.BarCode)
+            r->Status = 6;
+        return true;
+    }
+    if (mode == 1) {
+        if (b.SelRouteNum >= 1) {
+            SelectRoute(plant, b.SelRouteNum - 1);
+            UpdateVariantSelector(plant, 0);
+        }
+        return true;
+    }
+    if (mode == 7) {
+        const int e = command.MoveEquipIndex;
+        if (IsEquipIndex(t, e)) {
+            // The confirmed move and its cleared request belong to the same
+            // element: the one the question was asked for.
+            t.EquipState[size_t(e)].Aux[3] = 1;
+            t.EquipState[size_t(e)].Aux[0] = 0;
+        }
+    }
+    return true;
+}
+
+void SendNo(PlantContext&, RouteCommandState& command, qint16 mode, int curRouteNum)
+{
+    // Only the rebuild and join questions are about the selection; the
+    // waybill, the intake messages and the move confirmation leave it alone.
+    if ((mode == 0 || mode == 1) && command.unselectRoute)
+        command.unselectRoute(curRouteNum);
+}
+
+void SendExit(PlantContext& plant, qint16 mode)
+{
+    if (mode == 0 || mode == 1) {
+        plant.routeBuild.RouteStartPoint = 0;
+        plant.routeBuild.RouteEndPoint = 0;
+    }
+}
+
+QString RoutePropertyCounts(const Tables& tables, int routeNumber)
+{
+    return QStringLiteral("блокировано ") + QString::number(CountRouteBlocked(tables, routeNumber - 1))
+        + QStringLiteral("\\деблокировано ") + QString::number(CountRouteDeblocked(tables, routeNumber - 1));
+}
+
+void SetRoutePropertyBlock(PlantContext& plant, int routeNumber, qint16 deblocked)
+{
+    RouteRecord* r = RouteAt(plant.tables, routeNumber - 1);
+    if (!r)
+        return;
+    SetRouteBlock(plant.tables, routeNumber - 1, quint8(deblocked));
+    r->Blocked = deblocked;
+}
+
+void SetRouteMenuBlock(PlantContext& plant, int route, qint16 deblocked)
+{
+    RouteRecord* r = RouteAt(plant.tables, route);
+    if (!r)
+        return;
+    if (r->Kind == 0) {
+        r->Blocked = deblocked;
+    } else if (r->Kind == 1) {
+        BlockSequence(plant, route, deblocked != 0);
+    }
+}
+
+void SetRouteMenuStopOnFailure(PlantContext& plant, int route, qint16 goOn)
+{
+    RouteRecord* r = RouteAt(plant.tables, route);
+    if (!r)
+        return;
+    if (r->Kind == 0)
+        r->ContinueOnFailure = goOn;
+    else if (r->Kind == 1)
+        plant.routeCycle.Seq(route).NoStopOnFailure = goOn;
+}
+
+}  // namespace granary

@@ -1,0 +1,120 @@
+#pragma once
+// The route windows of the main window as data: the start and stop
+// confirmation frmStartStop, the question window frmSend (rebuild of a
+// running route, joining of crossing routes, the truck intake's messages and
+// the end of a grain move) and the block window frmRouteProperty with the
+// route label menus. Each window's widget shows the form record and calls
+// these handlers; the toolbar buttons they press and release are the ones in
+// plant.routeCycle.Window.
+#include "model/routes.h"
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <array>
+#include <functional>
+
+namespace granary {
+
+struct PlantContext;
+struct Tables;
+
+// The values the route toolbar hands to its windows. The windows read them
+// when their buttons are pressed, not when they open.
+struct RouteCommandState
+{
+    // 1 start and 2 planned stop of route CurRouteNum; 3..26 immediate stop
+    // of route RouteCommand - 2; anything else only closes the window.
+    qint16 RouteCommand = 0;
+    // Set by "ДА" when the command was carried out; the unload releases the
+    // start and stop buttons when it is not.
+    bool RouteCommandDone = false;
+    // Workplace whose button was clicked last (the workplace toolbar sets it).
+    qint16 Toolbar2RouteNum = 0;
+    // Element whose end of a grain move frmSend confirms (mode 7).
+    qint16 MoveEquipIndex = 0;
+    // Crop number each route was last started with.
+    std::array<qint16, MaxRouteCount> RouteArchFlags {};
+    // The truck intake's texts for frmSend modes 2 and 3.
+    QString IntakeQuestion;
+    QString IntakeSilo;
+    // Cancels the selection of a route (the main window's UnselectRoute).
+    std::function<void(int routeNumber)> unselectRoute;
+};
+
+// --- frmStartStop " ПОДТВЕРДИТЕ ВЫПОЛНЕНИЕ" ---
+
+struct StartStopForm
+{
+    QString labNumRout;
+    QString Label1;
+    QString lblTxtRoute;
+    // Combo1: the crops offered, the one shown (-1 none) and its text.
+    QStringList CropList;
+    int CropListIndex = -1;
+    QString CropText;
+    bool ComboEnabled = true;
+    bool ComboVisible = false;
+    // Back colour of "ДА" (VB colour); -1 keeps the button's own.
+    qint32 YesBackColor = -1;
+    // Form variables, kept across openings of one window object.
+    QString CommandText;
+    qint16 DestCrop = 0;
+    qint16 ChosenCrop = 0;
+    qint16 LoadingFlag = 0;
+};
+
+enum class StartStopResult
+{
+    StayOpen,
+    Unload,
+    // Unload and show the fault list of the refused start.
+    UnloadShowFaults,
+};
+
+// Fills the window for the command in `command.RouteCommand` on route
+// `curRouteNum` (1-based).
+void StartStopLoad(PlantContext& plant, const RouteCommandState& command, StartStopForm& form, int curRouteNum);
+// A crop chosen in Combo1 (list index).
+void StartStopCropClick(StartStopForm& form, int listIndex);
+// "ОТКЛЮЧИТЬ ЗВОНОК" ticked or cleared.
+void StartStopBellOff(PlantContext& plant, bool ticked);
+// "ДА": carries the command out.
+StartStopResult StartStopYes(PlantContext& plant, RouteCommandState& command, StartStopForm& form, int curRouteNum);
+// "НЕТ": the command's button is released.
+void StartStopNo(PlantContext& plant, RouteCommandState& command);
+// The window closes (by its buttons, its title bar or the main window).
+void StartStopUnload(PlantContext& plant, const RouteCommandState& command, const StartStopForm& form);
+
+// --- frmSend ---
+
+struct SendForm
+{
+    QString Label1;
+    bool YesVisible = true;
+    bool NoVisible = true;
+    bool ExitVisible = true;
+};
+
+void SendLoad(const RouteCommandState& command, qint16 mode, int curRouteNum, SendForm& form);
+// "ДА" in mode `mode`; false when the window stays open (a refused rebuild).
+bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, int curRouteNum);
+// "НЕТ": the selection is cancelled only where the question was about it.
+void SendNo(PlantContext& plant, RouteCommandState& command, qint16 mode, int curRouteNum);
+// "ВЫХОД": modes 0 and 1 forget the chosen points.
+void SendExit(PlantContext& plant, qint16 mode);
+
+// --- frmRouteProperty and the route label menus ---
+
+// "блокировано <n>\деблокировано <m>" for route `routeNumber` (1-based).
+QString RoutePropertyCounts(const Tables& tables, int routeNumber);
+// The window's buttons: every element of the route and the route itself get
+// `deblocked` (0 interlocks in force, 1 released).
+void SetRoutePropertyBlock(PlantContext& plant, int routeNumber, qint16 deblocked);
+// mnuRouteBlock / mnuRouteDeBlock on route index `route`: a conveying route
+// keeps the flag itself, a mill route in its sequence; other kinds nothing.
+void SetRouteMenuBlock(PlantContext& plant, int route, qint16 deblocked);
+// mnuRouteStopAcc / mnuRouteNoStopAcc.
+void SetRouteMenuStopOnFailure(PlantContext& plant, int route, qint16 goOn);
+
+}  // namespace granary

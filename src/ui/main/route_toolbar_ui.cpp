@@ -1,0 +1,282 @@
+#include "ui/main/route_toolbar_ui.h"
+
+#include "model/main_window_display.h"
+#include "model/settings.h"
+#include "model/tables.h"
+#include "plant/plant_context.h"
+#include "routes/building/route_build_state.h"
+#include "routes/sequencing/route_cycle.h"
+#include "ui/main/element_menus.h"
+#include "ui/main/mimic_picking.h"
+#include "ui/operator/route_property_ui.h"
+#include "ui/operator/send_question_ui.h"
+#include "ui/operator/start_stop_ui.h"
+#include "util/vb_color.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace granary {
+
+namespace {
+
+constexpr int RefreshMs = 250;
+
+struct ButtonFace
+{
+    const char* key;
+    const char* text;
+    const char* toolTip;
+    bool latches;
+};
+
+// The toolbar's buttons in toolbar order; the ones that latch show a
+// command waiting for its end or its confirmation.
+const ButtonFace Faces[] = {
+    { "tbr1AddBranch", "ВЕТВЬ", "набор элементов маршрута", true },
+    { "tbr1Select", "ВЫБОР", "выбор маршрута", true },
+    { "tbr1Prepare", "ПОДГ.", "подготовка маршрута", true },
+    { "tbr1Unselect", "ОТМЕНА", "отмена выбранного маршрута", false },
+    { "tbr1Start", "ПУСК", "ПУСК", true },
+    { "tbr1Stop", "СТОП", "ПЛАНОВЫЙ СТОП", true },
+    { "tbr1Rebuild", "ПЕРЕСТР.", "ПЕРЕСТРОИТЬ МАРШРУТ", false },
+    { "tbr1Stop1", "ПРИОСТ.", "ПРИОСТАНОВИТЬ ПУСК", false },
+};
+
+}  // namespace
+
+RouteToolbarUi::RouteToolbarUi(PlantContext& plant, MimicPicking& picking, ElementMenus* menus, QWidget* owner)
+    : QToolBar(owner)
+    , plant_(plant)
+    , picking_(picking)
+    , toolbar_(plant, picking)
+    , text7_(new QLabel(this))
+    , text8_(new QLabel(this))
+{
+    setObjectName(QStringLiteral("Toolbar1"));
+    setWindowTitle(QStringLiteral("Toolbar1"));
+    setMovable(false);
+    for (const ButtonFace& face : Faces) {
+        auto* b = new QToolButton(this);
+        const QString key = QString::fromLatin1(face.key);
+        b->setObjectName(key);
+        b->setText(QString::fromUtf8(face.text));
+        b->setToolTip(QString::fromUtf8(face.toolTip));
+        b->setCheckable(face.latches);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        addWidget(b);
+        buttons_[key] = b;
+        connect(b, &QToolButton::clicked, this, [this, key](bool checked) { Click(key, checked); });
+    }
+    addSeparator();
+    // The route labels go in front of this one, once the project says how
+    // many routes there are.
+    labelsEnd_ = addSeparator();
+    text7_->setObjectName(QStringLiteral("Text7"));
+    text8_->setObjectName(QStringLiteral("Text8"));
+    text7_->setMinimumWidth(60);
+    addWidget(text7_);
+    addWidget(text8_);
+
+    RouteToolbarWindows& w = toolbar_.windows;
+    w.showStartStop = [this] { ShowStartStop(); };
+    w.unloadStartStop = [this] {
+        if (startStop_)
+            startStop_->close();
+    };
+    w.showSend = [this] { ShowSend(); };
+    w.showRouteProperty = [this] { ShowRouteProperty(); };
+    w.showRouteEmergency = [this] { ShowRouteEmergency(); };
+    w.unloadRouteEmergency = [this] { UnloadRouteEmergency(); };
+    if (!picking_.hooks.unloadRouteEmergency)
+        picking_.hooks.unloadRouteEmergency = [this] { UnloadRouteEmergency(); };
+    AttachRouteMenus(menus);
+
+    refresh_.setInterval(RefreshMs);
+    connect(&refresh_, &QTimer::timeout, this, &RouteToolbarUi::Refresh);
+    refresh_.start();
+    Refresh();
+}
+
+RouteToolbarUi::~RouteToolbarUi()
+{
+    refresh_.stop();
+    // The windows hold the toolbar's command state: they go first.
+    delete startStop_.data();
+    delete send_.data();
+    delete routeEmergency_.data();
+    delete routeProperty_.data();
+}
+
+QToolButton* RouteToolbarUi::Button(const QString& key) const
+{
+    const auto it = buttons_.find(key);
+    return it == buttons_.end() ? nullptr : it->second;
+}
+
+QLabel* RouteToolbarUi::lblRouteStat(int n) const
+{
+    return n >= 1 && size_t(n) <= routeLabels_.size() ? routeLabels_[size_t(n - 1)] : nullptr;
+}
+
+void RouteToolbarUi::Click(const QString& key, bool checked)
+{
+    RouteToolbarButton* model = toolbar_.Button(key);
+    QToolButton* b = Button(key);
+    if (!model || !b)
+        return;
+    model->Value = b->isCheckable() ? (checked ? 1 : 0) : 1;
+    toolbar_.Toolbar1_ButtonClick(key);
+    // A button that does not latch comes up again once its click is handled.
+    if (!b->isCheckable())
+        model->Value = 0;
+    Refresh();
+}
+
+void RouteToolbarUi::Refresh()
+{
+    for (const auto& [key, b] : buttons_) {
+        const RouteToolbarButton* model = toolbar_.Button(key);
+        if (!model)
+            continue;
+        const QSignalBlocker block(b);
+        if (b->isCheckable())
+            b->setChecked(model->Value != 0);
+        b->setEnabled(model->Enabled);
+        b->setVisible(model->Visible);
+    }
+    const Tables& t = plant_.tables;
+    const int routes = std::min<int>(t.RouteCount, MaxRouteCount);
+    while (int(routeLabels_.size()) < routes) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QStringLiteral("lblRouteStat%1").arg(routeLabels_.size() + 1));
+        label->setMargin(3);
+        insertWidget(labelsEnd_, label);
+        routeLabels_.push_back(label);
+    }
+    for (size_t k = 0; k < routeLabels_.size(); ++k) {
+        const int n = int(k) + 1;
+        QLabel* label = routeLabels_[k];
+        const RouteLabelState& state = plant_.mainWindow.RouteLabel(n);
+        QString text = k < t.Routes.size() ? t.Routes[k].Label.trimmed() : QString();
+        if (text.isEmpty())
+            text = QStringLiteral("M") + QString::number(n);
+        label->setText(text);
+        label->setToolTip(state.ToolTipText);
+        label->setEnabled(state.Enabled);
+        const QString style = QStringLiteral("background-color: %1;").arg(ToQColor(state.BackColor).name());
+        if (label->styleSheet() != style)
+            label->setStyleSheet(style);
+    }
+    const RouteWindowDisplay& w = plant_.routeCycle.Window;
+    text7_->setText(w.Text7);
+    text8_->setText(w.Text8);
+    // Route building asks whether to join a route whose equipment another
+    // route holds.
+    RouteBuildingDisplay& building = plant_.mainWindow.routeBuilding;
+    if (building.JoinQuestionPending) {
+        building.JoinQuestionPending = false;
+        ShowSend();
+    }
+}
+
+void RouteToolbarUi::ShowStartStop()
+{
+    // A window closed by its buttons waits for its deletion: a new one opens.
+    if (startStop_ && startStop_->isVisible()) {
+        startStop_->raise();
+        return;
+    }
+    startStop_ = new frmStartStop(
+        plant_, toolbar_.command, [this] { return toolbar_.CurRouteNum(); }, [this] { ShowRouteEmergency(); },
+        parentWidget());
+    startStop_->show();
+}
+
+void RouteToolbarUi::ShowSend()
+{
+    if (send_ && send_->isVisible()) {
+        send_->Form_Load();
+        send_->raise();
+        return;
+    }
+    send_ = new frmSend(
+        plant_, toolbar_.command, [this] { return plant_.routeBuild.IntakeCommand; },
+        [this] { return toolbar_.CurRouteNum(); }, parentWidget());
+    send_->show();
+}
+
+void RouteToolbarUi::ShowRouteProperty()
+{
+    if (routeProperty_)
+        routeProperty_->close();
+    routeProperty_ = new frmRouteProperty(plant_, toolbar_.CurRouteNum(), parentWidget());
+    routeProperty_->show();
+}
+
+void RouteToolbarUi::ShowRouteEmergency()
+{
+    if (routeEmergency_ && routeEmergency_->isVisible()) {
+        routeEmergency_->Form_Load();
+        routeEmergency_->raise();
+        return;
+    }
+    routeEmergency_ = new frmRouteEmergency(
+        plant_,
+        [this] {
+            picking_.route.shpSquareVisible[1] = false;
+            picking_.route.shpSquareVisible[2] = false;
+        },
+        parentWidget());
+    plant_.routeCycle.FaultWindowLoaded = true;
+    routeEmergency_->show();
+}
+
+void RouteToolbarUi::UnloadRouteEmergency()
+{
+    if (routeEmergency_)
+        routeEmergency_->close();
+}
+
+void RouteToolbarUi::AttachRouteMenus(ElementMenus* menus)
+{
+    if (!menus)
+        return;
+    QAction* block = menus->Item(QStringLiteral("mnuRouteBlock"));
+    QAction* deblock = menus->Item(QStringLiteral("mnuRouteDeBlock"));
+    QAction* stopAcc = menus->Item(QStringLiteral("mnuRouteStopAcc"));
+    QAction* noStopAcc = menus->Item(QStringLiteral("mnuRouteNoStopAcc"));
+    const auto mark = [](QAction* on, QAction* off) {
+        if (on)
+            on->setChecked(true);
+        if (off)
+            off->setChecked(false);
+    };
+    if (block)
+        connect(block, &QAction::triggered, this, [this, block, deblock, mark] {
+            mark(block, deblock);
+            SetRouteMenuBlock(plant_, picking_.state.MenuRoute, 0);
+        });
+    if (deblock)
+        connect(deblock, &QAction::triggered, this, [this, block, deblock, mark] {
+            mark(deblock, block);
+            SetRouteMenuBlock(plant_, picking_.state.MenuRoute, 1);
+        });
+    if (stopAcc)
+        connect(stopAcc, &QAction::triggered, this, [this, stopAcc, noStopAcc, mark] {
+            mark(stopAcc, noStopAcc);
+            SetRouteMenuStopOnFailure(plant_, picking_.state.MenuRoute, 0);
+        });
+    if (noStopAcc)
+        connect(noStopAcc, &QAction::triggered, this, [this, stopAcc, noStopAcc, mark] {
+            mark(noStopAcc, stopAcc);
+            SetRouteMenuStopOnFailure(plant_, picking_.state.MenuRoute, 1);
+        });
+    if (QAction* reset = menus->Item(QStringLiteral("mnuResRoute")))
+        connect(reset, &QAction::triggered, this, [this] { toolbar_.UnselectRoute(picking_.state.ResetRouteNum); });
+}
+
+}  // namespace granary

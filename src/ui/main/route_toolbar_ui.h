@@ -1,0 +1,76 @@
+#pragma once
+// The route toolbar Toolbar1 of the main window as Qt tool buttons, with the
+// route status labels "M<n>" and the sequencer's countdown and action texts.
+// It paints from plant.routeCycle.Window and the route labels, which the
+// sequencer changes on every tick, and hands each click to RouteToolbar. It
+// opens the route windows: frmStartStop, frmSend (rebuild, and the join
+// question route building raises), frmRouteProperty and frmRouteEmergency;
+// and it carries out the route label menus.
+#include "ui/main/route_toolbar_buttons.h"
+#include "ui/operator/route_property_ui.h"
+#include "ui/operator/send_question_ui.h"
+#include "ui/operator/start_stop_ui.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QToolBar>
+#include <map>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QToolButton;
+
+namespace granary {
+
+class ElementMenus;
+class MimicPicking;
+struct PlantContext;
+
+class RouteToolbarUi : public QToolBar
+{
+    Q_OBJECT
+public:
+    RouteToolbarUi(PlantContext& plant, MimicPicking& picking, ElementMenus* menus, QWidget* owner);
+    ~RouteToolbarUi() override;
+
+    RouteToolbar& Toolbar1() { return toolbar_; }
+    QToolButton* Button(const QString& key) const;
+    // Status label of route n (1-based), nullptr outside the routes.
+    QLabel* lblRouteStat(int n) const;
+    QLabel* Text7() const { return text7_; }
+    QLabel* Text8() const { return text8_; }
+
+    frmStartStop* StartStopWindow() const { return startStop_; }
+    frmSend* SendWindow() const { return send_; }
+    frmRouteProperty* RoutePropertyWindow() const { return routeProperty_; }
+    frmRouteEmergency* RouteEmergencyWindow() const { return routeEmergency_; }
+
+    // Paints the buttons and labels from the model; the refresh timer calls it.
+    void Refresh();
+
+private:
+    void Click(const QString& key, bool checked);
+    void ShowStartStop();
+    void ShowSend();
+    void ShowRouteProperty();
+    void ShowRouteEmergency();
+    void UnloadRouteEmergency();
+    void AttachRouteMenus(ElementMenus* menus);
+
+    PlantContext& plant_;
+    MimicPicking& picking_;
+    RouteToolbar toolbar_;
+    std::map<QString, QToolButton*> buttons_;
+    std::vector<QLabel*> routeLabels_;
+    QAction* labelsEnd_ = nullptr;
+    QLabel* text7_;
+    QLabel* text8_;
+    QTimer refresh_;
+    QPointer<frmStartStop> startStop_;
+    QPointer<frmSend> send_;
+    QPointer<frmRouteProperty> routeProperty_;
+    QPointer<frmRouteEmergency> routeEmergency_;
+};
+
+}  // namespace granary

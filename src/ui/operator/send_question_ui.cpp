@@ -1,0 +1,71 @@
+#include "ui/operator/send_question_ui.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace granary {
+
+frmSend::frmSend(PlantContext& plant, RouteCommandState& command, std::function<qint16()> mode,
+    std::function<int()> curRouteNum, QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint)
+    , plant_(plant)
+    , command_(command)
+    , mode_(std::move(mode))
+    , curRouteNum_(std::move(curRouteNum))
+    , label1_(new QLabel(this))
+    , cmdYes_(new QPushButton(QStringLiteral("ДА"), this))
+    , cmdNo_(new QPushButton(QStringLiteral("НЕТ"), this))
+    , cmdExit_(new QPushButton(QStringLiteral("ВЫХОД"), this))
+{
+    setObjectName(QStringLiteral("frmSend"));
+    setWindowTitle(QStringLiteral("ВНИМАНИЕ"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    label1_->setObjectName(QStringLiteral("Label1"));
+    cmdYes_->setObjectName(QStringLiteral("cmdYES"));
+    cmdNo_->setObjectName(QStringLiteral("cmdNO"));
+    cmdExit_->setObjectName(QStringLiteral("cmdExit"));
+    label1_->setAlignment(Qt::AlignCenter);
+    QFont bold = label1_->font();
+    bold.setBold(true);
+    label1_->setFont(bold);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdYes_);
+    buttons->addWidget(cmdNo_);
+    buttons->addWidget(cmdExit_);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label1_);
+    layout->addLayout(buttons);
+
+    const auto modeNow = [this] { return mode_ ? mode_() : qint16(0); };
+    const auto routeNow = [this] { return curRouteNum_ ? curRouteNum_() : 0; };
+    connect(cmdYes_, &QPushButton::clicked, this, [this, modeNow, routeNow] {
+        if (SendYes(plant_, command_, modeNow(), routeNow()))
+            close();
+    });
+    connect(cmdNo_, &QPushButton::clicked, this, [this, modeNow, routeNow] {
+        SendNo(plant_, command_, modeNow(), routeNow());
+        close();
+    });
+    connect(cmdExit_, &QPushButton::clicked, this, [this, modeNow] {
+        SendExit(plant_, modeNow());
+        close();
+    });
+    Form_Load();
+}
+
+void frmSend::Form_Load()
+{
+    SendForm form;
+    SendLoad(command_, mode_ ? mode_() : qint16(0), curRouteNum_ ? curRouteNum_() : 0, form);
+    label1_->setText(form.Label1);
+    cmdYes_->setVisible(form.YesVisible);
+    cmdNo_->setVisible(form.NoVisible);
+    cmdExit_->setVisible(form.ExitVisible);
+    adjustSize();
+}
+
+}  // namespace granary

@@ -1,0 +1,444 @@
+// The route toolbar of the main window: the checks of its buttons, and a
+// route of the demonstration elevator run by an operator from the real main
+// window with mouse clicks: points picked on the mimic, selected, prepared,
+// started and confirmed, stopped planned and stopped at once.
+#include "ui/main/route_toolbar_ui.h"
+
+#include "alarms/daily_log.h"
+#include "alarms/route_archive.h"
+#include "interlocks/start_permission.h"
+#include "mimic/mimic_selection.h"
+#include "model/equip_kinds.h"
+#include "plant/element_modes.h"
+#include "routes/sequencing/route_cycle.h"
+#include "routes/sequencing/route_step.h"
+#include "startup/input_password.h"
+#include "startup/project_description.h"
+#include "startup/station.h"
+#include "support/plant_fixture.h"
+#include "support/recording_program_end.h"
+#include "support/scripted_dialogs.h"
+#include "support/settable_clock.h"
+#include "support/temp_station.h"
+#include "ui/main/element_menus.h"
+#include "ui/main/general_window.h"
+#include "ui/main/mimic_picking.h"
+#include "ui/operator/start_stop_ui.h"
+#include "util/cp1251.h"
+#include "util/test_app.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace granary {
+namespace {
+
+constexpr int Belt = 7;
+constexpr int Silo = 18;
+
+// The toolbar's handler on a plant of its own, without widgets.
+struct ToolbarPlant
+{
+    ToolbarPlant()
+    {
+        test::TestApp();
+        plant.AddRoutes(8);
+        plant.clock.SetNow(QDateTime(QDate(2026, 12, 13), QTime(11, 12, 13)));
+        plant.AddItem(1, ElementMode::Machine, PictureKind::Bunker);
+        plant.AddItem(Belt, ElementMode::Machine, PictureKind::Conveyor);
+        plant.AddItem(Silo, ElementMode::Silo, PictureKind::Silo);
+        ctx = std::make_unique<PlantContext>(plant.Context());
+        menus = std::make_unique<ElementMenus>(*ctx, selection);
+        picking = std::make_unique<MimicPicking>(*ctx, selection, *menus, sensorsSuppressed);
+        toolbar = std::make_unique<RouteToolbar>(*ctx, *picking);
+        toolbar->windows.showStartStop = [this] { ++startStopShown; };
+        toolbar->windows.showSend = [this] { ++sendShown; };
+    }
+    // Presses a button and hands the click on, as the tool button does.
+    void Click(const char* key)
+    {
+        toolbar->Button(QString::fromLatin1(key))->Value = 1;
+        toolbar->Toolbar1_ButtonClick(QString::fromLatin1(key));
+    }
+    qint16 Value(const char* key) { return toolbar->Button(QString::fromLatin1(key))->Value; }
+    RouteRecord& Route(int n) { return plant.tables.Routes[size_t(n - 1)]; }
+    QString Failure() const { return ctx->mainWindow.FailureMsg; }
+
+    test::PlantFixture plant;
+    std::unique_ptr<PlantContext> ctx;
+    MimicSelection selection;
+    bool sensorsSuppressed = false;
+    std::unique_ptr<ElementMenus> menus;
+    std::unique_ptr<MimicPicking> picking;
+    std::unique_ptr<RouteToolbar> toolbar;
+    int startStopShown = 0;
+    int sendShown = 0;
+};
+
+TEST(RouteToolbar, StartChecksTheRouteNumberItsPreparationAndItsOwner)
+{
+    ToolbarPlant p;
+    // No route on the toolbar: the button comes up and nothing else happens.
+    p.Click("tbr1Start");
+    EXPECT_EQ(p.Value("tbr1Start"), 0);
+    EXPECT_TRUE(p.Failure().isEmpty());
+    EXPECT_EQ(p.startStopShown, 0);
+
+    p.ctx->routeCycle.CurRouteNum = 7;
+    p.Click("tbr1Start");
+    EXPECT_EQ(p.Failure(), QStringLiteral("Пуск невозможен!Маршрут7 не подготовлен![11:12:13]"));
+    EXPECT_EQ(p.Value("tbr1Start"), 0);
+
+    p.Route(7).Status = 2;
+    p.Route(7).RemoteSet = -1;
+    p.Click("tbr1Start");
+    EXPECT_EQ(p.Failure(), QStringLiteral("Пуск невозможен!Маршрут 7 управляется с другого рабочего места![11:12:13]"));
+    EXPECT_EQ(p.startStopShown, 0);
+
+    // A route whose last start failed starts again through the confirmation.
+    p.Route(7).RemoteSet = 0;
+    p.Route(7).Status = 3;
+    p.Route(7).AccidEquip = 9;
+    p.Click("tbr1Start");
+    EXPECT_EQ(p.startStopShown, 1);
+    EXPECT_EQ(p.toolbar->command.RouteCommand, 1);
+    EXPECT_FALSE(p.toolbar->command.RouteCommandDone);
+    EXPECT_EQ(p.Value("tbr1Start"), 1);
+    EXPECT_EQ(p.ctx->routeCycle.OperatorName, QStringLiteral("НЕЗАРЕГИСТРИРОВАННЫЙ ОПЕРАТОР"));
+}
+
+TEST(RouteToolbar, PrepareRefusesAnEmptyEndSiloAndCountsRoutesFromOne)
+{
+    ToolbarPlant p;
+    p.ctx->routeCycle.CurRouteNum = 1;
+    p.Click("tbr1Select");
+    EXPECT_TRUE(p.picking->route.tbr1Select);
+    EXPECT_EQ(p.picking->route.SelRouteNum, 1);
+    EXPECT_EQ(p.Route(1).Status, 1);
+
+    // Only the start point so far: refused without a message.
+    RouteRecord& r = p.Route(1);
+    r.BegSyl = 1;
+    p.Click("tbr1Prepare");
+    EXPECT_EQ(p.Value("tbr1Prepare"), 0);
+    EXPECT_TRUE(p.Failure().isEmpty());
+
+    r.EndSyl = Silo;
+    r.Selected = 1;
+    r.Equipment.Count = 3;
+    r.Equipment.Items = { 1, Belt, Silo };
+    p.Click("tbr1Prepare");
+    EXPECT_EQ(p.Failure(), QStringLiteral("Не набран номер конечного силоса![11:12:13]"));
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(p.Value("tbr1Select"), 1);
+    EXPECT_TRUE(p.picking->route.tbr1Select);
+    EXPECT_EQ(p.Value("tbr1Prepare"), 0);
+
+    r.NumEndTerminal = QStringLiteral("1").leftJustified(32);
+    p.Click("tbr1Prepare");
+    EXPECT_EQ(p.Value("tbr1Select"), 0);
+    EXPECT_EQ(p.Value("tbr1Prepare"), 1);
+    EXPECT_EQ(p.picking->route.SelRouteNum, 1);
+    EXPECT_EQ(p.plant.tables.EquipState[Belt].RouteState, 3);
+
+    // A running route is neither selected again nor stopped before it works.
+    r.Status = 3;
+    p.Click("tbr1Select");
+    EXPECT_EQ(p.Value("tbr1Select"), 0);
+    EXPECT_EQ(r.Status, 3);
+    p.Click("tbr1Stop");
+    p.Click("tbr1Rebuild");
+    EXPECT_EQ(p.Value("tbr1Stop"), 0);
+    EXPECT_EQ(p.startStopShown + p.sendShown, 0);
+    r.Status = 4;
+    p.Click("tbr1Rebuild");
+    EXPECT_EQ(p.sendShown, 1);
+    EXPECT_EQ(p.ctx->routeBuild.IntakeCommand, 0);
+}
+
+TEST(RouteToolbar, RebuildOpensTheBlockWindowAndARefusedStartItsFaultList)
+{
+    ToolbarPlant p;
+    p.plant.settings.RoutePropsOnRebuild = true;
+    p.ctx->routeCycle.CurRouteNum = 1;
+    RouteRecord& r = p.Route(1);
+    for (int e : { 2, 3, 4, 5, 6 })
+        p.plant.AddItem(e, ElementMode::Machine, PictureKind::Conveyor);
+    p.plant.tables.Equip[1].PointRole = 1;
+    p.plant.tables.Equip[Silo].PointRole = 2;
+    r.Equipment.Count = 7;
+    r.Equipment.Items = { 1, 2, 3, 4, 5, 6, Silo };
+    p.plant.tables.EquipState[3].Blocked = 1;
+    p.plant.tables.EquipState[5].Blocked = 1;
+    RouteToolbarUi bar(*p.ctx, *p.picking, p.menus.get(), nullptr);
+
+    QTest::mouseClick(bar.Button(QStringLiteral("tbr1Rebuild")), Qt::LeftButton);
+    frmRouteProperty* property = bar.RoutePropertyWindow();
+    ASSERT_NE(property, nullptr);
+    EXPECT_EQ(property->labBlock()->text(), QStringLiteral("блокировано 3\\деблокировано 2"));
+    EXPECT_EQ(property->cmdDeblockRoute()->text(), QStringLiteral("деблокировать маршрут №1"));
+    QTest::mouseClick(property->cmdDeblockRoute(), Qt::LeftButton);
+    EXPECT_EQ(r.Blocked, 1);
+    for (int e : { 2, 3, 4, 5, 6 })
+        EXPECT_EQ(p.plant.tables.EquipState[size_t(e)].Blocked, 1) << e;
+    EXPECT_FALSE(property->isVisible());
+
+    // A prepared route whose belt has a tripped sensor: the start is refused
+    // with the list of the faulty machines.
+    p.plant.tables.Sensors.Resize(p.plant.tables.EquipCount);
+    SensorRecord& s = *p.plant.tables.Sensors.At(4, 0);
+    s.Kind = 1;
+    s.Addr[0] = { 0, 2, 3, 4 };
+    s.Flags[0] = SensorFlag::NormLow;
+    p.plant.images.InputBits.Set(quint8(1), 1, 2, 3);
+    p.plant.tables.Equip[4].Name = QStringLiteral("Конвейер 4");
+    r.Status = 2;
+    QTest::mouseClick(bar.Button(QStringLiteral("tbr1Start")), Qt::LeftButton);
+    EXPECT_EQ(bar.StartStopWindow(), nullptr);
+    EXPECT_FALSE(bar.Button(QStringLiteral("tbr1Start"))->isChecked());
+    frmRouteEmergency* faults = bar.RouteEmergencyWindow();
+    ASSERT_NE(faults, nullptr);
+    EXPECT_EQ(faults->windowTitle(), QStringLiteral("СПИСОК НЕИСПРАВНОСТЕЙ"));
+    EXPECT_EQ(faults->Label1()->text(), QStringLiteral("ПУСК МАРШРУТА №1 НЕВОЗМОЖЕН!"));
+    ASSERT_EQ(faults->lstEmerg()->count(), 1);
+    EXPECT_EQ(faults->lstEmerg()->item(0)->text(), QStringLiteral("Конвейер 4"));
+    EXPECT_EQ(faults->lstEmMsg()->count(), 1);
+    EXPECT_EQ(p.Failure(), QStringLiteral(" ПУСК НЕВОЗМОЖЕН! ЕСТЬ СРАБОТАННЫЕ ДАТЧИКИ! [11:12:13]"));
+}
+
+QString DemoDescription()
+{
+    QString source = qEnvironmentVariable("GRANARY_SOURCE_DIR");
+    if (source.isEmpty())
+        source = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../../.."));
+    QFile file(source + QStringLiteral("/demo/elevator.txt"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+class DemoRouteOperation : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test::TestApp();
+        StationProject project;
+        QString error;
+        ASSERT_TRUE(ReadProjectDescription(DemoDescription(), project, &error)) << qPrintable(error);
+        ASSERT_TRUE(WriteStationFolder(folder.Path(), project, &error)) << qPrintable(error);
+        station = std::make_unique<Station>(folder.Path(), dialogs, clock, programEnd);
+        StartupWindows windows;
+        windows.loadMainWindow = [this] {
+            window = std::make_unique<frmGeneral1>(station->runtime.elements, programEnd);
+            window->AttachStation(*station);
+        };
+        windows.showMainWindow = [this] {
+            window->ShowStation(station->settings.MainWindowCaption);
+            window->show();
+        };
+        frmInputPassw login(*station, std::move(windows));
+        ASSERT_TRUE(login.Form_Load());
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_FALSE(station->settings.WorkMode);
+        plant = &station->runtime.engine.Context();
+        bar = window->RouteToolbar1();
+        ASSERT_NE(bar, nullptr);
+    }
+
+    void Tick()
+    {
+        clock.Advance(station->runtime.engine.Timer1Interval());
+        station->runtime.engine.Timer1_Timer();
+    }
+    void Press(const char* key)
+    {
+        bar->Refresh();
+        QToolButton* b = bar->Button(QString::fromLatin1(key));
+        ASSERT_NE(b, nullptr) << key;
+        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << key;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    void Pick(int index)
+    {
+        const QPoint at = station->runtime.elements.Element(index)->Pixels().center();
+        QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, at);
+    }
+    // What the workplace button of route n does before the route toolbar acts.
+    void OpenRoute(int n)
+    {
+        plant->routeCycle.RemoteRouteFlag = -1;
+        plant->routeCycle.CurRouteNum = qint16(n);
+    }
+    qint16 Run(int machine) const { return station->tables.EquipState[size_t(machine)].RunState; }
+    RouteRecord& Route(int n) { return station->tables.Routes[size_t(n - 1)]; }
+    QStringList ArchiveLines() const
+    {
+        QFile file(QDir(station->settings.ArchivePath).filePath(RouteArchiveName(clock.Now().date())));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = file.readAll();
+        QStringList lines;
+        for (qsizetype at = ArchiveRecordSize; at + ArchiveRecordSize <= bytes.size(); at += ArchiveRecordSize)
+            lines.append(FromCp1251(bytes.mid(at, ArchiveRecordSize)).trimmed());
+        return lines;
+    }
+    QString DailyLog() const
+    {
+        QFile file(QDir(station->settings.LogPath).filePath(DailyLogName(clock.Now().date())));
+        return file.open(QIODevice::ReadOnly) ? FromCp1251(file.readAll()) : QString();
+    }
+    // Composes route n from its two points, types the end silo's number as
+    // the silo box does and prepares it.
+    void ComposeAndPrepare(int n, int start, int end, const QString& endSilo)
+    {
+        OpenRoute(n);
+        Press("tbr1Select");
+        ASSERT_TRUE(window->Picking()->route.tbr1Select);
+        Pick(start);
+        Pick(end);
+        RouteRecord& r = Route(n);
+        ASSERT_EQ(r.Selected, 1) << qPrintable(plant->mainWindow.FailureMsg);
+        ASSERT_EQ(r.BegSyl, start);
+        ASSERT_EQ(r.EndSyl, end);
+        r.NumEndTerminal = endSilo.leftJustified(32);
+        Press("tbr1Prepare");
+        ASSERT_EQ(r.PrepareDelay, n) << qPrintable(plant->mainWindow.FailureMsg);
+        EXPECT_TRUE(bar->Button(QStringLiteral("tbr1Prepare"))->isChecked());
+        for (int k = 0; k < 600 && r.PrepareDelay > 0; ++k)
+            Tick();
+        ASSERT_EQ(r.Status, 2) << qPrintable(r.Label);
+        bar->Refresh();
+        ASSERT_NE(bar->lblRouteStat(n), nullptr);
+        EXPECT_EQ(bar->lblRouteStat(n)->text(), QStringLiteral("M%1:ГОТОВ").arg(n));
+        EXPECT_FALSE(bar->Button(QStringLiteral("tbr1Prepare"))->isChecked());
+    }
+    // Presses start and answers the confirmation with a crop.
+    void StartConfirmed(int n, bool savePictures)
+    {
+        Press("tbr1Start");
+        frmStartStop* confirm = bar->StartStopWindow();
+        ASSERT_NE(confirm, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
+        EXPECT_EQ(confirm->windowTitle(), QStringLiteral(" ПОДТВЕРДИТЕ ВЫПОЛНЕНИЕ"));
+        EXPECT_EQ(confirm->Label1()->text(), QStringLiteral("КОМАНДА:ПУСК МАРШРУТА  %1:").arg(n));
+        QComboBox* crop = confirm->Combo1();
+        ASSERT_TRUE(crop->isEnabled());
+        crop->setCurrentIndex(1);
+        Q_EMIT crop->activated(1);
+        EXPECT_TRUE(bar->Button(QStringLiteral("tbr1Start"))->isChecked());
+        if (savePictures) {
+            const QString dir = QCoreApplication::applicationDirPath();
+            EXPECT_TRUE(bar->grab().save(dir + QStringLiteral("/Toolbar1.png")));
+            EXPECT_TRUE(confirm->grab().save(dir + QStringLiteral("/frmStartStop.png")));
+        }
+        QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->StartStopWindow() == nullptr, 2000);
+        EXPECT_EQ(Route(n).Status, 3);
+        bar->Refresh();
+        EXPECT_FALSE(bar->Button(QStringLiteral("tbr1Select"))->isEnabled());
+    }
+
+    test::TempStation folder;
+    test::ScriptedDialogService dialogs;
+    test::SettableClock clock { QDateTime(QDate(2026, 12, 13), QTime(9, 0, 0)) };
+    test::RecordingProgramEnd programEnd;
+    std::unique_ptr<Station> station;
+    std::unique_ptr<frmGeneral1> window;
+    PlantContext* plant = nullptr;
+    RouteToolbarUi* bar = nullptr;
+};
+
+TEST_F(DemoRouteOperation, AnOperatorRunsAndStopsRoutesFromTheMainWindow)
+{
+    // Route 1: from the intake pit to silo 1.
+    ComposeAndPrepare(1, 1, Silo, QStringLiteral("1"));
+    ASSERT_FALSE(HasFatalFailure());
+    StartConfirmed(1, true);
+    ASSERT_FALSE(HasFatalFailure());
+    RouteRecord& r = Route(1);
+    QList<int> started;
+    for (int k = 0; k < 2000 && r.Status != 4; ++k) {
+        Tick();
+        for (const int machine : { 2, 3, 7, 8 })
+            if (Run(machine) == 3 && !started.contains(machine))
+                started.append(machine);
+    }
+    ASSERT_EQ(r.Status, 4) << qPrintable(r.Label) << qPrintable(plant->mainWindow.FailureMsg);
+    // Against the flow: elevator 2, conveyor 2, elevator 1, conveyor 1.
+    EXPECT_EQ(started, (QList<int> { 8, 7, 3, 2 }));
+    bar->Refresh();
+    EXPECT_TRUE(bar->lblRouteStat(1)->text().startsWith(QStringLiteral("M1:РАБОТА/"))) << qPrintable(bar->lblRouteStat(1)->text());
+    EXPECT_FALSE(bar->Button(QStringLiteral("tbr1Start"))->isChecked());
+    EXPECT_EQ(station->tables.RouteArchTexts2[0], QStringLiteral("Пшеница 3 класс"));
+
+    // The planned stop, confirmed: the machines stop with the flow.
+    Press("tbr1Stop");
+    frmStartStop* confirm = bar->StartStopWindow();
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->Label1()->text(), QStringLiteral("КОМАНДА:ПЛАНОВЫЙ СТОП МАРШ. 1:"));
+    EXPECT_EQ(confirm->lblTxtRoute()->text(), QStringLiteral("Завальная яма---->Силос 1"));
+    QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
+    EXPECT_EQ(r.Label.trimmed(), QStringLiteral("M1:СТОП(ТР)"));
+    QList<int> stopped;
+    for (int k = 0; k < 3000 && !(r.Phase == RoutePhase::Idle && r.Timer == 0); ++k) {
+        Tick();
+        for (const int machine : { 2, 3, 7, 8 })
+            if (Run(machine) == 0 && !stopped.contains(machine))
+                stopped.append(machine);
+    }
+    EXPECT_EQ(stopped, (QList<int> { 2, 3, 7, 8 }));
+    EXPECT_EQ(r.Status, 0);
+    bar->Refresh();
+    EXPECT_EQ(bar->lblRouteStat(1)->text(), QStringLiteral("M1:ОСТ."));
+
+    // Route 2 to silo 7, started and stopped at once (the workplace toolbar
+    // asks for the immediate stop of route n as command n + 2).
+    ComposeAndPrepare(2, 1, 24, QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    StartConfirmed(2, false);
+    ASSERT_FALSE(HasFatalFailure());
+    RouteRecord& r2 = Route(2);
+    for (int k = 0; k < 2000 && Run(8) != 3; ++k)
+        Tick();
+    ASSERT_EQ(Run(8), 3);
+    bar->Toolbar1().command.RouteCommand = 4;
+    bar->Toolbar1().windows.showStartStop();
+    confirm = bar->StartStopWindow();
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->Label1()->text(), QStringLiteral("КОМАНДА:НЕМЕДЛЕННЫЙ СТОП МАРШ 2:"));
+    QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
+    EXPECT_EQ(r2.Label.trimmed(), QStringLiteral("M2:СТОП"));
+    for (int k = 0; k < 100; ++k)
+        Tick();
+    for (const int machine : { 2, 3, 7, 8, 35 })
+        EXPECT_EQ(Run(machine), 0) << machine;
+
+    const QStringList archive = ArchiveLines();
+    const auto has = [&](const QString& head) {
+        return std::any_of(archive.begin(), archive.end(), [&](const QString& line) { return line.startsWith(head); });
+    };
+    EXPECT_TRUE(has(QStringLiteral("КОМАНДА:ПУСК МАРШРУТА1:/09:"))) << qPrintable(archive.join('\n'));
+    EXPECT_TRUE(has(QStringLiteral("ЗАПУЩЕН МАРШРУТ1:"))) << qPrintable(archive.join('\n'));
+    EXPECT_TRUE(has(QStringLiteral("КОМАНДА:ПЛАНОВАЯ ОСТАНОВКА МАРШ1:"))) << qPrintable(archive.join('\n'));
+    EXPECT_TRUE(has(QStringLiteral("ОСТАНОВЛЕН М1:/"))) << qPrintable(archive.join('\n'));
+    EXPECT_TRUE(has(QStringLiteral("КОМАНДА:ПУСК МАРШРУТА2:/"))) << qPrintable(archive.join('\n'));
+    EXPECT_TRUE(has(QStringLiteral("СТОП(НЕМЕДЛЕННЫЙ):/"))) << qPrintable(archive.join('\n'));
+    const QString log = DailyLog();
+    EXPECT_TRUE(log.contains(QStringLiteral(">>>>>>КОМАНДА:ПУСК МАРШРУТА1:"))) << qPrintable(log);
+    EXPECT_TRUE(log.contains(QStringLiteral(">>>>>>КОМАНДА:ПЛАНОВАЯ ОСТАНОВКА МАРШ1:"))) << qPrintable(log);
+    EXPECT_TRUE(dialogs.Texts().isEmpty()) << qPrintable(dialogs.Texts().join('\n'));
+}
+
+}  // namespace
+}  // namespace granary
