@@ -27,6 +27,13 @@ struct RouteWindowDisplay
     // Element whose square selection mark shpSquare is shown, 0 = none.
     qint16 SquareMarkedEquip = 0;
     bool shpSquareVisible = false;
+    // Set by the workplace toolbar: Toolbar1 is shown while a workplace holds
+    // the selection; a mill route hides the composing buttons (tbr1Select,
+    // tbr1Prepare, tbr1Unselect, tbr1Rebuild), a conveying route shows them
+    // and tbr1Stop1.
+    bool Toolbar1Visible = false;
+    bool ComposeButtonsVisible = true;
+    bool tbr1Stop1Visible = true;
 };
 
 }  // namespace granary

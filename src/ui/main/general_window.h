@@ -26,6 +26,8 @@ class ProgramEnd;
 struct PlantContext;
 class ViewerWindows;
 class Station;
+class Toolbar2;
+class RouteSpinners;
 
 class frmGeneral1 : public QMainWindow
 {
@@ -56,6 +58,9 @@ public:
     ViewerWindows* Viewers() const { return viewers_.get(); }
     ButtonPanels* Panels() const { return panels_.get(); }
     MimicScroll& ScrollShift() { return scrollShift_; }
+    // The workplace toolbar and the route and set-value spinners.
+    Toolbar2* WorkplaceToolbar() const { return toolbar2_; }
+    RouteSpinners* Spinners() const { return spinners_; }
     bool MainWindowMinimized() const { return mainWindowMinimized_; }
 
     QToolButton* comRightScr() const { return comRightScr_; }
@@ -88,6 +93,7 @@ protected:
 
 private:
     void AttachViewers(Station& station, PlantContext& plant);
+    void AttachWorkplace(Station& station, PlantContext& plant);
     void AfterScrollButton(QWidget* firstFocus, QWidget* secondFocus);
     void PlaceScrollButtons();
 
@@ -118,6 +124,8 @@ private:
     std::unique_ptr<ElementMenuCommands> menuCommands_;
     std::unique_ptr<KeyboardCommands> keyboard_;
     std::unique_ptr<ViewerWindows> viewers_;
+    Toolbar2* toolbar2_ = nullptr;
+    RouteSpinners* spinners_ = nullptr;
 };
 
 }  // namespace granary
