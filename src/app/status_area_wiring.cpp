@@ -6,6 +6,7 @@
 #include "ui/main/route_spinners.h"
 #include "ui/main/route_status_labels.h"
 #include "ui/main/status_area.h"
+#include "ui/main/workplace_toolbar.h"
 #include "ui/operator/variant_editor_ui.h"
 #include "ui/operator/passw_window.h"
 #include "util/twips.h"
@@ -50,6 +51,7 @@ void InstallStatusArea(QWidget& mainWindow, Station& station, std::function<QStr
             station.runtime.engine.Context(), *general->Picking(), *area, *general->picClient(), area);
         labels->ArrangeRouteStatusLabels(StatusArea::TwipsRect(area->lblNetStatus()));
     }
+    PlaceFormOnScreen(mainWindow, 0.4, 0.4);
     auto editor = std::make_shared<QPointer<frmEditRoute>>();
     QObject::connect(area->cmdEdit(), &QPushButton::clicked, area, [area, &station, editor] {
         if (!*editor) {
