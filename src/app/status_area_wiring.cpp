@@ -2,7 +2,12 @@
 
 #include "alarms/alarm_bells.h"
 #include "startup/station.h"
+#include "ui/main/general_window.h"
+#include "ui/main/route_spinners.h"
+#include "ui/main/route_status_labels.h"
 #include "ui/main/status_area.h"
+#include "ui/main/workplace_toolbar.h"
+#include "ui/operator/variant_editor_ui.h"
 #include "ui/operator/passw_window.h"
 #include "util/twips.h"
 
@@ -35,6 +40,26 @@ void InstallStatusArea(QWidget& mainWindow, Station& station, std::function<QStr
 
     QObject::connect(area, &StatusArea::cmbCodeBell_Click, area, [&station](int zone) {
         SendBellCode(station.runtime.engine.Context(), zone);
+    });
+    // The variant spinner of the route being composed sits in fraVar; the
+    // route-editor button opens the variant editor, one window at a time.
+    if (auto* general = qobject_cast<frmGeneral1*>(&mainWindow)) {
+        if (general->Spinners())
+            general->Spinners()->AttachVariantFrame(*area->fraVar());
+        // The route status row follows the layout of the area.
+        auto* labels = new RouteStatusLabels(
+            station.runtime.engine.Context(), *general->Picking(), *area, *general->picClient(), area);
+        labels->ArrangeRouteStatusLabels(StatusArea::TwipsRect(area->lblNetStatus()));
+    }
+    PlaceFormOnScreen(mainWindow, 0.4, 0.4);
+    auto editor = std::make_shared<QPointer<frmEditRoute>>();
+    QObject::connect(area->cmdEdit(), &QPushButton::clicked, area, [area, &station, editor] {
+        if (!*editor) {
+            *editor = new frmEditRoute(station.runtime.engine.Context(), area->window());
+            (*editor)->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        (*editor)->show();
+        (*editor)->raise();
     });
     auto window = std::make_shared<QPointer<frmPassw>>();
     QObject::connect(area, &StatusArea::cmdRegistr_Click, area, [area, &station, findUserPassword, window] {

@@ -68,6 +68,9 @@ struct ElementDisplayRecord
     // box and their colour (VB colour); empty for none.
     std::vector<QPoint> FillPolygon;
     qint32 FillColor = 0;
+    // Back colour (VB colour, -1 = as BackColor) of a pulse panel's value box
+    // alone: grey while its set value is changed and not yet sent.
+    qint32 TextBackColor = -1;
     friend bool operator==(const ElementDisplayRecord&, const ElementDisplayRecord&) = default;
 };
 

@@ -5,6 +5,9 @@
 #include "util/file_lookup.h"
 #include "util/atomic_file.h"
 
+#include "model/equip_record.h"
+
+#include <QFile>
 #include <QFileInfo>
 
 namespace granary {
@@ -62,6 +65,73 @@ void LoadCrops(const FolderSettings& folders, CropTable& crops)
         crops.CropNames[static_cast<size_t>(k)] = hasCode ? parts.at(0) : QString();
         crops.CropCodes[static_cast<size_t>(k)] = hasCode ? parts.at(1) : QString();
     }
+}
+
+CropAddResult AddCrop(const FolderSettings& folders, CropTable& crops, const QString& name, const QString& shortName)
+{
+    CropAddResult result;
+    if (name.isEmpty())
+        return result;
+    const QString code = shortName.isEmpty() ? name : shortName;
+    auto unsafe = [](const QString& text) {
+        return text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    };
+    // A ";" would split the line into other fields; a line break would add a crop.
+    if (unsafe(name) || unsafe(code)) {
+        result.Refusal = QStringLiteral("НЕДОПУСТИМЫЙ СИМВОЛ \";\" В НАЗВАНИИ КУЛЬТУРЫ!");
+        return result;
+    }
+    if (crops.CropCount < 0 || crops.CropCount >= CropTableSize) {
+        result.Refusal = QStringLiteral("СПИСОК КУЛЬТУР ЗАПОЛНЕН! НЕ БОЛЕЕ %1 КУЛЬТУР.").arg(CropTableSize);
+        return result;
+    }
+    const QString path = FindFileCaseInsensitive(folders.DataPath + QStringLiteral("culture.txt"));
+    QByteArray bytes;
+    QFile file(path);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            result.Refusal = QStringLiteral("ОШИБКА ЗАПИСИ ФАЙЛА ") + path;
+            return result;
+        }
+        bytes = file.readAll();
+        file.close();
+        if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+            bytes += "\r\n";
+    }
+    bytes += ToCp1251(name + QLatin1Char(';') + code) + "\r\n";
+    if (!ReplaceFileAtomically(path, bytes)) {
+        result.Refusal = QStringLiteral("ОШИБКА ЗАПИСИ ФАЙЛА ") + path;
+        return result;
+    }
+    crops.CropNames[size_t(crops.CropCount)] = name;
+    crops.CropCodes[size_t(crops.CropCount)] = code;
+    ++crops.CropCount;
+    result.Added = true;
+    return result;
+}
+
+bool SaveCropControl(const QString& planPath, bool enabled)
+{
+    QFile file(FindFileCaseInsensitive(planPath));
+    if (!file.exists() || !file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray record = file.read(PlanRecordSize);
+    if (record.size() != PlanRecordSize)
+        return false;
+    PlanHeaderRecord header = UnpackPlanHeader(record);
+    header.CropControl = enabled ? 1 : 0;
+    // Record 1 is rewritten in place as a whole; the slots behind it stay.
+    return file.seek(0) && file.write(PackPlanHeader(header)) == PlanRecordSize && file.flush();
+}
+
+void ReadCropControl(const QString& planPath, Settings& settings)
+{
+    QFile file(FindFileCaseInsensitive(planPath));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray record = file.read(PlanRecordSize);
+    if (record.size() == PlanRecordSize && UnpackPlanHeader(record).CropControl == 1)
+        settings.CropControlEnabled = true;
 }
 
 }  // namespace granary

@@ -260,6 +260,8 @@ bool frmProcPolling::LoadPlant()
     Settings& set = s.settings;
     StationRuntime& rt = s.runtime;
     InitBinBlocksPath(set.ProjectBase, rt.binBlocks);
+    // The route editor's crop check switch lives in the plan header.
+    ReadCropControl(set.ProjectBase + QStringLiteral(".pln11"), set);
     const PlantModelLoad plan = LoadPictures(set.ProjectBase + QStringLiteral(".pln11"), s.tables, set,
         s.ProgramFolder(), rt.elements, s.dialogs, [this](const QString& line) { Log(line); });
     if (plan.Completed && splash.unload)

@@ -22,8 +22,6 @@ struct RouteWindowDisplay
     RouteToolbarButton tbr1Select;
     RouteToolbarButton tbr1Prepare;
     RouteToolbarButton tbr1Unselect;
-    // The route toolbar itself, shown while a route button holds it open.
-    bool Toolbar1Visible = false;
     RouteToolbarButton tbr1AddBranch;
     RouteToolbarButton tbr1Rebuild;
     // Text7(0): the step countdown; Text8: the sequencer's current action.
@@ -32,6 +30,13 @@ struct RouteWindowDisplay
     // Element whose square selection mark shpSquare is shown, 0 = none.
     qint16 SquareMarkedEquip = 0;
     bool shpSquareVisible = false;
+    // Set by the workplace toolbar: Toolbar1 is shown while a workplace holds
+    // the selection; a mill route hides the composing buttons (tbr1Select,
+    // tbr1Prepare, tbr1Unselect, tbr1Rebuild), a conveying route shows them
+    // and tbr1Stop1.
+    bool Toolbar1Visible = false;
+    bool ComposeButtonsVisible = true;
+    bool tbr1Stop1Visible = true;
 };
 
 }  // namespace granary

@@ -17,6 +17,8 @@
 #include "ui/main/keyboard_commands.h"
 #include "ui/main/mimic_picking.h"
 #include "ui/main/route_toolbar_ui.h"
+#include "ui/main/route_spinners.h"
+#include "ui/main/workplace_toolbar.h"
 #include "ui/operator/gate_op_windows_ui.h"
 #include "ui/operator/trend_viewer_ui.h"
 #include "util/dialog_service.h"
@@ -37,6 +39,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QToolBar>
 
 namespace granary {
 
@@ -195,6 +198,23 @@ void frmGeneral1::AttachStation(Station& station)
     AttachViewers(station, plant);
     routeToolbar_ = new RouteToolbarUi(plant, *picking_, menus_.get(), this);
     addToolBar(Qt::TopToolBarArea, routeToolbar_);
+    AttachWorkplace(station, plant);
+}
+
+void frmGeneral1::AttachWorkplace(Station& station, PlantContext& plant)
+{
+    auto* bar = addToolBar(QStringLiteral("Toolbar2"));
+    bar->setObjectName(QStringLiteral("Toolbar2Bar"));
+    bar->setMovable(false);
+    toolbar2_ = new Toolbar2(plant, *picking_, bar);
+    bar->addWidget(toolbar2_);
+    bar->setVisible(station.runtime.mainControls.filterMenus.Toolbar2Visible);
+    WorkplaceHooks& w = toolbar2_->Logic().hooks;
+    w.unloadRouteEmergency = [this] {
+        if (picking_->hooks.unloadRouteEmergency)
+            picking_->hooks.unloadRouteEmergency();
+    };
+    spinners_ = new RouteSpinners(plant, *picking_, *canvas_, elements_, this);
 }
 
 void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
@@ -267,6 +287,14 @@ void frmGeneral1::ShowStation(const QString& caption)
     else
         canvas_->FitToElements();
     SetScrollRanges();
+    // The toolbar file and the plan are read by now.
+    if (toolbar2_) {
+        toolbar2_->LoadButtons();
+        if (auto* bar = qobject_cast<QToolBar*>(toolbar2_->parentWidget()))
+            bar->setVisible(station_->runtime.mainControls.filterMenus.Toolbar2Visible);
+    }
+    if (spinners_)
+        spinners_->Load();
 }
 
 void frmGeneral1::m_cScroll_Change(int bar)

@@ -27,6 +27,8 @@ class ProgramEnd;
 struct PlantContext;
 class ViewerWindows;
 class Station;
+class Toolbar2;
+class RouteSpinners;
 
 class frmGeneral1 : public QMainWindow
 {
@@ -59,6 +61,9 @@ public:
     // The route toolbar Toolbar1 and the route windows it opens.
     RouteToolbarUi* RouteToolbar1() const { return routeToolbar_; }
     MimicScroll& ScrollShift() { return scrollShift_; }
+    // The workplace toolbar and the route and set-value spinners.
+    Toolbar2* WorkplaceToolbar() const { return toolbar2_; }
+    RouteSpinners* Spinners() const { return spinners_; }
     bool MainWindowMinimized() const { return mainWindowMinimized_; }
 
     QToolButton* comRightScr() const { return comRightScr_; }
@@ -91,6 +96,7 @@ protected:
 
 private:
     void AttachViewers(Station& station, PlantContext& plant);
+    void AttachWorkplace(Station& station, PlantContext& plant);
     void AfterScrollButton(QWidget* firstFocus, QWidget* secondFocus);
     void PlaceScrollButtons();
 
@@ -122,6 +128,8 @@ private:
     std::unique_ptr<KeyboardCommands> keyboard_;
     std::unique_ptr<ViewerWindows> viewers_;
     RouteToolbarUi* routeToolbar_ = nullptr;
+    Toolbar2* toolbar2_ = nullptr;
+    RouteSpinners* spinners_ = nullptr;
 };
 
 }  // namespace granary

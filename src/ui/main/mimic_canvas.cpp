@@ -531,6 +531,8 @@ void MimicCanvas::PaintElement(QPainter& p, int index, const MimicElementRecord&
                 break;
             case MimicPartRole::Text:
                 fill = Color(ownColour ? -1 : back, part.BackColor, Qt::white);
+                if (d && d->TextBackColor >= 0)
+                    fill = ToQColor(d->TextBackColor);
                 break;
             case MimicPartRole::Button:
                 fill = Color(back, part.BackColor, ButtonFace);
