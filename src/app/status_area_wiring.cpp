@@ -2,14 +2,45 @@
 
 #include "alarms/alarm_bells.h"
 #include "startup/station.h"
+#include "ui/main/general_window.h"
+#include "ui/main/mimic_picking.h"
 #include "ui/main/status_area.h"
 #include "ui/operator/passw_window.h"
 #include "util/twips.h"
 
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 
 namespace granary {
+
+namespace {
+
+// A click on the repair shape: the purge time or the repair lists, as the
+// picks decide for the project.
+class RepairShapeClick : public QObject
+{
+public:
+    RepairShapeClick(MimicPicking& picking, QObject* parent)
+        : QObject(parent)
+        , picking_(picking)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            picking_.shaReg_Click();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    MimicPicking& picking_;
+};
+
+}  // namespace
 
 void InstallStatusArea(QWidget& mainWindow, Station& station, std::function<QString(const QString&)> findUserPassword)
 {
@@ -36,6 +67,8 @@ void InstallStatusArea(QWidget& mainWindow, Station& station, std::function<QStr
     QObject::connect(area, &StatusArea::cmbCodeBell_Click, area, [&station](int zone) {
         SendBellCode(station.runtime.engine.Context(), zone);
     });
+    if (auto* general = qobject_cast<frmGeneral1*>(&mainWindow); general && general->Picking())
+        area->shaReg()->installEventFilter(new RepairShapeClick(*general->Picking(), area->shaReg()));
     auto window = std::make_shared<QPointer<frmPassw>>();
     QObject::connect(area, &StatusArea::cmdRegistr_Click, area, [area, &station, findUserPassword, window] {
         // One registration window at a time.

@@ -16,6 +16,7 @@
 #include "ui/main/element_menus.h"
 #include "ui/main/keyboard_commands.h"
 #include "ui/main/mimic_picking.h"
+#include "ui/main/operator_dialogs.h"
 #include "ui/operator/gate_op_windows_ui.h"
 #include "ui/operator/trend_viewer_ui.h"
 #include "util/dialog_service.h"
@@ -95,6 +96,7 @@ frmGeneral1::frmGeneral1(const MimicElements& elements, ProgramEnd& programEnd, 
 frmGeneral1::~frmGeneral1()
 {
     // The panels and the menus' windows go before the menus whose slots they call.
+    operatorDialogs_.reset();
     panels_.reset();
     if (menus_)
         menus_->command = nullptr;
@@ -189,6 +191,9 @@ void frmGeneral1::AttachStation(Station& station)
     timerFlash_.start();
     timerReadfrequenc_.start();
     AttachViewers(station, plant);
+    operatorDialogs_ = std::make_unique<OperatorDialogs>(plant, station.mimicSelection, this);
+    operatorDialogs_->Attach(*menuCommands_, *picking_, *viewers_);
+    AddResizeCloser([this] { operatorDialogs_->CloseAll(); });
 }
 
 void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)

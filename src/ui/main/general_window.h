@@ -22,6 +22,7 @@ class GateOpWindows;
 class ElementMenuCommands;
 class KeyboardCommands;
 class MimicPicking;
+class OperatorDialogs;
 class ProgramEnd;
 struct PlantContext;
 class ViewerWindows;
@@ -54,6 +55,8 @@ public:
     ElementMenus* Menus() const { return menus_.get(); }
     // The archive, history, list and rule viewer windows.
     ViewerWindows* Viewers() const { return viewers_.get(); }
+    // The small dialogs of single elements and the device menus.
+    OperatorDialogs* Dialogs() const { return operatorDialogs_.get(); }
     ButtonPanels* Panels() const { return panels_.get(); }
     MimicScroll& ScrollShift() { return scrollShift_; }
     bool MainWindowMinimized() const { return mainWindowMinimized_; }
@@ -118,6 +121,7 @@ private:
     std::unique_ptr<ElementMenuCommands> menuCommands_;
     std::unique_ptr<KeyboardCommands> keyboard_;
     std::unique_ptr<ViewerWindows> viewers_;
+    std::unique_ptr<OperatorDialogs> operatorDialogs_;
 };
 
 }  // namespace granary
