@@ -5,16 +5,46 @@
 #include "ui/main/general_window.h"
 #include "ui/main/route_spinners.h"
 #include "ui/main/route_status_labels.h"
+#include "ui/main/mimic_picking.h"
 #include "ui/main/status_area.h"
 #include "ui/main/workplace_toolbar.h"
 #include "ui/operator/variant_editor_ui.h"
 #include "ui/operator/passw_window.h"
 #include "util/twips.h"
 
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 
 namespace granary {
+
+namespace {
+
+// A click on the repair shape: the purge time or the repair lists, as the
+// picks decide for the project.
+class RepairShapeClick : public QObject
+{
+public:
+    RepairShapeClick(MimicPicking& picking, QObject* parent)
+        : QObject(parent)
+        , picking_(picking)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            picking_.shaReg_Click();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    MimicPicking& picking_;
+};
+
+}  // namespace
 
 void InstallStatusArea(QWidget& mainWindow, Station& station, std::function<QString(const QString&)> findUserPassword)
 {
@@ -61,6 +91,8 @@ void InstallStatusArea(QWidget& mainWindow, Station& station, std::function<QStr
         (*editor)->show();
         (*editor)->raise();
     });
+    if (auto* general = qobject_cast<frmGeneral1*>(&mainWindow); general && general->Picking())
+        area->shaReg()->installEventFilter(new RepairShapeClick(*general->Picking(), area->shaReg()));
     auto window = std::make_shared<QPointer<frmPassw>>();
     QObject::connect(area, &StatusArea::cmdRegistr_Click, area, [area, &station, findUserPassword, window] {
         // One registration window at a time.

@@ -52,6 +52,12 @@ QString MenuWindowName(MenuWindow window)
     case MenuWindow::frmShowExpression: return QStringLiteral("frmShowExpression");
     case MenuWindow::frmShowRichExpression: return QStringLiteral("frmShowRichExpression");
     case MenuWindow::frmRouteEmergency: return QStringLiteral("frmRouteEmergency");
+    case MenuWindow::frmURZ: return QStringLiteral("frmURZ");
+    case MenuWindow::prop_Humidifier: return QStringLiteral("prop_Humidifier");
+    case MenuWindow::frmHumidifierTool: return QStringLiteral("frmHumidifierTool");
+    case MenuWindow::frmInHumChange: return QStringLiteral("frmInHumChange");
+    case MenuWindow::frmRepair: return QStringLiteral("frmRepair");
+    case MenuWindow::frmSilagesSelProp: return QStringLiteral("frmSilagesSelProp");
     }
     return {};
 }

@@ -54,6 +54,12 @@ enum class MenuWindow {
     frmShowExpression,
     frmShowRichExpression,
     frmRouteEmergency,
+    frmURZ,  // grain-stream regulator properties
+    prop_Humidifier,
+    frmHumidifierTool,
+    frmInHumChange,  // input-humidity watch of a humidifier
+    frmRepair,  // notice that the device is in repair
+    frmSilagesSelProp,  // silo-selection editor; in operator mode the silo control
 };
 
 // What a menu item asks of the main window after its command: the window to

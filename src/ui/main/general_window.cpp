@@ -19,6 +19,7 @@
 #include "ui/main/route_toolbar_ui.h"
 #include "ui/main/route_spinners.h"
 #include "ui/main/workplace_toolbar.h"
+#include "ui/main/operator_dialogs.h"
 #include "ui/operator/gate_op_windows_ui.h"
 #include "ui/operator/trend_viewer_ui.h"
 #include "util/dialog_service.h"
@@ -100,6 +101,7 @@ frmGeneral1::~frmGeneral1()
 {
     // The panels and the menus' windows go before the menus whose slots they call.
     delete routeToolbar_;
+    operatorDialogs_.reset();
     panels_.reset();
     if (menus_)
         menus_->command = nullptr;
@@ -198,6 +200,9 @@ void frmGeneral1::AttachStation(Station& station)
     AttachViewers(station, plant);
     routeToolbar_ = new RouteToolbarUi(plant, *picking_, menus_.get(), this);
     addToolBar(Qt::TopToolBarArea, routeToolbar_);
+    operatorDialogs_ = std::make_unique<OperatorDialogs>(plant, station.mimicSelection, this);
+    operatorDialogs_->Attach(*menuCommands_, *picking_, *viewers_);
+    AddResizeCloser([this] { operatorDialogs_->CloseAll(); });
     AttachWorkplace(station, plant);
 }
 

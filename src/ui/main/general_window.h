@@ -23,6 +23,7 @@ class ElementMenuCommands;
 class KeyboardCommands;
 class MimicPicking;
 class RouteToolbarUi;
+class OperatorDialogs;
 class ProgramEnd;
 struct PlantContext;
 class ViewerWindows;
@@ -57,6 +58,8 @@ public:
     ElementMenus* Menus() const { return menus_.get(); }
     // The archive, history, list and rule viewer windows.
     ViewerWindows* Viewers() const { return viewers_.get(); }
+    // The small dialogs of single elements and the device menus.
+    OperatorDialogs* Dialogs() const { return operatorDialogs_.get(); }
     ButtonPanels* Panels() const { return panels_.get(); }
     // The route toolbar Toolbar1 and the route windows it opens.
     RouteToolbarUi* RouteToolbar1() const { return routeToolbar_; }
@@ -130,6 +133,7 @@ private:
     RouteToolbarUi* routeToolbar_ = nullptr;
     Toolbar2* toolbar2_ = nullptr;
     RouteSpinners* spinners_ = nullptr;
+    std::unique_ptr<OperatorDialogs> operatorDialogs_;
 };
 
 }  // namespace granary

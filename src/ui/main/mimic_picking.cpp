@@ -40,6 +40,10 @@ inline constexpr qint16 Scale = 13;
 inline constexpr qint16 PutValue = 14;
 inline constexpr qint16 PutValueFixed = 16;
 inline constexpr qint16 GrainTank = 17;
+inline constexpr qint16 OnOff = 15;
+inline constexpr qint16 SiloSelection = 71;
+inline constexpr qint16 GrainRegulator = 130;
+inline constexpr qint16 Humidifier = 131;
 }  // namespace Mode
 
 constexpr int ShiftKeyCode = 16;
@@ -103,8 +107,22 @@ void MimicPicking::ElementMouseDown(int index, int button, int shift, double y, 
         Picture1_MouseDown(index, button, shift, y, globalPos);
     else if (mode == Mode::GrainTank)
         picGrainTank_MouseDown(index, button, shift, y);
+    else if (mode == Mode::SiloSelection || mode == Mode::GrainRegulator || mode == Mode::Humidifier)
+        DeviceMouseDown(index, button, globalPos);
+    else if (mode == Mode::OnOff && button == MouseButton::Right && hooks.showButtonList)
+        hooks.showButtonList(index);
     else
         FamilyMouseDown(mode, index, button, shift, globalPos);
+}
+
+// The process devices and silo selections are objects of their own: a left
+// press picks, a right press on the element picked before opens its menu.
+void MimicPicking::DeviceMouseDown(int index, int button, QPoint globalPos)
+{
+    if (button == MouseButton::Left)
+        SelectEquipment(index);
+    else if (button == MouseButton::Right && hooks.showDeviceMenu)
+        hooks.showDeviceMenu(index, state.CurDeviceEquip, globalPos);
 }
 
 void MimicPicking::ElementClick(int index)

@@ -127,6 +127,11 @@ struct PickingHooks
     // reported through `finished`. False when it could not be started.
     std::function<bool(const QString& program, const QStringList& arguments, std::function<void(qint16)> finished)>
         runProgram;
+    // A right press on a process device or silo selection: its menu, when
+    // the element is `curDeviceEquip` (picked before).
+    std::function<void(int index, int curDeviceEquip, QPoint globalPos)> showDeviceMenu;
+    // A right press on a control-button element: its device list window.
+    std::function<void(int index)> showButtonList;
     // Shows a prepared pop-up menu at the mouse position (never waits).
     std::function<void(QMenu* menu, QPoint globalPos)> popup;
 };
@@ -193,6 +198,7 @@ private:
     EquipRecord& Equip(int index);
     bool Popup(const QString& menuName, QPoint globalPos);
     void PictureMenu(int index, QPoint globalPos);
+    void DeviceMouseDown(int index, int button, QPoint globalPos);
     void StartNextDryerViewer();
 
     PlantContext& plant_;

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -160,6 +161,25 @@ TEST_F(DemoMainWindow, TheScrollButtonsShiftTheMimic)
     QTest::mouseClick(window->comLeftScr(), Qt::LeftButton);
     QTest::mouseClick(window->comLeftScr(), Qt::LeftButton);
     EXPECT_EQ(station->runtime.elements.Element(conveyor)->Twips.left(), left);
+}
+
+TEST_F(DemoMainWindow, TheGateMenuOpensTheGatesAutomaticModeWindow)
+{
+    const int gate = FindElement(PictureKind::Gate, 4);
+    ASSERT_NE(gate, 0);
+    QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, Centre(gate));
+    QAction* item = window->Menus()->Item(QStringLiteral("mnuGateAuto"));
+    ASSERT_NE(item, nullptr);
+    // Offered for a gate that the switch-on rules open.
+    window->Menus()->Offer(item, true);
+    item->trigger();
+    QPointer<QWidget> dialog = window->findChild<QWidget*>(QStringLiteral("frmGateAuto"));
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_TRUE(dialog->isVisible());
+    // A resize of the main window closes the small dialogs.
+    window->resize(window->size() + QSize(10, 10));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
 }
 
 }  // namespace

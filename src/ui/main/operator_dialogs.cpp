@@ -1,0 +1,165 @@
+#include "ui/main/operator_dialogs.h"
+
+#include "devices/device_collection.h"
+#include "devices/device_menu_services.h"
+#include "mimic/mimic_selection.h"
+#include "model/equip_index.h"
+#include "model/tables.h"
+#include "plant/plant_context.h"
+#include "ui/main/device_menus.h"
+#include "ui/main/element_menu_commands.h"
+#include "ui/main/mimic_picking.h"
+#include "ui/operator/button_list_ui.h"
+#include "ui/operator/equip_search_ui.h"
+#include "ui/operator/flap_switch_ui.h"
+#include "ui/operator/in_hum_change_ui.h"
+#include "ui/operator/scale_set_ui.h"
+#include "ui/operator/viewer_windows_ui.h"
+
+#include <QLoggingCategory>
+#include <QWidget>
+
+namespace granary {
+
+namespace {
+Q_LOGGING_CATEGORY(lcDialogs, "granary.menus")
+}  // namespace
+
+OperatorDialogs::OperatorDialogs(PlantContext& plant, MimicSelection& selection, QWidget* owner)
+    : plant_(plant)
+    , selection_(selection)
+    , owner_(owner)
+    , deviceMenus_(std::make_unique<frmForMenu>(plant))
+{
+}
+
+OperatorDialogs::~OperatorDialogs()
+{
+    for (QWidget* w : std::initializer_list<QWidget*> { flapSwitch_, gateAuto_, scaleSet_, blast_, buttonList_, search_ })
+        delete w;
+}
+
+void OperatorDialogs::Attach(ElementMenuCommands& commands, MimicPicking& picking, ViewerWindows& viewers)
+{
+    picking_ = &picking;
+    std::function<bool(const MenuRequest&)> earlier = commands.ShowWindow;
+    commands.ShowWindow = [this, earlier](const MenuRequest& request) {
+        return Show(request) || (earlier && earlier(request));
+    };
+    PickingHooks& h = picking.hooks;
+    h.showBlastWindow = [this] { ShowBlast(); };
+    h.showButtonList = [this](int index) { ShowButtonList(index); };
+    h.showDeviceMenu = [this](int index, int curDeviceEquip, QPoint globalPos) {
+        deviceMenus_->ElementMouseDown(index, curDeviceEquip, globalPos);
+    };
+    frmForMenu& m = *deviceMenus_;
+    m.runMainItem = [&commands](const QString& name, int arrayIndex) { commands.Run(name, arrayIndex); };
+    m.showHistory = [&viewers] { viewers.ShowStatusHistory(true); };
+    m.showWindow = [this, &commands](const MenuRequest& request) {
+        if (commands.ShowWindow && commands.ShowWindow(request))
+            return;
+        const QString name = MenuWindowName(request.Window);
+        if (!unshown_.contains(name)) {
+            unshown_ << name;
+            qCInfo(lcDialogs).noquote() << QStringLiteral("%1: no window to show it yet").arg(name);
+        }
+    };
+}
+
+template <typename Window> void OperatorDialogs::Place(Window* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+bool OperatorDialogs::Show(const MenuRequest& request)
+{
+    const int index = request.Element;
+    switch (request.Window) {
+    case MenuWindow::frmFlapSwitch:
+        if (!IsEquipIndex(plant_.tables, index))
+            return true;
+        // One window: opened for another gate it starts over for this one.
+        if (flapSwitch_ && flapSwitch_->Logic().Index() != index) {
+            flapSwitch_->close();
+            flapSwitch_ = nullptr;
+        }
+        if (!flapSwitch_)
+            flapSwitch_ = new frmFlapSwitch(plant_, index, owner_);
+        Place(flapSwitch_.data());
+        return true;
+    case MenuWindow::frmGateAuto:
+        if (!IsEquipIndex(plant_.tables, index))
+            return true;
+        if (gateAuto_ && gateAuto_->Logic().Index() != index) {
+            gateAuto_->close();
+            gateAuto_ = nullptr;
+        }
+        if (!gateAuto_)
+            gateAuto_ = new frmGateAuto(plant_, index, owner_);
+        Place(gateAuto_.data());
+        return true;
+    case MenuWindow::frmScaleSet:
+        if (!IsEquipIndex(plant_.tables, index))
+            return true;
+        if (scaleSet_ && scaleSet_->Logic().Index() != index) {
+            scaleSet_->close();
+            scaleSet_ = nullptr;
+        }
+        if (!scaleSet_)
+            scaleSet_ = new frmScaleSet(plant_, index, owner_);
+        Place(scaleSet_.data());
+        return true;
+    case MenuWindow::frmInHumChange: {
+        const auto it = plant_.devices.Items.find(index);
+        auto* watch = it == plant_.devices.Items.end() ? nullptr : dynamic_cast<HumidityWatch*>(it->second.get());
+        if (!watch || !IsEquipIndex(plant_.tables, index))
+            return false;
+        auto* window = new frmInHumChange(*watch, plant_.dialogs, plant_.tables.Equip[static_cast<size_t>(index)].Name, owner_);
+        Place(window);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+frmBlast* OperatorDialogs::ShowBlast()
+{
+    if (!blast_)
+        blast_ = new frmBlast(plant_, owner_);
+    Place(blast_.data());
+    return blast_;
+}
+
+frmButt_OnOff* OperatorDialogs::ShowButtonList(int buttonIndex)
+{
+    if (!buttonList_)
+        buttonList_ = new frmButt_OnOff(plant_, [this] { return int(selection_.CurEquipIndex); }, owner_);
+    buttonList_->ShowFor(buttonIndex);
+    return buttonList_;
+}
+
+SearchEquipNew* OperatorDialogs::ShowSearch()
+{
+    if (!search_) {
+        search_ = new SearchEquipNew(plant_, owner_);
+        search_->PictureFine = [this](int index) {
+            if (picking_)
+                picking_->PictureFine(index);
+        };
+    }
+    Place(search_.data());
+    return search_;
+}
+
+void OperatorDialogs::CloseAll()
+{
+    for (QWidget* w : std::initializer_list<QWidget*> { flapSwitch_, gateAuto_, scaleSet_, blast_, buttonList_, search_ }) {
+        if (w)
+            w->close();
+    }
+}
+
+}  // namespace granary

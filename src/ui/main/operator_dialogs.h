@@ -1,0 +1,68 @@
+#pragma once
+// The small operator dialogs of single elements that the element menus, the
+// status labels and the mimic's right presses open: the timed flap and gate
+// windows, the bunker scale settings, the purge time, the humidity watch,
+// the control-button device list, the equipment search, and the pop-up menus
+// of the process devices and silo selections. One instance each (the
+// humidity watch is new each time); the main window attaches them once.
+#include "commands/menu_windows.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+
+class QWidget;
+
+namespace granary {
+
+class ElementMenuCommands;
+class MimicPicking;
+class SearchEquipNew;
+class ViewerWindows;
+class frmBlast;
+class frmButt_OnOff;
+class frmFlapSwitch;
+class frmForMenu;
+class frmGateAuto;
+class frmScaleSet;
+struct MimicSelection;
+struct PlantContext;
+
+class OperatorDialogs
+{
+public:
+    OperatorDialogs(PlantContext& plant, MimicSelection& selection, QWidget* owner);
+    ~OperatorDialogs();
+
+    // Puts the dialogs behind the menu commands (ahead of the windows the
+    // commands already reach), the picks' hooks and the viewers.
+    void Attach(ElementMenuCommands& commands, MimicPicking& picking, ViewerWindows& viewers);
+
+    // A window a menu asks for; false for one this set does not hold.
+    bool Show(const MenuRequest& request);
+    frmBlast* ShowBlast();
+    frmButt_OnOff* ShowButtonList(int buttonIndex);
+    // The equipment search; the route variant editor's "ПОИСК МЕХАНИЗМА".
+    SearchEquipNew* ShowSearch();
+    frmForMenu& DeviceMenus() { return *deviceMenus_; }
+    // The main window's resize and unload close these.
+    void CloseAll();
+
+private:
+    template <typename Window> void Place(Window* window);
+
+    PlantContext& plant_;
+    MimicSelection& selection_;
+    QWidget* owner_;
+    MimicPicking* picking_ = nullptr;
+    std::unique_ptr<frmForMenu> deviceMenus_;
+    QPointer<frmFlapSwitch> flapSwitch_;
+    QPointer<frmGateAuto> gateAuto_;
+    QPointer<frmScaleSet> scaleSet_;
+    QPointer<frmBlast> blast_;
+    QPointer<frmButt_OnOff> buttonList_;
+    QPointer<SearchEquipNew> search_;
+    QStringList unshown_;
+};
+
+}  // namespace granary
