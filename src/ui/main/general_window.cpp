@@ -176,6 +176,8 @@ void frmGeneral1::AttachStation(Station& station)
         };
         marks.createRoute = picking_->hooks.createRoute;
         SelectEquipment(plant, station.mimicSelection, index, marks);
+        if (viewers_)
+            viewers_->EquipmentSelected();
         const EquipRecord& e = station.tables.Equip[static_cast<size_t>(index)];
         menus_->PrepareMoveConfirmItem(e.Mode, e.PictureType);
     };
@@ -213,6 +215,8 @@ void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
     menuCommands_->ShowWindow = [this, &station, &plant](const MenuRequest& request) {
         if (request.Window == MenuWindow::frmArchStatus)
             return true;
+        if (viewers_->ShowMenuWindow(request))
+            return true;
         if (request.Window != MenuWindow::frmGraf || !IsEquipIndex(plant.tables, request.Element))
             return false;
         // Each choice opens one more trend window; earlier ones stay open.
@@ -234,6 +238,10 @@ void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
             viewers_->ShowRuleViewer(QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
         else if (result.Action == KeyAction::ShowWindow && result.Window.Window == MenuWindow::frmArchStatus)
             viewers_->ShowStatusHistory(true);
+        else if (result.Action == KeyAction::ShowWindow)
+            viewers_->ShowMenuWindow(result.Window);
+        else if (result.Action == KeyAction::CloseDialogs)
+            viewers_->CloseDialogs();
     };
     for (const auto& [name, index] : historyItems) {
         if (QAction* item = menus_->Item(QString::fromLatin1(name), index)) {
