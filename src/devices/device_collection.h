@@ -14,6 +14,9 @@ public:
     virtual ~ProcessDevice() = default;
     // True while the device works in an active mode.
     virtual bool IsActiveMode() const = 0;
+    // Draws the device's elements in route state colour `state`; a device
+    // without elements of its own draws nothing.
+    virtual void Recolor(int state) { (void)state; }
 };
 
 struct DeviceCollection
@@ -22,6 +25,11 @@ struct DeviceCollection
 
     // The device of equipment item `index`, or nullptr.
     const ProcessDevice* Find(int index) const
+    {
+        const auto it = Items.find(index);
+        return it == Items.end() ? nullptr : it->second.get();
+    }
+    ProcessDevice* Find(int index)
     {
         const auto it = Items.find(index);
         return it == Items.end() ? nullptr : it->second.get();

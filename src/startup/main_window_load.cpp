@@ -107,6 +107,8 @@ MainWindowCommon LoadMainWindowTables(Station& station)
             station.dialogs.MsgBox(reason, DialogButtons::Ok);
     }
     LoadNotBellXml(FindFileCaseInsensitive(data + QStringLiteral("NotBell.xml")), station.runtime.notBell);
+    // The route failure monitor rings the failure bell by this table.
+    station.runtime.routeCycle.Failures.NotBell = &station.runtime.notBell;
     LoadMotoSensXml(FindFileCaseInsensitive(data + QStringLiteral("MotoSens.xml")), plant.motoSens);
     return common;
 }

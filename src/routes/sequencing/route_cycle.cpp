@@ -22,21 +22,6 @@ RouteRecord* RouteAt(Tables& tables, int route)
 
 }  // namespace
 
-void SuperviseRoutes(PlantContext& plant)
-{
-    Tables& t = plant.tables;
-    // At most one preparation ends per tick: the first route, in index order,
-    // whose listed items all stand in place.
-    for (int route = 0; route < t.RouteCount && size_t(route) < t.Routes.size(); ++route) {
-        const RouteRecord& r = t.Routes[size_t(route)];
-        if (r.PrepareDelay > 0 && r.PhasePrepare == 0
-            && FindNextRouteEquip(plant, route, RouteListSel::Flaps, 1) == -1) {
-            RoutePrepared(plant, route + 1);
-            break;
-        }
-    }
-}
-
 void RouteStep(PlantContext& plant, int route)
 {
     RouteRecord* r = RouteAt(plant.tables, route);

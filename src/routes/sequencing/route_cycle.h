@@ -5,6 +5,8 @@
 // keeps only its countdown and the state the cycle reads.
 #include "routes/sequencing/bell_failure.h"
 #include "routes/sequencing/route_drawing.h"
+#include "routes/sequencing/route_failure_monitor.h"
+#include "routes/sequencing/route_scale.h"
 #include "routes/sequencing/route_window.h"
 
 #include <QString>
@@ -97,6 +99,13 @@ struct RouteCycleState
     // Set when a failure upstream of one already handled is to send the
     // route back to its transport start.
     qint16 ResumeAfterFailure = 0;
+    // What the failure monitoring keeps between ticks.
+    RouteFailureState Failures;
+    // The weighers bound to running routes (one plant).
+    ScaleRouteBindings Scales;
+    // Per equipment index: the cell a silo element's spinner points at
+    // (section = value / 28, cell = value mod 28); the spinner steps it.
+    std::vector<qint16> SiloFill;
 
     StartStopSeqRecord& Seq(int route)
     {

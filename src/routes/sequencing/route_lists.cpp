@@ -26,10 +26,10 @@ bool IsOn(qint16 command)
     return command == 1 || command == 3;
 }
 
+using Offer = StartOffer;
+
 // A started machine is offered again while its value is above 128, unless an
 // item linked to it runs: then it is passed over and the search reports -1.
-enum class Offer { Pass, Found, FoundIndex, Blocked };
-
 Offer OfferStartedMachine(const Tables& t, const EquipRecord& eq, const EquipStateRecord& st)
 {
     if (!IsOn(st.RunState))
@@ -44,7 +44,7 @@ Offer OfferStartedMachine(const Tables& t, const EquipRecord& eq, const EquipSta
 }
 
 // Rules for one item of a start search (mode 1), after the common passes.
-Offer StartRule(PlantContext& plant, int index, qint32 position)
+Offer StartRule(PlantContext& plant, int index, qint32 position, bool askDevices)
 {
     const Tables& t = plant.tables;
     const EquipRecord& eq = t.Equip[size_t(index)];
@@ -81,7 +81,7 @@ Offer StartRule(PlantContext& plant, int index, qint32 position)
         if (position >= 1 && position <= 3)
             return bits == atPosition[position - 1] ? Offer::Pass : Offer::Found;
     }
-    if (eq.Mode == ElementMode::GrainRegulator || eq.Mode == ElementMode::Humidifier) {
+    if (askDevices && (eq.Mode == ElementMode::GrainRegulator || eq.Mode == ElementMode::Humidifier)) {
         const ProcessDevice* device = plant.devices.Find(index);
         return device && device->IsActiveMode() ? Offer::Pass : Offer::Found;
     }
@@ -98,6 +98,13 @@ Offer StopRule(const EquipRecord& eq, const EquipStateRecord& st, qint32 positio
 }
 
 }  // namespace
+
+StartOffer StartSearchOffer(PlantContext& plant, int index, qint32 position, bool askDevices)
+{
+    if (!IsEquipIndex(plant.tables, index))
+        return StartOffer::Pass;
+    return StartRule(plant, index, position, askDevices);
+}
 
 RouteListRecord* SelectRouteList(Tables& tables, int route, int selector, bool forMarking)
 {
@@ -172,7 +179,7 @@ int FindNextRouteEquip(PlantContext& plant, int route, int selector, int mode)
             continue;
         Offer offer = Offer::Pass;
         if (mode == 1)
-            offer = StartRule(plant, index, position);
+            offer = StartRule(plant, index, position, true);
         else if (mode == 0)
             offer = StopRule(eq, st, position);
         switch (offer) {

@@ -37,6 +37,15 @@ RouteListRecord* SelectRouteList(Tables& tables, int route, int selector, bool f
 // over because an item linked to it runs.
 int FindNextRouteEquip(PlantContext& plant, int route, int selector, int mode);
 
+// What the start search (mode 1) makes of item `index` asked for position
+// `position`, after the rules every search shares: passed over, found (the
+// code goes to the list's Head, or the index for a plain machine), or passed
+// over because an item linked to a started machine runs. The failure search
+// does not ask the regulators and humidifiers whether they are active
+// (`askDevices` false): they are judged as plain machines.
+enum class StartOffer { Pass, Found, FoundIndex, Blocked };
+StartOffer StartSearchOffer(PlantContext& plant, int index, qint32 position, bool askDevices);
+
 // Writes route status `status` into the run state of the list's items (the
 // last item of the start-order and aspiration lists excepted). An item that a
 // working route holds keeps RouteState 6.

@@ -121,6 +121,10 @@ void StartRouteWithSignal(PlantContext& plant, int route)
         const EquipStateRecord& st = t.EquipState[size_t(e)];
         if (st.InRepair != 0 || eq.Mode != ElementMode::Machine)
             continue;
+        // A checked bunker starts each run without the failure marks of the
+        // last one.
+        if (eq.PictureType == PictureKind::Bunker && (eq.Flags & 0x4000) != 0)
+            rc.Failures.Mask(e) = 0;
         if (HasTrippedSensor(plant, e) > 0) {
             const QString text
                 = eq.PictureType == PictureKind::Bunker ? TrippedSensorText(plant, e) : MarkSensorFailure(plant, e);

@@ -19,9 +19,11 @@
 #include "routes/sequencing/bell_failure.h"
 #include "routes/sequencing/failure_messages.h"
 #include "routes/sequencing/route_cycle.h"
+#include "routes/sequencing/route_failure_monitor.h"
 #include "routes/sequencing/route_lists.h"
 #include "routes/sequencing/route_notices.h"
 #include "routes/sequencing/route_release.h"
+#include "routes/sequencing/route_scale.h"
 #include "routes/sequencing/route_working.h"
 #include "routes/sequencing/start_signal.h"
 #include "util/cp1251.h"
@@ -334,6 +336,8 @@ void Step::StartMachine(int e) const
 
 void Step::TransportComplete() const
 {
+    if (plant.settings.Site.Id() == SiteId::Gurtelev)
+        BindRouteScale(plant, route, -1);
     AllBellsOff(plant);
     StartSignalOff(plant);
     rc().RouteStartPending = 0;
@@ -359,10 +363,11 @@ void Step::TransportFailure() const
     }
     const QString text = QStringLiteral("АВАРИЯ ПРИ ПУСКЕ МАРШРУТА") + QString::number(n()) + QStringLiteral("  ")
         + Name(e).trimmed() + QStringLiteral(" - ") + StopText(e);
+    MonitorRouteFailures(plant, route);
     r.Acc = r.IndList;
-    // The scan has reported a machine whose failure alarm it raised itself.
+    // The scan has reported a machine whose start failure it found itself.
     const bool reported = IsEquipIndex(t(), e) && t().Equip[size_t(e)].Mode == ElementMode::Machine
-        && t().EquipState[size_t(e)].FailReported != 0;
+        && t().EquipState[size_t(e)].Value != 0;
     if (!reported) {
         ShowFailureMsg(plant, text);
         AddJournalMsg(plant, text);

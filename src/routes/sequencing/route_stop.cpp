@@ -21,6 +21,7 @@
 #include "routes/sequencing/route_lists.h"
 #include "routes/sequencing/route_notices.h"
 #include "routes/sequencing/route_release.h"
+#include "routes/sequencing/route_scale.h"
 #include "routes/sequencing/route_step.h"
 #include "util/clock.h"
 #include "util/ole_date.h"
@@ -208,6 +209,8 @@ void StopStep::SwitchOffAtCursor() const
 
 void StopStep::TransportStopComplete() const
 {
+    if (plant.settings.Site.Id() == SiteId::Gurtelev)
+        BindRouteScale(plant, route, 0);
     w().Text8.clear();
     w().Text7.clear();
     r.IndList = -1;

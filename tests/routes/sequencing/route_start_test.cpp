@@ -193,8 +193,9 @@ TEST(RouteStep, TransportStartTraceAndFailureLabel)
         RouteStartStep(plant, 2);
     EXPECT_EQ(p.Route().IndList, 1);
     RouteStartStep(plant, 2);
-    // The belt never runs: the start fails with the Cyrillic М.
-    for (int k = 0; k < 10; ++k)
+    // The belt never runs: the start fails with the Cyrillic М. The cycle
+    // steps a route only while its countdown runs.
+    for (int k = 0; k < 10 && p.Route().Timer != 0; ++k)
         RouteStartStep(plant, 2);
     EXPECT_EQ(p.Route().Label, QStringLiteral("М3:ПУСК ПРИОСТ.").leftJustified(32));
     EXPECT_EQ(p.Route().Label.at(0), QChar(0x041C));

@@ -1,0 +1,73 @@
+#pragma once
+// Watching a running route: a foreign gate of its gate system standing open,
+// an item no longer in the state the route needs (what feeds it is switched
+// off, the route's gates closed, the failure reported once), and the silos
+// and sluices that feed the route stopping (a failure of the aspiration
+// network, which may stop the whole route).
+#include <QtGlobal>
+#include <array>
+#include <vector>
+
+namespace granary {
+
+struct NotBellTable;
+struct PlantContext;
+
+struct RouteFailureState
+{
+    // Per equipment index: one bit (the route's entry of BitMasks) for each
+    // route whose monitor switched the item off or found it failed.
+    std::vector<quint32> FailStopMask;
+    // Per equipment index: the command the aspiration check saw last. Kept
+    // here rather than in the run state, whose previous-state word the scan
+    // uses for its own logging.
+    std::vector<qint16> PrevCommand;
+    // The aspiration check of a route starts afresh with each run of the
+    // route: true while the route was watched on the previous tick.
+    std::array<bool, 24> AspirationWatched {};
+    // NotBell.xml as the main window's load read it; no table, no silencing.
+    const NotBellTable* NotBell = nullptr;
+
+    quint32& Mask(int equip)
+    {
+        if (equip < 0)
+            equip = 0;
+        if (size_t(equip) >= FailStopMask.size())
+            FailStopMask.resize(size_t(equip) + 1, 0);
+        return FailStopMask[size_t(equip)];
+    }
+    qint16& Previous(int equip)
+    {
+        if (equip < 0)
+            equip = 0;
+        if (size_t(equip) >= PrevCommand.size())
+            PrevCommand.resize(size_t(equip) + 1, 0);
+        return PrevCommand[size_t(equip)];
+    }
+};
+
+// The bit of route `route` (0-based) in the failure-stop masks; 0 outside 0..23.
+quint32 FailStopBit(const PlantContext& plant, int route);
+
+// Position in the route's start order of the first item not in the state the
+// route needs; -1 when there is none, -2 when only items the monitor has
+// already switched off (or found failed) are out of state. The code or index
+// found goes to StartOrder.Head. The monitor asks with mode 1.
+int FindNextStopEquip(PlantContext& plant, int route, int mode);
+
+// The foreign gate and item checks of a working or failed route (0-based).
+void MonitorRouteFailures(PlantContext& plant, int route);
+// The source silos of the route and their sluices.
+void MonitorAspiration(PlantContext& plant, int route);
+// A source silo that must stop the route failed: everything of the route goes
+// off, its silos are released and the route falls back to prepared.
+void StopRouteForAspiration(PlantContext& plant, int route, int silo);
+
+// Whether the supervision watches route `route` this tick: working or failed,
+// and not in its planned stop.
+bool IsRouteWatched(const PlantContext& plant, int route);
+// The start of the aspiration check of a run: the memory of the silos and
+// sluices of the route is cleared, as at the start of the station.
+void RestartAspirationWatch(PlantContext& plant, int route);
+
+}  // namespace granary

@@ -1,0 +1,188 @@
+#include "routes/sequencing/route_silos.h"
+
+#include "commands/demo_switching.h"
+#include "commands/equip_switching.h"
+#include "commands/gate_commands.h"
+#include "mimic/element_display.h"
+#include "model/equip_index.h"
+#include "model/equip_kinds.h"
+#include "model/settings.h"
+#include "model/tables.h"
+#include "plant/element_modes.h"
+#include "plant/plant_context.h"
+#include "routes/building/route_link_lists.h"
+#include "routes/sequencing/route_cycle.h"
+#include "routes/sequencing/route_release.h"
+#include "silos/silo_selection_state.h"
+
+#include <algorithm>
+
+namespace granary {
+
+namespace {
+
+constexpr qint32 SwitchOffMs = 1500;
+constexpr int SiloSluices = 6;
+constexpr int SiloSections = 3;
+
+void SwitchOff(PlantContext& plant, int e)
+{
+    if (plant.settings.WorkMode)
+        SwitchEquip(plant, e, 0, SwitchOffMs);
+    else
+        WriteEquipCommand(plant, e, 0, SwitchOffMs);
+}
+
+RouteRecord* RouteAt(Tables& t, int route)
+{
+    if (route < 0 || route >= t.RouteCount || size_t(route) >= t.Routes.size())
+        return nullptr;
+    return &t.Routes[size_t(route)];
+}
+
+void SetSiloText(PlantContext& plant, int silo, const QString& text)
+{
+    if (ElementDisplayRecord* box = plant.mimic.Element(silo))
+        box->Caption = text;
+}
+
+}  // namespace
+
+int ShowSiloData(PlantContext& plant, int silo)
+{
+    Tables& t = plant.tables;
+    if (!IsEquipIndex(t, silo))
+        return 0;
+    const std::vector<qint16>& fill = plant.routeCycle.SiloFill;
+    const int v = size_t(silo) < fill.size() ? fill[size_t(silo)] : 0;
+    if (v < 0)
+        return 0;
+    const int a = v / SiloPlaces;
+    const int b = v % SiloPlaces;
+    const int g = t.Equip[size_t(silo)].SystemNum;
+    if (a >= SiloSections || g < 1 || g > SiloGroupCount)
+        return 0;
+    const SiloSectionRecord& section = t.SiloGroups[size_t(g - 1)].Sections[size_t(a)];
+    const quint16 w = quint16(section.Silos[size_t(b)]);
+    EquipStateRecord& st = t.EquipState[size_t(silo)];
+    SetTopSilo(st, section.PosCodes[size_t(b)]);
+    st.InRepair = (w & 0x80) != 0 ? 1 : 0;
+    // Cell word: bits 8..14 the hundreds, 0..6 the units, 15 a marked cell.
+    const int number = int((w >> 8) & 0x7F) * 100 + int(w & 0x7F);
+    if (section.Param2 == 0 || number == 0) {
+        SetSiloText(plant, silo, QString());
+        return 0;
+    }
+    QString text = QString::number(section.Param2) + QString::number(number).rightJustified(2, QLatin1Char('0'));
+    if ((w & 0x8000) != 0)
+        text += QLatin1Char('*');
+    SetSiloText(plant, silo, text);
+    return a + 1;
+}
+
+void IncludeSilo(PlantContext& plant, int route, int silo)
+{
+    const int section = ShowSiloData(plant, silo);
+    if (section < 1)
+        return;
+    const qint16 sluice = plant.tables.Equip[size_t(silo)].PrevLinks[size_t(section - 1)];
+    if (sluice > 0)
+        AddRouteSilo(plant, route, sluice);
+}
+
+void ExcludeSilo(PlantContext& plant, int route, int silo)
+{
+    if (!IsEquipIndex(plant.tables, silo))
+        return;
+    const auto links = plant.tables.Equip[size_t(silo)].PrevLinks;
+    for (int i = 0; i < SiloSluices; ++i)
+        if (links[size_t(i)] > 0)
+            RemoveRouteSilo(plant, route, links[size_t(i)]);
+}
+
+void StopDroppedEquip(PlantContext& plant, int route)
+{
+    Tables& t = plant.tables;
+    RouteRecord* r = RouteAt(t, route);
+    if (!r)
+        return;
+    const RouteListRecord dropped = r->Gates;
+    for (int k = 0; k < dropped.ItemCount(); ++k) {
+        const int e = t.CodeIndex(dropped.Items[size_t(k)]);
+        if (!IsEquipIndex(t, e))
+            continue;
+        const EquipRecord& eq = t.Equip[size_t(e)];
+        if (eq.PictureType == PictureKind::Gate) {
+            if (plant.settings.WorkMode)
+                GateClose(plant, e, std::clamp(int(eq.TimeParam) * 10, 0, 65535), GateMoveCode::Move);
+            else
+                StopEquipOutputs(plant, e);
+        } else if (eq.Mode == ElementMode::Machine) {
+            SwitchOff(plant, e);
+        }
+    }
+}
+
+void StopRouteShared(PlantContext& plant, int route)
+{
+    Tables& t = plant.tables;
+    RouteRecord* r = RouteAt(t, route);
+    if (!r)
+        return;
+    const RouteListRecord dropped = r->SharedEquip;
+    for (int k = 0; k < dropped.ItemCount(); ++k) {
+        const int s = t.CodeIndex(dropped.Items[size_t(k)]);
+        if (!IsEquipIndex(t, s) || ReleaseSiloMarks(plant, route, s) != 1)
+            continue;
+        t.EquipState[size_t(s)].OwnerRoute = 0;
+        ReleaseSluices(plant, route, s);
+        SwitchOff(plant, s);
+    }
+}
+
+int ReleaseSiloMarks(PlantContext& plant, int route, int silo)
+{
+    Tables& t = plant.tables;
+    if (t.RouteCount < 1)
+        return 1;
+    // One mark per route: a route outside them holds nothing, and a silo it
+    // names is not switched off on its word.
+    if (route < 0 || route >= RouteMarkCount || !IsEquipIndex(t, silo))
+        return 0;
+    const int routes = std::min<int>(t.RouteCount, RouteMarkCount);
+    int holders = 0;
+    for (int i = 0; i < routes; ++i) {
+        EquipStateRecord& st = t.EquipState[size_t(silo)];
+        if (st.RouteMarks[size_t(i)] > 0)
+            ++holders;
+        if (i != route)
+            continue;
+        st.RouteMarks[size_t(route)] = 0;
+        for (int j = 0; j < SiloSluices; ++j) {
+            const int v = t.Equip[size_t(silo)].PrevLinks[size_t(j)];
+            if (v > 0 && IsEquipIndex(t, v))
+                t.EquipState[size_t(v)].RouteMarks[size_t(route)] = 0;
+        }
+    }
+    return holders <= 1 ? 1 : 0;
+}
+
+void StopFreeEquip(PlantContext& plant)
+{
+    Tables& t = plant.tables;
+    for (int e = 1; e <= t.EquipCount && IsEquipIndex(t, e); ++e) {
+        const EquipRecord& eq = t.Equip[size_t(e)];
+        EquipStateRecord& st = t.EquipState[size_t(e)];
+        if (st.RouteState != -1 || eq.InUse == 0)
+            continue;
+        if (eq.PictureType == PictureKind::Bunker || eq.PictureType == PictureKind::Sensor)
+            continue;
+        const qint16 m = eq.Mode;
+        if (m == ElementMode::Flap1 || m == ElementMode::Flap || m == ElementMode::Gate || m == ElementMode::Tube)
+            continue;
+        st.RouteState = 0;
+        SwitchOff(plant, e);
+    }
+}
+
+}  // namespace granary

@@ -1,0 +1,80 @@
+#include "routes/sequencing/route_supervision.h"
+
+#include "devices/device_collection.h"
+#include "interlocks/start_permission.h"
+#include "mimic/machine_display.h"
+#include "model/equip_index.h"
+#include "model/equip_kinds.h"
+#include "model/tables.h"
+#include "plant/element_modes.h"
+#include "plant/plant_context.h"
+#include "routes/sequencing/route_cycle.h"
+#include "routes/sequencing/route_failure_monitor.h"
+#include "routes/sequencing/route_lists.h"
+#include "routes/sequencing/route_prepare.h"
+
+namespace granary {
+
+namespace {
+
+// State colour of a route's machines redrawn after a failure.
+constexpr int RecolorState = 6;
+
+}  // namespace
+
+void SuperviseRoutes(PlantContext& plant)
+{
+    Tables& t = plant.tables;
+    const int routes = std::min<int>(t.RouteCount, int(t.Routes.size()));
+    // At most one preparation ends per tick: the first route, in index order,
+    // whose listed items all stand in place. That tick watches no route.
+    for (int route = 0; route < routes; ++route) {
+        const RouteRecord& r = t.Routes[size_t(route)];
+        if (r.PrepareDelay > 0 && r.PhasePrepare == 0
+            && FindNextRouteEquip(plant, route, RouteListSel::Flaps, 1) == -1) {
+            RoutePrepared(plant, route + 1);
+            return;
+        }
+    }
+    RouteFailureState& failures = plant.routeCycle.Failures;
+    for (int route = 0; route < routes && route < int(failures.AspirationWatched.size()); ++route) {
+        bool& watched = failures.AspirationWatched[size_t(route)];
+        if (!IsRouteWatched(plant, route)) {
+            watched = false;
+            continue;
+        }
+        if (!watched)
+            RestartAspirationWatch(plant, route);
+        watched = true;
+        MonitorRouteFailures(plant, route);
+        MonitorAspiration(plant, route);
+    }
+}
+
+void RecolorRoute(PlantContext& plant, int route)
+{
+    Tables& t = plant.tables;
+    if (route < 0 || size_t(route) >= t.Routes.size())
+        return;
+    const RouteListRecord& list = t.Routes[size_t(route)].Equipment;
+    for (int k = 0; k < list.ItemCount(); ++k) {
+        const int e = t.CodeIndex(list.Items[size_t(k)]);
+        if (!IsEquipIndex(t, e))
+            continue;
+        const EquipRecord& eq = t.Equip[size_t(e)];
+        if (eq.Mode == ElementMode::Machine) {
+            if (HasTrippedSensor(plant, e) != 0)
+                continue;
+            // The route's start and end bunkers keep the colour of their fill.
+            if (eq.PictureType == PictureKind::Bunker && (eq.PointRole == 1 || eq.PointRole == 2))
+                continue;
+            t.EquipState[size_t(e)].ShownState = RecolorState;
+            ShowMotorState(plant, e, RecolorState);
+        } else if (eq.Mode == ElementMode::GrainRegulator || eq.Mode == ElementMode::Humidifier) {
+            if (ProcessDevice* device = plant.devices.Find(e))
+                device->Recolor(RecolorState);
+        }
+    }
+}
+
+}  // namespace granary

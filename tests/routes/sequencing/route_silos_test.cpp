@@ -1,0 +1,156 @@
+// The silo spinner's cell and the route's sluices, and the equipment a route
+// gives up.
+#include "mimic/element_display.h"
+#include "model/equip_kinds.h"
+#include "plant/element_modes.h"
+#include "routes/sequencing/route_cycle.h"
+#include "routes/sequencing/route_silos.h"
+#include "silos/silo_selection_state.h"
+#include "support/plant_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace granary::test {
+namespace {
+
+constexpr int Silo = 10;
+constexpr int Sluice = 12;
+
+struct SiloPlant : PlantFixture
+{
+    SiloPlant()
+        : PlantFixture(63)
+    {
+        AddRoutes(2);
+        EquipRecord& silo = AddItem(Silo, ElementMode::Silo, PictureKind::Silo);
+        silo.SystemNum = 3;
+        silo.PrevLinks[1] = Sluice;
+        AddItem(Sluice, ElementMode::Machine, PictureKind::SluiceGate);
+        Section(1).Param2 = 4;
+        Section(1).PosCodes[1] = 77;
+        routeCycle.SiloFill.assign(64, 0);
+        // Section 1 (the second), cell 1.
+        routeCycle.SiloFill[Silo] = 29;
+    }
+    SiloSectionRecord& Section(int a) { return tables.SiloGroups[2].Sections[size_t(a)]; }
+    RouteRecord& Route(int r = 0) { return tables.Routes[size_t(r)]; }
+    EquipStateRecord& St(int i) { return tables.EquipState[size_t(i)]; }
+    QString Text() { return mimic.Element(Silo)->Caption; }
+    EquipRecord& Machine(int i, quint8 kind = PictureKind::Conveyor)
+    {
+        EquipRecord& eq = AddItem(i, ElementMode::Machine, kind);
+        eq.Chan[0].Controller = 1;
+        eq.ChanMask = 1;
+        St(i).RunState = 3;
+        return eq;
+    }
+};
+
+TEST(SiloSpinnerCell, TextPositionRepairAndTheSluiceOfTheSection)
+{
+    struct Case
+    {
+        const char* name;
+        quint16 word;
+        const char* text;
+        int section;
+        quint8 repair;
+    };
+    const Case cases[] = {
+        { "marked cell 105", 0x8105, "4105*", 2, 0 },
+        { "cell 5", 0x0005, "405", 2, 0 },
+        { "number 0 in repair", 0x0080, "", 0, 1 },
+    };
+    for (const Case& c : cases) {
+        SiloPlant p;
+        PlantContext plant = p.Context();
+        p.Section(1).Silos[1] = qint16(c.word);
+        IncludeSilo(plant, 0, Silo);
+        EXPECT_EQ(p.Text(), QString::fromUtf8(c.text)) << c.name;
+        EXPECT_EQ(ShowSiloData(plant, Silo), c.section) << c.name;
+        EXPECT_EQ(p.St(Silo).InRepair, c.repair) << c.name;
+        EXPECT_EQ(TopSilo(p.St(Silo)), 77) << c.name;
+        const bool added = p.Route().SourceSilos.Count == 1 && p.Route().SourceSilos.Items[0] == Sluice;
+        EXPECT_EQ(added, c.section > 0) << c.name;
+    }
+
+    // The element's sluices leave the route again; a pointer past the third
+    // section shows nothing and adds nothing.
+    SiloPlant p;
+    PlantContext plant = p.Context();
+    p.Section(1).Silos[1] = 0x0105;
+    IncludeSilo(plant, 0, Silo);
+    ExcludeSilo(plant, 0, Silo);
+    EXPECT_EQ(p.Route().SourceSilos.Count, 0);
+    p.routeCycle.SiloFill[Silo] = 84;
+    IncludeSilo(plant, 0, Silo);
+    EXPECT_EQ(p.Route().SourceSilos.Count, 0);
+}
+
+TEST(RebuiltRoute, DroppedSilosHeldElsewhereKeepRunningAndLoseThisRoutesMark)
+{
+    SiloPlant p;
+    PlantContext plant = p.Context();
+    p.Machine(20, PictureKind::Silo);
+    p.Machine(21, PictureKind::Silo).PrevLinks[0] = 22;
+    p.Machine(22, PictureKind::SluiceGate);
+    p.St(20).RouteMarks = {};
+    p.St(20).RouteMarks[0] = 20;
+    p.St(20).RouteMarks[1] = 20;
+    p.St(21).RouteMarks[0] = 21;
+    p.St(21).OwnerRoute = 1;
+    p.St(22).RouteMarks[0] = 1;
+    p.Route().SharedEquip.Count = 2;
+    p.Route().SharedEquip.Items[0] = 20;
+    p.Route().SharedEquip.Items[1] = 21;
+
+    StopRouteShared(plant, 0);
+    EXPECT_EQ(p.St(20).RunState, 3);
+    EXPECT_EQ(p.St(20).RouteMarks[0], 0);
+    EXPECT_EQ(p.St(20).RouteMarks[1], 20);
+    EXPECT_EQ(p.St(21).RunState, 0);
+    EXPECT_EQ(p.St(21).OwnerRoute, 0);
+    EXPECT_EQ(p.St(22).RouteMarks[0], 0);
+
+    // The dropped machines stop; a dropped flap keeps its position.
+    p.Machine(30);
+    p.AddItem(31, ElementMode::Flap1, PictureKind::Flap);
+    p.St(31).RunState = 2;
+    p.Route().Gates.Count = 2;
+    p.Route().Gates.Items[0] = 30;
+    p.Route().Gates.Items[1] = 31;
+    StopDroppedEquip(plant, 0);
+    EXPECT_EQ(p.St(30).RunState, 0);
+    EXPECT_EQ(p.St(31).RunState, 2);
+}
+
+TEST(StopFreeEquip, OnlyReleasedMachinesGoOff)
+{
+    SiloPlant p;
+    PlantContext plant = p.Context();
+    p.Machine(40);
+    p.Machine(41);  // still held by a route
+    p.Machine(42, PictureKind::Bunker);
+    p.Machine(43);
+    p.tables.Equip[43].InUse = 0;
+    p.AddItem(44, ElementMode::Flap1, PictureKind::Flap);
+    p.AddItem(45, ElementMode::Gate, PictureKind::Gate);
+    p.AddItem(46, ElementMode::Tube, PictureKind::PipePosition);
+    for (int i : { 40, 42, 43, 44, 45, 46 })
+        p.St(i).RouteState = -1;
+    for (int i : { 44, 45, 46 })
+        p.St(i).RunState = 1;
+    StopFreeEquip(plant);
+    EXPECT_EQ(p.St(40).RunState, 0);
+    EXPECT_EQ(p.St(40).RouteState, 0);
+    EXPECT_EQ(p.St(41).RunState, 3);
+    EXPECT_EQ(p.St(42).RunState, 3);
+    EXPECT_EQ(p.St(43).RunState, 3);
+    for (int i : { 44, 45, 46 }) {
+        EXPECT_EQ(p.St(i).RunState, 1) << i;
+        EXPECT_EQ(p.St(i).RouteState, -1) << i;
+    }
+}
+
+}  // namespace
+}  // namespace granary::test
