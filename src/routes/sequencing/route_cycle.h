@@ -103,10 +103,6 @@ struct RouteCycleState
     RouteFailureState Failures;
     // The weighers bound to running routes (one plant).
     ScaleRouteBindings Scales;
-    // Per equipment index: the cell a silo element's spinner points at
-    // (section = value / 28, cell = value mod 28); the spinner steps it.
-    std::vector<qint16> SiloFill;
-
     StartStopSeqRecord& Seq(int route)
     {
         if (route < 0)

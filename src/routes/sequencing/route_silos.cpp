@@ -23,7 +23,6 @@ namespace {
 
 constexpr qint32 SwitchOffMs = 1500;
 constexpr int SiloSluices = 6;
-constexpr int SiloSections = 3;
 
 void SwitchOff(PlantContext& plant, int e)
 {
@@ -40,65 +39,7 @@ RouteRecord* RouteAt(Tables& t, int route)
     return &t.Routes[size_t(route)];
 }
 
-void SetSiloText(PlantContext& plant, int silo, const QString& text)
-{
-    if (ElementDisplayRecord* box = plant.mimic.Element(silo))
-        box->Caption = text;
-}
-
 }  // namespace
-
-int ShowSiloData(PlantContext& plant, int silo)
-{
-    Tables& t = plant.tables;
-    if (!IsEquipIndex(t, silo))
-        return 0;
-    const std::vector<qint16>& fill = plant.routeCycle.SiloFill;
-    const int v = size_t(silo) < fill.size() ? fill[size_t(silo)] : 0;
-    if (v < 0)
-        return 0;
-    const int a = v / SiloPlaces;
-    const int b = v % SiloPlaces;
-    const int g = t.Equip[size_t(silo)].SystemNum;
-    if (a >= SiloSections || g < 1 || g > SiloGroupCount)
-        return 0;
-    const SiloSectionRecord& section = t.SiloGroups[size_t(g - 1)].Sections[size_t(a)];
-    const quint16 w = quint16(section.Silos[size_t(b)]);
-    EquipStateRecord& st = t.EquipState[size_t(silo)];
-    SetTopSilo(st, section.PosCodes[size_t(b)]);
-    st.InRepair = (w & 0x80) != 0 ? 1 : 0;
-    // Cell word: bits 8..14 the hundreds, 0..6 the units, 15 a marked cell.
-    const int number = int((w >> 8) & 0x7F) * 100 + int(w & 0x7F);
-    if (section.Param2 == 0 || number == 0) {
-        SetSiloText(plant, silo, QString());
-        return 0;
-    }
-    QString text = QString::number(section.Param2) + QString::number(number).rightJustified(2, QLatin1Char('0'));
-    if ((w & 0x8000) != 0)
-        text += QLatin1Char('*');
-    SetSiloText(plant, silo, text);
-    return a + 1;
-}
-
-void IncludeSilo(PlantContext& plant, int route, int silo)
-{
-    const int section = ShowSiloData(plant, silo);
-    if (section < 1)
-        return;
-    const qint16 sluice = plant.tables.Equip[size_t(silo)].PrevLinks[size_t(section - 1)];
-    if (sluice > 0)
-        AddRouteSilo(plant, route, sluice);
-}
-
-void ExcludeSilo(PlantContext& plant, int route, int silo)
-{
-    if (!IsEquipIndex(plant.tables, silo))
-        return;
-    const auto links = plant.tables.Equip[size_t(silo)].PrevLinks;
-    for (int i = 0; i < SiloSluices; ++i)
-        if (links[size_t(i)] > 0)
-            RemoveRouteSilo(plant, route, links[size_t(i)]);
-}
 
 void StopDroppedEquip(PlantContext& plant, int route)
 {

@@ -1,5 +1,4 @@
-// The silo spinner's cell and the route's sluices, and the equipment a route
-// gives up.
+// The equipment a route gives up.
 #include "mimic/element_display.h"
 #include "model/equip_kinds.h"
 #include "plant/element_modes.h"
@@ -28,9 +27,6 @@ struct SiloPlant : PlantFixture
         AddItem(Sluice, ElementMode::Machine, PictureKind::SluiceGate);
         Section(1).Param2 = 4;
         Section(1).PosCodes[1] = 77;
-        routeCycle.SiloFill.assign(64, 0);
-        // Section 1 (the second), cell 1.
-        routeCycle.SiloFill[Silo] = 29;
     }
     SiloSectionRecord& Section(int a) { return tables.SiloGroups[2].Sections[size_t(a)]; }
     RouteRecord& Route(int r = 0) { return tables.Routes[size_t(r)]; }
@@ -45,47 +41,6 @@ struct SiloPlant : PlantFixture
         return eq;
     }
 };
-
-TEST(SiloSpinnerCell, TextPositionRepairAndTheSluiceOfTheSection)
-{
-    struct Case
-    {
-        const char* name;
-        quint16 word;
-        const char* text;
-        int section;
-        quint8 repair;
-    };
-    const Case cases[] = {
-        { "marked cell 105", 0x8105, "4105*", 2, 0 },
-        { "cell 5", 0x0005, "405", 2, 0 },
-        { "number 0 in repair", 0x0080, "", 0, 1 },
-    };
-    for (const Case& c : cases) {
-        SiloPlant p;
-        PlantContext plant = p.Context();
-        p.Section(1).Silos[1] = qint16(c.word);
-        IncludeSilo(plant, 0, Silo);
-        EXPECT_EQ(p.Text(), QString::fromUtf8(c.text)) << c.name;
-        EXPECT_EQ(ShowSiloData(plant, Silo), c.section) << c.name;
-        EXPECT_EQ(p.St(Silo).InRepair, c.repair) << c.name;
-        EXPECT_EQ(TopSilo(p.St(Silo)), 77) << c.name;
-        const bool added = p.Route().SourceSilos.Count == 1 && p.Route().SourceSilos.Items[0] == Sluice;
-        EXPECT_EQ(added, c.section > 0) << c.name;
-    }
-
-    // The element's sluices leave the route again; a pointer past the third
-    // section shows nothing and adds nothing.
-    SiloPlant p;
-    PlantContext plant = p.Context();
-    p.Section(1).Silos[1] = 0x0105;
-    IncludeSilo(plant, 0, Silo);
-    ExcludeSilo(plant, 0, Silo);
-    EXPECT_EQ(p.Route().SourceSilos.Count, 0);
-    p.routeCycle.SiloFill[Silo] = 84;
-    IncludeSilo(plant, 0, Silo);
-    EXPECT_EQ(p.Route().SourceSilos.Count, 0);
-}
 
 TEST(RebuiltRoute, DroppedSilosHeldElsewhereKeepRunningAndLoseThisRoutesMark)
 {
