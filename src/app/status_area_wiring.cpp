@@ -2,7 +2,9 @@
 
 #include "alarms/alarm_bells.h"
 #include "startup/station.h"
+#include "ui/main/general_window.h"
 #include "ui/main/status_area.h"
+#include "ui/main/status_commands.h"
 #include "ui/operator/passw_window.h"
 #include "util/twips.h"
 
@@ -33,6 +35,8 @@ void InstallStatusArea(QWidget& mainWindow, Station& station, std::function<QStr
     area->show();
     area->raise();
 
+    if (auto* general = qobject_cast<frmGeneral1*>(&mainWindow))
+        ConnectStatusCommands(*area, *general, station);
     QObject::connect(area, &StatusArea::cmbCodeBell_Click, area, [&station](int zone) {
         SendBellCode(station.runtime.engine.Context(), zone);
     });

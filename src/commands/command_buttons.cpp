@@ -148,6 +148,13 @@ int cmdControl_Click(PlantContext& plant, int index)
 {
     if (!Valid(plant, index))
         return 0;
+    // The site's buttons command its own controller through a site hook that
+    // this station does not have yet; resetting a counter instead would be
+    // a different command.
+    if (plant.settings.Site.Id() == SiteId::Kastelmor1) {
+        LogRefused("cmdControl", index, QStringLiteral("the site's control command is not built"));
+        return 0;
+    }
     const int t = plant.tables.Equip[static_cast<size_t>(index)].LinkedEquip;
     if (!Valid(plant, t))
         return 0;

@@ -122,6 +122,13 @@ TEST_F(CommandButtonsTest, CounterResetTakesTheDeviceValueAsBase)
     counter.SubKind = 2;
     counter.Chan[0] = { 0, 5, 0, 2 };
     EXPECT_EQ(cmdControl_Click(ctx, 13), 0);
+
+    // The site whose control buttons drive its own controller resets nothing.
+    counter.SubKind = 3;
+    settings.Site = MatchSiteProfile(QStringLiteral("KASTELMOR_1"));
+    State(14).DValue = 7;
+    EXPECT_EQ(cmdControl_Click(ctx, 13), 0);
+    EXPECT_EQ(State(14).DValue, 7);
 }
 
 TEST_F(CommandButtonsTest, OldLineAndTripperChecks)

@@ -21,6 +21,7 @@ class ElementMenus;
 class GateOpWindows;
 class ElementMenuCommands;
 class KeyboardCommands;
+class MainCommands;
 class MimicPicking;
 class ProgramEnd;
 struct PlantContext;
@@ -55,6 +56,8 @@ public:
     // The archive, history, list and rule viewer windows.
     ViewerWindows* Viewers() const { return viewers_.get(); }
     ButtonPanels* Panels() const { return panels_.get(); }
+    // The keys' window actions, the frames' inputs and the command buttons.
+    MainCommands* Commands() const { return mainCommands_.get(); }
     MimicScroll& ScrollShift() { return scrollShift_; }
     bool MainWindowMinimized() const { return mainWindowMinimized_; }
 
@@ -118,6 +121,7 @@ private:
     std::unique_ptr<ElementMenuCommands> menuCommands_;
     std::unique_ptr<KeyboardCommands> keyboard_;
     std::unique_ptr<ViewerWindows> viewers_;
+    std::unique_ptr<MainCommands> mainCommands_;
 };
 
 }  // namespace granary
