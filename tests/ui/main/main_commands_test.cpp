@@ -212,6 +212,32 @@ TEST_F(MainCommandsTest, FrameInputsAreWidgetsThatOpenWithTheSelection)
     window->grab().save(png);
 }
 
+TEST_F(MainCommandsTest, RouteKeysMarkPointsAndOfferPlus)
+{
+    RouteComposition& route = window->Picking()->route;
+    Pick(2);
+    Key(Qt::Key_1);
+    Key(Qt::Key_Insert);
+    EXPECT_EQ(route.RouteViaMark1, 0) << "the select button is up";
+    EXPECT_FALSE(window->Commands()->cmdPlus()->isVisible());
+
+    route.tbr1Select = true;
+    Key(Qt::Key_1);
+    EXPECT_EQ(route.RouteViaMark1, 2);
+    EXPECT_TRUE(station->runtime.mimic.Marks.Single[2].Visible);
+    route.tbr1AddBranch = true;
+    Key(Qt::Key_Insert);
+    EXPECT_EQ(station->tables.RouteMarks, std::vector<qint16> { 2 });
+    EXPECT_TRUE(window->Commands()->cmdPlus()->isVisible());
+    // The mark hides the selection; the machine is picked again for the next key.
+    Pick(7);
+    Key(Qt::Key_Insert);
+    Pick(2);
+    Key(Qt::Key_Insert);
+    EXPECT_EQ(station->tables.RouteMarks, (std::vector<qint16> { 2, 7 }));
+    EXPECT_EQ(station->runtime.mimic.Marks.Keyboard.size(), 2u);
+}
+
 TEST_F(MainCommandsTest, StatusAreaButtonsReachTheirCommands)
 {
     auto* area = new StatusArea(window.get());
