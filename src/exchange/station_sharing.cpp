@@ -1,15 +1,51 @@
 #include "exchange/station_sharing.h"
 
+#include "exchange/commut_records.h"
 #include "exchange/debug_channel_status.h"
 #include "exchange/news_file.h"
 #include "model/settings.h"
+#include "model/routes.h"
 #include "model/tables.h"
 #include "util/file_lookup.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace granary {
+
+Q_LOGGING_CATEGORY(lcCommut, "granary.exchange.commut")
+
+namespace {
+
+// Routes whose records this station reads: the plant's routes, as far as the
+// shared file (25 records) and the route table hold them.
+int SharedRouteCount(const Tables& t)
+{
+    return std::clamp<int>(std::min<qsizetype>(t.RouteCount, qsizetype(t.Routes.size())), 0, CommutRouteCount);
+}
+
+// A record another station wrote is checked before it changes a route: it
+// must name a route the per-route tables hold (24), an operation of the
+// route records (0..6), a station (-1 only on a release) and a variant the
+// route has (-1 only on a release).
+bool WellFormed(const Tables& t, int route, const CommutRecord& c)
+{
+    if (route < 0 || route >= MaxRouteCount || route >= SharedRouteCount(t))
+        return false;
+    if (c.Operation < 0 || c.Operation > 6)
+        return false;
+    const bool release = c.Operation == 0;
+    if (c.Station < -1 || (c.Station == -1 && !release))
+        return false;
+    if (release && c.Variant == -1)
+        return true;
+    return c.Variant >= 0 && c.Variant < t.Routes[size_t(route)].ComplPathNum;
+}
+
+}  // namespace
 
 StationSharing::StationSharing(const Settings& settings, Tables& tables)
     : settings_(settings)
@@ -30,6 +66,54 @@ void StationSharing::LoadDebugChannelStatus()
         if (qsizetype(e) * 4 + 4 <= bytes.size())
             word = qFromLittleEndian<qint32>(bytes.constData() + qsizetype(e) * 4);
         tables_.Images.InputWords.Set(word, e / DebugChannelCards, e % DebugChannelCards);
+    }
+}
+
+void StationSharing::LoadCommutFile()
+{
+    if (settings_.CommutPath.isEmpty())
+        return;
+    QFile file(FindFileCaseInsensitive(settings_.CommutPath + QStringLiteral("commut.bin")));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const int routes = SharedRouteCount(tables_);
+    const QByteArray bytes = file.read(qint64(routes) * CommutRecordSize);
+    for (int route = 0; route < routes; ++route) {
+        const qsizetype at = qsizetype(route) * CommutRecordSize;
+        if (at + CommutRecordSize > bytes.size())
+            break;
+        tables_.Commut.CommutRoutes[size_t(route)]
+            = UnpackCommutRecord(QByteArrayView(bytes.constData() + at, CommutRecordSize));
+    }
+}
+
+void StationSharing::SyncRoutesFromStations()
+{
+    CommutTable& commut = tables_.Commut;
+    const int routes = SharedRouteCount(tables_);
+    for (int route = 0; route < routes; ++route) {
+        const CommutRecord record = commut.CommutRoutes[size_t(route)];
+        CommutRecord& prev = commut.CommutRoutesPrev[size_t(route)];
+        if (record == prev)
+            continue;
+        prev = record;
+        if (record.Station == settings_.StationNumber && CommutFirstSyncDone)
+            continue;
+        // Copied first: a bad record is reported once, not on every pass.
+        if (!WellFormed(tables_, route, record)) {
+            const QString line = QStringLiteral("КОМАНДА МАРШРУТА ОТКЛОНЕНА: маршрут %1, станция %2, вариант %3, операция %4")
+                                     .arg(route + 1)
+                                     .arg(record.Station)
+                                     .arg(record.Variant)
+                                     .arg(record.Operation);
+            if (ReportRejected)
+                ReportRejected(line);
+            else
+                qCWarning(lcCommut).noquote() << line;
+            continue;
+        }
+        if (ApplyRemoteRouteCommand)
+            ApplyRemoteRouteCommand(route, record.Variant, record.Operation, record.EndTerminal, record.BegTerminal);
     }
 }
 

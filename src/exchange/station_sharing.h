@@ -4,6 +4,8 @@
 // demonstration, the simulated input words (debug_canal_status.bin), so that
 // several demonstration stations show one simulated plant.
 #include <QString>
+#include <QtGlobal>
+#include <functional>
 
 namespace granary {
 
@@ -18,11 +20,19 @@ public:
 
     StationSharing(const Settings& settings, Tables& tables);
 
-    // Route records and notices of the other stations. Applying them needs
-    // the route sequencing and the repair and sensor services; until those
-    // take them over the passes read nothing.
-    void LoadCommutFile() { }
-    void SyncRoutesFromStations() { }
+    // Reads the records of routes 0..RouteCount-1 (at most the 25 the table
+    // holds) from commut.bin into CommutRoutes. A missing file or a record
+    // the file does not hold whole leaves the copy as it was.
+    void LoadCommutFile();
+    // Hands every record that changed since the last pass to
+    // ApplyRemoteRouteCommand: records of other stations, and on the first
+    // pass this station's own too (they restore its routes after a restart).
+    // A record that names no route of this plant, a variant the route does
+    // not have, an unknown operation or no station is not applied; it is
+    // reported once through ReportRejected.
+    void SyncRoutesFromStations();
+    // Notices of the other stations; they need the repair and sensor
+    // services, which take them over later.
     void PollNews() { }
     // Reads the simulated input words of the plant's stations into InputWords.
     // Entries past the end of a short file read as 0; a missing file changes nothing.
@@ -36,6 +46,14 @@ public:
     bool CommutFileBusy = false;
     // Set after the first complete pass: later passes leave this station's own records alone.
     bool CommutFirstSyncDone = false;
+
+    // Installed by the station: the route sequencing follows a route command
+    // (route index, variant, operation, end text, begin text) and the log
+    // takes a rejected record's line. Without them nothing is applied and the
+    // rejection goes to the program's warnings.
+    std::function<void(int route, qint16 variant, qint16 operation, const QString& endText, const QString& begText)>
+        ApplyRemoteRouteCommand;
+    std::function<void(const QString& line)> ReportRejected;
 
 private:
     const Settings& settings_;

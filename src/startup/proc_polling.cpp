@@ -16,6 +16,7 @@
 #include "startup/station_links.h"
 #include "mimic/line_links.h"
 #include "model/mnemo_map.h"
+#include "routes/sequencing/mill_sequences.h"
 #include "routes/sequencing/route_tables.h"
 #include "silos/bin_blocks.h"
 #include "sites/site_startup.h"
@@ -321,6 +322,7 @@ void frmProcPolling::LoadRoutesAndMaps()
     Station& s = station_;
     LoadRouteTable(s.tables, s.settings);
     InitRouteKinds(s.tables, s.tables.Toolbars, s.runtime.routeCycle);
+    LoadStartStopLists(s.tables, s.settings, s.runtime.routeCycle);
     LoadCosinePhiList(s.settings.Site, s.settings.ProjectBase, s.runtime.siteStartup);
     LoadMnemoMap(s.settings.ProjectBase, s.tables.EquipCount, s.tables.MnemoMap);
     LoadTrendSettings(s.ProgramFolder(), s.settings.ProjectName, s.settings.trends);

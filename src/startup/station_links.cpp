@@ -1,8 +1,10 @@
 #include "startup/station_links.h"
 
+#include "alarms/daily_log.h"
 #include "link/controller_link.h"
 #include "model/settings.h"
 #include "model/tables.h"
+#include "routes/sequencing/remote_route_commands.h"
 #include "startup/station.h"
 
 namespace granary {
@@ -42,6 +44,17 @@ void StationLinks::UnloadAll()
     SiteClient.sckTCP.Close();
 }
 
+void InstallRemoteRouteCommands(Station& station)
+{
+    Station* s = &station;
+    station.links.Sharing.ApplyRemoteRouteCommand
+        = [s](int route, qint16 variant, qint16 operation, const QString& endText, const QString& begText) {
+              ApplyRemoteRouteCommand(s->runtime.engine.Context(), route, variant, operation, endText, begText);
+          };
+    station.links.Sharing.ReportRejected
+        = [s](const QString& line) { WriteLogLine(s->runtime.engine.Context(), line, 1); };
+}
+
 void LoadLinkWindows(Station& station)
 {
     StationLinks& links = station.links;
@@ -62,8 +75,10 @@ void LoadLinkWindows(Station& station)
         links.SiteClient.TCP_Connect();
     if (station.runtime.siteStartup.ScalePortRequested)
         links.Com2.OpenScalePort();
-    if (station.tables.Commut.TimerCommutEnabled)
+    if (station.tables.Commut.TimerCommutEnabled) {
+        InstallRemoteRouteCommands(station);
         links.Com2.TimerCommut.start();
+    }
 }
 
 void UnloadLinkWindows(Station& station)

@@ -66,6 +66,9 @@ private:
 // with the other stations. Called once the start-up sequence has read the
 // project (its site-link step done).
 void LoadLinkWindows(Station& station);
+// Lets the exchange with the other stations hand their route commands to the
+// route sequencing and its rejections to the daily log.
+void InstallRemoteRouteCommands(Station& station);
 // The main window's unload at program end.
 void UnloadLinkWindows(Station& station);
 

@@ -29,12 +29,6 @@ namespace granary {
 
 namespace {
 
-// Plan marks of a calibrated channel (PrevLinks 3 and 4) and of calibration
-// values stored as floats in the channel rows (Chan(1).Flags).
-constexpr qint16 CalibratedMark1 = 314;
-constexpr qint16 CalibratedMark2 = 159;
-constexpr qint16 FloatCalibration = 314;
-
 constexpr qint16 FlagSamples = 0x10;  // trend and log-database samples
 constexpr qint16 FlagImitate = 0x40;  // imitation forced in demonstration
 constexpr qint16 FlagsWeigher = 4;  // exactly this value: a weigher display

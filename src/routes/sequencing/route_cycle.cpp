@@ -50,14 +50,4 @@ void RouteStep(PlantContext& plant, int route)
         r->Timer = 0;
 }
 
-void TickStartDelay(PlantContext&, int)
-{
-}
-void TickStopDelay(PlantContext&, int)
-{
-}
-void StepSequenceStart(PlantContext&, int)
-{
-}
-
 }  // namespace granary

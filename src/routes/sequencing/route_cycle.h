@@ -18,8 +18,19 @@ namespace granary {
 
 struct PlantContext;
 
-// State of a mill route's start and stop sequence: -1 start delay running,
-// -2 stop delay running, 1 and 2 steps of the start sequence, 0 idle.
+// State of a mill route's start and stop sequence: 0 idle, running or
+// stopped; -1 bell countdown of a start, -2 of a resumed start; 1 starting;
+// 2 stopping; 4 start failed; 5 paused.
+// One machine of a mill route's sequence.
+struct StartStopSeqItem
+{
+    qint16 Equip = 0;
+    qint16 Skipped = 0;  // 1: passed over for the rest of the start
+    qint16 Started = 0;  // 1: got its start command in the current start
+    qint32 StartDelayMs = 0;  // from the start of the sequence
+    qint32 StopDelayMs = 0;  // from the stop command
+};
+
 struct StartStopSeqRecord
 {
     qint16 State = 0;
@@ -27,6 +38,16 @@ struct StartStopSeqRecord
     qint16 Deblocked = 0;
     qint16 NoStopOnFailure = 0;
     qint16 ClearRunningDeblock = 0;
+    // The machines of the sequence in file order (at most MaxSequenceItems),
+    // with the timers of the start and stop in ms; see mill_sequences.h.
+    std::vector<StartStopSeqItem> Items;
+    qint32 Timer = 0;
+    qint32 StopDurationMs = 0;
+    qint32 StopDurationS = 0;
+    qint32 StartDurationS = 0;
+    qint32 StartIntervalMs = 0;
+    qint32 PausedTimer = 0;
+    QString StateText;
 };
 
 struct RouteCycleState
@@ -95,7 +116,8 @@ void RouteStep(PlantContext& plant, int route);
 // One step of the preparation of route `routeNumber` (1-based); the last one
 // ends the preparation by clearing PrepareDelay.
 void PrepareRouteStep(PlantContext& plant, int routeNumber);
-// Timed steps of a mill route's sequences (route index 0-based).
+// Timed steps of a mill route's sequences (route index 0-based), in
+// mill_sequences.cpp.
 void TickStartDelay(PlantContext& plant, int route);
 void TickStopDelay(PlantContext& plant, int route);
 void StepSequenceStart(PlantContext& plant, int route);

@@ -21,6 +21,8 @@ struct RouteWindowDisplay
     RouteToolbarButton tbr1Select;
     RouteToolbarButton tbr1Prepare;
     RouteToolbarButton tbr1Unselect;
+    // The route toolbar itself, shown while a route button holds it open.
+    bool Toolbar1Visible = false;
     // Text7(0): the step countdown; Text8: the sequencer's current action.
     QString Text7;
     QString Text8;

@@ -178,6 +178,8 @@ void frmGeneral1::AttachStation(Station& station)
         };
         marks.createRoute = picking_->hooks.createRoute;
         SelectEquipment(plant, station.mimicSelection, index, marks);
+        if (viewers_)
+            viewers_->EquipmentSelected();
         const EquipRecord& e = station.tables.Equip[static_cast<size_t>(index)];
         menus_->PrepareMoveConfirmItem(e.Mode, e.PictureType);
     };
@@ -215,6 +217,8 @@ void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
     // items reach the history through their own connection above.
     menuCommands_->ShowWindow = [this, &station, &plant](const MenuRequest& request) {
         if (request.Window == MenuWindow::frmArchStatus)
+            return true;
+        if (viewers_->ShowMenuWindow(request))
             return true;
         if (request.Window != MenuWindow::frmGraf || !IsEquipIndex(plant.tables, request.Element))
             return false;

@@ -140,6 +140,8 @@ void MainCommands::ToggleScroll(bool horizontal)
 void MainCommands::CloseDialogs()
 {
     lastClosed_.clear();
+    // The calibration wizard closes unfinished.
+    window_.Viewers()->CloseDialogs();
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (const QString& name : EscClosesWindows()) {
         for (QWidget* w : windows) {
@@ -160,7 +162,9 @@ void MainCommands::ShowWindow(const KeyResult& result)
         window_.Viewers()->ShowStatusHistory(true);
         return;
     }
-    // The property and state windows come with their own subsystems.
+    if (window_.Viewers()->ShowMenuWindow(r))
+        return;
+    // The property windows come with their own subsystems.
     const QString name = MenuWindowName(r.Window);
     if (!unshown_.contains(name)) {
         unshown_.insert(name);

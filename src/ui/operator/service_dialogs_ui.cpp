@@ -1,5 +1,6 @@
 #include "ui/operator/service_dialogs_ui.h"
 
+#include "commands/trolley_position.h"
 #include "controls/window_helpers.h"
 #include "engine/processors/value_displays.h"
 #include "model/settings.h"
@@ -21,16 +22,24 @@ frmTextCorr::frmTextCorr(PlantContext& plant, const qint16& curEquipIndex, QWidg
     , Label2_(new QLabel(QStringLiteral("ВВЕДИТЕ ПАРОЛЬ!"), this))
     , txtPasw_(new QLineEdit(this))
     , Command1_(new QPushButton(QStringLiteral("ПОДТВЕРЖДЕНИЕ ПАРОЛЯ"), this))
+    , cmdImp_(new QPushButton(QStringLiteral("импульс"), this))
+    , cmbNumSyl_(new QComboBox(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("КОРРЕКЦИЯ СЧЕТЧИКА"));
     txtPasw_->setEchoMode(QLineEdit::Password);
+    cmdImp_->hide();
+    cmbNumSyl_->hide();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label2_);
     layout->addWidget(txtPasw_);
+    layout->addWidget(cmbNumSyl_);
     layout->addWidget(Command1_);
+    layout->addWidget(cmdImp_);
     connect(Command1_, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(txtPasw_, &QLineEdit::returnPressed, this, [this] { Command1_Click(); });
+    connect(cmdImp_, &QPushButton::clicked, this, [this] { cmdImp_Click(); });
+    connect(cmbNumSyl_, &QComboBox::activated, this, [this](int listIndex) { cmbNumSyl_Click(listIndex); });
 }
 
 void frmTextCorr::Form_Activate()
@@ -40,9 +49,44 @@ void frmTextCorr::Form_Activate()
         close();
         return;
     }
-    const ChanRecord& chan = equip[size_t(curEquipIndex_)].Chan[0];
-    if (plant_.settings.WorkMode && CheckIoAddress(plant_, chan.Controller, chan.Card, chan.Channel, 0) < 1)
+    const bool demonstration = !plant_.settings.WorkMode;
+    if (demonstration)
+        cmdImp_->show();
+    const EquipRecord& eq = equip[size_t(curEquipIndex_)];
+    isTrolley_ = IsTrolleyElement(eq);
+    const ChanRecord& chan = eq.Chan[0];
+    if (!demonstration && CheckIoAddress(plant_, chan.Controller, chan.Card, chan.Channel, 0) < 1) {
         close();
+        return;
+    }
+    if (!isTrolley_ || !demonstration)
+        return;
+    txtPasw_->clear();
+    txtPasw_->setEchoMode(QLineEdit::Normal);
+    txtPasw_->setFocus();
+    Label2_->setText(QStringLiteral("ВВЕДИТЕ ПОЗИЦИЮ ТЕЛЕЖКИ!"));
+    Command1_->setText(QStringLiteral("ПОДТВЕРЖДЕНИЕ ПОЗИЦИИ"));
+    cmdImp_->hide();
+    cmbNumSyl_->show();
+    step_ = 1;
+    cmbNumSyl_->clear();
+    cmbNumSyl_->addItems(TrolleyPositions(plant_, curEquipIndex_));
+    posIndex_ = 0;
+    cmbNumSyl_->setCurrentIndex(cmbNumSyl_->count() > 0 ? 0 : -1);
+}
+
+void frmTextCorr::cmbNumSyl_Click(int listIndex)
+{
+    posIndex_ = listIndex;
+    const QString entry = cmbNumSyl_->itemText(listIndex);
+    const std::optional<double> value = IsNumeric(entry) ? ParseNumber(entry) : std::nullopt;
+    const std::optional<qint16> silo = value ? CInt(*value) : std::nullopt;
+    posValue_ = silo.value_or(0);
+}
+
+void frmTextCorr::cmdImp_Click()
+{
+    SimulateCounterPulse(plant_, curEquipIndex_);
 }
 
 void frmTextCorr::Command1_Click()
@@ -59,6 +103,12 @@ void frmTextCorr::Command1_Click()
         Command1_->setText(QStringLiteral("ПОДТВЕРЖДЕНИЕ НАЧ.ЗНАЧЕНИЯ"));
         txtPasw_->setEchoMode(QLineEdit::Normal);
         step_ = 1;
+        return;
+    }
+    // A trolley confirmed while the controller network runs closes without action.
+    if (isTrolley_) {
+        SetTrolleyPosition(plant_, curEquipIndex_, posIndex_, posValue_);
+        close();
         return;
     }
     // A refused value closes the window too: a new try needs the code again.

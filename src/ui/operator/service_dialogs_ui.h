@@ -5,6 +5,7 @@
 #include "commands/counter_correction.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,22 +24,33 @@ public:
     frmTextCorr(PlantContext& plant, const qint16& curEquipIndex, QWidget* parent = nullptr);
 
     // Closes the window at once when the element's counter address is
-    // invalid while the controller network runs.
+    // invalid while the controller network runs. A tripper trolley in
+    // demonstration mode takes its position instead, without the code.
     void Form_Activate();
     void Command1_Click();
+    // Demonstration: one counter pulse.
+    void cmdImp_Click();
+    void cmbNumSyl_Click(int listIndex);
 
     QLabel* Label2() const { return Label2_; }
     QLineEdit* txtPasw() const { return txtPasw_; }
     QPushButton* Command1() const { return Command1_; }
+    QPushButton* cmdImp() const { return cmdImp_; }
+    QComboBox* cmbNumSyl() const { return cmbNumSyl_; }
     int CorrStep() const { return step_; }
 
 private:
     PlantContext& plant_;
     const qint16& curEquipIndex_;
     int step_ = 0;
+    bool isTrolley_ = false;
+    int posIndex_ = 0;
+    qint16 posValue_ = 0;
     QLabel* Label2_;
     QLineEdit* txtPasw_;
     QPushButton* Command1_;
+    QPushButton* cmdImp_;
+    QComboBox* cmbNumSyl_;
 };
 
 class frmDebugCan : public QWidget

@@ -5,10 +5,13 @@
 #include "plant/plant_context.h"
 #include "ui/operator/arch_status_ui.h"
 #include "ui/operator/archive_view_ui.h"
+#include "ui/operator/calibration_dialogs_ui.h"
 #include "ui/operator/input_password_ui.h"
 #include "ui/operator/list_windows_ui.h"
 #include "ui/operator/rule_viewers_ui.h"
 #include "ui/operator/service_dialogs_ui.h"
+#include "ui/operator/status_window_ui.h"
+#include "ui/operator/trolley_window_ui.h"
 #include "util/twips.h"
 
 namespace granary {
@@ -39,6 +42,8 @@ ViewerWindows::ViewerWindows(PlantContext& plant, const qint16& curEquipIndex, P
 ViewerWindows::~ViewerWindows()
 {
     for (QWidget* window : std::initializer_list<QWidget*> { arch_, archSensor_, archStatus_, alarms_, repairs_, debugRoute_, counter_, debugCan_ })
+        delete window;
+    for (QWidget* window : std::initializer_list<QWidget*> { calibWizard_, calibView_, calibActual_, analogImit_, status_, trolley_ })
         delete window;
 }
 
@@ -149,6 +154,64 @@ void ViewerWindows::UnloadDialogs()
         arch_->close();
     if (archStatus_)
         archStatus_->close();
+    if (status_)
+        status_->close();
+}
+
+bool ViewerWindows::ShowMenuWindow(const MenuRequest& request)
+{
+    const int e = request.Element;
+    switch (request.Window) {
+    case MenuWindow::frmAnalCalibr:
+        // A wizard already open keeps its channel and its step.
+        if (!calibWizard_) {
+            auto* wizard = new frmAnalCalibr(plant_, e);
+            if (!wizard->Form_Load())
+                return true;
+            calibWizard_ = wizard;
+        }
+        ShowModeless(calibWizard_.data());
+        return true;
+    case MenuWindow::frmAnalogCalibView:
+        if (!calibView_)
+            calibView_ = new frmAnalogCalibView(plant_, e);
+        ShowModeless(calibView_.data());
+        return true;
+    case MenuWindow::frmAnalogActual:
+        if (!calibActual_)
+            calibActual_ = new frmAnalogActual(plant_, e);
+        ShowModeless(calibActual_.data());
+        return true;
+    case MenuWindow::frmAnalogImit:
+        if (!analogImit_)
+            analogImit_ = new frmAnalogImit(plant_, e);
+        ShowModeless(analogImit_.data());
+        return true;
+    case MenuWindow::frmStatusShow:
+        if (!status_)
+            status_ = new frmStatusShow(plant_, curEquipIndex_);
+        ShowModeless(status_.data());
+        return true;
+    case MenuWindow::frmTrolMov:
+        if (!trolley_)
+            trolley_ = new frmTrolMov(plant_, e);
+        ShowModeless(trolley_.data());
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ViewerWindows::CloseDialogs()
+{
+    if (calibWizard_)
+        calibWizard_->close();
+}
+
+void ViewerWindows::EquipmentSelected()
+{
+    if (status_)
+        status_->close();
 }
 
 }  // namespace granary

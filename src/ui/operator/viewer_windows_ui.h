@@ -5,6 +5,7 @@
 // status labels, the history items of the element menus and the F1 and F4
 // keys.
 #include "commands/counter_correction.h"
+#include "commands/menu_windows.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -28,6 +29,12 @@ class frmDebugCan;
 class frmDebugRoute;
 class frmTextCorr;
 class frmListOfRepairs;
+class frmAnalCalibr;
+class frmAnalogActual;
+class frmAnalogCalibView;
+class frmAnalogImit;
+class frmStatusShow;
+class frmTrolMov;
 
 class ViewerWindows
 {
@@ -67,9 +74,18 @@ public:
     // Click on the network label in demonstration mode: the input debug
     // window; nothing while the controller network runs.
     frmDebugCan* ShowDebugChannel();
-    // The main window is resized or closed: the route archive and the
-    // history close with its other dialogs.
+    // The main window is resized or closed: the route archive, the history
+    // and the status window close with its other dialogs.
     void UnloadDialogs();
+
+    // The windows of the element menus and keys shown here: the analog
+    // calibration windows, the status window and the trolley state window,
+    // for `request.Element`. False for any other window.
+    bool ShowMenuWindow(const MenuRequest& request);
+    // Esc in the main window: the calibration wizard closes unfinished.
+    void CloseDialogs();
+    // Another element was picked: the status window belonged to the last one.
+    void EquipmentSelected();
 
 private:
     PlantContext& plant_;
@@ -84,6 +100,12 @@ private:
     QPointer<frmDebugRoute> debugRoute_;
     QPointer<frmTextCorr> counter_;
     QPointer<frmDebugCan> debugCan_;
+    QPointer<frmAnalCalibr> calibWizard_;
+    QPointer<frmAnalogCalibView> calibView_;
+    QPointer<frmAnalogActual> calibActual_;
+    QPointer<frmAnalogImit> analogImit_;
+    QPointer<frmStatusShow> status_;
+    QPointer<frmTrolMov> trolley_;
     DebugChannelAddress debugChannel_;
 };
 

@@ -1,0 +1,173 @@
+// The route records of the other stations: what a pass reads from
+// commut.bin, which changed records it hands on, and the records it refuses.
+#include "exchange/commut_records.h"
+#include "exchange/station_sharing.h"
+#include "model/settings.h"
+#include "model/tables.h"
+#include "support/temp_station.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace granary::test {
+namespace {
+
+struct Applied
+{
+    int route;
+    qint16 variant;
+    qint16 operation;
+    QString endText;
+    friend bool operator==(const Applied&, const Applied&) = default;
+};
+
+struct SharingPlant
+{
+    explicit SharingPlant(int routes = 3)
+    {
+        settings.StationNumber = 1;
+        settings.CommutPath = folder.Path() + QLatin1Char('/');
+        tables.RouteCount = qint16(routes);
+        tables.Routes.assign(size_t(routes) + 1, RouteRecord {});
+        for (RouteRecord& r : tables.Routes)
+            r.ComplPathNum = 2;
+        sharing.ApplyRemoteRouteCommand = [this](int route, qint16 v, qint16 op, const QString& end, const QString&) {
+            applied.push_back({ route, v, op, end.trimmed() });
+        };
+        sharing.ReportRejected = [this](const QString& line) { rejected.push_back(line); };
+    }
+    void Write(int route, qint16 station, qint16 variant, qint16 operation, const QString& end = QString())
+    {
+        CommutRecord c;
+        c.Station = station;
+        c.Variant = variant;
+        c.Operation = operation;
+        c.EndTerminal = end.leftJustified(32);
+        QByteArray bytes = folder.ReadBytes(QStringLiteral("commut.bin"));
+        const QByteArray record = PackCommutRecord(c);
+        // Routes before it hold the released record, as every station leaves them.
+        while (bytes.size() < (route + 1) * CommutRecordSize)
+            bytes.append(PackCommutRecord(CommutRecord {}));
+        bytes.replace(route * CommutRecordSize, CommutRecordSize, record);
+        ASSERT_TRUE(folder.WriteBytes(QStringLiteral("commut.bin"), bytes));
+    }
+    void Pass()
+    {
+        sharing.LoadCommutFile();
+        sharing.SyncRoutesFromStations();
+        sharing.CommutFirstSyncDone = true;
+    }
+    TempStation folder;
+    Settings settings;
+    Tables tables;
+    StationSharing sharing { settings, tables };
+    std::vector<Applied> applied;
+    std::vector<QString> rejected;
+};
+
+TEST(SyncRoutesFromStations, AppliesOnlyWellFormedRecordsOfOtherStations)
+{
+    struct Case
+    {
+        const char* name;
+        qint16 station, variant, operation;
+        bool applied;
+    };
+    const Case cases[] = {
+        { "working from station 2", 2, 1, 4, true },
+        { "station 0", 0, 0, 1, true },
+        { "released by an unselect", -1, -1, 0, true },
+        { "immediate stop keeps its variant", 2, 1, 0, true },
+        { "planned stop", 2, 0, 6, true },
+        { "operation 3 of another installation", 2, 0, 3, true },
+        { "unknown operation 7", 2, 0, 7, false },
+        { "negative operation", 2, 0, -1, false },
+        { "variant at the count (the empty one)", 2, 2, 4, false },
+        { "variant far past the table", 2, 300, 1, false },
+        { "no variant for a selection", 2, -1, 1, false },
+        { "no station for a selection", -1, 0, 1, false },
+        { "station below -1", -5, 0, 4, false },
+    };
+    for (const Case& c : cases) {
+        SharingPlant p;
+        p.sharing.CommutFirstSyncDone = true;
+        // Route 2 was last seen working on station 2.
+        CommutRecord& seen = p.tables.Commut.CommutRoutesPrev[1];
+        seen.Station = 2;
+        seen.Variant = 0;
+        seen.Operation = 4;
+        p.Write(1, c.station, c.variant, c.operation);
+        p.Pass();
+        EXPECT_EQ(p.applied.size(), c.applied ? 1u : 0u) << c.name;
+        EXPECT_EQ(p.rejected.size(), c.applied ? 0u : 1u) << c.name;
+        if (c.applied && !p.applied.empty()) {
+            EXPECT_EQ(p.applied[0], (Applied { 1, c.variant, c.operation, QString() })) << c.name;
+        }
+    }
+}
+
+TEST(SyncRoutesFromStations, AChangeIsAppliedOnceAndABadRecordReportedOnce)
+{
+    SharingPlant p;
+    p.Write(0, 2, 1, 4, QStringLiteral("С12"));
+    p.Write(2, 2, 0, 9);
+    p.Pass();
+    p.Pass();
+    ASSERT_EQ(p.applied.size(), 1u);
+    EXPECT_EQ(p.applied[0], (Applied { 0, 1, 4, QStringLiteral("С12") }));
+    ASSERT_EQ(p.rejected.size(), 1u);
+    EXPECT_TRUE(p.rejected[0].contains(QStringLiteral("маршрут 3"))) << qPrintable(p.rejected[0]);
+
+    // A record that changes again is judged again.
+    p.Write(2, 2, 0, 6);
+    p.Pass();
+    EXPECT_EQ(p.applied.size(), 2u);
+    EXPECT_EQ(p.rejected.size(), 1u);
+}
+
+TEST(SyncRoutesFromStations, OwnRecordsRestoreRoutesOnlyOnTheFirstPass)
+{
+    SharingPlant p;
+    p.Write(0, 1, 0, 4);
+    p.Pass();
+    EXPECT_EQ(p.applied.size(), 1u);
+    p.Write(0, 1, 0, 6);
+    p.Pass();
+    EXPECT_EQ(p.applied.size(), 1u);
+    EXPECT_TRUE(p.rejected.empty());
+}
+
+TEST(SyncRoutesFromStations, RoutesPastThePerRouteTablesAreRefused)
+{
+    // 25 records fit in the file, but the run-state marks and variant
+    // numbers are kept for 24 routes only.
+    SharingPlant p(25);
+    p.Write(24, 2, 0, 4);
+    p.Pass();
+    EXPECT_TRUE(p.applied.empty());
+    EXPECT_EQ(p.rejected.size(), 1u);
+}
+
+TEST(LoadCommutFile, ReadsWholeRecordsOfThePlantsRoutesOnly)
+{
+    SharingPlant p(2);
+    p.Write(0, 2, 1, 4);
+    p.Write(2, 2, 1, 4);  // no route 3 in this plant
+    QByteArray bytes = p.folder.ReadBytes(QStringLiteral("commut.bin"));
+    bytes.truncate(CommutRecordSize + 10);  // record 2 cut short
+    ASSERT_TRUE(p.folder.WriteBytes(QStringLiteral("commut.bin"), bytes));
+    p.tables.Commut.CommutRoutes[1].Station = 7;
+    p.sharing.LoadCommutFile();
+    EXPECT_EQ(p.tables.Commut.CommutRoutes[0].Operation, 4);
+    EXPECT_EQ(p.tables.Commut.CommutRoutes[1].Station, 7);
+    EXPECT_EQ(p.tables.Commut.CommutRoutes[2].Station, -1);
+
+    SharingPlant missing;
+    missing.sharing.LoadCommutFile();
+    missing.sharing.SyncRoutesFromStations();
+    EXPECT_TRUE(missing.applied.empty());
+}
+
+}  // namespace
+}  // namespace granary::test
