@@ -3,13 +3,14 @@
 #include "alarms/alarm_bells.h"
 #include "startup/station.h"
 #include "ui/main/general_window.h"
+#include "ui/main/mimic_picking.h"
 #include "ui/main/route_spinners.h"
 #include "ui/main/route_status_labels.h"
-#include "ui/main/mimic_picking.h"
 #include "ui/main/status_area.h"
+#include "ui/main/status_commands.h"
 #include "ui/main/workplace_toolbar.h"
-#include "ui/operator/variant_editor_ui.h"
 #include "ui/operator/passw_window.h"
+#include "ui/operator/variant_editor_ui.h"
 #include "util/twips.h"
 
 #include <QMouseEvent>
@@ -68,6 +69,8 @@ void InstallStatusArea(QWidget& mainWindow, Station& station, std::function<QStr
     area->show();
     area->raise();
 
+    if (auto* general = qobject_cast<frmGeneral1*>(&mainWindow))
+        ConnectStatusCommands(*area, *general, station);
     QObject::connect(area, &StatusArea::cmbCodeBell_Click, area, [&station](int zone) {
         SendBellCode(station.runtime.engine.Context(), zone);
     });

@@ -66,6 +66,12 @@ void RegulatorSetpoint(PlantContext& plant, int index, PulsePanel& panel)
             frame->BackColor = VbRgb(208, 255, 208);
 }
 
+// "Частотник" as the first word of the name (blanks trimmed, split at every blank).
+bool NamedInverter(const EquipRecord& eq)
+{
+    return eq.Name.trimmed().split(QLatin1Char(' ')).value(0) == QStringLiteral("Частотник");
+}
+
 void PulseCommandFrame(PlantContext& plant, int index, const PulsePanel& panel)
 {
     const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(index)];
@@ -148,6 +154,13 @@ int cmdControl_Click(PlantContext& plant, int index)
 {
     if (!Valid(plant, index))
         return 0;
+    // The site's buttons command its own controller through a site hook that
+    // this station does not have yet; resetting a counter instead would be
+    // a different command.
+    if (plant.settings.Site.Id() == SiteId::Kastelmor1) {
+        LogRefused("cmdControl", index, QStringLiteral("the site's control command is not built"));
+        return 0;
+    }
     const int t = plant.tables.Equip[static_cast<size_t>(index)].LinkedEquip;
     if (!Valid(plant, t))
         return 0;
@@ -187,6 +200,14 @@ void cmdOnPulse_Click(PlantContext& plant, int index, PulsePanel& panel)
     if (eq.PictureType == PidRegulator || eq.PictureType == ConverterRegulator) {
         RegulatorSetpoint(plant, index, panel);
         return;
+    }
+    if (eq.PictureType == InverterKind && NamedInverter(eq)) {
+        // An inverter named "Частотник <n>" is driven over OPC when OPC is on:
+        // its button then does nothing at all.
+        if (plant.tables.Controllers.OPC_Enable)
+            return;
+        if (!panel.TxtFreq.isEmpty())
+            LogRefused("cmdOnPulse", index, QStringLiteral("the inverter's frequency setpoint link is not built"));
     }
     if (eq.PictureType == InverterKind) {
         // Inverters on the Modbus RTU, inverter-protocol and analog-module

@@ -155,6 +155,9 @@ void PlaceSquare5(PlantContext& plant, MimicSelection& selection, int mark, int 
 
 void ClearRouteMarks(PlantContext& plant)
 {
+    // The marked points go with their marks; the list keeps its single entry 0.
+    if (!plant.tables.RouteMarks.empty())
+        plant.tables.RouteMarks.assign(1, 0);
     SelectionMarks& marks = plant.mimic.Marks;
     if (marks.Keyboard.empty())
         return;

@@ -75,6 +75,24 @@ TEST_F(CommandButtonsTest, DemonstrationRegulatorTravelsToTheNewSetpoint)
     EXPECT_EQ(State(9).Aux[19], 2850) << "the demonstration still moves";
 }
 
+TEST_F(CommandButtonsTest, NamedInverterOverOpcDoesNothing)
+{
+    EquipRecord& inverter = AddItem(6, 12, 41);
+    inverter.Chan[0] = { 0, 4, 2, 3 };
+    PulsePanel panel;
+    panel.Spinner = 25;
+    panel.FlapButton = 1;
+    cmdOnPulse_Click(ctx, 6, panel);
+    ASSERT_EQ(Sent().size(), 2) << "the plain inverter frame, twice";
+    ClearSent();
+    panel.TxtPerWhite = false;
+    inverter.Name = QStringLiteral(" Частотник 3").leftJustified(32);
+    tables.Controllers.OPC_Enable = true;
+    cmdOnPulse_Click(ctx, 6, panel);
+    EXPECT_TRUE(Sent().isEmpty());
+    EXPECT_FALSE(panel.TxtPerWhite);
+}
+
 TEST_F(CommandButtonsTest, ListRunsOnlyWhenADeviceIsNotThereYet)
 {
     EquipRecord& list = AddItem(10, 15, 1);
@@ -122,6 +140,13 @@ TEST_F(CommandButtonsTest, CounterResetTakesTheDeviceValueAsBase)
     counter.SubKind = 2;
     counter.Chan[0] = { 0, 5, 0, 2 };
     EXPECT_EQ(cmdControl_Click(ctx, 13), 0);
+
+    // The site whose control buttons drive its own controller resets nothing.
+    counter.SubKind = 3;
+    settings.Site = MatchSiteProfile(QStringLiteral("KASTELMOR_1"));
+    State(14).DValue = 7;
+    EXPECT_EQ(cmdControl_Click(ctx, 13), 0);
+    EXPECT_EQ(State(14).DValue, 7);
 }
 
 TEST_F(CommandButtonsTest, OldLineAndTripperChecks)

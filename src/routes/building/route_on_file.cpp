@@ -1,8 +1,7 @@
 #include "routes/building/route_on_file.h"
 
+#include "exchange/route_on_file.h"
 #include "plant/plant_context.h"
-#include "util/atomic_file.h"
-#include "util/cp1251.h"
 
 #include <QStringList>
 
@@ -15,15 +14,13 @@ QString PrintedNumber(int value)
 
 bool WriteRouteOnFile(const PlantContext& plant, std::optional<int> variant, const QString& names)
 {
-    QString text;
-    if (variant)
-        text += PrintedNumber(*variant) + QStringLiteral("\r\n");
-    for (const QString& part : names.split(QLatin1Char(';')))
-        text += part + QStringLiteral("\r\n");
     // Without a program folder there is no place for the file.
     if (plant.programFolder.isEmpty())
         return false;
-    return ReplaceFileAtomically(plant.programFolder + QStringLiteral("/RouteOn.txt"), ToCp1251(text));
+    QStringList lines = RouteOnLines(std::nullopt, names);
+    if (variant)
+        lines.prepend(PrintedNumber(*variant));
+    return WriteRouteOnFile(plant.programFolder, lines);
 }
 
 }  // namespace granary

@@ -15,6 +15,7 @@
 #include "ui/main/element_menu_commands.h"
 #include "ui/main/element_menus.h"
 #include "ui/main/keyboard_commands.h"
+#include "ui/main/main_commands.h"
 #include "ui/main/mimic_picking.h"
 #include "ui/main/route_toolbar_ui.h"
 #include "ui/main/route_spinners.h"
@@ -102,6 +103,7 @@ frmGeneral1::~frmGeneral1()
     // The panels and the menus' windows go before the menus whose slots they call.
     delete routeToolbar_;
     operatorDialogs_.reset();
+    mainCommands_.reset();
     panels_.reset();
     if (menus_)
         menus_->command = nullptr;
@@ -204,6 +206,7 @@ void frmGeneral1::AttachStation(Station& station)
     operatorDialogs_->Attach(*menuCommands_, *picking_, *viewers_);
     AddResizeCloser([this] { operatorDialogs_->CloseAll(); });
     AttachWorkplace(station, plant);
+    mainCommands_ = std::make_unique<MainCommands>(*this, station, *keyboard_);
 }
 
 void frmGeneral1::AttachWorkplace(Station& station, PlantContext& plant)
@@ -260,17 +263,6 @@ void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
         return true;
-    };
-    // F1 and F4 open their viewers on the picked element.
-    keyboard_->Perform = [this](const KeyResult& result) {
-        if (result.Action == KeyAction::ShowExpressionViewer)
-            viewers_->ShowRuleViewer(QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
-        else if (result.Action == KeyAction::ShowWindow && result.Window.Window == MenuWindow::frmArchStatus)
-            viewers_->ShowStatusHistory(true);
-        else if (result.Action == KeyAction::ShowWindow)
-            viewers_->ShowMenuWindow(result.Window);
-        else if (result.Action == KeyAction::CloseDialogs)
-            viewers_->CloseDialogs();
     };
     for (const auto& [name, index] : historyItems) {
         if (QAction* item = menus_->Item(QString::fromLatin1(name), index)) {

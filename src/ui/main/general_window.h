@@ -21,6 +21,7 @@ class ElementMenus;
 class GateOpWindows;
 class ElementMenuCommands;
 class KeyboardCommands;
+class MainCommands;
 class MimicPicking;
 class RouteToolbarUi;
 class OperatorDialogs;
@@ -63,6 +64,8 @@ public:
     ButtonPanels* Panels() const { return panels_.get(); }
     // The route toolbar Toolbar1 and the route windows it opens.
     RouteToolbarUi* RouteToolbar1() const { return routeToolbar_; }
+    // The keys' window actions, the frames' inputs and the command buttons.
+    MainCommands* Commands() const { return mainCommands_.get(); }
     MimicScroll& ScrollShift() { return scrollShift_; }
     // The workplace toolbar and the route and set-value spinners.
     Toolbar2* WorkplaceToolbar() const { return toolbar2_; }
@@ -134,6 +137,7 @@ private:
     Toolbar2* toolbar2_ = nullptr;
     RouteSpinners* spinners_ = nullptr;
     std::unique_ptr<OperatorDialogs> operatorDialogs_;
+    std::unique_ptr<MainCommands> mainCommands_;
 };
 
 }  // namespace granary

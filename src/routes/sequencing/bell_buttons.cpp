@@ -1,0 +1,69 @@
+#include "routes/sequencing/bell_buttons.h"
+
+#include "alarms/alarm_bells.h"
+#include "commands/command_frames.h"
+#include "commands/demo_inputs.h"
+#include "model/settings.h"
+#include "model/tables.h"
+#include "plant/cycle_state.h"
+#include "plant/plant_context.h"
+#include "routes/sequencing/bell_failure.h"
+#include "routes/sequencing/route_cycle.h"
+
+namespace granary {
+
+namespace {
+
+constexpr qint32 ManualBellMs = 30000;
+// A bell of this type is driven by its own controller program: the multi-bell
+// frame does not reach it.
+constexpr qint16 SelfDrivenBellType = 3;
+
+}  // namespace
+
+void comStartBell_Click(PlantContext& plant)
+{
+    // The site rings its bells through its own controller; that hook is not
+    // part of this station yet, and a bell rung the ordinary way would not
+    // stop with it.
+    if (plant.settings.Site.StopsBellsBySiteHook()) {
+        commands_detail::LogRefused("comStartBell", 0, QStringLiteral("the site's manual bell hook is not built"));
+        return;
+    }
+    if (plant.settings.BellAtStart) {
+        plant.cycle.BellCheckMs = 0;
+        plant.cycle.BellCheckArmed = true;
+        plant.routeCycle.BellFailure.BellTestMode = 1;
+    }
+    const BellTables& bells = plant.tables.Bells;
+    AlarmBells& b = plant.bellSignals;
+    if (plant.settings.WorkMode) {
+        if (bells.BellType != SelfDrivenBellType && !plant.tables.Controllers.OPC_Enable && bells.MultiBell) {
+            AllBellsOn(plant, 0);
+            return;
+        }
+        StartWarningBell(plant, 1, ManualBellMs);
+        StartWarningBell2(plant, ManualBellMs);
+    } else {
+        // Demonstration: the bell outputs are set in the simulated image and
+        // the warning timer runs the signal down.
+        SetOutputBit(plant, b.Bell1Contr, b.Bell1Card, b.Bell1Chan, 255, 0);
+        SetOutputBit(plant, b.Bell2Contr, b.Bell2Card, b.Bell2Chan, 255, 0);
+        if (!b.Bell1Warning) {
+            b.Bell1Warning = true;
+            b.Bell1Alarm = false;
+            b.Bell1Phase = 0;
+            b.Bell1Ms = ManualBellMs;
+        }
+    }
+    b.IndicatorRed = true;
+}
+
+void comStopBell_Click(PlantContext& plant)
+{
+    // Silencing is safe on every site: where the site hook drives the bells,
+    // only the bell states are cleared (StopBells knows the site).
+    StopBells(plant);
+}
+
+}  // namespace granary

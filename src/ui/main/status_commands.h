@@ -1,0 +1,12 @@
+#pragma once
+// The command buttons of the main window's status area: the manual bell and
+// the bell reset, the archive button, and the box "СТАРАЯ ЛИНИЯ РАБОТАЕТ".
+namespace granary {
+
+class StatusArea;
+class Station;
+class frmGeneral1;
+
+void ConnectStatusCommands(StatusArea& area, frmGeneral1& window, Station& station);
+
+}  // namespace granary
