@@ -4,6 +4,7 @@
 #include "startup/station.h"
 #include "ui/main/general_window.h"
 #include "ui/main/mimic_picking.h"
+#include "ui/main/operator_dialogs.h"
 #include "ui/main/route_spinners.h"
 #include "ui/main/route_status_labels.h"
 #include "ui/main/status_area.h"
@@ -86,15 +87,19 @@ void InstallStatusArea(QWidget& mainWindow, Station& station, std::function<QStr
     }
     PlaceFormOnScreen(mainWindow, 0.4, 0.4);
     auto editor = std::make_shared<QPointer<frmEditRoute>>();
-    QObject::connect(area->cmdEdit(), &QPushButton::clicked, area, [area, &station, editor] {
+    auto* general = qobject_cast<frmGeneral1*>(&mainWindow);
+    QObject::connect(area->cmdEdit(), &QPushButton::clicked, area, [area, &station, editor, general] {
         if (!*editor) {
             *editor = new frmEditRoute(station.runtime.engine.Context(), area->window());
             (*editor)->setAttribute(Qt::WA_DeleteOnClose);
+            // "ПОИСК МЕХАНИЗМА" opens the main window's equipment search.
+            if (general && general->Dialogs())
+                (*editor)->showSearch = [general] { general->Dialogs()->ShowSearch(); };
         }
         (*editor)->show();
         (*editor)->raise();
     });
-    if (auto* general = qobject_cast<frmGeneral1*>(&mainWindow); general && general->Picking())
+    if (general && general->Picking())
         area->shaReg()->installEventFilter(new RepairShapeClick(*general->Picking(), area->shaReg()));
     auto window = std::make_shared<QPointer<frmPassw>>();
     QObject::connect(area, &StatusArea::cmdRegistr_Click, area, [area, &station, findUserPassword, window] {

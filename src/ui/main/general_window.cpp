@@ -14,6 +14,7 @@
 #include "ui/main/button_panels.h"
 #include "ui/main/element_menu_commands.h"
 #include "ui/main/element_menus.h"
+#include "ui/main/frame_controls.h"
 #include "ui/main/keyboard_commands.h"
 #include "ui/main/main_commands.h"
 #include "ui/main/mimic_picking.h"
@@ -207,6 +208,12 @@ void frmGeneral1::AttachStation(Station& station)
     AddResizeCloser([this] { operatorDialogs_->CloseAll(); });
     AttachWorkplace(station, plant);
     mainCommands_ = std::make_unique<MainCommands>(*this, station, *keyboard_);
+    // The route check of the keys shows its answer in the route toolbar's
+    // fault list; a right press on a control button opens its device list.
+    mainCommands_->showRouteEmergency = [this](const RouteCheckLists& lists) {
+        routeToolbar_->ShowRouteCheck(lists.lstEmerg, lists.lstEmMsg);
+    };
+    mainCommands_->Frames().showButtOnOff = [this](int index) { operatorDialogs_->ShowButtonList(index); };
 }
 
 void frmGeneral1::AttachWorkplace(Station& station, PlantContext& plant)
@@ -218,6 +225,11 @@ void frmGeneral1::AttachWorkplace(Station& station, PlantContext& plant)
     bar->addWidget(toolbar2_);
     bar->setVisible(station.runtime.mainControls.filterMenus.Toolbar2Visible);
     WorkplaceHooks& w = toolbar2_->Logic().hooks;
+    // The stop buttons ask the route toolbar's confirmation window.
+    w.showStartStop = [this](qint16 routeCommand, qint16 workplace) {
+        routeToolbar_->ShowStartStopFor(routeCommand, workplace);
+    };
+    w.unloadStartStop = [this] { routeToolbar_->CloseStartStop(); };
     w.unloadRouteEmergency = [this] {
         if (picking_->hooks.unloadRouteEmergency)
             picking_->hooks.unloadRouteEmergency();

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QListWidget>
 #include <QToolButton>
 
 #include <algorithm>
@@ -72,9 +73,6 @@ RouteToolbarUi::RouteToolbarUi(PlantContext& plant, MimicPicking& picking, Eleme
         connect(b, &QToolButton::clicked, this, [this, key](bool checked) { Click(key, checked); });
     }
     addSeparator();
-    // The route labels go in front of this one, once the project says how
-    // many routes there are.
-    labelsEnd_ = addSeparator();
     text7_->setObjectName(QStringLiteral("Text7"));
     text8_->setObjectName(QStringLiteral("Text8"));
     text7_->setMinimumWidth(60);
@@ -83,10 +81,7 @@ RouteToolbarUi::RouteToolbarUi(PlantContext& plant, MimicPicking& picking, Eleme
 
     RouteToolbarWindows& w = toolbar_.windows;
     w.showStartStop = [this] { ShowStartStop(); };
-    w.unloadStartStop = [this] {
-        if (startStop_)
-            startStop_->close();
-    };
+    w.unloadStartStop = [this] { CloseStartStop(); };
     w.showSend = [this] { ShowSend(); };
     w.showRouteProperty = [this] { ShowRouteProperty(); };
     w.showRouteEmergency = [this] { ShowRouteEmergency(); };
@@ -117,11 +112,6 @@ QToolButton* RouteToolbarUi::Button(const QString& key) const
     return it == buttons_.end() ? nullptr : it->second;
 }
 
-QLabel* RouteToolbarUi::lblRouteStat(int n) const
-{
-    return n >= 1 && size_t(n) <= routeLabels_.size() ? routeLabels_[size_t(n - 1)] : nullptr;
-}
-
 void RouteToolbarUi::Click(const QString& key, bool checked)
 {
     RouteToolbarButton* model = toolbar_.Button(key);
@@ -136,6 +126,22 @@ void RouteToolbarUi::Click(const QString& key, bool checked)
     Refresh();
 }
 
+namespace {
+
+// The workplace toolbar hides the composing buttons for a mill route and
+// shows tbr1Stop1 for a conveying one.
+bool PartVisible(const RouteWindowDisplay& w, const QString& key)
+{
+    if (key == QLatin1String("tbr1Select") || key == QLatin1String("tbr1Prepare") || key == QLatin1String("tbr1Unselect")
+        || key == QLatin1String("tbr1Rebuild"))
+        return w.ComposeButtonsVisible;
+    if (key == QLatin1String("tbr1Stop1"))
+        return w.tbr1Stop1Visible;
+    return true;
+}
+
+}  // namespace
+
 void RouteToolbarUi::Refresh()
 {
     for (const auto& [key, b] : buttons_) {
@@ -146,31 +152,11 @@ void RouteToolbarUi::Refresh()
         if (b->isCheckable())
             b->setChecked(model->Value != 0);
         b->setEnabled(model->Enabled);
-        b->setVisible(model->Visible);
+        b->setVisible(model->Visible && PartVisible(plant_.routeCycle.Window, key));
     }
-    const Tables& t = plant_.tables;
-    const int routes = std::min<int>(t.RouteCount, MaxRouteCount);
-    while (int(routeLabels_.size()) < routes) {
-        auto* label = new QLabel(this);
-        label->setObjectName(QStringLiteral("lblRouteStat%1").arg(routeLabels_.size() + 1));
-        label->setMargin(3);
-        insertWidget(labelsEnd_, label);
-        routeLabels_.push_back(label);
-    }
-    for (size_t k = 0; k < routeLabels_.size(); ++k) {
-        const int n = int(k) + 1;
-        QLabel* label = routeLabels_[k];
-        const RouteLabelState& state = plant_.mainWindow.RouteLabel(n);
-        QString text = k < t.Routes.size() ? t.Routes[k].Label.trimmed() : QString();
-        if (text.isEmpty())
-            text = QStringLiteral("M") + QString::number(n);
-        label->setText(text);
-        label->setToolTip(state.ToolTipText);
-        label->setEnabled(state.Enabled);
-        const QString style = QStringLiteral("background-color: %1;").arg(ToQColor(state.BackColor).name());
-        if (label->styleSheet() != style)
-            label->setStyleSheet(style);
-    }
+    // The bar is there exactly while a workplace button holds a route.
+    if (isVisibleTo(parentWidget()) != plant_.routeCycle.Window.Toolbar1Visible)
+        setVisible(plant_.routeCycle.Window.Toolbar1Visible);
     const RouteWindowDisplay& w = plant_.routeCycle.Window;
     text7_->setText(w.Text7);
     text8_->setText(w.Text8);
@@ -194,6 +180,29 @@ void RouteToolbarUi::ShowStartStop()
         plant_, toolbar_.command, [this] { return toolbar_.CurRouteNum(); }, [this] { ShowRouteEmergency(); },
         parentWidget());
     startStop_->show();
+}
+
+void RouteToolbarUi::ShowStartStopFor(qint16 routeCommand, qint16 workplace)
+{
+    toolbar_.command.RouteCommand = routeCommand;
+    toolbar_.command.Toolbar2RouteNum = workplace;
+    ShowStartStop();
+}
+
+void RouteToolbarUi::CloseStartStop()
+{
+    if (startStop_)
+        startStop_->close();
+}
+
+void RouteToolbarUi::ShowRouteCheck(const QStringList& names, const QStringList& routes)
+{
+    ShowRouteEmergency();
+    routeEmergency_->Label1()->clear();
+    routeEmergency_->lstEmerg()->clear();
+    routeEmergency_->lstEmerg()->addItems(names);
+    routeEmergency_->lstEmMsg()->clear();
+    routeEmergency_->lstEmMsg()->addItems(routes);
 }
 
 void RouteToolbarUi::ShowSend()

@@ -1,6 +1,7 @@
 #pragma once
 // The route toolbar Toolbar1 of the main window as Qt tool buttons, with the
-// route status labels "M<n>" and the sequencer's countdown and action texts.
+// sequencer's countdown and action texts (the route status labels "M<n>" are
+// the status area's row).
 // It paints from plant.routeCycle.Window and the route labels, which the
 // sequencer changes on every tick, and hands each click to RouteToolbar. It
 // opens the route windows: frmStartStop, frmSend (rebuild, and the join
@@ -36,8 +37,6 @@ public:
 
     RouteToolbar& Toolbar1() { return toolbar_; }
     QToolButton* Button(const QString& key) const;
-    // Status label of route n (1-based), nullptr outside the routes.
-    QLabel* lblRouteStat(int n) const;
     QLabel* Text7() const { return text7_; }
     QLabel* Text8() const { return text8_; }
 
@@ -48,6 +47,14 @@ public:
 
     // Paints the buttons and labels from the model; the refresh timer calls it.
     void Refresh();
+
+    // The workplace toolbar's stop button: frmStartStop for `routeCommand`
+    // (n + 2, the immediate stop of route n), asked from `workplace`.
+    void ShowStartStopFor(qint16 routeCommand, qint16 workplace);
+    void CloseStartStop();
+    // The keyboard's route check: the fault list shows the two points and the
+    // routes that join them ("нет" for none).
+    void ShowRouteCheck(const QStringList& names, const QStringList& routes);
 
 private:
     void Click(const QString& key, bool checked);
@@ -62,8 +69,6 @@ private:
     MimicPicking& picking_;
     RouteToolbar toolbar_;
     std::map<QString, QToolButton*> buttons_;
-    std::vector<QLabel*> routeLabels_;
-    QAction* labelsEnd_ = nullptr;
     QLabel* text7_;
     QLabel* text8_;
     QTimer refresh_;

@@ -279,6 +279,7 @@ protected:
     {
         plant->routeCycle.RemoteRouteFlag = -1;
         plant->routeCycle.CurRouteNum = qint16(n);
+        plant->routeCycle.Window.Toolbar1Visible = true;
     }
     qint16 Run(int machine) const { return station->tables.EquipState[size_t(machine)].RunState; }
     RouteRecord& Route(int n) { return station->tables.Routes[size_t(n - 1)]; }
@@ -319,8 +320,7 @@ protected:
             Tick();
         ASSERT_EQ(r.Status, 2) << qPrintable(r.Label);
         bar->Refresh();
-        ASSERT_NE(bar->lblRouteStat(n), nullptr);
-        EXPECT_EQ(bar->lblRouteStat(n)->text(), QStringLiteral("M%1:ГОТОВ").arg(n));
+        EXPECT_EQ(r.Label.trimmed(), QStringLiteral("M%1:ГОТОВ").arg(n));
         EXPECT_FALSE(bar->Button(QStringLiteral("tbr1Prepare"))->isChecked());
     }
     // Presses start and answers the confirmation with a crop.
@@ -378,7 +378,7 @@ TEST_F(DemoRouteOperation, AnOperatorRunsAndStopsRoutesFromTheMainWindow)
     // Against the flow: elevator 2, conveyor 2, elevator 1, conveyor 1.
     EXPECT_EQ(started, (QList<int> { 8, 7, 3, 2 }));
     bar->Refresh();
-    EXPECT_TRUE(bar->lblRouteStat(1)->text().startsWith(QStringLiteral("M1:РАБОТА/"))) << qPrintable(bar->lblRouteStat(1)->text());
+    EXPECT_TRUE(Route(1).Label.trimmed().startsWith(QStringLiteral("M1:РАБОТА/"))) << qPrintable(Route(1).Label);
     EXPECT_FALSE(bar->Button(QStringLiteral("tbr1Start"))->isChecked());
     EXPECT_EQ(station->tables.RouteArchTexts2[0], QStringLiteral("Пшеница 3 класс"));
 
@@ -400,7 +400,7 @@ TEST_F(DemoRouteOperation, AnOperatorRunsAndStopsRoutesFromTheMainWindow)
     EXPECT_EQ(stopped, (QList<int> { 2, 3, 7, 8 }));
     EXPECT_EQ(r.Status, 0);
     bar->Refresh();
-    EXPECT_EQ(bar->lblRouteStat(1)->text(), QStringLiteral("M1:ОСТ."));
+    EXPECT_EQ(Route(1).Label.trimmed(), QStringLiteral("M1:ОСТ."));
 
     // Route 2 to silo 7, started and stopped at once (the workplace toolbar
     // asks for the immediate stop of route n as command n + 2).
