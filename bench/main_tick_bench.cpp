@@ -54,6 +54,7 @@ void AddRunningRoutes(GeneratedPlant& plant)
             EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
             st.RouteMarks[static_cast<size_t>(route)] = static_cast<qint16>(index);
             st.RouteState = 6;
+            st.RunState = 3;  // running, so the failure watch finds it healthy
             st.OwnerRoute = static_cast<qint16>(route + 1);
         }
         r.SourceSilos.Count = 1;
@@ -79,6 +80,11 @@ void BM_MainTick1023Slots24Routes(benchmark::State& state)
     }
     // Seconds per tick over 0.1 s, in per cent.
     state.counters["tick_pct"] = benchmark::Counter(seconds * 1000.0 / TickMs * 100.0, benchmark::Counter::kAvgIterations);
+    // Routes still working at the end: a figure for healthy routes needs 24.
+    int working = 0;
+    for (int route = 0; route < RunningRoutes; ++route)
+        working += plant.tables.Routes[static_cast<size_t>(route)].Status == 4 ? 1 : 0;
+    state.counters["working_routes"] = working;
     state.SetItemsProcessed(state.iterations() * Slots);
 }
 BENCHMARK(BM_MainTick1023Slots24Routes)->Unit(benchmark::kMicrosecond);
