@@ -235,6 +235,10 @@ void frmGeneral1::AttachWorkplace(Station& station, PlantContext& plant)
             picking_->hooks.unloadRouteEmergency();
     };
     spinners_ = new RouteSpinners(plant, *picking_, *canvas_, elements_, this);
+    spinners_->unloadSend = [this] {
+        if (frmSend* send = routeToolbar_->SendWindow())
+            send->close();
+    };
 }
 
 void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)

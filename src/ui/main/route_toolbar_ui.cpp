@@ -152,7 +152,9 @@ void RouteToolbarUi::Refresh()
         if (b->isCheckable())
             b->setChecked(model->Value != 0);
         b->setEnabled(model->Enabled);
-        b->setVisible(model->Visible && PartVisible(plant_.routeCycle.Window, key));
+        // "Add branch" is offered only where the toolbar file's first record asks for it.
+        const bool offered = key != QLatin1String("tbr1AddBranch") || plant_.tables.Toolbars.AddBranchEnabled;
+        b->setVisible(model->Visible && offered && PartVisible(plant_.routeCycle.Window, key));
     }
     // The bar is there exactly while a workplace button holds a route.
     if (isVisibleTo(parentWidget()) != plant_.routeCycle.Window.Toolbar1Visible)

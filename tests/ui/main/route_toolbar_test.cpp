@@ -3,6 +3,7 @@
 // window with mouse clicks: points picked on the mimic, selected, prepared,
 // started and confirmed, stopped planned and stopped at once.
 #include "ui/main/route_toolbar_ui.h"
+#include "ui/main/workplace_toolbar.h"
 
 #include "alarms/daily_log.h"
 #include "alarms/route_archive.h"
@@ -402,8 +403,8 @@ TEST_F(DemoRouteOperation, AnOperatorRunsAndStopsRoutesFromTheMainWindow)
     bar->Refresh();
     EXPECT_EQ(Route(1).Label.trimmed(), QStringLiteral("M1:ОСТ."));
 
-    // Route 2 to silo 7, started and stopped at once (the workplace toolbar
-    // asks for the immediate stop of route n as command n + 2).
+    // Route 2 to silo 7, started and stopped at once from its workplace's
+    // stop button (the immediate stop of route n is command n + 2).
     ComposeAndPrepare(2, 1, 24, QStringLiteral("7"));
     ASSERT_FALSE(HasFatalFailure());
     StartConfirmed(2, false);
@@ -412,8 +413,12 @@ TEST_F(DemoRouteOperation, AnOperatorRunsAndStopsRoutesFromTheMainWindow)
     for (int k = 0; k < 2000 && Run(8) != 3; ++k)
         Tick();
     ASSERT_EQ(Run(8), 3);
-    bar->Toolbar1().command.RouteCommand = 4;
-    bar->Toolbar1().windows.showStartStop();
+    // The stop button of workplace 2 on Toolbar2 (button 3n - 1).
+    QToolButton* stop2 = window->WorkplaceToolbar()->Button(5);
+    ASSERT_NE(stop2, nullptr);
+    ASSERT_TRUE(stop2->isVisible());
+    QTest::mouseClick(stop2, Qt::LeftButton);
+    EXPECT_EQ(bar->Toolbar1().command.RouteCommand, 4);
     confirm = bar->StartStopWindow();
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->Label1()->text(), QStringLiteral("КОМАНДА:НЕМЕДЛЕННЫЙ СТОП МАРШ 2:"));
