@@ -217,7 +217,11 @@ void BlockSequence(PlantContext& plant, int route, int deblock)
     seq->Deblocked = flag;
 }
 
-void TickStartDelay(PlantContext& plant, int route)
+namespace {
+
+// Counts a delay state down; when it runs out the sequence starts (state 1)
+// with its timer taken from `next`.
+void TickDelay(PlantContext& plant, int route, qint32 StartStopSeqRecord::*next)
 {
     StartStopSeqRecord* seq = SeqAt(plant, route);
     if (!seq)
@@ -225,20 +229,20 @@ void TickStartDelay(PlantContext& plant, int route)
     seq->Timer -= plant.cycle.CycleTimeMs;
     if (seq->Timer > 0)
         return;
-    seq->Timer = seq->StartIntervalMs;
+    seq->Timer = seq->*next;
     seq->State = 1;
+}
+
+}  // namespace
+
+void TickStartDelay(PlantContext& plant, int route)
+{
+    TickDelay(plant, route, &StartStopSeqRecord::StartIntervalMs);
 }
 
 void TickStopDelay(PlantContext& plant, int route)
 {
-    StartStopSeqRecord* seq = SeqAt(plant, route);
-    if (!seq)
-        return;
-    seq->Timer -= plant.cycle.CycleTimeMs;
-    if (seq->Timer > 0)
-        return;
-    seq->Timer = seq->PausedTimer;
-    seq->State = 1;
+    TickDelay(plant, route, &StartStopSeqRecord::PausedTimer);
 }
 
 void StepSequenceStart(PlantContext& plant, int route)
