@@ -10,6 +10,7 @@
 #include "ui/main/status_area.h"
 #include "ui/main/status_commands.h"
 #include "ui/main/workplace_toolbar.h"
+#include "ui/operator/equip_search_ui.h"
 #include "ui/operator/passw_window.h"
 #include "ui/operator/variant_editor_ui.h"
 #include "util/twips.h"
@@ -93,8 +94,15 @@ void InstallStatusArea(QWidget& mainWindow, Station& station, std::function<QStr
             *editor = new frmEditRoute(station.runtime.engine.Context(), area->window());
             (*editor)->setAttribute(Qt::WA_DeleteOnClose);
             // "ПОИСК МЕХАНИЗМА" opens the main window's equipment search.
+            // The search window, once active, closes the editor.
             if (general && general->Dialogs())
-                (*editor)->showSearch = [general] { general->Dialogs()->ShowSearch(); };
+                (*editor)->showSearch = [general, editor] {
+                    if (SearchEquipNew* search = general->Dialogs()->ShowSearch())
+                        search->CloseRouteEditor = [editor] {
+                            if (*editor)
+                                (*editor)->close();
+                        };
+                };
         }
         (*editor)->show();
         (*editor)->raise();
