@@ -206,6 +206,7 @@ void frmGeneral1::AttachStation(Station& station)
     operatorDialogs_ = std::make_unique<OperatorDialogs>(plant, station.mimicSelection, this);
     operatorDialogs_->Attach(*menuCommands_, *picking_, *viewers_);
     AddResizeCloser([this] { operatorDialogs_->CloseAll(); });
+    AddResizeCloser([this] { routeToolbar_->CloseRouteWindows(); });
     AttachWorkplace(station, plant);
     mainCommands_ = std::make_unique<MainCommands>(*this, station, *keyboard_);
     // The route check of the keys shows its answer in the route toolbar's

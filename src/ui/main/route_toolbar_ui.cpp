@@ -197,6 +197,13 @@ void RouteToolbarUi::CloseStartStop()
         startStop_->close();
 }
 
+void RouteToolbarUi::CloseRouteWindows()
+{
+    for (QWidget* w : std::initializer_list<QWidget*> { startStop_, send_, routeProperty_, routeEmergency_ })
+        if (w)
+            w->close();
+}
+
 void RouteToolbarUi::ShowRouteCheck(const QStringList& names, const QStringList& routes)
 {
     ShowRouteEmergency();

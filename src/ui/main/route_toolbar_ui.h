@@ -52,6 +52,8 @@ public:
     // (n + 2, the immediate stop of route n), asked from `workplace`.
     void ShowStartStopFor(qint16 routeCommand, qint16 workplace);
     void CloseStartStop();
+    // A resize of the main window closes the route windows.
+    void CloseRouteWindows();
     // The keyboard's route check: the fault list shows the two points and the
     // routes that join them ("нет" for none).
     void ShowRouteCheck(const QStringList& names, const QStringList& routes);

@@ -445,5 +445,16 @@ TEST_F(DemoRouteOperation, AnOperatorRunsAndStopsRoutesFromTheMainWindow)
     EXPECT_TRUE(dialogs.Texts().isEmpty()) << qPrintable(dialogs.Texts().join('\n'));
 }
 
+TEST_F(DemoRouteOperation, AResizeOfTheMainWindowClosesTheRouteWindows)
+{
+    // The immediate stop of route 1 asked from its workplace, then a resize.
+    bar->ShowStartStopFor(3, 1);
+    QPointer<frmStartStop> confirm = bar->StartStopWindow();
+    ASSERT_TRUE(confirm && confirm->isVisible());
+    window->resize(window->size() + QSize(10, 10));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!confirm || !confirm->isVisible());
+}
+
 }  // namespace
 }  // namespace granary
