@@ -369,8 +369,11 @@ void RouteToolbar::Stop1Click(int n)
         return;
     if (r->Kind > 0) {
         StartStopSeqRecord& seq = plant_.routeCycle.Seq(n - 1);
-        if (seq.State == -1 || seq.State == 1 || seq.State == 4)
+        // The sequence holds; its countdown is kept for the resumed start.
+        if (seq.State == -1 || seq.State == 1 || seq.State == 4) {
+            seq.PausedTimer = seq.Timer;
             seq.State = 5;
+        }
         return;
     }
     r->Timer = 0;

@@ -119,6 +119,26 @@ TEST(RouteToolbar, StartChecksTheRouteNumberItsPreparationAndItsOwner)
     EXPECT_EQ(p.ctx->routeCycle.OperatorName, QStringLiteral("НЕЗАРЕГИСТРИРОВАННЫЙ ОПЕРАТОР"));
 }
 
+TEST(RouteToolbar, SuspendHoldsAMillStartWithItsCountdown)
+{
+    ToolbarPlant p;
+    p.ctx->routeCycle.CurRouteNum = 2;
+    p.Route(2).Kind = 1;
+    StartStopSeqRecord& seq = p.ctx->routeCycle.Seq(1);
+    seq.State = 1;
+    seq.Timer = 4200;
+    p.Click("tbr1Stop1");
+    EXPECT_EQ(seq.State, 5);
+    EXPECT_EQ(seq.PausedTimer, 4200);
+    EXPECT_EQ(p.Value("tbr1Stop1"), 0);
+    // An idle sequence is left as it is.
+    seq.State = 0;
+    seq.Timer = 100;
+    p.Click("tbr1Stop1");
+    EXPECT_EQ(seq.State, 0);
+    EXPECT_EQ(seq.PausedTimer, 4200);
+}
+
 TEST(RouteToolbar, PrepareRefusesAnEmptyEndSiloAndCountsRoutesFromOne)
 {
     ToolbarPlant p;
