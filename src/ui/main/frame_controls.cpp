@@ -4,6 +4,7 @@
 #include "mimic/display_record.h"
 #include "mimic/element_display.h"
 #include "plant/plant_context.h"
+#include "routes/building/route_spinners.h"
 #include "ui/main/mimic_picking.h"
 #include "util/twips.h"
 #include "util/vb_color.h"
@@ -98,6 +99,15 @@ void FrameControls::Make(int index)
         f.spinner->setRange(std::min(e->SpinMin, e->SpinMax), std::max(e->SpinMin, e->SpinMax));
         f.spinner->setValue(e->SpinValue);
         Watch(f.spinner, index);
+        // One value for the widget and the painted arrows: the display keeps
+        // it, and a change greys the box until it is sent.
+        connect(f.spinner, qOverload<int>(&QSpinBox::valueChanged), this, [this, index](int v) {
+            ElementDisplayRecord* d = plant_.mimic.Element(index);
+            if (!d || d->SpinnerValue == v)
+                return;
+            d->SpinnerValue = v;
+            UpDownPer_Change(plant_, index);
+        });
         if (e->SpinBuddy) {
             // The spinner shows its value in the first box, as its buddy.
             QLineEdit* per = f.per;
@@ -239,8 +249,11 @@ void FrameControls::cmdOnPulse_Click(int index)
     panel.TxtFreq = f->freq ? f->freq->text() : QString();
     panel.FlapButton = picking_.state.FlapButton;
     granary::cmdOnPulse_Click(plant_, index, panel);
-    if (panel.TxtPerWhite)
+    if (panel.TxtPerWhite) {
         SetBack(f->per, White);
+        if (ElementDisplayRecord* d = plant_.mimic.Element(index))
+            d->TextBackColor = -1;
+    }
     if (f->freq) {
         f->freq->setText(panel.TxtFreq);
         if (panel.TxtFreqGreen)

@@ -8,6 +8,7 @@
 #include "alarms/alarm_bells.h"
 #include "commands/command_layer.h"
 #include "plant/plant_context.h"
+#include "routes/building/route_spinners.h"
 #include "startup/input_password.h"
 #include "startup/project_description.h"
 #include "startup/station.h"
@@ -18,8 +19,10 @@
 #include "ui/main/frame_controls.h"
 #include "ui/main/main_commands.h"
 #include "ui/main/mimic_picking.h"
+#include "ui/main/route_toolbar_ui.h"
 #include "ui/main/status_area.h"
 #include "ui/main/status_commands.h"
+#include "ui/operator/route_property_ui.h"
 #include "ui/operator/rule_viewers_ui.h"
 #include "util/test_app.h"
 
@@ -30,6 +33,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -174,6 +178,12 @@ TEST_F(MainCommandsTest, EnterWithUnconnectedPointsListsTheNamesAndNo)
     EXPECT_FALSE(lists.Found);
     EXPECT_EQ(station->mimicSelection.RouteStartPoint, 0);
     EXPECT_EQ(station->mimicSelection.RouteEndPoint, 0);
+    // The answer is shown in the route toolbar's fault list.
+    frmRouteEmergency* list = window->RouteToolbar1()->RouteEmergencyWindow();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->lstEmMsg()->count(), 1);
+    EXPECT_EQ(list->lstEmMsg()->item(0)->text(), QStringLiteral("нет"));
+    EXPECT_EQ(list->lstEmerg()->count(), 2);
 }
 
 TEST_F(MainCommandsTest, FrameInputsAreWidgetsThatOpenWithTheSelection)
@@ -205,6 +215,11 @@ TEST_F(MainCommandsTest, FrameInputsAreWidgetsThatOpenWithTheSelection)
     };
     spinner->setRange(0, 100);
     spinner->setValue(2);
+    // The widget and the painted arrows keep one value; a change greys the box.
+    const ElementDisplayRecord* d = station->runtime.engine.Context().mimic.Element(Pulse);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->SpinnerValue, 2);
+    EXPECT_EQ(d->TextBackColor, UnsentValueColor());
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], (std::vector<int> { 1, 7, 0, 2, 136, 1, 20, 1, 176, 4, 300 & 0xFF, 300 >> 8 }));
