@@ -422,17 +422,34 @@ void lvButtons_H::FinishStandardStyle(Painter& p, EdgeColours& c, int, int& fram
     DrawFocusCue(p, focusColour, solid, aroundCaption);
 }
 
+// The face, background, caption and picture that styles 0, 1, 4, 5 and 6
+// share. False when only the background is painted (no frame).
+bool lvButtons_H::PaintStandardFace(Painter& p, int& state, int& frame, qint32& face, qint32& text)
+{
+    face = (mode_ > 0 && value_) ? faceColors_.CheckedFace : faceColors_.Face;
+    text = (!isEnabled() && mode_ > 0) ? Grey : -1;
+    qint32 gradientEnd = TranslateColor(gradientColor_);
+    qint32 hover = faceColors_.HoverFace;
+    PaintBackground(p, face, state, frame, gradientEnd, hover);
+    if (frame == 0)
+        return false;
+    DrawCaptionAndPicture(p, face, text, value_, mode_ > 0);
+    return true;
+}
+
+// Focus rectangle colour of those styles (style 5 has its own).
+qint32 lvButtons_H::StandardFocus(qint32 face, qint32 text) const
+{
+    return OnOrHeld() ? Black : (buttonShape_ >= 1 && buttonShape_ <= 3) ? ShiftColor(face, -48) : text;
+}
+
 void lvButtons_H::PaintStyle0(Painter& p, EdgeColours& c, int& state, int& frame)
 {
-    const qint32 f = (mode_ > 0 && value_) ? faceColors_.CheckedFace : faceColors_.Face;
-    qint32 e = TranslateColor(gradientColor_);
-    const qint32 t = (!isEnabled() && mode_ > 0) ? Grey : -1;
-    const qint32 focus = OnOrHeld() ? Black : (buttonShape_ >= 1 && buttonShape_ <= 3) ? ShiftColor(f, -48) : t;
-    qint32 hover = faceColors_.HoverFace;
-    PaintBackground(p, f, state, frame, e, hover);
-    if (frame == 0)
+    qint32 f = 0;
+    qint32 t = 0;
+    if (!PaintStandardFace(p, state, frame, f, t))
         return;
-    DrawCaptionAndPicture(p, f, t, value_, mode_ > 0);
+    const qint32 focus = StandardFocus(f, t);
     if (buttonShape_ <= 3) {
         const qint32 light = VbRgb(233, 233, 233);
         qint32 m = Pressed() ? f : light;
@@ -470,15 +487,11 @@ void lvButtons_H::PaintStyle0(Painter& p, EdgeColours& c, int& state, int& frame
 
 void lvButtons_H::PaintStyle1(Painter& p, EdgeColours& c, int& state, int& frame)
 {
-    const qint32 f = (mode_ > 0 && value_) ? faceColors_.CheckedFace : faceColors_.Face;
-    qint32 e = TranslateColor(gradientColor_);
-    const qint32 t = (!isEnabled() && mode_ > 0) ? Grey : -1;
-    const qint32 focus = OnOrHeld() ? Black : (buttonShape_ >= 1 && buttonShape_ <= 3) ? ShiftColor(f, -48) : t;
-    qint32 hover = faceColors_.HoverFace;
-    PaintBackground(p, f, state, frame, e, hover);
-    if (frame == 0)
+    qint32 f = 0;
+    qint32 t = 0;
+    if (!PaintStandardFace(p, state, frame, f, t))
         return;
-    DrawCaptionAndPicture(p, f, t, value_, mode_ > 0);
+    const qint32 focus = StandardFocus(f, t);
     if (buttonShape_ <= 3) {
         if (OnOrHeld())
             state = 2;
@@ -588,15 +601,11 @@ void lvButtons_H::PaintStyle3(Painter& p, EdgeColours& c, int& state, int& frame
 
 void lvButtons_H::PaintStyle4(Painter& p, EdgeColours& c, int& state, int& frame)
 {
-    const qint32 f = (mode_ > 0 && value_) ? faceColors_.CheckedFace : faceColors_.Face;
-    qint32 e = TranslateColor(gradientColor_);
-    const qint32 t = (!isEnabled() && mode_ > 0) ? Grey : -1;
-    const qint32 focus = OnOrHeld() ? Black : (buttonShape_ >= 1 && buttonShape_ <= 3) ? ShiftColor(f, -48) : t;
-    qint32 hover = faceColors_.HoverFace;
-    PaintBackground(p, f, state, frame, e, hover);
-    if (frame == 0)
+    qint32 f = 0;
+    qint32 t = 0;
+    if (!PaintStandardFace(p, state, frame, f, t))
         return;
-    DrawCaptionAndPicture(p, f, t, value_, mode_ > 0);
+    const qint32 focus = StandardFocus(f, t);
     if (buttonShape_ <= 3) {
         if (OnOrHeld())
             state = 2;
@@ -610,15 +619,11 @@ void lvButtons_H::PaintStyle4(Painter& p, EdgeColours& c, int& state, int& frame
 
 void lvButtons_H::PaintStyle5(Painter& p, EdgeColours& c, int& state, int& frame)
 {
-    const qint32 f = (mode_ > 0 && value_) ? faceColors_.CheckedFace : faceColors_.Face;
-    qint32 e = TranslateColor(gradientColor_);
-    const qint32 t = (!isEnabled() && mode_ > 0) ? Grey : -1;
-    const qint32 focus = (f == faceColors_.Face && buttonShape_ > 0) ? ShiftColor(containerBackColor_, -32) : Black;
-    qint32 hover = faceColors_.HoverFace;
-    PaintBackground(p, f, state, frame, e, hover);
-    if (frame == 0)
+    qint32 f = 0;
+    qint32 t = 0;
+    if (!PaintStandardFace(p, state, frame, f, t))
         return;
-    DrawCaptionAndPicture(p, f, t, value_, mode_ > 0);
+    const qint32 focus = (f == faceColors_.Face && buttonShape_ > 0) ? ShiftColor(containerBackColor_, -32) : Black;
     if (buttonShape_ <= 3 && ((buttonState_ & StateMouseOver) || value_)) {
         if (OnOrHeld())
             state = 2;
@@ -632,15 +637,11 @@ void lvButtons_H::PaintStyle5(Painter& p, EdgeColours& c, int& state, int& frame
 
 void lvButtons_H::PaintStyle6(Painter& p, EdgeColours& c, int& state, int& frame)
 {
-    const qint32 f = (mode_ > 0 && value_) ? faceColors_.CheckedFace : faceColors_.Face;
-    qint32 e = TranslateColor(gradientColor_);
-    const qint32 t = (!isEnabled() && mode_ > 0) ? Grey : -1;
-    const qint32 focus = OnOrHeld() ? Black : (buttonShape_ >= 1 && buttonShape_ <= 3) ? ShiftColor(f, -48) : t;
-    qint32 hover = faceColors_.HoverFace;
-    PaintBackground(p, f, state, frame, e, hover);
-    if (frame == 0)
+    qint32 f = 0;
+    qint32 t = 0;
+    if (!PaintStandardFace(p, state, frame, f, t))
         return;
-    DrawCaptionAndPicture(p, f, t, value_, mode_ > 0);
+    const qint32 focus = StandardFocus(f, t);
     if (buttonShape_ <= 3) {
         const qint32 light = ShiftColor(0xDFDFDF, 8);
         state = (OnOrHeld() || Pressed()) ? 1 : 0;

@@ -198,6 +198,8 @@ private:
     void DrawEdges(Painter& p, const EdgePointList& points, const EdgeColours& colours, int outerStyle);
     void DrawCaptionAndPicture(Painter& p, qint32 face, qint32 text, bool offset, bool singlePass);
     void DrawFocusCue(Painter& p, qint32 colour, bool solid, bool aroundCaption);
+    bool PaintStandardFace(Painter& p, int& state, int& frame, qint32& face, qint32& text);
+    qint32 StandardFocus(qint32 face, qint32 text) const;
     void PaintStyle0(Painter& p, EdgeColours& c, int& state, int& frame);
     void PaintStyle1(Painter& p, EdgeColours& c, int& state, int& frame);
     void PaintStyle2(Painter& p, EdgeColours& c, int& state, int& frame);
