@@ -10,6 +10,7 @@
 #include "startup/mimic_lines.h"
 #include "startup/proc_polling.h"
 #include "startup/station.h"
+#include "support/demo_description.h"
 #include "support/recording_program_end.h"
 #include "support/scripted_dialogs.h"
 #include "support/settable_clock.h"
@@ -27,14 +28,7 @@
 namespace granary {
 namespace {
 
-QString DemoDescription()
-{
-    QString source = qEnvironmentVariable("GRANARY_SOURCE_DIR");
-    if (source.isEmpty())  // run outside ctest: the source tree around this file
-        source = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../.."));
-    QFile file(source + QStringLiteral("/demo/elevator.txt"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
+using test::DemoDescription;
 
 class DemoProjectTest : public ::testing::Test
 {

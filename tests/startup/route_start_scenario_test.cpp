@@ -10,6 +10,7 @@
 #include "startup/project_description.h"
 #include "startup/proc_polling.h"
 #include "startup/station.h"
+#include "support/demo_description.h"
 #include "support/recording_program_end.h"
 #include "support/scripted_dialogs.h"
 #include "support/settable_clock.h"
@@ -29,11 +30,7 @@ namespace {
 
 QString ElevatorDescription()
 {
-    QString source = qEnvironmentVariable("GRANARY_SOURCE_DIR");
-    if (source.isEmpty())
-        source = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../.."));
-    QFile file(source + QStringLiteral("/demo/elevator.txt"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return test::DemoDescription();
 }
 
 TEST(RouteStartScenario, IntakeRouteOfTheDemonstrationElevatorStartsAndWorks)

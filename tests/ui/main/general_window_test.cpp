@@ -8,6 +8,7 @@
 #include "startup/input_password.h"
 #include "startup/project_description.h"
 #include "startup/station.h"
+#include "support/demo_description.h"
 #include "support/recording_program_end.h"
 #include "support/scripted_dialogs.h"
 #include "support/settable_clock.h"
@@ -32,14 +33,7 @@
 namespace granary {
 namespace {
 
-QString DemoDescription()
-{
-    QString source = qEnvironmentVariable("GRANARY_SOURCE_DIR");
-    if (source.isEmpty())
-        source = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../../.."));
-    QFile file(source + QStringLiteral("/demo/elevator.txt"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
+using test::DemoDescription;
 
 class DemoMainWindow : public ::testing::Test
 {

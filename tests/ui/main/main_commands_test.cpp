@@ -12,6 +12,7 @@
 #include "startup/input_password.h"
 #include "startup/project_description.h"
 #include "startup/station.h"
+#include "support/demo_description.h"
 #include "support/recording_program_end.h"
 #include "support/scripted_dialogs.h"
 #include "support/settable_clock.h"
@@ -53,13 +54,10 @@ constexpr int PutValue = 62;
 
 QString DemoDescription()
 {
-    QString source = qEnvironmentVariable("GRANARY_SOURCE_DIR");
-    if (source.isEmpty())
-        source = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../../.."));
-    QFile file(source + QStringLiteral("/demo/elevator.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll())
+    const QString text = test::DemoDescription();
+    if (text.isEmpty())
+        return text;
+    return text
         + QStringLiteral("\nitem 60 mode=12 kind=36 at=1500,2700 name=\"Пробоотборник\" chan0=1.1.20 param602=300\n"
                          "item 61 mode=15 kind=0 at=1500,3600 name=\"Кнопки\"\n"
                          "item 62 mode=14 kind=0 at=1500,4500 name=\"Задание\"\n");

@@ -14,6 +14,7 @@
 #include "startup/proc_polling.h"
 #include "startup/project_description.h"
 #include "startup/station.h"
+#include "support/demo_description.h"
 #include "support/recording_program_end.h"
 #include "support/scripted_dialogs.h"
 #include "support/settable_clock.h"
@@ -163,14 +164,7 @@ TEST(MnemoWindow, ShowsTheMapOfTheItemAndClosesOnEsc)
     EXPECT_FALSE(window.isVisible());
 }
 
-QString DemoDescription()
-{
-    QString source = qEnvironmentVariable("GRANARY_SOURCE_DIR");
-    if (source.isEmpty())
-        source = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../../.."));
-    QFile file(source + QStringLiteral("/demo/elevator.txt"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
+using test::DemoDescription;
 
 TEST(MimicCanvas, DemonstrationMainWindowPicture)
 {

@@ -16,6 +16,7 @@
 #include "startup/input_password.h"
 #include "startup/project_description.h"
 #include "startup/station.h"
+#include "support/demo_description.h"
 #include "support/plant_fixture.h"
 #include "support/recording_program_end.h"
 #include "support/scripted_dialogs.h"
@@ -238,14 +239,7 @@ TEST(RouteToolbar, RebuildOpensTheBlockWindowAndARefusedStartItsFaultList)
     EXPECT_EQ(p.Failure(), QStringLiteral(" ПУСК НЕВОЗМОЖЕН! ЕСТЬ СРАБОТАННЫЕ ДАТЧИКИ! [11:12:13]"));
 }
 
-QString DemoDescription()
-{
-    QString source = qEnvironmentVariable("GRANARY_SOURCE_DIR");
-    if (source.isEmpty())
-        source = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../../.."));
-    QFile file(source + QStringLiteral("/demo/elevator.txt"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
+using test::DemoDescription;
 
 class DemoRouteOperation : public ::testing::Test
 {

@@ -12,6 +12,7 @@
 #include "startup/project_description.h"
 #include "startup/project_writer.h"
 #include "startup/station.h"
+#include "support/demo_description.h"
 #include "support/plant_fixture.h"
 #include "support/recording_program_end.h"
 #include "support/scripted_dialogs.h"
@@ -213,14 +214,7 @@ TEST(RouteStatusLabels, OneRowRightOfTheNetStatusLabel)
     EXPECT_EQ(RouteStatusLabelPlaces(bars, 30, net, false).size(), 24u);
 }
 
-QString DemoDescription()
-{
-    QString source = qEnvironmentVariable("GRANARY_SOURCE_DIR");
-    if (source.isEmpty())
-        source = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../../.."));
-    QFile file(source + QStringLiteral("/demo/elevator.txt"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
+using test::DemoDescription;
 
 TEST(Toolbar2, TheDemonstrationStationStartsWithAWorkplacePerRoute)
 {
