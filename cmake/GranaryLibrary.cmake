@@ -10,11 +10,13 @@
 #   util -> model -> io -> plant -> startup -> ui -> app
 #
 # A library links only libraries of its own layer or below (DEPENDS), and
-# only the Qt modules it uses (QT). Libraries of one layer may name each other,
-# cycles included (CMake repeats static libraries on the link line); such edges
-# are the exception and docs/architecture.md lists them. granary_check_layers()
-# refuses a DEPENDS that points upward and writes the table that the include
-# check (tools/check_layers.py, test Architecture.Layers) reads.
+# only the Qt modules it uses (QT). DEPENDS names every library whose headers
+# the library includes, and the libraries form no cycle: a lower library calls
+# up only through a slot it declares and the start-up installs
+# (docs/architecture.md). granary_check_layers() refuses a DEPENDS that points
+# upward and writes the table that the include check (tools/check_layers.py,
+# test Architecture.Layers) reads; that check refuses an include of a library
+# not named in DEPENDS and a cycle among the libraries.
 set(GRANARY_LAYERS util model io plant startup ui app)
 
 function(granary_layer_rank layer out)
@@ -47,11 +49,6 @@ function(granary_library name)
     add_library(granary_${name} STATIC ${sources})
     target_include_directories(granary_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(granary_${name} PUBLIC ${ARG_DEPENDS} ${qt})
-    # The plant libraries call each other in a ring several objects deep: a
-    # program that first needs a command through a trip reaction needs the
-    # ring listed three times to reach the engine's part of it again; the
-    # route windows reach it one round later (a stop, a gate, its drive).
-    set_property(TARGET granary_${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
   else()
     # Headers only (the plant context and the cycle's shared state).
     add_library(granary_${name} INTERFACE ${sources})

@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
-"""Fails when a source file includes a header its library may not see.
+"""Fails when a source file includes a header its library may not see, or
+when the libraries' declared dependencies form a cycle.
 
 Usage: check_layers.py LAYERS_TABLE SRC_DIR
 
 LAYERS_TABLE is written by CMake (granary_check_layers): one line per library,
 "name folder rank dep1,dep2,...". A file belongs to the library whose folder is
 the longest prefix of its path. It may include headers of its own library and
-of every library its declared dependencies reach; anything else (a header of a
-layer above, or of a library of its own layer that it did not declare) is an
-error. Headers outside every library folder (Qt, the standard library) are not
-checked.
+of the libraries its library names in DEPENDS itself; a library reached only
+through another one's dependencies must be named too, so that the declared
+edges are the real ones. Anything else (a header of a layer above, or of a
+library that is not declared) is an error. Headers outside every library
+folder (Qt, the standard library) are not checked.
+
+The declared dependencies must form no cycle: a lower library acts above only
+through a slot it declares and the start-up installs (docs/architecture.md).
 """
 import os
 import re
@@ -40,16 +45,33 @@ def owner(path, folders):
     return best[1] if best else None
 
 
-def reachable(libs, name):
-    seen = set()
-    stack = [name]
-    while stack:
-        lib = stack.pop()
-        if lib in seen:
-            continue
-        seen.add(lib)
-        stack.extend(libs[lib]["deps"])
-    return seen
+def find_cycle(libs):
+    """One cycle of the declared dependencies as a list of names, or None."""
+    state = {}  # 1 on the current path, 2 done
+    path = []
+
+    def visit(name):
+        state[name] = 1
+        path.append(name)
+        for dep in libs[name]["deps"]:
+            if dep not in libs:
+                continue
+            if state.get(dep) == 1:
+                return path[path.index(dep):] + [dep]
+            if dep not in state:
+                cycle = visit(dep)
+                if cycle:
+                    return cycle
+        path.pop()
+        state[name] = 2
+        return None
+
+    for name in sorted(libs):
+        if name not in state:
+            cycle = visit(name)
+            if cycle:
+                return cycle
+    return None
 
 
 def main():
@@ -59,8 +81,11 @@ def main():
     libs = read_table(sys.argv[1])
     src = sys.argv[2]
     folders = {info["folder"]: name for name, info in libs.items()}
-    visible = {name: reachable(libs, name) for name in libs}
+    visible = {name: {name, *info["deps"]} for name, info in libs.items()}
     errors = []
+    cycle = find_cycle(libs)
+    if cycle:
+        errors.append("declared dependencies form a cycle: " + " -> ".join(cycle))
     for root, _, files in os.walk(src):
         for file_name in sorted(files):
             if not file_name.endswith((".h", ".cpp")):
@@ -78,14 +103,14 @@ def main():
                     target = owner(match.group(1), folders)
                     if target is None or target in visible[lib]:
                         continue
-                    how = "a layer above" if libs[target]["rank"] > libs[lib]["rank"] else "an undeclared library"
+                    how = "a layer above" if libs[target]["rank"] > libs[lib]["rank"] else "not named in its DEPENDS"
                     errors.append(f"src/{rel}:{number}: {lib} includes \"{match.group(1)}\" of {target}, {how}")
     for error in errors:
         print(error)
     if errors:
-        print(f"layers: {len(errors)} include(s) break the layer rules (see docs/architecture.md)")
+        print(f"layers: {len(errors)} error(s) against the layer rules (see docs/architecture.md)")
         return 1
-    print(f"layers: {len(libs)} libraries, includes follow the layers")
+    print(f"layers: {len(libs)} libraries without a cycle, includes follow the declared edges")
     return 0
 
 

@@ -1,15 +1,13 @@
 #include "alarms/alarm_bells.h"
+#include "plant/frame_send.h"
 
-#include "commands/demo_inputs.h"
-#include "commands/output_write.h"
-#include "engine/processors/value_displays.h"
+#include "plant/io_address.h"
 #include "model/bell_tables.h"
 #include "model/controller_record.h"
 #include "model/equip_index.h"
 #include "model/settings.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"
-#include "routes/sequencing/start_signal.h"
 #include "util/sound_service.h"
 #include "util/vb.h"
 
@@ -75,14 +73,14 @@ void Bell1Output(PlantContext& plant, int value)
 {
     const BellAddress a = Bell1(plant.bellSignals);
     if (Valid(plant, a))
-        WriteOutput(plant, a.contr, a.card, a.chan, value, 0);
+        plant.commandSlots.WriteOutput(plant, a.contr, a.card, a.chan, value, 0);
 }
 
 void ExtraBells(PlantContext& plant, int value)
 {
     for (const ByteAddrRecord& bell : plant.tables.Bells.BellExtra)
         if (bell.Flags != 0)
-            WriteOutput(plant, bell.Controller, bell.Card, bell.Channel, value, 0);
+            plant.commandSlots.WriteOutput(plant, bell.Controller, bell.Card, bell.Channel, value, 0);
 }
 
 void SendBellFrame(PlantContext& plant, BellAddress a, int command, int index, std::initializer_list<int> tail)
@@ -226,7 +224,7 @@ void StartAlarmBell(PlantContext& plant, qint32 durationMs, int index)
     AlarmBells& b = plant.bellSignals;
     StartBell1Alarm(b, durationMs, index);
     if (plant.tables.Bells.MultiBell) {
-        StartSignalOff(plant);
+        plant.commandSlots.StartSignalOff(plant);
         // Shows the indicator and plays the sound itself.
         StartMultiBellAlarm(plant, durationMs, index);
         return;
@@ -304,8 +302,8 @@ void StartWarningBell(PlantContext& plant, int, qint32 durationMs)
         if (!asOutputs) {
             SendBellOn(plant, a, indexes[k], duration, 2);
         } else {
-            WriteOutput(plant, a.contr, a.card, a.chan, 255, 0);
-            WriteOutput(plant, a.contr, a.card, a.chan, 255, 0);
+            plant.commandSlots.WriteOutput(plant, a.contr, a.card, a.chan, 255, 0);
+            plant.commandSlots.WriteOutput(plant, a.contr, a.card, a.chan, 255, 0);
         }
     }
 }
@@ -379,12 +377,12 @@ void StopBells(PlantContext& plant)
             if (!Valid(plant, a))
                 continue;
             plant.SendFrame({ a.contr, 0, 0, BellFrameType, BellCommand::Off });
-            WriteOutput(plant, a.contr, a.card, a.chan, 0, 0);
-            WriteOutput(plant, a.contr, a.card, a.chan, 0, 0);
+            plant.commandSlots.WriteOutput(plant, a.contr, a.card, a.chan, 0, 0);
+            plant.commandSlots.WriteOutput(plant, a.contr, a.card, a.chan, 0, 0);
         }
     } else {
         for (const BellAddress a : { Bell1(b), Bell2(b) })
-            SetOutputBit(plant, a.contr, a.card, a.chan, 0, 0);
+            plant.commandSlots.SetOutputBit(plant, a.contr, a.card, a.chan, 0, 0);
     }
 }
 
@@ -420,7 +418,7 @@ void SetBellListOutputs(PlantContext& plant, int value)
     // however many lines the file had.
     for (const ByteAddrRecord& bell : plant.tables.Bells.BellCollTable)
         if ((bell.Flags & ListedBell) != 0)
-            SetOutputBit(plant, bell.Controller, bell.Card, bell.Channel, value, 0);
+            plant.commandSlots.SetOutputBit(plant, bell.Controller, bell.Card, bell.Channel, value, 0);
 }
 
 }  // namespace granary

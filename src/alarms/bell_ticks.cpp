@@ -1,7 +1,6 @@
 #include "alarms/bell_ticks.h"
 
 #include "alarms/alarm_bells.h"
-#include "commands/output_write.h"
 #include "model/controller_record.h"
 #include "model/settings.h"
 #include "model/tables.h"
@@ -23,12 +22,12 @@ void SwitchedOutputs(PlantContext& plant, int value)
     if (plant.tables.Controllers.OPC_Enable) {
         for (const ByteAddrRecord& bell : plant.tables.Bells.BellExtra)
             if (bell.Flags != 0)
-                WriteOutput(plant, bell.Controller, bell.Card, bell.Channel, value, 0);
+                plant.commandSlots.WriteOutput(plant, bell.Controller, bell.Card, bell.Channel, value, 0);
     }
     const int c = b.Bell1Contr;
     if (c >= 1 && c <= ControllerTableSize
         && plant.tables.Controllers[static_cast<size_t>(c - 1)].Protocol == ProtocolModbusTcp)
-        WriteOutput(plant, b.Bell1Contr, b.Bell1Card, b.Bell1Chan, value, 0);
+        plant.commandSlots.WriteOutput(plant, b.Bell1Contr, b.Bell1Card, b.Bell1Chan, value, 0);
 }
 
 }  // namespace

@@ -2,14 +2,13 @@
 
 #include "commands/command_frames.h"
 #include "commands/counter_correction.h"
-#include "engine/processors/analog.h"
-#include "engine/processors/value_displays.h"
+#include "plant/io_address.h"
 #include "model/equip_index.h"
 #include "model/plan_file.h"
 #include "model/settings.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"
-#include "routes/sequencing/failure_messages.h"
+#include "alarms/failure_messages.h"
 #include "util/file_lookup.h"
 #include "util/vb.h"
 

@@ -16,6 +16,14 @@
 
 namespace granary {
 
+// Plan marks of a calibrated channel (PrevLinks 3 and 4) and of calibration
+// values stored as floats in the channel rows (Chan(1).Flags); the scan and
+// the calibration windows must agree on them, or a calibrated channel would
+// read as uncalibrated.
+inline constexpr qint16 CalibratedMark1 = 314;
+inline constexpr qint16 CalibratedMark2 = 159;
+inline constexpr qint16 FloatCalibration = 314;
+
 struct EquipRecord;
 struct EquipStateRecord;
 struct PlantContext;

@@ -4,7 +4,7 @@
 #include "commands/gate_commands.h"
 #include "commands/gate_menu.h"
 #include "commands/operator_traces.h"
-#include "engine/processors/value_displays.h"
+#include "plant/io_address.h"
 #include "exchange/news_file.h"
 #include "interlocks/start_permission.h"
 #include "link/controller_frame.h"

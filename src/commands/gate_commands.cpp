@@ -6,7 +6,6 @@
 #include "commands/output_write.h"
 #include "model/equip_index.h"
 #include "plant/plant_context.h"
-#include "engine/processors/gate_drive.h"
 #include "fieldbus/modbus_coil_channel.h"
 #include "fieldbus/modbus_gate_pipe_requests.h"
 #include "fieldbus/request_queue.h"
@@ -388,6 +387,13 @@ void GateStop(PlantContext& plant, int index, int timeWord)
         .Address(eq.Chan[3], 3)
         .Word(timeWord, "time word");
     frame.Send(plant, StopRepeats);
+}
+
+bool EndSwitchMade(quint8 bit, bool invert)
+{
+    if (bit > 1)
+        return false;
+    return (bit == 1) != invert;
 }
 
 }  // namespace granary

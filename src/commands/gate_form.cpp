@@ -11,7 +11,7 @@
 #include "model/equip_kinds.h"
 #include "model/plan_file.h"
 #include "model/settings.h"
-#include "routes/sequencing/gate_open_checks.h"
+#include "commands/gate_open_checks.h"
 #include "util/file_lookup.h"
 #include "util/vb_color.h"
 

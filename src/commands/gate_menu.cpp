@@ -13,7 +13,7 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"
-#include "routes/sequencing/gate_open_checks.h"
+#include "commands/gate_open_checks.h"
 
 #include <optional>
 

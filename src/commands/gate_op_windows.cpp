@@ -11,7 +11,7 @@
 #include "model/controller_record.h"
 #include "model/equip_kinds.h"
 #include "model/settings.h"
-#include "routes/sequencing/gate_open_checks.h"
+#include "commands/gate_open_checks.h"
 #include "util/vb.h"
 #include "commands/command_layer.h"
 

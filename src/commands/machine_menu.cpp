@@ -12,7 +12,7 @@
 #include "model/tables.h"
 #include "plant/element_modes.h"
 #include "plant/plant_context.h"
-#include "routes/sequencing/gate_open_checks.h"
+#include "commands/gate_open_checks.h"
 
 #include <algorithm>
 

@@ -86,16 +86,4 @@ void SendGroupCommand(PlantContext& plant, int address)
     plant.SendFrame({ 224, 1, 0, 6, 2, address });
 }
 
-void SendTwice(PlantContext& plant, const QByteArray& frame)
-{
-    if (!plant.sendFrame || frame.size() < 2)
-        return;
-    std::vector<int> bytes;
-    bytes.reserve(static_cast<size_t>(frame.size()));
-    for (const char b : frame)
-        bytes.push_back(static_cast<quint8>(b));
-    plant.sendFrame(bytes);
-    plant.sendFrame(bytes);
-}
-
 }  // namespace granary

@@ -1,6 +1,8 @@
 #pragma once
 // The single discrete output write of the command layer, on whatever
 // transport its controller uses, and the node poll request.
+#include "plant/frame_send.h"  // SendTwice
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -24,9 +26,5 @@ QString ModbusTcpCoilRequest(int controllerIndex, int coil, bool on);
 // Poll request of the controller at `address`: [224, 1, 0, 6, 2, address].
 void SendGroupCommand(PlantContext& plant, int address);
 
-// Queues a prepared controller frame (bells, start signal) twice: the outputs
-// it switches do not answer, so a lost frame would go unnoticed. A frame of
-// fewer than two bytes is not sent.
-void SendTwice(PlantContext& plant, const QByteArray& frame);
 
 }  // namespace granary

@@ -3,7 +3,7 @@
 #include "commands/command_frames.h"
 #include "commands/command_layer.h"
 #include "commands/demo_inputs.h"
-#include "engine/processors/value_displays.h"
+#include "plant/io_address.h"
 #include "model/equip_index.h"
 #include "model/sensor_table.h"
 #include "model/settings.h"

@@ -4,7 +4,7 @@
 #include "commands/equip_commands.h"
 #include "alarms/alarm_bells.h"
 #include "commands/operator_traces.h"
-#include "engine/processors/output_readback.h"
+#include "plant/output_readback.h"
 #include "exchange/news_file.h"
 #include "fieldbus/modbus_rtu_requests.h"
 #include "interlocks/sensor_reactions.h"
@@ -15,7 +15,7 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"
-#include "routes/sequencing/start_signal.h"
+#include "commands/start_signal.h"
 
 namespace granary {
 

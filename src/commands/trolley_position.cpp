@@ -1,6 +1,6 @@
 #include "commands/trolley_position.h"
 
-#include "engine/processors/site_tables.h"
+#include "sites/site_tables.h"
 #include "link/controller_frame.h"
 #include "model/equip_index.h"
 #include "model/settings.h"

@@ -8,7 +8,7 @@
 #include "engine/input_images.h"
 #include "plant/plant_context.h"
 #include "engine/processors/mimic_panel_lamps.h"
-#include "engine/processors/output_readback.h"
+#include "plant/output_readback.h"
 #include "engine/processors/repair_markers.h"
 #include "engine/run_hours.h"
 #include "interlocks/logic_rules_run.h"

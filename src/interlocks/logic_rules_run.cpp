@@ -1,9 +1,5 @@
 #include "interlocks/logic_rules_run.h"
 
-#include "commands/demo_switching.h"
-#include "commands/equip_switching.h"
-#include "commands/gate_commands.h"
-#include "commands/single_machine.h"
 #include "interlocks/logic_rules_load.h"
 #include "model/settings.h"
 #include "model/tables.h"
@@ -213,17 +209,17 @@ const char* SwitchOffByRule(PlantContext& plant, int index)
         if (eq.Param324 > 0 || st.RunState == 0 || st.InRepair != 0)
             return nullptr;
         if (network)
-            GateClose(plant, index, *word, GateMoveCode::Move);
+            plant.commandSlots.GateClose(plant, index, *word, GateMoveCode::Move);
         else
-            StopEquipOutputs(plant, index);
+            plant.commandSlots.StopEquipOutputs(plant, index);
         return nullptr;
     }
     default: {
         const qint32 timeout = (eq.Mode == MachineMode || eq.Mode == FanMode) ? 2500 : 4500;
         if (network)
-            SwitchEquip(plant, index, 0, timeout);
+            plant.commandSlots.SwitchEquip(plant, index, 0, timeout);
         else
-            WriteEquipCommand(plant, index, 0, timeout);
+            plant.commandSlots.WriteEquipCommand(plant, index, 0, timeout);
         return nullptr;
     }
     }
@@ -236,9 +232,9 @@ const char* SwitchOnByRule(PlantContext& plant, int index)
     const bool network = plant.settings.WorkMode;
     if (eq.Mode == MachineMode || eq.Mode == FanMode) {
         if (network)
-            ExecOnEquip(plant, index);
+            plant.commandSlots.ExecOnEquip(plant, index);
         else
-            WriteEquipCommand(plant, index, 255, 4000);
+            plant.commandSlots.WriteEquipCommand(plant, index, 255, 4000);
         return nullptr;
     }
     if (eq.Mode != GateMode)
@@ -248,24 +244,24 @@ const char* SwitchOnByRule(PlantContext& plant, int index)
     // Param330: the steps a positioning gate opens in automatic mode.
     if ((eq.Flags & PositioningGateFlag) == 0) {
         if (!network) {
-            StartEquipOutputs(plant, index);
+            plant.commandSlots.StartEquipOutputs(plant, index);
             return nullptr;
         }
         const std::optional<int> word = TimeWord(qint64(eq.TimeParam) * 10);
         if (!word)
             return "a gate travel time outside 16 bits";
-        GateOpen(plant, index, *word, GateMoveCode::Move);
+        plant.commandSlots.GateOpen(plant, index, *word, GateMoveCode::Move);
         return nullptr;
     }
     if (!network) {
-        StartEquipOutputs(plant, index);
+        plant.commandSlots.StartEquipOutputs(plant, index);
     } else {
         if (st.DValue > 0)
             return nullptr;
         const std::optional<int> word = TimeWord(qint64(eq.Param330) * plant.settings.GateStep100ms);
         if (!word)
             return "a gate opening outside 16 bits";
-        GateOpen(plant, index, *word, GateMoveCode::Move);
+        plant.commandSlots.GateOpen(plant, index, *word, GateMoveCode::Move);
     }
     st.DValue = eq.Param330;
     return nullptr;

@@ -3,10 +3,7 @@
 #include "alarms/alarm_bells.h"
 #include "alarms/daily_log.h"
 #include "alarms/equip_event_archive.h"
-#include "commands/demo_inputs.h"
-#include "commands/equip_commands.h"
-#include "commands/gate_commands.h"
-#include "engine/processors/output_readback.h"
+#include "plant/output_readback.h"
 #include "interlocks/sensor_evaluation.h"
 #include "interlocks/start_permission.h"
 #include "mimic/machine_display.h"
@@ -16,7 +13,7 @@
 #include "model/tables.h"
 #include "plant/cycle_state.h"
 #include "plant/plant_context.h"
-#include "routes/sequencing/failure_messages.h"
+#include "alarms/failure_messages.h"
 #include "util/text_trim.h"
 
 namespace granary {
@@ -35,9 +32,9 @@ constexpr qint32 ArchiveAfterScans = 16;
 void SwitchOffItem(PlantContext& plant, int index)
 {
     if (plant.settings.WorkMode)
-        SwitchEquip(plant, index, 0, 1);
+        plant.commandSlots.SwitchEquip(plant, index, 0, 1);
     else
-        WriteEquipCommand(plant, index, 0, 1500);
+        plant.commandSlots.WriteEquipCommand(plant, index, 0, 1500);
 }
 
 // Closes the marked begin gates and stops the marked begin machines of every
@@ -58,9 +55,9 @@ void CloseBeginGates(PlantContext& plant, const EquipStateRecord& st)
                 continue;
             if (item.PictureType == PictureKind::Gate) {
                 if (plant.settings.WorkMode)
-                    GateClose(plant, d, item.TimeParam * 10, GateMoveCode::Move);
+                    plant.commandSlots.GateClose(plant, d, item.TimeParam * 10, GateMoveCode::Move);
                 else
-                    StopEquipOutputs(plant, d);
+                    plant.commandSlots.StopEquipOutputs(plant, d);
             }
             if (item.Mode == MotorElementMode) {
                 SwitchOffItem(plant, d);
@@ -150,7 +147,7 @@ qint16 EvaluateSensor(PlantContext& plant, int index, int slot)
         // The simulated plant keeps the input at its normal level.
         const ChanRecord& a = cur.Addr[0];
         if (IsBinarySensor(cur) && CheckSensorAddr(t.Controllers, a.Controller, a.Card, a.Channel, cur.Source) >= 0)
-            SetOutputBit(plant, a.Controller, a.Card, a.Channel, BinaryTripLevel(cur) == 1 ? 0 : 1,
+            plant.commandSlots.SetOutputBit(plant, a.Controller, a.Card, a.Channel, BinaryTripLevel(cur) == 1 ? 0 : 1,
                 t.Equip[static_cast<size_t>(index)].Subnet);
         return 0;
     }
@@ -387,9 +384,9 @@ void CloseOnSensor(PlantContext& plant, int index)
     if ((sensor->Flags[static_cast<size_t>(state)] & SensorAction::SwitchOff) == 0)
         return;
     if (plant.settings.WorkMode)
-        GateClose(plant, index, t.Equip[static_cast<size_t>(index)].TimeParam * 10, GateMoveCode::Move);
+        plant.commandSlots.GateClose(plant, index, t.Equip[static_cast<size_t>(index)].TimeParam * 10, GateMoveCode::Move);
     else
-        StopEquipOutputs(plant, index);
+        plant.commandSlots.StopEquipOutputs(plant, index);
 }
 
 }  // namespace granary

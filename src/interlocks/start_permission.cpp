@@ -9,7 +9,7 @@
 #include "model/equip_kinds.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"
-#include "routes/sequencing/failure_messages.h"
+#include "alarms/failure_messages.h"
 #include "util/text_trim.h"
 
 namespace granary {

@@ -6,6 +6,8 @@
 // place of the main window that the processors of each element kind are handed:
 // they change tables and display records, never widgets. The station builds
 // one and hands it to the engine; tests build their own.
+#include "plant/command_slots.h"
+
 #include <QString>
 #include <array>
 #include <functional>
@@ -107,6 +109,9 @@ struct PlantContext
     std::function<void(const QString& text)> tcpQueryData;
     // The controller link whose serial timers the cycle drives; none in tests.
     ControllerLink* link = nullptr;
+    // The command layer's entry points for the interlocks and the alarms,
+    // which sit below it; the station installs them (MakePlantContext).
+    CommandSlots commandSlots;
 
     void SendFrame(std::initializer_list<int> frame) const
     {

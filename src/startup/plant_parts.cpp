@@ -1,5 +1,6 @@
 #include "startup/plant_parts.h"
 
+#include "commands/command_layer_slots.h"
 #include "exchange/commut_records.h"
 #include "model/tables.h"
 
@@ -56,6 +57,7 @@ PlantContext MakePlantContext(Tables& tables, Settings& settings, PlantParts& pa
         .sendFrame = std::move(links.sendFrame),
         .tcpQueryData = std::move(links.tcpQueryData),
         .link = links.link,
+        .commandSlots = CommandLayerSlots(),
     };
 }
 

@@ -11,8 +11,8 @@
 #include "commands/start_phase.h"
 #include "commands/timer_asp.h"
 #include "devices/device_collection.h"
-#include "engine/processors/output_readback.h"
-#include "engine/processors/site_tables.h"
+#include "plant/output_readback.h"
+#include "sites/site_tables.h"
 #include "engine/processors/value_sources.h"
 #include "engine/run_hours.h"
 #include "exchange/remote_report.h"
@@ -28,10 +28,10 @@
 #include "plant/cycle_state.h"
 #include "plant/plant_context.h"
 #include "routes/building/route_build_state.h"
-#include "routes/sequencing/failure_messages.h"
+#include "alarms/failure_messages.h"
 #include "routes/sequencing/flagged_route_stop.h"
 #include "routes/sequencing/route_cycle.h"
-#include "routes/sequencing/start_signal.h"
+#include "commands/start_signal.h"
 #include "sites/site_hooks.h"
 
 #include <QString>

@@ -6,7 +6,7 @@
 #include "alarms/status_history_save.h"
 #include "model/trend_settings.h"
 #include "devices/start_devices.h"
-#include "engine/processors/site_tables.h"
+#include "sites/site_tables.h"
 #include "engine/run_hours.h"
 #include "model/commut_records.h"
 #include "exchange/debug_barcodes.h"

@@ -4,7 +4,7 @@
 #include "link/controller_link.h"
 #include "model/settings.h"
 #include "model/tables.h"
-#include "routes/sequencing/remote_route_commands.h"
+#include "routes/building/remote_route_commands.h"
 #include "startup/station.h"
 
 namespace granary {

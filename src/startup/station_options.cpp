@@ -4,7 +4,7 @@
 
 #include "util/ini_file.h"
 #include "startup/station.h"
-#include "routes/sequencing/start_signal.h"
+#include "commands/start_signal.h"
 #include "util/file_lookup.h"
 #include "util/vb.h"
 

@@ -6,7 +6,7 @@
 #include "link/controller_frame.h"
 #include "link/controller_link.h"
 #include "support/plant_fixture.h"
-#include "util/test_app.h"
+#include "support/test_app.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>

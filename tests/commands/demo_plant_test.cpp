@@ -2,7 +2,7 @@
 // demonstration mode, whose scan sees a machine, a flap and a gate react to
 // their commands and logs and archives the machine's start and stop.
 #include "commands/equip_commands.h"
-#include "util/test_app.h"
+#include "support/test_app.h"
 
 #include "alarms/daily_log.h"
 #include "alarms/equip_event_archive.h"

@@ -2,7 +2,7 @@
 // and state request.
 #include "commands/equip_status.h"
 #include "commands/trolley_position.h"
-#include "engine/processors/site_tables.h"
+#include "sites/site_tables.h"
 #include "interlocks/start_permission.h"
 #include "menu_plant.h"
 #include "util/vb_color.h"

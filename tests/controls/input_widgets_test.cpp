@@ -1,6 +1,6 @@
 #include "controls/input_widgets.h"
 
-#include "util/test_app.h"
+#include "support/test_app.h"
 #include "util/twips.h"
 
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 #include "controls/lv_buttons.h"
 
 #include "controls/lv_button_colors.h"
-#include "util/test_app.h"
+#include "support/test_app.h"
 #include "util/vb_color.h"
 
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 // The window's scroll bars: ranges, steps, the wheel and the events they raise.
 #include "controls/scroll_bars.h"
 
-#include "util/test_app.h"
+#include "support/test_app.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "controls/window_helpers.h"
 
-#include "util/test_app.h"
+#include "support/test_app.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 #include "engine/dispatch.h"
 #include "engine/engine.h"
 #include "support/plant_fixture.h"
-#include "util/test_app.h"
+#include "support/test_app.h"
 
 #include <QStringList>
 #include <algorithm>

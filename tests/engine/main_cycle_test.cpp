@@ -4,7 +4,7 @@
 #include "model/plan_file.h"
 #include "support/plant_fixture.h"
 #include "support/temp_station.h"
-#include "util/test_app.h"
+#include "support/test_app.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "interlocks/sensor_warn.h"
 #include "interlocks/start_permission.h"
 #include "model/equip_kinds.h"
-#include "routes/sequencing/failure_messages.h"
+#include "alarms/failure_messages.h"
 #include "support/machine_plant.h"
 
 #include <gtest/gtest.h>

@@ -16,7 +16,7 @@
 #include "support/settable_clock.h"
 #include "support/temp_station.h"
 #include "util/cp1251.h"
-#include "util/test_app.h"
+#include "support/test_app.h"
 
 #include <QDir>
 #include <QFile>

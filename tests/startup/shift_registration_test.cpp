@@ -6,7 +6,7 @@
 #include "support/settable_clock.h"
 #include "support/temp_station.h"
 #include "ui/operator/passw_window.h"
-#include "util/test_app.h"
+#include "support/test_app.h"
 #include "util/vb_color.h"
 
 #include <QSignalSpy>

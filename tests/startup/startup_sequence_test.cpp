@@ -12,7 +12,7 @@
 #include "support/station_builder.h"
 #include "support/temp_station.h"
 #include "util/cp1251.h"
-#include "util/test_app.h"
+#include "support/test_app.h"
 #include "util/vb_color.h"
 
 #include <gtest/gtest.h>

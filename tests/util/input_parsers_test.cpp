@@ -1,7 +1,7 @@
 #include "util/input_parsers.h"
 
 #include "support/scripted_dialogs.h"
-#include "test_app.h"
+#include "support/test_app.h"
 
 #include <QFontMetrics>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "util/long_timer.h"
 
 #include "support/settable_clock.h"
-#include "test_app.h"
+#include "support/test_app.h"
 
 #include <QSignalSpy>
 #include <QTimer>

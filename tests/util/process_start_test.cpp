@@ -2,7 +2,7 @@
 // work-time log line.
 #include "util/process_start.h"
 
-#include "util/test_app.h"
+#include "support/test_app.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "util/program_end.h"
 
 #include "support/recording_program_end.h"
-#include "test_app.h"
+#include "support/test_app.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>

@@ -6,19 +6,13 @@
 // thresholds; sampled for the trend archive and the process-data database;
 // reported to the remote command client. In demonstration the processor
 // first imitates the raw code.
+#include "commands/analog_calibration.h"  // the calibration marks
+
 #include <QtGlobal>
 
 namespace granary {
 
 struct PlantContext;
-
-// Plan marks of a calibrated channel (PrevLinks 3 and 4) and of calibration
-// values stored as floats in the channel rows (Chan(1).Flags); the scan and
-// the calibration windows must agree on them, or a calibrated channel would
-// read as uncalibrated.
-inline constexpr qint16 CalibratedMark1 = 314;
-inline constexpr qint16 CalibratedMark2 = 159;
-inline constexpr qint16 FloatCalibration = 314;
 
 // Averaging counts the ring holds.
 inline constexpr int AnalogRingMin = 3;

@@ -7,7 +7,7 @@
 #include "mimic/element_display.h"
 #include "model/equip_kinds.h"
 #include "model/tables.h"
-#include "routes/sequencing/failure_messages.h"
+#include "alarms/failure_messages.h"
 #include "util/text_trim.h"
 #include "util/vb.h"
 #include "util/vb_color.h"

@@ -6,7 +6,7 @@
 #include "plant/cycle_state.h"
 #include "plant/plant_context.h"
 #include "engine/processors/gate_drive.h"
-#include "engine/processors/output_readback.h"
+#include "plant/output_readback.h"
 #include "interlocks/sensor_reactions.h"
 #include "mimic/display_record.h"
 #include "mimic/element_display.h"

@@ -37,13 +37,6 @@ void SwitchOutput(PlantContext& plant, int index, GateOutputPath path, int row, 
 
 }  // namespace
 
-bool EndSwitchMade(quint8 bit, bool invert)
-{
-    if (bit > 1)
-        return false;
-    return (bit == 1) != invert;
-}
-
 void StepGateOutputs(PlantContext& plant, int index, GateOutputPath path, bool closed, bool open)
 {
     Tables& t = plant.tables;

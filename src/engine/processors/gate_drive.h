@@ -4,6 +4,8 @@
 // direction is made or the travel time runs out. The gate commands arm the
 // sequence in the run state (Position 1 closing, 3 opening, Countdown the
 // changeover pause); one step runs per scan.
+#include "commands/gate_commands.h"  // EndSwitchMade
+
 #include <QtGlobal>
 
 namespace granary {
@@ -25,9 +27,5 @@ void StepGateOutputs(PlantContext& plant, int index, GateOutputPath path, bool c
 // the flags of Chan(2), Chan(3) are non-zero) and runs one step; DataSource 0
 // switches controller outputs, 3 Modbus coils, any other nothing.
 void DriveGateOutputs(PlantContext& plant, int index);
-
-// An end switch as the scan read it: 1 made, 0 not, 255 (channel not
-// configured) never made; `invert` swaps 0 and 1.
-bool EndSwitchMade(quint8 bit, bool invert);
 
 }  // namespace granary

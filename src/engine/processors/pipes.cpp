@@ -6,7 +6,7 @@
 #include "model/equip_index.h"
 #include "plant/cycle_state.h"
 #include "plant/plant_context.h"
-#include "engine/processors/output_readback.h"
+#include "plant/output_readback.h"
 #include "mimic/element_display.h"
 #include "mimic/position_display.h"
 #include "model/equip_kinds.h"

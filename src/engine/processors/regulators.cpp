@@ -12,7 +12,7 @@
 #include "model/images.h"
 #include "model/settings.h"
 #include "model/tables.h"
-#include "routes/sequencing/failure_messages.h"
+#include "alarms/failure_messages.h"
 #include "util/vb.h"
 #include "engine/processors/value_sources.h"
 

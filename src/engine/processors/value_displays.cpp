@@ -4,7 +4,7 @@
 #include "model/equip_index.h"
 #include "plant/element_modes.h"
 #include "plant/plant_context.h"
-#include "engine/processors/output_readback.h"
+#include "plant/output_readback.h"
 #include "engine/processors/value_sources.h"
 #include "engine/processors/value_text.h"
 #include "exchange/weight_display.h"
@@ -21,7 +21,6 @@ namespace granary {
 
 namespace {
 
-constexpr int HighestController = 31;
 constexpr int WeigherCount = 5;
 constexpr qint16 FlagsScaleBottom = 0x100;
 constexpr qint16 FlagsScaleGate = 0x200;
@@ -29,33 +28,7 @@ constexpr qint16 FlagsScaleGate = 0x200;
 constexpr double NoShownTotal = -300;
 constexpr int PositionCodeBits = 0x3F;
 
-bool IsByte(int value)
-{
-    return value >= 0 && value <= 255;
-}
-
 }  // namespace
-
-qint16 CheckIoAddress(const ControllerTable& controllers, int controller, int card, int channel, int kind)
-{
-    const bool bytes = IsByte(controller) && IsByte(card) && IsByte(channel);
-    switch (kind) {
-    case IoAddressKind::ControllerIo:
-        return bytes && controller >= 1 && controller <= HighestController && card >= 1
-                && card <= controllers.MaxNumSlots && channel >= 1 && channel <= controllers.MaxNumChannInSlot
-            ? 1
-            : -1;
-    case IoAddressKind::ControllerChannel:
-        return bytes && controller >= 1 && controller <= HighestController && channel != 0 ? 1 : -1;
-    default:
-        return 0;
-    }
-}
-
-qint16 CheckIoAddress(const PlantContext& plant, int controller, int card, int channel, int kind)
-{
-    return CheckIoAddress(plant.tables.Controllers, controller, card, channel, kind);
-}
 
 void ShowScaleGatePicture(PlantContext& plant, int index)
 {

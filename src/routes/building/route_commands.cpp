@@ -12,7 +12,7 @@
 #include "plant/plant_context.h"
 #include "routes/building/route_build_state.h"
 #include "routes/building/route_selection.h"
-#include "routes/sequencing/failure_messages.h"
+#include "alarms/failure_messages.h"
 #include "routes/sequencing/route_blocking.h"
 #include "routes/sequencing/route_cycle.h"
 #include "routes/sequencing/route_drawing.h"
@@ -23,7 +23,7 @@
 #include "routes/sequencing/route_release.h"
 #include "routes/sequencing/route_start.h"
 #include "routes/sequencing/route_stop.h"
-#include "routes/sequencing/start_signal.h"
+#include "commands/start_signal.h"
 #include "util/vb_color.h"
 
 #include <QDir>

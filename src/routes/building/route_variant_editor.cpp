@@ -6,7 +6,7 @@
 #include "plant/plant_context.h"
 #include "routes/building/route_build_state.h"
 #include "routes/building/route_link_lists.h"
-#include "routes/sequencing/failure_messages.h"
+#include "alarms/failure_messages.h"
 #include "routes/sequencing/route_drawing.h"
 #include "routes/sequencing/route_lists.h"
 #include "util/file_lookup.h"

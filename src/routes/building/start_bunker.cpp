@@ -7,7 +7,7 @@
 #include "routes/building/route_branch.h"
 #include "routes/building/route_build_state.h"
 #include "routes/building/route_variant_lookup.h"
-#include "routes/sequencing/failure_messages.h"
+#include "alarms/failure_messages.h"
 #include "routes/sequencing/route_drawing.h"
 #include "routes/sequencing/route_lists.h"
 

@@ -3,7 +3,7 @@
 #include "alarms/alarm_bells.h"
 #include "commands/demo_switching.h"
 #include "commands/equip_switching.h"
-#include "engine/processors/value_displays.h"
+#include "plant/io_address.h"
 #include "mimic/line_colours.h"
 #include "model/equip_index.h"
 #include "model/equip_kinds.h"

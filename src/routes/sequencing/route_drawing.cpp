@@ -9,7 +9,7 @@
 #include "model/tables.h"
 #include "plant/element_modes.h"
 #include "plant/plant_context.h"
-#include "routes/building/route_line_list.h"
+#include "mimic/route_line_list.h"
 
 namespace granary {
 

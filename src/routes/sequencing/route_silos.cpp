@@ -10,7 +10,6 @@
 #include "model/tables.h"
 #include "plant/element_modes.h"
 #include "plant/plant_context.h"
-#include "routes/building/route_link_lists.h"
 #include "routes/sequencing/route_cycle.h"
 #include "routes/sequencing/route_release.h"
 #include "silos/silo_selection_state.h"

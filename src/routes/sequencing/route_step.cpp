@@ -17,7 +17,7 @@
 #include "plant/element_modes.h"
 #include "plant/plant_context.h"
 #include "routes/sequencing/bell_failure.h"
-#include "routes/sequencing/failure_messages.h"
+#include "alarms/failure_messages.h"
 #include "routes/sequencing/route_cycle.h"
 #include "routes/sequencing/route_failure_monitor.h"
 #include "routes/sequencing/route_lists.h"
@@ -25,7 +25,7 @@
 #include "routes/sequencing/route_release.h"
 #include "routes/sequencing/route_scale.h"
 #include "routes/sequencing/route_working.h"
-#include "routes/sequencing/start_signal.h"
+#include "commands/start_signal.h"
 #include "util/cp1251.h"
 #include "util/vb_color.h"
 

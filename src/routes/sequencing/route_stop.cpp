@@ -15,7 +15,7 @@
 #include "model/tables.h"
 #include "plant/cycle_state.h"
 #include "plant/plant_context.h"
-#include "routes/sequencing/gate_open_checks.h"
+#include "commands/gate_open_checks.h"
 #include "routes/sequencing/route_cycle.h"
 #include "routes/sequencing/route_drawing.h"
 #include "routes/sequencing/route_lists.h"

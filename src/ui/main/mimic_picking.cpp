@@ -8,7 +8,7 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"
-#include "routes/sequencing/failure_messages.h"
+#include "alarms/failure_messages.h"
 #include "ui/main/element_menus.h"
 #include "util/file_lookup.h"
 #include "util/ini_file.h"

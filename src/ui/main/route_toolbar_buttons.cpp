@@ -9,7 +9,7 @@
 #include "plant/plant_context.h"
 #include "routes/building/route_build_state.h"
 #include "routes/building/route_selection.h"
-#include "routes/sequencing/failure_messages.h"
+#include "alarms/failure_messages.h"
 #include "routes/sequencing/route_cycle.h"
 #include "routes/sequencing/route_handover.h"
 #include "routes/sequencing/route_lists.h"

@@ -6,7 +6,7 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"
-#include "routes/sequencing/failure_messages.h"
+#include "alarms/failure_messages.h"
 #include "util/text_trim.h"
 #include "util/twips.h"
 

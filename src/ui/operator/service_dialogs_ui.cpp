@@ -2,7 +2,7 @@
 
 #include "commands/trolley_position.h"
 #include "controls/window_helpers.h"
-#include "engine/processors/value_displays.h"
+#include "plant/io_address.h"
 #include "model/settings.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"

@@ -3,7 +3,7 @@
 // sequence of gates without a travel controller.
 #include "engine/processors/gate.h"
 
-#include "engine/processors/output_readback.h"
+#include "plant/output_readback.h"
 #include "interlocks/sensor_reactions.h"
 #include "mimic/element_display.h"
 #include "position_plant.h"

@@ -5,7 +5,7 @@
 #include "routes/building/route_selection.h"
 #include "routes/building/silo_variants.h"
 #include "routes/building/build_plant.h"
-#include "routes/sequencing/failure_messages.h"
+#include "alarms/failure_messages.h"
 #include "routes/sequencing/route_lists.h"
 
 #include <gtest/gtest.h>

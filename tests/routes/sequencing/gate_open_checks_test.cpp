@@ -3,7 +3,7 @@
 #include "model/equip_kinds.h"
 #include "plant/element_modes.h"
 #include "routes/sequencing/flagged_route_stop.h"
-#include "routes/sequencing/gate_open_checks.h"
+#include "commands/gate_open_checks.h"
 #include "routes/sequencing/route_groups.h"
 #include "support/plant_fixture.h"
 

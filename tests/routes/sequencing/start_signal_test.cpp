@@ -3,7 +3,7 @@
 #include "link/controller_frame.h"
 #include "routes/sequencing/bell_failure.h"
 #include "routes/sequencing/route_cycle.h"
-#include "routes/sequencing/start_signal.h"
+#include "commands/start_signal.h"
 #include "startup/bells.h"
 #include "support/plant_fixture.h"
 #include "support/temp_station.h"

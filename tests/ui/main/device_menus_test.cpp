@@ -6,7 +6,7 @@
 #include "support/plant_fixture.h"
 #include "ui/main/element_menus.h"
 #include "ui/main/mimic_picking.h"
-#include "util/test_app.h"
+#include "support/test_app.h"
 
 #include <QAction>
 #include <QMenu>

@@ -15,7 +15,7 @@
 #include "support/settable_clock.h"
 #include "support/temp_station.h"
 #include "ui/operator/gate_op_windows_ui.h"
-#include "util/test_app.h"
+#include "support/test_app.h"
 
 #include <QAction>
 #include <QFile>

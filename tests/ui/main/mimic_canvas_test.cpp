@@ -19,7 +19,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/settable_clock.h"
 #include "support/temp_station.h"
-#include "util/test_app.h"
+#include "support/test_app.h"
 
 #include <QCheckBox>
 #include <QFile>

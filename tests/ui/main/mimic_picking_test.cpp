@@ -6,11 +6,11 @@
 #include "mimic/mimic_selection.h"
 #include "model/equip_kinds.h"
 #include "model/site_profile.h"
-#include "routes/sequencing/failure_messages.h"
+#include "alarms/failure_messages.h"
 #include "support/plant_fixture.h"
 #include "support/temp_station.h"
 #include "ui/main/element_menus.h"
-#include "util/test_app.h"
+#include "support/test_app.h"
 
 #include <QMenu>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "support/recording_program_end.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_station.h"
-#include "util/test_app.h"
+#include "support/test_app.h"
 
 #include <gtest/gtest.h>
 

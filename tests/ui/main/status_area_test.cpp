@@ -1,6 +1,6 @@
 #include "ui/main/status_area.h"
 
-#include "util/test_app.h"
+#include "support/test_app.h"
 #include "util/vb_color.h"
 
 #include <QSignalSpy>

@@ -22,7 +22,7 @@
 #include "ui/main/general_window.h"
 #include "ui/main/mimic_picking.h"
 #include "ui/main/route_status_labels.h"
-#include "util/test_app.h"
+#include "support/test_app.h"
 
 #include <QFile>
 #include <QFileInfo>

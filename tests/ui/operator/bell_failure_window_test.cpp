@@ -4,7 +4,7 @@
 #include "routes/sequencing/route_cycle.h"
 #include "support/plant_fixture.h"
 #include "ui/operator/bell_failure_ui.h"
-#include "util/test_app.h"
+#include "support/test_app.h"
 
 #include <QCoreApplication>
 #include <QLabel>

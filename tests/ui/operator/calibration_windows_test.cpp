@@ -1,7 +1,7 @@
 // The calibration windows, the status window and the trolley windows as the
 // operator drives them, and the main window's way of opening them.
 #include "engine/processors/analog.h"
-#include "engine/processors/site_tables.h"
+#include "sites/site_tables.h"
 #include "model/plan_file.h"
 #include "support/plant_fixture.h"
 #include "ui/operator/calibration_dialogs_ui.h"
@@ -9,7 +9,7 @@
 #include "ui/operator/status_window_ui.h"
 #include "ui/operator/trolley_window_ui.h"
 #include "ui/operator/viewer_windows_ui.h"
-#include "util/test_app.h"
+#include "support/test_app.h"
 
 #include <QPointer>
 #include <QTemporaryDir>

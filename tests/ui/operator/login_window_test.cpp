@@ -13,7 +13,7 @@
 #include "ui/main/general_window.h"
 #include "util/cp1251.h"
 #include "util/dialog_service.h"
-#include "util/test_app.h"
+#include "support/test_app.h"
 
 #include <QTest>
 #include <QtEndian>

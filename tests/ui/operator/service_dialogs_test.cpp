@@ -5,7 +5,7 @@
 #include "support/plant_fixture.h"
 #include "ui/operator/service_dialogs_ui.h"
 #include "util/cp1251.h"
-#include "util/test_app.h"
+#include "support/test_app.h"
 
 #include <QFile>
 #include <QPointer>

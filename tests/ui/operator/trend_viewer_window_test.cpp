@@ -9,7 +9,7 @@
 #include <QtMath>
 #include <gtest/gtest.h>
 
-#include "util/test_app.h"
+#include "support/test_app.h"
 
 namespace granary::test {
 namespace {

@@ -12,7 +12,7 @@
 #include "ui/operator/viewer_windows_ui.h"
 #include "util/cp1251.h"
 #include "util/ole_date.h"
-#include "util/test_app.h"
+#include "support/test_app.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "routes/sequencing/start_signal.h"
+#include "commands/start_signal.h"
 
 #include "commands/command_layer.h"
 #include "commands/demo_inputs.h"

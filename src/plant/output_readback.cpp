@@ -1,4 +1,4 @@
-#include "engine/processors/output_readback.h"
+#include "plant/output_readback.h"
 
 #include "model/equip_index.h"
 #include "plant/cycle_state.h"

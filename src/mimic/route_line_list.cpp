@@ -1,4 +1,4 @@
-#include "routes/building/route_line_list.h"
+#include "mimic/route_line_list.h"
 
 #include "model/equip_index.h"
 #include "model/tables.h"

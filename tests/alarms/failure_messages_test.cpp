@@ -1,5 +1,5 @@
 // The failure line and the short message journal.
-#include "routes/sequencing/failure_messages.h"
+#include "alarms/failure_messages.h"
 #include "support/plant_fixture.h"
 
 #include <gtest/gtest.h>

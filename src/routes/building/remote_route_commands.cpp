@@ -1,4 +1,4 @@
-#include "routes/sequencing/remote_route_commands.h"
+#include "routes/building/remote_route_commands.h"
 
 #include "commands/gate_menu.h"
 #include "mimic/element_display.h"

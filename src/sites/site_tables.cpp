@@ -1,4 +1,4 @@
-#include "engine/processors/site_tables.h"
+#include "sites/site_tables.h"
 
 #include "util/vb.h"
 

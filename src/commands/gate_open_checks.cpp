@@ -1,4 +1,4 @@
-#include "routes/sequencing/gate_open_checks.h"
+#include "commands/gate_open_checks.h"
 
 #include "alarms/alarm_bells.h"
 #include "commands/demo_switching.h"
@@ -9,7 +9,7 @@
 #include "model/tables.h"
 #include "plant/element_modes.h"
 #include "plant/plant_context.h"
-#include "routes/sequencing/failure_messages.h"
+#include "alarms/failure_messages.h"
 
 #include <algorithm>
 

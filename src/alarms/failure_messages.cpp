@@ -1,4 +1,4 @@
-#include "routes/sequencing/failure_messages.h"
+#include "alarms/failure_messages.h"
 
 #include "plant/plant_context.h"
 #include "model/settings.h"

@@ -1,5 +1,5 @@
 // Read-back requests, the panel indicator frame and the route failure marks.
-#include "engine/processors/output_readback.h"
+#include "plant/output_readback.h"
 #include "support/plant_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The mimic lines of a route.
 #include "model/equip_kinds.h"
 #include "plant/element_modes.h"
-#include "routes/building/route_line_list.h"
+#include "mimic/route_line_list.h"
 #include "support/plant_fixture.h"
 
 #include <gtest/gtest.h>

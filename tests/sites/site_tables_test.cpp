@@ -1,5 +1,5 @@
 // Tripper positions of the one plant that has fixed lists.
-#include "engine/processors/site_tables.h"
+#include "sites/site_tables.h"
 
 #include <gtest/gtest.h>
 
