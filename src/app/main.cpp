@@ -15,6 +15,7 @@
 #include "startup/password_list.h"
 #include "ui/operator/input_password_window.h"
 #include "util/clock.h"
+#include "controls/widget_dialog_service.h"
 #include "util/dialog_service.h"
 #include "util/file_lookup.h"
 #include "util/program_end.h"

@@ -1,6 +1,7 @@
 #pragma once
 // Message boxes of the station. Every message goes through one service, which
-// tests script and the headless run writes to standard error.
+// tests script and the headless run writes to standard error; the program
+// installs the widget one (controls/widget_dialog_service.h).
 #include <QSet>
 #include <QString>
 #include <cstdio>
@@ -31,24 +32,6 @@ public:
     // A message raised inside the cycle, a timer or a receive handler: shown
     // without waiting, and not stacked twice while the same text is still shown.
     virtual void Notify(const QString& text, DialogIcon icon = DialogIcon::None, const QString& title = {}) = 0;
-};
-
-// Qt message boxes. MsgBox runs a modal box; Notify shows a box without
-// waiting (show(), not exec()). Without a QApplication (a headless run that
-// still picked this service) both behave as HeadlessDialogService.
-class WidgetDialogService : public DialogService
-{
-public:
-    DialogResult MsgBox(const QString& text, DialogButtons buttons = DialogButtons::Ok,
-        DialogIcon icon = DialogIcon::None, const QString& title = {}) override;
-    void Notify(const QString& text, DialogIcon icon = DialogIcon::None, const QString& title = {}) override;
-
-    // True while a Notify box with this text is open.
-    bool IsShown(const QString& text) const { return shown_->contains(text); }
-
-private:
-    // Shared with the boxes, which may outlive the service and remove their text on close.
-    std::shared_ptr<QSet<QString>> shown_ = std::make_shared<QSet<QString>>();
 };
 
 // No windows: each text is one line on standard error (line breaks of the

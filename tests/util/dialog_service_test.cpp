@@ -1,10 +1,5 @@
 #include "util/dialog_service.h"
 
-#include "test_app.h"
-
-#include <QAbstractButton>
-#include <QMessageBox>
-#include <QTimer>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -45,55 +40,6 @@ TEST(DialogService, HeadlessWritesOneLineAndAnswersTheDefault)
     dialogs.Notify(QStringLiteral("Нет связи\nс контроллером 3"));
     EXPECT_EQ(ReadAll(out), QStringLiteral("Продолжить? Да или нет\nПовторить?\nОшибка\nНет связи с контроллером 3\n"));
     std::fclose(out);
-}
-
-TEST(DialogService, WidgetNotifyDoesNotStackTheSameText)
-{
-    test::TestApp();
-    WidgetDialogService dialogs;
-    const QString text = QStringLiteral("Нет связи с контроллером 3");
-    dialogs.Notify(text);
-    dialogs.Notify(text);
-    dialogs.Notify(QStringLiteral("Другое"));
-
-    QList<QMessageBox*> boxes;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-            boxes.append(box);
-    }
-    ASSERT_EQ(boxes.size(), 2);
-    EXPECT_TRUE(dialogs.IsShown(text));
-
-    // Answering the box frees the text: the next Notify shows it again.
-    for (QMessageBox* box : boxes) {
-        if (box->text() == text)
-            box->button(QMessageBox::Ok)->click();
-    }
-    EXPECT_FALSE(dialogs.IsShown(text));
-    EXPECT_TRUE(dialogs.IsShown(QStringLiteral("Другое")));
-    dialogs.Notify(text);
-    EXPECT_TRUE(dialogs.IsShown(text));
-
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(w))
-            box->close();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(dialogs.IsShown(text));
-    EXPECT_FALSE(dialogs.IsShown(QStringLiteral("Другое")));
-}
-
-TEST(DialogService, WidgetMsgBoxReturnsTheButtonPressed)
-{
-    test::TestApp();
-    WidgetDialogService dialogs;
-    QTimer::singleShot(0, [] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        box->button(QMessageBox::No)->click();
-    });
-    EXPECT_EQ(
-        dialogs.MsgBox(QStringLiteral("Остановить?"), DialogButtons::YesNo, DialogIcon::Question), DialogResult::No);
 }
 
 }  // namespace

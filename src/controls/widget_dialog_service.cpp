@@ -1,0 +1,157 @@
+#include "controls/widget_dialog_service.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace granary {
+
+namespace {
+
+QMessageBox::Icon ToQtIcon(DialogIcon icon)
+{
+    switch (icon) {
+    case DialogIcon::None:
+        return QMessageBox::NoIcon;
+    case DialogIcon::Information:
+        return QMessageBox::Information;
+    case DialogIcon::Warning:
+        return QMessageBox::Warning;
+    case DialogIcon::Critical:
+        return QMessageBox::Critical;
+    case DialogIcon::Question:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton ToQtButton(DialogResult r)
+{
+    switch (r) {
+    case DialogResult::Ok:
+        return QMessageBox::Ok;
+    case DialogResult::Cancel:
+        return QMessageBox::Cancel;
+    case DialogResult::Abort:
+        return QMessageBox::Abort;
+    case DialogResult::Retry:
+        return QMessageBox::Retry;
+    case DialogResult::Ignore:
+        return QMessageBox::Ignore;
+    case DialogResult::Yes:
+        return QMessageBox::Yes;
+    case DialogResult::No:
+        return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::StandardButtons ToQtButtons(DialogButtons buttons)
+{
+    switch (buttons) {
+    case DialogButtons::Ok:
+        return QMessageBox::Ok;
+    case DialogButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case DialogButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case DialogButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case DialogButtons::RetryCancel:
+        return QMessageBox::Retry | QMessageBox::Cancel;
+    case DialogButtons::AbortRetryIgnore:
+        return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    }
+    return QMessageBox::Ok;
+}
+
+// Closing the box by its title bar or Escape: the answer a "no" button gives.
+DialogResult EscapeAnswer(DialogButtons buttons)
+{
+    switch (buttons) {
+    case DialogButtons::Ok:
+        return DialogResult::Ok;
+    case DialogButtons::YesNo:
+        return DialogResult::No;
+    case DialogButtons::AbortRetryIgnore:
+        return DialogResult::Abort;
+    default:
+        return DialogResult::Cancel;
+    }
+}
+
+DialogResult FromQtButton(int b, DialogButtons buttons)
+{
+    switch (b) {
+    case QMessageBox::Ok:
+        return DialogResult::Ok;
+    case QMessageBox::Cancel:
+        return DialogResult::Cancel;
+    case QMessageBox::Abort:
+        return DialogResult::Abort;
+    case QMessageBox::Retry:
+        return DialogResult::Retry;
+    case QMessageBox::Ignore:
+        return DialogResult::Ignore;
+    case QMessageBox::Yes:
+        return DialogResult::Yes;
+    case QMessageBox::No:
+        return DialogResult::No;
+    default:
+        return EscapeAnswer(buttons);
+    }
+}
+
+QString TitleOrAppName(const QString& title)
+{
+    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
+
+bool HaveWidgets()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+}  // namespace
+
+DialogResult WidgetDialogService::MsgBox(
+    const QString& text, DialogButtons buttons, DialogIcon icon, const QString& title)
+{
+    if (!HaveWidgets())
+        return HeadlessDialogService().MsgBox(text, buttons, icon, title);
+    QMessageBox box(ToQtIcon(icon), TitleOrAppName(title), text, ToQtButtons(buttons));
+    box.setDefaultButton(ToQtButton(DefaultAnswer(buttons)));
+    if (QAbstractButton* esc = box.button(ToQtButton(EscapeAnswer(buttons))))
+        box.setEscapeButton(esc);
+    box.exec();
+    return FromQtButton(box.standardButton(box.clickedButton()), buttons);
+}
+
+void WidgetDialogService::Notify(const QString& text, DialogIcon icon, const QString& title)
+{
+    if (!HaveWidgets()) {
+        HeadlessDialogService().Notify(text, icon, title);
+        return;
+    }
+    if (shown_->contains(text))
+        return;
+    auto* box = new QMessageBox(ToQtIcon(icon), TitleOrAppName(title), text, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    shown_->insert(text);
+    std::weak_ptr<QSet<QString>> shown = shown_;
+    auto forget = [shown, text] {
+        if (auto set = shown.lock())
+            set->remove(text);
+    };
+    // Answered (finished) or closed and deleted in any other way (destroyed).
+    QObject::connect(box, &QDialog::finished, box, [box, forget] {
+        forget();
+        box->deleteLater();
+    });
+    QObject::connect(box, &QObject::destroyed, forget);
+    box->show();
+    box->raise();
+}
+
+}  // namespace granary
