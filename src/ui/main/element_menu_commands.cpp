@@ -194,8 +194,11 @@ void ElementMenuCommands::Open(const MenuRequest& request)
     default:
         break;
     }
-    if (ShowWindow && ShowWindow(request))
+    // The main window's window registry shows it, or logs that it cannot.
+    if (ShowWindow) {
+        ShowWindow(request);
         return;
+    }
     const QString name = MenuWindowName(request.Window);
     if (!unshown_.contains(name)) {
         unshown_ << name;

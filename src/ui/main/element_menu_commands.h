@@ -46,8 +46,9 @@ public:
     // Every item name that has a command.
     QStringList ItemNames() const;
 
-    // Shows `request.Window` for `request.Element`; false for a window it does
-    // not show. Windows nobody shows are logged once per name.
+    // Shows `request.Window` for `request.Element` (the main window's window
+    // registry, which logs a window it cannot show). Without it, each window
+    // asked for is logged once per name.
     std::function<bool(const MenuRequest& request)> ShowWindow;
 
 private:

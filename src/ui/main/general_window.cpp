@@ -8,7 +8,7 @@
 #include "mimic/mimic_selection.h"
 #include "mimic/selection_marks.h"
 #include "plant/plant_context.h"
-#include "routes/sequencing/failure_messages.h"
+#include "alarms/failure_messages.h"
 #include "startup/main_window_load.h"
 #include "startup/station.h"
 #include "ui/main/button_panels.h"
@@ -26,6 +26,7 @@
 #include "ui/operator/trend_viewer_ui.h"
 #include "util/dialog_service.h"
 #include "ui/operator/viewer_windows_ui.h"
+#include "ui/operator/window_registry.h"
 #include "util/process_start.h"
 #include "util/program_end.h"
 #include "util/text_trim.h"
@@ -131,6 +132,13 @@ void frmGeneral1::AttachStation(Station& station)
     menus_->windows.gateOperation = [this](int protocolGate, int index) { gateWindows_->Show(protocolGate, index); };
     menuCommands_ = std::make_unique<ElementMenuCommands>(
         plant, station.mimicSelection, common.ProtocolGate, gateWindows_.get());
+    windows_ = std::make_unique<WindowRegistry>();
+    for (MenuWindow w : { MenuWindow::frmGateOpBelm, MenuWindow::frmGateOp, MenuWindow::frmGateOpOPC }) {
+        windows_->Register(w, [this, protocolGate = common.ProtocolGate](const MenuRequest& request) {
+            gateWindows_->Show(protocolGate, request.Element);
+            return true;
+        });
+    }
     menus_->command = [this](QAction* item, const QString& name, int index) {
         return menuCommands_->Choose(item, name, index);
     };
@@ -204,7 +212,7 @@ void frmGeneral1::AttachStation(Station& station)
     routeToolbar_ = new RouteToolbarUi(plant, *picking_, menus_.get(), this);
     addToolBar(Qt::TopToolBarArea, routeToolbar_);
     operatorDialogs_ = std::make_unique<OperatorDialogs>(plant, station.mimicSelection, this);
-    operatorDialogs_->Attach(*menuCommands_, *picking_, *viewers_);
+    operatorDialogs_->Attach(*windows_, *menuCommands_, *picking_, *viewers_);
     AddResizeCloser([this] { operatorDialogs_->CloseAll(); });
     AddResizeCloser([this] { routeToolbar_->CloseRouteWindows(); });
     AttachWorkplace(station, plant);
@@ -245,10 +253,6 @@ void frmGeneral1::AttachWorkplace(Station& station, PlantContext& plant)
 void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
 {
     viewers_ = std::make_unique<ViewerWindows>(plant, station.mimicSelection.CurEquipIndex);
-    // The history items of the element menus show the element's own history.
-    const std::pair<const char*, int> historyItems[] = { { "mnuEquip1", 12 }, { "mnuChanInp_Hist", -1 },
-        { "mnuFlap1", 4 }, { "mnuGateHistory", -1 }, { "mnuHistoryR", -1 }, { "mnuTubHistory", -1 },
-        { "mnuBunk1", 1 }, { "mnuSylHistory", -1 } };
     if (QAction* item = menus_->Item(QStringLiteral("mnuTextSet")))
         connect(item, &QAction::triggered, this, [this] { viewers_->ShowCounterCorrection(); });
     PickingHooks& h = picking_->hooks;
@@ -259,14 +263,11 @@ void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
         viewers_->ShowDebugRoute(picking_->state.DebugRouteNum + 1, Qt::ShiftModifier | Qt::ControlModifier);
     };
     viewers_->SelectEquipment = [this](int index) { picking_->SelectEquipment(index); };
-    // The windows the menu commands ask for that exist so far. The history
-    // items reach the history through their own connection above.
-    menuCommands_->ShowWindow = [this, &station, &plant](const MenuRequest& request) {
-        if (request.Window == MenuWindow::frmArchStatus)
-            return true;
-        if (viewers_->ShowMenuWindow(request))
-            return true;
-        if (request.Window != MenuWindow::frmGraf || !IsEquipIndex(plant.tables, request.Element))
+    // The windows the viewers show (the history items of the element menus
+    // and F4 among them) and the trend window, for the menus and the keys alike.
+    viewers_->Register(*windows_);
+    windows_->Register(MenuWindow::frmGraf, [this, &station, &plant](const MenuRequest& request) {
+        if (!IsEquipIndex(plant.tables, request.Element))
             return false;
         // Each choice opens one more trend window; earlier ones stay open.
         const EquipRecord& e = plant.tables.Equip[static_cast<size_t>(request.Element)];
@@ -280,15 +281,8 @@ void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
         return true;
-    };
-    for (const auto& [name, index] : historyItems) {
-        if (QAction* item = menus_->Item(QString::fromLatin1(name), index)) {
-            connect(item, &QAction::triggered, this, [this, &station] {
-                if (station.mimicSelection.CurEquipIndex != 0)
-                    viewers_->ShowStatusHistory(true);
-            });
-        }
-    }
+    });
+    menuCommands_->ShowWindow = [this](const MenuRequest& request) { return windows_->Show(request); };
 }
 
 void frmGeneral1::ShowStation(const QString& caption)

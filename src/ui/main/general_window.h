@@ -28,6 +28,7 @@ class OperatorDialogs;
 class ProgramEnd;
 struct PlantContext;
 class ViewerWindows;
+class WindowRegistry;
 class Station;
 class Toolbar2;
 class RouteSpinners;
@@ -59,6 +60,8 @@ public:
     ElementMenus* Menus() const { return menus_.get(); }
     // The archive, history, list and rule viewer windows.
     ViewerWindows* Viewers() const { return viewers_.get(); }
+    // The windows the menus and the keys ask for, each registered once.
+    WindowRegistry& Windows() const { return *windows_; }
     // The small dialogs of single elements and the device menus.
     OperatorDialogs* Dialogs() const { return operatorDialogs_.get(); }
     ButtonPanels* Panels() const { return panels_.get(); }
@@ -132,6 +135,7 @@ private:
     std::unique_ptr<GateOpWindows> gateWindows_;
     std::unique_ptr<ElementMenuCommands> menuCommands_;
     std::unique_ptr<KeyboardCommands> keyboard_;
+    std::unique_ptr<WindowRegistry> windows_;
     std::unique_ptr<ViewerWindows> viewers_;
     RouteToolbarUi* routeToolbar_ = nullptr;
     Toolbar2* toolbar2_ = nullptr;

@@ -14,6 +14,7 @@
 #include "ui/main/keyboard_commands.h"
 #include "ui/main/mimic_picking.h"
 #include "ui/operator/viewer_windows_ui.h"
+#include "ui/operator/window_registry.h"
 #include "util/twips.h"
 
 #include <QAction>
@@ -157,19 +158,9 @@ void MainCommands::CloseDialogs()
 
 void MainCommands::ShowWindow(const KeyResult& result)
 {
-    const MenuRequest& r = result.Window;
-    if (r.Window == MenuWindow::frmArchStatus) {
-        window_.Viewers()->ShowStatusHistory(true);
-        return;
-    }
-    if (window_.Viewers()->ShowMenuWindow(r))
-        return;
-    // The property windows come with their own subsystems.
-    const QString name = MenuWindowName(r.Window);
-    if (!unshown_.contains(name)) {
-        unshown_.insert(name);
-        qCInfo(lcKeys).noquote() << QStringLiteral("%1: no window to show it yet").arg(name);
-    }
+    // The same registry as the element menus': a window registered once opens
+    // from a key as from its menu item.
+    window_.Windows().Show(result.Window);
 }
 
 void MainCommands::Perform(const KeyResult& result)

@@ -71,7 +71,6 @@ private:
     CPolygon polygon_;
     RouteCheckLists routeEmergency_;
     QStringList lastClosed_;
-    QSet<QString> unshown_;
     bool loaded_ = false;
 };
 

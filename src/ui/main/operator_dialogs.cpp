@@ -15,15 +15,11 @@
 #include "ui/operator/in_hum_change_ui.h"
 #include "ui/operator/scale_set_ui.h"
 #include "ui/operator/viewer_windows_ui.h"
+#include "ui/operator/window_registry.h"
 
-#include <QLoggingCategory>
 #include <QWidget>
 
 namespace granary {
-
-namespace {
-Q_LOGGING_CATEGORY(lcDialogs, "granary.menus")
-}  // namespace
 
 OperatorDialogs::OperatorDialogs(PlantContext& plant, MimicSelection& selection, QWidget* owner)
     : plant_(plant)
@@ -39,13 +35,12 @@ OperatorDialogs::~OperatorDialogs()
         delete w;
 }
 
-void OperatorDialogs::Attach(ElementMenuCommands& commands, MimicPicking& picking, ViewerWindows& viewers)
+void OperatorDialogs::Attach(WindowRegistry& windows, ElementMenuCommands& commands, MimicPicking& picking, ViewerWindows& viewers)
 {
     picking_ = &picking;
-    std::function<bool(const MenuRequest&)> earlier = commands.ShowWindow;
-    commands.ShowWindow = [this, earlier](const MenuRequest& request) {
-        return Show(request) || (earlier && earlier(request));
-    };
+    for (MenuWindow w : { MenuWindow::frmFlapSwitch, MenuWindow::frmGateAuto, MenuWindow::frmScaleSet,
+             MenuWindow::frmInHumChange })
+        windows.Register(w, [this](const MenuRequest& request) { return Show(request); });
     PickingHooks& h = picking.hooks;
     h.showBlastWindow = [this] { ShowBlast(); };
     h.showButtonList = [this](int index) { ShowButtonList(index); };
@@ -55,15 +50,7 @@ void OperatorDialogs::Attach(ElementMenuCommands& commands, MimicPicking& pickin
     frmForMenu& m = *deviceMenus_;
     m.runMainItem = [&commands](const QString& name, int arrayIndex) { commands.Run(name, arrayIndex); };
     m.showHistory = [&viewers] { viewers.ShowStatusHistory(true); };
-    m.showWindow = [this, &commands](const MenuRequest& request) {
-        if (commands.ShowWindow && commands.ShowWindow(request))
-            return;
-        const QString name = MenuWindowName(request.Window);
-        if (!unshown_.contains(name)) {
-            unshown_ << name;
-            qCInfo(lcDialogs).noquote() << QStringLiteral("%1: no window to show it yet").arg(name);
-        }
-    };
+    m.showWindow = [&windows](const MenuRequest& request) { windows.Show(request); };
 }
 
 template <typename Window> void OperatorDialogs::Place(Window* window)

@@ -19,6 +19,7 @@ class ElementMenuCommands;
 class MimicPicking;
 class SearchEquipNew;
 class ViewerWindows;
+class WindowRegistry;
 class frmBlast;
 class frmButt_OnOff;
 class frmFlapSwitch;
@@ -34,9 +35,9 @@ public:
     OperatorDialogs(PlantContext& plant, MimicSelection& selection, QWidget* owner);
     ~OperatorDialogs();
 
-    // Puts the dialogs behind the menu commands (ahead of the windows the
-    // commands already reach), the picks' hooks and the viewers.
-    void Attach(ElementMenuCommands& commands, MimicPicking& picking, ViewerWindows& viewers);
+    // Registers the dialogs in the main window's window registry and wires
+    // the picks' hooks, the device menus and the viewers.
+    void Attach(WindowRegistry& windows, ElementMenuCommands& commands, MimicPicking& picking, ViewerWindows& viewers);
 
     // A window a menu asks for; false for one this set does not hold.
     bool Show(const MenuRequest& request);
@@ -62,7 +63,6 @@ private:
     QPointer<frmBlast> blast_;
     QPointer<frmButt_OnOff> buttonList_;
     QPointer<SearchEquipNew> search_;
-    QStringList unshown_;
 };
 
 }  // namespace granary

@@ -12,6 +12,7 @@
 #include "ui/operator/service_dialogs_ui.h"
 #include "ui/operator/status_window_ui.h"
 #include "ui/operator/trolley_window_ui.h"
+#include "ui/operator/window_registry.h"
 #include "util/twips.h"
 
 namespace granary {
@@ -200,6 +201,19 @@ bool ViewerWindows::ShowMenuWindow(const MenuRequest& request)
     default:
         return false;
     }
+}
+
+void ViewerWindows::Register(WindowRegistry& windows)
+{
+    const auto show = [this](const MenuRequest& request) { return ShowMenuWindow(request); };
+    for (MenuWindow w : { MenuWindow::frmAnalCalibr, MenuWindow::frmAnalogCalibView, MenuWindow::frmAnalogActual,
+             MenuWindow::frmAnalogImit, MenuWindow::frmStatusShow, MenuWindow::frmTrolMov })
+        windows.Register(w, show);
+    windows.Register(MenuWindow::frmArchStatus, [this](const MenuRequest&) {
+        if (curEquipIndex_ != 0)
+            ShowStatusHistory(true);
+        return true;
+    });
 }
 
 void ViewerWindows::CloseDialogs()

@@ -35,6 +35,7 @@ class frmAnalogCalibView;
 class frmAnalogImit;
 class frmStatusShow;
 class frmTrolMov;
+class WindowRegistry;
 
 class ViewerWindows
 {
@@ -82,6 +83,9 @@ public:
     // calibration windows, the status window and the trolley state window,
     // for `request.Element`. False for any other window.
     bool ShowMenuWindow(const MenuRequest& request);
+    // Registers the windows ShowMenuWindow shows and the picked element's
+    // history (frmArchStatus; nothing while no element is picked).
+    void Register(WindowRegistry& windows);
     // Esc in the main window: the calibration wizard closes unfinished.
     void CloseDialogs();
     // Another element was picked: the status window belonged to the last one.
