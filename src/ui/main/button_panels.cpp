@@ -71,15 +71,15 @@ frmFormBunker::frmFormBunker(ElementMenus& menus, QWidget* owner)
     ElementMenus* m = &menus;
     connect(lvButtonProp, &lvButtons_H::Click, this, [this, m] {
         hide();
-        m->mnuBunk1_Click(0);
+        m->Choose(QStringLiteral("mnuBunk1"), 0);
     });
     connect(lvButtonHistory, &lvButtons_H::Click, this, [this, m] {
         hide();
-        m->mnuBunk1_Click(1);
+        m->Choose(QStringLiteral("mnuBunk1"), 1);
     });
     connect(lvButtonsEnterCultur, &lvButtons_H::Click, this, [this, m] {
         hide();
-        m->mnuBunk1_Click(4);
+        m->Choose(QStringLiteral("mnuBunk1"), 4);
     });
 }
 

@@ -245,108 +245,10 @@ const std::vector<ItemHandler>& ItemHandlers()
 {
     static const std::vector<ItemHandler> slots = {
         { "mnuEquip1", nullptr, &ElementMenus::mnuEquip1_Click },
-        { "mnuChanInp_Prop", &ElementMenus::mnuChanInp_Prop_Click, nullptr },
-        { "mnuChanInp_Repair", &ElementMenus::mnuChanInp_Repair_Click, nullptr },
-        { "mnuChanInp_RepairNo", &ElementMenus::mnuChanInp_RepairNo_Click, nullptr },
-        { "mnuChanInp_Hist", &ElementMenus::mnuChanInp_Hist_Click, nullptr },
-        { "mnuFlap1", nullptr, &ElementMenus::mnuFlap1_Click },
         { "mnuFlap3Stop", &ElementMenus::mnuFlap3Stop_Click, nullptr },
-        { "mnuFlap3LEFT", &ElementMenus::mnuFlap3LEFT_Click, nullptr },
-        { "mnuFlap3Right", &ElementMenus::mnuFlap3Right_Click, nullptr },
-        { "mnuFlap3Down", &ElementMenus::mnuFlap3Down_Click, nullptr },
-        { "mnuFlap3Repare", &ElementMenus::mnuFlap3Repare_Click, nullptr },
-        { "mnuFlap3NoRepare", &ElementMenus::mnuFlap3NoRepare_Click, nullptr },
-        { "mnuFlap3Addr", &ElementMenus::mnuFlap3Addr_Click, nullptr },
-        { "mnuFlap3Status", &ElementMenus::mnuFlap3Status_Click, nullptr },
-        { "mnuGateOff", &ElementMenus::mnuGateOff_Click, nullptr },
         { "mnuGateStop", &ElementMenus::mnuGateStop_Click, nullptr },
-        { "mnuGateOn", &ElementMenus::mnuGateOn_Click, nullptr },
-        { "mnuGateRepare", &ElementMenus::mnuGateRepare_Click, nullptr },
-        { "mnuGateNoRepare", &ElementMenus::mnuGateNoRepare_Click, nullptr },
-        { "mnuGateAddr", &ElementMenus::mnuGateAddr_Click, nullptr },
-        { "mnuGateHistory", &ElementMenus::mnuGateHistory_Click, nullptr },
-        { "mnuAccidGate", &ElementMenus::mnuAccidGate_Click, nullptr },
-        { "mnuGateAuto", &ElementMenus::mnuGateAuto_Click, nullptr },
         { "mnuStartFailure", &ElementMenus::mnuStartFailure_Click, nullptr },
         { "mnuGateOp", &ElementMenus::mnuGateOp_Click, nullptr },
-        { "mnuTapOpen", &ElementMenus::mnuTapOpen_Click, nullptr },
-        { "mnuTapClose", &ElementMenus::mnuTapClose_Click, nullptr },
-        { "mnuTapAddr", &ElementMenus::mnuTapAddr_Click, nullptr },
-        { "mnuCoolerHand", &ElementMenus::mnuCoolerHand_Click, nullptr },
-        { "mnuCoolerAuto", &ElementMenus::mnuCoolerAuto_Click, nullptr },
-        { "mnuCoolerOn", &ElementMenus::mnuCoolerOn_Click, nullptr },
-        { "mnuCoolerOff", &ElementMenus::mnuCoolerOff_Click, nullptr },
-        { "mnuCoolerReg", &ElementMenus::mnuCoolerReg_Click, nullptr },
-        { "mnuRevLeft", &ElementMenus::mnuRevLeft_Click, nullptr },
-        { "mnuRevRight", &ElementMenus::mnuRevRight_Click, nullptr },
-        { "mnuRevStop", &ElementMenus::mnuRevStop_Click, nullptr },
-        { "mnuRevRepair", &ElementMenus::mnuRevRepair_Click, nullptr },
-        { "mnuRevNoRepair", &ElementMenus::mnuRevNoRepair_Click, nullptr },
-        { "mnuRevAddr", &ElementMenus::mnuRevAddr_Click, nullptr },
-        { "mnuRevStatus", &ElementMenus::mnuRevStatus_Click, nullptr },
-        { "mnuHistoryR", &ElementMenus::mnuHistoryR_Click, nullptr },
-        { "mnuTubeStop", &ElementMenus::mnuTubeStop_Click, nullptr },
-        { "mnuTubeON", &ElementMenus::mnuTubeON_Click, nullptr },
-        { "mnuTubeDebugOFF", &ElementMenus::mnuTubeDebugOFF_Click, nullptr },
-        { "mnuTubeRepair", &ElementMenus::mnuTubeRepair_Click, nullptr },
-        { "mnuTubeNoRepair", &ElementMenus::mnuTubeNoRepair_Click, nullptr },
-        { "mnuTubeAddr", &ElementMenus::mnuTubeAddr_Click, nullptr },
-        { "mnuTubHistory", &ElementMenus::mnuTubHistory_Click, nullptr },
-        { "mnuTubeFloatStatus", &ElementMenus::mnuTubeFloatStatus_Click, nullptr },
-        { "mnuTubeDebugON", &ElementMenus::mnuTubeDebugON_Click, nullptr },
-        { "mnuTubeAddr1", &ElementMenus::mnuTubeAddr1_Click, nullptr },
-        { "mnuAnalogProp", &ElementMenus::mnuAnalogProp_Click, nullptr },
-        { "mnuAnalogCalib", &ElementMenus::mnuAnalogCalib_Click, nullptr },
-        { "mnuViewCalib", &ElementMenus::mnuViewCalib_Click, nullptr },
-        { "mnuImitAn", &ElementMenus::mnuImitAn_Click, nullptr },
-        { "mnuAnalogCorr", &ElementMenus::mnuAnalogCorr_Click, nullptr },
-        { "mnuAnalogGraf", &ElementMenus::mnuAnalogGraf_Click, nullptr },
-        { "mnuBunk1", nullptr, &ElementMenus::mnuBunk1_Click },
-        { "mnuTrollStop", &ElementMenus::mnuTrollStop_Click, nullptr },
-        { "mnuTrollPos", &ElementMenus::mnuTrollPos_Click, nullptr },
-        { "mnuTrollLft", &ElementMenus::mnuTrollLft_Click, nullptr },
-        { "mnuTrollRgt", &ElementMenus::mnuTrollRgt_Click, nullptr },
-        { "mnuTrollDetPos", &ElementMenus::mnuTrollDetPos_Click, nullptr },
-        { "mnuSylProp", &ElementMenus::mnuSylProp_Click, nullptr },
-        { "mnuSylHistory", &ElementMenus::mnuSylHistory_Click, nullptr },
-        { "mnuSylCulture", &ElementMenus::mnuSylCulture_Click, nullptr },
-        { "mnuTubeONG", &ElementMenus::mnuTubeONG_Click, nullptr },
-        { "mnuTubeCloseG", &ElementMenus::mnuTubeCloseG_Click, nullptr },
-        { "mnuTubeAddrG", &ElementMenus::mnuTubeAddrG_Click, nullptr },
-        { "mnuSetMass", &ElementMenus::mnuSetMass_Click, nullptr },
-        { "mnuTextAddr", &ElementMenus::mnuTextAddr_Click, nullptr },
-        { "mnuTextSet", &ElementMenus::mnuTextSet_Click, nullptr },
-        { "mnuPulseAddr", &ElementMenus::mnuPulseAddr_Click, nullptr },
-        { "mnuPulseRepair", &ElementMenus::mnuPulseRepair_Click, nullptr },
-        { "mnuPulseDeRepair", &ElementMenus::mnuPulseDeRepair_Click, nullptr },
-        { "mnuPIDAddr", &ElementMenus::mnuPIDAddr_Click, nullptr },
-        { "mnuPIDRepair", &ElementMenus::mnuPIDRepair_Click, nullptr },
-        { "mnuPIDDerepair", &ElementMenus::mnuPIDDerepair_Click, nullptr },
-        { "mnuPIDParam", &ElementMenus::mnuPIDParam_Click, nullptr },
-        { "mnuOffRegul1", &ElementMenus::mnuOffRegul1_Click, nullptr },
-        { "mnuPIDAddr1", &ElementMenus::mnuPIDAddr1_Click, nullptr },
-        { "mnuPIDParam1", &ElementMenus::mnuPIDParam1_Click, nullptr },
-        { "mnuInvertorOper", &ElementMenus::mnuInvertorOper_Click, nullptr },
-        { "mnuInvertProp", &ElementMenus::mnuInvertProp_Click, nullptr },
-        { "mnuScaleAddr", &ElementMenus::mnuScaleAddr_Click, nullptr },
-        { "mnuScaleSet", &ElementMenus::mnuScaleSet_Click, nullptr },
-        { "mnuWagonNum", &ElementMenus::mnuWagonNum_Click, nullptr },
-        { "mnuShakerSwOff", &ElementMenus::mnuShakerSwOff_Click, nullptr },
-        { "mnuShakerSwOn", &ElementMenus::mnuShakerSwOn_Click, nullptr },
-        { "mnuShakerEx", &ElementMenus::mnuShakerEx_Click, nullptr },
-        { "mnuLotOper", &ElementMenus::mnuLotOper_Click, nullptr },
-        { "mnuDebugTime1", &ElementMenus::mnuDebugTime1_Click, nullptr },
-        { "mnuDebugTime2", &ElementMenus::mnuDebugTime2_Click, nullptr },
-        { "mnuDebugTime5", &ElementMenus::mnuDebugTime5_Click, nullptr },
-        { "mnuDebugTime10", &ElementMenus::mnuDebugTime10_Click, nullptr },
-        { "mnuRestore", &ElementMenus::mnuRestore_Click, nullptr },
-        { "mnuResetAllChann", &ElementMenus::mnuResetAllChann_Click, nullptr },
-        { "mnuSetAllSensors", &ElementMenus::mnuSetAllSensors_Click, nullptr },
-        { "mnuRouteBlock", &ElementMenus::mnuRouteBlock_Click, nullptr },
-        { "mnuRouteDeBlock", &ElementMenus::mnuRouteDeBlock_Click, nullptr },
-        { "mnuRouteStopAcc", &ElementMenus::mnuRouteStopAcc_Click, nullptr },
-        { "mnuRouteNoStopAcc", &ElementMenus::mnuRouteNoStopAcc_Click, nullptr },
-        { "mnuResRoute", &ElementMenus::mnuResRoute_Click, nullptr },
     };
     return slots;
 }
@@ -542,6 +444,12 @@ const EquipRecord* ElementMenus::CurrentRecord() const
 // Machines (mnuEquip). Switching off and on: nothing for an element without a
 // controller; a bunker is never switched, one in repair is not started, and a
 // grain-stream regulator's picture waits for its device commands.
+void ElementMenus::Choose(const QString& name, int index)
+{
+    if (QAction* item = Item(name, index))
+        item->trigger();
+}
+
 void ElementMenus::mnuEquip1_Click(int index)
 {
     const EquipRecord* e = CurrentRecord();
@@ -599,105 +507,5 @@ void ElementMenus::mnuFlap3Stop_Click()
     if (e && plant_.settings.WorkMode)
         Flap3CmdStop(plant_, Current(), e->TimeParam);
 }
-
-// Items whose commands are not built yet: choosing them does nothing.
-void ElementMenus::mnuChanInp_Prop_Click() { }
-void ElementMenus::mnuChanInp_Repair_Click() { }
-void ElementMenus::mnuChanInp_RepairNo_Click() { }
-void ElementMenus::mnuChanInp_Hist_Click() { }
-void ElementMenus::mnuFlap1_Click(int) { }
-void ElementMenus::mnuFlap3LEFT_Click() { }
-void ElementMenus::mnuFlap3Right_Click() { }
-void ElementMenus::mnuFlap3Down_Click() { }
-void ElementMenus::mnuFlap3Repare_Click() { }
-void ElementMenus::mnuFlap3NoRepare_Click() { }
-void ElementMenus::mnuFlap3Addr_Click() { }
-void ElementMenus::mnuFlap3Status_Click() { }
-void ElementMenus::mnuGateOff_Click() { }
-void ElementMenus::mnuGateOn_Click() { }
-void ElementMenus::mnuGateRepare_Click() { }
-void ElementMenus::mnuGateNoRepare_Click() { }
-void ElementMenus::mnuGateAddr_Click() { }
-void ElementMenus::mnuGateHistory_Click() { }
-void ElementMenus::mnuAccidGate_Click() { }
-void ElementMenus::mnuGateAuto_Click() { }
-void ElementMenus::mnuTapOpen_Click() { }
-void ElementMenus::mnuTapClose_Click() { }
-void ElementMenus::mnuTapAddr_Click() { }
-void ElementMenus::mnuCoolerHand_Click() { }
-void ElementMenus::mnuCoolerAuto_Click() { }
-void ElementMenus::mnuCoolerOn_Click() { }
-void ElementMenus::mnuCoolerOff_Click() { }
-void ElementMenus::mnuCoolerReg_Click() { }
-void ElementMenus::mnuRevLeft_Click() { }
-void ElementMenus::mnuRevRight_Click() { }
-void ElementMenus::mnuRevStop_Click() { }
-void ElementMenus::mnuRevRepair_Click() { }
-void ElementMenus::mnuRevNoRepair_Click() { }
-void ElementMenus::mnuRevAddr_Click() { }
-void ElementMenus::mnuRevStatus_Click() { }
-void ElementMenus::mnuHistoryR_Click() { }
-void ElementMenus::mnuTubeStop_Click() { }
-void ElementMenus::mnuTubeON_Click() { }
-void ElementMenus::mnuTubeDebugOFF_Click() { }
-void ElementMenus::mnuTubeRepair_Click() { }
-void ElementMenus::mnuTubeNoRepair_Click() { }
-void ElementMenus::mnuTubeAddr_Click() { }
-void ElementMenus::mnuTubHistory_Click() { }
-void ElementMenus::mnuTubeFloatStatus_Click() { }
-void ElementMenus::mnuTubeDebugON_Click() { }
-void ElementMenus::mnuTubeAddr1_Click() { }
-void ElementMenus::mnuAnalogProp_Click() { }
-void ElementMenus::mnuAnalogCalib_Click() { }
-void ElementMenus::mnuViewCalib_Click() { }
-void ElementMenus::mnuImitAn_Click() { }
-void ElementMenus::mnuAnalogCorr_Click() { }
-void ElementMenus::mnuAnalogGraf_Click() { }
-void ElementMenus::mnuBunk1_Click(int) { }
-void ElementMenus::mnuTrollStop_Click() { }
-void ElementMenus::mnuTrollPos_Click() { }
-void ElementMenus::mnuTrollLft_Click() { }
-void ElementMenus::mnuTrollRgt_Click() { }
-void ElementMenus::mnuTrollDetPos_Click() { }
-void ElementMenus::mnuSylProp_Click() { }
-void ElementMenus::mnuSylHistory_Click() { }
-void ElementMenus::mnuSylCulture_Click() { }
-void ElementMenus::mnuTubeONG_Click() { }
-void ElementMenus::mnuTubeCloseG_Click() { }
-void ElementMenus::mnuTubeAddrG_Click() { }
-void ElementMenus::mnuSetMass_Click() { }
-void ElementMenus::mnuTextAddr_Click() { }
-void ElementMenus::mnuTextSet_Click() { }
-void ElementMenus::mnuPulseAddr_Click() { }
-void ElementMenus::mnuPulseRepair_Click() { }
-void ElementMenus::mnuPulseDeRepair_Click() { }
-void ElementMenus::mnuPIDAddr_Click() { }
-void ElementMenus::mnuPIDRepair_Click() { }
-void ElementMenus::mnuPIDDerepair_Click() { }
-void ElementMenus::mnuPIDParam_Click() { }
-void ElementMenus::mnuOffRegul1_Click() { }
-void ElementMenus::mnuPIDAddr1_Click() { }
-void ElementMenus::mnuPIDParam1_Click() { }
-void ElementMenus::mnuInvertorOper_Click() { }
-void ElementMenus::mnuInvertProp_Click() { }
-void ElementMenus::mnuScaleAddr_Click() { }
-void ElementMenus::mnuScaleSet_Click() { }
-void ElementMenus::mnuWagonNum_Click() { }
-void ElementMenus::mnuShakerSwOff_Click() { }
-void ElementMenus::mnuShakerSwOn_Click() { }
-void ElementMenus::mnuShakerEx_Click() { }
-void ElementMenus::mnuLotOper_Click() { }
-void ElementMenus::mnuDebugTime1_Click() { }
-void ElementMenus::mnuDebugTime2_Click() { }
-void ElementMenus::mnuDebugTime5_Click() { }
-void ElementMenus::mnuDebugTime10_Click() { }
-void ElementMenus::mnuRestore_Click() { }
-void ElementMenus::mnuResetAllChann_Click() { }
-void ElementMenus::mnuSetAllSensors_Click() { }
-void ElementMenus::mnuRouteBlock_Click() { }
-void ElementMenus::mnuRouteDeBlock_Click() { }
-void ElementMenus::mnuRouteStopAcc_Click() { }
-void ElementMenus::mnuRouteNoStopAcc_Click() { }
-void ElementMenus::mnuResRoute_Click() { }
 
 }  // namespace granary
