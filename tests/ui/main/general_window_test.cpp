@@ -9,6 +9,7 @@
 #include "startup/project_description.h"
 #include "startup/station.h"
 #include "support/demo_description.h"
+#include "support/demo_main_window.h"
 #include "support/recording_program_end.h"
 #include "support/scripted_dialogs.h"
 #include "support/settable_clock.h"
@@ -16,7 +17,7 @@
 #include "ui/main/button_panels.h"
 #include "ui/main/element_menus.h"
 #include "ui/main/mimic_picking.h"
-#include "util/test_app.h"
+#include "support/test_app.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -35,32 +36,12 @@ namespace {
 
 using test::DemoDescription;
 
-class DemoMainWindow : public ::testing::Test
+class DemoMainWindow : public test::DemoMainWindowTest
 {
 protected:
     void SetUp() override
     {
-        test::TestApp();
-        const QString text = DemoDescription();
-        ASSERT_FALSE(text.isEmpty()) << "demo/elevator.txt not found";
-        StationProject project;
-        QString error;
-        ASSERT_TRUE(ReadProjectDescription(text, project, &error)) << qPrintable(error);
-        ASSERT_TRUE(WriteStationFolder(folder.Path(), project, &error)) << qPrintable(error);
-        station = std::make_unique<Station>(folder.Path(), dialogs, clock, programEnd);
-        StartupWindows windows;
-        windows.loadMainWindow = [this] {
-            window = std::make_unique<frmGeneral1>(station->runtime.elements, programEnd);
-            window->AttachStation(*station);
-        };
-        windows.showMainWindow = [this] {
-            window->ShowStation(station->settings.MainWindowCaption);
-            window->show();
-        };
-        frmInputPassw login(*station, std::move(windows));
-        ASSERT_TRUE(login.Form_Load());
-        ASSERT_TRUE(window);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        OpenDemoMainWindow();
     }
 
     // The middle of element `index` on the mimic host.
@@ -75,13 +56,6 @@ protected:
         }
         return 0;
     }
-
-    test::TempStation folder;
-    test::ScriptedDialogService dialogs;
-    test::SettableClock clock;
-    test::RecordingProgramEnd programEnd;
-    std::unique_ptr<Station> station;
-    std::unique_ptr<frmGeneral1> window;
 };
 
 TEST_F(DemoMainWindow, ALeftClickPicksAndARightClickOpensTheElementsMenu)

@@ -13,20 +13,24 @@
 #include "startup/project_description.h"
 #include "startup/station.h"
 #include "support/demo_description.h"
+#include "support/demo_main_window.h"
 #include "support/recording_program_end.h"
 #include "support/scripted_dialogs.h"
 #include "support/settable_clock.h"
 #include "support/temp_station.h"
+#include "ui/main/element_menus.h"
 #include "ui/main/frame_controls.h"
 #include "ui/main/main_commands.h"
 #include "ui/main/mimic_picking.h"
 #include "ui/main/route_toolbar_ui.h"
 #include "ui/main/status_area.h"
 #include "ui/main/status_commands.h"
+#include "ui/operator/window_registry.h"
 #include "ui/operator/route_property_ui.h"
 #include "ui/operator/rule_viewers_ui.h"
-#include "util/test_app.h"
+#include "support/test_app.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -63,32 +67,16 @@ QString DemoDescription()
                          "item 62 mode=14 kind=0 at=1500,4500 name=\"Задание\"\n");
 }
 
-class MainCommandsTest : public ::testing::Test
+class MainCommandsTest : public test::DemoMainWindowTest
 {
 protected:
     void SetUp() override
     {
-        test::TestApp();
-        const QString text = DemoDescription();
-        ASSERT_FALSE(text.isEmpty()) << "demo/elevator.txt not found";
-        StationProject project;
-        QString error;
-        ASSERT_TRUE(ReadProjectDescription(text, project, &error)) << qPrintable(error);
-        ASSERT_TRUE(WriteStationFolder(folder.Path(), project, &error)) << qPrintable(error);
-        station = std::make_unique<Station>(folder.Path(), dialogs, clock, programEnd);
-        StartupWindows windows;
-        windows.loadMainWindow = [this] {
-            window = std::make_unique<frmGeneral1>(station->runtime.elements, programEnd);
-            window->AttachStation(*station);
-        };
-        windows.showMainWindow = [this] {
-            window->ShowStation(station->settings.MainWindowCaption);
-            window->show();
-        };
-        frmInputPassw login(*station, std::move(windows));
-        ASSERT_TRUE(login.Form_Load());
-        ASSERT_TRUE(window);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // The demonstration project with a pulse element, a group switch and a
+        // value output of its own.
+        OpenDemoMainWindow(DemoDescription());
+        if (HasFatalFailure())
+            return;
         QCoreApplication::processEvents();
     }
 
@@ -116,13 +104,6 @@ protected:
                 found.push_back(t);
         return found;
     }
-
-    test::TempStation folder;
-    test::ScriptedDialogService dialogs;
-    test::SettableClock clock;
-    test::RecordingProgramEnd programEnd;
-    std::unique_ptr<Station> station;
-    std::unique_ptr<frmGeneral1> window;
 };
 
 TEST_F(MainCommandsTest, F1OpensOneMoreRuleViewerOnTheProjectsRuleFiles)
@@ -160,6 +141,21 @@ TEST_F(MainCommandsTest, ScrollButtonsToggleAndEscClosesTheDialogs)
     ASSERT_NE(window->Commands(), nullptr);
     Key(Qt::Key_Escape);
     EXPECT_TRUE(window->Commands()->LastClosed().contains(QStringLiteral("frmArchStatus")));
+}
+
+TEST_F(MainCommandsTest, AWindowRegisteredOnceOpensFromItsKeyAndFromItsMenuItem)
+{
+    std::vector<int> opened;
+    window->Windows().Register(MenuWindow::prop_Sensor, [&opened](const MenuRequest& request) {
+        opened.push_back(request.Element);
+        return true;
+    });
+    Pick(2);
+    Key(Qt::Key_F2);
+    QAction* item = window->Menus()->Item(QStringLiteral("mnuEquip1"), 9);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_EQ(opened, (std::vector<int> { 2, 2 }));
 }
 
 TEST_F(MainCommandsTest, EnterWithUnconnectedPointsListsTheNamesAndNo)

@@ -17,6 +17,7 @@
 #include "startup/project_description.h"
 #include "startup/station.h"
 #include "support/demo_description.h"
+#include "support/demo_main_window.h"
 #include "support/plant_fixture.h"
 #include "support/recording_program_end.h"
 #include "support/scripted_dialogs.h"
@@ -27,7 +28,7 @@
 #include "ui/main/mimic_picking.h"
 #include "ui/operator/start_stop_ui.h"
 #include "util/cp1251.h"
-#include "util/test_app.h"
+#include "support/test_app.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -241,30 +242,15 @@ TEST(RouteToolbar, RebuildOpensTheBlockWindowAndARefusedStartItsFaultList)
 
 using test::DemoDescription;
 
-class DemoRouteOperation : public ::testing::Test
+class DemoRouteOperation : public test::DemoMainWindowTest
 {
 protected:
     void SetUp() override
     {
-        test::TestApp();
-        StationProject project;
-        QString error;
-        ASSERT_TRUE(ReadProjectDescription(DemoDescription(), project, &error)) << qPrintable(error);
-        ASSERT_TRUE(WriteStationFolder(folder.Path(), project, &error)) << qPrintable(error);
-        station = std::make_unique<Station>(folder.Path(), dialogs, clock, programEnd);
-        StartupWindows windows;
-        windows.loadMainWindow = [this] {
-            window = std::make_unique<frmGeneral1>(station->runtime.elements, programEnd);
-            window->AttachStation(*station);
-        };
-        windows.showMainWindow = [this] {
-            window->ShowStation(station->settings.MainWindowCaption);
-            window->show();
-        };
-        frmInputPassw login(*station, std::move(windows));
-        ASSERT_TRUE(login.Form_Load());
-        ASSERT_TRUE(window);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        clock.SetNow(QDateTime(QDate(2026, 12, 13), QTime(9, 0, 0)));
+        OpenDemoMainWindow();
+        if (HasFatalFailure())
+            return;
         ASSERT_FALSE(station->settings.WorkMode);
         plant = &station->runtime.engine.Context();
         bar = window->RouteToolbar1();
@@ -364,12 +350,6 @@ protected:
         EXPECT_FALSE(bar->Button(QStringLiteral("tbr1Select"))->isEnabled());
     }
 
-    test::TempStation folder;
-    test::ScriptedDialogService dialogs;
-    test::SettableClock clock { QDateTime(QDate(2026, 12, 13), QTime(9, 0, 0)) };
-    test::RecordingProgramEnd programEnd;
-    std::unique_ptr<Station> station;
-    std::unique_ptr<frmGeneral1> window;
     PlantContext* plant = nullptr;
     RouteToolbarUi* bar = nullptr;
 };
