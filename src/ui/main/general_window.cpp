@@ -1,6 +1,7 @@
 #include "ui/main/general_window.h"
 
 #include "commands/command_layer.h"
+#include "controls/window_helpers.h"
 #include "engine/processors/value_sources.h"
 #include "fieldbus/frequency_requests.h"
 #include "mimic/display_record.h"
@@ -94,6 +95,8 @@ frmGeneral1::frmGeneral1(const MimicElements& elements, ProgramEnd& programEnd, 
     connect(comDownScr_, &QToolButton::clicked, this, &frmGeneral1::comDownScr_Click);
 
     resize(1024, 768);
+    // The dialogs the window opens come up over it, not in a corner of the screen.
+    CentreUnplacedWindows(this);
     timerFlash_.setInterval(FlashIntervalMs);
     connect(&timerFlash_, &QTimer::timeout, this, &frmGeneral1::TimerFlash_Timer);
     timerReadfrequenc_.setInterval(ReadFrequencyIntervalMs);

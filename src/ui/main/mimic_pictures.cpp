@@ -81,14 +81,16 @@ void Glyph(QPainter& p, const QRectF& r, char glyph, const QColor& color)
         for (int k = -1; k <= 1; ++k)
             p.drawPoint(QPointF(c.x() + k * s * 0.3, c.y()));
         break;
-    case '>':  // running: a rotating wheel
+    case '>':  // running: a frame along the edge, clear of the machine's name in the middle
     case 'h':
-    case 'r':
-        p.drawEllipse(c, s * 0.25, s * 0.25);
-        p.drawLine(QPointF(c.x() - s * 0.25, c.y()), QPointF(c.x() + s * 0.25, c.y()));
-        if (glyph == 'r')
-            p.drawLine(QPointF(c.x(), c.y() - s * 0.25), QPointF(c.x(), c.y() + s * 0.25));
+    case 'r': {
+        const double w = std::max(1.0, s / 8);
+        QPen edge(color, w, glyph == 'r' ? Qt::DashLine : Qt::SolidLine);
+        edge.setJoinStyle(Qt::MiterJoin);
+        p.setPen(edge);
+        p.drawRect(r.adjusted(1 + w / 2, 1 + w / 2, -1 - w / 2, -1 - w / 2));
         break;
+    }
     case 'd':  // sensor tripped: a sensor head
         p.drawRect(QRectF(c.x() - s * 0.15, c.y() - s * 0.3, s * 0.3, s * 0.45));
         p.drawLine(QPointF(c.x(), c.y() + s * 0.15), QPointF(c.x(), c.y() + s * 0.35));
