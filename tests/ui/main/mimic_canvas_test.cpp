@@ -140,14 +140,15 @@ TEST(MimicPictures, EveryStatePictureIsDrawn)
         DrawMimicPicture(QStringLiteral("норма.bmp"), QSize(8, 8)));
 }
 
-TEST(MimicPictures, TheRunningMarksLeaveTheMiddleForTheMachinesName)
+TEST(MimicPictures, TheRunningAndRouteMarksLeaveTheMiddleForTheMachinesName)
 {
     test::TestApp();
     // A conveyor, an elevator and a square machine: the name is printed in the
-    // middle, so the running, manual and remote marks keep out of it and the
-    // middle shows the body colour alone.
+    // middle, so the marks of a machine that runs (by a route, by hand, from
+    // afar), that a route has taken or that a route prepares keep out of it,
+    // and the middle shows the body colour alone.
     const QSize sizes[] = { QSize(150, 12), QSize(18, 260), QSize(30, 30) };
-    const char* const names[] = { "работа.bmp", "ручной.bmp", "дистанц.bmp" };
+    const char* const names[] = { "работа.bmp", "ручной.bmp", "дистанц.bmp", "выбор.bmp", "подгот.bmp" };
     for (const QSize size : sizes) {
         for (const char* name : names) {
             const QImage image = DrawMimicPicture(QString::fromUtf8(name), size);
