@@ -16,6 +16,7 @@
 #include "plant/cycle_state.h"
 #include "plant/plant_context.h"
 #include "routes/sequencing/gate_open_checks.h"
+#include "routes/sequencing/remote_route_commands.h"
 #include "routes/sequencing/route_cycle.h"
 #include "routes/sequencing/route_drawing.h"
 #include "routes/sequencing/route_lists.h"
@@ -373,7 +374,7 @@ void StopRouteNow(PlantContext& plant, int route)
     plant.routeCycle.RouteRedrawPending = true;
     r->Joint = 0;
     PublishOwnCommand(plant, route, *r, 0);
-    r->Label.remove(QStringLiteral("$$$"));
+    RemoveRemoteMark(plant, route);
 }
 
 bool RouteStopStep(PlantContext& plant, int route)
