@@ -364,8 +364,12 @@ void MonitorRouteFailures(PlantContext& plant, int route)
     plant.routeCycle.Failures.Mask(e) |= FailStopBit(plant, route);
 
     const MemberList stop = TraceRouteGroups(plant, route, r.IndList);
-    if (stop.empty() || (stop.size() == 1 && stop.front() < 0))
+    if (stop.empty() || (stop.size() == 1 && stop.front() < 0)) {
+        // Nothing feeds the failed item: the failure is still handled, or an
+        // item that is no machine would be shown and rung for on every tick.
+        r.Acc = qint16(r.IndList + 1);
         return;
+    }
     const bool siteStopStep = plant.settings.Site.Id() == SiteId::Dorv2;
     if (siteStopStep)
         SiteRouteStopStep(plant, route);
