@@ -247,12 +247,13 @@ int FindNextStopEquip(PlantContext& plant, int route, int mode)
                 continue;
             // Switched off or found failed by this route's monitor already:
             // not a new failure. Once it runs again the mark goes, so that its
-            // next failure is one.
+            // next failure is one; a machine still running out its off
+            // command has not run again.
             quint32& mask = failures.Mask(index);
             if ((mask & bit) != 0) {
                 if (eq.PictureType == PictureKind::Bunker)
                     continue;
-                if (st.RunState == 1 || st.RunState == 3)
+                if ((st.RunState == 1 || st.RunState == 3) && st.Countdown <= 0)
                     mask &= ~bit;
                 else
                     handledOnly = true;
