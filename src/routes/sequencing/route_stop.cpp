@@ -206,7 +206,8 @@ bool StopStep::SwitchOffPending() const
         if (!IsEquipIndex(t, e) || t.Equip[size_t(e)].Mode != ElementMode::Machine)
             continue;
         const EquipStateRecord& st = t.EquipState[size_t(e)];
-        if (st.Countdown <= 0 || (st.RunState != 1 && st.RunState != 3))
+        // A machine in repair is not scanned, so its countdown never ends.
+        if (st.InRepair != 0 || st.Countdown <= 0 || (st.RunState != 1 && st.RunState != 3))
             continue;
         bool held = false;
         for (int other = 0; other < t.RouteCount && other < RouteMarkCount; ++other)

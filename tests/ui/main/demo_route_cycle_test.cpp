@@ -257,9 +257,10 @@ TEST_F(DemoRouteCycle, PlannedStopSwitchesOffEveryMachineTheRouteStarted)
             const QString name = T().Equip[size_t(i)].Name.trimmed();
             EXPECT_FALSE(Runs(i)) << qPrintable(name);
             EXPECT_FALSE(runningWhenStopped.count(i)) << qPrintable(name);
-            if (T().Equip[size_t(i)].Mode == ElementMode::Machine)
-                EXPECT_TRUE(stopLog.contains(T().Equip[size_t(i)].Name + QStringLiteral("выключено(ОСТАНОВКА МАРШРУТА)")))
-                    << qPrintable(name) << "\n" << qPrintable(stopLog);
+            if (T().Equip[size_t(i)].Mode != ElementMode::Machine)
+                continue;
+            const QString line = T().Equip[size_t(i)].Name + QStringLiteral("выключено(ОСТАНОВКА МАРШРУТА)");
+            EXPECT_TRUE(stopLog.contains(line)) << qPrintable(name) << "\n" << qPrintable(stopLog);
         }
         EXPECT_EQ(Route(c.route).Status, 0);
         EXPECT_EQ(Route(c.route).Label.trimmed(), QStringLiteral("M%1:ОСТ.").arg(c.route));
@@ -291,6 +292,7 @@ TEST_F(DemoRouteCycle, AFailedElevatorStopsWhatFeedsItAndIsReportedOnce)
     EXPECT_TRUE(plant->mainWindow.FailureMsg.startsWith(text)) << qPrintable(plant->mainWindow.FailureMsg);
     EXPECT_TRUE(plant->bellSignals.Bell1Alarm);
     const RouteLabelState& label = plant->mainWindow.RouteLabel(1);
+    EXPECT_EQ(label.Caption, QStringLiteral("M1"));
     EXPECT_EQ(label.BackColor, VbRgb(255, 0, 0));
     EXPECT_EQ(label.ToolTipText, QStringLiteral("АВАРИЯ В МАРШРУТЕ"));
 
