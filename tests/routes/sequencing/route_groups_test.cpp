@@ -153,8 +153,8 @@ TEST(TraceRouteGroups, RunningHealthyFeederOfAJunction)
     const Case cases[] = {
         { "shared source, healthy feeder idle", { { 1, 2 }, { 2, 3 }, { 2, 4 }, { 3, 5 }, { 4, 5 } }, { 1, 2, 3, 4, 5 },
             2, false, { 1, 2 } },
-        { "shared source, healthy feeder runs", { { 1, 2 }, { 2, 3 }, { 2, 4 }, { 3, 5 }, { 4, 5 } },
-            { 1, 2, 3, 4, 5 }, 2, true, { -1 } },
+        { "shared source, healthy feeder runs", { { 1, 2 }, { 2, 3 }, { 2, 4 }, { 3, 5 }, { 4, 5 } }, { 1, 2, 3, 4, 5 },
+            2, true, { -1 } },
         { "own source, failed feeder listed last", { { 1, 3 }, { 2, 4 }, { 3, 5 }, { 4, 5 } }, { 1, 2, 4, 3, 5 }, 3,
             true, { 1 } },
     };
