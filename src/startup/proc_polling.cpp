@@ -324,6 +324,7 @@ void frmProcPolling::LoadRoutesAndMaps()
     Station& s = station_;
     LoadRouteTable(s.tables, s.settings);
     InitRouteKinds(s.tables, s.tables.Toolbars, s.runtime.routeCycle);
+    InitRouteLabelCaptions(s.tables, s.tables.Toolbars, s.runtime.mainWindow);
     LoadStartStopLists(s.tables, s.settings, s.runtime.routeCycle);
     LoadCosinePhiList(s.settings.Site, s.settings.ProjectBase, s.runtime.siteStartup);
     LoadMnemoMap(s.settings.ProjectBase, s.tables.EquipCount, s.tables.MnemoMap);

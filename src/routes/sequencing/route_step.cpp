@@ -338,7 +338,9 @@ void Step::TransportComplete() const
 {
     if (plant.settings.Site.Id() == SiteId::Gurtelev)
         BindRouteScale(plant, route, -1);
-    AllBellsOff(plant);
+    // Only the multi-bell mode rang the bell list for the start; with one
+    // bell the list stays as it is.
+    StopMultiBells(plant);
     StartSignalOff(plant);
     rc().RouteStartPending = 0;
     SetRouteWorking(plant, route);
