@@ -127,6 +127,25 @@ protected:
             Tick();
         ASSERT_EQ(Route(n).PrepareDelay, 0);
     }
+    // Route 3 from silo 6 through the separator to silo 1 joins elevator 1
+    // and wants flap 1 on its first outlet: selected with this variant (in
+    // flow order, as the route table holds variants) and prepared.
+    void PrepareRoute3ThroughTheSeparator()
+    {
+        RouteRecord& r3 = Route(3);
+        const qint16 items[] = { Silo6, 31, 34, 3, qint16(Flap1 + base), Separator, 7, 8, qint16(9 + base),
+            qint16(10 + base), 11, 12, Silo1 };
+        r3.Equipment = RouteListRecord {};
+        for (const qint16 c : items)
+            r3.Equipment.Items[size_t(r3.Equipment.Count++)] = c;
+        plant->routeBuild.RouteStartPoint = Silo6;
+        plant->routeBuild.RouteEndPoint = Silo1;
+        SelectRoute(*plant, 2);
+        r3.NumBegTerminal = QStringLiteral("6").leftJustified(32);
+        r3.NumEndTerminal = QStringLiteral("1").leftJustified(32);
+        OpenRoute(3);
+        PrepareUntilEnd(3);
+    }
     // The start, confirmed with a crop, run until the route works.
     void StartUntilWorking(int n)
     {
@@ -187,23 +206,9 @@ TEST_F(DemoPreparation, TwoRoutesHandTheirSharedDiverterFlapOverOnTheRebuild)
     EXPECT_EQ(St(Flap1).SensorWarn2, Flap1 + 2 * base);
     EXPECT_EQ(Route(1).Joint, 0);
 
-    // Route 3 from silo 6 through the separator joins elevator 1 and wants
-    // the flap on its first outlet (its variant, in flow order, as the route
-    // table holds variants).
-    RouteRecord& r3 = Route(3);
-    const qint16 items[] = { Silo6, 31, 34, 3, qint16(Flap1 + base), Separator, 7, 8, qint16(9 + base),
-        qint16(10 + base), 11, 12, Silo1 };
-    r3.Equipment = RouteListRecord {};
-    for (const qint16 c : items)
-        r3.Equipment.Items[size_t(r3.Equipment.Count++)] = c;
-    plant->routeBuild.RouteStartPoint = Silo6;
-    plant->routeBuild.RouteEndPoint = Silo1;
-    SelectRoute(*plant, 2);
-    r3.NumBegTerminal = QStringLiteral("6").leftJustified(32);
-    r3.NumEndTerminal = QStringLiteral("1").leftJustified(32);
-    OpenRoute(3);
-    PrepareUntilEnd(3);
+    PrepareRoute3ThroughTheSeparator();
     ASSERT_FALSE(HasFatalFailure());
+    RouteRecord& r3 = Route(3);
     // The flap waits for its hand-over: not moved from under route 1, and no
     // preparation failure for it.
     EXPECT_EQ(r3.Status, 2) << qPrintable(r3.Label) << qPrintable(Failure());
@@ -257,20 +262,9 @@ TEST_F(DemoPreparation, ARouteHeldFlapIsNotPulledFromUnderAWorkingRouteWithoutHa
     ASSERT_FALSE(HasFatalFailure());
     StartUntilWorking(1);
     ASSERT_FALSE(HasFatalFailure());
-    RouteRecord& r3 = Route(3);
-    const qint16 items[] = { Silo6, 31, 34, 3, qint16(Flap1 + base), Separator, 7, 8, qint16(9 + base),
-        qint16(10 + base), 11, 12, Silo1 };
-    r3.Equipment = RouteListRecord {};
-    for (const qint16 c : items)
-        r3.Equipment.Items[size_t(r3.Equipment.Count++)] = c;
-    plant->routeBuild.RouteStartPoint = Silo6;
-    plant->routeBuild.RouteEndPoint = Silo1;
-    SelectRoute(*plant, 2);
-    r3.NumBegTerminal = QStringLiteral("6").leftJustified(32);
-    r3.NumEndTerminal = QStringLiteral("1").leftJustified(32);
-    OpenRoute(3);
-    PrepareUntilEnd(3);
+    PrepareRoute3ThroughTheSeparator();
     ASSERT_FALSE(HasFatalFailure());
+    RouteRecord& r3 = Route(3);
     // The preparation fails on the flap; route 1 keeps its stream.
     EXPECT_EQ(Failure().section(QLatin1Char('['), 0, 0), QStringLiteral("АВАРИЯ ПРИ ПОДГОТОВКЕ МАРШРУТА 3! (Клапан 1)"));
     EXPECT_NE(r3.Status, 2);
