@@ -103,7 +103,8 @@ bool WritePrepareList(PlantContext& plant, const QStringList& lines)
 // A diverter flap that another route holds stays where that route wants it:
 // the position this route wants is noted beside it, and when the two differ
 // the flap waits for its hand-over and the route knows it waits. A flap no
-// other route holds is this route's.
+// other route holds is this route's, and no route waits for it any more: a
+// wait left from an earlier hand-over would keep it from being set.
 void NoteDiverterFlap(Tables& t, RouteRecord& r, int route, int i, qint16 code)
 {
     EquipStateRecord& st = t.EquipState[size_t(i)];
@@ -112,6 +113,7 @@ void NoteDiverterFlap(Tables& t, RouteRecord& r, int route, int i, qint16 code)
         held = k != route && st.RouteMarks[size_t(k)] > 0;
     if (!held) {
         st.SensorWarn2 = code;
+        st.RouteWait = 0;
         return;
     }
     st.SensorWarn = code;

@@ -61,17 +61,20 @@ TEST(Preparation, ADiverterFlapHeldByAnotherRouteWaitsForItsHandOver)
         const char* name;
         int holder;  // route index that holds the flap, -1 none
         qint16 heldPos;  // position code of the holder
+        qint16 waitBefore;  // wait flag left from before
         qint16 wanted, held, wait, joint;  // expected position codes, wait flag, route's Joint
     };
     const Case cases[] = {
-        { "a free flap becomes the route's", -1, 0, 0, Flap + Base, 0, 0 },
-        { "the route's own mark holds nothing", Route3, Flap + 2 * Base, 0, Flap + Base, 0, 0 },
-        { "held elsewhere at the other outlet", 0, Flap + 2 * Base, Flap + Base, Flap + 2 * Base, 1, 1 },
-        { "held elsewhere at the same outlet", 1, Flap + Base, Flap + Base, Flap + Base, 0, 0 },
+        { "a free flap becomes the route's", -1, 0, 0, 0, Flap + Base, 0, 0 },
+        { "a free flap waits no more", -1, 0, 1, 0, Flap + Base, 0, 0 },
+        { "the route's own mark holds nothing", Route3, Flap + 2 * Base, 0, 0, Flap + Base, 0, 0 },
+        { "held elsewhere at the other outlet", 0, Flap + 2 * Base, 0, Flap + Base, Flap + 2 * Base, 1, 1 },
+        { "held elsewhere at the same outlet", 1, Flap + Base, 0, Flap + Base, Flap + Base, 0, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PreparePlant p;
+        p.St(Flap).RouteWait = c.waitBefore;
         if (c.holder >= 0) {
             p.St(Flap).RouteMarks[size_t(c.holder)] = c.heldPos;
             p.St(Flap).SensorWarn2 = c.heldPos;
