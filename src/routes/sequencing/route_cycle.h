@@ -75,6 +75,10 @@ struct RouteCycleState
     std::function<void(int route)> SaveCommutRecord;
     std::function<void(int route)> ClearCommutRecord;
     std::function<void()> WriteScaleReport;
+    // The main window's cancelling of route n's selection on the mimic and
+    // the route toolbar (n from 1), installed by the route toolbar; the
+    // route's own selection is taken back by route building either way.
+    std::function<void(int routeNumber)> UnselectRoute;
 
     // The route start: one start-repeat allowance per route (index 0..23);
     // 1 while a start signal runs (the machine processors read it).

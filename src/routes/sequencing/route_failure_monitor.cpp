@@ -278,7 +278,7 @@ int FindNextStopEquip(PlantContext& plant, int route, int mode)
             continue;
         StartOffer offer = StartOffer::Pass;
         if (mode == 1) {
-            offer = StartSearchOffer(plant, index, position, false);
+            offer = StartSearchOffer(plant, index, position, false, route);
         } else if (mode <= 0 && !skipRepairCheck) {
             const qint16 m = eq.Mode;
             if (m != ElementMode::Tube && m != ElementMode::TubeG && m != ElementMode::Flap1 && m != ElementMode::Flap
