@@ -193,15 +193,16 @@ void frmProcPolling::ReadBellIni()
     for (quint8* byte : bytes) {
         if (lines->AtEnd())
             return;
+        // A value beyond a byte is as faulty as a text: either would leave
+        // the bell on another output than the file names.
         const QString line = lines->Read();
-        if (!IsNumeric(line)) {
+        const std::optional<double> value = IsNumeric(line) ? ParseNumber(line.trimmed()) : std::nullopt;
+        const std::optional<quint8> b = value ? CByte(*value) : std::nullopt;
+        if (!b) {
             station_.dialogs.MsgBox(QStringLiteral("ОШИБКИ В ФАЙЛЕ bell.ini(ДАННЫЕ ПО ЗВОНКУ)!"));
             return;
         }
-        // A value beyond a byte leaves it 0.
-        const std::optional<double> value = ParseNumber(line.trimmed());
-        if (const std::optional<quint8> b = value ? CByte(*value) : std::nullopt)
-            *byte = *b;
+        *byte = *b;
     }
 }
 

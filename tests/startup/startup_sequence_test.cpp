@@ -196,7 +196,8 @@ TEST(StartupCases, BellIniFaultsAreReportedAndPassedOver)
         { "bell 1 only", QStringList { "2", "3", "4" }, { 2, 3, 4, 0, 0, 0 }, {} },
         { "all six, seventh ignored", QStringList { "1", "2", "3", "4", "5", "6", "x" }, { 1, 2, 3, 4, 5, 6 }, {} },
         { "second not a number", QStringList { "7", "x", "9" }, { 7, 0, 0, 0, 0, 0 }, { faulty } },
-        { "beyond a byte", QStringList { "300", "8" }, { 0, 8, 0, 0, 0, 0 }, {} },
+        { "beyond a byte", QStringList { "7", "300", "8" }, { 7, 0, 0, 0, 0, 0 }, { faulty } },
+        { "below a byte", QStringList { "-1", "8" }, { 0, 0, 0, 0, 0, 0 }, { faulty } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
