@@ -1,6 +1,7 @@
 // The start-up sequence run against station folders written by the station
 // builder: its three fatal faults, the faults it reports and passes over, and
 // what a good start leaves behind.
+#include "alarms/daily_log.h"
 #include "alarms/route_archive.h"
 #include "interlocks/sensor_files.h"
 #include "startup/proc_polling.h"
@@ -245,6 +246,19 @@ TEST_F(StartupSequence, SensorsLoadAndTheStationSavesThemThroughItsFiles)
     EXPECT_EQ(qFromLittleEndian<qint16>(news.constData() + 2), 1);
     EXPECT_EQ(qFromLittleEndian<qint16>(news.constData() + 4), 0);
     EXPECT_EQ(qFromLittleEndian<qint16>(news.constData() + 6), 7);
+}
+
+TEST_F(StartupSequence, AnEmptyPlanFileIsToldOnceAndLogged)
+{
+    ASSERT_TRUE(builder.Write(dir.Path()));
+    builder.Omit(builder.PlanFile());  // Start() writes the rest again and leaves the plan
+    ASSERT_TRUE(dir.WriteBytes(builder.PlanFile(), QByteArray()));
+    ASSERT_TRUE(Start());
+    const QString text = QStringLiteral("В ФАЙЛЕ ПЛАНА elev.pln11 НЕТ ОБОРУДОВАНИЯ! МНЕМОСХЕМА ПУСТА");
+    EXPECT_EQ(dialogs.Texts(), QStringList { text });
+    EXPECT_FALSE(end.Ended());
+    const QString log = dir.ReadText(QStringLiteral("ARJ/") + DailyLogName(clock.Now().date()));
+    EXPECT_EQ(log.count(text), 1) << qPrintable(log);
 }
 
 TEST_F(StartupSequence, MissingToolbarEndsTheProgramInsideItsReader)
