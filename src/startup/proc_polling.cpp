@@ -129,7 +129,7 @@ bool frmProcPolling::Form_Load()
     ReadShift();
     LoadRoutesAndMaps();
     OpenControllerPort();
-    ArchProgramEnterExit(set, s.clock, rt.startup.OperatorName, 0);
+    ArchProgramEnterExit(set, s.clock, s.tables.Operator.Name, 0);
     // The list is read only now, after the entry line: a bad line ends the
     // program with the entry already in the archive.
     if (!ReadControllerList())
@@ -161,7 +161,7 @@ void AddExitClosers(Station& s)
     s.programEnd.AddCloser([&s] {
         SaveStatusHistory(s.runtime.engine.Context());
         UnloadLinkWindows(s);
-        ArchProgramEnterExit(s.settings, s.clock, s.runtime.startup.OperatorName, 1);
+        ArchProgramEnterExit(s.settings, s.clock, s.tables.Operator.Name, 1);
     });
 }
 
@@ -312,12 +312,11 @@ void frmProcPolling::ReadShift()
     std::optional<TextLines> lines = TextLines::Open(FindFileCaseInsensitive(path));
     if (!lines)
         return;
-    StartupState& st = station_.runtime.startup;
+    ShiftOperator& op = station_.tables.Operator;
     if (!lines->AtEnd())
-        st.OperatorName = lines->Read();
-    station_.runtime.routeCycle.OperatorName = st.OperatorName;
+        op.Name = lines->Read();
     if (!lines->AtEnd())
-        st.OperatorInfo = lines->Read();
+        op.Code = lines->Read();
 }
 
 void frmProcPolling::LoadRoutesAndMaps()

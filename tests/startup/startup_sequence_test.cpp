@@ -84,8 +84,8 @@ TEST_F(StartupSequence, GoodStationStartsTheCycleWithoutAMessage)
     EXPECT_FALSE(rt.engine.Timer2Enabled());  // switched on by the first route tick
     EXPECT_FALSE(station->tables.Commut.TimerCommutEnabled);
 
-    EXPECT_EQ(rt.startup.OperatorName, QStringLiteral("Иванов"));
-    EXPECT_EQ(rt.startup.OperatorInfo, QStringLiteral("7"));
+    EXPECT_EQ(station->tables.Operator.Name, QStringLiteral("Иванов"));
+    EXPECT_EQ(station->tables.Operator.Code, QStringLiteral("7"));
     EXPECT_EQ(rt.mainControls.cmdRegistrBackColor, VbRgb(0, 255, 0));
     EXPECT_EQ(station->settings.SpeedFactor, 1);
 
