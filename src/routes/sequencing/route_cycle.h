@@ -67,8 +67,6 @@ struct RouteCycleState
     BellFailureState BellFailure;
     // The route toolbar and texts of the main window the sequencer sets.
     RouteWindowDisplay Window;
-    // The registered shift operator, written into the route archive records.
-    QString OperatorName;
     // Services of other subsystems the station installs: the writer of this
     // route's shared record for the other stations, and the scale report of
     // the site that keeps one. Neither runs while not installed.

@@ -116,7 +116,7 @@ void RedLabel(PlantContext& plant, int route)
 
 void RouteAlarm(PlantContext& plant, int route, int e)
 {
-    ArchRouteAlarm(plant.tables, plant.settings, plant.clock, plant.routeCycle.OperatorName, 1, qint16(route + 1),
+    ArchRouteAlarm(plant.tables, plant.settings, plant.clock, plant.tables.Operator.Name, 1, qint16(route + 1),
         qint16(e));
 }
 

@@ -238,7 +238,7 @@ void Step::AspirationFailure() const
     if (plant.settings.BellPresent)
         StartAlarmBell(plant, FailureBellMs, e);
     r.Timer = 0;
-    ArchRouteAlarm(t(), plant.settings, plant.clock, rc().OperatorName, 0, qint16(n()), qint16(e));
+    ArchRouteAlarm(t(), plant.settings, plant.clock, t().Operator.Name, 0, qint16(n()), qint16(e));
     r.FlagPanel = 0;
     SetLabel(QStringLiteral(":ПУСК ПРИОСТ."), true);
 }

@@ -396,7 +396,7 @@ void StopRouteNow(PlantContext& plant, int route)
         t.RouteArchTexts3[size_t(route)] = FormatTime(now.time()) + QLatin1Char('/');
     const QString record = QStringLiteral("СТОП(НЕМЕДЛЕННЫЙ):/") + text(t.RouteArchTexts3) + QLatin1Char('/')
         + text(t.RouteArchTexts) + QLatin1Char('/') + text(t.RouteCropName) + QLatin1Char('/')
-        + plant.routeCycle.OperatorName;
+        + plant.tables.Operator.Name;
     WriteRouteArchiveRecord(plant.settings, now, record.leftJustified(128, QLatin1Char(' '), true));
 
     w.tbr1Select.Enabled = true;

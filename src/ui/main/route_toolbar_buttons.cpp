@@ -351,8 +351,9 @@ void RouteToolbar::StartClick(int n)
             return;
         }
     }
-    if (rc.OperatorName.isEmpty())
-        rc.OperatorName = QStringLiteral("НЕЗАРЕГИСТРИРОВАННЫЙ ОПЕРАТОР");
+    QString& operatorName = plant_.tables.Operator.Name;
+    if (operatorName.isEmpty())
+        operatorName = QStringLiteral("НЕЗАРЕГИСТРИРОВАННЫЙ ОПЕРАТОР");
     ShowStartStop(1);
     if (rc.StartSensorFault > 0 && windows.showRouteEmergency)
         windows.showRouteEmergency();
