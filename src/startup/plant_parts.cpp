@@ -2,6 +2,10 @@
 
 #include "commands/command_layer_slots.h"
 #include "exchange/commut_records.h"
+#include "routes/building/remote_route_commands.h"
+#include "routes/building/route_build_state.h"
+#include "routes/building/route_selection.h"
+#include "routes/building/route_variant_lookup.h"
 #include "model/tables.h"
 
 namespace granary {
@@ -16,6 +20,14 @@ PlantContext MakePlantContext(Tables& tables, Settings& settings, PlantParts& pa
     parts.routeCycle.ClearCommutRecord = [&settings, &tables](int route) {
         ClearCommutRecord(settings, tables.Commut, route);
     };
+    // Route building's side of the routes the sequencing gives up.
+    parts.routeCycle.ForgetComposedPoints = [](PlantContext& plant) {
+        plant.routeBuild.RouteStartPoint = 0;
+        plant.routeBuild.RouteEndPoint = 0;
+    };
+    parts.routeCycle.UpdateVariantSelector = &UpdateVariantSelector;
+    parts.routeCycle.ClearRouteSelection = &ClearRouteSelection;
+    parts.routeCycle.RemoveRemoteMark = &RemoveRemoteMark;
     return PlantContext {
         .tables = tables,
         .settings = settings,
