@@ -14,6 +14,7 @@
 #include "util/vb_color.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QToolButton>
@@ -25,6 +26,8 @@ namespace granary {
 namespace {
 
 constexpr int RefreshMs = 250;
+// An action text: "аспир:" and an equipment name of 32 characters.
+constexpr int StepTextChars = 38;
 
 struct ButtonFace
 {
@@ -75,7 +78,12 @@ RouteToolbarUi::RouteToolbarUi(PlantContext& plant, MimicPicking& picking, Eleme
     addSeparator();
     text7_->setObjectName(QStringLiteral("Text7"));
     text8_->setObjectName(QStringLiteral("Text8"));
-    text7_->setMinimumWidth(60);
+    // The step texts change on every step of a start or stop; at fixed
+    // widths (a countdown pair, an action with an equipment name) the bar
+    // keeps its size and nothing beside it moves.
+    const QFontMetrics metrics(text7_->font());
+    text7_->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("00000  /  00000")) + 12);
+    text8_->setFixedWidth(metrics.averageCharWidth() * StepTextChars + 12);
     addWidget(text7_);
     addWidget(text8_);
 
@@ -161,7 +169,11 @@ void RouteToolbarUi::Refresh()
         setVisible(plant_.routeCycle.Window.Toolbar1Visible);
     const RouteWindowDisplay& w = plant_.routeCycle.Window;
     text7_->setText(w.Text7);
-    text8_->setText(w.Text8);
+    if (text8_->toolTip() != w.Text8) {
+        // A name too long for the box ends in "…"; its tip holds it whole.
+        text8_->setToolTip(w.Text8);
+        text8_->setText(text8_->fontMetrics().elidedText(w.Text8, Qt::ElideRight, text8_->maximumWidth() - 4));
+    }
     // Route building asks whether to join a route whose equipment another
     // route holds.
     RouteBuildingDisplay& building = plant_.mainWindow.routeBuilding;
