@@ -14,7 +14,7 @@
 #include "util/vb_color.h"
 
 #include <QAction>
-#include <QFontMetrics>
+#include <QLineEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QToolButton>
@@ -26,8 +26,6 @@ namespace granary {
 namespace {
 
 constexpr int RefreshMs = 250;
-// An action text: "аспир:" and an equipment name of 32 characters.
-constexpr int StepTextChars = 38;
 
 struct ButtonFace
 {
@@ -57,8 +55,6 @@ RouteToolbarUi::RouteToolbarUi(PlantContext& plant, MimicPicking& picking, Eleme
     , plant_(plant)
     , picking_(picking)
     , toolbar_(plant, picking)
-    , text7_(new QLabel(this))
-    , text8_(new QLabel(this))
 {
     setObjectName(QStringLiteral("Toolbar1"));
     setWindowTitle(QStringLiteral("Toolbar1"));
@@ -75,18 +71,6 @@ RouteToolbarUi::RouteToolbarUi(PlantContext& plant, MimicPicking& picking, Eleme
         buttons_[key] = b;
         connect(b, &QToolButton::clicked, this, [this, key](bool checked) { Click(key, checked); });
     }
-    addSeparator();
-    text7_->setObjectName(QStringLiteral("Text7"));
-    text8_->setObjectName(QStringLiteral("Text8"));
-    // The step texts change on every step of a start or stop; at fixed
-    // widths (a countdown pair, an action with an equipment name) the bar
-    // keeps its size and nothing beside it moves.
-    const QFontMetrics metrics(text7_->font());
-    text7_->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("00000  /  00000")) + 12);
-    text8_->setFixedWidth(metrics.averageCharWidth() * StepTextChars + 12);
-    addWidget(text7_);
-    addWidget(text8_);
-
     RouteToolbarWindows& w = toolbar_.windows;
     w.showStartStop = [this] { ShowStartStop(); };
     w.unloadStartStop = [this] { CloseStartStop(); };
@@ -168,11 +152,13 @@ void RouteToolbarUi::Refresh()
     if (isVisibleTo(parentWidget()) != plant_.routeCycle.Window.Toolbar1Visible)
         setVisible(plant_.routeCycle.Window.Toolbar1Visible);
     const RouteWindowDisplay& w = plant_.routeCycle.Window;
-    text7_->setText(w.Text7);
-    if (text8_->toolTip() != w.Text8) {
-        // A name too long for the box ends in "…"; its tip holds it whole.
-        text8_->setToolTip(w.Text8);
-        text8_->setText(text8_->fontMetrics().elidedText(w.Text8, Qt::ElideRight, text8_->maximumWidth() - 4));
+    for (auto [box, text] : { std::pair { text7_.data(), &w.Text7 }, std::pair { text8_.data(), &w.Text8 } }) {
+        if (!box || box->text() == *text)
+            continue;
+        box->setText(*text);
+        // A long equipment name shows from its start; the tip holds it whole.
+        box->setCursorPosition(0);
+        box->setToolTip(*text);
     }
     // Route building asks whether to join a route whose equipment another
     // route holds.
@@ -181,6 +167,20 @@ void RouteToolbarUi::Refresh()
         building.JoinQuestionPending = false;
         ShowSend();
     }
+}
+
+void RouteToolbarUi::ShowStepTextsIn(QLineEdit* text7, QLineEdit* text8)
+{
+    text7_ = text7;
+    text8_ = text8;
+    for (QLineEdit* box : { text7, text8 }) {
+        if (!box)
+            continue;
+        // They show what the sequencer does; the operator types nothing there.
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::NoFocus);
+    }
+    Refresh();
 }
 
 void RouteToolbarUi::ShowStartStop()

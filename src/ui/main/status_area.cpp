@@ -157,9 +157,12 @@ void StatusArea::ShowFailureLine(const QString& caption, bool visible)
             labFailureMsg_->setFont(big);
         }
         labFailureMsg_->setText(caption);
-        // The line grows with its text, never below its own size.
-        const QSize designed(TwipsToPixels(Width(labFailureMsg_)), TwipsToPixels(Height(labFailureMsg_)));
-        labFailureMsg_->resize(labFailureMsg_->sizeHint().expandedTo(designed));
+        // The line grows with its text, never below its own size, and upwards
+        // from its own bottom edge: the link labels under it stay in view.
+        const QRect designed(TwipsToPixels(Left(labFailureMsg_)), TwipsToPixels(Top(labFailureMsg_)),
+            TwipsToPixels(Width(labFailureMsg_)), TwipsToPixels(Height(labFailureMsg_)));
+        const QSize size = labFailureMsg_->sizeHint().expandedTo(designed.size());
+        labFailureMsg_->setGeometry(designed.left(), designed.bottom() + 1 - size.height(), size.width(), size.height());
     }
     labFailureMsg_->setVisible(visible);
     UpdateMask();

@@ -8,6 +8,7 @@
 #include "startup/station.h"
 #include "ui/main/general_window.h"
 #include "ui/main/mimic_picking.h"
+#include "ui/main/route_toolbar_ui.h"
 #include "ui/main/status_area.h"
 #include "ui/operator/viewer_windows_ui.h"
 
@@ -70,6 +71,9 @@ void ConnectStatusCommands(StatusArea& area, frmGeneral1& window, Station& stati
     PlantContext& plant = station.runtime.engine.Context();
     StatusArea* a = &area;
     FollowPlant(area, plant);
+    // The sequencer's step texts stand in the right-edge boxes.
+    if (RouteToolbarUi* bar = window.RouteToolbar1())
+        bar->ShowStepTextsIn(area.Text7(), area.Text8());
     if (MimicPicking* picking = window.Picking())
         area.labFailureMsg()->installEventFilter(new FailureLineClick(*picking, area.labFailureMsg()));
     QObject::connect(area.comStartBell(), &QPushButton::clicked, a, [&plant] { comStartBell_Click(plant); });

@@ -561,6 +561,15 @@ TEST_F(DemoRouteOperation, ARouteStartRingsTheBellIndicatorAndMovesNoButton)
     EXPECT_FALSE(red());
     EXPECT_TRUE(area->comStartBell()->text().isEmpty() && !area->comStartBell()->icon().isNull());
 
+    // A start asked too early leaves its failure on the line.
+    OpenRoute(1);
+    Press("tbr1Start");
+    EXPECT_EQ(area->labFailureMsg()->text(), QStringLiteral("Пуск невозможен!Маршрут1 не подготовлен!"));
+    plant->routeCycle.RemoteRouteFlag = 0;
+    plant->routeCycle.CurRouteNum = 0;
+    plant->routeCycle.Window.Toolbar1Visible = false;
+    bar->Refresh();
+
     // The route toolbar appears beside the workplace buttons: they stay put.
     QCoreApplication::processEvents();
     const auto workplaces = [this] { return ButtonPlaces().filter(QStringLiteral("Toolbar2_")); };
@@ -584,15 +593,23 @@ TEST_F(DemoRouteOperation, ARouteStartRingsTheBellIndicatorAndMovesNoButton)
         QCoreApplication::processEvents();
         // The indicator is painted from the bells, whoever rang them.
         ASSERT_EQ(red(), plant->bellSignals.IndicatorRed) << k;
-        rang = rang || red();
-        if (!bar->Text7()->text().isEmpty() && !steps.contains(bar->Text7()->text() + bar->Text8()->text()))
-            steps << bar->Text7()->text() + bar->Text8()->text();
-        ASSERT_EQ(ButtonPlaces(), before) << qPrintable(bar->Text7()->text() + QLatin1Char(' ') + bar->Text8()->text());
+        if (red() && !rang && !area->Text7()->text().isEmpty()) {
+            // The window as the operator sees it while the start bell rings.
+            EXPECT_TRUE(window->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/route-start.png")));
+            rang = true;
+        }
+        const QString step = area->Text7()->text() + QLatin1Char(' ') + area->Text8()->text();
+        if (!area->Text7()->text().isEmpty() && !steps.contains(step))
+            steps << step;
+        ASSERT_EQ(ButtonPlaces(), before) << qPrintable(step);
     }
     ASSERT_EQ(r.Status, 4);
     EXPECT_TRUE(rang);
     EXPECT_FALSE(red());
     EXPECT_GT(steps.size(), 3) << "the step texts changed while the buttons were watched";
+    // They stand in the status area's right-edge boxes.
+    EXPECT_EQ(bar->Text7(), area->Text7());
+    EXPECT_FALSE(steps.filter(QStringLiteral("Нория 2")).isEmpty()) << qPrintable(steps.join('\n'));
 }
 
 TEST_F(DemoRouteOperation, AResizeOfTheMainWindowClosesTheRouteWindows)
