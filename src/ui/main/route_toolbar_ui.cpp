@@ -67,8 +67,8 @@ RouteToolbarUi::RouteToolbarUi(PlantContext& plant, MimicPicking& picking, Eleme
         b->setToolTip(QString::fromUtf8(face.toolTip));
         b->setCheckable(face.latches);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        addWidget(b);
         buttons_[key] = b;
+        actions_[key] = addWidget(b);
         connect(b, &QToolButton::clicked, this, [this, key](bool checked) { Click(key, checked); });
     }
     RouteToolbarWindows& w = toolbar_.windows;
@@ -146,7 +146,11 @@ void RouteToolbarUi::Refresh()
         b->setEnabled(model->Enabled);
         // "Add branch" is offered only where the toolbar file's first record asks for it.
         const bool offered = key != QLatin1String("tbr1AddBranch") || plant_.tables.Toolbars.AddBranchEnabled;
-        b->setVisible(model->Visible && offered && PartVisible(plant_.routeCycle.Window, key));
+        // A widget in a tool bar is shown and hidden through its action: the
+        // bar's layout shows it again whenever the bar itself is shown.
+        const bool visible = model->Visible && offered && PartVisible(plant_.routeCycle.Window, key);
+        if (QAction* action = actions_[key]; action && action->isVisible() != visible)
+            action->setVisible(visible);
     }
     // The bar is there exactly while a workplace button holds a route.
     if (isVisibleTo(parentWidget()) != plant_.routeCycle.Window.Toolbar1Visible)

@@ -76,6 +76,7 @@ private:
     MimicPicking& picking_;
     RouteToolbar toolbar_;
     std::map<QString, QToolButton*> buttons_;
+    std::map<QString, QAction*> actions_;
     QPointer<QLineEdit> text7_;
     QPointer<QLineEdit> text8_;
     QTimer refresh_;
