@@ -22,10 +22,10 @@ public:
 
 protected:
     qint64 EpochMs() const override { return ms; }
-    QTimeZone ReadLocalZone() const override
+    void ReadLocalZone() const override { ++zoneReads; }
+    int LocalOffsetAt(qint64 epochMs) const override
     {
-        ++zoneReads;
-        return zone_;
+        return zone_.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(epochMs, Qt::UTC));
     }
 
 private:
@@ -98,10 +98,19 @@ TEST(SystemClock, TheZoneIsReadOnceADayAndSummerTimeFollowsWithoutReading)
     EXPECT_EQ(clock.Now().offsetFromUtc(), 7200);
     EXPECT_EQ(clock.zoneReads, 2);
 
-    // The system clock set back into the day before: read again.
+    // And back at 03:00 in the autumn: 02:59 summer time, then 02:00 again.
+    clock.ms = Utc(2026, 10, 25, 0, 59);
+    EXPECT_EQ(Wall(clock.Now()), QStringLiteral("25.10.2026 02:59:00"));
+    const int reads = clock.zoneReads;
+    clock.ms = Utc(2026, 10, 25, 1);
+    EXPECT_EQ(Wall(clock.Now()), QStringLiteral("25.10.2026 02:00:00"));
+    EXPECT_EQ(clock.Now().offsetFromUtc(), 3600);
+    EXPECT_EQ(clock.zoneReads, reads);
+
+    // The system clock set back into an earlier day: read again.
     clock.ms = Utc(2026, 3, 28, 12);
     EXPECT_EQ(Wall(clock.Now()), QStringLiteral("28.03.2026 13:00:00"));
-    EXPECT_EQ(clock.zoneReads, 3);
+    EXPECT_EQ(clock.zoneReads, reads + 1);
 }
 
 TEST(SystemClock, AChangedZoneVariableIsReadAtOnce)
@@ -146,6 +155,10 @@ TEST(SystemClock, TellsTheLocalTimeOfTheSystem)
     ZoneVariable::Set("XYZ-5");
     agree(clock.Now());
     EXPECT_EQ(clock.Now().offsetFromUtc(), 5 * 3600);
+    // Even one further from UTC than any named zone.
+    ZoneVariable::Set("XYZ-15");
+    agree(clock.Now());
+    EXPECT_EQ(clock.Now().offsetFromUtc(), 15 * 3600);
 }
 
 }  // namespace
