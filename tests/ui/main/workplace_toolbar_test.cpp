@@ -13,6 +13,7 @@
 #include "startup/project_writer.h"
 #include "startup/station.h"
 #include "support/demo_description.h"
+#include "support/demo_main_window.h"
 #include "support/plant_fixture.h"
 #include "support/recording_program_end.h"
 #include "support/scripted_dialogs.h"
@@ -214,33 +215,13 @@ TEST(RouteStatusLabels, OneRowRightOfTheNetStatusLabel)
     EXPECT_EQ(RouteStatusLabelPlaces(bars, 30, net, false).size(), 24u);
 }
 
-using test::DemoDescription;
+// The demonstration station started as the program starts it.
+using Toolbar2OnTheDemoStation = DemoMainWindowTest;
 
-TEST(Toolbar2, TheDemonstrationStationStartsWithAWorkplacePerRoute)
+TEST_F(Toolbar2OnTheDemoStation, StartsWithAWorkplacePerRoute)
 {
-    TestApp();
-    StationProject project;
-    QString error;
-    ASSERT_TRUE(ReadProjectDescription(DemoDescription(), project, &error)) << qPrintable(error);
-    TempStation folder;
-    ASSERT_TRUE(WriteStationFolder(folder.Path(), project, &error)) << qPrintable(error);
-    ScriptedDialogService dialogs;
-    SettableClock clock;
-    RecordingProgramEnd programEnd;
-    Station station(folder.Path(), dialogs, clock, programEnd);
-    std::unique_ptr<frmGeneral1> window;
-    StartupWindows windows;
-    windows.loadMainWindow = [&] {
-        window = std::make_unique<frmGeneral1>(station.runtime.elements, programEnd);
-        window->AttachStation(station);
-    };
-    windows.showMainWindow = [&] {
-        window->ShowStation(station.settings.MainWindowCaption);
-        window->show();
-    };
-    frmInputPassw login(station, std::move(windows));
-    ASSERT_TRUE(login.Form_Load());
-    ASSERT_TRUE(window);
+    OpenDemoMainWindow();
+    ASSERT_FALSE(HasFatalFailure());
     Toolbar2* bar = window->WorkplaceToolbar();
     ASSERT_NE(bar, nullptr);
     for (int n = 1; n <= 4; ++n) {
@@ -250,7 +231,7 @@ TEST(Toolbar2, TheDemonstrationStationStartsWithAWorkplacePerRoute)
     EXPECT_FALSE(bar->Button(13)->isVisible());
     EXPECT_EQ(bar->Button(1)->toolTip(), QStringLiteral("ЗЯ - СИЛОСА 1-6"));
     QTest::mouseClick(bar->Button(4), Qt::LeftButton);
-    EXPECT_EQ(station.runtime.engine.Context().routeCycle.CurRouteNum, 2);
+    EXPECT_EQ(station->runtime.engine.Context().routeCycle.CurRouteNum, 2);
     EXPECT_TRUE(bar->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/Toolbar2.png")));
 }
 
