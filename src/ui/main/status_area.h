@@ -46,8 +46,17 @@ public:
     // Places and switches every control; runs once per window.
     void ArrangeStatusControls(const StatusAreaConfig& config);
 
+    // Follows a new size of the place the area lies over: what was laid out
+    // from the bottom edge keeps its distance to it, likewise the right edge.
+    void FitTo(QSize size);
+
     // Shift button colour (VB colour; -1 leaves the button's own).
     void SetRegistrColor(qint32 color);
+    // The failure line: `caption` in the large font of a failure (an empty
+    // caption keeps the line's own), shown or hidden.
+    void ShowFailureLine(const QString& caption, bool visible);
+    // The bell indicator red or grey.
+    void ShowBellIndicator(bool red);
 
     QLabel* lblNet() const { return lblNet_; }
     // Element 0 is the template; 1.. are the controllers of the list.
