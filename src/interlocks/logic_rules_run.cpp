@@ -8,6 +8,7 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "plant/cycle_state.h"
+#include "plant/gate_view.h"
 #include "plant/plant_context.h"
 #include "util/dialog_service.h"
 #include "util/vb.h"
@@ -209,8 +210,8 @@ const char* SwitchOffByRule(PlantContext& plant, int index)
         const std::optional<int> word = TimeWord(qint64(eq.TimeParam) * 10);
         if (network && !word)
             return "a gate travel time outside 16 bits";
-        st.DValue = 0;  // the gate's opened position
-        if (eq.Param324 > 0 || st.RunState == 0 || st.InRepair != 0)
+        GateState(st).AutoOpened() = 0;  // the gate's opened position
+        if (GateView(eq).AutoOff() > 0 || st.RunState == 0 || st.InRepair != 0)
             return nullptr;
         if (network)
             GateClose(plant, index, *word, GateMoveCode::Move);
@@ -243,9 +244,8 @@ const char* SwitchOnByRule(PlantContext& plant, int index)
     }
     if (eq.Mode != GateMode)
         return nullptr;
-    if (eq.Param324 > 0 || st.RunState == 1 || st.InRepair != 0)
+    if (GateView(eq).AutoOff() > 0 || st.RunState == 1 || st.InRepair != 0)
         return nullptr;
-    // Param330: the steps a positioning gate opens in automatic mode.
     if ((eq.Flags & PositioningGateFlag) == 0) {
         if (!network) {
             StartEquipOutputs(plant, index);
@@ -260,14 +260,14 @@ const char* SwitchOnByRule(PlantContext& plant, int index)
     if (!network) {
         StartEquipOutputs(plant, index);
     } else {
-        if (st.DValue > 0)
+        if (GateState(st).AutoOpened() > 0)
             return nullptr;
-        const std::optional<int> word = TimeWord(qint64(eq.Param330) * plant.settings.GateStep100ms);
+        const std::optional<int> word = TimeWord(qint64(GateView(eq).AutoOpenSteps()) * plant.settings.GateStep100ms);
         if (!word)
             return "a gate opening outside 16 bits";
         GateOpen(plant, index, *word, GateMoveCode::Move);
     }
-    st.DValue = eq.Param330;
+    GateState(st).AutoOpened() = GateView(eq).AutoOpenSteps();
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "model/main_window_display.h"
 #include "model/settings.h"
 #include "model/tables.h"
+#include "plant/gate_view.h"
 #include "plant/plant_context.h"
 #include "routes/sequencing/failure_messages.h"
 #include "ui/main/element_menus.h"
@@ -363,7 +364,7 @@ void MimicPicking::FamilyMouseDown(qint16 mode, int index, int button, int shift
         break;
     case Mode::Gate:
         menus_.PrepareGateMenu(s.Site.GatesWorkedFromFlapSwitch(), s.WorkMode,
-            plant_.tables.EquipState[static_cast<size_t>(index)].DValue, e.Flags);
+            GateState(plant_.tables.EquipState[static_cast<size_t>(index)]).StartExempt(), e.Flags);
         Popup(QStringLiteral("mnuGate"), globalPos);
         break;
     case Mode::Vent:
