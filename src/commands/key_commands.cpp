@@ -50,15 +50,12 @@ MenuRequest PropertyWindowForKey(const PlantContext& plant, int element)
     }
     if (eq.PictureType == ModbusPipeKind)
         return show(MenuWindow::prop_TubeModb);
-    switch (eq.Mode) {
-    case ElementMode::Flap1:
-    case ElementMode::Flap:
-    case ElementMode::Gate:
-    case ElementMode::Fan:
-    case ElementMode::Tube:
+    if (ModeTraits(eq.Mode).gateWindow) {
         if (eq.PictureType == MarkerGateKind)
             return show(MenuWindow::frmProperty_GateMarker);
         return show(eq.DataSource == 2 || eq.DataSource == 3 ? MenuWindow::prop_VentGateModb : MenuWindow::prop_VentGate);
+    }
+    switch (eq.Mode) {
     case ElementMode::Flap3:
         return show(MenuWindow::prop_Flap3);
     case ElementMode::Text:

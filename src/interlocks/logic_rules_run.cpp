@@ -8,6 +8,7 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "plant/cycle_state.h"
+#include "plant/element_modes.h"
 #include "plant/gate_view.h"
 #include "plant/plant_context.h"
 #include "util/dialog_service.h"
@@ -23,11 +24,7 @@ Q_LOGGING_CATEGORY(lcRules, "granary.rules")
 namespace {
 
 // Element families the actions tell apart.
-constexpr qint16 MachineMode = 1;
-constexpr qint16 FanMode = 5;
 constexpr qint16 GateMode = 4;
-constexpr qint16 FlapMode = 2;
-constexpr qint16 Flap3Mode = 3;
 constexpr qint16 PositioningGateFlag = 4;  // gate opened by a number of steps
 constexpr qint16 ShownLogic = 11;          // the mimic's "логика" picture
 
@@ -202,10 +199,10 @@ const char* SwitchOffByRule(PlantContext& plant, int index)
     const EquipRecord& eq = plant.tables.Equip[size_t(index)];
     EquipStateRecord& st = plant.tables.EquipState[size_t(index)];
     const bool network = plant.settings.WorkMode;
-    switch (eq.Mode) {
-    case FlapMode:
-    case Flap3Mode:
+    // A flap is positioned by its routes, never switched by a rule.
+    if (ModeTraits(eq.Mode).twoPositionFlap)
         return nullptr;
+    switch (eq.Mode) {
     case GateMode: {
         const std::optional<int> word = TimeWord(qint64(eq.TimeParam) * 10);
         if (network && !word)
@@ -220,7 +217,7 @@ const char* SwitchOffByRule(PlantContext& plant, int index)
         return nullptr;
     }
     default: {
-        const qint32 timeout = (eq.Mode == MachineMode || eq.Mode == FanMode) ? 2500 : 4500;
+        const qint32 timeout = ModeTraits(eq.Mode).switchedMachine ? 2500 : 4500;
         if (network)
             SwitchEquip(plant, index, 0, timeout);
         else
@@ -235,7 +232,7 @@ const char* SwitchOnByRule(PlantContext& plant, int index)
     const EquipRecord& eq = plant.tables.Equip[size_t(index)];
     EquipStateRecord& st = plant.tables.EquipState[size_t(index)];
     const bool network = plant.settings.WorkMode;
-    if (eq.Mode == MachineMode || eq.Mode == FanMode) {
+    if (ModeTraits(eq.Mode).switchedMachine) {
         if (network)
             ExecOnEquip(plant, index);
         else

@@ -28,3 +28,49 @@ inline constexpr qint16 GrainRegulator = 130;
 inline constexpr qint16 Humidifier = 131;
 
 }  // namespace granary::ElementMode
+
+namespace granary {
+
+// What the plant does with an element family beyond picking its processor
+// (the scan's dispatch): one row per family, so that a new family is
+// described in one place.
+struct ElementModeTraits
+{
+    // Switched on and off with run feedback (machines and fans).
+    bool switchedMachine = false;
+    // A two-position flap (either widget).
+    bool twoPositionFlap = false;
+    // A flap of any kind: it positions the flow and feeds no links of its own.
+    bool flap = false;
+    // Its properties are those of the gate and fan window (or the marker gate's).
+    bool gateWindow = false;
+};
+
+namespace element_modes_detail {
+struct ModeRow
+{
+    qint16 mode;
+    ElementModeTraits traits;
+};
+// Families not listed have none of the traits. Columns: switched machine,
+// two-position flap, flap, gate window.
+inline constexpr ModeRow ModeRows[] = {
+    { ElementMode::Machine, { true, false, false, false } },
+    { ElementMode::Flap1, { false, true, true, true } },
+    { ElementMode::Flap, { false, true, true, true } },
+    { ElementMode::Gate, { false, false, false, true } },
+    { ElementMode::Fan, { true, false, false, true } },
+    { ElementMode::Tube, { false, false, false, true } },
+    { ElementMode::Flap3, { false, false, true, false } },
+};
+}  // namespace element_modes_detail
+
+constexpr ElementModeTraits ModeTraits(qint16 mode)
+{
+    for (const auto& row : element_modes_detail::ModeRows)
+        if (row.mode == mode)
+            return row.traits;
+    return {};
+}
+
+}  // namespace granary

@@ -237,7 +237,7 @@ int FindNextStopEquip(PlantContext& plant, int route, int mode)
         EquipStateRecord& st = t.EquipState[size_t(index)];
         if (eq.Mode == ElementMode::Gate && eq.LocalControl != 0)
             continue;
-        if ((eq.Mode == ElementMode::Flap1 || eq.Mode == ElementMode::Flap) && r->Status > 2 && st.Blocked != 0)
+        if (ModeTraits(eq.Mode).twoPositionFlap && r->Status > 2 && st.Blocked != 0)
             continue;
         if (eq.Mode == ElementMode::GrainRegulator && (eq.Flags & NeverOfferedFlag) != 0)
             continue;

@@ -285,23 +285,11 @@ void MimicPicking::Picture1_DblClick(int index)
 {
     if (!IsElement(index))
         return;
-    switch (Equip(index).PictureType) {
-    case PictureKind::PneumaticNetElement:
-    case PictureKind::Separator:
-    case PictureKind::BucketElevatorG:
-    case PictureKind::FilterShaker:
-    case PictureKind::SluiceGate:
-    case PictureKind::AspirationFan:
-        if (hooks.showEquipPanel)
-            hooks.showEquipPanel(index);
-        break;
-    case PictureKind::Bunker:
-        if (hooks.showBunkerPanel)
-            hooks.showBunkerPanel(index);
-        break;
-    default:
-        break;
-    }
+    const EquipKindTraits& kind = KindTraits(Equip(index).PictureType);
+    if (kind.equipPanel && hooks.showEquipPanel)
+        hooks.showEquipPanel(index);
+    else if (kind.bunkerPanel && hooks.showBunkerPanel)
+        hooks.showBunkerPanel(index);
 }
 
 void MimicPicking::Picture1_KeyUp(int index, int keyCode, int)
