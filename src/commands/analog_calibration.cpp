@@ -323,7 +323,8 @@ qint16 ImitationCode(const PlantContext& plant, int index)
 
 qint16 ImitationDelta(const PlantContext& plant, int index)
 {
-    return IsEquipIndex(plant.tables, index) ? AnalogState(plant.tables.EquipState[size_t(index)]).DemoSpreadPercent() : 0;
+    return IsEquipIndex(plant.tables, index) ? AnalogState(plant.tables.EquipState[size_t(index)]).DemoSpreadPercent()
+                                             : 0;
 }
 
 std::optional<qint16> LiveRawCode(const PlantContext& plant, int index)

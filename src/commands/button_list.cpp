@@ -54,12 +54,14 @@ QStringList ButtonListEditor::Lines() const
 
 QString ButtonListEditor::PauseOnText() const
 {
-    return IsEquipIndex(plant_.tables, buttonIndex_) ? QString::number(GroupSwitchView(Button()).StartPauseSeconds()) : QString();
+    return IsEquipIndex(plant_.tables, buttonIndex_) ? QString::number(GroupSwitchView(Button()).StartPauseSeconds())
+                                                     : QString();
 }
 
 QString ButtonListEditor::PauseOffText() const
 {
-    return IsEquipIndex(plant_.tables, buttonIndex_) ? QString::number(GroupSwitchView(Button()).StopPauseSeconds()) : QString();
+    return IsEquipIndex(plant_.tables, buttonIndex_) ? QString::number(GroupSwitchView(Button()).StopPauseSeconds())
+                                                     : QString();
 }
 
 QString ButtonListEditor::NameText() const

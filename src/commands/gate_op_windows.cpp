@@ -409,7 +409,8 @@ void GateOpWindowLogic::TimerGate_Timer()
             const qint32 elapsed = stopped_
                 ? commandSteps_
                 : static_cast<qint32>(RoundHalfEven((commandLengthMs_ - openCountdown_) / 100.0));
-            GateState(*st).OpenTime100ms() = static_cast<qint16>(std::clamp<qint32>(GateState(*st).OpenTime100ms() + elapsed, 0, MaxOpenTime));
+            GateState(*st).OpenTime100ms()
+                = static_cast<qint16>(std::clamp<qint32>(GateState(*st).OpenTime100ms() + elapsed, 0, MaxOpenTime));
             EndOpening();
             SetStatusTime(QStringLiteral("ПОЛНОСТЬЮ ОТКРЫТО(t="));
             view_.StatusColor = GateOpColors::Open;
@@ -417,7 +418,8 @@ void GateOpWindowLogic::TimerGate_Timer()
         }
         openCountdown_ -= TimerGateIntervalMs;
         if (openCountdown_ <= 0) {
-            GateState(*st).OpenTime100ms() = static_cast<qint16>(std::clamp<qint32>(GateState(*st).OpenTime100ms() + commandSteps_, 0, MaxOpenTime));
+            GateState(*st).OpenTime100ms() = static_cast<qint16>(
+                std::clamp<qint32>(GateState(*st).OpenTime100ms() + commandSteps_, 0, MaxOpenTime));
             EndOpening();
             SetStatusTime(
                 kind_ == GateOpKind::Belm ? QStringLiteral("ПРИОТКРЫТО(t=") : QStringLiteral("ПРИОТКРЫТО (t="));

@@ -213,7 +213,8 @@ void ScaleSetLogic::ApplyTarget()
     // effect without a restart.
     if (!InTensOfKg())
         return;
-    plant_.tables.EquipState[static_cast<size_t>(index_)].Total = qint32(TextFieldView(Element()).CompletionMass()) * 10;
+    plant_.tables.EquipState[static_cast<size_t>(index_)].Total
+        = qint32(TextFieldView(Element()).CompletionMass()) * 10;
 }
 
 int LoadBlastWindow(PlantContext& plant, int spinner)

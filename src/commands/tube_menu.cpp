@@ -72,7 +72,8 @@ std::optional<int> Node(const char* command, int element, const EquipRecord& eq)
 {
     const std::optional<int> node = TripperNode(SiloView(eq).TripperControllerWord());
     if (!node) {
-        LogRefused(command, element, QStringLiteral("controller number %1 is negative").arg(SiloView(eq).TripperControllerWord()));
+        LogRefused(command, element,
+            QStringLiteral("controller number %1 is negative").arg(SiloView(eq).TripperControllerWord()));
         return std::nullopt;
     }
     if (*node < 1 || *node > MaxNode)

@@ -15,7 +15,8 @@ TEST(SiloSelectionState, MeaningsLandOnTheirBytes)
     // Flag2 2, Value 122, PosTarget 256.
     const test::StateFieldCase state[] = {
         { "TopSilo", [](EquipStateRecord& st) { SiloSelectionState(st).TopSilo() = 0x1234; }, 256, I16Bytes() },
-        { "TopSiloDirect", [](EquipStateRecord& st) { SiloSelectionState(st).TopSiloDirect() = 0x1234; }, 2, I16Bytes() },
+        { "TopSiloDirect", [](EquipStateRecord& st) { SiloSelectionState(st).TopSiloDirect() = 0x1234; }, 2,
+            I16Bytes() },
         { "TripperSilo", [](EquipStateRecord& st) { SiloSelectionState(st).TripperSilo() = 0x1234; }, 122, I16Bytes() },
     };
     test::ExpectStateFields(state);

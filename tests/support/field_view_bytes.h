@@ -43,9 +43,25 @@ template <int N> void ExpectStateFields(const StateFieldCase (&cases)[N])
 }
 
 // The stored form of the values the tables write.
-inline QByteArray I16Bytes() { return QByteArray::fromHex("3412"); }  // 0x1234
-inline QByteArray F64Bytes() { return QByteArray::fromHex("00000000004a9340"); }  // 1234.5
-inline QByteArray F32Bytes() { return QByteArray::fromHex("00509a44"); }  // 1234.5f
-inline QByteArray U8Bytes() { return QByteArray::fromHex("5a"); }  // 0x5A
+// 0x1234
+inline QByteArray I16Bytes()
+{
+    return QByteArray::fromHex("3412");
+}
+// 1234.5
+inline QByteArray F64Bytes()
+{
+    return QByteArray::fromHex("00000000004a9340");
+}
+// 1234.5f
+inline QByteArray F32Bytes()
+{
+    return QByteArray::fromHex("00509a44");
+}
+// 0x5A
+inline QByteArray U8Bytes()
+{
+    return QByteArray::fromHex("5a");
+}
 
 }  // namespace granary::test

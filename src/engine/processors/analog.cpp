@@ -111,7 +111,8 @@ void Imitate(PlantContext& plant, int index, const Address& a)
     if (st.ManualSet != 0) {
         if (AnalogState(st).DemoCode() == 0)
             AnalogState(st).DemoCode() = 250;
-        SetRawCode(plant, a, ((0.5 - Random01()) * AnalogState(st).DemoSpreadPercent() / 100 + 1) * AnalogState(st).DemoCode());
+        SetRawCode(plant, a,
+            ((0.5 - Random01()) * AnalogState(st).DemoSpreadPercent() / 100 + 1) * AnalogState(st).DemoCode());
     }
 
     const int link = eq.Chan[2].Channel;
@@ -258,7 +259,9 @@ void ProcessAnalogChannel(PlantContext& plant, int index)
         SendAnalogToRemote(plant, index, value);
 
     ElementDisplayRecord* label = plant.mimic.Element(index);
-    const qint32 color = value < AnalogView(eq).PreAlarmLimit() ? ColorBelowPreAlarm : value < AnalogView(eq).AlarmLimit() ? ColorNormal : ColorAlarm;
+    const qint32 color = value < AnalogView(eq).PreAlarmLimit() ? ColorBelowPreAlarm
+        : value < AnalogView(eq).AlarmLimit()                   ? ColorNormal
+                                                                : ColorAlarm;
     if (label)
         label->BackColor = color;
 

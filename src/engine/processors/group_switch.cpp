@@ -63,7 +63,8 @@ void RunSequence(PlantContext& plant, int index, qint16 stepSeconds, qint16& req
     CountDown(st.Countdown, plant.cycle.CycleTimeMs);
     if (st.Countdown > 0)
         return;
-    if (group.Step() >= 0 && group.Step() < group.MemberCount() && group.Step() < static_cast<int>(group.Members().size())) {
+    if (group.Step() >= 0 && group.Step() < group.MemberCount()
+        && group.Step() < static_cast<int>(group.Members().size())) {
         const int member = group.Members()[static_cast<size_t>(group.Step())];
         group.Step() = static_cast<qint16>(group.Step() + 1);
         st.Countdown = qint32(stepSeconds) * 1000;

@@ -266,7 +266,8 @@ void ScalePortField(PlantContext& plant, int index)
     // The first field evaluated after a reading takes it.
     port->ScaleWeightNew = false;
     SetCaption(plant.mimic.Element(index), port->ScaleWeightText);
-    TextFieldState(plant.tables.EquipState[size_t(index)]).ShownValue() = ParseNumber(port->ScaleWeightText).value_or(0);
+    TextFieldState(plant.tables.EquipState[size_t(index)]).ShownValue()
+        = ParseNumber(port->ScaleWeightText).value_or(0);
 }
 
 QString TwoDigits(int value)
