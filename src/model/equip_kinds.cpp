@@ -85,7 +85,8 @@ struct KindRow
 };
 
 // Kinds not listed here have no traits. Columns: status input, equipment
-// panel, bunker panel, XML by name, XML when the sensor table lists it.
+// panel, bunker panel, XML by name, XML when the sensor table lists it, the
+// pulse element's menu and its address menu.
 constexpr KindRow KindRows[] = {
     { PictureKind::PneumaticGate, { true, false, false, false, false } },
     { PictureKind::FilterShaker, { false, true, false, false, false } },
@@ -102,6 +103,10 @@ constexpr KindRow KindRows[] = {
     { PictureKind::Gate, { false, false, false, true, false } },
     { PictureKind::Sensor, { true, false, false, false, false } },
     { PictureKind::PneumaticNetElement, { false, true, false, true, false } },
+    { PictureKind::Sampler, { false, false, false, false, false, "mnuPulse", "mnuPulseAddr" } },
+    { PictureKind::FrequencyInverter, { false, false, false, false, false, "mnuInvert", "mnuInvertProp" } },
+    { PictureKind::StandaloneRegulator, { false, false, false, false, false, "mnuRegulator", "mnuPIDAddr" } },
+    { PictureKind::NetworkRegulator, { false, false, false, false, false, "mnuRegulator1", "mnuPIDAddr1" } },
 };
 
 // Indexed by the kind's byte, so the scan's lookups cost one load.

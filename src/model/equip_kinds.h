@@ -102,6 +102,10 @@ struct EquipKindTraits
     // a listed kind is listed when the sensor table names it.
     bool xmlByName = false;
     bool xmlWhenSensorListed = false;
+    // Pulse elements: the pop-up menu of the element and the menu of its
+    // channel addresses (the property key opens it); null = none.
+    const char* pulseMenu = nullptr;
+    const char* pulseAddressMenu = nullptr;
 };
 
 // The row of `pictureType`; a kind without a row has none of the traits.

@@ -381,23 +381,10 @@ void MimicPicking::FamilyMouseDown(qint16 mode, int index, int button, int shift
             Popup(QStringLiteral("mnuText"), globalPos);
         break;
     case Mode::Pulse:
-        switch (e.PictureType) {
-        case PictureKind::StandaloneRegulator:
-            Popup(QStringLiteral("mnuRegulator"), globalPos);
-            break;
-        case PictureKind::NetworkRegulator:
-            Popup(QStringLiteral("mnuRegulator1"), globalPos);
-            break;
-        case PictureKind::Sampler:
-            Popup(QStringLiteral("mnuPulse"), globalPos);
-            break;
-        case PictureKind::FrequencyInverter:
+        if (e.PictureType == PictureKind::FrequencyInverter)
             menus_.PrepareInvertMenu(e.LinkedEquip);
-            Popup(QStringLiteral("mnuInvert"), globalPos);
-            break;
-        default:
-            break;
-        }
+        if (const char* menu = KindTraits(e.PictureType).pulseMenu)
+            Popup(QString::fromLatin1(menu), globalPos);
         break;
     case Mode::PutValue:
     case Mode::PutValueFixed:
