@@ -8,6 +8,7 @@
 #include "util/vb_color.h"
 #include "fieldbus/modbus_coil_channel.h"
 #include "fieldbus/modbus_gate_pipe_requests.h"
+#include "fieldbus/modbus_tcp_requests.h"
 #include "fieldbus/request_queue.h"
 #include "model/controller_record.h"
 #include "model/equip_kinds.h"
@@ -92,21 +93,9 @@ QString getStr(qint32 value)
 
 void SendTimeModBusTCP(PlantContext& plant, int controller, int slot, int channel, qint32 value)
 {
-    if (controller == 0 || slot == 0 || channel == 0)
+    if (getStr(value).isEmpty())
         return;
-    const QString s = getStr(value);
-    const ControllerRecord* record = plant.tables.Controllers.Controller(controller);
-    if (s.isEmpty() || record == nullptr || record->Protocol != ProtocolModbusTcp)
-        return;
-    if (slot < 1 || slot > SlotTableSize || channel < 1)
-        return;
-    const int reg = record->Slots[static_cast<size_t>(slot - 1)].Base + channel - 1;
-    if (reg < 0 || reg > 0xFFFF)
-        return;
-    // Transaction controller index x 256, protocol 0, length 6, unit 1, function 6.
-    const QString request
-        = QStringLiteral("%1,0,0,0,0,6,1,6,%2,%3").arg(controller - 1).arg(reg >> 8).arg(reg & 0xFF) + s;
-    QueueModbusTcpRequest(plant.commands.ModbusTcp, request);
+    QueueModbusTcpRegisterWrite(plant.tables.Controllers, plant.commands.ModbusTcp, controller, slot, channel, value);
 }
 
 GateOpView::GateOpView()

@@ -3,6 +3,7 @@
 #include "commands/equip_access.h"
 #include "commands/gate_commands.h"
 #include "commands/gate_op_windows.h"
+#include "fieldbus/modbus_request.h"
 #include "fieldbus/modbus_tcp_requests.h"
 #include "model/controller_record.h"
 #include "model/equip_index.h"
@@ -29,11 +30,6 @@ const ControllerRecord* ModbusTcpController(const PlantContext& plant, int contr
     if (record == nullptr || record->Protocol != ProtocolModbusTcp)
         return nullptr;
     return record;
-}
-
-QString RequestHead(int controller, int function, qint32 reg)
-{
-    return QStringLiteral("%1,0,0,0,0,6,1,%2,%3,%4").arg(controller - 1).arg(function).arg(reg >> 8).arg(reg & 0xFF);
 }
 
 }  // namespace
@@ -68,18 +64,18 @@ qint32 GatePercentLogic::Register() const
 
 void GatePercentLogic::SendTimeModBusTCP(int controller, qint32 reg, qint32 value)
 {
-    const QString s = getStr(value);
-    if (ModbusTcpController(plant_, controller) == nullptr || s.isEmpty() || reg < 0 || reg > 0xFFFF)
+    if (ModbusTcpController(plant_, controller) == nullptr || getStr(value).isEmpty())
         return;
-    QueueModbusTcpRequest(plant_.commands.ModbusTcp, RequestHead(controller, 6, reg) + s);
+    QueueModbusTcp(plant_.commands.ModbusTcp, controller - 1, ModbusWriteRegister(ModbusTcpUnit, reg, value));
 }
 
 void GatePercentLogic::ReadModBusTCP(int controller, qint32 reg, qint32)
 {
-    if (ModbusTcpController(plant_, controller) == nullptr || reg < 0 || reg > 0xFFFF)
+    if (ModbusTcpController(plant_, controller) == nullptr)
         return;
     // Two registers: the travel time is a 32-bit value.
-    QueueModbusTcpRequest(plant_.commands.ModbusTcp, RequestHead(controller, 3, reg) + QStringLiteral(",0,2"));
+    QueueModbusTcp(
+        plant_.commands.ModbusTcp, controller - 1, ModbusRead(ModbusTcpUnit, modbus::ReadHoldingRegisters, reg, 2));
 }
 
 qint32 GatePercentLogic::TimeFromPercent() const

@@ -1,13 +1,14 @@
 #include "commands/output_write.h"
 
 #include "commands/equip_access.h"
+#include "fieldbus/modbus_request.h"
+#include "fieldbus/modbus_tcp_requests.h"
 #include "fieldbus/request_queue.h"
 #include "link/controller_link.h"
 #include "model/controller_record.h"
 #include "model/equip_index.h"
 #include "commands/command_layer.h"
 
-#include <QStringList>
 
 namespace granary {
 
@@ -34,13 +35,8 @@ void QueueOpcBitWrite(PlantContext& plant, int node, int module, int channel, bo
 
 QString ModbusTcpCoilRequest(int controllerIndex, int coil, bool on)
 {
-    if (controllerIndex < 0 || controllerIndex > 255 || coil < 0 || coil > 0xFFFF)
-        return QString();
-    QStringList fields { QString::number(controllerIndex) };
-    // Transaction 0, protocol 0, length 6, unit 1, function 5 (write single coil).
-    for (int value : { 0, 0, 0, 0, 6, 1, 5, coil >> 8, coil & 0xFF, on ? 255 : 0, 0 })
-        fields.append(QString::number(value));
-    return fields.join(QLatin1Char(','));
+    const auto request = ModbusWriteCoil(ModbusTcpUnit, coil, on);
+    return request ? FrameModbusTcpText(controllerIndex, *request) : QString();
 }
 
 void WriteOutput(PlantContext& plant, int node, int module, int channel, int value, int index)
@@ -72,9 +68,7 @@ void WriteOutput(PlantContext& plant, int node, int module, int channel, int val
                 plant.SendFrame({ node, 3, 0, 4, 13, module, channel, value });
         } else if (controller->Protocol == ProtocolModbusTcp && module <= SlotTableSize) {
             const int coil = controller->Slots[static_cast<size_t>(module - 1)].Base + channel - 1;
-            const QString request = ModbusTcpCoilRequest(node - 1, coil, value != 0);
-            if (!request.isEmpty())
-                QueueModbusTcpRequest(plant.commands.ModbusTcp, request);
+            QueueModbusTcp(plant.commands.ModbusTcp, node - 1, ModbusWriteCoil(ModbusTcpUnit, coil, value != 0));
         }
     }
     if (plant.tables.Controllers.OPC_Enable)

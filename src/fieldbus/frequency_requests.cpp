@@ -1,5 +1,6 @@
 #include "fieldbus/frequency_requests.h"
 
+#include "fieldbus/modbus_request.h"
 #include "fieldbus/modbus_tcp_requests.h"
 #include "model/controller_record.h"
 #include "util/file_lookup.h"
@@ -26,17 +27,12 @@ std::optional<int> AddressByte(const CIniFile& ini, const QString& file, const Q
 void QueueFrequencyRead(
     const ControllerTable& controllers, ModbusTcpRequests& queue, int controller, int card, int channel, int count)
 {
-    if (controller == 0 || card == 0 || channel == 0 || count < 1 || count > 255)
+    if (count < 1 || count > 255)
         return;
-    const ControllerRecord* record = controllers.Controller(controller);
-    if (record == nullptr || record->Protocol != ProtocolModbusTcp || card < 1 || card > SlotTableSize || channel < 1)
+    const int reg = ModbusTcpRegister(controllers, controller, card, channel);
+    if (reg < 0)
         return;
-    const int reg = record->Slots[static_cast<size_t>(card - 1)].Base + channel - 1;
-    if (reg < 0 || reg > 0xFFFF)
-        return;
-    // Transaction controller index x 256, protocol 0, length 6, unit 1, function 3.
-    QueueModbusTcpRequest(queue,
-        QStringLiteral("%1,0,0,0,0,6,1,3,%2,%3,0,%4").arg(controller - 1).arg(reg >> 8).arg(reg & 0xFF).arg(count));
+    QueueModbusTcp(queue, controller - 1, ModbusRead(ModbusTcpUnit, modbus::ReadHoldingRegisters, reg, count));
 }
 
 void RequestFrequency(const QString& programFolder, const ControllerTable& controllers, ModbusTcpRequests& queue,

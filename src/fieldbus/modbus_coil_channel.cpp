@@ -1,7 +1,7 @@
 #include "fieldbus/modbus_coil_channel.h"
 
+#include "fieldbus/modbus_request.h"
 #include "fieldbus/modbus_rtu_requests.h"
-#include "fieldbus/request_queue.h"
 #include "link/checksums.h"
 #include "model/equip_record.h"
 
@@ -15,9 +15,7 @@ void MotorCOIL_ON_OFF_Chann(ModbusRtuRequests& queue, const EquipRecord& equip, 
         return;
     const ChanRecord& chan = equip.Chan[static_cast<size_t>(row)];
     const int coil = int(chan.Card) * 16 + BitIndex(chan.Channel);
-    if (chan.Controller < 1 || chan.Controller > 247 || coil < 0 || coil > 0xFFFF)
-        return;
-    QueueModbusRtuWrite(queue, chan.Controller, 5, coil, command != 0 ? 0xFF00 : 0);
+    QueueModbusRtu(queue, ModbusWriteCoil(chan.Controller, coil, command != 0));
 }
 
 }  // namespace granary

@@ -16,24 +16,13 @@ namespace granary {
 
 namespace {
 
-constexpr quint8 WriteCoil = 5;
-
-// Write-single-coil request for the coil register x 16 + the bit the mask selects.
-void CoilOnOff(PlantContext& plant, int device, int reg, int mask, int command)
-{
-    const int coil = reg * 16 + BitIndex(qint16(mask));
-    if (device < 1 || device > 247 || coil < 0 || coil > 0xFFFF)
-        return;
-    QueueModbusRtuWrite(plant.commands.ModbusRtu, device, WriteCoil, coil, command > 0 ? 0xFF00 : 0);
-}
-
 void SwitchStartSignal(PlantContext& plant, int value)
 {
     const StartSignalState& signal = plant.startSignal;
     const BellTables& bells = plant.tables.Bells;
     if (signal.StartSignalModbus) {
         if (plant.settings.WorkMode)
-            CoilOnOff(plant, signal.Device, signal.Register, signal.Mask, value);
+            COIL_ON_OFF(plant.commands.ModbusRtu, signal.Device, signal.Register, signal.Mask, value);
         else
             SetStartSignalOutputs(plant, value);
         return;

@@ -117,7 +117,7 @@ TEST(RouteToolbar, StartChecksTheRouteNumberItsPreparationAndItsOwner)
     EXPECT_EQ(p.toolbar->command.RouteCommand, 1);
     EXPECT_FALSE(p.toolbar->command.RouteCommandDone);
     EXPECT_EQ(p.Value("tbr1Start"), 1);
-    EXPECT_EQ(p.ctx->routeCycle.OperatorName, QStringLiteral("НЕЗАРЕГИСТРИРОВАННЫЙ ОПЕРАТОР"));
+    EXPECT_EQ(p.ctx->tables.Operator.Name, QStringLiteral("НЕЗАРЕГИСТРИРОВАННЫЙ ОПЕРАТОР"));
 }
 
 TEST(RouteToolbar, SuspendHoldsAMillStartWithItsCountdown)
