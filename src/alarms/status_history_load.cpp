@@ -1,6 +1,7 @@
 #include "alarms/status_history_load.h"
 
 #include "model/equip_kinds.h"
+#include "model/silo_view.h"
 #include "model/tables.h"
 #include "util/file_lookup.h"
 
@@ -26,7 +27,7 @@ void LoadStatusHistory(const QString& dataPath, Tables& tables)
         saved = UnpackEquipStateRecord(record);
         const EquipRecord& eq = tables.Equip[size_t(i)];
         if (eq.InUse != 0 && (eq.Flags & 0x1000) != 0 && eq.PictureType == PictureKind::Bunker)
-            tables.EquipState[size_t(i)].DValue = saved.DValue;
+            SiloState(tables.EquipState[size_t(i)]).BunkerQuantity() = SiloState(saved).BunkerQuantity();
     }
 }
 

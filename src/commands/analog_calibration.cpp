@@ -7,6 +7,7 @@
 #include "model/plan_file.h"
 #include "model/settings.h"
 #include "model/tables.h"
+#include "plant/analog_view.h"
 #include "plant/plant_context.h"
 #include "alarms/failure_messages.h"
 #include "util/file_lookup.h"
@@ -118,7 +119,7 @@ CalibrationPoints ReadCalibrationPoints(const EquipRecord& eq)
 
 qint16 AveragedCode(const EquipStateRecord& st)
 {
-    return st.Aux[AvgCodeWord];
+    return AnalogState(st).AveragedCode();
 }
 
 std::optional<double> CalibrationEntry(const QString& text)
@@ -244,10 +245,10 @@ ViewStore StoreViewedCalibration(PlantContext& plant, int index, const std::arra
     }
     eq->PrevLinks[Code0Slot] = whole[0];
     eq->PrevLinks[Code1Slot] = whole[1];
-    eq->Param326 = whole[1];  // restore copy of the code at point 1
+    AnalogView(*eq).SavedCode1() = whole[1];
     eq->PrevLinks[Value1Slot] = whole[2];
     SetRowReal(eq->Chan[Real1Row], float(e[2]));
-    eq->Param324 = whole[2];  // restore copy of the value at point 1
+    AnalogView(*eq).SavedValue1() = whole[2];
     eq->PrevLinks[Value0Slot] = whole[3];
     SetRowReal(eq->Chan[Real0Row], float(e[3]));
     SetMark(*eq);
@@ -281,7 +282,7 @@ bool RestoreCalibration(PlantContext& plant, int index)
     EquipRecord* eq = Channel(plant, index);
     if (!eq)
         return false;
-    WritePoint1(*eq, eq->Param326, eq->Param324);
+    WritePoint1(*eq, AnalogView(*eq).SavedCode1(), AnalogView(*eq).SavedValue1());
     SaveRecord(plant, index);
     return true;
 }
@@ -293,7 +294,7 @@ bool SetImitationCode(PlantContext& plant, int index, const QString& text)
     if (!code || !IsEquipIndex(plant.tables, index))
         return false;
     EquipStateRecord& st = plant.tables.EquipState[size_t(index)];
-    st.Value2 = *code;
+    AnalogState(st).DemoCode() = *code;
     st.ManualSet = VbTrue;
     return true;
 }
@@ -304,7 +305,7 @@ bool SetImitationDelta(PlantContext& plant, int index, const QString& text)
     const std::optional<qint16> delta = entry ? CInt(*entry) : std::nullopt;
     if (!delta || !IsEquipIndex(plant.tables, index))
         return false;
-    plant.tables.EquipState[size_t(index)].Value = *delta;
+    AnalogState(plant.tables.EquipState[size_t(index)]).DemoSpreadPercent() = *delta;
     return true;
 }
 
@@ -316,12 +317,13 @@ void StopImitation(PlantContext& plant, int index)
 
 qint16 ImitationCode(const PlantContext& plant, int index)
 {
-    return IsEquipIndex(plant.tables, index) ? plant.tables.EquipState[size_t(index)].Value2 : 0;
+    return IsEquipIndex(plant.tables, index) ? AnalogState(plant.tables.EquipState[size_t(index)]).DemoCode() : 0;
 }
 
 qint16 ImitationDelta(const PlantContext& plant, int index)
 {
-    return IsEquipIndex(plant.tables, index) ? plant.tables.EquipState[size_t(index)].Value : 0;
+    return IsEquipIndex(plant.tables, index) ? AnalogState(plant.tables.EquipState[size_t(index)]).DemoSpreadPercent()
+                                             : 0;
 }
 
 std::optional<qint16> LiveRawCode(const PlantContext& plant, int index)

@@ -167,20 +167,7 @@ qint16 CMachine::DetStat(const Tables& tables, int indxMachine) const
     const ChanRecord& chan = eq.Chan[0];
     if (eq.Mode != ElementMode::Machine || chan.Controller == 0 || chan.Card == 0 || chan.Channel == 0)
         return 0;
-    switch (eq.PictureType) {
-    case PictureKind::PneumaticGate:
-    case PictureKind::Scale:
-    case PictureKind::PipePosition:
-    case PictureKind::BucketElevatorG:
-    case PictureKind::BucketElevatorN:
-    case PictureKind::ReversibleConveyor:
-    case PictureKind::Bunker:
-    case PictureKind::SluiceGate:
-    case PictureKind::Sensor:
-        return eq.PictureType;
-    default:
-        return 0;
-    }
+    return KindTraits(eq.PictureType).statusInput ? eq.PictureType : 0;
 }
 
 }  // namespace granary

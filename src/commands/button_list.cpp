@@ -54,12 +54,14 @@ QStringList ButtonListEditor::Lines() const
 
 QString ButtonListEditor::PauseOnText() const
 {
-    return IsEquipIndex(plant_.tables, buttonIndex_) ? QString::number(StartPause(Button())) : QString();
+    return IsEquipIndex(plant_.tables, buttonIndex_) ? QString::number(GroupSwitchView(Button()).StartPauseSeconds())
+                                                     : QString();
 }
 
 QString ButtonListEditor::PauseOffText() const
 {
-    return IsEquipIndex(plant_.tables, buttonIndex_) ? QString::number(StopPause(Button())) : QString();
+    return IsEquipIndex(plant_.tables, buttonIndex_) ? QString::number(GroupSwitchView(Button()).StopPauseSeconds())
+                                                     : QString();
 }
 
 QString ButtonListEditor::NameText() const
@@ -105,18 +107,18 @@ void ButtonListEditor::comSave_Click(const QString& pauseOn, const QString& paus
     for (int k = 0; k < ButtonListMaxDevices; ++k)
         eq.GroupLinks[static_cast<size_t>(k)] = k < static_cast<int>(entries_.size()) ? entries_[static_cast<size_t>(k)] : 0;
     if (!entries_.empty()) {
-        StartPause(eq) = 0;
-        StopPause(eq) = 0;
+        GroupSwitchView(eq).StartPauseSeconds() = 0;
+        GroupSwitchView(eq).StopPauseSeconds() = 0;
         // The first text that is no number ends the step; what follows keeps its value.
         [&] {
             const std::optional<qint16> on = PauseValue(pauseOn);
             if (!on)
                 return;
-            StartPause(eq) = *on;
+            GroupSwitchView(eq).StartPauseSeconds() = *on;
             const std::optional<qint16> off = PauseValue(pauseOff);
             if (!off)
                 return;
-            StopPause(eq) = *off;
+            GroupSwitchView(eq).StopPauseSeconds() = *off;
             eq.Name = name.leftJustified(NameWidth, QLatin1Char(' '), true);
         }();
     }

@@ -3,9 +3,10 @@
 // frmButt_OnOff edits it: up to 12 devices switched in list order, the pause
 // between two starts and between two stops, and the element's name. The list
 // lives in GroupLinks 0..11 of the element's record (12..23 are kept as
-// stored), the start pause in Param326, the stop pause in Param328; the scan
+// stored), the pauses where GroupSwitchView names them; the scan
 // runs the list (engine/processors/group_switch.h) once comOn or comOff asked.
 #include "model/equip_record.h"
+#include "plant/group_switch_view.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,16 +22,6 @@ inline constexpr int ButtonListMaxDevices = 12;
 namespace ButtonListText {
 inline const QString TooMany = QStringLiteral("Превышение допустимого количества устройств(не более 12)!");
 }  // namespace ButtonListText
-
-// Start and stop pauses of a control-button element, in seconds.
-inline qint16& StartPause(EquipRecord& eq)
-{
-    return eq.Param326;
-}
-inline qint16& StopPause(EquipRecord& eq)
-{
-    return eq.Param328;
-}
 
 class ButtonListEditor
 {

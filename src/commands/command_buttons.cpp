@@ -9,7 +9,10 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "plant/element_modes.h"
+#include "plant/group_switch_view.h"
 #include "plant/plant_context.h"
+#include "plant/pulse_view.h"
+#include "plant/text_field_view.h"
 #include "util/clock.h"
 #include "util/dialog_service.h"
 #include "util/file_lookup.h"
@@ -47,16 +50,16 @@ void RegulatorSetpoint(PlantContext& plant, int index, PulsePanel& panel)
     if (!plant.settings.WorkMode) {
         // The demonstration regulator travels from the old setpoint to the new
         // one in twenty steps; the scan shows them one by one.
-        const double old = st.DValue;
+        const double old = RegulatorState(st).Setpoint();
         const float step = static_cast<float>((target - old) / ValueSteps * 100.0);
         for (int k = 0; k < ValueSteps; ++k) {
             const double value = RoundHalfEven(k * double(step) + old * 100.0);
-            st.Aux[static_cast<size_t>(k)] = static_cast<qint16>(qBound(-32768.0, value, 32767.0));
+            RegulatorState(st).ProfileValue(k) = static_cast<qint16>(qBound(-32768.0, value, 32767.0));
         }
     }
     if (eq.PictureType == PidRegulator && panel.FlapButton != 1)
         return;
-    st.DValue = target;
+    RegulatorState(st).Setpoint() = target;
     st.ManualSet = VbTrue;
     panel.TxtPerWhite = true;
     panel.TxtFreq = panel.TxtPer;
@@ -82,7 +85,7 @@ void PulseCommandFrame(PlantContext& plant, int index, const PulsePanel& panel)
         return;
     }
     const int p = panel.Spinner * PulseUnit;
-    const int q = eq.Param602;
+    const int q = PulseView(eq).OnTime100ms();
     const int m = (st.RunState == 0 || st.RunState == 255) ? 1 : (st.RunState == 1 ? 255 : 0);
     commands_detail::CommandFrame frame("cmdOnPulse", index);
     frame.Byte(eq.Chan[0].Controller, "Chan.Controller", 0)
@@ -117,13 +120,13 @@ bool RequestList(PlantContext& plant, int index, bool on)
     EquipStateRecord& st = plant.tables.EquipState[static_cast<size_t>(index)];
     st.ManualSet = VbTrue;
     if (on) {
-        st.PreBell2 = 0;
-        st.PreBell = VbTrue;
-        st.Position = -2;  // the run begins with the warning bell
+        GroupSwitchState(st).StopRequest() = 0;
+        GroupSwitchState(st).StartRequest() = VbTrue;
+        GroupSwitchState(st).Step() = -2;  // the run begins with the warning bell
     } else {
-        st.PreBell = 0;
-        st.PreBell2 = VbTrue;
-        st.Position = 0;
+        GroupSwitchState(st).StartRequest() = 0;
+        GroupSwitchState(st).StopRequest() = VbTrue;
+        GroupSwitchState(st).Step() = 0;
     }
     return true;
 }
@@ -181,7 +184,7 @@ int cmdControl_Click(PlantContext& plant, int index)
     }
     const double x = plant.busImages.ModbusAscValues(d - 1, v - 1);
     field.PictureFile = QString::number(x).replace(QLatin1Char('.'), QLatin1Char(',')).leftJustified(64, QLatin1Char(' '), true);
-    plant.tables.EquipState[static_cast<size_t>(t)].DValue = x;
+    TextFieldState(plant.tables.EquipState[static_cast<size_t>(t)]).ShownValue() = x;
     if (ElementDisplayRecord* label = plant.mimic.Element(t)) {
         label->Caption = QStringLiteral("0");
         label->ToolTip = CounterResetToolTip(plant);

@@ -3,6 +3,7 @@
 
 #include "commands/demo_switching.h"
 #include "commands/equip_access.h"
+#include "model/silo_view.h"
 #include "plant/element_modes.h"
 #include "link/data_transf.h"
 #include "mimic/position_display.h"
@@ -287,7 +288,8 @@ void SetTrolleyPosition(PlantContext& plant, int index)
         || !plant.tables.Images.InputWords.Contains(input.Controller - 1, input.Card - 1))
         return;
     // The trolley reports its position as one byte, lowest position bit first.
-    const auto position = static_cast<quint8>(t.EquipState[static_cast<size_t>(index)].Position & 0xFF);
+    const auto position
+        = static_cast<quint8>(SiloState(t.EquipState[static_cast<size_t>(index)]).TripperTarget() & 0xFF);
     plant.tables.Images.InputWords(input.Controller - 1, input.Card - 1) = CDataTransf::Transform_MSB_LSB(position);
 }
 

@@ -5,6 +5,7 @@
 #include "model/equip_index.h"
 #include "model/equip_kinds.h"
 #include "commands/command_layer.h"
+#include "plant/machine_view.h"
 
 #include <limits>
 
@@ -27,7 +28,7 @@ constexpr StopPattern OneShotStops[] = { { 1, 1 }, { 1, 0 }, { 0, 1 }, { 0, 0 } 
 
 void WriteFaultFeedback(PlantContext& plant, const EquipRecord& eq, EquipStateRecord& st, quint8 on)
 {
-    const qint16 mode = st.CmdState;
+    const qint16 mode = MachineRunState(st).DemoFault();
     if (mode == 1 || mode == 2) {
         WriteRow(plant, eq, 0, on);
         WriteRow(plant, eq, 1, mode == 2 ? 1 : 0);
@@ -35,7 +36,7 @@ void WriteFaultFeedback(PlantContext& plant, const EquipRecord& eq, EquipStateRe
         const StopPattern& p = OneShotStops[mode - 3];
         WriteRow(plant, eq, 0, p.channel0);
         WriteRow(plant, eq, 1, p.channel1);
-        st.CmdState = 0;
+        MachineRunState(st).DemoFault() = 0;
     }
 }
 
@@ -83,9 +84,9 @@ void WriteEquipCommand(PlantContext& plant, int index, quint8 on, qint32 timeout
         // The regulator this picture stands for is the commanded item's own,
         // whichever item the operator has picked on the mimic.
         if (on != 0)
-            SendStartCommand(layer.DevicePort, eq.Param324);
+            SendStartCommand(layer.DevicePort, MachineView(eq).RegulatorDevice());
         else
-            SendStopCommand(layer.DevicePort, eq.Param324);
+            SendStopCommand(layer.DevicePort, MachineView(eq).RegulatorDevice());
     }
     if (on != 0) {
         st.StopFlag = 0;
@@ -96,8 +97,8 @@ void WriteEquipCommand(PlantContext& plant, int index, quint8 on, qint32 timeout
         st.PosTimer = 0;
     }
     if (eq.DataSource == 3)
-        st.CmdState = 0;
-    if (st.CmdState != 0) {
+        MachineRunState(st).DemoFault() = 0;
+    if (MachineRunState(st).DemoFault() != 0) {
         WriteFaultFeedback(plant, eq, st, on);
         return;
     }

@@ -81,7 +81,7 @@ EquipStatus StatusDet(PlantContext& plant, int index)
     if (inRepair)
         status.State = StatusText { StatusInRepairText, VbRgb(0, 0, 255) };
 
-    if (eq.Mode == ElementMode::Machine || eq.Mode == ElementMode::Fan) {
+    if (ModeTraits(eq.Mode).switchedMachine) {
         if (eq.PictureType == PictureKind::Bunker) {
             if (!inRepair)
                 if (std::optional<StatusText> state = BunkerState(st.RunState))

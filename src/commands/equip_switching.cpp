@@ -9,6 +9,7 @@
 #include "model/equip_kinds.h"
 #include "model/settings.h"
 #include "commands/command_layer.h"
+#include "plant/machine_view.h"
 
 #include <algorithm>
 
@@ -73,7 +74,7 @@ void SwitchedOn(PlantContext& plant, int index, const EquipRecord& eq, EquipStat
 {
     st.SensorTrip = 0;
     st.SensorTrip2 = 0;
-    st.StartCommanded = 1;
+    MachineRunState(st).StartCommanded() = 1;
     if (eq.Mode == ElementMode::Machine)
         SetToolTip(plant, index, eq);
 }
@@ -118,7 +119,7 @@ void SwitchEquip(PlantContext& plant, int index, int state, qint32 timeoutMs)
             st.PosTimer = 0;
     }
     if (state == 0) {
-        st.StartCommanded = 0;
+        MachineRunState(st).StartCommanded() = 0;
         timeoutMs = std::max(timeoutMs, plant.tables.Controllers.TimeOut_SwOffMin);
     }
     st.Countdown = timeoutMs;
@@ -126,9 +127,9 @@ void SwitchEquip(PlantContext& plant, int index, int state, qint32 timeoutMs)
         // An automatic command means the regulator of the commanded picture,
         // not of the item the operator happens to have picked.
         if (v != 0)
-            SendStartCommand(plant.commands.DevicePort, eq.Param324);
+            SendStartCommand(plant.commands.DevicePort, MachineView(eq).RegulatorDevice());
         else
-            SendStopCommand(plant.commands.DevicePort, eq.Param324);
+            SendStopCommand(plant.commands.DevicePort, MachineView(eq).RegulatorDevice());
         return;
     }
     SendCommand(plant, index, eq, v);
@@ -161,7 +162,7 @@ void SwitchEquipFromMenu(PlantContext& plant, int index, int state, qint32 timeo
     }
     FollowVirtual(eq, st, state);
     if (state == 0)
-        st.StartCommanded = 0;
+        MachineRunState(st).StartCommanded() = 0;
     st.Countdown = timeoutMs;
     SendCommand(plant, index, eq, v);
 }
@@ -209,7 +210,7 @@ void SwitchReversible(PlantContext& plant, int index, int state, qint32 timeoutM
         st.ShownState = 1;
         SwitchedOn(plant, index, eq, st);
     } else if (state == 0) {
-        st.StartCommanded = 0;
+        MachineRunState(st).StartCommanded() = 0;
     }
     st.Countdown = timeoutMs;
     if (eq.Chan[0].Controller < 1)

@@ -5,6 +5,7 @@
 #include "model/equip_index.h"
 #include "model/settings.h"
 #include "model/tables.h"
+#include "plant/gate_view.h"
 #include "plant/plant_context.h"
 #include "util/text_trim.h"
 #include "util/vb.h"
@@ -18,26 +19,6 @@ namespace {
 constexpr int WordMax = 65535;  // the drive frame's 16-bit time field
 
 }  // namespace
-
-qint16& GateSpinValue(EquipStateRecord& st)
-{
-    return st.Value2;
-}
-
-double& GateAutoOpened(EquipStateRecord& st)
-{
-    return st.DValue;
-}
-
-qint16& GateAutoOff(EquipRecord& eq)
-{
-    return eq.Param324;
-}
-
-qint16& GateAutoOpenSteps(EquipRecord& eq)
-{
-    return eq.Param330;
-}
 
 FlapSwitchLogic::FlapSwitchLogic(PlantContext& plant, int index)
     : plant_(plant)
@@ -63,16 +44,16 @@ void FlapSwitchLogic::Load()
         return;
     EquipRecord& eq = plant_.tables.Equip[static_cast<size_t>(index_)];
     EquipStateRecord& st = plant_.tables.EquipState[static_cast<size_t>(index_)];
-    if (GateSpinValue(st) < 1)
-        GateSpinValue(st) = 1;
+    if (GateState(st).ChosenTravelSteps() < 1)
+        GateState(st).ChosenTravelSteps() = 1;
     const QString name = Trim(eq.Name);
     view_.OpenCaption = QStringLiteral("ОТКРЫВАТЬ ") + name;
     view_.CloseCaption = QStringLiteral("ЗАКРЫВАТЬ ") + name;
     view_.Caption = eq.Name;
     view_.SpinnerMax = std::max(0, int(eq.TimeParam)) * 10 / Step();
-    if (view_.SpinnerMax < GateSpinValue(st))
-        GateSpinValue(st) = static_cast<qint16>(view_.SpinnerMax);
-    UpDnGate_Change(GateSpinValue(st));
+    if (view_.SpinnerMax < GateState(st).ChosenTravelSteps())
+        GateState(st).ChosenTravelSteps() = static_cast<qint16>(view_.SpinnerMax);
+    UpDnGate_Change(GateState(st).ChosenTravelSteps());
 }
 
 void FlapSwitchLogic::UpDnGate_Change(int value)
@@ -83,7 +64,7 @@ void FlapSwitchLogic::UpDnGate_Change(int value)
     view_.SpinnerValue = v;
     view_.TimeOpen = FormatNumber(RoundHalfEven(double(v) * Step() / 10.0, 3)) + QStringLiteral(" c");
     if (Valid())
-        GateSpinValue(plant_.tables.EquipState[static_cast<size_t>(index_)]) = static_cast<qint16>(v);
+        GateState(plant_.tables.EquipState[static_cast<size_t>(index_)]).ChosenTravelSteps() = static_cast<qint16>(v);
 }
 
 void FlapSwitchLogic::Drive(bool open)
@@ -165,11 +146,11 @@ void GateAutoLogic::Load()
     loading_ = true;
     EquipRecord& eq = plant_.tables.Equip[static_cast<size_t>(index_)];
     EquipStateRecord& st = plant_.tables.EquipState[static_cast<size_t>(index_)];
-    if (GateAutoOpenSteps(eq) == 0)
-        GateAutoOpenSteps(eq) = 2;
-    UpDown1_Change(GateAutoOpenSteps(eq));
-    view_.chkLogicOn = GateAutoOff(eq) == 1;
-    view_.chkFact = GateAutoOpened(st) > 0;
+    if (GateView(eq).AutoOpenSteps() == 0)
+        GateView(eq).AutoOpenSteps() = 2;
+    UpDown1_Change(GateView(eq).AutoOpenSteps());
+    view_.chkLogicOn = GateView(eq).AutoOff() == 1;
+    view_.chkFact = GateState(st).AutoOpened() > 0;
     loading_ = false;
 }
 
@@ -179,7 +160,7 @@ void GateAutoLogic::UpDown1_Change(int value)
     view_.UpDown1 = v;
     view_.txtTon = FormatNumber(RoundHalfEven(double(v) * plant_.settings.GateStep100ms / 10.0, 2));
     if (!loading_ && Valid())
-        GateAutoOpenSteps(plant_.tables.Equip[static_cast<size_t>(index_)]) = static_cast<qint16>(v);
+        GateView(plant_.tables.Equip[static_cast<size_t>(index_)]).AutoOpenSteps() = static_cast<qint16>(v);
 }
 
 void GateAutoLogic::chkLogicOn_Click(bool ticked)
@@ -189,11 +170,11 @@ void GateAutoLogic::chkLogicOn_Click(bool ticked)
         return;
     EquipRecord& eq = plant_.tables.Equip[static_cast<size_t>(index_)];
     if (ticked) {
-        GateAutoOff(eq) = 1;
+        GateView(eq).AutoOff() = 1;
         // Ticking and clearing again re-arms one automatic opening.
-        GateAutoOpened(plant_.tables.EquipState[static_cast<size_t>(index_)]) = 0;
+        GateState(plant_.tables.EquipState[static_cast<size_t>(index_)]).AutoOpened() = 0;
     } else {
-        GateAutoOff(eq) = 0;
+        GateView(eq).AutoOff() = 0;
     }
 }
 

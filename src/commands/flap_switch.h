@@ -20,16 +20,6 @@ struct EquipRecord;
 struct EquipStateRecord;
 struct PlantContext;
 
-// The travel last chosen in frmFlapSwitch, in steps, kept in the gate's run
-// state so that the window reopens with it.
-qint16& GateSpinValue(EquipStateRecord& st);
-// Amount of the last automatic opening; above 0 the rules open the gate no more.
-double& GateAutoOpened(EquipStateRecord& st);
-// 1 = automatic opening switched off.
-qint16& GateAutoOff(EquipRecord& eq);
-// Length of an automatic opening in steps; 0 is read as 2.
-qint16& GateAutoOpenSteps(EquipRecord& eq);
-
 namespace FlapSwitchColors {
 inline constexpr qint32 Running = VbRgb(120, 255, 0);
 inline constexpr qint32 Idle = VbRgb(208, 208, 208);

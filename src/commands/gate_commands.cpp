@@ -5,6 +5,7 @@
 #include "commands/equip_access.h"
 #include "commands/output_write.h"
 #include "model/equip_index.h"
+#include "plant/gate_view.h"
 #include "plant/plant_context.h"
 #include "fieldbus/modbus_coil_channel.h"
 #include "fieldbus/modbus_gate_pipe_requests.h"
@@ -225,7 +226,7 @@ void ArmDirectOutputs(PlantContext& plant, int index, const EquipRecord& eq, con
         return;
     }
     st.Countdown = ChangeoverMs;
-    st.Position = d.open ? ArmOpening : ArmClosing;
+    GateState(st).DriveStep() = d.open ? ArmOpening : ArmClosing;
     if (eq.DataSource == 3) {
         quint8 off = 0;
         MotorCOIL_ON_OFF_Chann(plant.commands.ModbusRtu, eq, d.otherDriveRow, off);
@@ -332,7 +333,7 @@ void GateStop(PlantContext& plant, int index, int timeWord)
     if (direct) {
         // A stop ends an armed or running drive sequence; otherwise the scan
         // would switch the drive output (back) on after the stop.
-        st.Position = 0;
+        GateState(st).DriveStep() = 0;
         st.Countdown = 0;
     }
     const ChanRecord& row0 = eq.Chan[0];

@@ -12,6 +12,8 @@
 #include "model/equip_index.h"
 #include "model/settings.h"
 #include "model/tables.h"
+#include "plant/gate_view.h"
+#include "plant/machine_view.h"
 #include "plant/plant_context.h"
 #include "commands/gate_open_checks.h"
 
@@ -86,7 +88,7 @@ void SwitchTap(PlantContext& plant, int index, bool open)
     if (plant.settings.WorkMode) {
         SwitchEquipFromMenu(plant, index, open ? 255 : 0, timeMs);
     } else {
-        State(plant, index).CmdState = 0;
+        MachineRunState(State(plant, index)).DemoFault() = 0;
         SetTapOutputs(plant, index, open ? 255 : 0);
     }
 }
@@ -204,14 +206,14 @@ bool mnuStartFailure_Click(PlantContext& plant, int element)
 {
     if (!Valid(plant, element))
         return false;
-    double& exempt = State(plant, element).DValue;
+    double& exempt = GateState(State(plant, element)).StartExempt();
     exempt = exempt > 0 ? 0.0 : 1.0;
     return exempt > 0;
 }
 
 bool GateStartExempt(const PlantContext& plant, int element)
 {
-    return Valid(plant, element) && plant.tables.EquipState[static_cast<size_t>(element)].DValue > 0;
+    return Valid(plant, element) && GateState(plant.tables.EquipState[static_cast<size_t>(element)]).StartExempt() > 0;
 }
 
 MenuRequest mnuGateOp_Click(PlantContext& plant, int element, int protocolGate)

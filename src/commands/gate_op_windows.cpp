@@ -4,6 +4,7 @@
 #include "commands/equip_access.h"
 #include "commands/gate_commands.h"
 #include "model/equip_index.h"
+#include "plant/gate_view.h"
 #include "util/vb_color.h"
 #include "fieldbus/modbus_coil_channel.h"
 #include "fieldbus/modbus_gate_pipe_requests.h"
@@ -170,15 +171,15 @@ void GateOpWindowLogic::Load()
     EquipStateRecord& st = *State();
     const int code = ShowGateLimitState();
     if (code == Closed) {
-        st.Value = 0;
+        GateState(st).OpenTime100ms() = 0;
         view_.OpenColor = GateOpColors::Ended;
         view_.CloseColor = GateOpColors::Ended;
         view_.Status = QStringLiteral("ЗАКРЫТО");
         view_.StatusColor = GateOpColors::Closed;
     } else if (code == Open || code == PartlyOpen) {
-        if (st.Value == 0)
-            st.Value = static_cast<qint16>(std::min<int>(2 * step, MaxOpenTime));
-        shownSeconds_ = st.Value / 10.0;
+        if (GateState(st).OpenTime100ms() == 0)
+            GateState(st).OpenTime100ms() = static_cast<qint16>(std::min<int>(2 * step, MaxOpenTime));
+        shownSeconds_ = GateState(st).OpenTime100ms() / 10.0;
         if (code == Open) {
             SetStatusTime(QStringLiteral("ПОЛНОСТЬЮ ОТКРЫТО(t="));
             view_.StatusColor = GateOpColors::Open;
@@ -223,14 +224,14 @@ int GateOpWindowLogic::ShowGateLimitState()
     const int code = 2 * closed + open;
     // Only a change of the limit switches overwrites the text, so a text that
     // carries the opening time stays while the gate stands.
-    if (st->DValue != code + 1) {
+    if (GateState(*st).ShownLimitCode() != code + 1) {
         static const char* const texts[] = { "ПРИОТКРЫТО", "ОТКРЫТО", "ЗАКРЫТО", "НЕИСПРАВНОСТЬ" };
         static const qint32 colors[]
             = { GateOpColors::PartlyOpen, GateOpColors::Open, GateOpColors::Closed, GateOpColors::Fault };
         view_.Status = QString::fromUtf8(texts[code]);
         view_.StatusColor = colors[code];
     }
-    st->DValue = code + 1;
+    GateState(*st).ShownLimitCode() = code + 1;
     return code;
 }
 
@@ -397,7 +398,8 @@ void GateOpWindowLogic::TimerGate_Timer()
             const qint32 elapsed = stopped_
                 ? commandSteps_
                 : static_cast<qint32>(RoundHalfEven((commandLengthMs_ - openCountdown_) / 100.0));
-            st->Value = static_cast<qint16>(std::clamp<qint32>(st->Value + elapsed, 0, MaxOpenTime));
+            GateState(*st).OpenTime100ms()
+                = static_cast<qint16>(std::clamp<qint32>(GateState(*st).OpenTime100ms() + elapsed, 0, MaxOpenTime));
             EndOpening();
             SetStatusTime(QStringLiteral("ПОЛНОСТЬЮ ОТКРЫТО(t="));
             view_.StatusColor = GateOpColors::Open;
@@ -405,7 +407,8 @@ void GateOpWindowLogic::TimerGate_Timer()
         }
         openCountdown_ -= TimerGateIntervalMs;
         if (openCountdown_ <= 0) {
-            st->Value = static_cast<qint16>(std::clamp<qint32>(st->Value + commandSteps_, 0, MaxOpenTime));
+            GateState(*st).OpenTime100ms() = static_cast<qint16>(
+                std::clamp<qint32>(GateState(*st).OpenTime100ms() + commandSteps_, 0, MaxOpenTime));
             EndOpening();
             SetStatusTime(
                 kind_ == GateOpKind::Belm ? QStringLiteral("ПРИОТКРЫТО(t=") : QStringLiteral("ПРИОТКРЫТО (t="));
@@ -417,7 +420,7 @@ void GateOpWindowLogic::TimerGate_Timer()
     if (closeCountdown_ > 0) {
         if (code == Closed) {
             EndClosing();
-            st->Value = 0;
+            GateState(*st).OpenTime100ms() = 0;
             if (kind_ == GateOpKind::ModbusTcp) {
                 view_.Status = QStringLiteral("ЗАКРЫТО");
                 view_.StatusColor = GateOpColors::Ended;
@@ -427,11 +430,11 @@ void GateOpWindowLogic::TimerGate_Timer()
         closeCountdown_ -= TimerGateIntervalMs;
         if (closeCountdown_ <= 0) {
             const int least = 2 * StepTime();
-            qint32 t = st->Value - commandSteps_;
+            qint32 t = GateState(*st).OpenTime100ms() - commandSteps_;
             if (kind_ == GateOpKind::ModbusTcp ? t <= least : t < 1)
                 t = least;
             EndClosing();
-            st->Value = static_cast<qint16>(std::min<qint32>(t, MaxOpenTime));
+            GateState(*st).OpenTime100ms() = static_cast<qint16>(std::min<qint32>(t, MaxOpenTime));
             shownSeconds_ = t / 10.0;
             SetStatusTime(QStringLiteral("ПРИОТКРЫТО(t="));
             if (kind_ == GateOpKind::ModbusTcp)
@@ -450,7 +453,7 @@ void GateOpWindowLogic::EndOpening()
     view_.SpinnerEnabled = true;
     SetSpinnerValue(DefaultSpinnerValue);
     if (const EquipStateRecord* st = State())
-        shownSeconds_ = st->Value / 10.0;
+        shownSeconds_ = GateState(*st).OpenTime100ms() / 10.0;
     commandSteps_ = 0;
     commandLengthMs_ = 0;
     stopped_ = false;

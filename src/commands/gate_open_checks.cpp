@@ -8,6 +8,7 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "plant/element_modes.h"
+#include "plant/gate_view.h"
 #include "plant/plant_context.h"
 #include "alarms/failure_messages.h"
 
@@ -154,8 +155,8 @@ bool CheckGateInRoute(PlantContext& plant, int index)
         for (int k = 0; k < t.RouteCount && k < RouteMarkCount; ++k) {
             if (t.EquipState[size_t(h)].RouteMarks[size_t(k)] <= 0)
                 continue;
-            if ((gate.Flags & OutsideRouteAfterCropCheck) != 0 && gate.SystemNum > 0) {
-                const int passed = gate.SystemNum;
+            if ((gate.Flags & OutsideRouteAfterCropCheck) != 0 && GateView(gate).CropCheckElement() > 0) {
+                const int passed = GateView(gate).CropCheckElement();
                 const qint16 crop = IsEquipIndex(t, passed) ? t.Equip[size_t(passed)].CropIdx : qint16(0);
                 if (size_t(k) < t.Routes.size() && crop == t.Routes[size_t(k)].CropIndex) {
                     Refuse(plant, QStringLiteral("Открывается задвижка не входящая в маршрут!"));

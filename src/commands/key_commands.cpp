@@ -4,6 +4,7 @@
 #include "commands/single_machine.h"
 #include "commands/small_menus.h"
 #include "model/equip_index.h"
+#include "model/equip_kinds.h"
 #include "model/tables.h"
 #include "plant/element_modes.h"
 #include "plant/plant_context.h"
@@ -50,15 +51,12 @@ MenuRequest PropertyWindowForKey(const PlantContext& plant, int element)
     }
     if (eq.PictureType == ModbusPipeKind)
         return show(MenuWindow::prop_TubeModb);
-    switch (eq.Mode) {
-    case ElementMode::Flap1:
-    case ElementMode::Flap:
-    case ElementMode::Gate:
-    case ElementMode::Fan:
-    case ElementMode::Tube:
+    if (ModeTraits(eq.Mode).gateWindow) {
         if (eq.PictureType == MarkerGateKind)
             return show(MenuWindow::frmProperty_GateMarker);
         return show(eq.DataSource == 2 || eq.DataSource == 3 ? MenuWindow::prop_VentGateModb : MenuWindow::prop_VentGate);
+    }
+    switch (eq.Mode) {
     case ElementMode::Flap3:
         return show(MenuWindow::prop_Flap3);
     case ElementMode::Text:
@@ -68,13 +66,9 @@ MenuRequest PropertyWindowForKey(const PlantContext& plant, int element)
     case ElementMode::Analog:
         return show(MenuWindow::prop_Analog);
     case ElementMode::Pulse:
-        switch (eq.PictureType) {
-        case 42: return ChannelMenuWindow(plant, "mnuPIDAddr", element);
-        case 43: return ChannelMenuWindow(plant, "mnuPIDAddr1", element);
-        case 36: return ChannelMenuWindow(plant, "mnuPulseAddr", element);
-        case 41: return ChannelMenuWindow(plant, "mnuInvertProp", element);
-        default: return {};
-        }
+        if (const char* menu = KindTraits(eq.PictureType).pulseAddressMenu)
+            return ChannelMenuWindow(plant, menu, element);
+        return {};
     default:
         return {};
     }

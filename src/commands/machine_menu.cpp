@@ -11,6 +11,7 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "plant/element_modes.h"
+#include "plant/machine_view.h"
 #include "plant/plant_context.h"
 #include "commands/gate_open_checks.h"
 
@@ -69,7 +70,7 @@ void ManualStop(PlantContext& plant, int element)
         return;
     st.Reserved2 = 0;  // LinkedGatesClosed
     if (eq.PictureType == PictureKind::GrainRegulatorView) {
-        SendStopCommand(plant.commands.DevicePort, eq.Param324);
+        SendStopCommand(plant.commands.DevicePort, MachineView(eq).RegulatorDevice());
         return;
     }
     st.BellTimerOn = 0;
@@ -88,7 +89,7 @@ void ManualStart(PlantContext& plant, int element)
     if (eq.Chan[0].Controller == 0)
         return;
     if (eq.PictureType == PictureKind::GrainRegulatorView) {
-        SendStartCommand(plant.commands.DevicePort, eq.Param324);
+        SendStartCommand(plant.commands.DevicePort, MachineView(eq).RegulatorDevice());
         return;
     }
     if (eq.PictureType == PictureKind::Bunker || st.InRepair != 0)
@@ -180,26 +181,26 @@ MenuRequest mnuEquip1_Click(PlantContext& plant, int item, int element)
         break;
     case MachineMenuItem::FaultMinus:
         if (demo)
-            st.CmdState = FaultMinus;
+            MachineRunState(st).DemoFault() = FaultMinus;
         break;
     case MachineMenuItem::FaultPlus:
         if (demo)
-            st.CmdState = FaultPlus;
+            MachineRunState(st).DemoFault() = FaultPlus;
         break;
     case MachineMenuItem::Healthy:
         if (demo)
-            st.CmdState = Healthy;
+            MachineRunState(st).DemoFault() = Healthy;
         break;
     case MachineMenuItem::ManualOn:
         if (!demo)
             break;
         ManualSwitch(plant, element, true);
-        st.CmdState = FaultPlus;
+        MachineRunState(st).DemoFault() = FaultPlus;
         break;
     case MachineMenuItem::ManualOff:
         if (!demo)
             break;
-        st.CmdState = Healthy;
+        MachineRunState(st).DemoFault() = Healthy;
         ManualSwitch(plant, element, false);
         break;
     case MachineMenuItem::ConfirmMove:

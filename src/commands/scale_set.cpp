@@ -7,6 +7,7 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"
+#include "plant/text_field_view.h"
 #include "util/file_lookup.h"
 #include "util/vb.h"
 
@@ -22,22 +23,6 @@ namespace {
 constexpr int M2000Display = 3;  // LocalControl of an M2000 weighing display
 constexpr qint16 EndOnMassFlag = 8;
 constexpr int Row2DesignMin = 100;
-
-// The M2000 display's task fields: the task is the weight limit the scan
-// compares the display's weight with, the lowest task the minimum mass, the
-// step the scale number's field.
-float& M2000Task(EquipRecord& eq)
-{
-    return eq.Scale;
-}
-qint16& M2000Lowest(EquipRecord& eq)
-{
-    return eq.ScaleParam;
-}
-qint16& M2000Step(EquipRecord& eq)
-{
-    return eq.SystemNum;
-}
 
 void SetRow(MassRow& row, int value)
 {
@@ -80,8 +65,8 @@ void ScaleSetLogic::Load()
     if (!Valid())
         return;
     EquipRecord& eq = Element();
-    int u = eq.Param330 * (InTensOfKg() ? 10 : 1);
-    int l = eq.Param328;
+    int u = TextFieldView(eq).MassUpperLimit() * (InTensOfKg() ? 10 : 1);
+    int l = TextFieldView(eq).MassLowerLimit();
     if (u < 1) {
         u = 200;
         l = 100;
@@ -98,13 +83,13 @@ void ScaleSetLogic::Load()
     if (IsM2000()) {
         view_.Row3.Visible = false;
         view_.Row2.Max = eq.RepairMark;
-        view_.Row2.Min = M2000Lowest(eq);
-        view_.Row2.Step = std::max<int>(1, M2000Step(eq));
-        SetRow(view_.Row2, int(RoundHalfEven(M2000Task(eq))));
-        view_.txtDiscrett = QString::number(M2000Step(eq));
+        view_.Row2.Min = TextFieldView(eq).M2000Lowest();
+        view_.Row2.Step = std::max<int>(1, TextFieldView(eq).M2000Step());
+        SetRow(view_.Row2, int(RoundHalfEven(TextFieldView(eq).M2000Task())));
+        view_.txtDiscrett = QString::number(TextFieldView(eq).M2000Step());
         view_.chkMass = (eq.Flags & EndOnMassFlag) != 0;
     } else {
-        qint16& maximum = eq.Param326;
+        qint16& maximum = TextFieldView(eq).MaximumMass();
         int m = maximum;
         if (m < 1) {
             m = 500;
@@ -115,16 +100,16 @@ void ScaleSetLogic::Load()
         SetRow(view_.Row3, m);
         int c = 0;
         if (InTensOfKg()) {
-            c = eq.Param324 * 10;
+            c = TextFieldView(eq).CompletionMass() * 10;
             if (c < 1) {
                 c = 100;
-                eq.Param324 = 10;
+                TextFieldView(eq).CompletionMass() = 10;
             }
         } else {
-            c = eq.Param324;
+            c = TextFieldView(eq).CompletionMass();
             if (c < 1) {
                 c = 100;
-                eq.Param324 = 100;
+                TextFieldView(eq).CompletionMass() = 100;
             }
         }
         if (c >= u)
@@ -176,7 +161,7 @@ bool ScaleSetLogic::SetWeighed(const QString& row2Text, int row3Value)
 {
     EquipRecord& eq = Element();
     SetRow(view_.Row3, row3Value);
-    eq.Param326 = static_cast<qint16>(view_.Row3.Value);
+    TextFieldView(eq).MaximumMass() = static_cast<qint16>(view_.Row3.Value);
     MassRow& row2 = view_.Row2;
     const std::optional<double> number = ParseNumber(row2Text);
     const std::optional<qint16> whole = number ? CInt(*number) : std::nullopt;
@@ -193,9 +178,9 @@ bool ScaleSetLogic::SetWeighed(const QString& row2Text, int row3Value)
         const std::optional<qint16> tens = CInt(row2.Value / 10.0);
         if (!tens)
             return false;
-        eq.Param324 = *tens;
+        TextFieldView(eq).CompletionMass() = *tens;
     } else {
-        eq.Param324 = static_cast<qint16>(row2.Value);
+        TextFieldView(eq).CompletionMass() = static_cast<qint16>(row2.Value);
     }
     ApplyTarget();
     SaveElementRecord(plant_, index_);
@@ -210,12 +195,12 @@ bool ScaleSetLogic::SetM2000(const QString& row2Text)
         return false;
     const double e = std::floor(*number);
     if (e > eq.RepairMark)
-        M2000Task(eq) = float(eq.RepairMark);
-    else if (e > M2000Lowest(eq))
-        M2000Task(eq) = float(e);
+        TextFieldView(eq).M2000Task() = float(eq.RepairMark);
+    else if (e > TextFieldView(eq).M2000Lowest())
+        TextFieldView(eq).M2000Task() = float(e);
     else
-        M2000Task(eq) = float(M2000Lowest(eq));
-    view_.Row2.Value = int(M2000Task(eq));
+        TextFieldView(eq).M2000Task() = float(TextFieldView(eq).M2000Lowest());
+    view_.Row2.Value = int(TextFieldView(eq).M2000Task());
     view_.Row2.Text = QString::number(view_.Row2.Value);
     SaveElementRecord(plant_, index_);
     return true;
@@ -228,7 +213,8 @@ void ScaleSetLogic::ApplyTarget()
     // effect without a restart.
     if (!InTensOfKg())
         return;
-    plant_.tables.EquipState[static_cast<size_t>(index_)].Total = qint32(Element().Param324) * 10;
+    plant_.tables.EquipState[static_cast<size_t>(index_)].Total
+        = qint32(TextFieldView(Element()).CompletionMass()) * 10;
 }
 
 int LoadBlastWindow(PlantContext& plant, int spinner)

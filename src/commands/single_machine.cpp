@@ -14,6 +14,7 @@
 #include "model/equip_kinds.h"
 #include "model/settings.h"
 #include "model/tables.h"
+#include "plant/machine_view.h"
 #include "plant/plant_context.h"
 #include "commands/start_signal.h"
 
@@ -68,7 +69,7 @@ void ExecOnEquip(PlantContext& plant, int index)
     const qint32 runUpMs = qint32(eq.StartDelay) * 1000;
     if (!plant.settings.WorkMode) {
         // An operator start plays the machine without a simulated fault.
-        State(plant, index).CmdState = 0;
+        MachineRunState(State(plant, index)).DemoFault() = 0;
         WriteEquipCommand(plant, index, 255, runUpMs);
         return;
     }
@@ -146,7 +147,7 @@ void TakeOutOfRepairAndStart(PlantContext& plant, int element)
         return;
     st.InRepair = 0;
     StoreRepairMark(plant, element, false);
-    st.Position = OperatorStart;
+    MachineRunState(st).CommandOrigin() = OperatorStart;
     st.PosTimer = 0;
     st.Countdown = 0;
     ExecOnEquip(plant, element);

@@ -5,6 +5,7 @@
 #include "exchange/debug_channel_reset.h"
 #include "model/equip_index.h"
 #include "model/settings.h"
+#include "model/silo_view.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"
 
@@ -57,7 +58,7 @@ MenuRequest mnuBunk1_Click(PlantContext& plant, int item, int element)
     case 2: st.InRepair = 1; return {};
     case 3: st.InRepair = 0; return {};
     case 4: return { MenuWindow::frmInpCulture, element };
-    case 5: st.DValue = 0.0; return {};
+    case 5: SiloState(st).BunkerQuantity() = 0.0; return {};
     default: return {};
     }
 }

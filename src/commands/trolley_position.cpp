@@ -4,8 +4,10 @@
 #include "link/controller_frame.h"
 #include "model/equip_index.h"
 #include "model/settings.h"
+#include "model/silo_view.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"
+#include "plant/text_field_view.h"
 #include "silos/silo_selection_state.h"
 #include "util/vb.h"
 
@@ -39,7 +41,7 @@ bool SetTrolleyPosition(PlantContext& plant, int index, int posIndex, qint16 pos
     const ChanRecord& chan = plant.tables.Equip[size_t(index)].Chan[0];
     if (!plant.tables.Images.InputWords.Set(qint32(posIndex), chan.Controller - 1, chan.Card - 1))
         return false;
-    SetTripperSilo(plant.tables.EquipState[size_t(index)], posValue);
+    SiloSelectionState(plant.tables.EquipState[size_t(index)]).TripperSilo() = posValue;
     return true;
 }
 
@@ -48,7 +50,7 @@ bool SimulateCounterPulse(PlantContext& plant, int index)
     if (plant.settings.WorkMode || !IsEquipIndex(plant.tables, index))
         return false;
     // The first word of the run state's table holds the scale number + 1.
-    const int n = plant.tables.EquipState[size_t(index)].Aux[0];
+    const int n = TextFieldState(plant.tables.EquipState[size_t(index)]).CounterScalePlus1();
     const int entry = n >= 1 && n <= 31 ? n - 1 : 0;
     ++plant.tables.Images.ScaleStatus[size_t(entry)].Value;
     return true;
@@ -71,10 +73,10 @@ std::array<qint16, 4> TakeTrolleyPositions(PlantContext& plant, int index)
     if (!IsEquipIndex(plant.tables, index))
         return {};
     EquipStateRecord& st = plant.tables.EquipState[size_t(index)];
-    st.Flag2 = 0;
+    SiloState(st).TrolleyChanged() = 0;
     std::array<qint16, 4> positions {};
     for (size_t k = 0; k < positions.size(); ++k)
-        positions[k] = st.Aux[PositionWords[k]];
+        positions[k] = SiloState(st).TrolleyWords()[PositionWords[k]];
     return positions;
 }
 

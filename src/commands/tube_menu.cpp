@@ -10,6 +10,7 @@
 #include "model/equip_index.h"
 #include "model/equip_kinds.h"
 #include "model/settings.h"
+#include "model/silo_view.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"
 #include "util/vb.h"
@@ -69,9 +70,10 @@ void TubeRepair(PlantContext& plant, int element, bool into)
 // The node of the tripper, or nullopt (logged) when it cannot address one.
 std::optional<int> Node(const char* command, int element, const EquipRecord& eq)
 {
-    const std::optional<int> node = TripperNode(eq.Param602);
+    const std::optional<int> node = TripperNode(SiloView(eq).TripperControllerWord());
     if (!node) {
-        LogRefused(command, element, QStringLiteral("controller number %1 is negative").arg(eq.Param602));
+        LogRefused(command, element,
+            QStringLiteral("controller number %1 is negative").arg(SiloView(eq).TripperControllerWord()));
         return std::nullopt;
     }
     if (*node < 1 || *node > MaxNode)
@@ -83,7 +85,7 @@ std::optional<int> Node(const char* command, int element, const EquipRecord& eq)
 // fit its byte (logged).
 std::optional<int> Target(const char* command, int element, const EquipStateRecord& st)
 {
-    const int target = st.Position;
+    const int target = SiloState(st).TripperTarget();
     if (target < 0 || target > 0xFF) {
         LogRefused(command, element, QStringLiteral("target position %1 does not fit a byte").arg(target));
         return std::nullopt;

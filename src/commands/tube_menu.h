@@ -39,8 +39,8 @@ MenuRequest mnuTrollDetPos_Click(PlantContext& plant, int element);
 MenuRequest mnuSylProp_Click(PlantContext& plant, int element);
 MenuRequest mnuSylHistory_Click(PlantContext& plant, int element);
 
-// The node of the tripper frames: Param602 / 256 rounded half to even; nullopt
-// for a negative Param602.
+// The node of the tripper frames: the tripper's controller word / 256 rounded
+// half to even; nullopt for a negative word.
 std::optional<int> TripperNode(qint16 param602);
 
 }  // namespace granary

@@ -5,6 +5,7 @@
 #include "devices/device_collection.h"
 #include "plant/cycle_state.h"
 #include "plant/element_modes.h"
+#include "plant/machine_view.h"
 #include "plant/plant_context.h"
 #include "engine/processors/analog.h"
 #include "engine/processors/counter_flow.h"
@@ -163,11 +164,11 @@ void BellBeforeStart(PlantContext& plant, int i)
         if (plant.settings.WorkMode) {
             SwitchEquip(plant, i, 255, runUpMs);
         } else {
-            st.CmdState = 0;
+            MachineRunState(st).DemoFault() = 0;
             WriteEquipCommand(plant, i, 255, runUpMs);
         }
     }
-    st.PreBell = VbTrue;
+    MachineRunState(st).StartPhase() = VbTrue;
 }
 
 // Mode 12: sampler button, regulators, and the frequency converters that name

@@ -22,17 +22,7 @@ constexpr quint8 NotConfigured = 255;
 // read back) rather than discrete inputs.
 bool ReadsCoil(qint16 mode, int row)
 {
-    switch (mode) {
-    case ElementMode::Machine:
-    case ElementMode::Fan:
-        return row == 0 || row == 2;
-    case ElementMode::Flap1:
-    case ElementMode::Flap:
-    case ElementMode::Gate:
-        return row == 0 || row == 1;
-    default:
-        return false;
-    }
+    return row >= 0 && row < 8 && ((ModeTraits(mode).coilRows >> row) & 1) != 0;
 }
 
 }  // namespace

@@ -26,12 +26,8 @@ bool IsReportedEquip(const EquipRecord& slot, int index, const QSet<int>& motoSe
 {
     if (slot.InUse == 0)
         return false;
-    switch (slot.PictureType) {
-    case PictureKind::PneumaticNetElement:
-    case PictureKind::BucketElevatorG:
-    case PictureKind::Separator:
-    case PictureKind::Flap:
-    case PictureKind::Gate: {
+    const EquipKindTraits& kind = KindTraits(slot.PictureType);
+    if (kind.xmlByName) {
         const QString name = TrimWhiteSpace(slot.Name);
         static const QStringList excluded { QStringLiteral("Задвижка"), QStringLiteral("циклон"),
             QStringLiteral("Клапан перекидной"), QStringLiteral("шлюзовик") };
@@ -39,11 +35,7 @@ bool IsReportedEquip(const EquipRecord& slot, int index, const QSet<int>& motoSe
             return false;
         return name.section(QLatin1Char(' '), 0, 0) != QStringLiteral("датчики");
     }
-    case PictureKind::Bunker:
-        return motoSensListed.contains(index);
-    default:
-        return false;
-    }
+    return kind.xmlWhenSensorListed && motoSensListed.contains(index);
 }
 
 bool WriteNameEquipXml(const QString& programFolder, const QString& projectName, const std::vector<EquipRecord>& equip,

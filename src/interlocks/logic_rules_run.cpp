@@ -4,6 +4,8 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "plant/cycle_state.h"
+#include "plant/element_modes.h"
+#include "plant/gate_view.h"
 #include "plant/plant_context.h"
 #include "util/dialog_service.h"
 #include "util/vb.h"
@@ -18,11 +20,7 @@ Q_LOGGING_CATEGORY(lcRules, "granary.rules")
 namespace {
 
 // Element families the actions tell apart.
-constexpr qint16 MachineMode = 1;
-constexpr qint16 FanMode = 5;
 constexpr qint16 GateMode = 4;
-constexpr qint16 FlapMode = 2;
-constexpr qint16 Flap3Mode = 3;
 constexpr qint16 PositioningGateFlag = 4;  // gate opened by a number of steps
 constexpr qint16 ShownLogic = 11;          // the mimic's "логика" picture
 
@@ -197,16 +195,16 @@ const char* SwitchOffByRule(PlantContext& plant, int index)
     const EquipRecord& eq = plant.tables.Equip[size_t(index)];
     EquipStateRecord& st = plant.tables.EquipState[size_t(index)];
     const bool network = plant.settings.WorkMode;
-    switch (eq.Mode) {
-    case FlapMode:
-    case Flap3Mode:
+    // A flap is positioned by its routes, never switched by a rule.
+    if (ModeTraits(eq.Mode).twoPositionFlap)
         return nullptr;
+    switch (eq.Mode) {
     case GateMode: {
         const std::optional<int> word = TimeWord(qint64(eq.TimeParam) * 10);
         if (network && !word)
             return "a gate travel time outside 16 bits";
-        st.DValue = 0;  // the gate's opened position
-        if (eq.Param324 > 0 || st.RunState == 0 || st.InRepair != 0)
+        GateState(st).AutoOpened() = 0;  // the gate's opened position
+        if (GateView(eq).AutoOff() > 0 || st.RunState == 0 || st.InRepair != 0)
             return nullptr;
         if (network)
             plant.commandSlots.GateClose(plant, index, *word, GateMoveCode::Move);
@@ -215,7 +213,7 @@ const char* SwitchOffByRule(PlantContext& plant, int index)
         return nullptr;
     }
     default: {
-        const qint32 timeout = (eq.Mode == MachineMode || eq.Mode == FanMode) ? 2500 : 4500;
+        const qint32 timeout = ModeTraits(eq.Mode).switchedMachine ? 2500 : 4500;
         if (network)
             plant.commandSlots.SwitchEquip(plant, index, 0, timeout);
         else
@@ -230,7 +228,7 @@ const char* SwitchOnByRule(PlantContext& plant, int index)
     const EquipRecord& eq = plant.tables.Equip[size_t(index)];
     EquipStateRecord& st = plant.tables.EquipState[size_t(index)];
     const bool network = plant.settings.WorkMode;
-    if (eq.Mode == MachineMode || eq.Mode == FanMode) {
+    if (ModeTraits(eq.Mode).switchedMachine) {
         if (network)
             plant.commandSlots.ExecOnEquip(plant, index);
         else
@@ -239,9 +237,8 @@ const char* SwitchOnByRule(PlantContext& plant, int index)
     }
     if (eq.Mode != GateMode)
         return nullptr;
-    if (eq.Param324 > 0 || st.RunState == 1 || st.InRepair != 0)
+    if (GateView(eq).AutoOff() > 0 || st.RunState == 1 || st.InRepair != 0)
         return nullptr;
-    // Param330: the steps a positioning gate opens in automatic mode.
     if ((eq.Flags & PositioningGateFlag) == 0) {
         if (!network) {
             plant.commandSlots.StartEquipOutputs(plant, index);
@@ -256,14 +253,14 @@ const char* SwitchOnByRule(PlantContext& plant, int index)
     if (!network) {
         plant.commandSlots.StartEquipOutputs(plant, index);
     } else {
-        if (st.DValue > 0)
+        if (GateState(st).AutoOpened() > 0)
             return nullptr;
-        const std::optional<int> word = TimeWord(qint64(eq.Param330) * plant.settings.GateStep100ms);
+        const std::optional<int> word = TimeWord(qint64(GateView(eq).AutoOpenSteps()) * plant.settings.GateStep100ms);
         if (!word)
             return "a gate opening outside 16 bits";
         plant.commandSlots.GateOpen(plant, index, *word, GateMoveCode::Move);
     }
-    st.DValue = eq.Param330;
+    GateState(st).AutoOpened() = GateView(eq).AutoOpenSteps();
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include "link/controller_frame.h"
 #include "model/equip_kinds.h"
+#include "model/silo_view.h"
 
 namespace granary {
 
@@ -50,16 +51,16 @@ void RxTrolleyState(const FrameView& f, AnswerTargets& t)
     // The trolley values live in the run state's word table, with its flag
     // raised when one of them changes (the tripper window clears it).
     EquipStateRecord& st = t.equipState[static_cast<std::size_t>(e)];
-    auto& data = st.Aux;
+    auto& data = SiloState(st).TrolleyWords();
     for (int h = 0; h <= n - 8 && h < TrolleyValues; ++h) {
         if ((data[static_cast<std::size_t>(h)] & 0xFF) != f.d(8 + h))
-            st.Flag2 = -1;
+            SiloState(st).TrolleyChanged() = -1;
         data[static_cast<std::size_t>(h)] = f.d(8 + h);
     }
     for (auto [index, at] : { std::pair { 8, 15 }, std::pair { 9, 17 } }) {
         const qint16 v = f.I16(at);
         if (data[static_cast<std::size_t>(index)] != v)
-            st.Flag2 = -1;
+            SiloState(st).TrolleyChanged() = -1;
         data[static_cast<std::size_t>(index)] = v;
     }
 }
@@ -73,7 +74,7 @@ void RxCoolerMode(const FrameView& f, AnswerTargets& t)
         return;
     // The cooler regulator's mode goes to the run state's real value.
     const quint8 mode = f.d(5);
-    t.equipState[static_cast<std::size_t>(e)].DValue = mode;
+    CoolerState(t.equipState[static_cast<std::size_t>(e)]).RegulatorMode() = mode;
     t.indicators.mnuCoolerRegCaption = mode != 0 ? QStringLiteral("РУЧНОЙ") : QStringLiteral("АВТОМАТ");
 }
 

@@ -2,6 +2,8 @@
 
 #include "model/equip_kinds.h"
 #include "model/equip_record.h"
+#include "plant/pulse_view.h"
+#include "plant/text_field_view.h"
 #include "util/file_lookup.h"
 #include "util/text_trim.h"
 #include "util/vb_color.h"
@@ -49,7 +51,7 @@ constexpr double VentTextHeight = 144;
 // Value texts are shown in the slot's font size when it is 8 points or more.
 qint16 ValueFontSize(const EquipRecord& slot)
 {
-    return slot.NoSwitchOff >= 8 ? qint16(slot.NoSwitchOff) : qint16(11);
+    return ValueTextView(slot).FontPoints() >= 8 ? qint16(ValueTextView(slot).FontPoints()) : qint16(11);
 }
 
 // Loads the element: visible, in front, at the position, template look.
@@ -282,7 +284,7 @@ void CreatePulseWidget(MimicElements& plant, const EquipRecord& slot, int index,
     e->Twips.setHeight(int(PerBoxHeight + 50));
     // The sampler's period is kept in tenths of a second; the spinner shows
     // whole minutes, never fewer than 2.
-    const float period = std::max(float(slot.Param600), 1200.0f);
+    const float period = std::max(float(PulseView(slot).SamplerPeriod100ms()), 1200.0f);
     e->SpinValue = qint32(period / 600);
 }
 
@@ -292,8 +294,8 @@ void CreatePulseFreqWidget(MimicElements& plant, const EquipRecord& slot, int in
         = BuildPulse(plant, { MimicElementKind::PulseFreq, true, true, 550, 400 }, index, left, top);
     if (!e)
         return;
-    e->SpinMin = slot.Param602;
-    e->SpinMax = slot.Param600;
+    e->SpinMin = PulseView(slot).SpinnerMin();
+    e->SpinMax = PulseView(slot).SpinnerMax();
     e->SpinStep = slot.Flags;
     e->Twips.setWidth(e->Twips.width() - 150);
 }
@@ -327,8 +329,8 @@ void CreatePulseStepWidget(MimicElements& plant, const EquipRecord& slot, int in
         return;
     // The main window moves the set value by this step on each spinner click.
     e->SpinStep = PulseStepValue(slot.AnalogFormat);
-    e->SpinMin = slot.Param602;
-    e->SpinMax = slot.Param600;
+    e->SpinMin = PulseView(slot).SpinnerMin();
+    e->SpinMax = PulseView(slot).SpinnerMax();
     // Only as wide as the widened value box: the spinner and the button lie
     // beyond it and are clipped.
     e->Twips.setWidth(int(PerBoxWidth + 400));
@@ -345,8 +347,8 @@ void CreatePulseAutoWidget(MimicElements& plant, const EquipRecord& slot, int in
     if (!e)
         return;
     e->SpinStep = PulseAutoIncrement(slot.AnalogFormat);
-    e->SpinMin = slot.Param602;
-    e->SpinMax = slot.Param600;
+    e->SpinMin = PulseView(slot).SpinnerMin();
+    e->SpinMax = PulseView(slot).SpinnerMax();
     MimicPart hand = Shape(MimicPartKind::Rectangle, MimicPartRole::Indicator, 0, PulseFrameHeight - AutoHandSize,
         AutoHandSize, AutoHandSize, slot.AutoMode == -1 ? GreenColor : VbRgb(255, 0, 0));
     // The automatic/manual mark exists only for a converter that reports its mode.

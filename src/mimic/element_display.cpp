@@ -7,6 +7,7 @@
 #include "model/equip_kinds.h"
 #include "model/tables.h"
 #include "plant/element_modes.h"
+#include "plant/machine_view.h"
 #include "plant/plant_context.h"
 
 namespace granary {
@@ -62,11 +63,11 @@ void ShowEquipState(PlantContext& plant, int index, int state)
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     switch (eq.Mode) {
     case ElementMode::Machine: {
-        if (eq.PictureType == PictureKind::BucketElevatorN && eq.Param600 > 0)
+        if (eq.PictureType == PictureKind::BucketElevatorN && MachineView(eq).EvaluationOff() > 0)
             return;
         ShowMotorState(plant, index, state);
         // A second element mirrors this one, repair flag included.
-        const int mirror = eq.Param602;
+        const int mirror = MachineView(eq).MirrorElement();
         if (mirror > 0 && mirror != index && IsEquipIndex(t, mirror)) {
             plant.tables.EquipState[static_cast<size_t>(mirror)].InRepair
                 = t.EquipState[static_cast<size_t>(index)].InRepair;

@@ -24,7 +24,7 @@ void ShowFlapFrameState(PlantContext& plant, int index, int state)
     if (!IsEquipIndex(t, index))
         return;
     const qint16 mode = t.Equip[static_cast<size_t>(index)].Mode;
-    if (mode != ElementMode::Flap1 && mode != ElementMode::Flap)
+    if (!ModeTraits(mode).twoPositionFlap)
         return;
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
     qint32 color = 0;

@@ -3,6 +3,7 @@
 #include "model/equip_index.h"
 #include "plant/cycle_state.h"
 #include "plant/element_modes.h"
+#include "plant/machine_view.h"
 #include "plant/plant_context.h"
 #include "mimic/element_display.h"
 #include "mimic/level_picture.h"
@@ -112,8 +113,8 @@ void MotorLamps(PlantContext& plant, const EquipRecord& eq, int index, int state
         Lamps(plant, index, { { 0, 0, false }, { 2, 0, false }, { 1, 1, false }, { 3, 1, false } });
         // The upper element of a bucket elevator shows its failure on the
         // lower element's lamps as well.
-        if (eq.PictureType == PictureKind::BucketElevatorG && eq.Param602 >= 1)
-            Lamps(plant, eq.Param602, { { 0, 0, false }, { 1, 1, false } });
+        if (eq.PictureType == PictureKind::BucketElevatorG && MachineView(eq).MirrorElement() >= 1)
+            Lamps(plant, MachineView(eq).MirrorElement(), { { 0, 0, false }, { 1, 1, false } });
         break;
     case 1:
     case 4:

@@ -42,7 +42,7 @@ void ShowFlapState(PlantContext& plant, int index, int code)
     if (code < 1 || code > 4 || !IsEquipIndex(t, index))
         return;
     const qint16 mode = t.Equip[static_cast<size_t>(index)].Mode;
-    if (mode != ElementMode::Flap1 && mode != ElementMode::Flap)
+    if (!ModeTraits(mode).twoPositionFlap)
         return;
     // Code - 1 holds the two end switches: bit 0 the first, bit 1 the second.
     const bool first = ((code - 1) & 1) != 0;

@@ -88,7 +88,7 @@ void BuildRouteLineList(Tables& tables, int route)
         const qint32 position = tables.CodePosition(code);
         if (eq.Reverse != 0) {
             walk.AddWithLinks(AttachedLine(eq, code < 2 * qint32(tables.EquipCodeBase) ? 0 : 1));
-        } else if (eq.Mode == ElementMode::Flap1 || eq.Mode == ElementMode::Flap || eq.Mode == ElementMode::Flap3) {
+        } else if (ModeTraits(eq.Mode).flap) {
             // A flap without a position 1..3 has no line of its own to give.
             if (position >= 1 && position <= 3)
                 walk.AddWithLinks(AttachedLine(eq, position - 1));

@@ -78,7 +78,52 @@ constexpr std::array<const char*, MachineKindCount> KindNames = {
     "Канал контроля",
 };
 
+struct KindRow
+{
+    int pictureType;
+    EquipKindTraits traits;
+};
+
+// Kinds not listed here have no traits. Columns: status input, equipment
+// panel, bunker panel, XML by name, XML when the sensor table lists it, the
+// pulse element's menu and its address menu.
+constexpr KindRow KindRows[] = {
+    { PictureKind::PneumaticGate, { true, false, false, false, false } },
+    { PictureKind::FilterShaker, { false, true, false, false, false } },
+    { PictureKind::Scale, { true, false, false, false, false } },
+    { PictureKind::PipePosition, { true, false, false, false, false } },
+    { PictureKind::BucketElevatorG, { true, true, false, true, false } },
+    { PictureKind::BucketElevatorN, { true, false, false, false, false } },
+    { PictureKind::ReversibleConveyor, { true, false, false, false, false } },
+    { PictureKind::Bunker, { true, false, true, false, true } },
+    { PictureKind::Separator, { false, true, false, true, false } },
+    { PictureKind::SluiceGate, { true, true, false, false, false } },
+    { PictureKind::AspirationFan, { false, true, false, false, false } },
+    { PictureKind::Flap, { false, false, false, true, false } },
+    { PictureKind::Gate, { false, false, false, true, false } },
+    { PictureKind::Sensor, { true, false, false, false, false } },
+    { PictureKind::PneumaticNetElement, { false, true, false, true, false } },
+    { PictureKind::Sampler, { false, false, false, false, false, "mnuPulse", "mnuPulseAddr" } },
+    { PictureKind::FrequencyInverter, { false, false, false, false, false, "mnuInvert", "mnuInvertProp" } },
+    { PictureKind::StandaloneRegulator, { false, false, false, false, false, "mnuRegulator", "mnuPIDAddr" } },
+    { PictureKind::NetworkRegulator, { false, false, false, false, false, "mnuRegulator1", "mnuPIDAddr1" } },
+};
+
+// Indexed by the kind's byte, so the scan's lookups cost one load.
+constexpr std::array<EquipKindTraits, 256> TraitsByKind = [] {
+    std::array<EquipKindTraits, 256> table {};
+    for (const KindRow& row : KindRows)
+        table[size_t(row.pictureType)] = row.traits;
+    return table;
+}();
+
 }  // namespace
+
+const EquipKindTraits& KindTraits(int pictureType)
+{
+    static constexpr EquipKindTraits none {};
+    return pictureType >= 0 && pictureType < int(TraitsByKind.size()) ? TraitsByKind[size_t(pictureType)] : none;
+}
 
 QString MachineKindName(int pictureType)
 {

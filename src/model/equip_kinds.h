@@ -88,6 +88,29 @@ enum : quint8 {
 
 inline constexpr int MachineKindCount = 68;
 
+// What the station does with an equipment kind beyond its element family: one
+// row per kind, so that a new kind is described in one place.
+struct EquipKindTraits
+{
+    // Its first channel row is a status input the binary-sensor poll reports
+    // by kind.
+    bool statusInput = false;
+    // A double click on the mimic opens the equipment panel, or the bunker panel.
+    bool equipPanel = false;
+    bool bunkerPanel = false;
+    // Listed in the device XML by its name (unless the name is a generic one);
+    // a listed kind is listed when the sensor table names it.
+    bool xmlByName = false;
+    bool xmlWhenSensorListed = false;
+    // Pulse elements: the pop-up menu of the element and the menu of its
+    // channel addresses (the property key opens it); null = none.
+    const char* pulseMenu = nullptr;
+    const char* pulseAddressMenu = nullptr;
+};
+
+// The row of `pictureType`; a kind without a row has none of the traits.
+const EquipKindTraits& KindTraits(int pictureType);
+
 // The dialog's list text of kinds 1..68; empty for any other code.
 QString MachineKindName(int pictureType);
 // All 68 texts in list order.

@@ -2,6 +2,7 @@
 // Element modes (`Mode` of an equipment slot): the mimic element family the
 // plan loader created for the slot, which picks its processor in the scan.
 #include <QtGlobal>
+#include <array>
 
 namespace granary::ElementMode {
 
@@ -28,3 +29,58 @@ inline constexpr qint16 GrainRegulator = 130;
 inline constexpr qint16 Humidifier = 131;
 
 }  // namespace granary::ElementMode
+
+namespace granary {
+
+// What the plant does with an element family beyond picking its processor
+// (the scan's dispatch): one row per family, so that a new family is
+// described in one place.
+struct ElementModeTraits
+{
+    // Switched on and off with run feedback (machines and fans).
+    bool switchedMachine = false;
+    // A two-position flap (either widget).
+    bool twoPositionFlap = false;
+    // A flap of any kind: it positions the flow and feeds no links of its own.
+    bool flap = false;
+    // Its properties are those of the gate and fan window (or the marker gate's).
+    bool gateWindow = false;
+    // Standard Modbus items: the channel rows (bit k = row k) that are coils,
+    // the commanded outputs read back, rather than discrete inputs.
+    quint8 coilRows = 0;
+};
+
+namespace element_modes_detail {
+struct ModeRow
+{
+    qint16 mode;
+    ElementModeTraits traits;
+};
+// Families not listed have none of the traits. Columns: switched machine,
+// two-position flap, flap, gate window, coil rows.
+inline constexpr ModeRow ModeRows[] = {
+    { ElementMode::Machine, { true, false, false, false, 0b101 } },
+    { ElementMode::Flap1, { false, true, true, true, 0b011 } },
+    { ElementMode::Flap, { false, true, true, true, 0b011 } },
+    { ElementMode::Gate, { false, false, false, true, 0b011 } },
+    { ElementMode::Fan, { true, false, false, true, 0b101 } },
+    { ElementMode::Tube, { false, false, false, true, 0 } },
+    { ElementMode::Flap3, { false, false, true, false, 0 } },
+};
+// Indexed by the family code, so the scan's lookups cost one load.
+inline constexpr int ModeTableSize = 256;
+inline constexpr std::array<ElementModeTraits, ModeTableSize> TraitsByMode = [] {
+    std::array<ElementModeTraits, ModeTableSize> table {};
+    for (const ModeRow& row : ModeRows)
+        table[size_t(row.mode)] = row.traits;
+    return table;
+}();
+}  // namespace element_modes_detail
+
+constexpr ElementModeTraits ModeTraits(qint16 mode)
+{
+    using namespace element_modes_detail;
+    return mode >= 0 && mode < ModeTableSize ? TraitsByMode[size_t(mode)] : ElementModeTraits {};
+}
+
+}  // namespace granary

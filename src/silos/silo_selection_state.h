@@ -13,45 +13,37 @@ namespace granary {
 
 inline constexpr int SiloSelectionSlots = 8;
 
-// Destination silo number, 0 = none chosen.
-inline qint16 TopSilo(const EquipStateRecord& st)
+template <class Record> struct SiloSelectionState
 {
-    return st.PosTarget;
-}
-inline void SetTopSilo(EquipStateRecord& st, qint16 silo)
-{
-    st.PosTarget = silo;
-}
+    explicit SiloSelectionState(Record& record)
+        : st(record)
+    {
+    }
+    Record& st;
+    // Destination silo number, 0 = none chosen.
+    auto& TopSilo() const { return st.PosTarget; }
+    // Non-zero when the chosen destination silo needs no tripper-position check.
+    auto& TopSiloDirect() const { return st.Flag2; }
+    // Silo number at which the element's tripper car stands.
+    auto& TripperSilo() const { return st.Value; }
+};
 
-// Non-zero when the chosen destination silo needs no tripper-position check.
-inline qint16 TopSiloDirect(const EquipStateRecord& st)
+template <class Record> struct SiloSelectionView
 {
-    return st.Flag2;
-}
-inline void SetTopSiloDirect(EquipStateRecord& st, qint16 direct)
-{
-    st.Flag2 = direct;
-}
-
-// Silo number at which the element's tripper car stands.
-inline qint16 TripperSilo(const EquipStateRecord& st)
-{
-    return st.Value;
-}
-inline void SetTripperSilo(EquipStateRecord& st, qint16 silo)
-{
-    st.Value = silo;
-}
-
-// A bottom-silo slot (0..7) is chosen when its row's flags are non-zero; the
-// row's channel word holds the silo number.
-inline bool BottomSiloChosen(const EquipRecord& eq, int slot)
-{
-    return slot >= 0 && slot < SiloSelectionSlots && eq.Chan[size_t(slot)].Flags != 0;
-}
-inline qint16 BottomSilo(const EquipRecord& eq, int slot)
-{
-    return eq.Chan[size_t(slot)].Channel;
-}
+    explicit SiloSelectionView(Record& record)
+        : eq(record)
+    {
+    }
+    Record& eq;
+    // Above 0 when the selection controls a tripper car.
+    auto& TripperCar() const { return eq.Param600; }
+    // A bottom-silo slot (0..7) is chosen when its row's flags are non-zero;
+    // the row's channel word holds the silo number.
+    bool BottomSiloChosen(int slot) const
+    {
+        return slot >= 0 && slot < SiloSelectionSlots && eq.Chan[size_t(slot)].Flags != 0;
+    }
+    auto& BottomSilo(int slot) const { return eq.Chan[size_t(slot)].Channel; }
+};
 
 }  // namespace granary

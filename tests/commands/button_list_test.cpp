@@ -80,8 +80,8 @@ TEST(ButtonListEditor, SavesTheListPausesAndNameUntilATextIsNoNumber)
     for (const Case& c : cases) {
         ListPlant plant(3);
         EquipRecord& button = plant.ButtonRecord();
-        StartPause(button) = 3;
-        StopPause(button) = 4;
+        GroupSwitchView(button).StartPauseSeconds() = 3;
+        GroupSwitchView(button).StopPauseSeconds() = 4;
         button.GroupLinks[0] = 3;
         button.GroupLinks[12] = 5;
         button.GroupLinks[23] = 6;
@@ -95,8 +95,8 @@ TEST(ButtonListEditor, SavesTheListPausesAndNameUntilATextIsNoNumber)
         EXPECT_EQ(button.GroupLinks[1], c.devices > 1 ? 2 : 0) << c.name;
         EXPECT_EQ(button.GroupLinks[12], 5) << c.name;
         EXPECT_EQ(button.GroupLinks[23], 6) << c.name;
-        EXPECT_EQ(StartPause(button), c.start) << c.name;
-        EXPECT_EQ(StopPause(button), c.stop) << c.name;
+        EXPECT_EQ(GroupSwitchView(button).StartPauseSeconds(), c.start) << c.name;
+        EXPECT_EQ(GroupSwitchView(button).StopPauseSeconds(), c.stop) << c.name;
         EXPECT_EQ(button.Name,
             c.renamed ? PaddedName(QStringLiteral("Нории")) : PaddedName(QStringLiteral("Кнопки управления")))
             << c.name;
@@ -104,7 +104,7 @@ TEST(ButtonListEditor, SavesTheListPausesAndNameUntilATextIsNoNumber)
 }
 
 // The list saved in the editor, the on button, then the scan: the bell for
-// 5 s, then one device every StartPause seconds.
+// 5 s, then one device every start pause.
 TEST(ButtonListRun, ThreeDevicesTenSecondsApartAfterTheBell)
 {
     ListPlant plant(3);

@@ -6,6 +6,7 @@
 #include "commands/key_commands.h"
 #include "commands/sensor_norm.h"
 #include "commands/small_menus.h"
+#include "model/equip_kinds.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,47 @@ TEST_F(ChannelMenusTest, KeysActOnThePickedElement)
     AddItem(13, 9, 32);
     EXPECT_EQ(Form_KeyDown(ctx, 13, VirtualKey::F2, KeyShift::Ctrl | KeyShift::Alt, {}).Action, KeyAction::None);
     EXPECT_EQ(EscClosesWindows().size(), 24);
+}
+
+// The property key opens the window of the picked element's family and kind.
+TEST_F(ChannelMenusTest, ThePropertyKeyOpensTheWindowOfTheFamilyAndKind)
+{
+    const struct
+    {
+        const char* name;
+        qint16 mode;
+        quint8 kind;
+        quint8 source;
+        MenuWindow window;
+    } cases[] = {
+        { "machine", 1, PictureKind::Conveyor, 0, MenuWindow::prop_BMP },
+        { "Modbus machine", 1, PictureKind::Conveyor, 3, MenuWindow::prop_BMP_Mdb },
+        { "grain tank", 17, 0, 0, MenuWindow::prop_GrainTank },
+        { "Modbus pipe", 6, 64, 0, MenuWindow::prop_TubeModb },
+        { "flap", 2, PictureKind::Flap, 0, MenuWindow::prop_VentGate },
+        { "flap, second widget", 3, PictureKind::Flap, 2, MenuWindow::prop_VentGateModb },
+        { "gate", 4, PictureKind::Gate, 0, MenuWindow::prop_VentGate },
+        { "marker gate", 4, PictureKind::MarkerGate, 0, MenuWindow::frmProperty_GateMarker },
+        { "fan", 5, PictureKind::AspirationFan, 3, MenuWindow::prop_VentGateModb },
+        { "pipe position", 6, PictureKind::PipePosition, 0, MenuWindow::prop_VentGate },
+        { "three-position flap", 8, PictureKind::ThreeWayFlap, 0, MenuWindow::prop_Flap3 },
+        { "gate pipe", 10, 0, 0, MenuWindow::prop_TubeGate },
+        { "analog", 9, PictureKind::AnalogChannel, 0, MenuWindow::prop_Analog },
+        { "sampler", 12, PictureKind::Sampler, 0, MenuWindow::prop_GrainTrier },
+        { "regulator", 12, PictureKind::StandaloneRegulator, 0, MenuWindow::prop_Regul },
+        { "network regulator", 12, PictureKind::NetworkRegulator, 0, MenuWindow::prop_Regul },
+        { "inverter", 12, PictureKind::FrequencyInverter, 0, MenuWindow::prop_Regul },
+        { "pulse generator", 12, PictureKind::PulseGenerator, 0, MenuWindow::None },
+        { "silo", 7, PictureKind::Silo, 0, MenuWindow::None },
+    };
+    for (const auto& c : cases) {
+        AddItem(30, c.mode, c.kind).DataSource = c.source;
+        const MenuRequest request = PropertyWindowForKey(ctx, 30);
+        EXPECT_EQ(request.Window, c.window) << c.name;
+        if (request.Window != MenuWindow::None) {
+            EXPECT_EQ(request.Element, 30) << c.name;
+        }
+    }
 }
 
 }  // namespace

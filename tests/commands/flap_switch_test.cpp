@@ -1,6 +1,7 @@
 // The timed flap window and the gate's automatic-opening settings.
 #include "commands/command_plant.h"
 #include "commands/flap_switch.h"
+#include "plant/gate_view.h"
 
 #include <gtest/gtest.h>
 
@@ -43,16 +44,16 @@ TEST(FlapSwitch, SpinnerSpansTheTravelAndNeverRestsOnItsMaximum)
     EXPECT_EQ(v.SpinnerValue, 59);
     // One time scale with the gate operation windows: 59 steps of 500 ms.
     EXPECT_EQ(v.TimeOpen, QStringLiteral("29,5 c"));
-    EXPECT_EQ(GateSpinValue(plant.State(Gate)), 59);
+    EXPECT_EQ(GateState(plant.State(Gate)).ChosenTravelSteps(), 59);
 }
 
 TEST(FlapSwitch, AStoredTravelAboveTheMaximumIsLowered)
 {
     FlapPlant plant;
-    GateSpinValue(plant.State(Gate)) = 200;
+    GateState(plant.State(Gate)).ChosenTravelSteps() = 200;
     FlapSwitchLogic window(plant.ctx, Gate);
     window.Load();
-    EXPECT_EQ(GateSpinValue(plant.State(Gate)), 59);
+    EXPECT_EQ(GateState(plant.State(Gate)).ChosenTravelSteps(), 59);
     EXPECT_EQ(window.View().SpinnerValue, 59);
 }
 
@@ -100,23 +101,23 @@ TEST(GateAuto, LoadsTwoStepsForZeroAndReArmsWithTheCheckBox)
 {
     FlapPlant plant;
     EquipRecord& gate = plant.tables.Equip[Gate];
-    GateAutoOpened(plant.State(Gate)) = 4;
+    GateState(plant.State(Gate)).AutoOpened() = 4;
     GateAutoLogic window(plant.ctx, Gate);
     window.Load();
-    EXPECT_EQ(GateAutoOpenSteps(gate), 2);
+    EXPECT_EQ(GateView(gate).AutoOpenSteps(), 2);
     EXPECT_EQ(window.View().UpDown1, 2);
     EXPECT_EQ(window.View().txtTon, QStringLiteral("1"));
     EXPECT_FALSE(window.View().chkLogicOn);
     EXPECT_TRUE(window.View().chkFact);
     window.UpDown1_Change(3);
-    EXPECT_EQ(GateAutoOpenSteps(gate), 3);
+    EXPECT_EQ(GateView(gate).AutoOpenSteps(), 3);
     EXPECT_EQ(window.View().txtTon, QStringLiteral("1,5"));
     window.chkLogicOn_Click(true);
-    EXPECT_EQ(GateAutoOff(gate), 1);
-    EXPECT_EQ(GateAutoOpened(plant.State(Gate)), 0);
+    EXPECT_EQ(GateView(gate).AutoOff(), 1);
+    EXPECT_EQ(GateState(plant.State(Gate)).AutoOpened(), 0);
     EXPECT_TRUE(window.View().chkFact);  // refreshed only at the next opening
     window.chkLogicOn_Click(false);
-    EXPECT_EQ(GateAutoOff(gate), 0);
+    EXPECT_EQ(GateView(gate).AutoOff(), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "alarms/process_records.h"
 #include "model/equip_index.h"
+#include "plant/analog_view.h"
 #include "plant/cycle_state.h"
 #include "plant/element_modes.h"
 #include "plant/plant_context.h"
@@ -16,6 +17,7 @@
 #include "model/images.h"
 #include "model/settings.h"
 #include "model/tables.h"
+#include "plant/pulse_view.h"
 #include "sites/site_value_hooks.h"
 #include "util/vb.h"
 #include "util/vb_color.h"
@@ -103,13 +105,14 @@ void Imitate(PlantContext& plant, int index, const Address& a)
 
     if (eq.Flags & FlagImitate) {
         st.ManualSet = VbTrue;
-        st.Value2 = 400;
-        st.Value = 10;
+        AnalogState(st).DemoCode() = 400;
+        AnalogState(st).DemoSpreadPercent() = 10;
     }
     if (st.ManualSet != 0) {
-        if (st.Value2 == 0)
-            st.Value2 = 250;
-        SetRawCode(plant, a, ((0.5 - Random01()) * st.Value / 100 + 1) * st.Value2);
+        if (AnalogState(st).DemoCode() == 0)
+            AnalogState(st).DemoCode() = 250;
+        SetRawCode(plant, a,
+            ((0.5 - Random01()) * AnalogState(st).DemoSpreadPercent() / 100 + 1) * AnalogState(st).DemoCode());
     }
 
     const int link = eq.Chan[2].Channel;
@@ -122,27 +125,27 @@ void Imitate(PlantContext& plant, int index, const Address& a)
         if (ls.RunState != 1 && ls.RunState != 3) {
             plant.tables.Images.AnalogInputs.Set(qint16(0), a.controller - 1, a.card - 1, a.channel - 1);
         } else if (!plant.cycle.FirstCycle) {
-            if (st.Position < MotorRunUpScans) {
-                ++st.Position;
+            if (AnalogState(st).DemoRunUpScans() < MotorRunUpScans) {
+                ++AnalogState(st).DemoRunUpScans();
                 return;
             }
-            ImitateTarget(plant, eq, a, eq.Param602);
+            ImitateTarget(plant, eq, a, AnalogView(eq).DemoTarget());
         }
     }
 
     if (le.PictureType != RegulatorStandalone && le.PictureType != RegulatorNetwork)
         return;
-    double target = ls.DValue;
+    double target = RegulatorState(ls).Setpoint();
     if (ls.ManualSet != 0) {
-        if (const auto setpoint = CInt(ls.DValue))
-            eq.Param602 = *setpoint;
-        if (ls.Position >= ProfileSteps) {
-            ls.Position = 0;
+        if (const auto setpoint = CInt(RegulatorState(ls).Setpoint()))
+            AnalogView(eq).DemoTarget() = *setpoint;
+        if (RegulatorState(ls).ProfileStep() >= ProfileSteps) {
+            RegulatorState(ls).ProfileStep() = 0;
             ls.ManualSet = VbFalse;
         } else {
-            const int step = ls.Position < 0 ? 0 : ls.Position;
-            target = ls.Aux[size_t(step)] / 100.0;
-            ls.Position = qint16(step + 1);
+            const int step = RegulatorState(ls).ProfileStep() < 0 ? 0 : RegulatorState(ls).ProfileStep();
+            target = RegulatorState(ls).ProfileValue(step) / 100.0;
+            RegulatorState(ls).ProfileStep() = qint16(step + 1);
         }
     }
     ImitateTarget(plant, eq, a, target);
@@ -208,23 +211,23 @@ void ProcessAnalogChannel(PlantContext& plant, int index)
         Imitate(plant, index, a);
 
     const qint16 raw = plant.tables.Images.AnalogInputs.At(a.controller - 1, a.card - 1, a.channel - 1);
-    int k = st.CmdState + 1;
+    int k = AnalogState(st).RingIndex() + 1;
     if (k < 0 || k > n - 1)
         k = 0;
-    st.CmdState = qint16(k);
-    st.Aux[size_t(k)] = raw;
+    AnalogState(st).RingIndex() = qint16(k);
+    AnalogState(st).Sample(k) = raw;
 
-    qint32 low = st.Aux[0];
-    qint32 high = st.Aux[0];
+    qint32 low = AnalogState(st).Sample(0);
+    qint32 high = AnalogState(st).Sample(0);
     qint32 sum = 0;
     for (int i = 0; i < n; ++i) {
-        const qint16 code = st.Aux[size_t(i)];
+        const qint16 code = AnalogState(st).Sample(i);
         low = std::min<qint32>(low, code);
         high = std::max<qint32>(high, code);
         sum += code;
     }
     const qint32 trimmed = sum - low - high;
-    st.Aux[20] = qint16(RoundHalfEven(double(trimmed) / (n - 2)));
+    AnalogState(st).AveragedCode() = qint16(RoundHalfEven(double(trimmed) / (n - 2)));
 
     const float x1 = eq.PrevLinks[0];
     const float x2 = eq.PrevLinks[1];
@@ -247,7 +250,7 @@ void ProcessAnalogChannel(PlantContext& plant, int index)
 
     if (value < 0)
         value = 0;
-    value *= eq.Scale;
+    value *= AnalogView(eq).DisplayScale();
     if (!std::isfinite(value))
         return;
     value = float(RoundHalfEven(SingleValue(value), std::min<int>(eq.AnalogFormat, 15)));
@@ -256,7 +259,9 @@ void ProcessAnalogChannel(PlantContext& plant, int index)
         SendAnalogToRemote(plant, index, value);
 
     ElementDisplayRecord* label = plant.mimic.Element(index);
-    const qint32 color = value < eq.Param602 ? ColorBelowPreAlarm : value < eq.Param600 ? ColorNormal : ColorAlarm;
+    const qint32 color = value < AnalogView(eq).PreAlarmLimit() ? ColorBelowPreAlarm
+        : value < AnalogView(eq).AlarmLimit()                   ? ColorNormal
+                                                                : ColorAlarm;
     if (label)
         label->BackColor = color;
 
@@ -268,14 +273,14 @@ void ProcessAnalogChannel(PlantContext& plant, int index)
         SaveTrendRecord(plant, index, value);
 
     if (value == 0) {
-        st.DValue = 0;
-    } else if (std::fabs((double(value) - st.DValue) / double(value)) > RefreshBand) {
-        st.DValue = value;
+        AnalogState(st).ShownValue() = 0;
+    } else if (std::fabs((double(value) - AnalogState(st).ShownValue()) / double(value)) > RefreshBand) {
+        AnalogState(st).ShownValue() = value;
     } else if (st.Countdown < RefreshScans) {
         return;
     }
     st.Countdown = 0;
-    if (float(eq.Param602 * 0.03) >= value)
+    if (float(AnalogView(eq).PreAlarmLimit() * 0.03) >= value)
         text = QStringLiteral("0");
     if (label)
         label->Caption = text + QLatin1Char(' ') + FieldText(eq.TechNum);

@@ -3,11 +3,13 @@
 #include "alarms/alarm_bells.h"
 #include "model/equip_index.h"
 #include "plant/cycle_state.h"
+#include "plant/machine_view.h"
 #include "plant/plant_context.h"
 #include "mimic/element_display.h"
 #include "model/equip_kinds.h"
 #include "model/tables.h"
 #include "alarms/failure_messages.h"
+#include "plant/text_field_view.h"
 #include "util/text_trim.h"
 #include "util/vb.h"
 #include "util/vb_color.h"
@@ -36,12 +38,12 @@ void SuperviseCounterFlow(PlantContext& plant, int index)
     if (field.PictureType != PictureKind::TextField)
         return;
     const qint64 limitMs = qint64(field.TimeParam) * 60000;
-    const double seen = RoundHalfEven(st.DValue);
-    const double now = RoundHalfEven(t.EquipState[static_cast<size_t>(linked)].DValue);
+    const double seen = RoundHalfEven(MachineRunState(st).CounterSeen());
+    const double now = RoundHalfEven(TextFieldState(t.EquipState[static_cast<size_t>(linked)]).ShownValue());
     ElementDisplayRecord* label = plant.mimic.Element(linked);
 
     if (seen == now) {
-        if (st.Aux[0] != 0)
+        if (MachineRunState(st).CounterStandstillAlarm() != 0)
             return;
         // Standstill counts only while the machine runs (feedback on): a
         // stopped machine is expected to leave its counter still, and each
@@ -55,7 +57,7 @@ void SuperviseCounterFlow(PlantContext& plant, int index)
             return;
         if (label)
             label->BackColor = StandstillColor;
-        st.Aux[0] = 1;
+        MachineRunState(st).CounterStandstillAlarm() = 1;
         const QString name = TrimPlanText(eq.Name);
         ShowFailureMsg(plant, name);
         AddJournalMsg(plant, name);
@@ -66,8 +68,8 @@ void SuperviseCounterFlow(PlantContext& plant, int index)
     st.Countdown = 0;
     if (label)
         label->BackColor = MovingColor;
-    st.Aux[0] = 0;
-    st.DValue = now;
+    MachineRunState(st).CounterStandstillAlarm() = 0;
+    MachineRunState(st).CounterSeen() = now;
     // The routes holding the machine carry what its counter shows.
     const int routes = std::min<int>(RouteMarkCount, std::min<int>(t.RouteCount, static_cast<int>(t.Routes.size())));
     for (int r = 0; r < routes; ++r)

@@ -4,6 +4,7 @@
 #include "commands/demo_switching.h"
 #include "model/equip_index.h"
 #include "plant/cycle_state.h"
+#include "plant/gate_view.h"
 #include "plant/plant_context.h"
 #include "engine/processors/gate_drive.h"
 #include "plant/output_readback.h"
@@ -140,7 +141,7 @@ void ProcessGate(PlantContext& plant, int index)
     // A running direct-output sequence counts its own countdown down; taking
     // the cycle time off here as well would halve the changeover pause and
     // the travel time.
-    const bool driveRunning = directOutputs && st.Position >= 1 && st.Position <= 4;
+    const bool driveRunning = directOutputs && GateState(st).DriveStep() >= 1 && GateState(st).DriveStep() <= 4;
     if (!driveRunning) {
         if (st.Countdown < 1)
             st.Countdown = 0;
@@ -179,7 +180,7 @@ void ProcessGate(PlantContext& plant, int index)
     if (code != old) {
         st.RunState = code;
         st.SensorTrip2 = 0;
-        st.DValue = 0;
+        GateState(st).AutoOpened() = 0;
     }
 
     // The mimic and the archive follow the code as it stood before this scan,

@@ -3,6 +3,7 @@
 #include "commands/output_write.h"
 #include "model/equip_index.h"
 #include "plant/cycle_state.h"
+#include "plant/gate_view.h"
 #include "plant/plant_context.h"
 #include "fieldbus/modbus_coil_channel.h"
 #include "model/tables.h"
@@ -44,9 +45,9 @@ void StepGateOutputs(PlantContext& plant, int index, GateOutputPath path, bool c
         return;
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
     const qint32 cycleMs = plant.cycle.CycleTimeMs;
-    const bool closing = st.Position == 1 || st.Position == 2;
+    const bool closing = GateState(st).DriveStep() == 1 || GateState(st).DriveStep() == 2;
     const int row = closing ? CloseRow : OpenRow;
-    switch (st.Position) {
+    switch (GateState(st).DriveStep()) {
     case 1:
     case 3:
         // Changeover pause between the two directions, then the output goes on
@@ -56,7 +57,7 @@ void StepGateOutputs(PlantContext& plant, int index, GateOutputPath path, bool c
         } else {
             SwitchOutput(plant, index, path, row, true);
             st.Countdown = qint32(t.Equip[static_cast<size_t>(index)].TimeParam) * 1000;
-            st.Position = static_cast<qint16>(st.Position + 1);
+            GateState(st).DriveStep() = static_cast<qint16>(GateState(st).DriveStep() + 1);
         }
         break;
     case 2:
@@ -67,7 +68,7 @@ void StepGateOutputs(PlantContext& plant, int index, GateOutputPath path, bool c
             break;
         SwitchOutput(plant, index, path, row, false);
         st.Countdown = 0;
-        st.Position = 0;
+        GateState(st).DriveStep() = 0;
         break;
     }
     default:

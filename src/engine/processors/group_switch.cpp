@@ -3,6 +3,7 @@
 #include "alarms/alarm_bells.h"
 #include "model/equip_index.h"
 #include "plant/cycle_state.h"
+#include "plant/group_switch_view.h"
 #include "plant/plant_context.h"
 #include "model/tables.h"
 #include "commands/single_machine.h"
@@ -14,20 +15,20 @@ namespace {
 // The sequence switches the first 12 members of the group.
 constexpr int SequenceMembers = 12;
 
-// Step (Position) values before the list is taken.
+// Step values before the list is taken.
 constexpr qint16 BellToSound = -2;
 constexpr qint16 BellRunning = -1;
 
-// Copies the group members into Aux, in switching order; their count goes to StartCommanded.
+// Copies the group members into the run state, in switching order, with their count.
 void TakeList(const EquipRecord& eq, EquipStateRecord& st)
 {
     int count = 0;
     for (int k = 0; k < SequenceMembers; ++k) {
         const qint16 member = eq.GroupLinks[static_cast<size_t>(k)];
         if (member > 0)
-            st.Aux[static_cast<size_t>(count++)] = member;
+            GroupSwitchState(st).Members()[static_cast<size_t>(count++)] = member;
     }
-    st.StartCommanded = static_cast<qint16>(count);
+    GroupSwitchState(st).MemberCount() = static_cast<qint16>(count);
 }
 
 using Command = void (*)(PlantContext&, int);
@@ -44,14 +45,15 @@ void RunSequence(PlantContext& plant, int index, qint16 stepSeconds, qint16& req
         request = 0;
         TakeList(eq, st);
         // A command may not change the list it comes from; copy it first.
-        const auto members = st.Aux;
-        for (int k = 0; k < st.StartCommanded; ++k)
+        const auto members = GroupSwitchState(st).Members();
+        for (int k = 0; k < GroupSwitchState(st).MemberCount(); ++k)
             command(plant, members[static_cast<size_t>(k)]);
         return;
     }
-    if (st.Position == 0) {
+    auto group = GroupSwitchState(st);
+    if (group.Step() == 0) {
         TakeList(eq, st);
-        if (st.StartCommanded == 0) {
+        if (group.MemberCount() == 0) {
             request = 0;
             st.ManualSet = 0;
             return;
@@ -61,16 +63,17 @@ void RunSequence(PlantContext& plant, int index, qint16 stepSeconds, qint16& req
     CountDown(st.Countdown, plant.cycle.CycleTimeMs);
     if (st.Countdown > 0)
         return;
-    if (st.Position >= 0 && st.Position < st.StartCommanded && st.Position < static_cast<int>(st.Aux.size())) {
-        const int member = st.Aux[static_cast<size_t>(st.Position)];
-        st.Position = static_cast<qint16>(st.Position + 1);
+    if (group.Step() >= 0 && group.Step() < group.MemberCount()
+        && group.Step() < static_cast<int>(group.Members().size())) {
+        const int member = group.Members()[static_cast<size_t>(group.Step())];
+        group.Step() = static_cast<qint16>(group.Step() + 1);
         st.Countdown = qint32(stepSeconds) * 1000;
         command(plant, member);
         return;
     }
     request = 0;
     st.ManualSet = 0;
-    st.Position = 0;
+    group.Step() = 0;
 }
 
 }  // namespace
@@ -85,27 +88,29 @@ void ProcessGroupSwitch(PlantContext& plant, int index)
     if (st.ManualSet == 0)
         return;
     // A stop request takes precedence over a start.
-    if (st.PreBell2 != 0) {
-        RunSequence(plant, index, eq.Param328, st.PreBell2, EquipOff);
+    const auto button = GroupSwitchView(eq);
+    const auto group = GroupSwitchState(st);
+    if (group.StopRequest() != 0) {
+        RunSequence(plant, index, button.StopPauseSeconds(), group.StopRequest(), EquipOff);
         return;
     }
-    if (st.PreBell == 0) {
+    if (group.StartRequest() == 0) {
         st.ManualSet = 0;
         return;
     }
-    if (st.Position == BellToSound) {
+    if (group.Step() == BellToSound) {
         StartWarningBell(plant, -1, GroupStartBellMs);
-        st.Position = BellRunning;
+        group.Step() = BellRunning;
         st.Countdown = GroupStartBellMs;
         return;
     }
-    if (st.Position == BellRunning) {
+    if (group.Step() == BellRunning) {
         CountDown(st.Countdown, plant.cycle.CycleTimeMs);
         if (st.Countdown <= 0)
-            st.Position = 0;
+            group.Step() = 0;
         return;
     }
-    RunSequence(plant, index, eq.Param326, st.PreBell, ExecOnEquip);
+    RunSequence(plant, index, button.StartPauseSeconds(), group.StartRequest(), ExecOnEquip);
 }
 
 }  // namespace granary

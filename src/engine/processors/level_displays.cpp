@@ -2,12 +2,14 @@
 
 #include "model/equip_index.h"
 #include "plant/cycle_state.h"
+#include "plant/level_meter_view.h"
 #include "plant/plant_context.h"
 #include "engine/processors/count_up.h"
 #include "engine/processors/value_text.h"
 #include "fieldbus/field_bus_images.h"
 #include "mimic/element_display.h"
 #include "model/tables.h"
+#include "plant/text_field_view.h"
 #include "util/vb.h"
 #include "util/vb_color.h"
 
@@ -75,7 +77,7 @@ void ShowDistanceLevel(PlantContext& plant, int index)
 
     if (plant.cycle.FirstCycle)
         st.AnalogLast = -1;
-    const float height = float(eq.Param600) / 100;
+    const float height = float(LevelMeterView(eq).HeightCm()) / 100;
     const float distance = float(bus.ModbusRegD.At(device - 1, 0)) / 100;
     float level = height - distance;
     if (level < 0.01f)
@@ -132,9 +134,9 @@ void ShowDconValue(PlantContext& plant, int index)
         if (!ok || !std::isfinite(raw))
             return;
     }
-    if (raw == st.DValue)
+    if (raw == TextFieldState(st).ShownValue())
         return;
-    st.DValue = raw;
+    TextFieldState(st).ShownValue() = raw;
     if (ElementDisplayRecord* label = plant.mimic.Element(index))
         label->Caption = FormatNumber(RoundHalfEven(raw * st.AuxSingle2 + st.AuxSingle1, 2));
 }

@@ -12,7 +12,7 @@ struct PlantContext;
 // Silence of a level meter after which its label shows "?????", ms.
 inline constexpr int LevelMeterSilenceMs = 45001;
 
-// Level = height (Param600, cm) - distance (register 0 of Modbus RTU device
+// Level = height (cm) - distance (register 0 of Modbus RTU device
 // Chan(0).Controller, 1..25, cm), in metres with two decimals and " м".
 void ShowDistanceLevel(PlantContext& plant, int index);
 // DCON module Chan(0).Controller (1..16), channel Chan(0).Channel (1..16);

@@ -6,6 +6,7 @@
 #include "commands/equip_commands.h"
 #include "model/equip_index.h"
 #include "plant/cycle_state.h"
+#include "plant/machine_view.h"
 #include "plant/plant_context.h"
 #include "plant/output_readback.h"
 #include "interlocks/sensor_reactions.h"
@@ -111,10 +112,10 @@ struct Machine
     // The mirror element shows what this item shows (motors only).
     void Finish()
     {
-        if (reversible || eq.Param602 <= 0)
+        if (reversible || MachineView(eq).MirrorElement() <= 0)
             return;
         Tables& t = plant.tables;
-        const int mirror = eq.Param602;
+        const int mirror = MachineView(eq).MirrorElement();
         if (!IsEquipIndex(t, mirror))
             return;
         t.EquipState[static_cast<size_t>(mirror)].ShownState = st.ShownState;
@@ -139,11 +140,11 @@ struct Machine
     {
         st.Countdown = 0;
         EndStartPhase(plant, index);
-        if (st.Value < 1) {
+        if (MachineRunState(st).StartFailureRaised() < 1) {
             st.SensorTrip2 = 0;
             return true;
         }
-        st.Value = 0;
+        MachineRunState(st).StartFailureRaised() = 0;
         if (HasTrippedSensor(plant, index) > 0) {
             ReportDeviceFailure(plant, index);
             MarkRoutesOfEquip(plant, index);
@@ -166,7 +167,7 @@ struct Machine
 void Machine::InputStateOff()
 {
     const bool first = plant.cycle.FirstCycle;
-    st.Position = 0;
+    MachineRunState(st).CommandOrigin() = 0;
     if (first) {
         if (eq.Deblock != 0)
             st.Blocked = 1;
@@ -178,11 +179,11 @@ void Machine::InputStateOff()
         }
     }
     // An immediate route stop marks its machines with DValue 1.0.
-    const bool routeStopped = st.DValue == 1.0;
+    const bool routeStopped = MachineRunState(st).RouteStopMark() == 1.0;
     if (!routeStopped) {
-        if (!reversible && st.StartCommanded > 0) {
+        if (!reversible && MachineRunState(st).StartCommanded() > 0) {
             // A start was commanded and nothing came on.
-            st.StartCommanded = 0;
+            MachineRunState(st).StartCommanded() = 0;
             st.ShownState = Shown::Normal;
             StartFailurePath();
             return;
@@ -205,7 +206,7 @@ void Machine::InputStateOff()
             st.CmdFlag = 0;
             Show(Shown::Rule);
             st.FailText = FixedText8("ВЫКЛЮЧ.");
-            st.DValue = 0;
+            MachineRunState(st).RouteStopMark() = 0;
             Log(Padded() + QStringLiteral("выключено по логике"));
             if (!first)
                 Event(MachineEvent::OffByRule);
@@ -216,11 +217,11 @@ void Machine::InputStateOff()
     }
     st.FailText = FixedText8("ВЫКЛЮЧ.");
     QString text;
-    if (st.DValue != 1.0 && st.RouteState < 2) {
+    if (MachineRunState(st).RouteStopMark() != 1.0 && st.RouteState < 2) {
         text = Padded() + QStringLiteral("выключено");
     } else {
         text = Padded() + QStringLiteral("выключено(ОСТАНОВКА МАРШРУТА)");
-        st.DValue = 0;
+        MachineRunState(st).RouteStopMark() = 0;
     }
     // A stop ends the remote run: the next remote start is logged and archived again.
     st.PrevRunState = 0;
@@ -257,7 +258,7 @@ void Machine::ControlWithoutFeedback()
             Show(Shown::Normal);
         return;
     }
-    st.Position = 0;
+    MachineRunState(st).CommandOrigin() = 0;
     StartFailurePath();
 }
 
@@ -270,21 +271,21 @@ void Machine::StartFailurePath()
         SwitchOff(AlarmStopTimeoutMs);
     Show(Shown::Failure);
     // The lower element of a bucket elevator fails with its upper element.
-    if (!reversible && eq.PictureType == PictureKind::BucketElevatorG && eq.Param602 > 0) {
+    if (!reversible && eq.PictureType == PictureKind::BucketElevatorG && MachineView(eq).MirrorElement() > 0) {
         Tables& t = plant.tables;
-        if (IsEquipIndex(t, eq.Param602)) {
-            t.EquipState[static_cast<size_t>(eq.Param602)].ShownState = Shown::Failure;
-            ShowMotorState(plant, eq.Param602, Shown::Failure);
+        if (IsEquipIndex(t, MachineView(eq).MirrorElement())) {
+            t.EquipState[static_cast<size_t>(MachineView(eq).MirrorElement())].ShownState = Shown::Failure;
+            ShowMotorState(plant, MachineView(eq).MirrorElement(), Shown::Failure);
         }
     }
     FailureBells();
-    if (st.Value != 0) {
+    if (MachineRunState(st).StartFailureRaised() != 0) {
         Show(Shown::Failure);
         StarterFailure(Padded(), true);
         Finish();
         return;
     }
-    st.Value = 1;
+    MachineRunState(st).StartFailureRaised() = 1;
     st.Countdown = StartFailureWaitMs;
 }
 
@@ -340,13 +341,13 @@ void EndStartPhase(PlantContext& plant, int index)
     if (!IsEquipIndex(t, index))
         return;
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
-    if (st.PreBell == 0)
+    if (MachineRunState(st).StartPhase() == 0)
         return;
     if (plant.startSignal.StartSignalActive == 0) {
         StartSignalOff(plant);
         AllBellsOff(plant, 0);
     }
-    st.PreBell = 0;
+    MachineRunState(st).StartPhase() = 0;
     if (!plant.tables.Bells.StartSignalSerial) {
         if (CStartPhase* phase = plant.startPhases.ForController(t.Equip[static_cast<size_t>(index)].Chan[0].Controller))
             OffPh(plant, *phase, index);
@@ -382,7 +383,7 @@ void ProcessMotor(PlantContext& plant, int index)
     }
 
     if (st.Countdown > 0) {
-        if (eq.Param600 > 0) {
+        if (MachineView(eq).EvaluationOff() > 0) {
             st.Countdown = 0;
             st.Blocked = eq.Deblock;
             return;
@@ -402,7 +403,7 @@ void ProcessMotor(PlantContext& plant, int index)
     const qint16 previousRunState = st.RunState;
     if (b != st.RunState)
         st.RunState = static_cast<qint16>(b);
-    if (eq.Param600 > 0)
+    if (MachineView(eq).EvaluationOff() > 0)
         return;
 
     switch (b) {
@@ -410,7 +411,7 @@ void ProcessMotor(PlantContext& plant, int index)
         m.InputStateOff();
         return;
     case 1:
-        st.Position = 0;
+        MachineRunState(st).CommandOrigin() = 0;
         if (st.StopFlag != 0)
             return;
         if (r > 0) {
@@ -444,12 +445,12 @@ void ProcessMotor(PlantContext& plant, int index)
             if (st.RouteState >= 2) {
                 m.Show(Shown::InRoute);
                 // A route start the route side asked to log as remote (Position 9).
-                const bool remote = st.Position == 9;
+                const bool remote = MachineRunState(st).CommandOrigin() == 9;
                 m.Log(m.Padded()
                     + (remote ? QStringLiteral("включено(ДИСТАНЦИОННО)")
                               : QStringLiteral("включено(МАРШРУТНЫЙ ПУСК)")));
                 m.Event(remote ? MachineEvent::OnRemotely : MachineEvent::OnByRoute);
-                st.Position = 0;
+                MachineRunState(st).CommandOrigin() = 0;
                 m.ToolTip();
                 st.Blocked = eq.Deblock;
             } else {
@@ -504,18 +505,18 @@ void ProcessReversible(PlantContext& plant, int index)
         CountDown(st.Countdown, plant.cycle.CycleTimeMs);
         if (st.Countdown > 0) {
             const ReverseInputs in = ReadReverseInputs(st);
-            st.Value2 = in.direction;
+            MachineRunState(st).Direction() = in.direction;
             // The started machine runs in the commanded direction, or the stop
             // took effect: the time-out ends with the next scan.
-            if (in.commanded && st.StartCommanded > 0 && in.inDirection)
+            if (in.commanded && MachineRunState(st).StartCommanded() > 0 && in.inDirection)
                 st.Countdown = EndSoonMs;
-            if (!in.commanded && st.StartCommanded == 0)
+            if (!in.commanded && MachineRunState(st).StartCommanded() == 0)
                 st.Countdown = EndSoonMs;
             return;
         }
         const auto inputState = [&] {
             const ReverseInputs in = ReadReverseInputs(st);
-            st.Value2 = in.direction;
+            MachineRunState(st).Direction() = in.direction;
             return in.state;
         };
         if (!m.EndStartWait(inputState))
@@ -523,7 +524,7 @@ void ProcessReversible(PlantContext& plant, int index)
     }
 
     const ReverseInputs in = ReadReverseInputs(st);
-    st.Value2 = in.direction;
+    MachineRunState(st).Direction() = in.direction;
     qint16 r = 0;
     qint16 p = 0;
     if (in.inDirection) {
@@ -539,7 +540,7 @@ void ProcessReversible(PlantContext& plant, int index)
         m.InputStateOff();
         return;
     case 1:
-        st.Position = 0;
+        MachineRunState(st).CommandOrigin() = 0;
         if (st.StopFlag != 0)
             return;
         if (r > 0) {
@@ -572,11 +573,11 @@ void ProcessReversible(PlantContext& plant, int index)
             return;
         if (st.RouteState >= 2) {
             m.Show(Shown::InRoute);
-            const bool remote = st.Position == 9;
+            const bool remote = MachineRunState(st).CommandOrigin() == 9;
             m.Log(m.Padded()
                 + (remote ? QStringLiteral("включено(ДИСТАНЦИОННО)") : QStringLiteral("включено(МАРШРУТНЫЙ ПУСК)")));
             m.Event(remote ? MachineEvent::OnRemotely : MachineEvent::OnByRoute);
-            st.Position = 0;
+            MachineRunState(st).CommandOrigin() = 0;
             m.ToolTip();
             st.Blocked = eq.Deblock;
         } else {
@@ -586,9 +587,9 @@ void ProcessReversible(PlantContext& plant, int index)
             if (st.PrevRunState != 3) {
                 st.PrevRunState = 3;
                 QString text = m.Padded() + QStringLiteral("включено(ДИСТАНЦИОННО)");
-                if (st.Value2 == 1)
+                if (MachineRunState(st).Direction() == 1)
                     text += QStringLiteral(" <-");
-                else if (st.Value2 == 2)
+                else if (MachineRunState(st).Direction() == 2)
                     text += QStringLiteral(" ->");
                 m.Log(text);
                 m.Event(MachineEvent::OnRemotely);

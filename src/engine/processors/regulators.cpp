@@ -13,6 +13,7 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "alarms/failure_messages.h"
+#include "plant/pulse_view.h"
 #include "util/vb.h"
 #include "engine/processors/value_sources.h"
 
@@ -65,11 +66,11 @@ void SetpointCorrector(PlantContext& plant, int index)
     if (!AddressesValid(plant, eq))
         return;
 
-    const float s = float(st.DValue * 10);
+    const float s = float(RegulatorState(st).Setpoint() * 10);
     // Without a setpoint there is no ratio to correct by: nothing this period.
     if (s == 0 || !std::isfinite(s))
         return;
-    const auto setpointWord = CInt(std::floor(st.DValue * 10));
+    const auto setpointWord = CInt(std::floor(RegulatorState(st).Setpoint() * 10));
     if (!setpointWord)
         return;
     const ChanRecord& in = eq.Chan[1];
@@ -96,17 +97,17 @@ void SetpointCorrector(PlantContext& plant, int index)
     const float measured = a / 10;
     const QString name = FieldText(eq.Name);
     QString text;
-    if (measured > float(st.DValue + DeviationBand))
+    if (measured > float(RegulatorState(st).Setpoint() + DeviationBand))
         text = QStringLiteral("АВАРИЙНОЕ ПРЕВЫШЕНИЕ ЗНАЧЕНИЯ! (") + name + QLatin1Char(')');
-    else if (measured < float(st.DValue - DeviationBand))
+    else if (measured < float(RegulatorState(st).Setpoint() - DeviationBand))
         text = QStringLiteral("АВАРИЙНО НИЗКОЕ ЗНАЧЕНИЕ! (") + name + QLatin1Char(')');
     if (text.isEmpty()) {
-        st.Flag2 = VbFalse;
+        RegulatorState(st).DeviationAlarm() = VbFalse;
         return;
     }
-    if (st.Flag2 != 0)
+    if (RegulatorState(st).DeviationAlarm() != 0)
         return;
-    st.Flag2 = VbTrue;
+    RegulatorState(st).DeviationAlarm() = VbTrue;
     st.BellArmed = VbTrue;
     StartAlarmBell(plant, DeviationAlarmBellMs, index);
     ShowFailureMsg(plant, text);
@@ -128,7 +129,7 @@ void InverterStepRegulator(PlantContext& plant, int index)
     if (!AddressesValid(plant, eq))
         return;
 
-    const float sp = float(st.DValue);
+    const float sp = float(RegulatorState(st).Setpoint());
     if (sp == 0 || !std::isfinite(sp))
         return;
     const ChanRecord& in = eq.Chan[1];

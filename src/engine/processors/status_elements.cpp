@@ -12,6 +12,7 @@
 #include "mimic/machine_display.h"
 #include "model/images.h"
 #include "model/tables.h"
+#include "plant/status_element_view.h"
 #include "sites/site_start_outputs.h"
 #include "util/text_trim.h"
 #include "util/vb.h"
@@ -114,7 +115,7 @@ void ProcessBellCheck(PlantContext& plant, int index)
     }
     st.RunState = static_cast<qint16>(v);
     st.PrevRunState = static_cast<qint16>(v);
-    if (eq.NoSwitchOff != 0 && v == 0)
+    if (StatusElementView(eq).HoldsBells() != 0 && v == 0)
         plant.cycle.AllBellsOk = false;
 }
 
@@ -161,7 +162,7 @@ void ProcessSensorPanel(PlantContext& plant, int index)
             TrimPlanText(eq.Name) + QStringLiteral(" (НОРМА:") + plant.sensorReactions.SensorMsg + QLatin1Char(')'), 1);
         ArchEquipEvent(plant, index, MachineEvent::BackToNorm, 0, NoValue, NoValue, 0);
     }
-    st.StartCommanded = 0;
+    StatusElementState(st).Tripped() = 0;
     if (code < 1) {
         st.RunState = 1;
     } else {
@@ -173,7 +174,7 @@ void ProcessSensorPanel(PlantContext& plant, int index)
             st.RouteFlag = 0;
             SiteStartOutputs(plant, index);
         }
-        st.StartCommanded = 1;
+        StatusElementState(st).Tripped() = 1;
         st.RunState = 0;
     }
     st.SensorTrip2 = st.SensorTrip;

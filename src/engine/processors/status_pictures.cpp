@@ -7,6 +7,7 @@
 #include "mimic/level_picture.h"
 #include "model/tables.h"
 #include "fieldbus/field_bus_state.h"
+#include "plant/status_element_view.h"
 
 #include <algorithm>
 #include <limits>
@@ -40,7 +41,7 @@ void ShowLinkStateIndicator(PlantContext& plant, int index)
         return;
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
     const qint16 replies = plant.fieldBus.BusReplyCount[static_cast<size_t>(address - 1)];
-    if (replies == st.Position) {
+    if (replies == StatusElementState(st).RepliesSeen()) {
         // The silence keeps adding up while the lost picture is shown; it
         // stops at the type's ceiling instead of wrapping.
         const qint64 silent = qint64(st.Countdown) + plant.cycle.CycleTimeMs;
@@ -54,7 +55,7 @@ void ShowLinkStateIndicator(PlantContext& plant, int index)
         st.Countdown = 0;
         ShowLevel(plant, index, st, 1);
     }
-    st.Position = replies;
+    StatusElementState(st).RepliesSeen() = replies;
 }
 
 void ShowSensorElementState(PlantContext& plant, int index)

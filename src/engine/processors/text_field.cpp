@@ -17,6 +17,7 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "alarms/failure_messages.h"
+#include "plant/text_field_view.h"
 #include "routes/sequencing/flagged_route_stop.h"
 #include "exchange/dalsk_scale.h"
 #include "sites/site_value_hooks.h"
@@ -83,11 +84,11 @@ int RouteOfLinked(const Tables& t, const EquipRecord& eq)
     return -1;
 }
 
-// The linked status element (Param600) shows the device silent (level 1)
+// The linked status element shows the device silent (level 1)
 // after SilentRequests unanswered requests.
 void ShowLinkedStatus(PlantContext& plant, const EquipRecord& eq, qint16 noReply)
 {
-    const int link = eq.Param600;
+    const int link = TextFieldView(eq).LinkedStatusElement();
     const Tables& t = plant.tables;
     if (link <= 0 || !IsEquipIndex(t, link) || t.Equip[size_t(link)].InUse == 0)
         return;
@@ -104,7 +105,7 @@ void FirstScanBell(const EquipRecord& eq, EquipStateRecord& st)
 void RaiseNoDataAlarm(PlantContext& plant, int index, const EquipRecord& eq, EquipStateRecord& st)
 {
     SetBackColor(plant.mimic.Element(index), ColorNoData);
-    st.Aux[0] = 1;
+    TextFieldState(st).NoDataAlarm() = 1;
     const QString name = FieldText(eq.Name);
     ShowFailureMsg(plant, name);
     AddJournalMsg(plant, name);
@@ -151,7 +152,7 @@ void ControllerCounterField(PlantContext& plant, int index, int c, int k, int n)
         SetCaption(label, QString::number(entry.Value));
         if (shownBefore && entry.Value != previous)
             LogShiftValue(plant, FieldText(eq.TechNum), entry.Value, ShiftTag(eq));
-        st.DValue = entry.Value;
+        TextFieldState(st).ShownValue() = entry.Value;
         SendPanelIndicator(plant, index, entry.Value);
         return;
     }
@@ -176,7 +177,7 @@ void ModbusAscField(PlantContext& plant, int index)
         if (eq.SubKind == SubKindCounter) {
             const QString base = FieldText(eq.PictureFile);
             const auto value = IsNumeric(base) ? ParseNumber(base) : std::nullopt;
-            st.DValue = value.value_or(0);
+            TextFieldState(st).ShownValue() = value.value_or(0);
             if (value && label) {
                 const auto& p = eq.AuxParams;
                 label->ToolTip = ResetToolTip(p[0], p[1], p[2], p[3], p[4], p[5]);
@@ -200,7 +201,7 @@ void ModbusAscField(PlantContext& plant, int index)
         SetCaption(label, bus.MbAscText(device, channel));
         LogShiftValue(plant, FieldText(eq.TechNum), bus.ModbusAscValues(device, channel), ShiftTag(eq));
         st.Countdown = 0;
-        st.Aux[0] = 0;
+        TextFieldState(st).NoDataAlarm() = 0;
         SetBackColor(label, ColorFresh);
         return;
     }
@@ -208,12 +209,12 @@ void ModbusAscField(PlantContext& plant, int index)
     // and the count since its reset from the next scan on.
     if (bus.MbAscFlags2.At(device, channel)) {
         if (eq.SubKind == SubKindCounter) {
-            const double count = bus.ModbusAscValues(device, channel) - st.DValue;
+            const double count = bus.ModbusAscValues(device, channel) - TextFieldState(st).ShownValue();
             SetCaption(label, FormatNumber(count < 0 ? 0 : count));
         }
         bus.MbAscFlags2.Set(false, device, channel);
     }
-    if (st.Aux[0] != 0)
+    if (TextFieldState(st).NoDataAlarm() != 0)
         return;
     CountSilence(plant, index, eq, st);
 }
@@ -235,14 +236,14 @@ void WeighingTerminalField(PlantContext& plant, int index, int terminalNumber)
 
     if (plant.cycle.FirstCycle) {
         FirstScanBell(eq, st);
-        st.Total = qint32(eq.Param324) * 10;
+        st.Total = qint32(TextFieldView(eq).CompletionMass()) * 10;
     }
 
     if (bus.AswikState.At(terminal)) {
         bus.AswikState.Set(false, terminal);
         SetCaption(label, bus.AswikText(terminal));
         st.Countdown = 0;
-        st.Aux[0] = 0;
+        TextFieldState(st).NoDataAlarm() = 0;
         SetBackColor(label, ColorFresh);
         if ((eq.Flags & FlagWeightLimit) && bus.AswikWeight(terminal) >= st.Total) {
             if (const int route = RouteOfLinked(t, eq); route >= 0)
@@ -252,7 +253,7 @@ void WeighingTerminalField(PlantContext& plant, int index, int terminalNumber)
     }
     // Silence counts only while the supervised element belongs to a route,
     // and, as for every device, only with a limit set.
-    if (st.Aux[0] != 0 || RouteOfLinked(t, eq) < 0)
+    if (TextFieldState(st).NoDataAlarm() != 0 || RouteOfLinked(t, eq) < 0)
         return;
     CountSilence(plant, index, eq, st);
 }
@@ -265,7 +266,8 @@ void ScalePortField(PlantContext& plant, int index)
     // The first field evaluated after a reading takes it.
     port->ScaleWeightNew = false;
     SetCaption(plant.mimic.Element(index), port->ScaleWeightText);
-    plant.tables.EquipState[size_t(index)].DValue = ParseNumber(port->ScaleWeightText).value_or(0);
+    TextFieldState(plant.tables.EquipState[size_t(index)]).ShownValue()
+        = ParseNumber(port->ScaleWeightText).value_or(0);
 }
 
 QString TwoDigits(int value)
@@ -301,14 +303,14 @@ void ShowM2000Weight(PlantContext& plant, int index)
         if (!ok || !std::isfinite(weight))
             return;
     }
-    if (weight == st.DValue)
+    if (weight == TextFieldState(st).ShownValue())
         return;
     ElementDisplayRecord* label = plant.mimic.Element(index);
     SetCaption(label, FormatNumber(weight));
-    st.DValue = weight;
+    TextFieldState(st).ShownValue() = weight;
     if (!(eq.Flags & FlagWeightLimit))
         return;
-    if (float(weight) >= eq.Scale) {
+    if (float(weight) >= TextFieldView(eq).M2000Task()) {
         if (st.ShownState != 1) {
             SetBackColor(label, ColorOverLimit);
             st.ShownState = 1;

@@ -2,6 +2,7 @@
 
 #include "alarms/process_records.h"
 #include "model/equip_index.h"
+#include "model/silo_view.h"
 #include "plant/element_modes.h"
 #include "plant/plant_context.h"
 #include "plant/output_readback.h"
@@ -13,6 +14,7 @@
 #include "model/controller_record.h"
 #include "model/images.h"
 #include "model/tables.h"
+#include "silos/silo_selection_state.h"
 #include "util/vb.h"
 
 #include <cmath>
@@ -127,7 +129,7 @@ QString GetSiloCodeText(const PlantContext& plant, int link, int code)
         return QString();
     const EquipRecord& eq = t.Equip[size_t(link)];
     if (eq.Mode == ElementMode::Silo) {
-        const int group = eq.SystemNum;
+        const int group = SiloView(eq).SiloGroup();
         if (group < 1 || group > SiloGroupCount)
             return QString();
         for (const SiloSectionRecord& row : t.SiloGroups[size_t(group - 1)].Sections) {
@@ -188,7 +190,7 @@ void ShowPositionCode(PlantContext& plant, int index)
     const auto number = ParseNumber(s);
     SendPanelIndicator(plant, index, number ? CLng(*number).value_or(0) : 0);
     if (link > 0 && IsEquipIndex(t, link))
-        t.EquipState[size_t(link)].Value = qint16(code);
+        SiloSelectionState(t.EquipState[size_t(link)]).TripperSilo() = qint16(code);
 }
 
 }  // namespace granary

@@ -219,7 +219,7 @@ void SetManualFlaps(PlantContext& plant, int route)
         if (position == 0 || !IsEquipIndex(t, i))
             continue;
         const EquipRecord& eq = t.Equip[size_t(i)];
-        if ((eq.Mode != ElementMode::Flap1 && eq.Mode != ElementMode::Flap) || eq.LocalControl == 0)
+        if (!ModeTraits(eq.Mode).twoPositionFlap || eq.LocalControl == 0)
             continue;
         if (position == 1)
             ExecFlapLeft(plant, i);

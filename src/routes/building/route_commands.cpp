@@ -10,6 +10,7 @@
 #include "model/tables.h"
 #include "plant/element_modes.h"
 #include "plant/plant_context.h"
+#include "plant/status_element_view.h"
 #include "routes/building/route_build_state.h"
 #include "routes/building/route_selection.h"
 #include "alarms/failure_messages.h"
@@ -480,8 +481,8 @@ bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, int c
         if (IsEquipIndex(t, e)) {
             // The confirmed move and its cleared request belong to the same
             // element: the one the question was asked for.
-            t.EquipState[size_t(e)].Aux[3] = 1;
-            t.EquipState[size_t(e)].Aux[0] = 0;
+            IntakeState(t.EquipState[size_t(e)]).MoveConfirmed() = 1;
+            IntakeState(t.EquipState[size_t(e)]).UnloadPoint() = 0;
         }
     }
     return true;

@@ -55,8 +55,8 @@ bool CheckSilos(PlantContext& plant)
     if (start.Mode == ElementMode::SiloSelection) {
         int n = 0;
         for (int slot = 0; slot < SiloSelectionSlots; ++slot) {
-            if (BottomSiloChosen(start, slot)) {
-                b.SourceSiloNums[size_t(n++)] = BottomSilo(start, slot);
+            if (SiloSelectionView(start).BottomSiloChosen(slot)) {
+                b.SourceSiloNums[size_t(n++)] = SiloSelectionView(start).BottomSilo(slot);
                 b.SourceSilosSet = true;
             }
         }
@@ -69,12 +69,13 @@ bool CheckSilos(PlantContext& plant)
     const EquipRecord& end = t.Equip[size_t(b.RouteEndPoint)];
     const EquipStateRecord& endState = t.EquipState[size_t(b.RouteEndPoint)];
     if (end.Mode == ElementMode::SiloSelection && plant.settings.TripperControl && endState.InRepair == 0) {
-        const qint16 top = TopSilo(endState);
+        const qint16 top = SiloSelectionState(endState).TopSilo();
         if (top == 0) {
             ShowFailureMsg(plant, NoTopSilo);
             return false;
         }
-        if (end.Param600 > 0 && TopSiloDirect(endState) == 0 && TripperSilo(endState) != top) {
+        if (SiloSelectionView(end).TripperCar() > 0 && SiloSelectionState(endState).TopSiloDirect() == 0
+            && SiloSelectionState(endState).TripperSilo() != top) {
             ShowFailureMsg(plant, TripperElsewhere);
             return false;
         }

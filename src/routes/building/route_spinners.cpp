@@ -6,8 +6,10 @@
 #include "model/equip_kinds.h"
 #include "model/main_window_display.h"
 #include "model/silo_groups.h"
+#include "model/silo_view.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"
+#include "plant/pulse_view.h"
 #include "routes/building/route_build_state.h"
 #include "routes/building/route_link_lists.h"
 #include "routes/building/route_selection.h"
@@ -41,7 +43,7 @@ const SiloGroupRecord* GroupOf(const Tables& t, int index)
 {
     if (!IsEquipIndex(t, index))
         return nullptr;
-    const int g = t.Equip[size_t(index)].SystemNum;
+    const int g = SiloView(t.Equip[size_t(index)]).SiloGroup();
     if (g < 1 || g > SiloGroupCount)
         return nullptr;
     return &t.SiloGroups[size_t(g - 1)];
@@ -69,7 +71,7 @@ QString SiloText(qint16 prefix, qint16 word)
 // The silo a displayed place names: the tripper target and the repair mark.
 void TakeSiloWord(EquipStateRecord& st, const SiloSectionRecord& section, int slot)
 {
-    st.Position = section.PosCodes[size_t(slot)];
+    SiloState(st).TripperTarget() = section.PosCodes[size_t(slot)];
     st.InRepair = (section.Silos[size_t(slot)] & RepairBit) ? 1 : 0;
 }
 
@@ -216,7 +218,7 @@ void updSyl_Change(PlantContext& plant, SiloSpinnerState& state, const SiloSpinn
     const SiloSectionRecord& section = group->Sections[size_t(k)];
     const qint16 prefix = section.Param2;
     const qint16 word = section.Silos[size_t(j)];
-    st.Position = section.PosCodes[size_t(j)];
+    SiloState(st).TripperTarget() = section.PosCodes[size_t(j)];
     if (prefix <= 0)
         fill = qint16(k + 1 > 2 ? 0 : (k + 1) * SiloPlaces);
     const QString marker = (word & MarkerBit) ? QStringLiteral("*") : QString();
@@ -293,14 +295,14 @@ void UpDownPer_DownClick(PlantContext& plant, int index)
         return;
     const MimicElementRecord* e = Layout(plant, index);
     EquipStateRecord& st = plant.tables.EquipState[size_t(index)];
-    st.DValue -= e ? e->SpinStep : 0.0;
+    RegulatorState(st).Setpoint() -= e ? e->SpinStep : 0.0;
     const double min = e ? e->SpinMin : 0;
-    if (st.DValue <= min) {
-        st.DValue = min;
-        ShowSetValue(plant, index, st.DValue, false);
+    if (RegulatorState(st).Setpoint() <= min) {
+        RegulatorState(st).Setpoint() = min;
+        ShowSetValue(plant, index, RegulatorState(st).Setpoint(), false);
         return;
     }
-    ShowSetValue(plant, index, st.DValue, true);
+    ShowSetValue(plant, index, RegulatorState(st).Setpoint(), true);
 }
 
 void UpDownPer_UpClick(PlantContext& plant, int index)
@@ -309,14 +311,14 @@ void UpDownPer_UpClick(PlantContext& plant, int index)
         return;
     const MimicElementRecord* e = Layout(plant, index);
     EquipStateRecord& st = plant.tables.EquipState[size_t(index)];
-    st.DValue += e ? e->SpinStep : 0.0;
+    RegulatorState(st).Setpoint() += e ? e->SpinStep : 0.0;
     const double max = e ? e->SpinMax : 0;
-    if (st.DValue > max) {
+    if (RegulatorState(st).Setpoint() > max) {
         // The top of the range is stored; the box keeps what it showed.
-        st.DValue = max;
+        RegulatorState(st).Setpoint() = max;
         return;
     }
-    ShowSetValue(plant, index, st.DValue, true);
+    ShowSetValue(plant, index, RegulatorState(st).Setpoint(), true);
 }
 
 }  // namespace granary

@@ -68,7 +68,7 @@ void DrawRoute(PlantContext& plant, int route, int pictureState, int lineMode, i
         const qint32 position = code > t.EquipCodeDiv ? t.CodePosition(code) : 0;
         const EquipRecord& eq = t.Equip[size_t(index)];
         // A two-way flap the route does not set is not part of the drawing.
-        if (position == 0 && (eq.Mode == ElementMode::Flap1 || eq.Mode == ElementMode::Flap))
+        if (position == 0 && ModeTraits(eq.Mode).twoPositionFlap)
             continue;
         const bool pointBunker = (eq.PointRole == 1 || eq.PointRole == 2) && eq.PictureType == PictureKind::Bunker;
         if (!pointBunker && t.EquipState[size_t(index)].InRepair == 0)

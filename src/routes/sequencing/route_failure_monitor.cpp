@@ -16,6 +16,7 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "plant/element_modes.h"
+#include "plant/machine_view.h"
 #include "plant/plant_context.h"
 #include "alarms/failure_messages.h"
 #include "routes/sequencing/failure_trace.h"
@@ -144,7 +145,7 @@ void FailureStopItem(PlantContext& plant, int route, qint16 code)
     const bool gate = eq.PictureType == PictureKind::Gate;
     if (!gate && code > t.EquipCodeDiv && eq.Reverse == 0)
         return;
-    if (eq.PictureType == PictureKind::BucketElevatorN || eq.NoSwitchOff != 0)
+    if (eq.PictureType == PictureKind::BucketElevatorN || MachineView(eq).KeptOnRouteFailure() != 0)
         return;
     quint32& mask = plant.routeCycle.Failures.Mask(e);
     const quint32 bit = FailStopBit(plant, route);
@@ -182,7 +183,7 @@ void ReportRouteFailure(PlantContext& plant, int route, RouteRecord& r, int e, c
     Tables& t = plant.tables;
     EquipStateRecord& st = t.EquipState[size_t(e)];
     // A machine whose failure alarm the scan raised has been reported there.
-    if (t.Equip[size_t(e)].Mode != ElementMode::Machine || st.Value == 0) {
+    if (t.Equip[size_t(e)].Mode != ElementMode::Machine || MachineRunState(st).StartFailureRaised() == 0) {
         ShowFailureMsg(plant, text);
         AddJournalMsg(plant, text);
     }
@@ -236,7 +237,7 @@ int FindNextStopEquip(PlantContext& plant, int route, int mode)
         EquipStateRecord& st = t.EquipState[size_t(index)];
         if (eq.Mode == ElementMode::Gate && eq.LocalControl != 0)
             continue;
-        if ((eq.Mode == ElementMode::Flap1 || eq.Mode == ElementMode::Flap) && r->Status > 2 && st.Blocked != 0)
+        if (ModeTraits(eq.Mode).twoPositionFlap && r->Status > 2 && st.Blocked != 0)
             continue;
         if (eq.Mode == ElementMode::GrainRegulator && (eq.Flags & NeverOfferedFlag) != 0)
             continue;

@@ -163,7 +163,7 @@ int FindNextRouteEquip(PlantContext& plant, int route, int selector, int mode)
         EquipStateRecord& st = t.EquipState[size_t(index)];
         if (eq.Mode == ElementMode::Gate && eq.LocalControl != 0)
             continue;
-        if ((eq.Mode == ElementMode::Flap1 || eq.Mode == ElementMode::Flap) && r.Status > 2 && st.Blocked != 0)
+        if (ModeTraits(eq.Mode).twoPositionFlap && r.Status > 2 && st.Blocked != 0)
             continue;
         if (eq.Mode == ElementMode::Machine) {
             if (eq.PictureType == PictureKind::BucketElevatorN || (eq.Flags & NeverOfferedFlag) != 0)

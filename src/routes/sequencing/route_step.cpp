@@ -15,6 +15,8 @@
 #include "model/tables.h"
 #include "plant/cycle_state.h"
 #include "plant/element_modes.h"
+#include "plant/gate_view.h"
+#include "plant/machine_view.h"
 #include "plant/plant_context.h"
 #include "routes/sequencing/bell_failure.h"
 #include "alarms/failure_messages.h"
@@ -330,7 +332,7 @@ void Step::StartMachine(int e) const
     }
     r.Timer = eq.TimeParam > 0 ? qint32(eq.TimeParam) * 1000 : GateTravelDemoMs;
     // A gate marked "НЕ ВКЛЮЧАТЬ ПРИ ПУСКЕ" stays as it is.
-    if (st.DValue == 0)
+    if (GateState(st).StartExempt() == 0)
         StartEquipOutputs(plant, e);
 }
 
@@ -369,7 +371,7 @@ void Step::TransportFailure() const
     r.Acc = r.IndList;
     // The scan has reported a machine whose start failure it found itself.
     const bool reported = IsEquipIndex(t(), e) && t().Equip[size_t(e)].Mode == ElementMode::Machine
-        && t().EquipState[size_t(e)].Value != 0;
+        && MachineRunState(t().EquipState[size_t(e)]).StartFailureRaised() != 0;
     if (!reported) {
         ShowFailureMsg(plant, text);
         AddJournalMsg(plant, text);

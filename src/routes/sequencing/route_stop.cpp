@@ -15,6 +15,7 @@
 #include "model/tables.h"
 #include "plant/cycle_state.h"
 #include "plant/element_modes.h"
+#include "plant/machine_view.h"
 #include "plant/plant_context.h"
 #include "commands/gate_open_checks.h"
 #include "routes/sequencing/route_cycle.h"
@@ -355,7 +356,7 @@ void StopRouteNow(PlantContext& plant, int route)
                 CloseGate(plant, e);
             } else {
                 // Not to be started again by the next start of a route.
-                st.DValue = 1;
+                MachineRunState(st).RouteStopMark() = 1;
                 StopCommand(plant, e);
             }
         }

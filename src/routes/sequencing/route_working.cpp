@@ -8,6 +8,7 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"
+#include "plant/text_field_view.h"
 #include "routes/sequencing/route_cycle.h"
 #include "routes/sequencing/route_drawing.h"
 #include "routes/sequencing/route_lists.h"
@@ -101,7 +102,7 @@ void RecordRouteScale(PlantContext& plant, int route)
         r->MassFlag = 0;
         const qint16 counter = t.Equip[size_t(i)].Chan[2].Channel;
         if (counter != 0 && IsEquipIndex(t, counter)) {
-            r->MassStart = t.EquipState[size_t(counter)].DValue;
+            r->MassStart = TextFieldState(t.EquipState[size_t(counter)]).ShownValue();
             r->MassCarry = -1;
         }
     }

@@ -7,6 +7,7 @@
 #include "model/equip_kinds.h"
 #include "model/tables.h"
 #include "model/settings.h"
+#include "plant/gate_view.h"
 #include "plant/plant_context.h"
 
 #include <QKeySequence>
@@ -491,11 +492,11 @@ void ElementMenus::mnuStartFailure_Click()
         return;
     EquipStateRecord& st = plant_.tables.EquipState[static_cast<size_t>(Current())];
     QAction* item = Item(QStringLiteral("mnuStartFailure"));
-    if (st.DValue > 0) {
-        st.DValue = 0;
+    if (GateState(st).StartExempt() > 0) {
+        GateState(st).StartExempt() = 0;
         item->setChecked(false);
     } else {
-        st.DValue = 1.0;
+        GateState(st).StartExempt() = 1.0;
         item->setChecked(true);
     }
 }

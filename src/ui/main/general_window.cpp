@@ -8,6 +8,7 @@
 #include "model/equip_index.h"
 #include "mimic/mimic_selection.h"
 #include "mimic/selection_marks.h"
+#include "plant/analog_view.h"
 #include "plant/plant_context.h"
 #include "alarms/failure_messages.h"
 #include "startup/main_window_load.h"
@@ -283,7 +284,7 @@ void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
         view.Channel = static_cast<qint16>(request.Element);
         view.ItemName = TrimPlanText(e.Name);
         view.YCaption = TrimPlanText(e.TechNum);
-        view.Norm = e.Param602;
+        view.Norm = AnalogView(e).PreAlarmLimit();
         auto* window = new frmGraf(view, plant.settings.trends.TrendDataPath, station.clock, this);
         window->setWindowFlag(Qt::Window);
         window->setAttribute(Qt::WA_DeleteOnClose);

@@ -7,6 +7,7 @@
 #include "model/main_window_display.h"
 #include "model/settings.h"
 #include "model/tables.h"
+#include "plant/gate_view.h"
 #include "plant/plant_context.h"
 #include "alarms/failure_messages.h"
 #include "ui/main/element_menus.h"
@@ -284,23 +285,11 @@ void MimicPicking::Picture1_DblClick(int index)
 {
     if (!IsElement(index))
         return;
-    switch (Equip(index).PictureType) {
-    case PictureKind::PneumaticNetElement:
-    case PictureKind::Separator:
-    case PictureKind::BucketElevatorG:
-    case PictureKind::FilterShaker:
-    case PictureKind::SluiceGate:
-    case PictureKind::AspirationFan:
-        if (hooks.showEquipPanel)
-            hooks.showEquipPanel(index);
-        break;
-    case PictureKind::Bunker:
-        if (hooks.showBunkerPanel)
-            hooks.showBunkerPanel(index);
-        break;
-    default:
-        break;
-    }
+    const EquipKindTraits& kind = KindTraits(Equip(index).PictureType);
+    if (kind.equipPanel && hooks.showEquipPanel)
+        hooks.showEquipPanel(index);
+    else if (kind.bunkerPanel && hooks.showBunkerPanel)
+        hooks.showBunkerPanel(index);
 }
 
 void MimicPicking::Picture1_KeyUp(int index, int keyCode, int)
@@ -363,7 +352,7 @@ void MimicPicking::FamilyMouseDown(qint16 mode, int index, int button, int shift
         break;
     case Mode::Gate:
         menus_.PrepareGateMenu(s.Site.GatesWorkedFromFlapSwitch(), s.WorkMode,
-            plant_.tables.EquipState[static_cast<size_t>(index)].DValue, e.Flags);
+            GateState(plant_.tables.EquipState[static_cast<size_t>(index)]).StartExempt(), e.Flags);
         Popup(QStringLiteral("mnuGate"), globalPos);
         break;
     case Mode::Vent:
@@ -392,23 +381,10 @@ void MimicPicking::FamilyMouseDown(qint16 mode, int index, int button, int shift
             Popup(QStringLiteral("mnuText"), globalPos);
         break;
     case Mode::Pulse:
-        switch (e.PictureType) {
-        case PictureKind::StandaloneRegulator:
-            Popup(QStringLiteral("mnuRegulator"), globalPos);
-            break;
-        case PictureKind::NetworkRegulator:
-            Popup(QStringLiteral("mnuRegulator1"), globalPos);
-            break;
-        case PictureKind::Sampler:
-            Popup(QStringLiteral("mnuPulse"), globalPos);
-            break;
-        case PictureKind::FrequencyInverter:
+        if (e.PictureType == PictureKind::FrequencyInverter)
             menus_.PrepareInvertMenu(e.LinkedEquip);
-            Popup(QStringLiteral("mnuInvert"), globalPos);
-            break;
-        default:
-            break;
-        }
+        if (const char* menu = KindTraits(e.PictureType).pulseMenu)
+            Popup(QString::fromLatin1(menu), globalPos);
         break;
     case Mode::PutValue:
     case Mode::PutValueFixed:

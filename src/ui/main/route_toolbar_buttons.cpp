@@ -4,9 +4,11 @@
 #include "model/equip_index.h"
 #include "model/equip_kinds.h"
 #include "model/settings.h"
+#include "model/silo_view.h"
 #include "model/tables.h"
 #include "plant/element_modes.h"
 #include "plant/plant_context.h"
+#include "plant/status_element_view.h"
 #include "routes/building/route_build_state.h"
 #include "routes/building/route_link_lists.h"
 #include "routes/building/route_selection.h"
@@ -216,9 +218,9 @@ void RouteToolbar::PrepareClick(int n)
         }
         const EquipRecord& e = t.Equip[size_t(dest)];
         const EquipStateRecord& st = t.EquipState[size_t(dest)];
-        if (s.TripperControl && e.Param600 > 0) {
-            const qint16 tripper = TripperSilo(st);
-            const qint16 chosen = TopSilo(st);
+        if (s.TripperControl && SiloView(e).TripperCar() > 0) {
+            const qint16 tripper = SiloSelectionState(st).TripperSilo();
+            const qint16 chosen = SiloSelectionState(st).TopSilo();
             const bool wrong = s.Site.Id() == SiteId::Melkatorn
                 ? tripper != qint16(Val(endText))
                 : st.InRepair == 0 && chosen != 0 && chosen != tripper;
@@ -237,7 +239,7 @@ void RouteToolbar::PrepareClick(int n)
             return;
         }
         if (e.Mode == ElementMode::Machine && e.PictureType == PictureKind::BarcodeReader && s.UnloadPointCheck
-            && qint16(Val(startText)) != t.EquipState[size_t(source)].Aux[0]) {
+            && qint16(Val(startText)) != IntakeState(t.EquipState[size_t(source)]).UnloadPoint()) {
             RefusePrepare(n, QStringLiteral("Неправильно набрана точка выгрузки!"));
             return;
         }

@@ -129,8 +129,8 @@ TEST(CreateRoute, RefusalsWithTheirTexts)
                 p.tables.Equip[B].Mode = ElementMode::SiloSelection;
                 p.tables.Equip[B].Param600 = 1;
                 p.settings.TripperControl = true;
-                SetTopSilo(p.State(B), 5);
-                SetTripperSilo(p.State(B), 4);
+                SiloSelectionState(p.State(B)).TopSilo() = 5;
+                SiloSelectionState(p.State(B)).TripperSilo() = 4;
             },
             " ПОЗИЦИЯ СБРАСЫВАЮЩЕЙ ТЕЛЕЖКИ НЕ СООТВЕТСТВУЕТ НОМЕРУ ЗАДАННОГО СИЛОСА-ПРИЕМНИКА !!", false },
         { "route without variants", [](CreatePlant& p) { p.Route(0).ComplPathNum = 0; },

@@ -1,0 +1,49 @@
+#pragma once
+// What a gate (element mode 4) keeps in the generic fields of its plan record
+// and run state. The rules, the scan's drive, the gate windows and the route
+// start all read these, so the view sits at the bottom of the plant layer.
+#include "model/equip_record.h"
+#include "model/equip_state.h"
+
+namespace granary {
+
+template <class Record> struct GateView
+{
+    explicit GateView(Record& record)
+        : eq(record)
+    {
+    }
+    Record& eq;
+    // Above 0 when the operator switched the automatic opening off (1 from the gate-mode window).
+    auto& AutoOff() const { return eq.Param324; }
+    // Length of an automatic opening of a positioning gate, in steps of
+    // GateStep100ms; the gate-mode window reads 0 as 2.
+    auto& AutoOpenSteps() const { return eq.Param330; }
+    // Element whose crop a gate checked outside routes must carry; 0 = none.
+    auto& CropCheckElement() const { return eq.SystemNum; }
+};
+
+template <class Record> struct GateState
+{
+    explicit GateState(Record& record)
+        : st(record)
+    {
+    }
+    Record& st;
+    // Direct-output drive: 0 idle, 1/3 changeover pause before closing/opening,
+    // 2/4 the closing/opening output is on.
+    auto& DriveStep() const { return st.Position; }
+    // Amount of the last automatic opening, in steps; above 0 the rules open
+    // the gate no more. A position change clears it.
+    auto& AutoOpened() const { return st.DValue; }
+    // Above 0 ("НЕ ВКЛЮЧАТЬ ПРИ ПУСКЕ"): a route start leaves the gate as it is.
+    auto& StartExempt() const { return st.DValue; }
+    // Gate-operation window: the limit-switch code last shown, plus 1 (0 = none yet).
+    auto& ShownLimitCode() const { return st.DValue; }
+    // Gate-operation window: the opening time run so far, in tenths of a second.
+    auto& OpenTime100ms() const { return st.Value; }
+    // Timed flap/gate window: the travel last chosen, in steps, so the window reopens with it.
+    auto& ChosenTravelSteps() const { return st.Value2; }
+};
+
+}  // namespace granary

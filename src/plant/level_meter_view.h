@@ -1,0 +1,19 @@
+#pragma once
+// What a level meter display (kind 72, captioned "ЛОТ") keeps in the generic
+// fields of its plan record.
+#include "model/equip_record.h"
+
+namespace granary {
+
+template <class Record> struct LevelMeterView
+{
+    explicit LevelMeterView(Record& record)
+        : eq(record)
+    {
+    }
+    Record& eq;
+    // Height of the silo or bunker, in cm: the level is the height less the measured distance.
+    auto& HeightCm() const { return eq.Param600; }
+};
+
+}  // namespace granary
