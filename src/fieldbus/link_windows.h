@@ -1,19 +1,12 @@
 #pragma once
 // The windows of the field-bus links. Loading one reads its own settings and
-// starts its link when configured; here they only record that they were
-// loaded, which is all the start-up relies on so far.
+// starts its link when configured; the links not built yet only record that
+// they were loaded.
+#include "fieldbus/field_bus_window.h"
+#include "fieldbus/modbus_tcp_client.h"
+#include "fieldbus/plc_link_lost.h"
+
 namespace granary {
-
-class FieldBusWindow
-{
-public:
-    virtual ~FieldBusWindow() = default;
-    virtual void Load();
-    bool Loaded() const { return loaded_; }
-
-private:
-    bool loaded_ = false;
-};
 
 class frmModbusAsc : public FieldBusWindow  // Modbus ASCII ("ModbusASCII" of zizazoz_e.ini)
 {
@@ -36,9 +29,6 @@ class frmICP_CON : public FieldBusWindow  // analog output module of one site
 class frmASWIK : public FieldBusWindow  // weighing terminals of the second type
 {
 };
-class frmModbusTCP : public FieldBusWindow  // Modbus TCP, loaded by the controller table reader
-{
-};
 class frmOPCClientInside : public FieldBusWindow  // OPC client, loaded when the controller table enables it
 {
 };
@@ -54,6 +44,7 @@ struct FieldBusWindows
     frmICP_CON icpCon;
     frmASWIK aswik;
     frmModbusTCP modbusTCP;
+    PlcLinkLost plcLinkLost;  // the link-lost window of the Modbus TCP and OPC links
     frmOPCClientInside opcClientInside;
 };
 

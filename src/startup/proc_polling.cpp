@@ -24,6 +24,7 @@
 #include "startup/control_ini.h"
 #include "startup/controllers_ini.h"
 #include "startup/crops.h"
+#include "startup/field_bus_tcp_links.h"
 #include "startup/device_common_settings.h"
 #include "startup/hardware_config.h"
 #include "startup/load_pictures.h"
@@ -107,6 +108,8 @@ bool frmProcPolling::Form_Load()
     InitBitMasks(set, s.tables.Controllers.LitlEndian);
     if (s.tables.Controllers.OPC_Enable)
         s.fieldBus.opcClientInside.Load();
+    else if (s.tables.Controllers.ModbusTcpWanted)
+        LoadModbusTcpWindow(s);
 
     if (!ReadControlIni(s))
         return false;

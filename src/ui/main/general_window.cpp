@@ -37,6 +37,7 @@
 #include "routes/building/route_creation.h"
 #include "routes/building/route_build_state.h"
 
+#include <QDebug>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -445,8 +446,12 @@ void frmGeneral1::TimerReadfrequenc_Timer()
     PlantContext& plant = station_->runtime.engine.Context();
     if (plant.tables.Controllers.OPC_Enable || plant.valueLinks.FrequencyValues.empty())
         return;
-    RequestFrequency(station_->ProgramFolder(), plant.tables.Controllers, plant.commands.ModbusTcp, 1,
-        plant.valueLinks.FrequencyCount);
+    const QString refused = RequestFrequency(station_->ProgramFolder(), plant.tables.Controllers,
+        plant.commands.ModbusTcp, 1, plant.valueLinks.FrequencyCount);
+    // The read-back asks every two seconds: a refusal is logged when it first comes.
+    if (!refused.isEmpty() && refused != frequencyRefusal_)
+        qWarning().noquote() << "inverter read-back not requested:" << refused;
+    frequencyRefusal_ = refused;
 }
 
 void frmGeneral1::Form_Resize()

@@ -126,6 +126,7 @@ private:
     QToolButton* comDownScr_;
     QTimer timerFlash_;
     QTimer timerReadfrequenc_;
+    QString frequencyRefusal_;  // the read-back refusal logged last
     bool mainWindowMinimized_ = false;
     bool firstActivation_ = true;
     qint16 savedEquipIndex_ = 0;

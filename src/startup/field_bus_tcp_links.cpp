@@ -1,0 +1,39 @@
+#include "startup/field_bus_tcp_links.h"
+
+#include "commands/output_write.h"
+#include "mimic/element_display.h"
+#include "plant/plant_context.h"
+#include "startup/station.h"
+
+namespace granary {
+
+void LoadModbusTcpWindow(Station& s)
+{
+    frmModbusTCP& window = s.fieldBus.modbusTCP;
+    if (window.Loaded())
+        return;
+    PlantContext& plant = s.runtime.engine.Context();
+    ModbusTcpWiring w;
+    w.controllers = &s.tables.Controllers;
+    w.requests = &plant.commands.ModbusTcp;
+    w.images = &s.tables.Images;
+    w.linkLost = &s.fieldBus.plcLinkLost;
+    w.workMode = [&s] { return s.settings.WorkMode; };
+    w.writeOutput = [&plant](int node, int card, int channel, int value) {
+        WriteOutput(plant, node, card, channel, value, 0);
+    };
+    w.frequencyCount = [&plant] { return int(plant.valueLinks.FrequencyValues.size()); };
+    w.showFrequency = [&plant](int inverter, int value) {
+        const auto it = plant.valueLinks.FrequencyValues.find(inverter);
+        if (it == plant.valueLinks.FrequencyValues.end())
+            return;
+        if (ElementDisplayRecord* d = plant.mimic.Element(it->second)) {
+            d->FreqText = QString::number(value) + QStringLiteral(" Гц");
+            ++d->FreqTextSerial;
+        }
+    };
+    window.Bind(std::move(w));
+    window.Load();
+}
+
+}  // namespace granary
