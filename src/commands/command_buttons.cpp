@@ -210,7 +210,7 @@ void cmdOnPulse_Click(PlantContext& plant, int index, PulsePanel& panel)
             return;
         if (!panel.TxtFreq.isEmpty()) {
             bool numberOk = false;
-            const int inverter = eq.Name.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts).value(1).toInt(&numberOk);
+            const int inverter = eq.Name.trimmed().split(QLatin1Char(' ')).value(1).toInt(&numberOk);
             bool valueOk = false;
             const int value = panel.TxtPer.trimmed().toInt(&valueOk);
             if (!numberOk || !valueOk || value < -32768 || value > 32767)
