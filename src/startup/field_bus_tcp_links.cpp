@@ -36,4 +36,21 @@ void LoadModbusTcpWindow(Station& s)
     window.Load();
 }
 
+void LoadOpcClientWindow(Station& s)
+{
+    frmOPCClientInside& window = s.fieldBus.opcClientInside;
+    if (window.Loaded())
+        return;
+    PlantContext& plant = s.runtime.engine.Context();
+    OpcClientWiring w;
+    w.controllers = &s.tables.Controllers;
+    w.images = &s.tables.Images;
+    w.server = &s.fieldBus.opcServer;
+    w.linkLost = &s.fieldBus.plcLinkLost;
+    w.workMode = [&s] { return s.settings.WorkMode; };
+    w.firstScanCycle = [&plant] { return plant.cycle.FirstCycle; };
+    window.Bind(std::move(w));
+    window.Load();
+}
+
 }  // namespace granary

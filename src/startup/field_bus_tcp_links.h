@@ -8,5 +8,7 @@ class Station;
 
 // Loads frmModbusTCP once, after controllers.ini asked for it.
 void LoadModbusTcpWindow(Station& station);
+// Loads frmOPCClientInside once, when controllers.ini set OPC_Enable.
+void LoadOpcClientWindow(Station& station);
 
 }  // namespace granary

@@ -107,7 +107,7 @@ bool frmProcPolling::Form_Load()
     LoadControllersIni(s.ProgramFolder(), s.tables.Controllers, s.dialogs);
     InitBitMasks(set, s.tables.Controllers.LitlEndian);
     if (s.tables.Controllers.OPC_Enable)
-        s.fieldBus.opcClientInside.Load();
+        LoadOpcClientWindow(s);
     else if (s.tables.Controllers.ModbusTcpWanted)
         LoadModbusTcpWindow(s);
 

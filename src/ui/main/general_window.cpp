@@ -1,5 +1,8 @@
 #include "ui/main/general_window.h"
 
+#include "fieldbus/opc_value_entry.h"
+#include "ui/main/plc_link_windows.h"
+
 #include "commands/command_layer.h"
 #include "controls/window_helpers.h"
 #include "engine/processors/value_sources.h"
@@ -150,6 +153,27 @@ void frmGeneral1::AttachStation(Station& station)
         panels_->ShowBunkerPanel(e.PosLeft, e.PosTop, e.Name);
     };
     h.focusMainWindow = [this] { activateWindow(); };
+    // The link-lost window of the PLC links; no link has failed while the
+    // main window loads.
+    station.fieldBus.plcLinkLost.Reset();
+    errorPlcConnect_ = std::make_unique<ErrorPLCConnect>(station.fieldBus.plcLinkLost);
+    h.showOpcValueWindow = [this, &station] {
+        if (!form1_) {
+            form1_ = std::make_unique<Form1>(
+                [&station] {
+                    OpcValueEntry entry;
+                    entry.programFolder = station.ProgramFolder();
+                    entry.controllers = &station.tables.Controllers;
+                    entry.workMode = station.settings.WorkMode;
+                    entry.client = &station.fieldBus.opcClientInside;
+                    entry.dialogs = &station.dialogs;
+                    return entry;
+                },
+                [this] { return picking_->state.OpcTagSuffix; });
+        }
+        form1_->show();
+        form1_->raise();
+    };
     h.runProgram = [this](const QString& program, const QStringList& arguments, std::function<void(qint16)> done) {
         return RunAndWait(program, arguments, std::move(done), this);
     };

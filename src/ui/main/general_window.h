@@ -17,6 +17,9 @@
 
 namespace granary {
 
+class ErrorPLCConnect;
+class Form1;
+
 struct MimicElements;
 class ButtonPanels;
 class ElementMenus;
@@ -148,6 +151,8 @@ private:
     QPointer<StatusArea> statusArea_;
     std::unique_ptr<OperatorDialogs> operatorDialogs_;
     std::unique_ptr<MainCommands> mainCommands_;
+    std::unique_ptr<ErrorPLCConnect> errorPlcConnect_;
+    std::unique_ptr<Form1> form1_;
 };
 
 }  // namespace granary
