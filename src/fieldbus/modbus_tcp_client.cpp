@@ -105,6 +105,8 @@ bool frmModbusTCP::SocketConnected(int socket) const
 
 void frmModbusTCP::NoteConnected(Socket& s)
 {
+    // Requests are small and each waits for its reply: no coalescing delay.
+    s.tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     s.connectingTicks = 0;
     s.rx.clear();
     if (s.dropped > 0) {
@@ -145,7 +147,8 @@ void frmModbusTCP::ConnectController(int index, int socket)
         return;  // no address to reach: the link stays down, the watchdog tells
     s->connectingTicks = 0;
     s->rx.clear();
-    tcp.connectToHost(address, quint16(c.Port));
+    // Each request goes straight to the socket: there is nothing to collect.
+    tcp.connectToHost(address, quint16(c.Port), QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
 void frmModbusTCP::SendTick()
@@ -181,20 +184,34 @@ void frmModbusTCP::DrainNext()
 
 bool frmModbusTCP::SendEntry(const QString& entry)
 {
-    const QStringList parts = entry.split(QLatin1Char(','));
-    QByteArray frame;
-    if (parts.size() >= RequestValues) {
-        for (int k = 0; k < RequestValues; ++k) {
-            bool ok = false;
-            const int v = parts[k].trimmed().toInt(&ok);
-            if (!ok || v < 0 || v > 255) {
-                frame.clear();
+    // Twelve decimal byte values separated by commas; anything after the
+    // twelfth is not part of the request.
+    char frame[RequestValues];
+    int count = 0;
+    int value = -1;
+    bool ok = true;
+    for (const QChar ch : entry) {
+        if (ch == QLatin1Char(',')) {
+            if (value < 0 || count >= RequestValues) {
+                ok = value >= 0;
                 break;
             }
-            frame.append(char(v));
+            frame[count++] = char(value);
+            value = -1;
+        } else if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) {
+            value = (value < 0 ? 0 : value * 10) + (ch.unicode() - '0');
+            if (value > 255) {
+                ok = false;
+                break;
+            }
+        } else if (ch != QLatin1Char(' ')) {
+            ok = false;
+            break;
         }
     }
-    if (frame.size() != RequestValues) {
+    if (ok && value >= 0 && count < RequestValues)
+        frame[count++] = char(value);
+    if (!ok || count != RequestValues) {
         qCWarning(lcModbusTcp).noquote() << "request dropped, not twelve byte values:" << entry;
         return false;
     }
@@ -212,7 +229,7 @@ bool frmModbusTCP::SendEntry(const QString& entry)
         ConnectController(controller, c->SocketIndex);
         return false;
     }
-    s->tcp->write(frame);
+    s->tcp->write(frame, RequestValues);
     return true;
 }
 
@@ -266,6 +283,12 @@ void frmModbusTCP::DataArrival(int socket, const QByteArray& bytes)
     s->rx.append(bytes);
     // A receive event is no reply: each reply is the MBAP header and the
     // number of bytes its length field counts; a tail waits for the rest.
+    FrameReplies(*s);
+}
+
+void frmModbusTCP::FrameReplies(Socket& socket)
+{
+    Socket* s = &socket;
     while (s->rx.size() >= MbapBytes) {
         const int length = quint8(s->rx[4]) << 8 | quint8(s->rx[5]);
         if (length < 1 || MbapBytes + length > MaxFrameBytes) {

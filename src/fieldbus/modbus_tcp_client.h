@@ -108,6 +108,7 @@ private:
     };
 
     Socket* SocketOf(int socket);
+    void FrameReplies(Socket& s);
     void DrainNext();
     void FinishTick();
     bool SendEntry(const QString& entry);
