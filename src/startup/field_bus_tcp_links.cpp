@@ -4,6 +4,7 @@
 #include "mimic/element_display.h"
 #include "plant/plant_context.h"
 #include "startup/station.h"
+#include "util/program_end.h"
 
 namespace granary {
 
@@ -34,6 +35,8 @@ void LoadModbusTcpWindow(Station& s)
     };
     window.Bind(std::move(w));
     window.Load();
+    if (window.Loaded())
+        s.programEnd.AddCloser([&window] { window.Unload(); });
 }
 
 void LoadOpcClientWindow(Station& s)
@@ -51,6 +54,9 @@ void LoadOpcClientWindow(Station& s)
     w.firstScanCycle = [&plant] { return plant.cycle.FirstCycle; };
     window.Bind(std::move(w));
     window.Load();
+    // The end of the program disconnects from the server in work mode.
+    if (window.Loaded())
+        s.programEnd.AddCloser([&window] { window.Unload(); });
 }
 
 }  // namespace granary

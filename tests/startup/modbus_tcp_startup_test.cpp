@@ -1,6 +1,8 @@
 // A station in network mode whose controllers.ini names two Modbus TCP PLCs:
 // its own start-up loads the Modbus TCP client, which connects to both
 // libmodbus servers, polls them and echoes the first PLC's heartbeat.
+#include "fieldbus/opc_server.h"
+#include "model/images.h"
 #include "startup/proc_polling.h"
 #include "startup/station.h"
 #include "support/loopback_peer.h"
@@ -65,6 +67,41 @@ TEST(ModbusTcpStartup, TheStationsStartUpLoadsTheClientWhichPollsAndEchoesTheHea
     EXPECT_TRUE(test::WaitFor([&] { return plc2.Coil(7); }, 5000)) << "the heartbeat's echo";
     EXPECT_TRUE(station.tables.Controllers[1].HeartbeatSeen);
     EXPECT_EQ(end.Calls(), 0);
+}
+
+TEST(OpcStartup, AStationWithOpcTalksToItsInProcessItemTable)
+{
+    test::TestApp();
+    test::TempStation dir;
+    test::StationBuilder builder(QStringLiteral("elev"));
+    builder.SetControl(QStringLiteral("[РАБОЧИЙ_РЕЖИМ]"), QStringLiteral("1;0"));
+    builder.SetControl(QStringLiteral("[КОМПОРТ]"), QStringLiteral("0"));
+    const QString ini = builder.DataFile(QStringLiteral("controllers.ini"));
+    const std::pair<const char*, const char*> keys[] = { { "OPC_Enable", "True" }, { "OPC_Name", "Plc.Server.1" },
+        { "OPC_Connect_Name", "S7:[PLC]" }, { "OPC_Time_Delay", "0" }, { "OPC_Tag_Array", "False" },
+        { "OPC_Tag_Connect_Read", "HB_R" }, { "OPC_Tag_ConectWrite", "HB_W" } };
+    for (const auto& [key, value] : keys)
+        builder.SetIni(ini, QStringLiteral("COMMON"), QString::fromLatin1(key), QString::fromLatin1(value));
+    builder.SetIni(ini, QStringLiteral("Controller_1"), QStringLiteral("AddrContr"), QStringLiteral("1"));
+    ASSERT_TRUE(builder.Write(dir.Path())) << qPrintable(builder.Error());
+    test::ScriptedDialogService dialogs;
+    test::SettableClock clock;
+    test::RecordingProgramEnd end;
+    Station station(dir.Path(), dialogs, clock, end);
+    frmProcPolling polling(station);
+    ASSERT_TRUE(polling.Form_Load());
+
+    ASSERT_TRUE(station.fieldBus.opcClientInside.Loaded());
+    EXPECT_FALSE(station.fieldBus.modbusTCP.Loaded());
+    InProcessOpcServer& server = station.fieldBus.opcServer;
+    EXPECT_EQ(server.ProgId(), QStringLiteral("Plc.Server.1"));
+    // The read-back of the outputs, byte by byte, after the ten ticks of the start delay.
+    const QString block = station.tables.Controllers.OpcItemNames[2];
+    ASSERT_FALSE(block.isEmpty());
+    server.SetValue(block + QStringLiteral(".0"), 0x05);
+    EXPECT_TRUE(test::WaitFor([&] { return station.tables.Images.InputWords.At(0, 0) == 0x05; }, 5000));
+    end.End(0);
+    EXPECT_FALSE(server.IsConnected()) << "disconnected at the end in work mode";
 }
 
 }  // namespace
