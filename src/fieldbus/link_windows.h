@@ -3,6 +3,7 @@
 // starts its link when configured; the links not built yet only record that
 // they were loaded.
 #include "fieldbus/field_bus_window.h"
+#include "fieldbus/modbus_rtu_master.h"
 #include "fieldbus/modbus_tcp_client.h"
 #include "fieldbus/opc_client.h"
 #include "fieldbus/opc_server.h"
@@ -11,9 +12,6 @@
 namespace granary {
 
 class frmModbusAsc : public FieldBusWindow  // Modbus ASCII ("ModbusASCII" of zizazoz_e.ini)
-{
-};
-class frmModBusRTU : public FieldBusWindow  // Modbus RTU master ("ModbusRTU")
 {
 };
 class frmDanfuss : public FieldBusWindow  // inverter telegram ("DANFUSS")

@@ -164,6 +164,7 @@ void AddExitClosers(Station& s)
     s.programEnd.AddCloser([&s] {
         SaveStatusHistory(s.runtime.engine.Context());
         UnloadLinkWindows(s);
+        s.fieldBus.modBusRTU.Unload();
         ArchProgramEnterExit(s.settings, s.clock, s.tables.Operator.Name, 1);
     });
 }
