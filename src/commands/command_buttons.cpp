@@ -1,5 +1,7 @@
 #include "commands/command_buttons.h"
 
+#include "fieldbus/frequency_requests.h"
+
 #include "commands/command_frames.h"
 #include "commands/command_layer.h"
 #include "fieldbus/field_bus_images.h"
@@ -209,8 +211,16 @@ void cmdOnPulse_Click(PlantContext& plant, int index, PulsePanel& panel)
         // its button then does nothing at all.
         if (plant.tables.Controllers.OPC_Enable)
             return;
-        if (!panel.TxtFreq.isEmpty())
-            LogRefused("cmdOnPulse", index, QStringLiteral("the inverter's frequency setpoint link is not built"));
+        if (!panel.TxtFreq.isEmpty()) {
+            bool numberOk = false;
+            const int inverter = eq.Name.trimmed().split(QLatin1Char(' ')).value(1).toInt(&numberOk);
+            bool valueOk = false;
+            const int value = panel.TxtPer.trimmed().toInt(&valueOk);
+            if (!numberOk || !valueOk || value < -32768 || value > 32767)
+                LogRefused("cmdOnPulse", index, QStringLiteral("no inverter number in the name or no 16-bit setpoint"));
+            else
+                SendFrequencySetpoint(plant.programFolder, plant.tables.Controllers, plant.commands.ModbusTcp, inverter, value);
+        }
     }
     if (eq.PictureType == InverterKind) {
         // Inverters on the Modbus RTU, inverter-protocol and analog-module

@@ -7,47 +7,109 @@
 #include "util/ini_file.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <array>
 #include <optional>
 
 namespace granary {
 
+Q_LOGGING_CATEGORY(lcFrequency, "granary.fieldbus.frequency")
+
 namespace {
 
-std::optional<int> AddressByte(const CIniFile& ini, const QString& file, const QString& section, const QString& key)
+QString FrequencyIni(const QString& programFolder)
 {
-    bool ok = false;
-    const int v = ini.GetIniString(file, section, key).trimmed().toInt(&ok);
-    if (!ok || v < 1 || v > 255)
-        return std::nullopt;
-    return v;
+    const QString file = FindFileCaseInsensitive(programFolder + QStringLiteral("/DATA/frequency.ini"));
+    return QFileInfo(file).isFile() ? file : QString();
+}
+
+struct RegisterAddress
+{
+    int controller = 0;
+    int card = 0;
+    int channel = 0;
+};
+
+// The three keys of an inverter's section, each a number 1..255; otherwise
+// the reason why not.
+std::optional<RegisterAddress> ReadAddress(
+    const QString& file, int inverter, const std::array<const char*, 3>& keys, QString& reason)
+{
+    const CIniFile ini;
+    const QString section = QString::number(inverter);
+    std::array<int, 3> v {};
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const QString key = QString::fromLatin1(keys[k]);
+        const QString text = ini.GetIniString(file, section, key).trimmed();
+        bool ok = false;
+        v[k] = text.toInt(&ok);
+        if (!ok || v[k] < 1 || v[k] > 255) {
+            reason = QStringLiteral("frequency.ini [%1] %2 is \"%3\", not a number 1..255").arg(section, key, text);
+            return std::nullopt;
+        }
+    }
+    return RegisterAddress { v[0], v[1], v[2] };
 }
 
 }  // namespace
 
-void QueueFrequencyRead(
+qint16 ReadFrequencyCount(const QString& programFolder)
+{
+    const QString file = FrequencyIni(programFolder);
+    if (file.isEmpty())
+        return 0;
+    bool ok = false;
+    const int n = CIniFile().GetIniString(file, QStringLiteral("FREQUENCY"), QStringLiteral("countFrequencys")).trimmed().toInt(&ok);
+    if (!ok || n < 0 || n > 32767) {
+        qCWarning(lcFrequency) << "frequency.ini [FREQUENCY] countFrequencys is no count; no inverter is read back";
+        return 0;
+    }
+    return qint16(n);
+}
+
+QString QueueFrequencyRead(
     const ControllerTable& controllers, ModbusTcpRequests& queue, int controller, int card, int channel, int count)
 {
     if (count < 1 || count > 255)
-        return;
+        return QStringLiteral("a read-back of %1 registers does not fit the request").arg(count);
     const int reg = ModbusTcpRegister(controllers, controller, card, channel);
     if (reg < 0)
-        return;
+        return QStringLiteral("controller %1 card %2 channel %3 is no Modbus TCP register").arg(controller).arg(card).arg(channel);
     QueueModbusTcp(queue, controller - 1, ModbusRead(ModbusTcpUnit, modbus::ReadHoldingRegisters, reg, count));
+    return {};
 }
 
-void RequestFrequency(const QString& programFolder, const ControllerTable& controllers, ModbusTcpRequests& queue,
+QString RequestFrequency(const QString& programFolder, const ControllerTable& controllers, ModbusTcpRequests& queue,
     int inverter, int count)
 {
-    const QString file = FindFileCaseInsensitive(programFolder + QStringLiteral("/DATA/frequency.ini"));
-    if (!QFileInfo(file).isFile())
-        return;
-    const CIniFile ini;
-    const QString section = QString::number(inverter);
-    const auto controller = AddressByte(ini, file, section, QStringLiteral("ContolVELT"));
-    const auto card = AddressByte(ini, file, section, QStringLiteral("CardPlcVELT"));
-    const auto channel = AddressByte(ini, file, section, QStringLiteral("ChanPlcVELT"));
-    if (controller && card && channel)
-        QueueFrequencyRead(controllers, queue, *controller, *card, *channel, count);
+    const QString file = FrequencyIni(programFolder);
+    if (file.isEmpty())
+        return {};
+    QString reason;
+    const auto a = ReadAddress(file, inverter, { "ContolVELT", "CardPlcVELT", "ChanPlcVELT" }, reason);
+    if (!a)
+        return reason;
+    return QueueFrequencyRead(controllers, queue, a->controller, a->card, a->channel, count);
+}
+
+bool SendFrequencySetpoint(const QString& programFolder, const ControllerTable& controllers, ModbusTcpRequests& queue,
+    int inverter, int value)
+{
+    const QString file = FrequencyIni(programFolder);
+    if (file.isEmpty())
+        return false;
+    QString reason;
+    const auto a = ReadAddress(file, inverter, { "ContolPlc", "CardPlc", "ChanPlc" }, reason);
+    if (!a) {
+        qCWarning(lcFrequency).noquote() << "setpoint of inverter" << inverter << "not sent:" << reason;
+        return false;
+    }
+    if (!QueueModbusTcpRegisterWrite(controllers, queue, a->controller, a->card, a->channel, value)) {
+        qCWarning(lcFrequency).noquote() << "setpoint" << value << "of inverter" << inverter
+                                         << "not sent: no Modbus TCP register or a value outside 0..65535";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace granary

@@ -4,6 +4,10 @@
 // they were loaded.
 #include "fieldbus/field_bus_window.h"
 #include "fieldbus/modbus_rtu_master.h"
+#include "fieldbus/modbus_tcp_client.h"
+#include "fieldbus/opc_client.h"
+#include "fieldbus/opc_server.h"
+#include "fieldbus/plc_link_lost.h"
 
 namespace granary {
 
@@ -25,12 +29,6 @@ class frmICP_CON : public FieldBusWindow  // analog output module of one site
 class frmASWIK : public FieldBusWindow  // weighing terminals of the second type
 {
 };
-class frmModbusTCP : public FieldBusWindow  // Modbus TCP, loaded by the controller table reader
-{
-};
-class frmOPCClientInside : public FieldBusWindow  // OPC client, loaded when the controller table enables it
-{
-};
 
 // One instance of each window, owned by the station.
 struct FieldBusWindows
@@ -43,6 +41,8 @@ struct FieldBusWindows
     frmICP_CON icpCon;
     frmASWIK aswik;
     frmModbusTCP modbusTCP;
+    PlcLinkLost plcLinkLost;  // the link-lost window of the Modbus TCP and OPC links
+    InProcessOpcServer opcServer;  // the item table the OPC client talks to
     frmOPCClientInside opcClientInside;
 };
 

@@ -71,6 +71,11 @@ struct ElementDisplayRecord
     // Back colour (VB colour, -1 = as BackColor) of a pulse panel's value box
     // alone: grey while its set value is changed and not yet sent.
     qint32 TextBackColor = -1;
+    // An inverter's read-back ("500 Гц") for its frequency box (txtFreq), and
+    // a count that grows with every new value, so the box takes each once
+    // and the operator's own entries stand until the next.
+    QString FreqText;
+    quint32 FreqTextSerial = 0;
     friend bool operator==(const ElementDisplayRecord&, const ElementDisplayRecord&) = default;
 };
 

@@ -24,6 +24,7 @@
 #include "startup/control_ini.h"
 #include "startup/controllers_ini.h"
 #include "startup/crops.h"
+#include "startup/field_bus_tcp_links.h"
 #include "startup/device_common_settings.h"
 #include "startup/hardware_config.h"
 #include "startup/load_pictures.h"
@@ -106,7 +107,9 @@ bool frmProcPolling::Form_Load()
     LoadControllersIni(s.ProgramFolder(), s.tables.Controllers, s.dialogs);
     InitBitMasks(set, s.tables.Controllers.LitlEndian);
     if (s.tables.Controllers.OPC_Enable)
-        s.fieldBus.opcClientInside.Load();
+        LoadOpcClientWindow(s);
+    else if (s.tables.Controllers.ModbusTcpWanted)
+        LoadModbusTcpWindow(s);
 
     if (!ReadControlIni(s))
         return false;

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 namespace granary::test {
 namespace {
 
@@ -91,6 +94,36 @@ TEST_F(CommandButtonsTest, NamedInverterOverOpcDoesNothing)
     cmdOnPulse_Click(ctx, 6, panel);
     EXPECT_TRUE(Sent().isEmpty());
     EXPECT_FALSE(panel.TxtPerWhite);
+}
+
+TEST_F(CommandButtonsTest, NamedInverterOverModbusTcpSendsItsSetpoint)
+{
+    // frequency.ini puts inverter 3's setpoint on channel 2 of card 1 of the
+    // first controller, a Modbus TCP PLC.
+    ctx.programFolder = folder.path();
+    QDir(folder.path()).mkpath(QStringLiteral("DATA"));
+    QFile ini(folder.filePath(QStringLiteral("DATA/frequency.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[FREQUENCY]\r\ncountFrequencys=3\r\n[3]\r\nContolPlc=1\r\nCardPlc=1\r\nChanPlc=2\r\n");
+    ini.close();
+    tables.Controllers.Controller(1)->Protocol = ProtocolModbusTcp;
+    EquipRecord& inverter = AddItem(6, 12, 41);
+    inverter.Name = QStringLiteral("Частотник 3").leftJustified(32);
+    PulsePanel panel;
+    panel.TxtPer = QStringLiteral("500");
+    // Nothing read back yet: the box is empty and nothing goes out.
+    cmdOnPulse_Click(ctx, 6, panel);
+    EXPECT_TRUE(ctx.commands.ModbusTcp.Items.isEmpty());
+    panel.TxtFreq = QStringLiteral("480 Гц");
+    cmdOnPulse_Click(ctx, 6, panel);
+    EXPECT_EQ(ctx.commands.ModbusTcp.Items, QStringList { QStringLiteral("0,0,0,0,0,6,1,6,0,1,1,244") });
+    // A setpoint that is no 16-bit number is refused with a log line.
+    ctx.commands.ModbusTcp.Items.clear();
+    LogCapture log("granary.commands");
+    panel.TxtPer = QStringLiteral("40000");
+    cmdOnPulse_Click(ctx, 6, panel);
+    EXPECT_TRUE(ctx.commands.ModbusTcp.Items.isEmpty());
+    EXPECT_EQ(log.Lines().size(), 1);
 }
 
 TEST_F(CommandButtonsTest, ListRunsOnlyWhenADeviceIsNotThereYet)

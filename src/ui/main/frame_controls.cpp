@@ -172,6 +172,10 @@ void FrameControls::Place(int index, Frame& f)
     if (IsPulseKind(e->Kind)) {
         put(f.per, MimicPartRole::Text, open && !e->SpinBuddy);
         put(f.freq, MimicPartRole::Text2, true);
+        if (d && f.freq && d->FreqTextSerial != f.freqSerial) {
+            f.freqSerial = d->FreqTextSerial;
+            f.freq->setText(d->FreqText);
+        }
         put(f.spinner, MimicPartRole::Spinner, open);
         put(f.button, MimicPartRole::Button, open);
         if (d && f.spinner && d->SpinnerValue != 0 && !f.spinner->hasFocus() && !open)

@@ -69,6 +69,7 @@ private:
         QPointer<QLineEdit> put;
         QPointer<QPushButton> on;
         QPointer<QPushButton> off;
+        quint32 freqSerial = 0;  // the read-back last taken from the display
     };
     void Make(int index);
     void Place(int index, Frame& frame);

@@ -1,5 +1,8 @@
 #include "ui/main/general_window.h"
 
+#include "fieldbus/opc_value_entry.h"
+#include "ui/main/plc_link_windows.h"
+
 #include "commands/command_layer.h"
 #include "controls/window_helpers.h"
 #include "engine/processors/value_sources.h"
@@ -39,6 +42,7 @@
 #include "routes/building/route_creation.h"
 #include "routes/building/route_build_state.h"
 
+#include <QDebug>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -158,6 +162,30 @@ void frmGeneral1::AttachStation(Station& station)
         panels_->ShowBunkerPanel(e.PosLeft, e.PosTop, e.Name);
     };
     h.focusMainWindow = [this] { activateWindow(); };
+    // The inverters the frequency read-back covers, read once.
+    if (plant.valueLinks.FrequencyCount == 0)
+        plant.valueLinks.FrequencyCount = ReadFrequencyCount(station.ProgramFolder());
+    // The link-lost window of the PLC links; no link has failed while the
+    // main window loads.
+    station.fieldBus.plcLinkLost.Reset();
+    errorPlcConnect_ = std::make_unique<ErrorPLCConnect>(station.fieldBus.plcLinkLost);
+    h.showOpcValueWindow = [this, &station] {
+        if (!form1_) {
+            form1_ = std::make_unique<Form1>(
+                [&station] {
+                    OpcValueEntry entry;
+                    entry.programFolder = station.ProgramFolder();
+                    entry.controllers = &station.tables.Controllers;
+                    entry.workMode = station.settings.WorkMode;
+                    entry.client = &station.fieldBus.opcClientInside;
+                    entry.dialogs = &station.dialogs;
+                    return entry;
+                },
+                [this] { return picking_->state.OpcTagSuffix; });
+        }
+        form1_->show();
+        form1_->raise();
+    };
     h.runProgram = [this](const QString& program, const QStringList& arguments, std::function<void(qint16)> done) {
         return RunAndWait(program, arguments, std::move(done), this);
     };
@@ -444,8 +472,12 @@ void frmGeneral1::TimerReadfrequenc_Timer()
     PlantContext& plant = station_->runtime.engine.Context();
     if (plant.tables.Controllers.OPC_Enable || plant.valueLinks.FrequencyValues.empty())
         return;
-    RequestFrequency(station_->ProgramFolder(), plant.tables.Controllers, plant.commands.ModbusTcp, 1,
-        plant.valueLinks.FrequencyCount);
+    const QString refused = RequestFrequency(station_->ProgramFolder(), plant.tables.Controllers,
+        plant.commands.ModbusTcp, 1, plant.valueLinks.FrequencyCount);
+    // The read-back asks every two seconds: a refusal is logged when it first comes.
+    if (!refused.isEmpty() && refused != frequencyRefusal_)
+        qWarning().noquote() << "inverter read-back not requested:" << refused;
+    frequencyRefusal_ = refused;
 }
 
 void frmGeneral1::Form_Resize()

@@ -17,6 +17,9 @@
 
 namespace granary {
 
+class ErrorPLCConnect;
+class Form1;
+
 struct MimicElements;
 class ButtonPanels;
 class ElementMenus;
@@ -129,6 +132,7 @@ private:
     QToolButton* comDownScr_;
     QTimer timerFlash_;
     QTimer timerReadfrequenc_;
+    QString frequencyRefusal_;  // the read-back refusal logged last
     bool mainWindowMinimized_ = false;
     bool firstActivation_ = true;
     qint16 savedEquipIndex_ = 0;
@@ -151,6 +155,8 @@ private:
     QPointer<StatusArea> statusArea_;
     std::unique_ptr<OperatorDialogs> operatorDialogs_;
     std::unique_ptr<MainCommands> mainCommands_;
+    std::unique_ptr<ErrorPLCConnect> errorPlcConnect_;
+    std::unique_ptr<Form1> form1_;
 };
 
 }  // namespace granary

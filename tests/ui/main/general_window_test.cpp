@@ -2,6 +2,14 @@
 // pop-up menu of the picked element, the button panel, the scroll buttons.
 #include "ui/main/general_window.h"
 
+#include "fieldbus/plc_link_lost.h"
+#include "mimic/element_display.h"
+#include "model/controller_record.h"
+#include "plant/plant_context.h"
+#include "ui/main/frame_controls.h"
+#include "ui/main/main_commands.h"
+#include "ui/main/plc_link_windows.h"
+
 #include "controls/lv_buttons.h"
 #include "mimic/display_record.h"
 #include "model/equip_kinds.h"
@@ -26,6 +34,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -296,6 +307,73 @@ TEST_F(DemoMainWindow, TheGateMenuOpensTheGatesAutomaticModeWindow)
     window->resize(window->size() + QSize(10, 10));
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
+}
+
+}  // namespace
+}  // namespace granary
+
+namespace granary {
+namespace {
+
+TEST_F(DemoMainWindow, TheInverterDecorationOpensTheValueEntryAndTheReadBackFillsTheFrequencyBox)
+{
+    const int decoration = FindElement(PictureKind::Decoration, 1);
+    ASSERT_NE(decoration, 0);
+    QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, Centre(decoration));
+    EXPECT_EQ(window->Picking()->state.OpcTagSuffix, QStringLiteral("1"));
+    Form1* form = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<Form1*>(w); f && f->isVisible())
+            form = f;
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Input Data"));
+    // Demonstration mode: OK only gives the window its button.
+    form->TextInput()->setText(QStringLiteral("50"));
+    QTest::mouseClick(form->Yes(), Qt::LeftButton);
+    ASSERT_NE(form->NewButton(), nullptr);
+    EXPECT_EQ(form->NewButton()->text(), QStringLiteral("Нажми на меня!!!!"));
+    QTest::mouseClick(form->No(), Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+
+    // The read-back of inverter 1 ("Частотник 1", frequency.ini counts one)
+    // lands in its frequency box.
+    PlantContext& plant = station->runtime.engine.Context();
+    EXPECT_EQ(plant.valueLinks.FrequencyCount, 1);
+    const int inverter = FindElement(PictureKind::FrequencyInverter, 12);
+    ASSERT_NE(inverter, 0);
+    ElementDisplayRecord* d = plant.mimic.Element(inverter);
+    ASSERT_NE(d, nullptr);
+    d->FreqText = QStringLiteral("500 Гц");
+    ++d->FreqTextSerial;
+    FrameControls& frames = window->Commands()->Frames();
+    frames.Update();
+    ASSERT_NE(frames.txtFreq(inverter), nullptr);
+    EXPECT_EQ(frames.txtFreq(inverter)->text(), QStringLiteral("500 Гц"));
+}
+
+TEST(PlcLinkWindows, TheLinkLostWindowShowsTheLinksLabelAndGoesWhenTheLinkIsBack)
+{
+    test::TestApp();
+    PlcLinkLost logic;
+    ControllerTable table;
+    table.Entries[0].Protocol = ProtocolModbusTcp;
+    ErrorPLCConnect window(logic);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("ERROR PLC"));
+    logic.ReportControllerLost(table, 0);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.Label1()->text(), QStringLiteral("Утеряна связь с PLC_1"));
+    EXPECT_EQ(window.Label1()->font().pointSize(), 24);
+    window.close();
+    EXPECT_TRUE(window.isVisible()) << "only the link's return closes it";
+    table.Entries[0].HeartbeatSeen = true;
+    logic.Timer1_Timer();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(logic.FailedPlc(), PlcLinkLost::NoneFailed);
+
+    Form2 second;
+    EXPECT_EQ(second.windowTitle(), QStringLiteral("ERROR PLC"));
+    EXPECT_EQ(second.Label1()->text(), QStringLiteral("Утеряна связь с PLC!"));
+    EXPECT_FALSE(second.isVisible());
 }
 
 }  // namespace
