@@ -51,7 +51,6 @@ private:
 
 void InstallStatusArea(QWidget& mainWindow, Station& station, std::function<QString(const QString&)> findUserPassword)
 {
-    auto* area = new StatusArea(&mainWindow);
     StatusAreaConfig config;
     const Settings& s = station.settings;
     config.ProjectName = s.ProjectName;
@@ -63,13 +62,20 @@ void InstallStatusArea(QWidget& mainWindow, Station& station, std::function<QStr
     config.ControllerCount = s.ControllerCount;
     config.ControllerList = s.ControllerList;
     config.TcpHostName = s.TcpHostName;
-    const QSize screen = mainWindow.screen() ? mainWindow.screen()->size() : mainWindow.size();
-    config.ScreenTwips = QSize(PixelsToTwips(screen.width()), PixelsToTwips(screen.height()));
-    config.MainWindowHeightTwips = PixelsToTwips(mainWindow.height());
-    area->ArrangeStatusControls(config);
+    // The main window lays the area out over its visible mimic.
+    StatusArea* area = nullptr;
+    if (auto* general = qobject_cast<frmGeneral1*>(&mainWindow)) {
+        area = general->AddStatusArea(config);
+    } else {
+        area = new StatusArea(&mainWindow);
+        const QSize screen = mainWindow.screen() ? mainWindow.screen()->size() : mainWindow.size();
+        config.ScreenTwips = QSize(PixelsToTwips(screen.width()), PixelsToTwips(screen.height()));
+        config.MainWindowHeightTwips = PixelsToTwips(mainWindow.height());
+        area->ArrangeStatusControls(config);
+        area->show();
+        area->raise();
+    }
     area->SetRegistrColor(station.runtime.mainControls.cmdRegistrBackColor);
-    area->show();
-    area->raise();
 
     if (auto* general = qobject_cast<frmGeneral1*>(&mainWindow))
         ConnectStatusCommands(*area, *general, station);

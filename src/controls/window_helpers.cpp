@@ -1,11 +1,13 @@
 #include "controls/window_helpers.h"
 
 #include <QCursor>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 
 namespace granary {
 
@@ -153,6 +155,49 @@ private:
 void CloseWhenDeactivated(QWidget* window)
 {
     new DeactivationCloser(window);
+}
+
+namespace {
+
+// Without a window manager an unplaced window opens in the top left corner
+// of the screen, over the main window's toolbars.
+class UnplacedWindowCentring : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return QObject::eventFilter(watched, event);
+        auto* window = static_cast<QWidget*>(watched);
+        const Qt::WindowType type = window->windowType();
+        if (!window->isWindow() || window->testAttribute(Qt::WA_Moved) || type == Qt::Popup || type == Qt::ToolTip
+            || type == Qt::Desktop || window->isMaximized() || window->isMinimized())
+            return QObject::eventFilter(watched, event);
+        const QScreen* screen = ScreenOf(window);
+        if (!screen)
+            return QObject::eventFilter(watched, event);
+        const QRect area = screen->availableGeometry();
+        const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+        const QRect over = owner && owner->isVisible() ? owner->frameGeometry() : area;
+        const QSize size = window->frameGeometry().size();
+        QPoint at = over.center() - QPoint(size.width() / 2, size.height() / 2);
+        at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - size.width())));
+        at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - size.height())));
+        window->move(at);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+void CentreUnplacedWindows(QWidget* owner)
+{
+    if (!owner || !qApp)
+        return;
+    qApp->installEventFilter(new UnplacedWindowCentring(owner));
 }
 
 }  // namespace granary

@@ -39,6 +39,11 @@ void MoveWindowTo(QWidget* window, QPoint point);
 void PlaceFormAtCursor(QWidget* window);
 // Activates the window once the events already queued have run.
 void PostActivate(QWidget* window);
+// From now on, while `owner` lives, every window that opens without a place
+// of its own opens centred over the window it belongs to (over the screen
+// when it belongs to none), kept on the screen; a window placed by its own
+// code, or moved, keeps its place.
+void CentreUnplacedWindows(QWidget* owner);
 
 // A pop-up window that closes itself when it loses activation, unless a
 // modal guard (or its owner) set isNotAllowUnload.

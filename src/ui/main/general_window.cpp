@@ -1,6 +1,7 @@
 #include "ui/main/general_window.h"
 
 #include "commands/command_layer.h"
+#include "controls/window_helpers.h"
 #include "engine/processors/value_sources.h"
 #include "fieldbus/frequency_requests.h"
 #include "mimic/display_record.h"
@@ -42,6 +43,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QToolBar>
 
 namespace granary {
@@ -93,6 +95,8 @@ frmGeneral1::frmGeneral1(const MimicElements& elements, ProgramEnd& programEnd, 
     connect(comDownScr_, &QToolButton::clicked, this, &frmGeneral1::comDownScr_Click);
 
     resize(1024, 768);
+    // The dialogs the window opens come up over it, not in a corner of the screen.
+    CentreUnplacedWindows(this);
     timerFlash_.setInterval(FlashIntervalMs);
     connect(&timerFlash_, &QTimer::timeout, this, &frmGeneral1::TimerFlash_Timer);
     timerReadfrequenc_.setInterval(ReadFrequencyIntervalMs);
@@ -294,6 +298,12 @@ void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
 void frmGeneral1::ShowStation(const QString& caption)
 {
     setWindowTitle(caption);
+    // The status area lies along the bottom and the right edge of the screen,
+    // so the window takes the whole screen: maximised where a window manager
+    // does it, and sized to the screen where none does.
+    if (const QScreen* s = screen())
+        setGeometry(s->availableGeometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
     // The mimic host takes the size controllers.ini gives; without one it
     // grows to hold every element.
     if (mimicSize_.isValid())
@@ -309,6 +319,21 @@ void frmGeneral1::ShowStation(const QString& caption)
     }
     if (spinners_)
         spinners_->Load();
+}
+
+StatusArea* frmGeneral1::AddStatusArea(StatusAreaConfig config)
+{
+    // Laid out for the visible part of the mimic, under the toolbars and
+    // beside the scroll bars, and kept at its bottom and right edges from then
+    // on, so no toolbar and no size of the window hides it.
+    auto* area = new StatusArea(clientArea_);
+    config.ScreenTwips = QSize(PixelsToTwips(clientArea_->width()), PixelsToTwips(clientArea_->height()));
+    config.MainWindowHeightTwips = PixelsToTwips(height());
+    area->ArrangeStatusControls(config);
+    area->show();
+    area->raise();
+    statusArea_ = area;
+    return area;
 }
 
 void frmGeneral1::m_cScroll_Change(int bar)
@@ -379,6 +404,16 @@ void frmGeneral1::SetScrollRanges()
         m_cScroll.SetVisible(0, h.visible);
         m_cScroll.SetEnabled(0, h.visible);
     }
+    if (!v.skip && !h.skip) {
+        // A bar that goes away takes its offset with it, so a larger window
+        // never leaves the mimic scrolled out of reach: the mimic returns to
+        // the left or the top; a bar that stays keeps its own offset.
+        for (const int bar : { 0, 1 }) {
+            if (!m_cScroll.Visible(bar))
+                m_cScroll.SetValue(bar, 0);
+        }
+        canvas_->move(m_cScroll.Visible(0) ? -m_cScroll.Value(0) : 0, m_cScroll.Visible(1) ? -m_cScroll.Value(1) : 0);
+    }
     PlaceScrollButtons();
 }
 
@@ -429,8 +464,11 @@ void frmGeneral1::Form_Activate()
     if (!station_)
         return;
     firstActivation_ = false;
+    // The activation may reach the window after the operator's first click
+    // on it; what that click picked stands.
     MimicSelection& selection = station_->mimicSelection;
-    selection.CurEquipIndex = savedEquipIndex_;
+    if (!pickedSinceDeactivation_)
+        selection.CurEquipIndex = savedEquipIndex_;
     setWindowTitle(MainWindowTitle(station_->settings, QStringLiteral(GRANARY_VERSION)));
     menus_->Offer(QStringLiteral("mnuAnalogGraf"), true);
 }
@@ -439,6 +477,7 @@ void frmGeneral1::Form_Deactivate()
 {
     if (station_)
         savedEquipIndex_ = station_->mimicSelection.CurEquipIndex;
+    pickedSinceDeactivation_ = false;
 }
 
 void frmGeneral1::resizeEvent(QResizeEvent* event)
@@ -463,8 +502,11 @@ void frmGeneral1::changeEvent(QEvent* event)
 
 bool frmGeneral1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == clientArea_ && event->type() == QEvent::Resize)
+    if (watched == clientArea_ && event->type() == QEvent::Resize) {
         PlaceScrollButtons();
+        if (statusArea_)
+            statusArea_->FitTo(clientArea_->size());
+    }
     if (watched != canvas_ || !picking_)
         return QMainWindow::eventFilter(watched, event);
     switch (event->type()) {
@@ -484,6 +526,7 @@ bool frmGeneral1::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::MouseButtonPress) {
             pressIndex_ = index;
             if (index != 0) {
+                pickedSinceDeactivation_ = true;
                 const MimicElementRecord* e = elements_.Element(index);
                 const double y = PixelsToTwips(pixel.y() - (e ? e->Pixels().top() : 0));
                 picking_->ElementMouseDown(index, button, shift, y, mouse->globalPosition().toPoint());

@@ -4,8 +4,10 @@
 #include "controls/scroll_bars.h"
 #include "ui/main/mimic_canvas.h"
 #include "ui/main/mimic_scroll.h"
+#include "ui/main/status_area.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
@@ -45,6 +47,10 @@ public:
     // the window, then picks, pop-up menus, button panels, scrolling and the
     // window's timers on the station's plant. Runs before the project is read.
     void AttachStation(Station& station);
+    // The status area, laid out for the window as it is shown and kept at the
+    // bottom and right edges of the visible mimic.
+    StatusArea* AddStatusArea(StatusAreaConfig config);
+    StatusArea* Status() const { return statusArea_; }
     // Windows that every resize closes register here.
     void AddResizeCloser(std::function<void()> closer) { resizeClosers_.push_back(std::move(closer)); }
     qint16 SavedEquipIndex() const { return savedEquipIndex_; }
@@ -123,6 +129,8 @@ private:
     bool mainWindowMinimized_ = false;
     bool firstActivation_ = true;
     qint16 savedEquipIndex_ = 0;
+    // The operator pressed on an element since the window lost activation.
+    bool pickedSinceDeactivation_ = false;
     QSize mimicSize_;
     std::vector<std::function<void()>> resizeClosers_;
     int pressIndex_ = 0;
@@ -136,6 +144,7 @@ private:
     RouteToolbarUi* routeToolbar_ = nullptr;
     Toolbar2* toolbar2_ = nullptr;
     RouteSpinners* spinners_ = nullptr;
+    QPointer<StatusArea> statusArea_;
     std::unique_ptr<OperatorDialogs> operatorDialogs_;
     std::unique_ptr<MainCommands> mainCommands_;
 };

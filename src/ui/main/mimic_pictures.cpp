@@ -13,7 +13,7 @@ struct StateLook
     const char* base;  // name without ".bmp"
     QColor body;
     QColor mark;
-    char glyph;  // '>' running, '!' failure, 'x' repair, 's' selected, '.' preparing, 'r' remote,
+    char glyph;  // '>' running, '!' failure, 'x' repair, 's' selected, '.' preparing, 'r' remote, 'h' manual,
                  // 'd' sensor, 'e' empty, 'l' rule, 'b' bell, ' ' none
 };
 
@@ -74,21 +74,24 @@ void Glyph(QPainter& p, const QRectF& r, char glyph, const QColor& color)
         p.drawLine(QPointF(c.x() - s * 0.3, c.y() - s * 0.3), QPointF(c.x() + s * 0.3, c.y() + s * 0.3));
         p.drawLine(QPointF(c.x() + s * 0.3, c.y() - s * 0.3), QPointF(c.x() - s * 0.3, c.y() + s * 0.3));
         break;
-    case 's':  // selected: a ring
-        p.drawEllipse(c, s * 0.3, s * 0.3);
+    case '.': {  // preparing: a dot in each corner, clear of the machine's name in the middle
+        const double d = 1 + std::max(1.0, s / 8);
+        for (const QPointF& corner : { QPointF(r.left() + d, r.top() + d), QPointF(r.right() - d, r.top() + d),
+                 QPointF(r.left() + d, r.bottom() - d), QPointF(r.right() - d, r.bottom() - d) })
+            p.drawPoint(corner);
         break;
-    case '.':  // preparing: three dots
-        for (int k = -1; k <= 1; ++k)
-            p.drawPoint(QPointF(c.x() + k * s * 0.3, c.y()));
-        break;
-    case '>':  // running: a rotating wheel
+    }
+    case '>':  // running or taken by a route: a frame along the edge, clear of the machine's name in the middle
+    case 's':
     case 'h':
-    case 'r':
-        p.drawEllipse(c, s * 0.25, s * 0.25);
-        p.drawLine(QPointF(c.x() - s * 0.25, c.y()), QPointF(c.x() + s * 0.25, c.y()));
-        if (glyph == 'r')
-            p.drawLine(QPointF(c.x(), c.y() - s * 0.25), QPointF(c.x(), c.y() + s * 0.25));
+    case 'r': {
+        const double w = std::max(1.0, s / 8);
+        QPen edge(color, w, glyph == 'r' ? Qt::DashLine : Qt::SolidLine);
+        edge.setJoinStyle(Qt::MiterJoin);
+        p.setPen(edge);
+        p.drawRect(r.adjusted(1 + w / 2, 1 + w / 2, -1 - w / 2, -1 - w / 2));
         break;
+    }
     case 'd':  // sensor tripped: a sensor head
         p.drawRect(QRectF(c.x() - s * 0.15, c.y() - s * 0.3, s * 0.3, s * 0.45));
         p.drawLine(QPointF(c.x(), c.y() + s * 0.15), QPointF(c.x(), c.y() + s * 0.35));

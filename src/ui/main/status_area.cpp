@@ -228,6 +228,35 @@ void StatusArea::ArrangeStatusControls(const StatusAreaConfig& config)
     UpdateMask();
 }
 
+void StatusArea::FitTo(QSize size)
+{
+    const QSize old = this->size();
+    if (!arranged_ || size == old || size.isEmpty()) {
+        if (!arranged_)
+            resize(size);
+        return;
+    }
+    const int dx = size.width() - old.width();
+    const int dy = size.height() - old.height();
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        // Each control keeps the edge it was laid out from; the route-status
+        // row, added after the layout, is decided here the same way.
+        if (!child->property("anchorRight").isValid()) {
+            child->setProperty("anchorRight", child->geometry().center().x() > old.width() / 2);
+            child->setProperty("anchorBottom", child->geometry().center().y() > old.height() / 2);
+        }
+        const int x = child->property("anchorRight").toBool() ? dx : 0;
+        const int y = child->property("anchorBottom").toBool() ? dy : 0;
+        child->move(child->pos() + QPoint(x, y));
+        if (child->property("twipsLeft").isValid()) {
+            child->setProperty("twipsLeft", Left(child) + PixelsToTwips(x));
+            child->setProperty("twipsTop", Top(child) + PixelsToTwips(y));
+        }
+    }
+    resize(size);
+    UpdateMask();
+}
+
 void StatusArea::UpdateMask()
 {
     // The area lies over the mimic: only its controls take the mouse.

@@ -46,6 +46,10 @@ public:
     // Places and switches every control; runs once per window.
     void ArrangeStatusControls(const StatusAreaConfig& config);
 
+    // Follows a new size of the place the area lies over: what was laid out
+    // from the bottom edge keeps its distance to it, likewise the right edge.
+    void FitTo(QSize size);
+
     // Shift button colour (VB colour; -1 leaves the button's own).
     void SetRegistrColor(qint32 color);
 

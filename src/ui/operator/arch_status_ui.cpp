@@ -217,6 +217,14 @@ void frmArchStatus::ShowStatusHistory()
     int position = 0;
     for (const HistoryRow& row : listing.rows)
         AddHistoryRow(++position, row);
+    // Each column as wide as its longest text, so no event is cut short, and
+    // never narrower than the window was designed with.
+    const int designWidths[] = { 200, 300, 150, 0 };
+    for (int column = 0; column < ListView1_->columnCount(); ++column) {
+        ListView1_->resizeColumnToContents(column);
+        if (column < 4 && ListView1_->columnWidth(column) < designWidths[column])
+            ListView1_->setColumnWidth(column, designWidths[column]);
+    }
     Label1_->setText(HistoryResultText(listing));
 }
 

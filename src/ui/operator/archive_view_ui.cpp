@@ -76,6 +76,9 @@ void frmArch::LoadRouteArchive()
     int position = 0;
     for (const ArchiveViewRow& row : listing.rows)
         AddArchiveItem(++position, row);
+    // Each column as wide as its longest text, so no event is cut short.
+    for (int column = 0; column < ListView1_->columnCount(); ++column)
+        ListView1_->resizeColumnToContents(column);
     Label1_->setText(DataFoundText);
 }
 

@@ -16,6 +16,9 @@
 #include "ui/main/button_panels.h"
 #include "ui/main/element_menus.h"
 #include "ui/main/mimic_picking.h"
+#include "ui/main/route_toolbar_ui.h"
+#include "ui/main/status_area.h"
+#include "ui/operator/route_property_ui.h"
 #include "util/test_app.h"
 
 #include <QCoreApplication>
@@ -25,6 +28,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -155,6 +159,150 @@ TEST_F(DemoMainWindow, TheScrollButtonsShiftTheMimic)
     QTest::mouseClick(window->comLeftScr(), Qt::LeftButton);
     QTest::mouseClick(window->comLeftScr(), Qt::LeftButton);
     EXPECT_EQ(station->runtime.elements.Element(conveyor)->Twips.left(), left);
+}
+
+TEST_F(DemoMainWindow, TheWindowOpensOnTheScreenWithTheWholeStatusAreaInSight)
+{
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_EQ(window->frameGeometry(), screen);
+
+    // The status area as the station lays it out at the first showing.
+    StatusAreaConfig config;
+    config.ProjectName = station->settings.ProjectName;
+    config.WorkMode = station->settings.WorkMode;
+    config.BellPresent = true;
+    config.ControllerCount = station->settings.ControllerCount;
+    config.ControllerList = station->settings.ControllerList;
+    StatusArea* area = window->AddStatusArea(config);
+    ASSERT_NE(area, nullptr);
+    QCoreApplication::processEvents();
+    QWidget* client = window->ClientArea();
+    // Every control of the area lies in the visible part of the mimic: under
+    // the toolbars, beside the scroll bars, inside the window.
+    const auto expectAllInSight = [&](const char* when) {
+        const QRect visible(client->mapTo(window.get(), QPoint(0, 0)), client->size());
+        ASSERT_TRUE(window->rect().contains(visible)) << when;
+        const QWidget* controls[] = { area->lblNet(), area->labNetStat().at(1), area->labFailureMsg(), area->cmdArch(),
+            area->Shape1(), area->comStartBell(), area->comStopBell(), area->shaReg(), area->cmdRegistr(),
+            area->Text7(), area->Text8() };
+        for (const QWidget* c : controls) {
+            EXPECT_TRUE(c->isVisible()) << when << " " << qPrintable(c->objectName());
+            const QRect at(c->mapTo(window.get(), QPoint(0, 0)), c->size());
+            EXPECT_TRUE(visible.contains(at)) << when << " " << qPrintable(c->objectName()) << " at " << at.x() << ","
+                                              << at.y() << " " << at.width() << "x" << at.height() << " in "
+                                              << visible.width() << "x" << visible.height();
+        }
+        // The area takes the mouse on its controls only.
+        EXPECT_TRUE(area->mask().contains(area->cmdArch()->geometry().center())) << when;
+        EXPECT_FALSE(area->mask().contains(client->rect().center())) << when;
+    };
+    expectAllInSight("at the first size");
+
+    // The route toolbar joins the workplace toolbar; the area keeps its edges.
+    window->RouteToolbar1()->show();
+    QCoreApplication::processEvents();
+    expectAllInSight("with both toolbars");
+    // A smaller and a larger window.
+    window->showNormal();
+    window->setGeometry(QRect(screen.topLeft() + QPoint(40, 30), QSize(700, 500)));
+    QCoreApplication::processEvents();
+    expectAllInSight("in a smaller window");
+    window->resize(1400, 1000);
+    QCoreApplication::processEvents();
+    expectAllInSight("in a larger window");
+    const QString png = QCoreApplication::applicationDirPath() + QStringLiteral("/frmGeneral1_status.png");
+    EXPECT_TRUE(window->grab().save(png));
+}
+
+TEST_F(DemoMainWindow, AScrollBarThatGoesAwayReturnsTheMimicToItsEdge)
+{
+    QWidget* canvas = window->picClient();
+    const QSize mimic = canvas->size();
+    window->showNormal();
+    window->resize(mimic / 2);
+    QCoreApplication::processEvents();
+    cScrollBars& bars = window->Scroll();
+    ASSERT_TRUE(bars.Visible(0) && bars.Visible(1));
+    bars.SetValue(0, bars.Max(0));
+    bars.SetValue(1, bars.Max(1));
+    ASSERT_EQ(canvas->pos(), QPoint(-bars.Max(0), -bars.Max(1)));
+
+    // Wide enough for the whole width: the mimic returns to the left, the
+    // vertical bar keeps its place.
+    const int top = canvas->y();
+    window->resize(mimic.width() + 100, window->height());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bars.Visible(0));
+    EXPECT_EQ(bars.Value(0), 0);
+    EXPECT_EQ(canvas->x(), 0);
+    ASSERT_TRUE(bars.Visible(1));
+    EXPECT_EQ(canvas->y(), std::max(top, -bars.Max(1)));
+    EXPECT_EQ(canvas->y(), -bars.Value(1));
+
+    // Large enough for all of it: the whole mimic is in sight, and a smaller
+    // window afterwards starts from the top left corner.
+    window->resize(mimic + QSize(100, 100));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bars.Visible(1));
+    EXPECT_EQ(canvas->pos(), QPoint(0, 0));
+    window->resize(mimic / 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(canvas->pos(), QPoint(0, 0));
+    EXPECT_EQ(bars.Value(0), 0);
+    EXPECT_EQ(bars.Value(1), 0);
+}
+
+TEST_F(DemoMainWindow, ALateActivationNeverUndoesTheOperatorsPick)
+{
+    const int conveyor = FindElement(PictureKind::Conveyor, 1);
+    const int gate = FindElement(PictureKind::Gate, 4);
+    ASSERT_NE(conveyor, 0);
+    ASSERT_NE(gate, 0);
+    QWidget* canvas = window->picClient();
+    qint16& current = station->mimicSelection.CurEquipIndex;
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, Centre(gate));
+    ASSERT_EQ(current, gate);
+
+    // A dialog that picks another element gives the main window its own pick
+    // back when the window is active again.
+    window->Form_Deactivate();
+    current = conveyor;
+    window->Form_Activate();
+    EXPECT_EQ(current, gate);
+
+    // The operator's click on the mimic comes before the activation: the
+    // element clicked stays picked, and its menu is the one that opens.
+    window->Form_Deactivate();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, Centre(conveyor));
+    ASSERT_EQ(current, conveyor);
+    window->Form_Activate();
+    EXPECT_EQ(current, conveyor);
+    QTest::mousePress(canvas, Qt::RightButton, {}, Centre(conveyor));
+    QMenu* menu = window->Picking()->LastPopup();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), QStringLiteral("mnuEquip"));
+    menu->hide();
+}
+
+TEST_F(DemoMainWindow, TheDialogsOpenOverTheMainWindowNotInTheScreensCorner)
+{
+    window->showNormal();
+    window->setGeometry(QRect(window->screen()->availableGeometry().topLeft() + QPoint(60, 40), QSize(700, 500)));
+    QCoreApplication::processEvents();
+    // The fault list of a refused route start has no place of its own.
+    window->RouteToolbar1()->ShowRouteCheck({ QStringLiteral("Нория 1") }, { QStringLiteral("М1") });
+    auto* faults = window->findChild<frmRouteEmergency*>();
+    ASSERT_NE(faults, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(faults));
+    const QPoint off = faults->frameGeometry().center() - window->frameGeometry().center();
+    EXPECT_LE(off.manhattanLength(), 2) << off.x() << "," << off.y();
+    // Moved by the operator, it keeps its place when it opens again.
+    faults->move(faults->pos() + QPoint(30, 20));
+    const QPoint moved = faults->pos();
+    faults->hide();
+    faults->show();
+    EXPECT_EQ(faults->pos(), moved);
 }
 
 TEST_F(DemoMainWindow, TheGateMenuOpensTheGatesAutomaticModeWindow)

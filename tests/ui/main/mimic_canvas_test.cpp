@@ -140,6 +140,32 @@ TEST(MimicPictures, EveryStatePictureIsDrawn)
         DrawMimicPicture(QStringLiteral("норма.bmp"), QSize(8, 8)));
 }
 
+TEST(MimicPictures, TheRunningAndRouteMarksLeaveTheMiddleForTheMachinesName)
+{
+    test::TestApp();
+    // A conveyor, an elevator and a square machine: the name is printed in the
+    // middle, so the marks of a machine that runs (by a route, by hand, from
+    // afar), that a route has taken or that a route prepares keep out of it,
+    // and the middle shows the body colour alone.
+    const QSize sizes[] = { QSize(150, 12), QSize(18, 260), QSize(30, 30) };
+    const char* const names[] = { "работа.bmp", "ручной.bmp", "дистанц.bmp", "выбор.bmp", "подгот.bmp" };
+    for (const QSize size : sizes) {
+        for (const char* name : names) {
+            const QImage image = DrawMimicPicture(QString::fromUtf8(name), size);
+            ASSERT_FALSE(image.isNull()) << name;
+            const QRect middle(QPoint(0, 0), QSize(size.width() * 2 / 5, size.height() * 2 / 5));
+            const QRect at = middle.translated(image.rect().center() - middle.center());
+            const QColor body = image.pixelColor(at.center());
+            for (int y = at.top(); y <= at.bottom(); ++y)
+                for (int x = at.left(); x <= at.right(); ++x)
+                    ASSERT_EQ(image.pixelColor(x, y), body) << name << " " << size.width() << "x" << size.height()
+                                                            << " at " << x << "," << y;
+            // The mark is there, along the edge.
+            EXPECT_NE(image, DrawMimicPicture(QStringLiteral("норма.bmp"), size)) << name;
+        }
+    }
+}
+
 TEST(MnemoWindow, ShowsTheMapOfTheItemAndClosesOnEsc)
 {
     test::TestApp();

@@ -105,6 +105,18 @@ struct ViewerWindowsFixture : ::testing::Test
         return texts;
     }
 
+    // The texts of the list wider than their column.
+    static QStringList CutTexts(QTreeWidget* list)
+    {
+        const QFontMetrics metrics(list->font());
+        QStringList cut;
+        for (int k = 0; k < list->topLevelItemCount(); ++k)
+            for (int column = 0; column < list->columnCount(); ++column)
+                if (metrics.horizontalAdvance(list->topLevelItem(k)->text(column)) > list->columnWidth(column))
+                    cut.append(list->topLevelItem(k)->text(column));
+        return cut;
+    }
+
     QTemporaryDir dir;
     QDate day { 2026, 12, 9 };
     PlantFixture plant;
@@ -125,6 +137,8 @@ TEST_F(ViewerWindowsFixture, TextArchiveWindowsReadTheirOwnFileAndReturnToToday)
     EXPECT_EQ(start->text(3), QStringLiteral("ПШЕНИЦА"));
     EXPECT_EQ(start->text(4), QStringLiteral("Иванов"));
     EXPECT_EQ(routes.Label1()->text(), QStringLiteral("ДАННЫЕ НАЙДЕНЫ!"));
+    // No column cuts its longest text.
+    EXPECT_EQ(CutTexts(routes.ListView1()), QStringList());
     routes.resize(760, 300);
     EXPECT_TRUE(routes.grab().save(Png("frmArch.png")));
 
@@ -156,6 +170,7 @@ TEST_F(ViewerWindowsFixture, HistoryWindowListsFiltersAndKeepsItsFilters)
     EXPECT_EQ(Column(history->ListView1(), 1).at(3), QStringLiteral("АВАРИЯ  ПОДПОР"));
     EXPECT_EQ(history->Label1()->text(), QStringLiteral("ДАННЫЕ НАЙДЕНЫ!"));
     EXPECT_TRUE(history->labResource()->text().isEmpty());
+    EXPECT_EQ(CutTexts(history->ListView1()), QStringList());
     history->resize(820, 420);
     EXPECT_TRUE(history->grab().save(Png("frmArchStatus.png")));
 
