@@ -40,7 +40,6 @@ struct ModbusWindowsTest : ::testing::Test
 {
     ModbusWindowsTest()
     {
-        TestApp();
         plant.settings.ProjectBase = dir.path() + QStringLiteral("/proj");
         EquipRecord& meter = plant.AddItem(Meter, 9, 72);
         meter.Name = QStringLiteral("Лот 1").leftJustified(32);
@@ -61,6 +60,11 @@ struct ModbusWindowsTest : ::testing::Test
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // The windows need the application before the first member widget.
+    struct App
+    {
+        App() { TestApp(); }
+    } app;
     QTemporaryDir dir;
     PlantFixture plant;
     PlantContext ctx = plant.Context();
