@@ -140,12 +140,12 @@ void frmLotRT::Paint()
     txtStatus_->setText(meter_.Status());
     txtDate_->setText(meter_.LastDate());
     txtMeasure_->setText(meter_.LastMeasure());
-    if (lstData_->count() != meter_.History().size() || [&] {
-            for (int i = 0; i < lstData_->count(); ++i)
-                if (lstData_->item(i)->text() != meter_.History().at(i))
-                    return true;
-            return false;
-        }()) {
+    // The list is refilled only when the history changed, so a tick keeps
+    // the operator's place in it.
+    QStringList shown;
+    for (int i = 0; i < lstData_->count(); ++i)
+        shown << lstData_->item(i)->text();
+    if (shown != meter_.History()) {
         lstData_->clear();
         lstData_->addItems(meter_.History());
     }
