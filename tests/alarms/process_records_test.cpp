@@ -182,6 +182,27 @@ TEST(ShiftSchedule, ShiftNumbersAroundTheReference)
     EXPECT_EQ(CurrentShiftNumber(s, cases[0].when), 0) << "no length: no division";
 }
 
+TEST(ShiftSchedule, TheScheduleFileIsFoundWhateverTheCaseOfItsName)
+{
+    for (const char* name : { "Начало смен.txt", "НАЧАЛО СМЕН.TXT", "начало смен.txt" }) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("12;04.05.2026 8:00:00\r\n1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16\r\n");
+        file.close();
+        ShiftSchedule schedule;
+        EXPECT_TRUE(LoadShiftSchedule(dir.path(), QString(), schedule));
+        EXPECT_FALSE(schedule.ShiftScheduleMissing);
+        EXPECT_EQ(schedule.ShiftLengthHours, 12);
+        EXPECT_EQ(schedule.ShiftNumbers[15], 16);
+    }
+    QTemporaryDir empty;
+    ShiftSchedule schedule;
+    EXPECT_FALSE(LoadShiftSchedule(empty.path(), QString(), schedule));
+    EXPECT_TRUE(schedule.ShiftScheduleMissing);
+}
+
 TEST(ShiftLog, ATotalIsWrittenOnceEvenWhenItsRetryRuns)
 {
     LogPlant p;
