@@ -139,6 +139,19 @@ TEST(ProcessDbLog, TheHumidifierTimerRunsALongPeriodInParts)
     }
     EXPECT_EQ(intervals, (std::vector<int> { 60000, 60000, 30000, 60000 }));
     EXPECT_EQ(asked, 1);
+
+    // Stopped in the middle of a period and started again: a whole fresh
+    // period, not the rest of the old one.
+    EXPECT_FALSE(HumidifiersLogTimerTick(p.ctx));
+    StopHumidifiersLogTimer(p.ctx);
+    EXPECT_FALSE(timer.isActive());
+    StartHumidifiersLogTimer(p.ctx);
+    EXPECT_TRUE(timer.isActive());
+    EXPECT_EQ(timer.interval(), 60000);
+    EXPECT_FALSE(HumidifiersLogTimerTick(p.ctx));
+    EXPECT_FALSE(HumidifiersLogTimerTick(p.ctx));
+    EXPECT_TRUE(HumidifiersLogTimerTick(p.ctx));
+    EXPECT_EQ(asked, 2);
     StopHumidifiersLogTimer(p.ctx);
 }
 
