@@ -5,6 +5,7 @@
 #include "commands/command_frames.h"
 #include "commands/command_layer.h"
 #include "fieldbus/field_bus_images.h"
+#include "fieldbus/modbus_rtu_requests.h"
 #include "mimic/element_display.h"
 #include "model/equip_index.h"
 #include "model/plan_file.h"
@@ -223,9 +224,16 @@ void cmdOnPulse_Click(PlantContext& plant, int index, PulsePanel& panel)
         }
     }
     if (eq.PictureType == InverterKind) {
-        // Inverters on the Modbus RTU, inverter-protocol and analog-module
-        // links take their frequency over those links.
-        if (eq.Flags == 2 || eq.Flags == 4 || eq.Flags == 5) {
+        // An inverter on the Modbus RTU link takes the spinner's frequency as
+        // its set-point register; the master sends it on its next tick.
+        if (eq.Flags == 2) {
+            if (!FormFreq(plant.commands.ModbusRtu, eq.Chan[0].Controller, panel.Spinner))
+                LogRefused("cmdOnPulse", index, QStringLiteral("frequency %1 is not a set-point of the Modbus RTU link").arg(panel.Spinner));
+            return;
+        }
+        // The inverter-protocol and analog-module links take their frequency
+        // over those links.
+        if (eq.Flags == 4 || eq.Flags == 5) {
             LogRefused("cmdOnPulse", index, QStringLiteral("the inverter's link (Flags %1) takes no command here").arg(eq.Flags));
             return;
         }

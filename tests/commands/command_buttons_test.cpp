@@ -126,6 +126,26 @@ TEST_F(CommandButtonsTest, NamedInverterOverModbusTcpSendsItsSetpoint)
     EXPECT_EQ(log.Lines().size(), 1);
 }
 
+TEST_F(CommandButtonsTest, ModbusInverterTakesTheSpinnerAsItsSetpoint)
+{
+    EquipRecord& inverter = AddItem(6, 12, 41);
+    inverter.Chan[0] = { 0, 1, 2, 3 };
+    inverter.Flags = 2;
+    PulsePanel panel;
+    panel.Spinner = 70;
+    panel.FlapButton = 2;  // any button: the set-point goes to the bus
+    cmdOnPulse_Click(ctx, 6, panel);
+    EXPECT_TRUE(Sent().isEmpty()) << "nothing on the controller link";
+    ASSERT_EQ(commands.ModbusRtu.Items.size(), 1);
+    EXPECT_EQ(commands.ModbusRtu.Items[0].toHex(' '), QByteArray("01 06 00 01 4e 20 ec 72"));
+    // A frequency beyond a byte is no set-point of this link.
+    panel.Spinner = 256;
+    LogCapture log("granary.commands");
+    cmdOnPulse_Click(ctx, 6, panel);
+    EXPECT_EQ(commands.ModbusRtu.Items.size(), 1);
+    EXPECT_EQ(log.Lines().size(), 1);
+}
+
 TEST_F(CommandButtonsTest, ListRunsOnlyWhenADeviceIsNotThereYet)
 {
     EquipRecord& list = AddItem(10, 15, 1);

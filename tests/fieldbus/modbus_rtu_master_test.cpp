@@ -14,16 +14,14 @@
 #include "model/images.h"
 #include "model/link_indicators.h"
 #include "support/loopback_peer.h"
+#include "support/modbus_pty_server.h"
 #include "support/pty_pair.h"
 #include "support/temp_station.h"
 #include "util/vb_color.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
-#include <modbus/modbus.h>
 
-#include <atomic>
-#include <thread>
 
 namespace granary {
 namespace {
@@ -303,69 +301,26 @@ TEST_F(RtuFixture, DamagedOrForeignRepliesStoreNothing)
     EXPECT_EQ(busState.BusReplyCount[15], 0);
 }
 
-// A Modbus server (libmodbus) playing the devices on the far end of a
-// pseudo-terminal: the station opens the near end as its COM port.
-class PtyServer
-{
-public:
-    explicit PtyServer(int fd)
-    {
-        ctx_ = modbus_new_rtu("/dev/null", 9600, 'N', 8, 1);
-        modbus_set_socket(ctx_, fd);
-        modbus_set_indication_timeout(ctx_, 5, 0);
-        map_ = modbus_mapping_new(0, 0, 200, 0);
-    }
-    ~PtyServer()
-    {
-        if (thread_.joinable())
-            thread_.join();
-        modbus_mapping_free(map_);
-        modbus_free(ctx_);
-    }
-    modbus_mapping_t* Map() { return map_; }
-
-    // Plays `first` for `firstCount` requests, then `second` for one.
-    void Serve(int first, int firstCount, int second)
-    {
-        thread_ = std::thread([=, this] {
-            uint8_t req[MODBUS_RTU_MAX_ADU_LENGTH];
-            for (int k = 0; k < firstCount + 1; ++k) {
-                modbus_set_slave(ctx_, k < firstCount ? first : second);
-                const int rc = modbus_receive(ctx_, req);
-                if (rc <= 0)
-                    return;
-                seen.push_back(QByteArray(reinterpret_cast<const char*>(req), rc));
-                modbus_reply(ctx_, req, rc, map_);
-            }
-        });
-    }
-    std::vector<QByteArray> seen;
-
-private:
-    modbus_t* ctx_ = nullptr;
-    modbus_mapping_t* map_ = nullptr;
-    std::thread thread_;
-};
-
 TEST_F(RtuFixture, ExchangeWithAModbusServerOnTheSerialLine)
 {
     test::PtyPair line;
     ASSERT_TRUE(line.IsValid());
     ASSERT_TRUE(dir.WriteLines(QStringLiteral("comports.ini"), { "[COM]", "3=" + line.SlaveName() }));
     WriteSettings({ "Enabled=True", "CommPort=3", "Settings=9600,n,8,1", "Period=100", "req1=03 03 00 64 00 04" });
-    PtyServer server(line.MasterFd());
+    test::ModbusPtyServer server(line.MasterFd());
     for (int k = 0; k < 4; ++k)
-        server.Map()->tab_registers[100 + k] = static_cast<uint16_t>(1000 + k);
-    server.Serve(16, 2, 3);
+        server.SetHolding(100 + k, static_cast<quint16>(1000 + k));
+    server.Serve({ { 16, 2 }, { 3, 1 } });
     Bind();
     rtu.Load();
     ASSERT_TRUE(rtu.Loaded()) << rtu.LastError().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return images.ModbusRegB(2, 103) == 1003; }, 8000));
     rtu.Unload();
-    ASSERT_EQ(server.seen.size(), 3u);
-    EXPECT_EQ(server.seen[0], QByteArray::fromHex("1006000000008A8B"));
-    EXPECT_EQ(server.seen[1], QByteArray::fromHex("100600010000DB4B"));
-    EXPECT_EQ(server.seen[2], WithCrc("030300640004"));
+    const std::vector<QByteArray> seen = server.Seen();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], QByteArray::fromHex("1006000000008A8B"));
+    EXPECT_EQ(seen[1], QByteArray::fromHex("100600010000DB4B"));
+    EXPECT_EQ(seen[2], WithCrc("030300640004"));
     EXPECT_EQ(busImages.LotLevels(15), 1);  // the terminal device echoed its writes
     EXPECT_EQ(busState.BusReplyCount[2], 1);
 }

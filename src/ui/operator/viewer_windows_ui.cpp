@@ -1,5 +1,6 @@
 #include "ui/operator/viewer_windows_ui.h"
 
+#include "model/equip_index.h"
 #include "model/settings.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"
@@ -8,6 +9,8 @@
 #include "ui/operator/calibration_dialogs_ui.h"
 #include "ui/operator/input_password_ui.h"
 #include "ui/operator/list_windows_ui.h"
+#include "ui/operator/lot_meter_ui.h"
+#include "ui/operator/modbus_status_ui.h"
 #include "ui/operator/rule_viewers_ui.h"
 #include "ui/operator/service_dialogs_ui.h"
 #include "ui/operator/status_window_ui.h"
@@ -30,6 +33,17 @@ template <typename Window> Window* ShowModeless(Window* window)
     return window;
 }
 
+// A window of one item: the open one when it shows that item, else a new
+// one in its place.
+template <typename Window> Window* ShowForItem(QPointer<Window>& slot, PlantContext& plant, int element)
+{
+    if (slot && slot->Element() != element)
+        delete slot.data();
+    if (!slot)
+        slot = new Window(plant, element);
+    return ShowModeless(slot.data());
+}
+
 }  // namespace
 
 ViewerWindows::ViewerWindows(PlantContext& plant, const qint16& curEquipIndex, PasswordPrompt* prompt)
@@ -45,6 +59,8 @@ ViewerWindows::~ViewerWindows()
     for (QWidget* window : std::initializer_list<QWidget*> { arch_, archSensor_, archStatus_, alarms_, repairs_, debugRoute_, counter_, debugCan_ })
         delete window;
     for (QWidget* window : std::initializer_list<QWidget*> { calibWizard_, calibView_, calibActual_, analogImit_, status_, trolley_ })
+        delete window;
+    for (QWidget* window : std::initializer_list<QWidget*> { lot_, distributor_, beltSensor_ })
         delete window;
 }
 
@@ -198,6 +214,18 @@ bool ViewerWindows::ShowMenuWindow(const MenuRequest& request)
             trolley_ = new frmTrolMov(plant_, e);
         ShowModeless(trolley_.data());
         return true;
+    case MenuWindow::frmLotRT:
+        if (IsEquipIndex(plant_.tables, e))
+            ShowForItem(lot_, plant_, e);
+        return true;
+    case MenuWindow::prop_TubeStrongco:
+        if (IsEquipIndex(plant_.tables, e))
+            ShowForItem(distributor_, plant_, e);
+        return true;
+    case MenuWindow::prop_Sensor_Modb:
+        if (IsEquipIndex(plant_.tables, e))
+            ShowForItem(beltSensor_, plant_, e);
+        return true;
     default:
         return false;
     }
@@ -207,7 +235,8 @@ void ViewerWindows::Register(WindowRegistry& windows)
 {
     const auto show = [this](const MenuRequest& request) { return ShowMenuWindow(request); };
     for (MenuWindow w : { MenuWindow::frmAnalCalibr, MenuWindow::frmAnalogCalibView, MenuWindow::frmAnalogActual,
-             MenuWindow::frmAnalogImit, MenuWindow::frmStatusShow, MenuWindow::frmTrolMov })
+             MenuWindow::frmAnalogImit, MenuWindow::frmStatusShow, MenuWindow::frmTrolMov, MenuWindow::frmLotRT,
+             MenuWindow::prop_TubeStrongco, MenuWindow::prop_Sensor_Modb })
         windows.Register(w, show);
     windows.Register(MenuWindow::frmArchStatus, [this](const MenuRequest&) {
         if (curEquipIndex_ != 0)

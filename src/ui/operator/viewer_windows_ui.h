@@ -36,6 +36,9 @@ class frmAnalogImit;
 class frmStatusShow;
 class frmTrolMov;
 class WindowRegistry;
+class frmLotRT;
+class prop_TubeStrongco;
+class prop_Sensor_Modb;
 
 class ViewerWindows
 {
@@ -80,8 +83,9 @@ public:
     void UnloadDialogs();
 
     // The windows of the element menus and keys shown here: the analog
-    // calibration windows, the status window and the trolley state window,
-    // for `request.Element`. False for any other window.
+    // calibration windows, the status window, the trolley state window, the
+    // level meter's control window and the Modbus device status windows, for
+    // `request.Element`. False for any other window.
     bool ShowMenuWindow(const MenuRequest& request);
     // Registers the windows ShowMenuWindow shows and the picked element's
     // history (frmArchStatus; nothing while no element is picked).
@@ -110,6 +114,9 @@ private:
     QPointer<frmAnalogImit> analogImit_;
     QPointer<frmStatusShow> status_;
     QPointer<frmTrolMov> trolley_;
+    QPointer<frmLotRT> lot_;
+    QPointer<prop_TubeStrongco> distributor_;
+    QPointer<prop_Sensor_Modb> beltSensor_;
     DebugChannelAddress debugChannel_;
 };
 

@@ -27,10 +27,16 @@
 #include "ui/main/mimic_picking.h"
 #include "ui/main/route_toolbar_ui.h"
 #include "ui/main/status_area.h"
+#include "ui/operator/lot_meter_ui.h"
+#include "ui/operator/modbus_status_ui.h"
 #include "ui/operator/route_property_ui.h"
 #include "support/test_app.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QListWidget>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
@@ -374,6 +380,58 @@ TEST(PlcLinkWindows, TheLinkLostWindowShowsTheLinksLabelAndGoesWhenTheLinkIsBack
     EXPECT_EQ(second.windowTitle(), QStringLiteral("ERROR PLC"));
     EXPECT_EQ(second.Label1()->text(), QStringLiteral("Утеряна связь с PLC!"));
     EXPECT_FALSE(second.isVisible());
+}
+
+template <typename W> W* TopLevel()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<W*>(w); window && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+TEST_F(DemoMainWindow, TheModbusDeviceWindowsOpenFromTheirMenusAndKeys)
+{
+    // The level meter over silo 1: its window measures in demonstration.
+    const int meter = FindElement(PictureKind::LevelMeterDisplay, 9);
+    ASSERT_NE(meter, 0);
+    QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, Centre(meter));
+    QAction* lotItem = window->Menus()->Item(QStringLiteral("mnuLotOper"));
+    ASSERT_NE(lotItem, nullptr);
+    lotItem->trigger();
+    frmLotRT* lot = TopLevel<frmLotRT>();
+    ASSERT_NE(lot, nullptr);
+    EXPECT_EQ(lot->windowTitle(), QStringLiteral("ЛОТ: Лот силоса 1"));
+    ASSERT_TRUE(lot->comMeasureExec()->isEnabled()) << "the silo's gate is closed";
+    lot->comMeasureExec()->click();
+    lot->comMeasureExec()->click();
+    ASSERT_EQ(lot->lstData()->count(), 2);
+    EXPECT_TRUE(lot->lstData()->item(0)->text().endsWith(QStringLiteral("        1.05 м")));
+    EXPECT_TRUE(lot->lstData()->item(1)->text().endsWith(QStringLiteral("        1.03 м")));
+    lot->close();
+
+    // A pipe position's current state: no distributor word in demonstration.
+    const int position = FindElement(PictureKind::PipePosition, 6);
+    ASSERT_NE(position, 0);
+    QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, Centre(position));
+    QAction* stateItem = window->Menus()->Item(QStringLiteral("mnuTubeFloatStatus"));
+    ASSERT_NE(stateItem, nullptr);
+    stateItem->trigger();
+    prop_TubeStrongco* distributor = TopLevel<prop_TubeStrongco>();
+    ASSERT_NE(distributor, nullptr);
+    EXPECT_EQ(distributor->txtNumPos()->text(), QStringLiteral("????"));
+    distributor->close();
+
+    // F2 on the machine of the Modbus RTU link opens its unit's error boxes.
+    const int machine = FindElement(PictureKind::BucketElevatorG, 1);
+    ASSERT_NE(machine, 0);
+    ASSERT_EQ(station->tables.Equip[size_t(machine)].DataSource, 2);
+    QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, Centre(machine));
+    QTest::keyClick(window->picClient(), Qt::Key_F2);
+    prop_Sensor_Modb* sensor = TopLevel<prop_Sensor_Modb>();
+    ASSERT_NE(sensor, nullptr);
+    EXPECT_EQ(sensor->windowTitle(), QStringLiteral("датчик схода ленты 1"));
+    sensor->close();
 }
 
 }  // namespace
