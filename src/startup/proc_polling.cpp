@@ -24,7 +24,7 @@
 #include "startup/control_ini.h"
 #include "startup/controllers_ini.h"
 #include "startup/crops.h"
-#include "startup/device_common_settings.h"
+#include "startup/device_host_load.h"
 #include "startup/hardware_config.h"
 #include "startup/load_pictures.h"
 #include "startup/mimic_lines.h"
@@ -135,8 +135,8 @@ bool frmProcPolling::Form_Load()
     if (!ReadControllerList())
         return false;
     SiteLinks();
-    ReadDeviceCommonSettings(set.ProjectBase, set.devicesCommon);
-    ShowStartDevicesForm(rt.devices, false, rt.startDevices);
+    LoadDeviceSettings(s);
+    LoadDeviceHost(s);
     LinkBinBlocks(SiloSelectionCount(rt.elements), rt.binBlocks);
     // The first scan initialises outputs and shown states; nothing of the
     // saved run state but the bunkers' quantities comes back.
@@ -160,6 +160,7 @@ void AddExitClosers(Station& s)
     // entry beside the entry of this run.
     s.programEnd.AddCloser([&s] {
         SaveStatusHistory(s.runtime.engine.Context());
+        UnloadDeviceHost(s);
         UnloadLinkWindows(s);
         ArchProgramEnterExit(s.settings, s.clock, s.runtime.startup.OperatorName, 1);
     });
