@@ -43,24 +43,9 @@ frmStartDevices::frmStartDevices()
     ReconnectTimeoutTimer.setInterval(ReconnectTimeoutMs);
     connect(&DevicesTimer, &QTimer::timeout, this, [this] { DevicesRequestLoopTick(*this); });
     connect(&SimulationTimer, &QTimer::timeout, this, &frmStartDevices::SimulationTimer_Timer);
-    connect(&ThinningTimer, &QTimer::timeout, this, [this] {
-        if (!IsTriggeredThinningTimer() || !plant_)
-            return;
-        for (auto& [index, device] : plant_->devices.Items)
-            if (device->IndexPic() == HumidifierKind)
-                device->ThinningHumidityValues();
-    });
-    connect(&WriteLogTimer, &QTimer::timeout, this, [this] {
-        if (!IsTriggeredWriteLogTimer() || !plant_)
-            return;
-        for (auto& [index, device] : plant_->devices.Items)
-            if (device->IsWriteLog())
-                device->WriteLogFile();
-    });
-    connect(&ArchiveTimer, &QTimer::timeout, this, [this] {
-        if (IsTriggeredArchiveTimer())
-            RequestHumidifierArchives(*this);
-    });
+    connect(&ThinningTimer, &QTimer::timeout, this, &frmStartDevices::ThinningTimer_Timer);
+    connect(&WriteLogTimer, &QTimer::timeout, this, &frmStartDevices::WriteLogTimer_Timer);
+    connect(&ArchiveTimer, &QTimer::timeout, this, &frmStartDevices::ArchiveTimer_Timer);
     connect(&ReconnectTimeoutTimer, &QTimer::timeout, this, &frmStartDevices::DevicesSocketAfterConnect);
 }
 
@@ -444,6 +429,30 @@ void frmStartDevices::StartWriteLogTimer()
 bool frmStartDevices::IsTriggeredWriteLogTimer()
 {
     return RearmLongTimer(writeLog_);
+}
+
+void frmStartDevices::ThinningTimer_Timer()
+{
+    if (!IsTriggeredThinningTimer() || !plant_)
+        return;
+    for (auto& [index, device] : plant_->devices.Items)
+        if (device->IndexPic() == HumidifierKind)
+            device->ThinningHumidityValues();
+}
+
+void frmStartDevices::WriteLogTimer_Timer()
+{
+    if (!IsTriggeredWriteLogTimer() || !plant_)
+        return;
+    for (auto& [index, device] : plant_->devices.Items)
+        if (device->IsWriteLog())
+            device->WriteLogFile();
+}
+
+void frmStartDevices::ArchiveTimer_Timer()
+{
+    if (IsTriggeredArchiveTimer())
+        RequestHumidifierArchives(*this);
 }
 
 // --- simulated answers ---

@@ -164,6 +164,12 @@ public:
     void WriteExchangeLog(const QString& line, bool before = false, bool after = false);
     void YieldOnce();
 
+    // The timers' ticks.
+    void SimulationTimer_Timer();
+    void ThinningTimer_Timer();
+    void WriteLogTimer_Timer();
+    void ArchiveTimer_Timer();
+
     void cmdMillingBlend_Click();
     void cmdSendTestStart_Click();
     void cmdSendTestStop_Click();
@@ -179,7 +185,6 @@ Q_SIGNALS:
 private:
     void DevicesSocket_DataArrival();
     void DevicesSocket_Close();
-    void SimulationTimer_Timer();
     void ArmSimulationTimer();
     void StartLong(LongTimerRecord& lt, QTimer& timer, qint32 periodMs, const char* key);
 
