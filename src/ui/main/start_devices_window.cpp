@@ -103,9 +103,12 @@ void StartDevicesWindow::PaintIndicator()
 
 void StartDevicesWindow::ShowLog()
 {
-    if (txtLog_->toPlainText() == host_.txtLog())
+    // The text box keeps its lines with LF only.
+    QString text = host_.txtLog();
+    text.remove(QLatin1Char('\r'));
+    if (txtLog_->toPlainText() == text)
         return;
-    txtLog_->setPlainText(host_.txtLog());
+    txtLog_->setPlainText(text);
     if (host_.chkTrace)
         txtLog_->verticalScrollBar()->setValue(txtLog_->verticalScrollBar()->maximum());
 }
