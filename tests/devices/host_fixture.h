@@ -107,6 +107,7 @@ public:
         host.DevicesIni.ProjectName(dir.path() + QStringLiteral("/test"));
         host.Settings.DevicesExchangeLoopLogFlag = true;
         host.Yield = [] {};
+        WriteIni({});
     }
     ~HostFixture()
     {
@@ -123,10 +124,14 @@ public:
         plant.devices.Items[index] = std::move(device);
         return added;
     }
+    // The server link goes to the loopback address unless the text names
+    // another host (a name would be looked up on a thread of its own).
     void WriteIni(const QByteArray& text)
     {
         QFile file(host.DevicesIni.name());
         file.open(QIODevice::WriteOnly);
+        if (!text.contains("SocketHostName"))
+            file.write("[Common]\r\nSocketHostName=127.0.0.1\r\nSocketPort=1\r\n");
         file.write(text);
     }
     DeviceHostServices Services()
