@@ -3,6 +3,7 @@
 // and the steps of 24 working routes (and the blink phase when it turns).
 // Beside it the scan alone on the same plant, so the routes' share shows.
 // The counter tick_pct is the mean tick as a share of the 100 ms tick.
+#include "commands/demo_switching.h"
 #include "engine/dispatch.h"
 #include "engine/engine.h"
 #include "engine/scan_cycle.h"
@@ -25,6 +26,10 @@ constexpr int TickMs = 100;
 constexpr int RunningRoutes = 24;
 constexpr int RouteItems = 30;
 
+// Set when a route failed during the main tick benchmark: the program then
+// ends with a failure, not only a line in its report.
+bool unhealthyRoutes = false;
+
 // The engine starts the slow timer on its first route tick; Qt timers want an
 // application object.
 void EnsureApplication()
@@ -35,11 +40,15 @@ void EnsureApplication()
     static QCoreApplication app(argc, argv);
 }
 
-// 24 conveying routes at work, 30 items each, every item held and marked working.
+// 24 conveying routes at work, 30 conveyors each, every one held, marked
+// working, feeding the next in flow order and switched on as the route's
+// start switches it (in demonstration the command sets the feedback), so that
+// the failure watch finds every route healthy.
 void AddRunningRoutes(GeneratedPlant& plant)
 {
     Tables& t = plant.tables;
     AllocRouteArrays(t, RunningRoutes, plant.settings);
+    PlantContext ctx = plant.Context();
     for (int route = 0; route < RunningRoutes; ++route) {
         RouteRecord& r = t.Routes[static_cast<size_t>(route)];
         r.Kind = 0;
@@ -51,16 +60,35 @@ void AddRunningRoutes(GeneratedPlant& plant)
         for (int k = 0; k < RouteItems; ++k) {
             const int index = 1 + route * 40 + k;
             r.Equipment.Items[static_cast<size_t>(k)] = static_cast<qint16>(index);
+            EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
+            eq.Mode = 1;
+            eq.PictureType = 15;
+            eq.ChanMask = 3;
+            // On the controllers' own channels of the first input image.
+            eq.DataSource = 0;
+            eq.Subnet = 0;
+            eq.NextLinks.fill(0);
+            if (k + 1 < RouteItems)
+                eq.NextLinks[0] = static_cast<qint16>(index + 1);
             EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
             st.RouteMarks[static_cast<size_t>(route)] = static_cast<qint16>(index);
             st.RouteState = 6;
-            st.RunState = 3;  // running, so the failure watch finds it healthy
             st.OwnerRoute = static_cast<qint16>(route + 1);
+            WriteEquipCommand(ctx, index, 255, 0);
+            st.RunState = 3;
         }
         r.SourceSilos.Count = 1;
         r.SourceSilos.Items[0] = r.Equipment.Items[0];
         ReverseRouteList(t, route);
     }
+}
+
+int WorkingRoutes(const GeneratedPlant& plant)
+{
+    int working = 0;
+    for (int route = 0; route < RunningRoutes; ++route)
+        working += plant.tables.Routes[static_cast<size_t>(route)].Status == 4 ? 1 : 0;
+    return working;
 }
 
 void BM_MainTick1023Slots24Routes(benchmark::State& state)
@@ -81,11 +109,13 @@ void BM_MainTick1023Slots24Routes(benchmark::State& state)
     // Seconds per tick over 0.1 s, in per cent.
     state.counters["tick_pct"] = benchmark::Counter(seconds * 1000.0 / TickMs * 100.0, benchmark::Counter::kAvgIterations);
     // Routes still working at the end: a figure for healthy routes needs 24.
-    int working = 0;
-    for (int route = 0; route < RunningRoutes; ++route)
-        working += plant.tables.Routes[static_cast<size_t>(route)].Status == 4 ? 1 : 0;
+    const int working = WorkingRoutes(plant);
     state.counters["working_routes"] = working;
     state.SetItemsProcessed(state.iterations() * Slots);
+    if (working < RunningRoutes) {
+        state.SkipWithError("a route failed: the tick measured is not the one of healthy routes");
+        unhealthyRoutes = true;
+    }
 }
 BENCHMARK(BM_MainTick1023Slots24Routes)->Unit(benchmark::kMicrosecond);
 
@@ -109,3 +139,13 @@ BENCHMARK(BM_ScanAlone1023Slots24Routes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace granary
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return granary::unhealthyRoutes ? 1 : 0;
+}

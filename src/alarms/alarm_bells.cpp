@@ -184,7 +184,7 @@ void StartMultiBellAlarm(PlantContext& plant, qint32 ms, int index)
     } else if ((options & OwnBellOutputOption) != 0 || plant.settings.AlarmBellOutputs) {
         SendBellGroupFrame(plant);
     }
-    b.IndicatorRed = true;
+    SetBellIndicator(b, true);
     PlayAlarmSound(plant);
 }
 
@@ -241,7 +241,7 @@ void StartAlarmBell(PlantContext& plant, qint32 durationMs, int index)
     } else {
         SendEquipAlarmPulses(plant, durationMs, *out);
     }
-    b.IndicatorRed = true;
+    SetBellIndicator(b, true);
     PlayAlarmSound(plant);
 }
 
@@ -276,7 +276,7 @@ void StartWarningBell(PlantContext& plant, int, qint32 durationMs)
         b.Bell1Warning = true;
         b.Bell1Alarm = false;
         b.Bell1Ms = durationMs;
-        b.IndicatorRed = true;
+        SetBellIndicator(b, true);
         if (Bell1OnModbusTcp(plant))
             Bell1Output(plant, 255);
         if (opc) {
@@ -288,7 +288,7 @@ void StartWarningBell(PlantContext& plant, int, qint32 durationMs)
         b.Bell2Warning = true;
         b.Bell2Alarm = false;
         b.Bell2Ms = durationMs;
-        b.IndicatorRed = true;
+        SetBellIndicator(b, true);
     }
     const int duration = BellDurationByte(durationMs, 2000);
     if (!plant.settings.WorkMode)
@@ -319,7 +319,7 @@ void StartWarningBell2(PlantContext& plant, qint32 durationMs)
         b.Bell2Warning = true;
         b.Bell2Alarm = false;
         b.Bell2Ms = durationMs;
-        b.IndicatorRed = true;
+        SetBellIndicator(b, true);
     }
     if (plant.settings.WorkMode && Valid(plant, Bell2(b)))
         SendBellOn(plant, Bell2(b), Bell2Index(b), BellDurationByte(durationMs, 1000), 1);
@@ -365,7 +365,7 @@ void StopBells(PlantContext& plant)
     AlarmBells& b = plant.bellSignals;
     b.Bell1Warning = b.Bell1Alarm = false;
     b.Bell2Warning = b.Bell2Alarm = false;
-    b.IndicatorRed = false;
+    SetBellIndicator(b, false);
     if (plant.settings.Site.StopsBellsBySiteHook())
         return;
     if (OpcOutputs(plant)) {

@@ -4,6 +4,7 @@
 // multi-bell mode in which one prepared frame switches all listed bells. The
 // bell timer steps the signals (bell_ticks.h).
 #include <QtGlobal>
+#include <functional>
 
 namespace granary {
 
@@ -34,8 +35,13 @@ struct AlarmBells
     bool EquipBellWarning = false;
     // The item whose failure sounded an alarm last (0 = none).
     qint16 AlarmEquip = 0;
-    // Bell indicator of the main window: red while a bell sounds.
+    // Bell indicator of the main window: red while a bell sounds. Written
+    // through SetBellIndicator, so the window hears of every change.
     bool IndicatorRed = false;
+    // Called when IndicatorRed changes (not when it is set to what it was),
+    // so the window repaints the indicator then and only then. Installed by
+    // the window that paints it.
+    std::function<void()> OnIndicatorChange;
 
     // bell.ini: controller, card and channel of bell outputs 1 and 2; 0 when absent.
     quint8 Bell1Contr = 0;
@@ -48,6 +54,16 @@ struct AlarmBells
     // Plays the alarm sound file; none (silent) until the station installs it.
     SoundService* sound = nullptr;
 };
+
+// The bell indicator red or grey; tells the window when that is a change.
+inline void SetBellIndicator(AlarmBells& bells, bool red)
+{
+    if (bells.IndicatorRed == red)
+        return;
+    bells.IndicatorRed = red;
+    if (bells.OnIndicatorChange)
+        bells.OnIndicatorChange();
+}
 
 // Frame commands of the bell controllers (frame type 4).
 namespace BellCommand {

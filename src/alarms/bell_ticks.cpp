@@ -50,13 +50,13 @@ void BellTimerTick(PlantContext& plant, int intervalMs)
         b.Bell1Ms -= AlarmPhaseMs;
         if (b.Bell1Ms <= 0) {
             b.Bell1Alarm = false;
-            b.IndicatorRed = false;
+            SetBellIndicator(b, false);
             SwitchedOutputs(plant, 0);
             return;
         }
         b.Bell1PhaseMs = AlarmPhaseMs;
         b.Bell1Phase = b.Bell1Phase == 1 ? 0 : 1;
-        b.IndicatorRed = b.Bell1Phase == 1;
+        SetBellIndicator(b, b.Bell1Phase == 1);
         SwitchedOutputs(plant, b.Bell1Phase == 1 ? 255 : 0);
         return;
     }
@@ -68,7 +68,7 @@ void BellTimerTick(PlantContext& plant, int intervalMs)
             return;
         b.Bell1Ms = WarningRestMs;
         b.Bell1Warning = false;
-        b.IndicatorRed = false;
+        SetBellIndicator(b, false);
         SwitchedOutputs(plant, 0);
     }
 }

@@ -55,11 +55,6 @@ void AppendThinnedData(PlantContext& plant, int device, int parameter, bool qual
     logs.dbLog->queue.AppendQuery(row);
 }
 
-qint32 LongTimerStep(qint32 leftMs)
-{
-    return std::clamp<qint32>(leftMs, 1, ProcessRecords::LongTimerStepMs);
-}
-
 }  // namespace
 
 void SaveTrendRecord(PlantContext& plant, int channel, float value)
@@ -190,20 +185,20 @@ void StartHumidifiersLogTimer(PlantContext& plant)
 {
     ProcessDbLog& db = DbLog(plant);
     TimingLine(plant, QStringLiteral("Старт лога УСТРОЙСТВ УВЛАЖНЕНИЯ (HumidifiersLogTimer)"), true, true);
-    db.humidifierLeftMs = std::max<qint32>(plant.processLog.HumidifiersLogIntervalMs, 1);
     db.humidifierTimer.disconnect();
     // The context is a set of references to parts that outlive the timer.
     PlantContext ctx = plant;
     QObject::connect(&db.humidifierTimer, &QTimer::timeout, &db.humidifierTimer,
         [ctx]() mutable { HumidifiersLogTimerTick(ctx); });
-    db.humidifierTimer.start(LongTimerStep(db.humidifierLeftMs));
+    // A period below 1 ms is run as 1 ms.
+    StartLongTimer(db.humidifierPeriod, &db.humidifierTimer,
+        std::max<qint32>(plant.processLog.HumidifiersLogIntervalMs, 1));
 }
 
 void StopHumidifiersLogTimer(PlantContext& plant)
 {
     ProcessDbLog& db = DbLog(plant);
-    db.humidifierTimer.stop();
-    db.humidifierTimer.setInterval(0);
+    StopLongTimer(db.humidifierPeriod);
     TimingLine(plant, QStringLiteral("Остановка лога УСТРОЙСТВ УВЛАЖНЕНИЯ (HumidifiersLogTimer)"), true, true);
 }
 
@@ -211,15 +206,8 @@ bool HumidifiersLogTimerTick(PlantContext& plant)
 {
     ProcessRecords& logs = plant.processLog;
     ProcessDbLog& db = DbLog(plant);
-    // The step that just ran out is the timer's interval.
-    db.humidifierLeftMs -= db.humidifierTimer.interval() > 0 ? db.humidifierTimer.interval()
-                                                              : LongTimerStep(db.humidifierLeftMs);
-    if (db.humidifierLeftMs > 0) {
-        db.humidifierTimer.setInterval(LongTimerStep(db.humidifierLeftMs));
+    if (!RearmLongTimer(db.humidifierPeriod))
         return false;
-    }
-    db.humidifierLeftMs = std::max<qint32>(logs.HumidifiersLogIntervalMs, 1);
-    db.humidifierTimer.setInterval(LongTimerStep(db.humidifierLeftMs));
     for (const qint16 equip : logs.LogDBHumidifiers) {
         const std::optional<HumidifierLogValues> values
             = logs.humidifierValues ? logs.humidifierValues(equip) : std::nullopt;

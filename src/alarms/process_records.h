@@ -6,6 +6,7 @@
 #include "alarms/shift_log.h"
 #include "alarms/sql_queue.h"
 #include "alarms/log_file.h"
+#include "util/long_timer.h"
 
 #include <QDateTime>
 #include <QString>
@@ -59,14 +60,13 @@ struct ProcessDbLog
     explicit ProcessDbLog(const Clock& clock) : timingLog(clock) {}
     SqlQueue queue;
     QTimer humidifierTimer;
-    qint32 humidifierLeftMs = 0;
+    LongTimerRecord humidifierPeriod;
     CLogFile timingLog;
 };
 
 struct ProcessRecords
 {
     static constexpr size_t RecordLimit = 1000;
-    static constexpr qint32 LongTimerStepMs = 60000;
 
     // The process-data database queue is open.
     bool LogDBActive = false;

@@ -1,5 +1,6 @@
 #include "alarms/shift_log.h"
 
+#include "util/file_lookup.h"
 #include "util/ole_date.h"
 #include "util/text_lines.h"
 #include "util/vb.h"
@@ -68,7 +69,8 @@ QDateTime ReferenceTime(const QString& text)
 bool LoadShiftSchedule(const QString& programFolder, const QString& scaleBase, ShiftSchedule& schedule)
 {
     schedule.DefaultScaleBase = scaleBase;
-    const QString path = programFolder + QStringLiteral("/Начало смен.txt");
+    // Found whatever case the folder gives its name, as every project file is.
+    const QString path = FindFileCaseInsensitive(programFolder + QStringLiteral("/Начало смен.txt"));
     if (!QFile::exists(path)) {
         schedule.ShiftScheduleMissing = true;
         return false;

@@ -162,8 +162,9 @@ void Engine::RouteCycleTick()
             if (r.JointTimer < 0) {
                 r.Joint = 0;
                 DrawRoute(ctx_, i, 7, 7, 1, DrawRouteEquipment);
-                // The joint display ends: the flaps of the route show their
-                // other sensor-warning word.
+                // The hand-over ends: each diverter flap of the route's list
+                // is now held in this route's position, and the route that
+                // gave it up keeps its own as the wanted one.
                 for (int k = 0; k < r.Flaps.ItemCount(); ++k) {
                     const qint32 index = t.CodeIndex(r.Flaps.Items[static_cast<size_t>(k)]);
                     if (IsEquipIndex(t, index)) {

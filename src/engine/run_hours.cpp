@@ -39,9 +39,11 @@ qint32 AddOne(qint32 counter)
     return counter < std::numeric_limits<qint32>::max() ? counter + 1 : counter;
 }
 
-QDateTime MinuteOf(const QDateTime& t)
+// Compared by the wall clock: a local date and time built from the parts
+// would ask the C library for the zone on every scan.
+bool SameMinute(const QDateTime& a, const QDateTime& b)
 {
-    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute()));
+    return a.date() == b.date() && a.time().hour() == b.time().hour() && a.time().minute() == b.time().minute();
 }
 
 QString TowPath(const QString& projectBase)
@@ -177,7 +179,7 @@ void CountRunHours(PlantContext& plant)
     // The calendar minute, not the minute of the hour: a scan that resumes
     // exactly an hour later still accounts.
     const QDateTime now = plant.clock.Now();
-    if (state.LastCountTime.isValid() && MinuteOf(now) == MinuteOf(state.LastCountTime))
+    if (state.LastCountTime.isValid() && SameMinute(now, state.LastCountTime))
         return;
 
     const QString copy = RunHoursCopyName(state, plant.programFolder, now);

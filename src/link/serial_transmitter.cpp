@@ -77,7 +77,7 @@ void Crs232Tx::TimerExec1(int timerIntervalMs, ByteLink& port)
 void Crs232Tx::SendFirst(ByteLink& port, bool log)
 {
     const QByteArray frame = items_.first();
-    if (log && !outLogPath_.isEmpty() && frame.size() > 4 && static_cast<quint8>(frame[3]) == quint8(FrameType::Io)
+    if (log && clock_ && !outLogPath_.isEmpty() && frame.size() > 4 && static_cast<quint8>(frame[3]) == quint8(FrameType::Io)
         && static_cast<quint8>(frame[4]) == IoCommand::OutputWrite)
         AppendOutLog(frame);
     QByteArray wire(FramePreamble, FramePreambleSize);
@@ -113,8 +113,7 @@ void Crs232Tx::AppendOutLog(const QByteArray& frame) const
         qCWarning(lcSerialTx) << "cannot append to" << outLogPath_;
         return;
     }
-    const QDateTime now = clock_ ? clock_->Now() : QDateTime::currentDateTime();
-    file.write(FormatOutLogLine(frame, now));
+    file.write(FormatOutLogLine(frame, clock_->Now()));
 }
 
 }  // namespace granary

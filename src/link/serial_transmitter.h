@@ -39,7 +39,8 @@ public:
     void SetTimeOut(qint16 ms) { timeOut_ = ms; }
     qint16 TimeOut() const { return timeOut_; }
 
-    // Output-write frames are logged to `filePath` when it is not empty.
+    // Output-write frames are logged to `filePath`, stamped by `clock`, when
+    // both are given.
     void SetOutLog(const QString& filePath, const Clock* clock);
     static QByteArray FormatOutLogLine(const QByteArray& frame, const QDateTime& when);
 

@@ -48,6 +48,13 @@ void AllOut(PlantContext& plant, int index)
     Lamps(plant, index, { { 0, 0, false }, { 1, 0, false }, { 2, 0, false }, { 3, 0, false } });
 }
 
+// A state the display does not know puts out the running lamps (0, 2)
+// before the failure lamps (1, 3).
+void UnknownOut(PlantContext& plant, int index)
+{
+    Lamps(plant, index, { { 0, 0, false }, { 2, 0, false }, { 1, 0, false }, { 3, 0, false } });
+}
+
 void Running(PlantContext& plant, int index)
 {
     Lamps(plant, index, { { 0, 2, true }, { 2, 2, true }, { 1, 0, false }, { 3, 0, false } });
@@ -108,6 +115,11 @@ void MotorLamps(PlantContext& plant, const EquipRecord& eq, int index, int state
         if (eq.PictureType == PictureKind::BucketElevatorG && eq.Param602 >= 1)
             Lamps(plant, eq.Param602, { { 0, 0, false }, { 1, 1, false } });
         break;
+    case 1:
+    case 4:
+    case 11:
+        AllOut(plant, index);
+        break;
     case 5:
     case 6:
     case 9:
@@ -115,7 +127,7 @@ void MotorLamps(PlantContext& plant, const EquipRecord& eq, int index, int state
     case 12:
         break;
     default:
-        AllOut(plant, index);
+        UnknownOut(plant, index);
         break;
     }
 }
@@ -134,7 +146,7 @@ void ShowMotorState(PlantContext& plant, int index, int state)
     if (eq.Mode == ElementMode::Fan)
         return ShowVentState(plant, index, state);
     if (eq.PictureType == PictureKind::PneumaticGate)
-        return ShowFlapPicture(plant, index, state);
+        return ShowFlapPicture(plant, index);
 
     const int shown = st.InRepair != 0 ? 4 : state;
     if ((shown == 5 || shown == 6) && (st.ShownState == 7 || st.ShownState == 2))
@@ -169,9 +181,13 @@ void ShowVentState(PlantContext& plant, int index, int state)
     Tables& t = plant.tables;
     if (!IsEquipIndex(t, index))
         return;
-    const EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
     if ((state == 5 || state == 6) && (st.ShownState == 7 || st.ShownState == 2))
         return;
+    // A sensor trip is kept as a failure: the fan stays red until it is
+    // switched off or shown otherwise.
+    if (state >= 1 && state <= 9)
+        st.ShownState = static_cast<qint16>(state == 9 ? 3 : state);
     struct VentLook
     {
         qint32 shapes, text, border;
@@ -235,10 +251,13 @@ void ShowVentState(PlantContext& plant, int index, int state)
     }
 }
 
-void ShowFlapPicture(PlantContext& plant, int index, int code)
+void ShowFlapPicture(PlantContext& plant, int index)
 {
     if (!IsEquipIndex(plant.tables, index))
         return;
+    // The picture follows the valve's position as the scan last read it,
+    // whatever state a route or a command asks the element to show.
+    const int code = plant.tables.EquipState[static_cast<size_t>(index)].RunState;
     const QString name = code == 1 ? QStringLiteral("закрыто.bmp")
         : code == 2                ? QStringLiteral("открыто.bmp")
                                    : QStringLiteral("неопределено.bmp");

@@ -13,10 +13,12 @@ struct PlantContext;
 // repair, 11 for 12, 1 for anything outside 1..12; 5 and 6 are not shown over
 // 7 and 2. Fans go to ShowVentState, valves shown as pictures to ShowFlapPicture.
 void ShowMotorState(PlantContext& plant, int index, int state);
-// Fan states 1..9 (9 a sensor trip, coloured as a failure). Leaves ShownState
-// to the caller.
+// Fan states 1..9 (9 a sensor trip, coloured and kept as a failure, 3).
+// Stores the state shown in ShownState; 5 and 6 are not shown over 7 and 2,
+// and a state outside 1..9 keeps it.
 void ShowVentState(PlantContext& plant, int index, int state);
-// Valve position picture: 1 closed, 2 open, 0 and 3 undefined.
-void ShowFlapPicture(PlantContext& plant, int index, int code);
+// Valve position picture from the position the scan read (RunState): 1
+// closed, 2 open, anything else undefined. ShownState and lamps stay.
+void ShowFlapPicture(PlantContext& plant, int index);
 
 }  // namespace granary

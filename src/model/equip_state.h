@@ -40,7 +40,7 @@ struct SensorStateRecord
 // countdowns are milliseconds, decreased by the cycle time.
 struct EquipStateRecord
 {
-    qint16 ManualSet = 0;
+    qint16 ManualSet = 0;  // per kind; a flap or gate moved by hand: 1 once set for a route, until its preparation
     qint16 Flag2 = 0;
     qint16 Spare4 = 0;
     qint16 RouteState = 0;  // 0 free, 1 being selected, 2 selected, 3 preparing, 4/5 starting, 6/16 working, 7 stopping
@@ -64,13 +64,13 @@ struct EquipStateRecord
     qint16 FailReported = 0;
     qint16 SensorTrip = 0;
     qint16 SensorTrip2 = 0;
-    qint16 SensorWarn = 0;
-    qint16 SensorWarn2 = 0;
+    qint16 SensorWarn = 0;  // machines: kind 1..7 of the last alarm; diverter flaps: position a second route wants
+    qint16 SensorWarn2 = 0;  // diverter flaps: position of the route holding the flap (hand-over swaps the two)
     qint16 StopFlag = 0;
     std::array<qint16, 5> Reserved1 {};
     qint16 Value = 0;
     qint16 Value2 = 0;
-    qint16 RouteWait = 0;
+    qint16 RouteWait = 0;  // diverter flaps: 1 while the flap waits for its hand-over
     std::array<qint16, 21> Aux {};
     QString FailText = ZeroText(8);  // "пускат.", "ВЫКЛЮЧ."
     qint16 FailKind = 0;

@@ -6,6 +6,7 @@
 #include "util/vb_color.h"
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace granary {
@@ -34,6 +35,32 @@ struct MainWindowDisplay
     QString FailureMsg;
     qint16 FailureMsgShown = 0;
     bool DisplayMsgPending = false;
+    // The failure line itself: the last failure text (without its time; empty
+    // until the first one, the line then keeps its own caption) and whether
+    // the line is shown (the operator's click hides it). Written through
+    // ShowFailureLine and HideFailureLine, which call OnFailureLineChange when
+    // the line changes, so the window repaints it then and only then.
+    QString FailureCaption;
+    bool FailureLineVisible = true;
+    std::function<void()> OnFailureLineChange;
+
+    void ShowFailureLine(const QString& text)
+    {
+        if (FailureCaption == text && FailureLineVisible)
+            return;
+        FailureCaption = text;
+        FailureLineVisible = true;
+        if (OnFailureLineChange)
+            OnFailureLineChange();
+    }
+    void HideFailureLine()
+    {
+        if (!FailureLineVisible)
+            return;
+        FailureLineVisible = false;
+        if (OnFailureLineChange)
+            OnFailureLineChange();
+    }
 
     // Route status labels by route number (element 0 unused).
     std::vector<RouteLabelState> lblRouteStat;

@@ -19,6 +19,7 @@
 #include "model/routes.h"
 #include "model/run_hours_record.h"
 #include "model/sensor_table.h"
+#include "model/shift_operator.h"
 #include "model/silo_groups.h"
 #include "model/tube_groups.h"
 
@@ -76,6 +77,7 @@ struct Tables
     TubeGroupTable TubeGroups;  // rotary pipes 1..24 and their position elements
     SiloGroupTable SiloGroups;  // silo groups of the silo-system elements (<ProjectBase>.syl)
     CommutTable Commut;       // route records shared with the other stations
+    ShiftOperator Operator;   // the operator on duty, named by every archive record
     std::vector<MnemoLampRecord> MnemoMap;  // hardware mimic-panel lamps by slot (<ProjectBase>.mne)
     std::vector<RouteListRecord> RouteVariants;  // route r, variant v at r * (RouteVariantCount + 1) + v; empty if none
     std::vector<RunHoursRecord> RunHours;  // slots 0..EquipCount once the run-hours file is read; empty before

@@ -53,11 +53,15 @@ bool SetTrue(const QString& piece)
     return v && *v > 0;
 }
 
-// A number too large for its target leaves the target as it was.
-template <typename T> void Store(std::optional<T> value, T& target)
+// A number that does not fit its field: false, the field as it was. The
+// caller fails its section, since a station configured with a value it cannot
+// hold would run with another one without a word.
+template <typename T> [[nodiscard]] bool Fits(std::optional<T> value, T& target)
 {
-    if (value)
-        target = *value;
+    if (!value)
+        return false;
+    target = *value;
+    return true;
 }
 
 bool FileExists(QString& path)
@@ -83,8 +87,8 @@ public:
     {
         return Project() && Routes() && ComPort() && StartBell() && WorkModeSection() && CycleLength() && Interval()
             && GateStep() && JointFeed() && MnemoControllers() && Bell() && Controllers() && Splash() && AlarmBells()
-            && PollRequests() && AnalogChannels() && HostName() && Trippers() && TcpControl()
-            && (ComPort2(), Operations(), Com2Protocol(), true);
+            && PollRequests() && AnalogChannels() && HostName() && Trippers() && TcpControl() && ComPort2()
+            && Operations() && Com2Protocol();
     }
 
 private:
@@ -120,9 +124,8 @@ private:
     {
         return Section(header, error, [&](const QString& line) {
             const std::optional<double> v = Numeric(line);
-            if (!v)
+            if (!v || !apply(*v))
                 return Fail(error);
-            apply(*v);
             return true;
         });
     }
@@ -147,11 +150,11 @@ private:
     // The last three sections are optional: a header that does not match is
     // consumed and the section skipped, so an absent section costs the next
     // one its header line.
-    template <typename Body> void SkippableSection(const QString& header, Body body)
+    template <typename Body> bool SkippableSection(const QString& header, Body body)
     {
         if (EndsBefore() || !ReadHeader(header))
-            return;
-        body(lines_.Read());
+            return true;
+        return body(lines_.Read());
     }
 
     bool Project()
@@ -162,8 +165,8 @@ private:
             const ValueLine v(line);
             if (v.Semicolons() > 0) {
                 name = v.Piece(1);
-                if (const std::optional<double> n = Numeric(v.Piece(2)))
-                    Store(CLng(*n), s_.StationNumber);
+                if (const std::optional<double> n = Numeric(v.Piece(2)); n && !Fits(CLng(*n), s_.StationNumber))
+                    return Fail(SectionError(QStringLiteral("[ЭЛЕВАТОР]")));
             }
             name = Trim(name);
             // The name becomes part of every project file's path.
@@ -194,14 +197,15 @@ private:
                 &Settings::RoutePropsOnRebuild, &Settings::RestartRouteOnFailure };
             for (qsizetype k = 0; k < qsizetype(std::size(flags)); ++k)
                 s_.*flags[k] = v.Semicolons() >= k + 3 && SetTrue(v.Piece(k + 4));
-            Store(CInt(*count), s_.RouteCount);
             // The run state, the toolbar and the shared route records hold 24
             // routes: a larger count would overrun them all. A refused count
             // is not kept, so nothing reads routes the tables do not hold.
-            if (s_.RouteCount > MaxRouteCount) {
-                s_.RouteCount = 0;
+            const std::optional<qint16> routes = CInt(*count);
+            if (routes ? *routes > MaxRouteCount : *count > 0)
                 return Fail(QStringLiteral("ОШИБКА В ФАЙЛЕ control.ini ! МАРШРУТОВ БОЛЬШЕ 24! РАБОТА НЕВОЗМОЖНА!"));
-            }
+            if (!routes || *routes < 0)
+                return Fail(SectionError(QStringLiteral("[МАРШРУТОВ]")));
+            s_.RouteCount = *routes;
             if (s_.RouteCount != 0)
                 AllocRouteArrays(station_.tables, s_.RouteCount, s_);
             return true;
@@ -211,7 +215,7 @@ private:
     bool ComPort()
     {
         return NumberSection(QStringLiteral("[КОМПОРТ]"), QStringLiteral("ОШИБКА В ФАЙЛЕ control.ini !НОМЕР COM-ПОРТА?"),
-            [&](double v) { Store(CInt(v), s_.ControllerComPort); });
+            [&](double v) { return Fits(CInt(v), s_.ControllerComPort); });
     }
 
     bool StartBell()
@@ -224,12 +228,14 @@ private:
             const std::optional<double> duration = Numeric(v.Piece(1));
             if (!duration)
                 return Fail(error);
-            Store(CLng(*duration), s_.StartBellDuration);
+            if (!Fits(CLng(*duration), s_.StartBellDuration))
+                return Fail(error);
             s_.EquipBellTime100ms = 50;
             if (v.Semicolons() >= 2) {
                 if (const std::optional<double> ms = Numeric(v.Piece(2))) {
-                    if (const std::optional<qint32> whole = CLng(*ms))
-                        Store(CInt(*whole / 100.0), s_.EquipBellTime100ms);
+                    const std::optional<qint32> whole = CLng(*ms);
+                    if (!whole || !Fits(CInt(*whole / 100.0), s_.EquipBellTime100ms))
+                        return Fail(error);
                 }
             }
             if (v.Semicolons() >= 3 && SetTrue(v.Piece(3)))
@@ -247,7 +253,8 @@ private:
             const std::optional<double> mode = Numeric(v.Piece(1));
             if (!mode)
                 return Fail(error);
-            Store(CInt(*mode), s_.WorkModeValue);
+            if (!Fits(CInt(*mode), s_.WorkModeValue))
+                return Fail(error);
             s_.WorkMode = s_.WorkModeValue > 0;
             if (v.Semicolons() > 0)
                 s_.LineLampsOn = SetTrue(v.Piece(2));
@@ -258,12 +265,12 @@ private:
     bool CycleLength()
     {
         return NumberSection(QStringLiteral("[ДЛИТЕЛЬНОСТЬ_ЦИКЛА]"),
-            [&](double v) { Store(CLng(qBound(100.0, v, 500.0)), s_.MainTickMs); });
+            [&](double v) { return Fits(CLng(qBound(100.0, v, 500.0)), s_.MainTickMs); });
     }
 
     bool Interval()
     {
-        return NumberSection(QStringLiteral("[ИНТЕРВАЛ]"), [&](double v) { Store(CInt(v), s_.StopStepDelay); });
+        return NumberSection(QStringLiteral("[ИНТЕРВАЛ]"), [&](double v) { return Fits(CInt(v), s_.StopStepDelay); });
     }
 
     bool GateStep()
@@ -278,9 +285,8 @@ private:
         if (header != QStringLiteral("[ДИСКРЕТНОСЬ_ПРИ_РАБОТЕ_ЗАДВИЖКАМИ_100МС]"))
             return Fail(QStringLiteral("ОШИБКА В ФАЙЛЕ control.ini !ДИСКРЕТНОСЬ_ПРИ_РАБОТЕ]?"));
         const std::optional<double> v = Numeric(lines_.Read());
-        if (!v)
+        if (!v || !Fits(CInt(*v), s_.GateStep100ms))
             return Fail(SectionError(QStringLiteral("[ДИСКРЕТНОСЬ_ПРИ_РАБОТЕ]")));
-        Store(CInt(*v), s_.GateStep100ms);
         return true;
     }
 
@@ -299,9 +305,8 @@ private:
                 if (k > 1 && v.Semicolons() < k)
                     break;
                 const std::optional<double> n = Numeric(v.Piece(k));
-                if (!n)
+                if (!n || !Fits(CInt(*n), *targets[k - 1]))
                     return Fail(error);
-                Store(CInt(*n), *targets[k - 1]);
             }
             return true;
         });
@@ -310,12 +315,14 @@ private:
     bool MnemoControllers()
     {
         const QString header = QStringLiteral("[НОМЕР_КОНТРОЛЛЕРА_МНЕМОСХ]");
-        return Section(header, SectionError(header), [&](const QString& line) {
+        const QString error = SectionError(header);
+        return Section(header, error, [&](const QString& line) {
             const ValueLine v(line);
             auto& table = s_.MnemoControllers;
             if (v.Semicolons() == 0) {
                 if (const std::optional<double> n = Numeric(line)) {
-                    Store(CByte(*n), table[0]);
+                    if (!Fits(CByte(*n), table[0]))
+                        return Fail(error);
                     s_.MnemoControllerCount = table[0] != 0 ? 1 : 0;
                 }
                 return true;
@@ -324,8 +331,10 @@ private:
             // that nothing reads past it.
             const qsizetype pieces = v.Semicolons() + 1;
             const qsizetype kept = qMin<qsizetype>(pieces, qsizetype(table.size()));
-            for (qsizetype k = 0; k < kept; ++k)
-                Store(CByte(Val(v.Piece(k + 1))), table[size_t(k)]);
+            for (qsizetype k = 0; k < kept; ++k) {
+                if (!Fits(CByte(Val(v.Piece(k + 1))), table[size_t(k)]))
+                    return Fail(error);
+            }
             s_.MnemoControllerCount = quint8(kept);
             return true;
         });
@@ -336,13 +345,14 @@ private:
         return NumberSection(QStringLiteral("[НАЛИЧИЕ_ЗВОНКА]"), [&](double v) {
             s_.BellPresent = v > 0;
             s_.BellAtStart = v == 2;
+            return true;
         });
     }
 
     bool Controllers()
     {
         return NumberSection(
-            QStringLiteral("[КОЛИЧЕСТВО_КОНТРОЛЛЕРОВ]"), [&](double v) { Store(CInt(v), s_.ControllerCount); });
+            QStringLiteral("[КОЛИЧЕСТВО_КОНТРОЛЛЕРОВ]"), [&](double v) { return Fits(CInt(v), s_.ControllerCount); });
     }
 
     bool Splash()
@@ -381,10 +391,12 @@ private:
     {
         const bool read = NumberSection(QStringLiteral("[ПОДАЧА АВАРИЙНЫХ ЗВОНКОВ]"), [&](double v) {
             qint32 bits = 0;
-            Store(CLng(v), bits);
+            if (!Fits(CLng(v), bits))
+                return false;
             s_.AlarmBellOutputs = (bits & 1) != 0;
             s_.AlarmSoundOn = (bits & 2) != 0;
             s_.BellCodeSelect = (bits & 4) != 0;
+            return true;
         });
         if (!read)
             return false;
@@ -404,15 +416,16 @@ private:
                 return Fail(SectionError(header));
             if (*mode < 1)
                 s_.PollMode = 1;
-            else
-                Store(CInt(*mode), s_.PollMode);
+            else if (!Fits(CInt(*mode), s_.PollMode))
+                return Fail(SectionError(header));
             return true;
         });
     }
 
     bool AnalogChannels()
     {
-        return TailSection(QStringLiteral("[АНАЛОГОВЫЕ КАНАЛЫ]"), [&](const QString& line) {
+        const QString header = QStringLiteral("[АНАЛОГОВЫЕ КАНАЛЫ]");
+        return TailSection(header, [&](const QString& line) {
             const ValueLine v(line);
             const qsizetype n = v.Semicolons();
             if (n < 1 || n > 31)
@@ -424,8 +437,8 @@ private:
                 const QString first = comma < 0 ? piece : piece.left(comma);
                 const QString second = comma < 0 ? QString() : piece.mid(comma + 1);
                 AnalogPollPair& pair = s_.AnalogPollPairs[size_t(k)];
-                Store(CByte(Val(first)), pair.first);
-                Store(CByte(Val(second)), pair.second);
+                if (!Fits(CByte(Val(first)), pair.first) || !Fits(CByte(Val(second)), pair.second))
+                    return Fail(SectionError(header));
             }
             s_.AnalogPollCount = qint16(n);
             return true;
@@ -475,17 +488,19 @@ private:
         });
     }
 
-    void ComPort2()
+    bool ComPort2()
     {
-        SkippableSection(QStringLiteral("[КОМПОРТ2]"), [&](const QString& line) {
-            if (const std::optional<double> v = Numeric(line); v && *v > 0)
-                Store(CInt(*v), s_.Com2Port);
+        const QString header = QStringLiteral("[КОМПОРТ2]");
+        return SkippableSection(header, [&](const QString& line) {
+            if (const std::optional<double> v = Numeric(line); v && *v > 0 && !Fits(CInt(*v), s_.Com2Port))
+                return Fail(SectionError(header));
+            return true;
         });
     }
 
-    void Operations()
+    bool Operations()
     {
-        SkippableSection(QStringLiteral("[ОПЕРАЦИИ]"), [&](const QString& line) {
+        return SkippableSection(QStringLiteral("[ОПЕРАЦИИ]"), [&](const QString& line) {
             const ValueLine v(line);
             s_.MenuRepairAndOn = false;
             s_.RepairExitBlocks = false;
@@ -506,21 +521,24 @@ private:
             s_.RepairExitBlocks = above0(values[1]);
             if (above0(values[2]))
                 s_.NoRouteLabelMenu = true;
+            return true;
         });
     }
 
-    void Com2Protocol()
+    bool Com2Protocol()
     {
-        SkippableSection(QStringLiteral("[COM2-ПРОТОКОЛ2]"), [&](const QString& line) {
+        const QString header = QStringLiteral("[COM2-ПРОТОКОЛ2]");
+        return SkippableSection(header, [&](const QString& line) {
             const ValueLine v(line);
             if (v.Semicolons() < 2)
-                return;
+                return true;
             s_.Com2Protocol = v.Piece(1);
-            if (const std::optional<double> port = Numeric(v.Piece(2)))
-                Store(CInt(*port), s_.Com2Port);
+            if (const std::optional<double> port = Numeric(v.Piece(2)); port && !Fits(CInt(*port), s_.Com2Port))
+                return Fail(SectionError(header));
             s_.Com2Settings = v.Piece(3);
             if (s_.Com2Port > 0)
                 s_.requests.openCom2 = true;
+            return true;
         });
     }
 

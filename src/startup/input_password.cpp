@@ -42,7 +42,7 @@ frmInputPassw::Check frmInputPassw::CheckPassword(const QString& typed)
         label1_ = WrongPassword;
         return Check::Wrong;
     }
-    station_.runtime.startup.OperatorName = SplitPasswordEntry(entry).value(0);
+    station_.tables.Operator.Name = SplitPasswordEntry(entry).value(0);
     waiting_ = false;
     return StartProgram() ? Check::Started : Check::Ended;
 }

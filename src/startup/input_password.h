@@ -3,7 +3,7 @@
 // operator password list in the program folder it goes straight on: it loads
 // the main window, runs the start-up sequence and shows the main window. With
 // a list it waits until a password of the list is typed; only then does the
-// program start, with OperatorName set to the operator's name.
+// program start, with the operator on duty (Tables::Operator) named.
 #include "startup/proc_polling.h"
 
 #include <QString>

@@ -299,8 +299,15 @@ PlantModelLoad LoadPictures(const QString& fileName, Tables& tables, const Setti
     tables.Sensors.Resize(tables.EquipCount);
     mimic.Size(tables.EquipCount);
     result.HeaderAccepted = true;
-    if (header.PlanPresent == 0)
+    if (header.PlanPresent == 0) {
+        // An empty plan file starts a station that shows and controls
+        // nothing: the operator hears of it once, and the log keeps it.
+        const QString text
+            = QStringLiteral("В ФАЙЛЕ ПЛАНА %1 НЕТ ОБОРУДОВАНИЯ! МНЕМОСХЕМА ПУСТА").arg(QFileInfo(fileName).fileName());
+        writeLog(text);
+        dialogs.Notify(text, DialogIcon::Warning);
         return result;
+    }
 
     std::vector<int> missing;
     for (int i = 1; i <= tables.EquipCount; ++i) {

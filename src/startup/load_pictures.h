@@ -41,6 +41,8 @@ struct PlantModelLoad
 //   pulse element, a picture name that would leave the picture folder, or a
 //   picture file that is missing: that element is skipped with a log line.
 // - A missing plan file reads as an all-zero header: default tables, no equipment.
+// - A plan that holds no equipment (an empty file, a header saying so) is
+//   shown once through `dialogs` as a warning and logged.
 //
 // `programFolder` (absolute) receives NameEquip.xml when the controller table
 // asks for the run-time export. Settings used: BmpPath (pictures),

@@ -129,7 +129,7 @@ bool frmProcPolling::Form_Load()
     ReadShift();
     LoadRoutesAndMaps();
     OpenControllerPort();
-    ArchProgramEnterExit(set, s.clock, rt.startup.OperatorName, 0);
+    ArchProgramEnterExit(set, s.clock, s.tables.Operator.Name, 0);
     // The list is read only now, after the entry line: a bad line ends the
     // program with the entry already in the archive.
     if (!ReadControllerList())
@@ -162,7 +162,7 @@ void AddExitClosers(Station& s)
         SaveStatusHistory(s.runtime.engine.Context());
         UnloadDeviceHost(s);
         UnloadLinkWindows(s);
-        ArchProgramEnterExit(s.settings, s.clock, s.runtime.startup.OperatorName, 1);
+        ArchProgramEnterExit(s.settings, s.clock, s.tables.Operator.Name, 1);
     });
 }
 
@@ -194,15 +194,16 @@ void frmProcPolling::ReadBellIni()
     for (quint8* byte : bytes) {
         if (lines->AtEnd())
             return;
+        // A value beyond a byte is as faulty as a text: either would leave
+        // the bell on another output than the file names.
         const QString line = lines->Read();
-        if (!IsNumeric(line)) {
+        const std::optional<double> value = IsNumeric(line) ? ParseNumber(line.trimmed()) : std::nullopt;
+        const std::optional<quint8> b = value ? CByte(*value) : std::nullopt;
+        if (!b) {
             station_.dialogs.MsgBox(QStringLiteral("ОШИБКИ В ФАЙЛЕ bell.ini(ДАННЫЕ ПО ЗВОНКУ)!"));
             return;
         }
-        // A value beyond a byte leaves it 0.
-        const std::optional<double> value = ParseNumber(line.trimmed());
-        if (const std::optional<quint8> b = value ? CByte(*value) : std::nullopt)
-            *byte = *b;
+        *byte = *b;
     }
 }
 
@@ -312,12 +313,11 @@ void frmProcPolling::ReadShift()
     std::optional<TextLines> lines = TextLines::Open(FindFileCaseInsensitive(path));
     if (!lines)
         return;
-    StartupState& st = station_.runtime.startup;
+    ShiftOperator& op = station_.tables.Operator;
     if (!lines->AtEnd())
-        st.OperatorName = lines->Read();
-    station_.runtime.routeCycle.OperatorName = st.OperatorName;
+        op.Name = lines->Read();
     if (!lines->AtEnd())
-        st.OperatorInfo = lines->Read();
+        op.Code = lines->Read();
 }
 
 void frmProcPolling::LoadRoutesAndMaps()
@@ -325,6 +325,7 @@ void frmProcPolling::LoadRoutesAndMaps()
     Station& s = station_;
     LoadRouteTable(s.tables, s.settings);
     InitRouteKinds(s.tables, s.tables.Toolbars, s.runtime.routeCycle);
+    InitRouteLabelCaptions(s.tables, s.tables.Toolbars, s.runtime.mainWindow);
     LoadStartStopLists(s.tables, s.settings, s.runtime.routeCycle);
     LoadCosinePhiList(s.settings.Site, s.settings.ProjectBase, s.runtime.siteStartup);
     LoadMnemoMap(s.settings.ProjectBase, s.tables.EquipCount, s.tables.MnemoMap);

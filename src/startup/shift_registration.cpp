@@ -36,10 +36,10 @@ bool ShiftRegistration::Form_Load()
     const QString path = ShiftFile();
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
-    StartupState& st = station_.runtime.startup;
+    ShiftOperator& op = station_.tables.Operator;
     if (std::optional<TextLines> lines = TextLines::Open(path)) {
-        st.OperatorName = lines->AtEnd() ? QString() : lines->Read();
-        st.OperatorInfo = lines->AtEnd() ? QString() : lines->Read();
+        op.Name = lines->AtEnd() ? QString() : lines->Read();
+        op.Code = lines->AtEnd() ? QString() : lines->Read();
     }
     return true;
 }
@@ -55,20 +55,20 @@ ShiftRegistration::Result ShiftRegistration::RegisterShift(const QString& typed,
         const QStringList parts = entry.split(QLatin1Char(','));
         const QString name = parts.value(0);
         const QString code = parts.value(1);
-        StartupState& st = station_.runtime.startup;
+        ShiftOperator& op = station_.tables.Operator;
         const QString path = ShiftFile();
         if (shiftStart) {
-            st.OperatorName = name;
-            st.OperatorInfo = code;
+            op.Name = name;
+            op.Code = code;
             const QByteArray bytes = ToCp1251(name + QStringLiteral("\r\n") + code + QStringLiteral("\r\n"));
             if (!path.isEmpty())
                 ReplaceFileAtomically(path, bytes);
             station_.runtime.mainControls.cmdRegistrBackColor = VbRgb(0, 255, 0);
             return Result::Started;
         }
-        if (code == st.OperatorInfo && name == st.OperatorName) {
-            st.OperatorName.clear();
-            st.OperatorInfo.clear();
+        if (code == op.Code && name == op.Name) {
+            op.Name.clear();
+            op.Code.clear();
             if (!path.isEmpty())
                 QFile::remove(path);
             station_.runtime.mainControls.cmdRegistrBackColor = VbRgb(192, 192, 192);

@@ -23,9 +23,6 @@ class Station;
 // What the start-up sequence reads for itself.
 struct StartupState
 {
-    // shift.txt: the registered operator and the second field of his record.
-    QString OperatorName;
-    QString OperatorInfo;
     // The side link to the intake server was asked for (two plants).
     bool SideLinkRequested = false;
 };

@@ -22,7 +22,9 @@ double ToOleDate(const QDateTime& dateTime)
 {
     if (!dateTime.isValid())
         return 0.0;
-    const QDateTime local = dateTime.toLocalTime();
+    // A time in a zone (the station clock's, in the local zone) is taken by
+    // its own wall clock; converting it would read the local zone again.
+    const QDateTime local = dateTime.timeSpec() == Qt::TimeZone ? dateTime : dateTime.toLocalTime();
     const qint64 days = OleEpoch().daysTo(local.date());
     const double fraction = static_cast<double>(local.time().msecsSinceStartOfDay()) / kMsPerDay;
     // Before the epoch the day counts down while the time of day still counts

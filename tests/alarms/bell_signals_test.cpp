@@ -82,14 +82,22 @@ TEST(BellTimerTick, AnAlarmBlinksAndRepeatsItsSound)
     EXPECT_TRUE(p.bellSignals.IndicatorRed);
     EXPECT_EQ(p.sound.played, QStringList { QStringLiteral("/data/тревога.wav") });
     QString colours;
+    // The window hears of each change of colour, not of each tick.
+    int told = 0;
+    int changes = 0;
+    p.bellSignals.OnIndicatorChange = [&] { ++told; };
     for (int tick = 1; tick <= 32; ++tick) {
+        const bool was = p.bellSignals.IndicatorRed;
         BellTimerTick(p.ctx);
+        changes += p.bellSignals.IndicatorRed != was ? 1 : 0;
         if (tick % 2 == 0)
             colours += p.bellSignals.IndicatorRed ? QLatin1Char('R') : QLatin1Char('g');
         if (tick == 29)
             EXPECT_TRUE(p.bellSignals.Bell1Alarm);
     }
     EXPECT_EQ(colours, QStringLiteral("gRgRgRgRgRgRgRgg"));
+    EXPECT_EQ(told, changes);
+    EXPECT_EQ(told, 15);
     EXPECT_FALSE(p.bellSignals.Bell1Alarm);
     EXPECT_EQ(p.sound.played.size(), 1 + 5) << "at 3, 6, 9, 12 and 15 s";
 }

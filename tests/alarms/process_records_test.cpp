@@ -139,6 +139,19 @@ TEST(ProcessDbLog, TheHumidifierTimerRunsALongPeriodInParts)
     }
     EXPECT_EQ(intervals, (std::vector<int> { 60000, 60000, 30000, 60000 }));
     EXPECT_EQ(asked, 1);
+
+    // Stopped in the middle of a period and started again: a whole fresh
+    // period, not the rest of the old one.
+    EXPECT_FALSE(HumidifiersLogTimerTick(p.ctx));
+    StopHumidifiersLogTimer(p.ctx);
+    EXPECT_FALSE(timer.isActive());
+    StartHumidifiersLogTimer(p.ctx);
+    EXPECT_TRUE(timer.isActive());
+    EXPECT_EQ(timer.interval(), 60000);
+    EXPECT_FALSE(HumidifiersLogTimerTick(p.ctx));
+    EXPECT_FALSE(HumidifiersLogTimerTick(p.ctx));
+    EXPECT_TRUE(HumidifiersLogTimerTick(p.ctx));
+    EXPECT_EQ(asked, 2);
     StopHumidifiersLogTimer(p.ctx);
 }
 
@@ -180,6 +193,27 @@ TEST(ShiftSchedule, ShiftNumbersAroundTheReference)
         EXPECT_EQ(CurrentShiftNumber(s, c.when), c.number) << c.when.toString().toStdString();
     s.ShiftLengthHours = 0;
     EXPECT_EQ(CurrentShiftNumber(s, cases[0].when), 0) << "no length: no division";
+}
+
+TEST(ShiftSchedule, TheScheduleFileIsFoundWhateverTheCaseOfItsName)
+{
+    for (const char* name : { "Начало смен.txt", "НАЧАЛО СМЕН.TXT", "начало смен.txt" }) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("12;04.05.2026 8:00:00\r\n1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16\r\n");
+        file.close();
+        ShiftSchedule schedule;
+        EXPECT_TRUE(LoadShiftSchedule(dir.path(), QString(), schedule));
+        EXPECT_FALSE(schedule.ShiftScheduleMissing);
+        EXPECT_EQ(schedule.ShiftLengthHours, 12);
+        EXPECT_EQ(schedule.ShiftNumbers[15], 16);
+    }
+    QTemporaryDir empty;
+    ShiftSchedule schedule;
+    EXPECT_FALSE(LoadShiftSchedule(empty.path(), QString(), schedule));
+    EXPECT_TRUE(schedule.ShiftScheduleMissing);
 }
 
 TEST(ShiftLog, ATotalIsWrittenOnceEvenWhenItsRetryRuns)

@@ -186,17 +186,41 @@ TEST(MimicStateDisplay, StateGivesPictureColourAndShownState)
     }
 }
 
-TEST(MimicStateDisplay, FlapPictureOutsideItsPositionsIsUndefined)
+// A valve shown as a picture shows where it stands, whatever state a route
+// or a command asks of the element; positions outside 1 and 2 are undefined.
+TEST(MimicStateDisplay, FlapPictureShowsThePositionNotTheRequestedState)
 {
     PlantFixture plant;
     plant.AddItem(4, 1, 1);
+    EquipStateRecord& st = plant.tables.EquipState[4];
+    st.ShownState = 6;
     PlantContext ctx = plant.Context();
-    for (int code : { 0, 3, 9, -1 }) {
-        ShowFlapPicture(ctx, 4, code);
-        EXPECT_EQ(plant.mimic.Element(4)->StatePicture, QStringLiteral("неопределено.bmp")) << code;
+    const struct
+    {
+        qint16 position;
+        int requested;  // what a route recolouring or a command asks for
+        const char* picture;
+    } cases[] = {
+        { 2, 5, "открыто.bmp" },
+        { 2, 1, "открыто.bmp" },
+        { 2, 7, "открыто.bmp" },
+        { 1, 2, "закрыто.bmp" },
+        { 1, 3, "закрыто.bmp" },
+        { 0, 1, "неопределено.bmp" },
+        { 3, 2, "неопределено.bmp" },
+        { 9, 1, "неопределено.bmp" },
+        { -1, 2, "неопределено.bmp" },
+    };
+    for (const auto& c : cases) {
+        st.RunState = c.position;
+        ShowEquipState(ctx, 4, c.requested);
+        EXPECT_EQ(plant.mimic.Element(4)->StatePicture, QString::fromUtf8(c.picture))
+            << c.position << " asked " << c.requested;
+        ShowMotorState(ctx, 4, c.requested);
+        EXPECT_EQ(plant.mimic.Element(4)->StatePicture, QString::fromUtf8(c.picture))
+            << c.position << " asked " << c.requested;
     }
-    ShowFlapPicture(ctx, 4, 1);
-    EXPECT_EQ(plant.mimic.Element(4)->StatePicture, QStringLiteral("закрыто.bmp"));
+    EXPECT_EQ(st.ShownState, 6) << "the position picture leaves the shown state";
 }
 
 TEST(MimicStateDisplay, EquipStateDispatchesByElementKind)

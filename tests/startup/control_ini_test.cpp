@@ -541,9 +541,84 @@ TEST(ControlIni, BytesReadAsTheFile)
     }
 }
 
+TEST(ControlIni, ANumberThatDoesNotFitItsFieldEndsTheProgramNamingItsSection)
+{
+    const QString more24 = QStringLiteral("ОШИБКА В ФАЙЛЕ control.ini ! МАРШРУТОВ БОЛЬШЕ 24! РАБОТА НЕВОЗМОЖНА!");
+    const QString bell = QStringLiteral("ОШИБКА В ФАЙЛЕ control.ini !ДЛИТЕЛЬНОСТЬ СТАРТОВ.ЗВОНКА?");
+    const QString port = QStringLiteral("ОШИБКА В ФАЙЛЕ control.ini !НОМЕР COM-ПОРТА?");
+    const QString mode = QStringLiteral("ОШИБКА В ФАЙЛЕ control.ini !РАБОЧИЙ_РЕЖИМ?");
+    auto section = [](const char* header) {
+        return QStringLiteral("ОШИБКА В ФАЙЛЕ control.ini !") + QString::fromUtf8(header) + QLatin1Char('?');
+    };
+    struct Case
+    {
+        int section;  // 0-based, in Full()
+        QString value;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        { 0, "elev;2147483648", section("[ЭЛЕВАТОР]") },
+        { 1, "25", more24 },
+        { 1, "32768", more24 },
+        { 1, "40000;1;Пшеница", more24 },
+        { 1, "-1", section("[МАРШРУТОВ]") },
+        { 1, "-32769", section("[МАРШРУТОВ]") },
+        { 2, "32768", port },
+        { 2, "-40000", port },
+        { 3, "2147483648", bell },
+        { 3, "5000;3276800;", bell },  // 32768 tenths of a second
+        { 3, "5000;2147483648;", bell },
+        { 4, "40000;0", mode },
+        { 4, "-32769", mode },
+        { 6, "32768", section("[ИНТЕРВАЛ]") },
+        { 7, "40000", section("[ДИСКРЕТНОСЬ_ПРИ_РАБОТЕ]") },
+        { 8, "40000", section("[СОВМЕСТНАЯ_ПОДАЧА]") },
+        { 8, "1;1;40000;", section("[СОВМЕСТНАЯ_ПОДАЧА]") },
+        { 9, "256", section("[НОМЕР_КОНТРОЛЛЕРА_МНЕМОСХ]") },
+        { 9, "5;-1", section("[НОМЕР_КОНТРОЛЛЕРА_МНЕМОСХ]") },
+        { 11, "32768", section("[КОЛИЧЕСТВО_КОНТРОЛЛЕРОВ]") },
+        { 13, "2147483648", section("[ПОДАЧА АВАРИЙНЫХ ЗВОНКОВ]") },
+        { 14, "40000", section("[ЗАПРОСЫ СОСТОЯНИЙ]") },
+        { 15, "1,256;", section("[АНАЛОГОВЫЕ КАНАЛЫ]") },
+        { 15, "1,2;300,4;", section("[АНАЛОГОВЫЕ КАНАЛЫ]") },
+        { 19, "70000", section("[КОМПОРТ2]") },
+        { 21, "BLM64;70000;9600,n,8,1", section("[COM2-ПРОТОКОЛ2]") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toStdString() + " in section " + std::to_string(c.section + 1));
+        Harness h;
+        Sections sections = Full();
+        sections[size_t(c.section)].second = c.value;
+        EXPECT_FALSE(h.Read(sections));
+        EXPECT_EQ(h.dialogs.Texts(), QStringList { c.message });
+        EXPECT_EQ(h.end.Calls(), 1);
+        EXPECT_FALSE(h.station.fieldBus.modbusAsc.Loaded());
+    }
+}
+
+TEST(ControlIni, NumbersAtTheEdgesOfTheirFieldsAreKept)
+{
+    RunValueCases(Full(),
+        {
+            { "station", 0, "elev;2147483647", [](const Settings& s) { EXPECT_EQ(s.StationNumber, 2147483647); } },
+            { "com port", 2, "32767", [](const Settings& s) { EXPECT_EQ(s.ControllerComPort, 32767); } },
+            { "element bell", 3, "5000;3276700;", [](const Settings& s) { EXPECT_EQ(s.EquipBellTime100ms, 32767); } },
+            { "demonstration with a negative mode", 4, "-32768",
+                [](const Settings& s) {
+                    EXPECT_EQ(s.WorkModeValue, -32768);
+                    EXPECT_FALSE(s.WorkMode);
+                } },
+            { "tick far above 500", 5, "99999999999", [](const Settings& s) { EXPECT_EQ(s.MainTickMs, 500); } },
+            { "panel controller", 9, "255", [](const Settings& s) { EXPECT_EQ(s.MnemoControllers[0], 255); } },
+            { "panel controllers", 9, "5;255", [](const Settings& s) { EXPECT_EQ(s.MnemoControllers[1], 255); } },
+            { "poll mode far below 1", 14, "-9999999999", [](const Settings& s) { EXPECT_EQ(s.PollMode, 1); } },
+            { "second port not above 0", 19, "-70000", [](const Settings& s) { EXPECT_EQ(s.Com2Port, 0); } },
+        });
+}
+
 TEST(ControlIni, RouteCountSizesTheRouteTable)
 {
-    for (const auto& [count, entries] : { std::pair { "24", 25 }, std::pair { "0", 0 }, std::pair { "-3", 0 } }) {
+    for (const auto& [count, entries] : { std::pair { "24", 25 }, std::pair { "0", 0 } }) {
         Harness h;
         Sections sections = Required();
         sections[1].second = QLatin1String(count);

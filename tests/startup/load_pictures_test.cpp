@@ -38,6 +38,11 @@ protected:
             [this](const QString& line) { log << line; });
     }
     const MimicElementRecord& Element(int index) const { return *mimic.Element(index); }
+    QString EmptyPlanText() const
+    {
+        return QStringLiteral("В ФАЙЛЕ ПЛАНА ") + builder.ProjectName()
+            + QStringLiteral(".pln11 НЕТ ОБОРУДОВАНИЯ! МНЕМОСХЕМА ПУСТА");
+    }
 
     test::TempStation station;
     test::StationBuilder builder;
@@ -290,10 +295,14 @@ TEST_F(LoadPicturesTest, AnUnknownCapacityIsRefusedAndShown)
 
 TEST_F(LoadPicturesTest, APlanWithoutEquipmentOrWithoutAFileOnlySizesTheTables)
 {
+    const QString empty = EmptyPlanText();
     builder.Project().PlanHeader.PlanPresent = 0;
     builder.Project().PlanHeader.CapacityCode = 767;
     builder.AddSlot(1, 4, PictureKind::Gate);
     PlantModelLoad result = Load();
+    EXPECT_EQ(dialogs.Texts(), QStringList { empty }) << "said once, as a warning";
+    EXPECT_FALSE(dialogs.Messages().at(0).modal);
+    EXPECT_EQ(log, QStringList { empty });
     EXPECT_TRUE(result.HeaderAccepted);
     EXPECT_FALSE(result.SlotsRead);
     EXPECT_FALSE(result.Completed);  // the splash window stays for others to close
@@ -303,16 +312,25 @@ TEST_F(LoadPicturesTest, APlanWithoutEquipmentOrWithoutAFileOnlySizesTheTables)
     EXPECT_EQ(tables.Equip[1].InUse, 0);
     EXPECT_EQ(mimic.Created(), 0);
 
-    // No plan file reads as an all-zero header.
-    ASSERT_TRUE(QFile::remove(station.FilePath(builder.PlanFile())));
-    log.clear();
-    result = LoadAgain();
-    EXPECT_TRUE(result.HeaderAccepted);
-    EXPECT_FALSE(result.SlotsRead);
-    EXPECT_EQ(tables.EquipCount, 511);
-    EXPECT_EQ(tables.MimicLineCount, 256);
-    EXPECT_EQ(log.size(), 1);
-    EXPECT_TRUE(dialogs.Texts().isEmpty());
+    // An empty file and no plan file read as an all-zero header.
+    for (const bool exists : { true, false }) {
+        SCOPED_TRACE(exists ? "empty file" : "no file");
+        QFile plan(station.FilePath(builder.PlanFile()));
+        if (exists)
+            ASSERT_TRUE(plan.resize(0));
+        else
+            ASSERT_TRUE(plan.remove());
+        log.clear();
+        dialogs.Clear();
+        result = LoadAgain();
+        EXPECT_TRUE(result.HeaderAccepted);
+        EXPECT_FALSE(result.SlotsRead);
+        EXPECT_EQ(tables.EquipCount, 511);
+        EXPECT_EQ(tables.MimicLineCount, 256);
+        EXPECT_EQ(dialogs.Texts(), QStringList { empty });
+        EXPECT_EQ(log.size(), exists ? 1 : 2);  // a missing file also logs that it did not open
+        EXPECT_EQ(log.last(), empty);
+    }
 }
 
 TEST_F(LoadPicturesTest, AGeneratedFullPlantCreatesEveryElementKind)

@@ -1,11 +1,13 @@
 // Route 1 of the demonstration elevator driven by another station through
 // commut.bin: the exchange timer's pass takes the route to work, shows it as
-// another station's (" $$$"), follows its planned stop without stopping a
-// machine here, releases it, and logs a malformed record once.
+// another station's (" $$$" after the workplace's caption), follows its
+// planned stop without stopping a machine here, releases it, and logs a
+// malformed record once.
 #include "alarms/daily_log.h"
 #include "exchange/commut_records.h"
 #include "routes/sequencing/route_cycle.h"
 #include "routes/sequencing/route_step.h"
+#include "routes/sequencing/route_stop.h"
 #include "startup/proc_polling.h"
 #include "startup/project_description.h"
 #include "startup/station.h"
@@ -96,7 +98,8 @@ TEST(RemoteRouteScenario, AnotherStationsRouteWorksStopsAndIsReleasedHere)
     EXPECT_EQ(r.Status, 4);
     EXPECT_EQ(r.Phase, RoutePhase::Working);
     EXPECT_EQ(r.Equipment.Count, t.RouteVariants[0].Count);
-    EXPECT_TRUE(e.Caption().endsWith(QStringLiteral(" $$$"))) << qPrintable(e.Caption());
+    // The workplace's caption with the mark of another station's route.
+    EXPECT_EQ(e.Caption(), QStringLiteral("M1 $$$"));
     EXPECT_EQ(r.CropName.trimmed(), QStringLiteral("Пшеница"));
     EXPECT_EQ(r.NumEndTerminal.trimmed(), QStringLiteral("12"));
     const int first = t.CodeIndex(r.Equipment.Items[0]);
@@ -115,8 +118,16 @@ TEST(RemoteRouteScenario, AnotherStationsRouteWorksStopsAndIsReleasedHere)
     e.Publish(-1, -1, 0);
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.RemoteSet, 0);
-    EXPECT_FALSE(e.Caption().contains(QStringLiteral("$$$"))) << qPrintable(e.Caption());
+    EXPECT_EQ(e.Caption(), QStringLiteral("M1"));
     EXPECT_EQ(e.published, 0);
+
+    // Taken over again, then stopped at once here: the mark leaves the
+    // caption, the route's own label reads the stop.
+    e.Publish(qint16(e.Other()), 0, 4, QStringLiteral("12"));
+    ASSERT_EQ(e.Caption(), QStringLiteral("M1 $$$"));
+    StopRouteNow(*e.plant, 0);
+    EXPECT_EQ(e.Caption(), QStringLiteral("M1"));
+    EXPECT_EQ(r.Label.trimmed(), QStringLiteral("M1:СТОП"));
 }
 
 TEST(RemoteRouteScenario, AMalformedRecordChangesNothingAndIsLoggedOnce)

@@ -156,7 +156,7 @@ TEST(RouteStopScenario, ImmediateStopSwitchesEverythingOffAtOnceAndHoldsTheStopp
     ASSERT_TRUE(w.Start()) << qPrintable(w.r ? w.r->Label : QString());
     RouteRecord& r = *w.r;
     w.s->settings.StopStepDelay = 1001;
-    w.plant->routeCycle.OperatorName = QStringLiteral("Петров");
+    w.plant->tables.Operator.Name = QStringLiteral("Петров");
 
     StopRouteNow(*w.plant, 0);
     EXPECT_EQ(r.Phase, RoutePhase::Stopped);

@@ -55,15 +55,15 @@ TEST_F(ShiftRegistrationTest, StartWritesTheShiftFileAndEndByTheSameOperatorRemo
     EXPECT_EQ(station.runtime.mainControls.cmdRegistrBackColor, VbRgb(0, 255, 0));
 
     // A restart reads the operator back.
-    station.runtime.startup.OperatorName.clear();
+    station.tables.Operator.Name.clear();
     ShiftRegistration again(station, Find);
     EXPECT_TRUE(again.Form_Load());
-    EXPECT_EQ(station.runtime.startup.OperatorName, QStringLiteral("Иванов И.И."));
-    EXPECT_EQ(station.runtime.startup.OperatorInfo, QStringLiteral("17"));
+    EXPECT_EQ(station.tables.Operator.Name, QStringLiteral("Иванов И.И."));
+    EXPECT_EQ(station.tables.Operator.Code, QStringLiteral("17"));
 
     EXPECT_EQ(again.RegisterShift(QStringLiteral("111"), false), ShiftRegistration::Result::Ended);
     EXPECT_FALSE(folder.Exists(QStringLiteral("DATA/shift.txt")));
-    EXPECT_TRUE(station.runtime.startup.OperatorName.isEmpty());
+    EXPECT_TRUE(station.tables.Operator.Name.isEmpty());
     EXPECT_EQ(station.runtime.mainControls.cmdRegistrBackColor, VbRgb(192, 192, 192));
 }
 
@@ -103,7 +103,7 @@ TEST_F(ShiftRegistrationTest, WindowConfirmsWithEnterAndEmptiesTheBoxOnRefusal)
     QTest::keyClicks(window->txtPassw(), QStringLiteral("222"));
     QTest::mouseClick(window->OKButton(), Qt::LeftButton);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(station.runtime.startup.OperatorName, QStringLiteral("Петров"));
+    EXPECT_EQ(station.tables.Operator.Name, QStringLiteral("Петров"));
 }
 
 }  // namespace

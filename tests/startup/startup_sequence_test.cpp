@@ -1,6 +1,7 @@
 // The start-up sequence run against station folders written by the station
 // builder: its three fatal faults, the faults it reports and passes over, and
 // what a good start leaves behind.
+#include "alarms/daily_log.h"
 #include "alarms/route_archive.h"
 #include "interlocks/sensor_files.h"
 #include "startup/proc_polling.h"
@@ -83,8 +84,8 @@ TEST_F(StartupSequence, GoodStationStartsTheCycleWithoutAMessage)
     EXPECT_FALSE(rt.engine.Timer2Enabled());  // switched on by the first route tick
     EXPECT_FALSE(station->tables.Commut.TimerCommutEnabled);
 
-    EXPECT_EQ(rt.startup.OperatorName, QStringLiteral("Иванов"));
-    EXPECT_EQ(rt.startup.OperatorInfo, QStringLiteral("7"));
+    EXPECT_EQ(station->tables.Operator.Name, QStringLiteral("Иванов"));
+    EXPECT_EQ(station->tables.Operator.Code, QStringLiteral("7"));
     EXPECT_EQ(rt.mainControls.cmdRegistrBackColor, VbRgb(0, 255, 0));
     EXPECT_EQ(station->settings.SpeedFactor, 1);
 
@@ -196,7 +197,8 @@ TEST(StartupCases, BellIniFaultsAreReportedAndPassedOver)
         { "bell 1 only", QStringList { "2", "3", "4" }, { 2, 3, 4, 0, 0, 0 }, {} },
         { "all six, seventh ignored", QStringList { "1", "2", "3", "4", "5", "6", "x" }, { 1, 2, 3, 4, 5, 6 }, {} },
         { "second not a number", QStringList { "7", "x", "9" }, { 7, 0, 0, 0, 0, 0 }, { faulty } },
-        { "beyond a byte", QStringList { "300", "8" }, { 0, 8, 0, 0, 0, 0 }, {} },
+        { "beyond a byte", QStringList { "7", "300", "8" }, { 7, 0, 0, 0, 0, 0 }, { faulty } },
+        { "below a byte", QStringList { "-1", "8" }, { 0, 0, 0, 0, 0, 0 }, { faulty } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,6 +246,19 @@ TEST_F(StartupSequence, SensorsLoadAndTheStationSavesThemThroughItsFiles)
     EXPECT_EQ(qFromLittleEndian<qint16>(news.constData() + 2), 1);
     EXPECT_EQ(qFromLittleEndian<qint16>(news.constData() + 4), 0);
     EXPECT_EQ(qFromLittleEndian<qint16>(news.constData() + 6), 7);
+}
+
+TEST_F(StartupSequence, AnEmptyPlanFileIsToldOnceAndLogged)
+{
+    ASSERT_TRUE(builder.Write(dir.Path()));
+    builder.Omit(builder.PlanFile());  // Start() writes the rest again and leaves the plan
+    ASSERT_TRUE(dir.WriteBytes(builder.PlanFile(), QByteArray()));
+    ASSERT_TRUE(Start());
+    const QString text = QStringLiteral("В ФАЙЛЕ ПЛАНА elev.pln11 НЕТ ОБОРУДОВАНИЯ! МНЕМОСХЕМА ПУСТА");
+    EXPECT_EQ(dialogs.Texts(), QStringList { text });
+    EXPECT_FALSE(end.Ended());
+    const QString log = dir.ReadText(QStringLiteral("ARJ/") + DailyLogName(clock.Now().date()));
+    EXPECT_EQ(log.count(text), 1) << qPrintable(log);
 }
 
 TEST_F(StartupSequence, MissingToolbarEndsTheProgramInsideItsReader)

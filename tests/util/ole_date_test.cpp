@@ -1,5 +1,6 @@
 #include "util/ole_date.h"
 
+#include <QTimeZone>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -35,6 +36,16 @@ TEST(OleDate, Table)
     }
     // -0.25 and 0.25 are the same moment.
     EXPECT_EQ(FromOleDate(-0.25), Local(1899, 12, 30, 6));
+}
+
+// The station clock gives times in a zone: their own wall clock is stored,
+// whatever zone the machine runs in.
+TEST(OleDate, ATimeInAZoneIsStoredByItsWallClock)
+{
+    const QTimeZone tokyo("Asia/Tokyo");
+    if (!tokyo.isValid())
+        GTEST_SKIP() << "no zone data";
+    EXPECT_DOUBLE_EQ(ToOleDate(QDateTime(QDate(2024, 1, 15), QTime(18, 0), tokyo)), 45306.75);
 }
 
 TEST(OleDate, SecondsSurviveARoundTrip)

@@ -32,10 +32,8 @@ void ProcessFan(PlantContext& plant, int index)
     const EquipRecord& eq = t.Equip[static_cast<size_t>(index)];
     EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
     const bool first = plant.cycle.FirstCycle;
-    auto show = [&](int state) {
-        st.ShownState = static_cast<qint16>(state);
-        ShowVentState(plant, index, state);
-    };
+    // The fan display keeps the shown state.
+    auto show = [&](int state) { ShowVentState(plant, index, state); };
     auto log = [&](const QString& text) { WriteLogLine(plant, text, 1); };
     auto event = [&](int code) { ArchEquipEvent(plant, index, code, 0, NoValue, NoValue, 0); };
 

@@ -74,7 +74,7 @@ void ProcessFlapPicture(PlantContext& plant, int index)
     const int code = st.InBits[1] * 2 + st.InBits[2];
     if (code != st.RunState) {
         st.RunState = static_cast<qint16>(code);
-        ShowFlapPicture(plant, index, code);
+        ShowFlapPicture(plant, index);
     }
 }
 

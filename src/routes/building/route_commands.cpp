@@ -127,7 +127,7 @@ void FillCropList(PlantContext& plant, StartStopForm& form)
 void Archive(PlantContext& plant, int route, const QString& command)
 {
     ArchRouteCommand(
-        plant.tables, plant.settings, plant.clock, plant.routeCycle.OperatorName, qint16(route), command.trimmed());
+        plant.tables, plant.settings, plant.clock, plant.tables.Operator.Name, qint16(route), command.trimmed());
     WriteLogLine(plant, QStringLiteral(" "), 0);
 }
 

@@ -5,6 +5,7 @@
 #include "model/tables.h"
 #include "plant/plant_context.h"
 #include "routes/building/route_build_state.h"
+#include "routes/sequencing/remote_route_commands.h"
 #include "routes/sequencing/route_drawing.h"
 #include "routes/sequencing/route_lists.h"
 #include "util/vb_color.h"
@@ -128,7 +129,7 @@ void ClearRouteSelection(PlantContext& plant, int route)
     label.BackColor = VbRgb(128, 128, 128);
     label.ToolTipText.clear();
     r.RemoteSet = 0;
-    label.Caption.remove(QStringLiteral("$$$"));
+    RemoveRemoteMark(plant, route);
 }
 
 }  // namespace granary

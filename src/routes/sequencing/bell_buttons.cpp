@@ -56,7 +56,7 @@ void comStartBell_Click(PlantContext& plant)
             b.Bell1Ms = ManualBellMs;
         }
     }
-    b.IndicatorRed = true;
+    SetBellIndicator(b, true);
 }
 
 void comStopBell_Click(PlantContext& plant)

@@ -25,6 +25,7 @@ void ShowFailureMsg(PlantContext& plant, const QString& text)
 {
     MainWindowDisplay& window = plant.mainWindow;
     window.FailureMsg = text + QLatin1Char('[') + FormatTime(plant.clock.Now().time()) + QLatin1Char(']');
+    window.ShowFailureLine(text);
     window.FailureMsgShown = 1;
     // Two sites copy the failure line to their text board.
     if (plant.settings.Site.SharesFailureBoard())

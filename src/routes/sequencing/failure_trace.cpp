@@ -29,21 +29,27 @@ MemberList CollectFedMembers(const PlantContext& plant, const MemberList& start,
     while (!frontier.empty()) {
         MemberList next;
         for (const qint16 d : frontier) {
-            const int e = t.CodeIndex(d);
-            if (!IsEquipIndex(t, e))
+            const int target = t.CodeIndex(d);
+            if (!IsEquipIndex(t, target))
                 continue;
-            for (const qint16 link : t.Equip[size_t(e)].NextLinks) {
-                if (link == 0)
-                    continue;
-                for (size_t p = 0; p < pool.size();) {
-                    const qint16 o = pool[p];
-                    if (o == link || t.CodeIndex(o) == t.CodeIndex(link)) {
-                        result.push_back(o);
-                        next.push_back(o);
-                        pool.erase(pool.begin() + std::ptrdiff_t(p));
-                    } else {
-                        ++p;
-                    }
+            // A pool member feeds d when one of its links names d, by its full
+            // code or by its index.
+            for (size_t p = 0; p < pool.size();) {
+                const qint16 o = pool[p];
+                const int e = t.CodeIndex(o);
+                bool feeds = false;
+                if (IsEquipIndex(t, e))
+                    for (const qint16 link : t.Equip[size_t(e)].NextLinks)
+                        if (link != 0 && (link == d || t.CodeIndex(link) == target)) {
+                            feeds = true;
+                            break;
+                        }
+                if (feeds) {
+                    result.push_back(o);
+                    next.push_back(o);
+                    pool.erase(pool.begin() + std::ptrdiff_t(p));
+                } else {
+                    ++p;
                 }
             }
         }
@@ -69,12 +75,13 @@ MemberList TraceRouteGroups(const PlantContext& plant, int route, int position)
         return { -1 };
 
     const qint16 failed = r.Equipment.Items[size_t(position)];
-    MemberList pool(r.Equipment.Items.begin(), r.Equipment.Items.begin() + position);
+    const MemberList upstream(r.Equipment.Items.begin(), r.Equipment.Items.begin() + position);
+    MemberList pool = upstream;
     MemberList reached = CollectFedMembers(plant, { failed }, pool);
 
+    MemberList routeOff;
     if (!reached.empty()) {
         MemberList points;
-        MemberList routeOff;
         for (const qint16 d : reached) {
             const int e = t.CodeIndex(d);
             if (!IsEquipIndex(t, e))
@@ -89,51 +96,68 @@ MemberList TraceRouteGroups(const PlantContext& plant, int route, int position)
                 routeOff.push_back(d);
         }
         if (!points.empty()) {
+            // An intermediate point holds the grain of what feeds it: that
+            // part of the route goes on running.
             for (const qint16 q : points) {
                 const MemberList cut = CollectFedMembers(plant, { q }, reached);
                 reached = RemoveMembers(std::move(reached), cut);
             }
-        } else {
-            // Gates and start conveyors that stop the route stand twice, as
-            // the failure monitor counts them.
-            reached.insert(reached.end(), routeOff.begin(), routeOff.end());
+            routeOff.clear();
         }
     }
+    // Stopped with the flow: the farthest source first, so that nothing is
+    // still fed by a machine already off.
+    MemberList ordered;
+    for (const qint16 c : upstream)
+        if (Contains(reached, c))
+            ordered.push_back(c);
+    reached = std::move(ordered);
+    // Gates and start conveyors that stop the route stand twice, as the
+    // failure monitor counts them.
+    for (const qint16 c : upstream)
+        if (Contains(routeOff, c) && Contains(reached, c))
+            reached.push_back(c);
 
+    const auto byIndex = [&t](const MemberList& list, qint16 index) {
+        return std::any_of(list.begin(), list.end(), [&](qint16 c) { return t.CodeIndex(c) == index; });
+    };
     MemberList others;
     for (const qint16 c : r.GroupColl1)
         if (!Contains(reached, c))
             others.push_back(c);
 
+    // A junction the failed branch feeds together with a healthy branch that
+    // runs: what feeds that running branch goes on running, though it feeds
+    // the failed branch as well.
     qint16 cut = 0;
     for (const qint16 p : r.GroupColl5) {
         if (p < 0 || size_t(p) >= r.GroupObjs.size())
             continue;
         const MemberList& feeders = r.GroupObjs[size_t(p)];
-        bool a = false, b = false, c = false;
+        bool a = false;
+        qint16 running = 0;
         for (const qint16 f : feeders) {
-            if (!reached.empty() && (Contains(reached, f) || f == failed))
+            if (!reached.empty() && (byIndex(reached, f) || f == t.CodeIndex(failed)))
                 a = true;
-            if (Contains(others, f)) {
-                b = true;
-                if (IsEquipIndex(t, f)) {
-                    const qint16 cmd = t.EquipState[size_t(f)].RunState;
-                    if (cmd == 1 || cmd == 3)
-                        c = true;
-                }
+            if (byIndex(others, f) && IsEquipIndex(t, f)) {
+                const qint16 cmd = t.EquipState[size_t(f)].RunState;
+                if (cmd == 1 || cmd == 3)
+                    running = f;
             }
         }
-        if (a && b && c && !feeders.empty()) {
-            cut = feeders.back();
+        if (a && running != 0) {
+            cut = running;
             break;
         }
     }
 
-    MemberList copy = reached;
-    for (const qint16 x : CollectFedMembers(plant, { cut }, copy)) {
-        const auto it = std::find(reached.begin(), reached.end(), x);
-        if (it != reached.end())
-            reached.erase(it);
+    if (cut != 0) {
+        MemberList copy = reached;
+        for (const qint16 x : CollectFedMembers(plant, { cut }, copy)) {
+            const auto it = std::find(reached.begin(), reached.end(), x);
+            if (it != reached.end())
+                reached.erase(it);
+        }
     }
     if (reached.empty())
         return { -1 };

@@ -133,7 +133,7 @@ void ApplyRemoteRouteCommand(PlantContext& plant, int route, qint16 variant, qin
         r->Status = 0;
         ClearRouteSelection(plant, route);
         r->RemoteSet = 0;
-        label.Caption.remove(QStringLiteral("$$$"));
+        RemoveRemoteMark(plant, route);
         rc.RouteRedrawPending = true;
         if (ToolbarOpenOn(plant, route)) {
             LockToolbar(plant, false);
@@ -227,6 +227,16 @@ void SetManualFlaps(PlantContext& plant, int route)
             ExecFlapRight(plant, i);
         t.EquipState[size_t(i)].ManualSet = 1;
     }
+}
+
+void RemoveRemoteMark(PlantContext& plant, int route)
+{
+    QString& caption = plant.mainWindow.RouteLabel(route + 1).Caption;
+    caption.remove(QStringLiteral("$$$"));
+    // The blank the mark was appended with goes too, or every take-over
+    // would leave the caption one blank longer.
+    while (caption.endsWith(QLatin1Char(' ')))
+        caption.chop(1);
 }
 
 }  // namespace granary

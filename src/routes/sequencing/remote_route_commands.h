@@ -23,4 +23,8 @@ void ApplyRemoteRouteCommand(PlantContext& plant, int route, qint16 variant, qin
 // list gives them, as the operator's flap commands on the mimic do.
 void SetManualFlaps(PlantContext& plant, int route);
 
+// Route `route`'s status label no longer carries the mark of a route another
+// station drives ("$$$"): the workplace's own caption is left.
+void RemoveRemoteMark(PlantContext& plant, int route);
+
 }  // namespace granary

@@ -67,14 +67,16 @@ struct RouteCycleState
     BellFailureState BellFailure;
     // The route toolbar and texts of the main window the sequencer sets.
     RouteWindowDisplay Window;
-    // The registered shift operator, written into the route archive records.
-    QString OperatorName;
     // Services of other subsystems the station installs: the writer of this
     // route's shared record for the other stations, and the scale report of
     // the site that keeps one. Neither runs while not installed.
     std::function<void(int route)> SaveCommutRecord;
     std::function<void(int route)> ClearCommutRecord;
     std::function<void()> WriteScaleReport;
+    // The main window's cancelling of route n's selection on the mimic and
+    // the route toolbar (n from 1), installed by the route toolbar; the
+    // route's own selection is taken back by route building either way.
+    std::function<void(int routeNumber)> UnselectRoute;
 
     // The route start: one start-repeat allowance per route (index 0..23);
     // 1 while a start signal runs (the machine processors read it).

@@ -116,7 +116,7 @@ void RedLabel(PlantContext& plant, int route)
 
 void RouteAlarm(PlantContext& plant, int route, int e)
 {
-    ArchRouteAlarm(plant.tables, plant.settings, plant.clock, plant.routeCycle.OperatorName, 1, qint16(route + 1),
+    ArchRouteAlarm(plant.tables, plant.settings, plant.clock, plant.tables.Operator.Name, 1, qint16(route + 1),
         qint16(e));
 }
 
@@ -247,12 +247,13 @@ int FindNextStopEquip(PlantContext& plant, int route, int mode)
                 continue;
             // Switched off or found failed by this route's monitor already:
             // not a new failure. Once it runs again the mark goes, so that its
-            // next failure is one.
+            // next failure is one; a machine still running out its off
+            // command has not run again.
             quint32& mask = failures.Mask(index);
             if ((mask & bit) != 0) {
                 if (eq.PictureType == PictureKind::Bunker)
                     continue;
-                if (st.RunState == 1 || st.RunState == 3)
+                if ((st.RunState == 1 || st.RunState == 3) && st.Countdown <= 0)
                     mask &= ~bit;
                 else
                     handledOnly = true;
@@ -277,7 +278,7 @@ int FindNextStopEquip(PlantContext& plant, int route, int mode)
             continue;
         StartOffer offer = StartOffer::Pass;
         if (mode == 1) {
-            offer = StartSearchOffer(plant, index, position, false);
+            offer = StartSearchOffer(plant, index, position, false, route);
         } else if (mode <= 0 && !skipRepairCheck) {
             const qint16 m = eq.Mode;
             if (m != ElementMode::Tube && m != ElementMode::TubeG && m != ElementMode::Flap1 && m != ElementMode::Flap
@@ -364,8 +365,12 @@ void MonitorRouteFailures(PlantContext& plant, int route)
     plant.routeCycle.Failures.Mask(e) |= FailStopBit(plant, route);
 
     const MemberList stop = TraceRouteGroups(plant, route, r.IndList);
-    if (stop.empty() || (stop.size() == 1 && stop.front() < 0))
+    if (stop.empty() || (stop.size() == 1 && stop.front() < 0)) {
+        // Nothing feeds the failed item: the failure is still handled, or an
+        // item that is no machine would be shown and rung for on every tick.
+        r.Acc = qint16(r.IndList + 1);
         return;
+    }
     const bool siteStopStep = plant.settings.Site.Id() == SiteId::Dorv2;
     if (siteStopStep)
         SiteRouteStopStep(plant, route);

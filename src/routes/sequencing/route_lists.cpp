@@ -3,6 +3,7 @@
 #include "devices/device_collection.h"
 #include "model/equip_index.h"
 #include "model/equip_kinds.h"
+#include "model/settings.h"
 #include "model/tables.h"
 #include "plant/element_modes.h"
 #include "plant/plant_context.h"
@@ -44,13 +45,18 @@ Offer OfferStartedMachine(const Tables& t, const EquipRecord& eq, const EquipSta
 }
 
 // Rules for one item of a start search (mode 1), after the common passes.
-Offer StartRule(PlantContext& plant, int index, qint32 position, bool askDevices)
+Offer StartRule(PlantContext& plant, int route, int index, qint32 position, bool askDevices)
 {
     const Tables& t = plant.tables;
     const EquipRecord& eq = t.Equip[size_t(index)];
     const EquipStateRecord& st = t.EquipState[size_t(index)];
     const qint16 s = st.RunState;
     if (eq.PictureType == PictureKind::Flap) {
+        // The flap stands where the route that holds it wants it until the
+        // hand-over moves it: neither route may call that a fault.
+        if (plant.settings.Site.Id() == SiteId::Gurtelev && route >= 0 && size_t(route) < t.Routes.size()
+            && t.Routes[size_t(route)].Joint > 0 && st.RouteWait > 0)
+            return Offer::Pass;
         if (position == 1)
             return s == 1 ? Offer::Pass : Offer::Found;
         if (position == 2)
@@ -99,11 +105,11 @@ Offer StopRule(const EquipRecord& eq, const EquipStateRecord& st, qint32 positio
 
 }  // namespace
 
-StartOffer StartSearchOffer(PlantContext& plant, int index, qint32 position, bool askDevices)
+StartOffer StartSearchOffer(PlantContext& plant, int index, qint32 position, bool askDevices, int route)
 {
     if (!IsEquipIndex(plant.tables, index))
         return StartOffer::Pass;
-    return StartRule(plant, index, position, askDevices);
+    return StartRule(plant, route, index, position, askDevices);
 }
 
 RouteListRecord* SelectRouteList(Tables& tables, int route, int selector, bool forMarking)
@@ -179,7 +185,7 @@ int FindNextRouteEquip(PlantContext& plant, int route, int selector, int mode)
             continue;
         Offer offer = Offer::Pass;
         if (mode == 1)
-            offer = StartRule(plant, index, position, true);
+            offer = StartRule(plant, route, index, position, true);
         else if (mode == 0)
             offer = StopRule(eq, st, position);
         switch (offer) {

@@ -42,9 +42,11 @@ int FindNextRouteEquip(PlantContext& plant, int route, int selector, int mode);
 // code goes to the list's Head, or the index for a plain machine), or passed
 // over because an item linked to a started machine runs. The failure search
 // does not ask the regulators and humidifiers whether they are active
-// (`askDevices` false): they are judged as plain machines.
+// (`askDevices` false): they are judged as plain machines. On a plant that
+// hands diverter flaps over between routes, a flap that waits for its
+// hand-over to route `route` (0-based) is passed over.
 enum class StartOffer { Pass, Found, FoundIndex, Blocked };
-StartOffer StartSearchOffer(PlantContext& plant, int index, qint32 position, bool askDevices);
+StartOffer StartSearchOffer(PlantContext& plant, int index, qint32 position, bool askDevices, int route);
 
 // Writes route status `status` into the run state of the list's items (the
 // last item of the start-order and aspiration lists excepted). An item that a

@@ -15,6 +15,9 @@
 #include "model/tables.h"
 #include "plant/element_modes.h"
 #include "plant/plant_context.h"
+#include "routes/building/route_build_state.h"
+#include "routes/building/route_selection.h"
+#include "routes/building/route_variant_lookup.h"
 #include "routes/sequencing/failure_messages.h"
 #include "routes/sequencing/route_blocking.h"
 #include "routes/sequencing/route_cycle.h"
@@ -97,6 +100,44 @@ bool WritePrepareList(PlantContext& plant, const QStringList& lines)
     return file.write(bytes) == bytes.size();
 }
 
+// A diverter flap that another route holds stays where that route wants it:
+// the position this route wants is noted beside it, and when the two differ
+// the flap waits for its hand-over and the route knows it waits. A flap no
+// other route holds is this route's, and no route waits for it any more: a
+// wait left from an earlier hand-over would keep it from being set.
+void NoteDiverterFlap(Tables& t, RouteRecord& r, int route, int i, qint16 code)
+{
+    EquipStateRecord& st = t.EquipState[size_t(i)];
+    bool held = false;
+    for (int k = 0; k < RouteMarkCount && !held; ++k)
+        held = k != route && st.RouteMarks[size_t(k)] > 0;
+    if (!held) {
+        st.SensorWarn2 = code;
+        st.RouteWait = 0;
+        return;
+    }
+    st.SensorWarn = code;
+    if (st.SensorWarn != st.SensorWarn2) {
+        st.RouteWait = 1;
+        r.Joint = 1;
+    }
+}
+
+// A flap or gate moved by hand gets its command only once the operator has set
+// it for the route, and only once per setting; until then the operator is
+// asked to check it. True when the item is to be commanded now.
+bool ManualItemSet(PlantContext& plant, const EquipRecord& eq, EquipStateRecord& st, const QString& check)
+{
+    if (eq.LocalControl == 0)
+        return true;
+    if (st.ManualSet == 0) {
+        ShowFailureMsg(plant, check + eq.TechNum.trimmed());
+        return false;
+    }
+    st.ManualSet = 0;
+    return true;
+}
+
 }  // namespace
 
 qint16 CheckRepairEquip(PlantContext& plant, int route)
@@ -124,6 +165,10 @@ qint16 CheckRepairEquip(PlantContext& plant, int route)
 void BeginPrepareRoute(PlantContext& plant, int route)
 {
     Tables& t = plant.tables;
+    // The points that composed this route are spent: the next click starts a
+    // new composition instead of joining an old point.
+    plant.routeBuild.RouteStartPoint = 0;
+    plant.routeBuild.RouteEndPoint = 0;
     RouteRecord* r = RouteAt(t, route);
     if (!r) {
         WritePrepareList(plant, {});
@@ -150,8 +195,12 @@ void BeginPrepareRoute(PlantContext& plant, int route)
         // the route: it is the same gate to the next preparation.
         const bool gate = eq.Mode == ElementMode::Gate && (c <= base || t.CodePosition(c) == 1);
         if (c > base && !gate) {
-            if (eq.Mode == ElementMode::Flap3 || eq.PictureType == PictureKind::Flap)
+            if (eq.Mode == ElementMode::Flap3) {
                 Append(flaps, n, c);
+            } else if (eq.PictureType == PictureKind::Flap) {
+                NoteDiverterFlap(t, *r, route, i, c);
+                Append(flaps, n, c);
+            }
             continue;
         }
         if (IsMode(eq, { ElementMode::Tube, ElementMode::TubeG })) {
@@ -288,18 +337,19 @@ void PrepareRouteStep(PlantContext& plant, int n)
             if (!IsEquipIndex(t, i))
                 continue;
             const EquipRecord& eq = t.Equip[size_t(i)];
+            EquipStateRecord& st = t.EquipState[size_t(i)];
             const int p = t.CodePosition(c);
             const int travel = eq.TimeParam;
             longest = std::max(longest, qint32(travel) * 1000);
             switch (eq.Mode) {
             case ElementMode::Flap1:
             case ElementMode::Flap:
-                // A flap moved by hand is only checked: the operator sets it.
-                if (eq.LocalControl != 0) {
-                    ShowFailureMsg(plant,
-                        QStringLiteral("ПРОВЕРЬТЕ ПОЛОЖЕНИЕ РУЧНОГО ПЕРЕКИДНОГО КЛАПАНА ") + eq.TechNum.trimmed());
+                if (!ManualItemSet(plant, eq, st, QStringLiteral("ПРОВЕРЬТЕ ПОЛОЖЕНИЕ РУЧНОГО ПЕРЕКИДНОГО КЛАПАНА ")))
                     break;
-                }
+                // A diverter flap another route still holds moves only when
+                // it is handed over.
+                if (r->Joint > 0 && st.RouteWait > 0)
+                    break;
                 if (p == 1)
                     work ? GateClose(plant, i, travel * 10, GateMoveCode::Move) : FlapLeft(plant, i);
                 else if (p == 2)
@@ -314,10 +364,8 @@ void PrepareRouteStep(PlantContext& plant, int n)
                     work ? Flap3CmdDown(plant, i, travel) : Flap3Down(plant, i);
                 break;
             case ElementMode::Gate:
-                if (eq.LocalControl != 0) {
-                    ShowFailureMsg(plant, QStringLiteral("ПРОВЕРЬТЕ ПОЛОЖЕНИЕ РУЧНОЙ ЗАДВИЖКИ ") + eq.TechNum.trimmed());
+                if (!ManualItemSet(plant, eq, st, QStringLiteral("ПРОВЕРЬТЕ ПОЛОЖЕНИЕ РУЧНОЙ ЗАДВИЖКИ ")))
                     break;
-                }
                 if (c < t.EquipCodeBase)
                     work ? GateClose(plant, i, travel * 10, GateMoveCode::Move) : StopEquipOutputs(plant, i);
                 else
@@ -325,7 +373,7 @@ void PrepareRouteStep(PlantContext& plant, int n)
                 break;
             case ElementMode::Tube:
             case ElementMode::TubeG:
-                if (t.EquipState[size_t(i)].InRepair == 0)
+                if (st.InRepair == 0)
                     work ? TubeSetPosition(plant, i) : SelectTubePosition(plant, i, 1);
                 break;
             default:
@@ -410,8 +458,14 @@ void RoutePrepared(PlantContext& plant, int n)
         }
         return;
     }
+    // No route is open on the toolbar: the prepared route is switched off and
+    // its selection cancelled on the mimic and the toolbar.
     rc.CurRouteNum = qint16(n);
     rc.FaultWindowLoaded = false;
+    UpdateVariantSelector(plant, 0);
+    if (rc.UnselectRoute)
+        rc.UnselectRoute(n);
+    ClearRouteSelection(plant, route);
     r->FlagPanel = 0;
     r->Label = Labelled(QStringLiteral("M") + QString::number(n) + QStringLiteral(":ВЫКЛ"));
     SetRouteLabel(plant, n, VbRgb(128, 128, 128), QStringLiteral("МАРШРУТ ВЫКЛЮЧЕН!"));

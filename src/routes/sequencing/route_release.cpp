@@ -183,7 +183,7 @@ void FinishRouteStop(PlantContext& plant, int route)
         t.RouteArchTexts3[size_t(route)] = FormatTime(now.time()) + QLatin1Char('/');
     const QString record = QStringLiteral("ОСТАНОВЛЕН М") + QString::number(n) + QStringLiteral(":/")
         + text(t.RouteArchTexts3) + QLatin1Char('/') + text(t.RouteArchTexts) + QLatin1Char('/')
-        + text(t.RouteCropName) + QLatin1Char('/') + plant.routeCycle.OperatorName;
+        + text(t.RouteCropName) + QLatin1Char('/') + plant.tables.Operator.Name;
     DrawRoute(plant, route, 1, 1, 0, RouteListSel::Equipment);
     WriteRouteArchiveRecord(plant.settings, now, Fixed128(record));
 

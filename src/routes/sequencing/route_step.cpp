@@ -238,7 +238,7 @@ void Step::AspirationFailure() const
     if (plant.settings.BellPresent)
         StartAlarmBell(plant, FailureBellMs, e);
     r.Timer = 0;
-    ArchRouteAlarm(t(), plant.settings, plant.clock, rc().OperatorName, 0, qint16(n()), qint16(e));
+    ArchRouteAlarm(t(), plant.settings, plant.clock, t().Operator.Name, 0, qint16(n()), qint16(e));
     r.FlagPanel = 0;
     SetLabel(QStringLiteral(":ПУСК ПРИОСТ."), true);
 }
@@ -338,7 +338,9 @@ void Step::TransportComplete() const
 {
     if (plant.settings.Site.Id() == SiteId::Gurtelev)
         BindRouteScale(plant, route, -1);
-    AllBellsOff(plant);
+    // Only the multi-bell mode rang the bell list for the start; with one
+    // bell the list stays as it is.
+    StopMultiBells(plant);
     StartSignalOff(plant);
     rc().RouteStartPending = 0;
     SetRouteWorking(plant, route);

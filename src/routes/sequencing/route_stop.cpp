@@ -14,8 +14,10 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "plant/cycle_state.h"
+#include "plant/element_modes.h"
 #include "plant/plant_context.h"
 #include "routes/sequencing/gate_open_checks.h"
+#include "routes/sequencing/remote_route_commands.h"
 #include "routes/sequencing/route_cycle.h"
 #include "routes/sequencing/route_drawing.h"
 #include "routes/sequencing/route_lists.h"
@@ -134,6 +136,7 @@ struct StopStep
     void ShowCountdown() const { w().Text7 = QString::number(r.Timer); }
 
     void TransportStop() const;
+    bool SwitchOffPending() const;
     void SwitchOffAtCursor() const;
     void TransportStopComplete() const;
     void ReleaseSilo() const;
@@ -152,6 +155,10 @@ void StopStep::TransportStop() const
         r.PhaseStop = DelayOver;
     }
     if (r.StopIndex > r.Equipment.ItemCount() - 1) {
+        if (SwitchOffPending()) {
+            r.Timer = 1;
+            return;
+        }
         TransportStopComplete();
         return;
     }
@@ -178,8 +185,37 @@ void StopStep::TransportStop() const
         }
     }
     ++r.StopIndex;
-    if (ReleaseRouteSilos(plant, route, ReleaseMode::Equipment) == -1)
-        TransportStopComplete();
+    if (ReleaseRouteSilos(plant, route, ReleaseMode::Equipment) != -1)
+        return;
+    if (SwitchOffPending()) {
+        r.Timer = 1;
+        return;
+    }
+    TransportStopComplete();
+}
+
+// A machine the stop has switched off whose off command still runs: the
+// route is not released before it has gone off (or the scan has judged that
+// it did not), or the last machines of the list would still run when the
+// route is drawn free, and their stop would not count as the route's.
+bool StopStep::SwitchOffPending() const
+{
+    const Tables& t = this->t();
+    for (int k = 0; k < r.Equipment.ItemCount(); ++k) {
+        const int e = t.CodeIndex(r.Equipment.Items[size_t(k)]);
+        if (!IsEquipIndex(t, e) || t.Equip[size_t(e)].Mode != ElementMode::Machine)
+            continue;
+        const EquipStateRecord& st = t.EquipState[size_t(e)];
+        // A machine in repair is not scanned, so its countdown never ends.
+        if (st.InRepair != 0 || st.Countdown <= 0 || (st.RunState != 1 && st.RunState != 3))
+            continue;
+        bool held = false;
+        for (int other = 0; other < t.RouteCount && other < RouteMarkCount; ++other)
+            held = held || st.RouteMarks[size_t(other)] > 0;
+        if (!held)
+            return true;
+    }
+    return false;
 }
 
 void StopStep::SwitchOffAtCursor() const
@@ -360,7 +396,7 @@ void StopRouteNow(PlantContext& plant, int route)
         t.RouteArchTexts3[size_t(route)] = FormatTime(now.time()) + QLatin1Char('/');
     const QString record = QStringLiteral("СТОП(НЕМЕДЛЕННЫЙ):/") + text(t.RouteArchTexts3) + QLatin1Char('/')
         + text(t.RouteArchTexts) + QLatin1Char('/') + text(t.RouteCropName) + QLatin1Char('/')
-        + plant.routeCycle.OperatorName;
+        + plant.tables.Operator.Name;
     WriteRouteArchiveRecord(plant.settings, now, record.leftJustified(128, QLatin1Char(' '), true));
 
     w.tbr1Select.Enabled = true;
@@ -373,7 +409,7 @@ void StopRouteNow(PlantContext& plant, int route)
     plant.routeCycle.RouteRedrawPending = true;
     r->Joint = 0;
     PublishOwnCommand(plant, route, *r, 0);
-    r->Label.remove(QStringLiteral("$$$"));
+    RemoveRemoteMark(plant, route);
 }
 
 bool RouteStopStep(PlantContext& plant, int route)

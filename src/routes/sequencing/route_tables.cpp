@@ -2,11 +2,13 @@
 
 #include "model/equip_index.h"
 #include "model/equip_kinds.h"
+#include "model/main_window_display.h"
 #include "model/settings.h"
 #include "model/tables.h"
 #include "routes/sequencing/route_cycle.h"
 #include "model/route_toolbar.h"
 #include "util/file_lookup.h"
+#include "util/text_trim.h"
 #include "util/vb.h"
 
 #include <QFile>
@@ -133,6 +135,13 @@ void InitRouteKinds(Tables& tables, const RouteToolbars& toolbars, RouteCycleSta
             seq.ClearRunningDeblock = bar.MillOption;
         }
     }
+}
+
+void InitRouteLabelCaptions(const Tables& tables, const RouteToolbars& toolbars, MainWindowDisplay& window)
+{
+    const int routes = std::min<int>({ tables.RouteCount, int(toolbars.Toolbars.size()), MaxRouteCount });
+    for (int r = 0; r < routes; ++r)
+        window.RouteLabel(r + 1).Caption = Trim(toolbars.Toolbars[size_t(r)].Label);
 }
 
 }  // namespace granary

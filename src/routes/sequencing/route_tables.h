@@ -9,6 +9,7 @@
 
 namespace granary {
 
+struct MainWindowDisplay;
 struct RouteCycleState;
 struct RouteToolbars;
 struct Settings;
@@ -29,5 +30,10 @@ void BuildEquipGroups(const Tables& tables, TubeGroupTable& groups);
 // the block and keep-starting-on-failure settings. With any mill route the
 // start/stop sequence table is made for every route.
 void InitRouteKinds(Tables& tables, const RouteToolbars& toolbars, RouteCycleState& routeCycle);
+
+// Each route's status label starts with its workplace's label ("M1"): the
+// marks of a route another station drives are appended to it and removed
+// from it again.
+void InitRouteLabelCaptions(const Tables& tables, const RouteToolbars& toolbars, MainWindowDisplay& window);
 
 }  // namespace granary

@@ -61,7 +61,7 @@ void SetRouteWorking(PlantContext& plant, int route, bool fromRemote)
     r->FailMark = 0;
     RouteWindowDisplay& w = plant.routeCycle.Window;
     w.tbr1Start.Value = 0;
-    ArchRouteStarted(t, plant.settings, plant.clock, plant.routeCycle.OperatorName, qint16(route));
+    ArchRouteStarted(t, plant.settings, plant.clock, plant.tables.Operator.Name, qint16(route));
     DrawRoute(plant, route, 7, r->Joint > 0 ? 2 : 7, 0, RouteListSel::Equipment);
     MarkRouteEquip(t, route, 6, RouteListSel::Equipment);
     MarkRouteEquip(t, route, 6, RouteListSel::SourceSilos);

@@ -226,7 +226,11 @@ void frmGeneral1::AttachStation(Station& station)
 
 void frmGeneral1::AttachWorkplace(Station& station, PlantContext& plant)
 {
-    auto* bar = addToolBar(QStringLiteral("Toolbar2"));
+    // The workplace buttons lead the row: the route toolbar, which comes and
+    // goes with a workplace's selection, follows them, so no workplace button
+    // moves under the operator's pointer.
+    auto* bar = new QToolBar(QStringLiteral("Toolbar2"), this);
+    insertToolBar(routeToolbar_, bar);
     bar->setObjectName(QStringLiteral("Toolbar2Bar"));
     bar->setMovable(false);
     toolbar2_ = new Toolbar2(plant, *picking_, bar);

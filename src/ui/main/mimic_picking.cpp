@@ -647,9 +647,9 @@ void MimicPicking::labSens_MouseDown(int button, QPoint globalPos)
 
 void MimicPicking::labFailureMsg_Click()
 {
-    state.labFailureMsgVisible = false;
-    plant_.journal.FailureFlash = false;
     MainWindowDisplay& w = plant_.mainWindow;
+    w.HideFailureLine();
+    plant_.journal.FailureFlash = false;
     const SiteProfile site = plant_.settings.Site;
     if (site.DrivesFailureBoard()) {
         w.FailureMsgShown = 0;

@@ -82,7 +82,6 @@ struct PickState
     // Sensor switch label: colour (VB) and tool tip after the last click.
     qint32 labSensBackColor = -1;
     QString labSensToolTip;
-    bool labFailureMsgVisible = true;
 };
 
 // Services of other subsystems and windows the picks call. An empty function

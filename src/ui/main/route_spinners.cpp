@@ -13,8 +13,10 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QRegion>
+#include <QToolTip>
 #include <algorithm>
 
 namespace granary {
@@ -38,6 +40,11 @@ QRectF PartPixels(const MimicElementRecord& e, const MimicPart& part)
 }
 
 }  // namespace
+
+QString SiloBoxToolTip()
+{
+    return QStringLiteral("Номер силоса: щёлкните и наберите номер (Enter - готово)");
+}
 
 RouteSpinners::RouteSpinners(
     PlantContext& plant, MimicPicking& picking, MimicCanvas& canvas, const MimicElements& elements, QObject* parent)
@@ -137,21 +144,26 @@ bool RouteSpinners::HitsPart(int index, QPoint pixel, int partKind, QRectF* area
 
 void RouteSpinners::OpenSiloEditor(int index, const QRect& area)
 {
-    if (editor_)
+    if (editor_) {
+        if (editorIndex_ == index)
+            return;
         editor_->deleteLater();
-    editor_ = new QLineEdit(&canvas_);
-    editor_->setObjectName(QStringLiteral("txtSyl"));
+    }
+    auto* box = new QLineEdit(&canvas_);
+    editor_ = box;
+    box->setObjectName(QStringLiteral("txtSyl"));
+    box->setToolTip(SiloBoxToolTip());
     editorIndex_ = index;
-    editor_->setGeometry(area);
-    editor_->setText(SiloBoxText(plant_, index));
-    editor_->selectAll();
-    editor_->show();
-    editor_->setFocus();
+    box->setGeometry(area);
+    box->setText(SiloBoxText(plant_, index));
+    box->selectAll();
+    box->show();
+    box->setFocus(Qt::MouseFocusReason);
     // Every typed change reaches the route, as the box's change event did.
-    connect(editor_, &QLineEdit::textEdited, this, [this](const QString& text) { TypeSiloNumber(editorIndex_, text); });
-    connect(editor_, &QLineEdit::editingFinished, this, [this] {
-        if (editor_)
-            editor_->deleteLater();
+    connect(box, &QLineEdit::textEdited, this, [this, index](const QString& text) { TypeSiloNumber(index, text); });
+    // Enter, or a click elsewhere, puts the box back on the mimic.
+    connect(box, &QLineEdit::editingFinished, this, [this, box] {
+        box->deleteLater();
         canvas_.update();
     });
 }
@@ -161,7 +173,21 @@ bool RouteSpinners::eventFilter(QObject* watched, QEvent* event)
     if (watched != &canvas_)
         return QObject::eventFilter(watched, event);
     const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
+    if (type == QEvent::ToolTip) {
+        // The number box says how it takes a number; the rest of the element
+        // keeps the element's own tip.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int index = canvas_.ElementAt(help->pos());
+        const MimicElementRecord* e = elements_.Element(index);
+        QRectF area;
+        if (index != 0 && e && e->Kind == MimicElementKind::Silo
+            && HitsPart(index, help->pos(), int(MimicPartKind::TextBox), &area)) {
+            QToolTip::showText(help->globalPos(), SiloBoxToolTip(), &canvas_, area.toAlignedRect());
+            return true;
+        }
+        return false;
+    }
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
         return QObject::eventFilter(watched, event);
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton)
@@ -169,10 +195,13 @@ bool RouteSpinners::eventFilter(QObject* watched, QEvent* event)
     const QPoint pixel = mouse->position().toPoint();
     const int index = canvas_.ElementAt(pixel);
     const MimicElementRecord* e = elements_.Element(index);
+    const int pressedBox = boxPressIndex_;
+    if (type != QEvent::MouseButtonRelease)
+        boxPressIndex_ = 0;
     if (index == 0 || !e)
         return false;
     QRectF area;
-    if (HitsPart(index, pixel, int(MimicPartKind::Spinner), &area)) {
+    if (type != QEvent::MouseButtonRelease && HitsPart(index, pixel, int(MimicPartKind::Spinner), &area)) {
         const ElementDisplayRecord* d = plant_.mimic.Find(index);
         const bool enabled
             = e->Kind == MimicElementKind::Silo ? (d ? d->SpinnerEnabled : true) : (d && d->InputsEnabled);
@@ -182,10 +211,17 @@ bool RouteSpinners::eventFilter(QObject* watched, QEvent* event)
         canvas_.update();
         return true;
     }
-    if (type == QEvent::MouseButtonDblClick && e->Kind == MimicElementKind::Silo
-        && HitsPart(index, pixel, int(MimicPartKind::TextBox), &area)) {
-        OpenSiloEditor(index, area.toAlignedRect());
-        return true;
+    if (e->Kind != MimicElementKind::Silo || !HitsPart(index, pixel, int(MimicPartKind::TextBox), &area))
+        return false;
+    // A click on the number box takes the operator's typing, as a text box
+    // does. The click still picks the silo (a route point is picked there),
+    // so the box opens once the pick is done and shows the number it left.
+    if (type == QEvent::MouseButtonPress) {
+        boxPressIndex_ = index;
+    } else if (type == QEvent::MouseButtonRelease && pressedBox == index) {
+        boxPressIndex_ = 0;
+        const QRect box = area.toAlignedRect();
+        QMetaObject::invokeMethod(this, [this, index, box] { OpenSiloEditor(index, box); }, Qt::QueuedConnection);
     }
     return false;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The spinners of the main window: the silo spinners updSyl and the
 // set-value spinners UpDownPer drawn on the mimic (a press on their upper or
-// lower arrow), the typed silo number in txtSyl (a double click opens the box
-// for typing), and the route variant spinner UpDown1 with txtNumVar in the
+// lower arrow), the typed silo number in txtSyl (a click opens the box for
+// typing), and the route variant spinner UpDown1 with txtNumVar in the
 // frame fraVar. What the clicks do lives in route building
 // (routes/building/route_spinners.h); here they are only taken from the mouse.
 #include "routes/building/route_spinners.h"
@@ -22,6 +22,9 @@ class MimicPicking;
 class UpDown;
 struct MimicElements;
 struct PlantContext;
+
+// The tip of a silo number box: how the operator types a silo's number.
+QString SiloBoxToolTip();
 
 class RouteSpinners : public QObject
 {
@@ -71,6 +74,8 @@ private:
     std::vector<int> siloValues_;
     QPointer<QLineEdit> editor_;
     int editorIndex_ = 0;
+    // Silo element whose number box the left button went down on, 0 = none.
+    int boxPressIndex_ = 0;
     QPointer<QGroupBox> fraVar_;
     UpDown* upDown1_ = nullptr;
     QLineEdit* txtNumVar_ = nullptr;

@@ -8,6 +8,7 @@
 #include "plant/element_modes.h"
 #include "plant/plant_context.h"
 #include "routes/building/route_build_state.h"
+#include "routes/building/route_link_lists.h"
 #include "routes/building/route_selection.h"
 #include "routes/sequencing/failure_messages.h"
 #include "routes/sequencing/route_cycle.h"
@@ -50,6 +51,12 @@ RouteToolbar::RouteToolbar(PlantContext& plant, MimicPicking& picking)
     , picking_(picking)
 {
     command.unselectRoute = [this](int n) { UnselectRoute(n); };
+    plant_.routeCycle.UnselectRoute = [this](int n) { UnselectRoute(n); };
+}
+
+RouteToolbar::~RouteToolbar()
+{
+    plant_.routeCycle.UnselectRoute = nullptr;
 }
 
 int RouteToolbar::CurRouteNum() const
@@ -265,6 +272,9 @@ void RouteToolbar::PrepareClick(int n)
     c.shpSquareVisible[4] = false;
     BeginPrepareRoute(plant_, n - 1);
     UpdateVariantSelector(plant_, 0);
+    // The preparation spent the composition's points.
+    c.RouteStartPoint = plant_.routeBuild.RouteStartPoint;
+    c.RouteEndPoint = plant_.routeBuild.RouteEndPoint;
     // Route numbers count from 1 here as everywhere else.
     c.SelRouteNum = qint16(n);
     c.SelRouteFlag = 1;
@@ -341,8 +351,9 @@ void RouteToolbar::StartClick(int n)
             return;
         }
     }
-    if (rc.OperatorName.isEmpty())
-        rc.OperatorName = QStringLiteral("НЕЗАРЕГИСТРИРОВАННЫЙ ОПЕРАТОР");
+    QString& operatorName = plant_.tables.Operator.Name;
+    if (operatorName.isEmpty())
+        operatorName = QStringLiteral("НЕЗАРЕГИСТРИРОВАННЫЙ ОПЕРАТОР");
     ShowStartStop(1);
     if (rc.StartSensorFault > 0 && windows.showRouteEmergency)
         windows.showRouteEmergency();
@@ -394,9 +405,17 @@ void RouteToolbar::RebuildClick(int n)
         return;
     }
     if (s.Site.Id() == SiteId::Gurtelev) {
-        // The plant's tripper hand-over moves no trolley yet: only the marks go.
         picking_.route.shpSquareVisible[1] = false;
         picking_.route.shpSquareVisible[2] = false;
+        // The diverter flaps another route still holds are handed over to
+        // this one: the holder waits, this route moves the flaps, and the
+        // main cycle ends both countdowns.
+        if (PlanFlapHandOver(plant_.tables, n - 1)) {
+            if (RouteRecord* holder = RouteAt(plant_.tables, r->Flaps.Head + 1))
+                holder->Joint = 3;
+            r->Joint = 2;
+            SetRouteFlaps(plant_, n - 1);
+        }
         return;
     }
     plant_.routeBuild.IntakeCommand = 0;

@@ -34,7 +34,12 @@ inline constexpr const char* RouteToolbarKeys[] = { "tbr1AddBranch", "tbr1Select
 class RouteToolbar
 {
 public:
+    // Installs the sequencer's call of UnselectRoute for the route that
+    // ends its preparation with no route open here; the destructor removes it.
     RouteToolbar(PlantContext& plant, MimicPicking& picking);
+    ~RouteToolbar();
+    RouteToolbar(const RouteToolbar&) = delete;
+    RouteToolbar& operator=(const RouteToolbar&) = delete;
 
     RouteCommandState command;
     RouteToolbarWindows windows;

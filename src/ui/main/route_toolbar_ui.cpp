@@ -14,6 +14,7 @@
 #include "util/vb_color.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QToolButton>
@@ -54,8 +55,6 @@ RouteToolbarUi::RouteToolbarUi(PlantContext& plant, MimicPicking& picking, Eleme
     , plant_(plant)
     , picking_(picking)
     , toolbar_(plant, picking)
-    , text7_(new QLabel(this))
-    , text8_(new QLabel(this))
 {
     setObjectName(QStringLiteral("Toolbar1"));
     setWindowTitle(QStringLiteral("Toolbar1"));
@@ -68,17 +67,10 @@ RouteToolbarUi::RouteToolbarUi(PlantContext& plant, MimicPicking& picking, Eleme
         b->setToolTip(QString::fromUtf8(face.toolTip));
         b->setCheckable(face.latches);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        addWidget(b);
         buttons_[key] = b;
+        actions_[key] = addWidget(b);
         connect(b, &QToolButton::clicked, this, [this, key](bool checked) { Click(key, checked); });
     }
-    addSeparator();
-    text7_->setObjectName(QStringLiteral("Text7"));
-    text8_->setObjectName(QStringLiteral("Text8"));
-    text7_->setMinimumWidth(60);
-    addWidget(text7_);
-    addWidget(text8_);
-
     RouteToolbarWindows& w = toolbar_.windows;
     w.showStartStop = [this] { ShowStartStop(); };
     w.unloadStartStop = [this] { CloseStartStop(); };
@@ -154,14 +146,24 @@ void RouteToolbarUi::Refresh()
         b->setEnabled(model->Enabled);
         // "Add branch" is offered only where the toolbar file's first record asks for it.
         const bool offered = key != QLatin1String("tbr1AddBranch") || plant_.tables.Toolbars.AddBranchEnabled;
-        b->setVisible(model->Visible && offered && PartVisible(plant_.routeCycle.Window, key));
+        // A widget in a tool bar is shown and hidden through its action: the
+        // bar's layout shows it again whenever the bar itself is shown.
+        const bool visible = model->Visible && offered && PartVisible(plant_.routeCycle.Window, key);
+        if (QAction* action = actions_[key]; action && action->isVisible() != visible)
+            action->setVisible(visible);
     }
     // The bar is there exactly while a workplace button holds a route.
     if (isVisibleTo(parentWidget()) != plant_.routeCycle.Window.Toolbar1Visible)
         setVisible(plant_.routeCycle.Window.Toolbar1Visible);
     const RouteWindowDisplay& w = plant_.routeCycle.Window;
-    text7_->setText(w.Text7);
-    text8_->setText(w.Text8);
+    for (auto [box, text] : { std::pair { text7_.data(), &w.Text7 }, std::pair { text8_.data(), &w.Text8 } }) {
+        if (!box || box->text() == *text)
+            continue;
+        box->setText(*text);
+        // A long equipment name shows from its start; the tip holds it whole.
+        box->setCursorPosition(0);
+        box->setToolTip(*text);
+    }
     // Route building asks whether to join a route whose equipment another
     // route holds.
     RouteBuildingDisplay& building = plant_.mainWindow.routeBuilding;
@@ -169,6 +171,20 @@ void RouteToolbarUi::Refresh()
         building.JoinQuestionPending = false;
         ShowSend();
     }
+}
+
+void RouteToolbarUi::ShowStepTextsIn(QLineEdit* text7, QLineEdit* text8)
+{
+    text7_ = text7;
+    text8_ = text8;
+    for (QLineEdit* box : { text7, text8 }) {
+        if (!box)
+            continue;
+        // They show what the sequencer does; the operator types nothing there.
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::NoFocus);
+    }
+    Refresh();
 }
 
 void RouteToolbarUi::ShowStartStop()

@@ -1,7 +1,7 @@
 #pragma once
-// The route toolbar Toolbar1 of the main window as Qt tool buttons, with the
-// sequencer's countdown and action texts (the route status labels "M<n>" are
-// the status area's row).
+// The route toolbar Toolbar1 of the main window as Qt tool buttons; it also
+// writes the sequencer's countdown and action texts into the status area's
+// boxes (the route status labels "M<n>" are the status area's row too).
 // It paints from plant.routeCycle.Window and the route labels, which the
 // sequencer changes on every tick, and hands each click to RouteToolbar. It
 // opens the route windows: frmStartStop, frmSend (rebuild, and the join
@@ -12,6 +12,7 @@
 #include "ui/operator/send_question_ui.h"
 #include "ui/operator/start_stop_ui.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QToolBar>
@@ -37,8 +38,12 @@ public:
 
     RouteToolbar& Toolbar1() { return toolbar_; }
     QToolButton* Button(const QString& key) const;
-    QLabel* Text7() const { return text7_; }
-    QLabel* Text8() const { return text8_; }
+    // The step texts of the sequencer (the countdown and the current action)
+    // go to these boxes of the status area, beside the route buttons rather
+    // than among them: their changing width moves no button.
+    void ShowStepTextsIn(QLineEdit* text7, QLineEdit* text8);
+    QLineEdit* Text7() const { return text7_; }
+    QLineEdit* Text8() const { return text8_; }
 
     frmStartStop* StartStopWindow() const { return startStop_; }
     frmSend* SendWindow() const { return send_; }
@@ -71,8 +76,9 @@ private:
     MimicPicking& picking_;
     RouteToolbar toolbar_;
     std::map<QString, QToolButton*> buttons_;
-    QLabel* text7_;
-    QLabel* text8_;
+    std::map<QString, QAction*> actions_;
+    QPointer<QLineEdit> text7_;
+    QPointer<QLineEdit> text8_;
     QTimer refresh_;
     QPointer<frmStartStop> startStop_;
     QPointer<frmSend> send_;

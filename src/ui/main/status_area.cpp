@@ -1,13 +1,19 @@
 #include "ui/main/status_area.h"
 
+#include "ui/main/mimic_pictures.h"
 #include "util/twips.h"
 #include "util/vb_color.h"
 
+#include <QIcon>
+#include <QPixmap>
 #include <QVariant>
 
 namespace granary {
 
 namespace {
+
+// A failure text is written large, as the operator must see it from the desk.
+constexpr int FailureFontPoints = 24;
 
 void SetBackColor(QWidget* control, qint32 color)
 {
@@ -95,6 +101,15 @@ StatusArea::StatusArea(QWidget* parent)
     cmbCodeBell_ = Make<QComboBox>(QStringLiteral("cmbCodeBell"), { 2000, 315 });
     chkOldLine_ = Make<QCheckBox>(QStringLiteral("chkOldLine"), { 3000, 255 }, QStringLiteral("СТАРАЯ ЛИНИЯ РАБОТАЕТ"));
     Shape1_->setFrameShape(QFrame::Box);
+    // The failure line is written in red.
+    QPalette failure = labFailureMsg_->palette();
+    failure.setColor(QPalette::WindowText, ToQColor(VbRgb(255, 0, 0)));
+    labFailureMsg_->setPalette(failure);
+    // The manual bell button sits on the bell indicator and shows a bell.
+    const int bellSide = TwipsToPixels(495);
+    comStartBell_->setIcon(QIcon(QPixmap::fromImage(
+        DrawMimicPicture(QStringLiteral("звонок.bmp"), QSize(bellSide - 6, bellSide - 6)))));
+    comStartBell_->setIconSize(QSize(bellSide - 6, bellSide - 6));
     const int rowTop = 60;
     for (QWidget* c : std::initializer_list<QWidget*> { cmdArch_, Shape1_, comStartBell_, comStopBell_, cmdEdit_,
              fraVar_, labSens_, cmdRegistr_ })
@@ -131,6 +146,31 @@ void StatusArea::SetRegistrColor(qint32 color)
 {
     if (color >= 0)
         SetBackColor(cmdRegistr_, color);
+}
+
+void StatusArea::ShowFailureLine(const QString& caption, bool visible)
+{
+    if (!caption.isEmpty()) {
+        QFont big = labFailureMsg_->font();
+        if (big.pointSize() != FailureFontPoints) {
+            big.setPointSize(FailureFontPoints);
+            labFailureMsg_->setFont(big);
+        }
+        labFailureMsg_->setText(caption);
+        // The line grows with its text, never below its own size, and upwards
+        // from its own bottom edge: the link labels under it stay in view.
+        const QRect designed(TwipsToPixels(Left(labFailureMsg_)), TwipsToPixels(Top(labFailureMsg_)),
+            TwipsToPixels(Width(labFailureMsg_)), TwipsToPixels(Height(labFailureMsg_)));
+        const QSize size = labFailureMsg_->sizeHint().expandedTo(designed.size());
+        labFailureMsg_->setGeometry(designed.left(), designed.bottom() + 1 - size.height(), size.width(), size.height());
+    }
+    labFailureMsg_->setVisible(visible);
+    UpdateMask();
+}
+
+void StatusArea::ShowBellIndicator(bool red)
+{
+    Shape1_->setStyleSheet(red ? QStringLiteral("background-color: #ff0000;") : QString());
 }
 
 void StatusArea::ArrangeStatusControls(const StatusAreaConfig& config)

@@ -52,6 +52,11 @@ public:
 
     // Shift button colour (VB colour; -1 leaves the button's own).
     void SetRegistrColor(qint32 color);
+    // The failure line: `caption` in the large font of a failure (an empty
+    // caption keeps the line's own), shown or hidden.
+    void ShowFailureLine(const QString& caption, bool visible);
+    // The bell indicator red or grey.
+    void ShowBellIndicator(bool red);
 
     QLabel* lblNet() const { return lblNet_; }
     // Element 0 is the template; 1.. are the controllers of the list.

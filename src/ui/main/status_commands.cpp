@@ -2,25 +2,66 @@
 
 #include "alarms/alarm_bells.h"
 #include "commands/command_buttons.h"
+#include "model/main_window_display.h"
 #include "plant/plant_context.h"
 #include "routes/sequencing/bell_buttons.h"
 #include "startup/station.h"
 #include "ui/main/general_window.h"
+#include "ui/main/mimic_picking.h"
+#include "ui/main/route_toolbar_ui.h"
 #include "ui/main/status_area.h"
 #include "ui/operator/viewer_windows_ui.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QPushButton>
 
 namespace granary {
 
 namespace {
 
-// The bell indicator shows red while a bell sounds.
-void ShowBellIndicator(StatusArea& area, const AlarmBells& bells)
+// A left click on the failure line acknowledges the failure.
+class FailureLineClick : public QObject
 {
-    area.Shape1()->setStyleSheet(bells.IndicatorRed ? QStringLiteral("background-color: #ff0000;") : QString());
+public:
+    FailureLineClick(MimicPicking& picking, QObject* parent)
+        : QObject(parent)
+        , picking_(picking)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            picking_.labFailureMsg_Click();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    MimicPicking& picking_;
+};
+
+// The failure line and the bell indicator follow the plant: each is painted
+// when its state changes, by whatever changed it (a route's start bell, a
+// refused command, the scan), and not otherwise.
+void FollowPlant(StatusArea& area, PlantContext& plant)
+{
+    StatusArea* a = &area;
+    MainWindowDisplay& display = plant.mainWindow;
+    AlarmBells& bells = plant.bellSignals;
+    display.OnFailureLineChange
+        = [a, &display] { a->ShowFailureLine(display.FailureCaption, display.FailureLineVisible); };
+    bells.OnIndicatorChange = [a, &bells] { a->ShowBellIndicator(bells.IndicatorRed); };
+    if (!display.FailureCaption.isEmpty())
+        display.OnFailureLineChange();
+    bells.OnIndicatorChange();
+    QObject::connect(a, &QObject::destroyed, [&display, &bells] {
+        display.OnFailureLineChange = nullptr;
+        bells.OnIndicatorChange = nullptr;
+    });
 }
 
 }  // namespace
@@ -29,14 +70,14 @@ void ConnectStatusCommands(StatusArea& area, frmGeneral1& window, Station& stati
 {
     PlantContext& plant = station.runtime.engine.Context();
     StatusArea* a = &area;
-    QObject::connect(area.comStartBell(), &QPushButton::clicked, a, [a, &plant] {
-        comStartBell_Click(plant);
-        ShowBellIndicator(*a, plant.bellSignals);
-    });
-    QObject::connect(area.comStopBell(), &QPushButton::clicked, a, [a, &plant] {
-        comStopBell_Click(plant);
-        ShowBellIndicator(*a, plant.bellSignals);
-    });
+    FollowPlant(area, plant);
+    // The sequencer's step texts stand in the right-edge boxes.
+    if (RouteToolbarUi* bar = window.RouteToolbar1())
+        bar->ShowStepTextsIn(area.Text7(), area.Text8());
+    if (MimicPicking* picking = window.Picking())
+        area.labFailureMsg()->installEventFilter(new FailureLineClick(*picking, area.labFailureMsg()));
+    QObject::connect(area.comStartBell(), &QPushButton::clicked, a, [&plant] { comStartBell_Click(plant); });
+    QObject::connect(area.comStopBell(), &QPushButton::clicked, a, [&plant] { comStopBell_Click(plant); });
     QObject::connect(area.chkOldLine(), &QCheckBox::clicked, a,
         [a, &plant] { chkOldLine_Click(plant, a->chkOldLine()->isChecked()); });
     // A left press with Shift opens the route archive, with Ctrl the sensor

@@ -1,5 +1,6 @@
 // The failure line and the short message journal.
 #include "routes/sequencing/failure_messages.h"
+#include "model/main_window_display.h"
 #include "support/plant_fixture.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,34 @@ TEST(ShowFailureMsg, KeepsTheTextWithItsTime)
         // Only two sites copy the line to their text board.
         EXPECT_EQ(plant.mainWindow.DisplayMsgPending, QLatin1String(project) == QLatin1String("dorv2")) << project;
     }
+}
+
+TEST(ShowFailureMsg, TellsTheWindowOnlyWhenTheLineChanges)
+{
+    PlantFixture plant;
+    PlantContext ctx = plant.Context();
+    MainWindowDisplay& w = plant.mainWindow;
+    int repaints = 0;
+    w.OnFailureLineChange = [&] { ++repaints; };
+    // A reaction that repeats its text every tick repaints the line once.
+    for (int tick = 0; tick < 5; ++tick) {
+        plant.clock.SetNow(QDateTime(QDate(2024, 1, 15), QTime(10, 0, tick)));
+        ShowFailureMsg(ctx, QStringLiteral("Авария АС!"));
+    }
+    EXPECT_EQ(repaints, 1);
+    EXPECT_EQ(w.FailureCaption, QStringLiteral("Авария АС!"));
+    EXPECT_EQ(w.FailureMsg, QStringLiteral("Авария АС![10:00:04]"));
+    ShowFailureMsg(ctx, QStringLiteral("Не набран номер конечного силоса!"));
+    EXPECT_EQ(repaints, 2);
+    EXPECT_EQ(w.FailureCaption, QStringLiteral("Не набран номер конечного силоса!"));
+    // Acknowledged, the line goes once; the same text again brings it back.
+    w.HideFailureLine();
+    w.HideFailureLine();
+    EXPECT_EQ(repaints, 3);
+    EXPECT_FALSE(w.FailureLineVisible);
+    ShowFailureMsg(ctx, QStringLiteral("Не набран номер конечного силоса!"));
+    EXPECT_EQ(repaints, 4);
+    EXPECT_TRUE(w.FailureLineVisible);
 }
 
 }  // namespace

@@ -39,9 +39,7 @@ struct WatchPlant : PlantFixture
         Machine(Elevator, QStringLiteral("Нория 2"));
         Machine(Belt3, QStringLiteral("Конвейер 3"));
         AddItem(EndBunker, ElementMode::Machine, PictureKind::Bunker).PointRole = 2;
-        // The trace runs from a failed item along these links upstream.
-        Feed(Belt3, Elevator);
-        Feed(Elevator, Belt1);
+        Chain({ Belt1, Elevator, Belt3, EndBunker });
         SetRoute({ Belt1, Elevator, Belt3, EndBunker });
         Route().Status = 4;
         Route().Phase = RoutePhase::Working;
@@ -59,13 +57,13 @@ struct WatchPlant : PlantFixture
     EquipRecord& Eq(int i) { return tables.Equip[size_t(i)]; }
     EquipStateRecord& St(int i) { return tables.EquipState[size_t(i)]; }
     quint32 Mask(int i) { return routeCycle.Failures.Mask(i); }
-    void Feed(int from, qint16 to)
+    // Each item feeds the next one, as a project's links run: with the flow.
+    void Chain(std::initializer_list<int> items)
     {
-        for (qint16& l : Eq(from).NextLinks)
-            if (l == 0) {
-                l = to;
-                return;
-            }
+        for (auto it = items.begin(); it + 1 != items.end(); ++it) {
+            Eq(*it).NextLinks.fill(0);
+            Eq(*it).NextLinks[0] = qint16(*(it + 1));
+        }
     }
     // The equipment list in flow order and the start order against it.
     void SetRoute(std::initializer_list<qint16> items, int r = 0)
@@ -103,13 +101,12 @@ TEST(FailureMonitor, FailedMachineStopsWhatFeedsItAndIsReportedOnce)
 {
     WatchPlant p;
     PlantContext plant = p.Context();
-    // Also fed by the failed elevator: a flap set to its position and a
-    // machine kept running on failure; neither is touched.
+    // Also feeding the failed elevator: a machine kept running on failure
+    // and a flap set to its position; neither is touched.
     p.AddItem(6, ElementMode::Flap1, PictureKind::Flap);
     p.St(6).RunState = 1;
     p.Machine(7, QStringLiteral("Шнек 7")).NoSwitchOff = 1;
-    p.Feed(Elevator, 7);
-    p.Feed(Elevator, 6);
+    p.Chain({ Belt1, 7, 6, Elevator });
     p.SetRoute({ Belt1, 7, qint16(Pos1 + 6), Elevator, Belt3, EndBunker });
     p.Fail(Elevator);
 
@@ -121,6 +118,7 @@ TEST(FailureMonitor, FailedMachineStopsWhatFeedsItAndIsReportedOnce)
     EXPECT_TRUE(p.bellSignals.Bell1Alarm);
     EXPECT_EQ(p.St(Belt1).RunState, 0);
     EXPECT_EQ(p.St(7).RunState, 3);
+    EXPECT_EQ(p.St(Belt3).RunState, 3);  // downstream of the failure
     const quint32 bit = FailStopBit(plant, 0);
     EXPECT_NE(bit, 0u);
     EXPECT_EQ(p.Mask(Elevator), bit);
@@ -159,6 +157,40 @@ TEST(FailureMonitor, FailedMachineStopsWhatFeedsItAndIsReportedOnce)
     EXPECT_EQ(p.journal.RecentAlarms.size(), 2);
 }
 
+// A flap at the head of the route leaves its position: nothing feeds it, so
+// nothing is switched off, and it is shown and rung for once, not every tick.
+TEST(FailureMonitor, FailureWithNothingToStopIsShownOnce)
+{
+    WatchPlant p;
+    PlantContext plant = p.Context();
+    p.AddItem(9, ElementMode::Flap1, PictureKind::Flap).Name = QStringLiteral("Клапан 9").leftJustified(32);
+    p.Chain({ 9, Belt1, Elevator, Belt3, EndBunker });
+    p.SetRoute({ qint16(Pos1 + 9), Belt1, Elevator, Belt3, EndBunker });
+    p.St(9).RunState = 1;
+    MonitorRouteFailures(plant, 0);
+    ASSERT_TRUE(p.mainWindow.FailureMsg.isEmpty());
+
+    p.St(9).RunState = 2;
+    MonitorRouteFailures(plant, 0);
+    EXPECT_TRUE(p.mainWindow.FailureMsg.startsWith(QStringLiteral("АВАРИЯ В МАРШРУТЕ1  Клапан 9-")))
+        << p.mainWindow.FailureMsg.toStdString();
+    EXPECT_TRUE(p.bellSignals.Bell1Alarm);
+    for (int tick = 0; tick < 3; ++tick) {
+        p.mainWindow.FailureMsg.clear();
+        p.bellSignals.Bell1Alarm = false;
+        MonitorRouteFailures(plant, 0);
+        EXPECT_TRUE(p.mainWindow.FailureMsg.isEmpty()) << tick;
+        EXPECT_FALSE(p.bellSignals.Bell1Alarm) << tick;
+    }
+    EXPECT_EQ(p.St(Belt1).RunState, 3);
+
+    // Back in position: the route works again.
+    p.St(9).RunState = 1;
+    MonitorRouteFailures(plant, 0);
+    EXPECT_EQ(p.Route().Acc, 0);
+    EXPECT_EQ(p.Route().Status, 4);
+}
+
 // The last item the failure stop reaches decides whether the monitor reports:
 // an item it switched off with the failure mark leaves the report to the scan;
 // a gate or a silo-selection element with a tripper car is reported.
@@ -190,7 +222,7 @@ TEST(FailureMonitor, LastStoppedItemAndTheReport)
             last.ChanMask = 1;
             p.St(5).RunState = 3;
         }
-        p.Feed(Elevator, 5);
+        p.Chain({ Belt1, 5, Elevator });
         p.SetRoute({ Belt1, 5, Elevator, Belt3, EndBunker });
         p.Fail(Elevator);
         MonitorRouteFailures(plant, 0);

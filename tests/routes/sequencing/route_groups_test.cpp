@@ -90,68 +90,88 @@ TEST(CollectAndRemoveMembers, SetOperations)
     p.AddItem(1, ElementMode::Machine, PictureKind::Conveyor);
     p.AddItem(2, ElementMode::Machine, PictureKind::Conveyor);
     p.AddItem(3, ElementMode::Machine, PictureKind::Conveyor);
+    p.AddItem(7, ElementMode::Machine, PictureKind::Conveyor);
+    // Flow 1 -> 2 -> 3 (2's link names 3 at a position); 3 feeds 7.
     p.Feed(1, 2);
     p.Feed(2, qint16(Pos2 + 3));
-    MemberList pool { 3, 2, 7 };  // 3 matches the link by its index
-    EXPECT_EQ(CollectFedMembers(plant, { 1 }, pool), (MemberList { 2, 3 }));
+    p.Feed(3, 7);
+    MemberList pool { 1, 7, 2 };  // 2 feeds 3 by the link to its index
+    EXPECT_EQ(CollectFedMembers(plant, { 3 }, pool), (MemberList { 2, 1 }));
     EXPECT_EQ(pool, (MemberList { 7 }));
     EXPECT_EQ(RemoveMembers({ 1, 2, 2, 3 }, { 2 }), (MemberList { 1, 3 }));
     EXPECT_EQ(RemoveMembers({ 1, 2 }, {}), (MemberList { 1, 2 }));
     EXPECT_TRUE(RemoveMembers({}, { 1 }).empty());
 }
 
-// Flow: 1 -> 2 -> 3 -> 4 (failed at position 3 feeds nothing upstream; the
-// trace goes along the feed links into members listed before the failed one).
-TEST(TraceRouteGroups, OrderPointsFlaggedMembersAndJunctions)
+// The route in flow order: sources 1 and 3, 1 -> 2 -> 5 and 3 -> 6, both 5
+// and 6 feed 8. A failure of 8 stops everything that feeds it, with the flow.
+TEST(TraceRouteGroups, WhatFeedsTheFailedItemInFlowOrder)
 {
     GroupPlant p;
     PlantContext plant = p.Context();
     for (int i = 1; i <= 8; ++i)
         p.AddItem(i, ElementMode::Machine, PictureKind::Conveyor);
-    // The failed item 8 feeds 5 and 6; 5 feeds 2, 6 feeds 3, 2 feeds 1.
-    p.Feed(8, 5);
-    p.Feed(8, 6);
-    p.Feed(5, 2);
-    p.Feed(6, 3);
-    p.Feed(2, 1);
+    p.Feed(1, 2);
+    p.Feed(2, 5);
+    p.Feed(3, 6);
+    p.Feed(5, 8);
+    p.Feed(6, 8);
     p.SetRoute({ 1, 2, 3, 5, 6, 8 });
     BuildRouteGroups(plant, 1);
-    EXPECT_EQ(TraceRouteGroups(plant, 0, 5), (MemberList { 5, 6, 2, 3, 1 }));
-    // The source feeds nothing before it.
+    EXPECT_EQ(TraceRouteGroups(plant, 0, 5), (MemberList { 1, 2, 3, 5, 6 }));
+    // A failure in one branch reaches only what feeds it.
+    EXPECT_EQ(TraceRouteGroups(plant, 0, 3), (MemberList { 1, 2 }));
+    // The source has nothing before it.
     EXPECT_EQ(TraceRouteGroups(plant, 0, 0), (MemberList { -1 }));
     EXPECT_EQ(TraceRouteGroups(plant, 0, 40), (MemberList { -1 }));
 
-    // A role-3 point at 6 cuts its branch off.
+    // An intermediate point (role 3) at 6 holds what feeds it: 3 runs on.
     p.Eq(6).PointRole = 3;
-    EXPECT_EQ(TraceRouteGroups(plant, 0, 5), (MemberList { 5, 6, 2, 1 }));
+    EXPECT_EQ(TraceRouteGroups(plant, 0, 5), (MemberList { 1, 2, 5, 6 }));
     p.Eq(6).PointRole = 0;
 
-    // A flagged start conveyor stands twice.
+    // A flagged start conveyor stands twice, at the end.
     p.Eq(2).Flags = 1;
-    EXPECT_EQ(TraceRouteGroups(plant, 0, 5), (MemberList { 5, 6, 2, 3, 1, 2 }));
+    EXPECT_EQ(TraceRouteGroups(plant, 0, 5), (MemberList { 1, 2, 3, 5, 6, 2 }));
     p.Eq(2).Flags = 0;
 }
 
-TEST(TraceRouteGroups, RunningHealthyFeederKeepsTheJunctionBranch)
+// Junction 5 is fed by the failed item 3 and by 4, a member outside the trace.
+// While 4 runs, what feeds 4 runs on, though it feeds 3 as well; what feeds
+// only the failed item stops whichever feeder of the junction is listed last.
+TEST(TraceRouteGroups, RunningHealthyFeederOfAJunction)
 {
-    GroupPlant p;
-    PlantContext plant = p.Context();
-    for (int i = 1; i <= 6; ++i)
-        p.AddItem(i, ElementMode::Machine, PictureKind::Conveyor);
-    // Junction 3 is fed by the failed item 6 and by 5, a member outside the
-    // trace that runs; 3 feeds 2, 2 feeds 1.
-    p.Feed(6, 3);
-    p.Feed(5, 3);
-    p.Feed(3, 2);
-    p.Feed(2, 1);
-    p.SetRoute({ 1, 2, 3, 5, 6 });
-    BuildRouteGroups(plant, 1);
-    EXPECT_EQ(p.Route().GroupColl5, (std::vector<qint16> { 2 }));
-    EXPECT_EQ(TraceRouteGroups(plant, 0, 4), (MemberList { 3, 2, 1 }));
-    p.tables.EquipState[5].RunState = 1;
-    // A running healthy feeder: the cut starts at the junction's last feeder
-    // and what the junction feeds keeps running.
-    EXPECT_EQ(TraceRouteGroups(plant, 0, 4), (MemberList { -1 }));
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, int>> links;
+        std::vector<qint16> route;
+        int failedAt;
+        bool healthyRuns;
+        MemberList stopped;
+    };
+    const Case cases[] = {
+        { "shared source, healthy feeder idle", { { 1, 2 }, { 2, 3 }, { 2, 4 }, { 3, 5 }, { 4, 5 } }, { 1, 2, 3, 4, 5 },
+            2, false, { 1, 2 } },
+        { "shared source, healthy feeder runs", { { 1, 2 }, { 2, 3 }, { 2, 4 }, { 3, 5 }, { 4, 5 } }, { 1, 2, 3, 4, 5 },
+            2, true, { -1 } },
+        { "own source, failed feeder listed last", { { 1, 3 }, { 2, 4 }, { 3, 5 }, { 4, 5 } }, { 1, 2, 4, 3, 5 }, 3,
+            true, { 1 } },
+    };
+    for (const Case& c : cases) {
+        GroupPlant p;
+        PlantContext plant = p.Context();
+        for (int i = 1; i <= 5; ++i)
+            p.AddItem(i, ElementMode::Machine, PictureKind::Conveyor);
+        for (const auto& [from, to] : c.links)
+            p.Feed(from, qint16(to));
+        p.Route().Equipment.Count = qint16(c.route.size());
+        std::copy(c.route.begin(), c.route.end(), p.Route().Equipment.Items.begin());
+        BuildRouteGroups(plant, 1);
+        ASSERT_EQ(p.Route().GroupColl5, (std::vector<qint16> { 4 })) << c.name;
+        p.tables.EquipState[4].RunState = c.healthyRuns ? 1 : 0;
+        EXPECT_EQ(TraceRouteGroups(plant, 0, c.failedAt), c.stopped) << c.name;
+    }
 }
 
 }  // namespace

@@ -163,7 +163,7 @@ TEST(FinishRouteStop, StoppedStateLabelAndArchiveRecord)
 {
     ReleasePlant p;
     PlantContext plant = p.Context();
-    p.routeCycle.OperatorName = QStringLiteral("Иванов");
+    p.tables.Operator.Name = QStringLiteral("Иванов");
     p.tables.RouteArchTexts[2] = QStringLiteral("С1-С3");
     p.tables.RouteCropName[2] = QStringLiteral("ПШЕНИЦА");
     p.SetList(p.Route(2).Equipment, { 10, 11 });

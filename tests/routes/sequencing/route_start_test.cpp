@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace granary::test {
 namespace {
 
@@ -208,6 +210,28 @@ TEST(RouteStep, TransportStartTraceAndFailureLabel)
     EXPECT_EQ(lines[0], QStringLiteral("##################Нория 8##################"));
     EXPECT_TRUE(lines.contains(QStringLiteral("##################Конвейер 7##################")));
     EXPECT_TRUE(lines.contains(QStringLiteral("2500  /  1000")));
+}
+
+// The end of the transport start switches the bell list off only in the
+// multi-bell mode; with one bell and a bell list loaded the list is left alone.
+TEST(RouteStep, EndOfTheTransportStartStopsOnlyMultiBells)
+{
+    for (const bool multiBell : { false, true }) {
+        StartPlant p;
+        p.settings.WorkMode = true;
+        p.bells.MultiBell = multiBell;
+        p.bells.BellFrameOff = QByteArray::fromHex("0b010004600001");
+        p.St(Belt).RunState = 3;
+        p.St(Elevator).RunState = 3;
+        p.Route().Status = 3;
+        p.Route().Phase = RoutePhase::TransportStart;
+        p.Route().IndList = -1;
+        p.Route().Timer = 5000;
+        p.Tick();
+        ASSERT_EQ(p.Route().Status, 4) << multiBell;
+        const std::vector<int> off { 11, 1, 0, 4, 0x60, 0, 1 };
+        EXPECT_EQ(std::count(p.frames.begin(), p.frames.end(), off), multiBell ? 2 : 0) << multiBell;
+    }
 }
 
 TEST(Preparation, RepairRefusalThenPreparedAndReady)

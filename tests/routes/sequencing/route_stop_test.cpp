@@ -74,10 +74,20 @@ TEST(PlannedStop, MachinesGoOffWithTheFlowAndSharedOrLinkedItemsStay)
     RouteStep(plant, 0);
     EXPECT_GE(p.St(10).Countdown, 1500);
 
-    for (int k = 0; k < 100 && p.Route().Phase == RoutePhase::Working; ++k)
+    for (int k = 0; k < 100 && p.St(11).Countdown == 0; ++k)
         RouteStep(plant, 0);
-    EXPECT_EQ(p.Route().Phase, RoutePhase::PurgeWait);
     EXPECT_GE(p.St(11).Countdown, 1500);
+    // The last machine still reads on while its off command runs: the route
+    // waits for it.
+    p.St(11).RunState = 3;
+    for (int k = 0; k < 20; ++k)
+        RouteStep(plant, 0);
+    EXPECT_EQ(p.Route().Phase, RoutePhase::Working);
+    EXPECT_EQ(p.Route().Timer, 1);
+    // The scan reads it off.
+    p.St(11).RunState = 0;
+    RouteStep(plant, 0);
+    EXPECT_EQ(p.Route().Phase, RoutePhase::PurgeWait);
     // The gate closed by its link and the conveyor route 2 needs get nothing.
     EXPECT_EQ(p.St(13).Countdown, 0);
     EXPECT_EQ(p.St(14).Countdown, 0);

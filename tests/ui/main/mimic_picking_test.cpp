@@ -568,7 +568,7 @@ TEST(MimicPicking, StatusLabels)
     p.picking->hooks.sendBoardStationText = [&](const QString& t) { board << t; };
     p.picking->labFailureMsg_Click();
     EXPECT_FALSE(p.ctx->journal.FailureFlash);
-    EXPECT_FALSE(p.picking->state.labFailureMsgVisible);
+    EXPECT_FALSE(p.ctx->mainWindow.FailureLineVisible);
     EXPECT_EQ(board, QStringList { QStringLiteral(" ") });
     EXPECT_TRUE(p.ctx->mainWindow.FailureMsg.isEmpty());
     EXPECT_EQ(p.ctx->mainWindow.FailureMsgShown, 0);

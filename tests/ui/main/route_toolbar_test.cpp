@@ -25,12 +25,17 @@
 #include "ui/main/element_menus.h"
 #include "ui/main/general_window.h"
 #include "ui/main/mimic_picking.h"
+#include "ui/main/route_spinners.h"
+#include "ui/main/status_area.h"
+#include "ui/main/status_commands.h"
 #include "ui/operator/start_stop_ui.h"
 #include "util/cp1251.h"
 #include "util/test_app.h"
+#include "util/twips.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -117,7 +122,7 @@ TEST(RouteToolbar, StartChecksTheRouteNumberItsPreparationAndItsOwner)
     EXPECT_EQ(p.toolbar->command.RouteCommand, 1);
     EXPECT_FALSE(p.toolbar->command.RouteCommandDone);
     EXPECT_EQ(p.Value("tbr1Start"), 1);
-    EXPECT_EQ(p.ctx->routeCycle.OperatorName, QStringLiteral("НЕЗАРЕГИСТРИРОВАННЫЙ ОПЕРАТОР"));
+    EXPECT_EQ(p.ctx->tables.Operator.Name, QStringLiteral("НЕЗАРЕГИСТРИРОВАННЫЙ ОПЕРАТОР"));
 }
 
 TEST(RouteToolbar, SuspendHoldsAMillStartWithItsCountdown)
@@ -298,6 +303,47 @@ protected:
     }
     qint16 Run(int machine) const { return station->tables.EquipState[size_t(machine)].RunState; }
     RouteRecord& Route(int n) { return station->tables.Routes[size_t(n - 1)]; }
+    // The status area on the window, laid out and connected as the station does.
+    StatusArea* InstallStatusArea()
+    {
+        auto* area = new StatusArea(window.get());
+        StatusAreaConfig config;
+        config.ProjectName = station->settings.ProjectName;
+        config.BellPresent = station->settings.BellPresent;
+        config.ControllerCount = station->settings.ControllerCount;
+        config.ControllerList = station->settings.ControllerList;
+        config.ScreenTwips = QSize(PixelsToTwips(window->width()), PixelsToTwips(window->height()));
+        config.MainWindowHeightTwips = PixelsToTwips(window->height());
+        area->ArrangeStatusControls(config);
+        area->show();
+        area->raise();
+        ConnectStatusCommands(*area, *window, *station);
+        return area;
+    }
+    // The middle of the number box of silo element `index`, in mimic pixels.
+    QPoint SiloBox(int index) const
+    {
+        const MimicElementRecord* e = station->runtime.elements.Element(index);
+        for (const MimicPart& part : e->Parts)
+            if (part.Kind == MimicPartKind::TextBox)
+                return e->Pixels().topLeft() + (part.Twips.center() / 15).toPoint();
+        return {};
+    }
+    // The window position of every shown button of both toolbars, one
+    // "name x,y wxh" a button.
+    QStringList ButtonPlaces() const
+    {
+        QStringList places;
+        for (QToolButton* b : window->findChildren<QToolButton*>()) {
+            if (!b->isVisible()
+                || !(b->objectName().startsWith(QLatin1String("tbr1")) || b->parentWidget() == window->WorkplaceToolbar()))
+                continue;
+            const QPoint at = b->mapTo(window.get(), QPoint(0, 0));
+            places << QStringLiteral("%1 %2,%3 %4x%5").arg(b->objectName()).arg(at.x()).arg(at.y()).arg(b->width()).arg(b->height());
+        }
+        places.sort();
+        return places;
+    }
     QStringList ArchiveLines() const
     {
         QFile file(QDir(station->settings.ArchivePath).filePath(RouteArchiveName(clock.Now().date())));
@@ -457,6 +503,113 @@ TEST_F(DemoRouteOperation, AnOperatorRunsAndStopsRoutesFromTheMainWindow)
     EXPECT_TRUE(log.contains(QStringLiteral(">>>>>>КОМАНДА:ПУСК МАРШРУТА1:"))) << qPrintable(log);
     EXPECT_TRUE(log.contains(QStringLiteral(">>>>>>КОМАНДА:ПЛАНОВАЯ ОСТАНОВКА МАРШ1:"))) << qPrintable(log);
     EXPECT_TRUE(dialogs.Texts().isEmpty()) << qPrintable(dialogs.Texts().join('\n'));
+}
+
+TEST_F(DemoRouteOperation, TheOperatorSeesWhyAStepIsRefusedAndTypesTheSiloNumberInItsBox)
+{
+    StatusArea* area = InstallStatusArea();
+    QLabel* failure = area->labFailureMsg();
+    EXPECT_EQ(failure->text(), QStringLiteral("сообщение об аварии"));
+
+    // Route 2 to silo 7 without its number: the preparation is refused and
+    // the failure line says why, large and in red.
+    OpenRoute(2);
+    Press("tbr1Select");
+    Pick(1);
+    Pick(24);
+    ASSERT_EQ(Route(2).Selected, 1) << qPrintable(plant->mainWindow.FailureMsg);
+    Press("tbr1Prepare");
+    EXPECT_EQ(Route(2).Status, 1);
+    EXPECT_TRUE(failure->isVisible());
+    EXPECT_EQ(failure->text(), QStringLiteral("Не набран номер конечного силоса!"));
+    EXPECT_EQ(failure->font().pointSize(), 24);
+    EXPECT_EQ(failure->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_GE(failure->width(), failure->sizeHint().width());
+    // A refused start shows its own text in its place.
+    Press("tbr1Start");
+    EXPECT_EQ(failure->text(), QStringLiteral("Пуск невозможен!Маршрут2 не подготовлен!"));
+    // The operator's click acknowledges the failure: the line goes.
+    QTest::mouseClick(failure, Qt::LeftButton);
+    EXPECT_FALSE(failure->isVisible());
+    EXPECT_FALSE(plant->journal.FailureFlash);
+
+    // One click on the silo's number box and the typed number: the box takes
+    // it (its tip says so) and the route has its end silo.
+    QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, SiloBox(24));
+    QLineEdit* box = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((box = window->Spinners()->SiloEditor()) != nullptr, 2000);
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(box->toolTip(), SiloBoxToolTip());
+    EXPECT_TRUE(box->toolTip().contains(QStringLiteral("щёлкните и наберите")));
+    QTest::keyClicks(box, QStringLiteral("7"));
+    EXPECT_EQ(Route(2).NumEndTerminal.trimmed(), QStringLiteral("7"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(window->Spinners()->SiloEditor() == nullptr, 2000);
+    EXPECT_EQ(station->runtime.mimic.Find(24)->Caption, QStringLiteral("7"));
+    Press("tbr1Prepare");
+    EXPECT_EQ(Route(2).PrepareDelay, 2) << qPrintable(plant->mainWindow.FailureMsg);
+    EXPECT_FALSE(failure->isVisible());
+}
+
+TEST_F(DemoRouteOperation, ARouteStartRingsTheBellIndicatorAndMovesNoButton)
+{
+    // Bells 1 and 2 ring the warning (the demonstration's bell list would
+    // switch all its bells by one frame, which leaves the indicator alone).
+    station->tables.Bells.MultiBell = false;
+    StatusArea* area = InstallStatusArea();
+    const auto red = [area] { return area->Shape1()->styleSheet().contains(QStringLiteral("#ff0000")); };
+    EXPECT_FALSE(red());
+    EXPECT_TRUE(area->comStartBell()->text().isEmpty() && !area->comStartBell()->icon().isNull());
+
+    // A start asked too early leaves its failure on the line.
+    OpenRoute(1);
+    Press("tbr1Start");
+    EXPECT_EQ(area->labFailureMsg()->text(), QStringLiteral("Пуск невозможен!Маршрут1 не подготовлен!"));
+    plant->routeCycle.RemoteRouteFlag = 0;
+    plant->routeCycle.CurRouteNum = 0;
+    plant->routeCycle.Window.Toolbar1Visible = false;
+    bar->Refresh();
+
+    // The route toolbar appears beside the workplace buttons: they stay put.
+    QCoreApplication::processEvents();
+    const auto workplaces = [this] { return ButtonPlaces().filter(QStringLiteral("Toolbar2_")); };
+    const QStringList idle = workplaces();
+    ASSERT_FALSE(idle.isEmpty());
+    ComposeAndPrepare(1, 1, Silo, QStringLiteral("1"));
+    ASSERT_FALSE(HasFatalFailure());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(workplaces(), idle);
+    const QStringList before = ButtonPlaces();
+    ASSERT_FALSE(before.filter(QStringLiteral("tbr1Start ")).isEmpty());
+
+    StartConfirmed(1, false);
+    ASSERT_FALSE(HasFatalFailure());
+    bool rang = false;
+    QStringList steps;
+    RouteRecord& r = Route(1);
+    for (int k = 0; k < 2000 && r.Status != 4; ++k) {
+        Tick();
+        bar->Refresh();
+        QCoreApplication::processEvents();
+        // The indicator is painted from the bells, whoever rang them.
+        ASSERT_EQ(red(), plant->bellSignals.IndicatorRed) << k;
+        if (red() && !rang && !area->Text7()->text().isEmpty()) {
+            // The window as the operator sees it while the start bell rings.
+            EXPECT_TRUE(window->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/route-start.png")));
+            rang = true;
+        }
+        const QString step = area->Text7()->text() + QLatin1Char(' ') + area->Text8()->text();
+        if (!area->Text7()->text().isEmpty() && !steps.contains(step))
+            steps << step;
+        ASSERT_EQ(ButtonPlaces(), before) << qPrintable(step);
+    }
+    ASSERT_EQ(r.Status, 4);
+    EXPECT_TRUE(rang);
+    EXPECT_FALSE(red());
+    EXPECT_GT(steps.size(), 3) << "the step texts changed while the buttons were watched";
+    // They stand in the status area's right-edge boxes.
+    EXPECT_EQ(bar->Text7(), area->Text7());
+    EXPECT_FALSE(steps.filter(QStringLiteral("Нория 2")).isEmpty()) << qPrintable(steps.join('\n'));
 }
 
 TEST_F(DemoRouteOperation, AResizeOfTheMainWindowClosesTheRouteWindows)

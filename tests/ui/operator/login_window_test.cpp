@@ -105,7 +105,7 @@ TEST_F(Login, OnlyAnOperatorOfTheListStartsTheStation)
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(end.Ended());
-    EXPECT_EQ(station->runtime.startup.OperatorName, QStringLiteral("Иванов"));
+    EXPECT_EQ(station->tables.Operator.Name, QStringLiteral("Иванов"));
     const QStringList records = ArchiveRecords();
     ASSERT_FALSE(records.isEmpty());
     EXPECT_TRUE(records.first().startsWith(QStringLiteral("ВХОД В ПРОГРАММУ:"))) << qPrintable(records.first());

@@ -1,0 +1,337 @@
+// Routes of the demonstration elevator run from the main window as an
+// operator runs them: composed from two picks, prepared, started and
+// confirmed, then stopped as planned or brought down by a machine that fails.
+// The demonstration plant answers every command through the real scan.
+#include "alarms/daily_log.h"
+#include "alarms/equip_event_archive.h"
+#include "alarms/route_archive.h"
+#include "commands/demo_inputs.h"
+#include "plant/element_modes.h"
+#include "routes/sequencing/route_cycle.h"
+#include "routes/sequencing/route_step.h"
+#include "startup/input_password.h"
+#include "startup/project_description.h"
+#include "startup/station.h"
+#include "support/demo_description.h"
+#include "support/recording_program_end.h"
+#include "support/scripted_dialogs.h"
+#include "support/settable_clock.h"
+#include "support/temp_station.h"
+#include "ui/main/general_window.h"
+#include "ui/main/mimic_picking.h"
+#include "ui/main/route_toolbar_ui.h"
+#include "ui/operator/start_stop_ui.h"
+#include "util/cp1251.h"
+#include "util/test_app.h"
+#include "util/vb_color.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+namespace granary {
+namespace {
+
+// Items of the demonstration elevator (demo/elevator.txt).
+constexpr int IntakePit = 1;
+constexpr int Conveyor1 = 2;
+constexpr int Elevator1 = 3;
+constexpr int Conveyor2 = 7;
+constexpr int Elevator2 = 8;
+constexpr int Silo6 = 23;
+
+class DemoRouteCycle : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test::TestApp();
+        StationProject project;
+        QString error;
+        ASSERT_TRUE(ReadProjectDescription(test::DemoDescription(), project, &error)) << qPrintable(error);
+        ASSERT_TRUE(WriteStationFolder(folder.Path(), project, &error)) << qPrintable(error);
+        station = std::make_unique<Station>(folder.Path(), dialogs, clock, programEnd);
+        StartupWindows windows;
+        windows.loadMainWindow = [this] {
+            window = std::make_unique<frmGeneral1>(station->runtime.elements, programEnd);
+            window->AttachStation(*station);
+        };
+        windows.showMainWindow = [this] {
+            window->ShowStation(station->settings.MainWindowCaption);
+            window->show();
+        };
+        frmInputPassw login(*station, std::move(windows));
+        ASSERT_TRUE(login.Form_Load());
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_FALSE(station->settings.WorkMode);
+        plant = &station->runtime.engine.Context();
+        bar = window->RouteToolbar1();
+        ASSERT_NE(bar, nullptr);
+    }
+
+    void Tick()
+    {
+        clock.Advance(station->runtime.engine.Timer1Interval());
+        station->runtime.engine.Timer1_Timer();
+    }
+    void Press(const char* key)
+    {
+        bar->Refresh();
+        QToolButton* b = bar->Button(QString::fromLatin1(key));
+        ASSERT_NE(b, nullptr) << key;
+        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << key;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    void Pick(int index)
+    {
+        const QPoint at = station->runtime.elements.Element(index)->Pixels().center();
+        QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, at);
+    }
+    // What the workplace button of route n does before the route toolbar acts.
+    void OpenRoute(int n)
+    {
+        plant->routeCycle.RemoteRouteFlag = -1;
+        plant->routeCycle.CurRouteNum = qint16(n);
+        plant->routeCycle.Window.Toolbar1Visible = true;
+    }
+    Tables& T() { return station->tables; }
+    qint16 Run(int item) const { return station->tables.EquipState[size_t(item)].RunState; }
+    bool Runs(int item) const { return Run(item) == 1 || Run(item) == 3; }
+    RouteRecord& Route(int n) { return station->tables.Routes[size_t(n - 1)]; }
+    // Every item of the plan that runs now.
+    std::set<int> Running() const
+    {
+        std::set<int> on;
+        for (int i = 1; i <= station->tables.EquipCount; ++i)
+            if (station->tables.Equip[size_t(i)].InUse != 0 && Runs(i))
+                on.insert(i);
+        return on;
+    }
+    QStringList ArchiveLines() const
+    {
+        QFile file(QDir(station->settings.ArchivePath).filePath(RouteArchiveName(clock.Now().date())));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = file.readAll();
+        QStringList lines;
+        for (qsizetype at = ArchiveRecordSize; at + ArchiveRecordSize <= bytes.size(); at += ArchiveRecordSize)
+            lines.append(FromCp1251(bytes.mid(at, ArchiveRecordSize)).trimmed());
+        return lines;
+    }
+    QString DailyLog() const
+    {
+        QFile file(QDir(station->settings.LogPath).filePath(DailyLogName(clock.Now().date())));
+        return file.open(QIODevice::ReadOnly) ? FromCp1251(file.readAll()) : QString();
+    }
+    std::vector<EquipEventRecord> Events() const
+    {
+        return ReadEquipEvents(QDir(station->settings.ArchivePath).filePath(EquipEventArchiveName(clock.Now().date())));
+    }
+
+    // ВЫБОР, the two points, the silo numbers typed, ПОДГ., until ready.
+    void ComposeAndPrepare(int n, int start, int end, const QString& begSilo, const QString& endSilo)
+    {
+        OpenRoute(n);
+        Press("tbr1Select");
+        Pick(start);
+        Pick(end);
+        RouteRecord& r = Route(n);
+        ASSERT_EQ(r.Selected, 1) << qPrintable(plant->mainWindow.FailureMsg);
+        r.NumBegTerminal = begSilo.leftJustified(32);
+        r.NumEndTerminal = endSilo.leftJustified(32);
+        Press("tbr1Prepare");
+        ASSERT_EQ(r.PrepareDelay, n) << qPrintable(plant->mainWindow.FailureMsg);
+        for (int k = 0; k < 600 && r.PrepareDelay > 0; ++k)
+            Tick();
+        ASSERT_EQ(r.Status, 2) << qPrintable(r.Label) << qPrintable(plant->mainWindow.FailureMsg);
+    }
+    // ПУСК, a crop, ДА; then the ticks until the route works. What the start
+    // switched on comes back.
+    std::set<int> StartAndWork(int n)
+    {
+        const std::set<int> before = Running();
+        Press("tbr1Start");
+        frmStartStop* confirm = bar->StartStopWindow();
+        EXPECT_NE(confirm, nullptr);
+        if (!confirm)
+            return {};
+        QComboBox* crop = confirm->Combo1();
+        crop->setCurrentIndex(1);
+        Q_EMIT crop->activated(1);
+        QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
+        for (int k = 0; k < 200 && bar->StartStopWindow() != nullptr; ++k)
+            QTest::qWait(10);
+        EXPECT_EQ(bar->StartStopWindow(), nullptr);
+        RouteRecord& r = Route(n);
+        for (int k = 0; k < 3000 && r.Status != 4; ++k)
+            Tick();
+        EXPECT_EQ(r.Status, 4) << qPrintable(r.Label) << qPrintable(plant->mainWindow.FailureMsg);
+        std::set<int> started;
+        for (const int i : Running())
+            if (!before.count(i))
+                started.insert(i);
+        return started;
+    }
+    // СТОП, ДА; then the ticks (and the delayed switch-offs of the main
+    // window) until the route has come to rest. What still ran when the route
+    // was declared stopped comes back.
+    std::set<int> StopPlanned(int n)
+    {
+        Press("tbr1Stop");
+        frmStartStop* confirm = bar->StartStopWindow();
+        EXPECT_NE(confirm, nullptr);
+        if (!confirm)
+            return {};
+        QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
+        RouteRecord& r = Route(n);
+        std::set<int> runningWhenStopped;
+        bool stopped = false;
+        for (int k = 0; k < 6000 && !(r.Phase == RoutePhase::Idle && r.Timer == 0); ++k) {
+            Tick();
+            if (!stopped && r.Phase == RoutePhase::Stopped) {
+                stopped = true;
+                runningWhenStopped = Running();
+            }
+            if (k % 50 == 0)
+                QTest::qWait(1);
+        }
+        EXPECT_EQ(r.Phase, RoutePhase::Idle) << qPrintable(r.Label);
+        // Fifteen minutes of the station going on.
+        for (int k = 0; k < 4500; ++k)
+            Tick();
+        QTest::qWait(50);
+        return runningWhenStopped;
+    }
+
+    test::TempStation folder;
+    test::ScriptedDialogService dialogs;
+    test::SettableClock clock { QDateTime(QDate(2026, 12, 13), QTime(9, 0, 0)) };
+    test::RecordingProgramEnd programEnd;
+    std::unique_ptr<Station> station;
+    std::unique_ptr<frmGeneral1> window;
+    PlantContext* plant = nullptr;
+    RouteToolbarUi* bar = nullptr;
+};
+
+// The planned stop switches off every machine its route started, also the
+// upper gallery's conveyor of the routes that branch to it at the three-way
+// flap, and leaves the route at rest.
+TEST_F(DemoRouteCycle, PlannedStopSwitchesOffEveryMachineTheRouteStarted)
+{
+    struct Case
+    {
+        int route;
+        int start;
+        int end;
+        const char* begSilo;
+        const char* endSilo;
+        int mustStart;  // a machine the start must have switched on
+    };
+    const Case cases[] = {
+        { 1, IntakePit, 18, "", "1", Elevator2 },
+        { 2, IntakePit, 24, "", "7", 35 },
+        { 3, Silo6, 19, "6", "2", 5 },
+        { 4, Silo6, 24, "6", "7", 35 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.route);
+        ComposeAndPrepare(c.route, c.start, c.end, QString::fromLatin1(c.begSilo), QString::fromLatin1(c.endSilo));
+        ASSERT_FALSE(HasFatalFailure());
+        const std::set<int> started = StartAndWork(c.route);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(started.count(c.mustStart)) << c.mustStart;
+        const qsizetype logged = DailyLog().size();
+        const std::set<int> runningWhenStopped = StopPlanned(c.route);
+        ASSERT_FALSE(HasFatalFailure());
+        const QString stopLog = DailyLog().mid(logged);
+        for (const int i : started) {
+            const QString name = T().Equip[size_t(i)].Name.trimmed();
+            EXPECT_FALSE(Runs(i)) << qPrintable(name);
+            EXPECT_FALSE(runningWhenStopped.count(i)) << qPrintable(name);
+            if (T().Equip[size_t(i)].Mode != ElementMode::Machine)
+                continue;
+            const QString line = T().Equip[size_t(i)].Name + QStringLiteral("выключено(ОСТАНОВКА МАРШРУТА)");
+            EXPECT_TRUE(stopLog.contains(line)) << qPrintable(name) << "\n" << qPrintable(stopLog);
+        }
+        EXPECT_EQ(Route(c.route).Status, 0);
+        EXPECT_EQ(Route(c.route).Label.trimmed(), QStringLiteral("M%1:ОСТ.").arg(c.route));
+    }
+}
+
+// Route 1 works; elevator 2's run feedback drops. What feeds the elevator is
+// switched off, what it feeds is left; the failure is reported once however
+// many ticks follow.
+TEST_F(DemoRouteCycle, AFailedElevatorStopsWhatFeedsItAndIsReportedOnce)
+{
+    ComposeAndPrepare(1, IntakePit, 18, QString(), QStringLiteral("1"));
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<int> started = StartAndWork(1);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const int machine : { Conveyor1, Elevator1, Conveyor2, Elevator2 })
+        ASSERT_TRUE(started.count(machine)) << machine;
+    const int archived = ArchiveLines().size();
+    const size_t events = Events().size();
+    plant->journal.RecentAlarms.clear();
+
+    const ChanRecord& feedback = T().Equip[Elevator2].Chan[1];
+    SetOutputBit(*plant, feedback.Controller, feedback.Card, feedback.Channel, 0, 0);
+    RouteRecord& r = Route(1);
+    for (int k = 0; k < 20 && r.Status != 5; ++k)
+        Tick();
+    ASSERT_EQ(r.Status, 5) << qPrintable(r.Label);
+    const QString text = QStringLiteral("АВАРИЯ В МАРШРУТЕ1  Нория 2-");
+    EXPECT_TRUE(plant->mainWindow.FailureMsg.startsWith(text)) << qPrintable(plant->mainWindow.FailureMsg);
+    EXPECT_TRUE(plant->bellSignals.Bell1Alarm);
+    const RouteLabelState& label = plant->mainWindow.RouteLabel(1);
+    EXPECT_EQ(label.Caption, QStringLiteral("M1"));
+    EXPECT_EQ(label.BackColor, VbRgb(255, 0, 0));
+    EXPECT_EQ(label.ToolTipText, QStringLiteral("АВАРИЯ В МАРШРУТЕ"));
+
+    // Later ticks: the route shows and rings nothing more, though the
+    // machines it switched off go off one after another.
+    plant->mainWindow.FailureMsg.clear();
+    QStringList shown;
+    for (int k = 0; k < 100; ++k) {
+        Tick();
+        if (plant->mainWindow.FailureMsg.contains(QStringLiteral("АВАРИЯ В МАРШРУТЕ")))
+            shown.append(plant->mainWindow.FailureMsg);
+    }
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join('\n'));
+    EXPECT_EQ(r.Status, 5);
+    EXPECT_EQ(plant->mainWindow.RouteLabel(1).BackColor, VbRgb(255, 0, 0));
+
+    // Everything upstream of the elevator is off; the three-way flap and the
+    // rotating pipe it feeds keep their positions.
+    for (const int machine : { IntakePit, Conveyor1, Elevator1, Conveyor2 })
+        EXPECT_FALSE(Runs(machine)) << machine;
+    // One report: the elevator in the journal (the scan's own line, as it
+    // found the starter failure first), the route's failure in the daily log,
+    // the event archive and the route archive; no member it switched off is
+    // reported as a failure of its own.
+    const QStringList& journal = plant->journal.RecentAlarms;
+    EXPECT_EQ(journal.filter(QStringLiteral("Нория 2")).size(), 1) << qPrintable(journal.join('\n'));
+    EXPECT_TRUE(journal.filter(QStringLiteral("Конвейер")).isEmpty()) << qPrintable(journal.join('\n'));
+    EXPECT_EQ(DailyLog().count(text), 1) << qPrintable(DailyLog());
+    EXPECT_EQ(DailyLog().count(QStringLiteral("АВАРИЯ В МАРШРУТЕ")), 1) << qPrintable(DailyLog());
+    const QStringList archive = ArchiveLines().mid(archived);
+    ASSERT_EQ(archive.filter(QStringLiteral("АВАРИЯ( М1):")).size(), 1) << qPrintable(archive.join('\n'));
+    EXPECT_TRUE(archive.filter(QStringLiteral("АВАРИЯ( М1):")).front().contains(QStringLiteral("Нория 2")));
+    // The route's record of the elevator, beside the scan's own alarm record
+    // of its starter.
+    const std::vector<EquipEventRecord> all = Events();
+    const auto elevatorRecords = std::count_if(all.begin() + std::ptrdiff_t(std::min(events, all.size())), all.end(),
+        [](const EquipEventRecord& e) { return e.Equip == Elevator2 && e.Event == 0 && e.Value2 == -32000; });
+    EXPECT_EQ(elevatorRecords, 1);
+}
+
+}  // namespace
+}  // namespace granary

@@ -1,0 +1,330 @@
+// Route preparation on the demonstration main window: two routes sharing the
+// diverter flap under elevator 1 (one through the separator, one past it)
+// hand the flap over with the route toolbar's rebuild; a preparation spends
+// the points that composed its route; a preparation that ends with no route
+// open on the toolbar switches the route off and cancels its selection.
+#include "model/equip_kinds.h"
+#include "model/site_profile.h"
+#include "routes/building/route_build_state.h"
+#include "routes/building/route_selection.h"
+#include "routes/sequencing/route_cycle.h"
+#include "startup/input_password.h"
+#include "startup/project_description.h"
+#include "startup/station.h"
+#include "support/demo_description.h"
+#include "support/recording_program_end.h"
+#include "support/scripted_dialogs.h"
+#include "support/settable_clock.h"
+#include "support/temp_station.h"
+#include "ui/main/general_window.h"
+#include "ui/main/mimic_picking.h"
+#include "ui/main/route_toolbar_ui.h"
+#include "ui/operator/start_stop_ui.h"
+#include "util/test_app.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace granary {
+namespace {
+
+// Items of the demonstration elevator.
+constexpr int Pit = 1;
+constexpr int Flap1 = 4;  // diverter flap under elevator 1: outlet 1 the separator, outlet 2 past it
+constexpr int Separator = 5;
+constexpr int Silo1 = 18;
+constexpr int Silo6 = 23;
+constexpr int Silo7 = 24;
+constexpr int Belt4 = 35;
+
+class DemoPreparation : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test::TestApp();
+        StationProject project;
+        QString error;
+        ASSERT_TRUE(ReadProjectDescription(test::DemoDescription(), project, &error)) << qPrintable(error);
+        ASSERT_TRUE(WriteStationFolder(folder.Path(), project, &error)) << qPrintable(error);
+        station = std::make_unique<Station>(folder.Path(), dialogs, clock, programEnd);
+        StartupWindows windows;
+        windows.loadMainWindow = [this] {
+            window = std::make_unique<frmGeneral1>(station->runtime.elements, programEnd);
+            window->AttachStation(*station);
+        };
+        windows.showMainWindow = [this] {
+            window->ShowStation(station->settings.MainWindowCaption);
+            window->show();
+        };
+        frmInputPassw login(*station, std::move(windows));
+        ASSERT_TRUE(login.Form_Load());
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_FALSE(station->settings.WorkMode);
+        plant = &station->runtime.engine.Context();
+        bar = window->RouteToolbar1();
+        ASSERT_NE(bar, nullptr);
+        base = station->tables.EquipCodeBase;
+    }
+
+    void Tick()
+    {
+        clock.Advance(station->runtime.engine.Timer1Interval());
+        station->runtime.engine.Timer1_Timer();
+    }
+    void Press(const char* key)
+    {
+        bar->Refresh();
+        QToolButton* b = bar->Button(QString::fromLatin1(key));
+        ASSERT_NE(b, nullptr) << key;
+        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << key;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    void Pick(int index)
+    {
+        const QPoint at = station->runtime.elements.Element(index)->Pixels().center();
+        QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, at);
+    }
+    // What the workplace button of route n does before the route toolbar acts.
+    void OpenRoute(int n)
+    {
+        plant->routeCycle.RemoteRouteFlag = -1;
+        plant->routeCycle.CurRouteNum = qint16(n);
+        RouteWindowDisplay& w = plant->routeCycle.Window;
+        w.Toolbar1Visible = true;
+        const bool composing = Route(n).Status < 4;
+        w.tbr1Select.Enabled = composing;
+        w.tbr1Prepare.Enabled = composing;
+        w.tbr1Unselect.Enabled = composing;
+    }
+    RouteRecord& Route(int n) { return station->tables.Routes[size_t(n - 1)]; }
+    EquipStateRecord& St(int i) { return station->tables.EquipState[size_t(i)]; }
+    qint16 Run(int i) { return St(i).RunState; }
+    QString Failure() const { return plant->mainWindow.FailureMsg; }
+
+    // Composes route n from its two points on the mimic and types the end
+    // silo's number as the silo box does.
+    void Compose(int n, int start, int end, const QString& endSilo)
+    {
+        OpenRoute(n);
+        Press("tbr1Select");
+        Pick(start);
+        Pick(end);
+        ASSERT_EQ(Route(n).Selected, 1) << qPrintable(Failure());
+        Route(n).NumEndTerminal = endSilo.leftJustified(32);
+    }
+    void PrepareUntilEnd(int n)
+    {
+        Press("tbr1Prepare");
+        ASSERT_EQ(Route(n).PrepareDelay, n) << qPrintable(Failure());
+        for (int k = 0; k < 600 && Route(n).PrepareDelay > 0; ++k)
+            Tick();
+        ASSERT_EQ(Route(n).PrepareDelay, 0);
+    }
+    // Route 3 from silo 6 through the separator to silo 1 joins elevator 1
+    // and wants flap 1 on its first outlet: selected with this variant (in
+    // flow order, as the route table holds variants) and prepared.
+    void PrepareRoute3ThroughTheSeparator()
+    {
+        RouteRecord& r3 = Route(3);
+        const qint16 items[] = { Silo6, 31, 34, 3, qint16(Flap1 + base), Separator, 7, 8, qint16(9 + base),
+            qint16(10 + base), 11, 12, Silo1 };
+        r3.Equipment = RouteListRecord {};
+        for (const qint16 c : items)
+            r3.Equipment.Items[size_t(r3.Equipment.Count++)] = c;
+        plant->routeBuild.RouteStartPoint = Silo6;
+        plant->routeBuild.RouteEndPoint = Silo1;
+        SelectRoute(*plant, 2);
+        r3.NumBegTerminal = QStringLiteral("6").leftJustified(32);
+        r3.NumEndTerminal = QStringLiteral("1").leftJustified(32);
+        OpenRoute(3);
+        PrepareUntilEnd(3);
+    }
+    // The start, confirmed with a crop, run until the route works.
+    void StartUntilWorking(int n)
+    {
+        OpenRoute(n);
+        Press("tbr1Start");
+        frmStartStop* confirm = bar->StartStopWindow();
+        ASSERT_NE(confirm, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
+        QComboBox* crop = confirm->Combo1();
+        crop->setCurrentIndex(1);
+        Q_EMIT crop->activated(1);
+        QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->StartStopWindow() == nullptr, 2000);
+        for (int k = 0; k < 2000 && Route(n).Status != 4; ++k)
+            Tick();
+        ASSERT_EQ(Route(n).Status, 4) << qPrintable(Route(n).Label) << qPrintable(Failure());
+    }
+    // The rebuild of running route n on the route toolbar.
+    void Rebuild(int n)
+    {
+        OpenRoute(n);
+        bar->Toolbar1().Button(QStringLiteral("tbr1Rebuild"))->Value = 1;
+        bar->Toolbar1().Toolbar1_ButtonClick(QStringLiteral("tbr1Rebuild"));
+    }
+    void TickUntilHandedOver(int taker)
+    {
+        for (int k = 0; k < 200 && Route(taker).Joint == 2; ++k)
+            Tick();
+        // A few more ticks: neither route may find the flap out of its place.
+        for (int k = 0; k < 20; ++k)
+            Tick();
+    }
+
+    test::TempStation folder;
+    test::ScriptedDialogService dialogs;
+    test::SettableClock clock { QDateTime(QDate(2026, 12, 13), QTime(9, 0, 0)) };
+    test::RecordingProgramEnd programEnd;
+    std::unique_ptr<Station> station;
+    std::unique_ptr<frmGeneral1> window;
+    PlantContext* plant = nullptr;
+    RouteToolbarUi* bar = nullptr;
+    int base = 0;
+};
+
+TEST_F(DemoPreparation, TwoRoutesHandTheirSharedDiverterFlapOverOnTheRebuild)
+{
+    // The plant whose routes share diverter flaps this way.
+    station->settings.Site = SiteProfile(SiteId::Gurtelev);
+
+    // Route 1 from the intake pit to silo 1 takes flap 1 past the separator.
+    Compose(1, Pit, Silo1, QStringLiteral("1"));
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareUntilEnd(1);
+    ASSERT_FALSE(HasFatalFailure());
+    StartUntilWorking(1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Run(Flap1), 2);
+    EXPECT_EQ(St(Flap1).SensorWarn2, Flap1 + 2 * base);
+    EXPECT_EQ(Route(1).Joint, 0);
+
+    PrepareRoute3ThroughTheSeparator();
+    ASSERT_FALSE(HasFatalFailure());
+    RouteRecord& r3 = Route(3);
+    // The flap waits for its hand-over: not moved from under route 1, and no
+    // preparation failure for it.
+    EXPECT_EQ(r3.Status, 2) << qPrintable(r3.Label) << qPrintable(Failure());
+    EXPECT_EQ(r3.Label.trimmed(), QStringLiteral("M3:ГОТОВ"));
+    EXPECT_EQ(Run(Flap1), 2);
+    EXPECT_EQ(St(Flap1).SensorWarn, Flap1 + base);
+    EXPECT_EQ(St(Flap1).RouteWait, 1);
+    EXPECT_EQ(r3.Joint, 1);
+    StartUntilWorking(3);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Run(Flap1), 2);
+    EXPECT_EQ(Route(1).Status, 4);
+
+    // The rebuild of route 3 takes the flap over: route 1 waits in its turn.
+    Rebuild(3);
+    ASSERT_EQ(r3.Flaps.Count, 1);
+    EXPECT_EQ(r3.Flaps.Items[0], Flap1 + base);
+    EXPECT_EQ(r3.Flaps.Head, 0);
+    EXPECT_EQ(r3.Joint, 2);
+    EXPECT_EQ(Route(1).Joint, 3);
+    EXPECT_EQ(r3.JointTimer, 10 * 1000 + 1200);
+    TickUntilHandedOver(3);
+    EXPECT_EQ(r3.Joint, 0);
+    EXPECT_EQ(Route(1).Joint, 1);
+    EXPECT_EQ(Run(Flap1), 1);
+    EXPECT_EQ(St(Flap1).SensorWarn2, Flap1 + base);
+    EXPECT_EQ(St(Flap1).SensorWarn, Flap1 + 2 * base);
+    EXPECT_EQ(Route(1).Status, 4) << qPrintable(Failure());
+    EXPECT_EQ(r3.Status, 4) << qPrintable(Failure());
+
+    // And back to route 1 on its own rebuild.
+    Rebuild(1);
+    EXPECT_EQ(Route(1).Joint, 2);
+    EXPECT_EQ(r3.Joint, 3);
+    TickUntilHandedOver(1);
+    EXPECT_EQ(Route(1).Joint, 0);
+    EXPECT_EQ(r3.Joint, 1);
+    EXPECT_EQ(Run(Flap1), 2);
+    EXPECT_EQ(St(Flap1).SensorWarn2, Flap1 + 2 * base);
+    EXPECT_EQ(Route(1).Status, 4) << qPrintable(Failure());
+    EXPECT_EQ(r3.Status, 4) << qPrintable(Failure());
+}
+
+TEST_F(DemoPreparation, ARouteHeldFlapIsNotPulledFromUnderAWorkingRouteWithoutHandOver)
+{
+    // Route 1 works with flap 1 past the separator; route 3 through the
+    // separator is prepared on a plant that does not hand flaps over.
+    Compose(1, Pit, Silo1, QStringLiteral("1"));
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareUntilEnd(1);
+    ASSERT_FALSE(HasFatalFailure());
+    StartUntilWorking(1);
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareRoute3ThroughTheSeparator();
+    ASSERT_FALSE(HasFatalFailure());
+    RouteRecord& r3 = Route(3);
+    // The preparation fails on the flap; route 1 keeps its stream.
+    EXPECT_EQ(Failure().section(QLatin1Char('['), 0, 0), QStringLiteral("АВАРИЯ ПРИ ПОДГОТОВКЕ МАРШРУТА 3! (Клапан 1)"));
+    EXPECT_NE(r3.Status, 2);
+    EXPECT_EQ(Run(Flap1), 2);
+    EXPECT_EQ(Route(1).Status, 4);
+}
+
+TEST_F(DemoPreparation, APreparationSpendsThePointsThatComposedItsRoute)
+{
+    Compose(1, Pit, Silo1, QStringLiteral("1"));
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareUntilEnd(1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(1).Status, 2);
+    EXPECT_EQ(plant->routeBuild.RouteStartPoint, 0);
+    EXPECT_EQ(plant->routeBuild.RouteEndPoint, 0);
+    EXPECT_EQ(window->Picking()->route.RouteStartPoint, 0);
+    EXPECT_EQ(window->Picking()->route.RouteEndPoint, 0);
+    // One more end point handed to route building, as a composing click
+    // does, is one point only: the prepared route is not composed again.
+    window->Picking()->hooks.createRoute(Silo1);
+    EXPECT_EQ(Route(1).Status, 2);
+    EXPECT_EQ(Route(1).Selected, 1);
+    EXPECT_EQ(St(Belt4).RouteState, 0);
+    EXPECT_EQ(St(3).RouteState, 2);
+}
+
+TEST_F(DemoPreparation, APreparationEndingWithNoRouteOnTheToolbarSwitchesTheRouteOff)
+{
+    Compose(2, Pit, Silo7, QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    Press("tbr1Prepare");
+    ASSERT_EQ(Route(2).PrepareDelay, 2) << qPrintable(Failure());
+    // The toolbar closes while the items travel (another station took the
+    // workplace over).
+    plant->routeCycle.CurRouteNum = 0;
+    plant->routeCycle.RemoteRouteFlag = 0;
+    plant->routeCycle.Window.Toolbar1Visible = false;
+    for (int k = 0; k < 600 && Route(2).PrepareDelay > 0; ++k)
+        Tick();
+    ASSERT_EQ(Route(2).PrepareDelay, 0);
+
+    RouteRecord& r = Route(2);
+    EXPECT_EQ(r.Label.trimmed(), QStringLiteral("M2:ВЫКЛ"));
+    EXPECT_EQ(plant->mainWindow.RouteLabel(2).ToolTipText, QStringLiteral("МАРШРУТ ВЫКЛЮЧЕН!"));
+    // Unselected on the mimic and the toolbar, free again.
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Selected, 0);
+    EXPECT_EQ(r.BegSyl, 0);
+    EXPECT_EQ(r.EndSyl, 0);
+    EXPECT_EQ(St(Belt4).RouteState, 0);
+    EXPECT_EQ(plant->routeBuild.SelRouteNum, 0);
+    EXPECT_EQ(plant->routeBuild.SelRouteEdit, 0);
+    const RouteComposition& c = window->Picking()->route;
+    EXPECT_EQ(c.SelRouteNum, 0);
+    EXPECT_FALSE(c.tbr1Prepare);
+    EXPECT_FALSE(c.tbr1Select);
+    EXPECT_EQ(plant->routeCycle.Window.tbr1Prepare.Value, 0);
+    EXPECT_EQ(plant->routeCycle.CurRouteNum, 2);
+}
+
+}  // namespace
+}  // namespace granary
