@@ -26,16 +26,10 @@ QString Hash(double ms)
     return whole == 0 ? QString() : QString::number(whole);
 }
 
-DeviceWorkMode& NoWorkMode()
-{
-    static DeviceWorkMode none;
-    none = DeviceWorkMode();
-    return none;
-}
-
 }  // namespace
 
 frmStartDevices::frmStartDevices()
+    : ownWorkModePtr_(std::make_unique<DeviceWorkMode>())
 {
     // A timer with interval 0 stays idle until its step gives it one.
     for (QTimer* timer : { &DevicesTimer, &SimulationTimer, &ThinningTimer, &WriteLogTimer, &ArchiveTimer })
@@ -57,12 +51,12 @@ frmStartDevices::~frmStartDevices()
 
 const DeviceWorkMode& frmStartDevices::WorkMode() const
 {
-    return services_.workMode ? *services_.workMode : NoWorkMode();
+    return services_.workMode ? *services_.workMode : *ownWorkModePtr_;
 }
 
 DeviceWorkMode& frmStartDevices::WorkMode()
 {
-    return services_.workMode ? *services_.workMode : NoWorkMode();
+    return services_.workMode ? *services_.workMode : *ownWorkModePtr_;
 }
 
 void frmStartDevices::YieldOnce()

@@ -190,6 +190,8 @@ private:
 
     PlantContext* plant_ = nullptr;
     DeviceHostServices services_;
+    // The flags of a host loaded without the command layer's.
+    std::unique_ptr<DeviceWorkMode> ownWorkModePtr_;
     std::unique_ptr<QTcpSocket> socket_;
     DeviceAnswerReader reader_;
     // The last answer carried a failure status of the server.
