@@ -4,6 +4,7 @@
 #include "util/twips.h"
 #include "util/vb_color.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -55,6 +56,7 @@ StartDevicesWindow::StartDevicesWindow(frmStartDevices& host, QWidget& mainWindo
     connect(&host, &frmStartDevices::TextChanged, this, &StartDevicesWindow::ShowLog);
     connect(&host, &frmStartDevices::IndicatorChanged, this, &StartDevicesWindow::PaintIndicator);
     connect(&host, &frmStartDevices::LoadedChanged, this, &StartDevicesWindow::Loaded);
+    mainWindow.installEventFilter(this);
     Loaded();
 }
 
@@ -68,22 +70,43 @@ void StartDevicesWindow::Loaded()
         lblExchange_->setFont(DeviceLabelFont());
         lblExchange_->setAlignment(Qt::AlignCenter);
         lblExchange_->setAutoFillBackground(true);
-        lblExchange_->setGeometry(TwipsToPixels(40), mainWindow_.height() - TwipsToPixels(680), TwipsToPixels(600),
-            TwipsToPixels(255));
     }
     if (host_.DevicesHostLoaded && host_.Settings.MillingBlendFlag && !cmdMillingBlend_) {
         cmdMillingBlend_ = new QPushButton(QStringLiteral("Задание помольной партии"), &mainWindow_);
         cmdMillingBlend_->setObjectName(QStringLiteral("cmdMillingBlend"));
         cmdMillingBlend_->setFont(DeviceLabelFont());
         cmdMillingBlend_->setFocusPolicy(Qt::NoFocus);
-        cmdMillingBlend_->setGeometry(mainWindow_.width() - TwipsToPixels(3100 + 1500),
-            mainWindow_.height() - TwipsToPixels(680 + 400 + 70), TwipsToPixels(3000), TwipsToPixels(400));
         connect(cmdMillingBlend_, &QPushButton::clicked, this, [this] { host_.cmdMillingBlend_Click(); });
         cmdMillingBlend_->show();
         cmdMillingBlend_->raise();
     }
+    Place();
     PaintIndicator();
     ShowLog();
+}
+
+void StartDevicesWindow::Place()
+{
+    // 680 twips above the bottom edge, 40 from the left, the size of the
+    // controllers' link label; the button 3000 x 400 twips above the route
+    // status row at the right.
+    const int height = mainWindow_.height();
+    if (lblExchange_) {
+        lblExchange_->setGeometry(TwipsToPixels(40), height - TwipsToPixels(680), TwipsToPixels(600), TwipsToPixels(255));
+        lblExchange_->raise();
+    }
+    if (cmdMillingBlend_) {
+        cmdMillingBlend_->setGeometry(mainWindow_.width() - TwipsToPixels(3100 + 1500),
+            height - TwipsToPixels(680 + 400 + 70), TwipsToPixels(3000), TwipsToPixels(400));
+        cmdMillingBlend_->raise();
+    }
+}
+
+bool StartDevicesWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &mainWindow_ && event->type() == QEvent::Resize)
+        Place();
+    return QWidget::eventFilter(watched, event);
 }
 
 void StartDevicesWindow::PaintIndicator()

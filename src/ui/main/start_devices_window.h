@@ -28,7 +28,13 @@ public:
     QPushButton* cmdSendTestStart() const { return cmdSendTestStart_; }
     QPushButton* cmdSendTestStop() const { return cmdSendTestStop_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The label and the button keep their distance to the bottom and right
+    // edges of the main window, which opens on the whole screen.
+    void Place();
     void PaintIndicator();
     void ShowLog();
     void Loaded();

@@ -32,6 +32,7 @@ TEST(StartDevicesWindow, TheExchangeLabelAndTheLogFollowTheHost)
     host.Yield = [] {};
     QWidget main;
     main.resize(800, 600);
+    main.show();
     StartDevicesWindow window(host, main);
     EXPECT_EQ(window.lblExchange(), nullptr);  // nothing before the host loads
 
@@ -43,6 +44,9 @@ TEST(StartDevicesWindow, TheExchangeLabelAndTheLogFollowTheHost)
     EXPECT_EQ(window.lblExchange()->text(), QStringLiteral("обмен"));
     EXPECT_EQ(Back(*window.lblExchange()), QColor(Qt::black));
     EXPECT_EQ(window.cmdMillingBlend(), nullptr);
+    EXPECT_EQ(window.lblExchange()->geometry().bottom() + 1, 600 - 680 / 15 + 255 / 15);
+    main.resize(1000, 700);  // the label keeps its distance to the bottom edge
+    EXPECT_EQ(window.lblExchange()->y(), 700 - 680 / 15);
     SetExchangeIndicator(host, true, true);
     EXPECT_EQ(Back(*window.lblExchange()), QColor(0, 255, 0));
     SetExchangeIndicator(host, true, false);
