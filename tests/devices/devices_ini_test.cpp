@@ -40,6 +40,8 @@ TEST_F(DevicesIni, AMissingLongIsWrittenBackWithItsDefault)
 {
     EXPECT_EQ(ini.GetIniLong(QStringLiteral("CommandPort"), QStringLiteral("Port"), 3500, true), 3500);
     EXPECT_EQ(File(), QByteArray("[CommandPort]\r\nPort=3500\r\n"));
+    EXPECT_EQ(ini.GetIniLong(QStringLiteral("CommandPort"), QStringLiteral("Port"), 1, true), 3500);
+    EXPECT_EQ(File(), QByteArray("[CommandPort]\r\nPort=3500\r\n"));
     Write("[CommandPort]\r\nPort=4100\r\n");
     EXPECT_EQ(ini.GetIniLong(QStringLiteral("commandport"), QStringLiteral("PORT"), 3500, true), 4100);
 }
