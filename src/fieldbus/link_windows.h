@@ -1,24 +1,13 @@
 #pragma once
 // The windows of the field-bus links. Loading one reads its own settings and
-// starts its link when configured; here they only record that they were
-// loaded, which is all the start-up relies on so far.
+// starts its link when configured; the links not built yet only record that
+// they were loaded.
+#include "fieldbus/field_bus_window.h"
+#include "fieldbus/modbus_rtu_master.h"
+
 namespace granary {
 
-class FieldBusWindow
-{
-public:
-    virtual ~FieldBusWindow() = default;
-    virtual void Load();
-    bool Loaded() const { return loaded_; }
-
-private:
-    bool loaded_ = false;
-};
-
 class frmModbusAsc : public FieldBusWindow  // Modbus ASCII ("ModbusASCII" of zizazoz_e.ini)
-{
-};
-class frmModBusRTU : public FieldBusWindow  // Modbus RTU master ("ModbusRTU")
 {
 };
 class frmDanfuss : public FieldBusWindow  // inverter telegram ("DANFUSS")

@@ -16,6 +16,25 @@ struct ModbusRtuRequests
     QList<QByteArray> Items;
 };
 
+// Number of queued requests, as the link reports it.
+qint16 SendsInQueue(const ModbusRtuRequests& queue);
+
+// Inverter frequency set-point of device `addr`: holding register 1 gets
+// `fVal` / 70 x 20000 (70 Hz is full scale), halves rounded to even.
+bool FormFreq(ModbusRtuRequests& queue, int addr, int fVal);
+// Read of one register of device Chan(0).Controller with `funct` (3 or 4).
+bool Modb_RegisterRead(ModbusRtuRequests& queue, const EquipRecord& equip, int funct, int reg);
+// Read of `numReg` registers (1..255: the link decodes at most a byte's worth)
+// of device `addr`.
+bool Modb_RegistersMultRead(ModbusRtuRequests& queue, int addr, int funct, int reg, int numReg);
+// Write of one register (function `funct`, 6 in use) of device
+// Chan(0).Controller, or of device `adr`.
+bool Modb_RegisterWrite(ModbusRtuRequests& queue, const EquipRecord& equip, int funct, int reg, int value);
+bool Modb_RegisterWriteDir(ModbusRtuRequests& queue, int adr, int funct, int reg, int value);
+// Register `reg` of the fixed device 16 (the terminal numbering device) gets
+// `terminalEnd`.
+bool NumTerminalSet(ModbusRtuRequests& queue, int reg, int terminalEnd);
+
 // Drive controller on the bus: register 304 of device Chan(0).Controller gets
 // 1 for on (255) and 2 for off (0); other command values go out unchanged.
 // `command` is left holding the value sent.

@@ -1,6 +1,7 @@
 #include "startup/control_ini.h"
 
 #include "model/routes.h"
+#include "routes/sequencing/start_signal.h"
 #include "startup/station.h"
 #include "util/text_lines.h"
 #include "util/dialog_service.h"
@@ -547,13 +548,36 @@ private:
     TextLines lines_;
 };
 
+// The Modbus RTU master works on the command layer's queue, the register
+// images and the network indication; its start-signal keys go to the start
+// signal's own parser, and a valid coil there also drives the bells as
+// several (the coil is a bell of its own).
+void LoadModbusRtu(Station& station)
+{
+    StationRuntime& rt = station.runtime;
+    frmModBusRTU& rtu = station.fieldBus.modBusRTU;
+    Settings& settings = station.settings;
+    rtu.Bind(ModbusRtuWiring { station.ProgramFolder(), [&settings] { return settings.WorkMode; },
+        &rt.commands.ModbusRtu, &station.tables.Images, &rt.busImages, &rt.fieldBus, &rt.modbus,
+        &station.link.RxWatchdog, &station.link.Indicators });
+    rtu.Load();
+    const std::optional<ModbusStartPhaseKeys>& keys = rtu.StartPhaseKeys();
+    if (!rtu.Loaded() || !keys)
+        return;
+    ConfigureStartSignalModbus(rt.startSignal, keys->Contr, keys->Register, keys->Mask);
+    if (rt.startSignal.StartSignalModbus) {
+        station.tables.Bells.MultiBell = true;
+        settings.StartBellEnabled = true;
+    }
+}
+
 void LoadFieldBusWindows(Station& station)
 {
     FieldBusWindows& windows = station.fieldBus;
     const Settings& s = station.settings;
     windows.modbusAsc.Load();
     station.settings.requests.loadWinSoc3 = true;
-    windows.modBusRTU.Load();
+    LoadModbusRtu(station);
     windows.danfuss.Load();
     windows.m2000.Load();
     windows.dcon.Load();

@@ -4,7 +4,6 @@
 
 #include "util/ini_file.h"
 #include "startup/station.h"
-#include "routes/sequencing/start_signal.h"
 #include "util/file_lookup.h"
 #include "util/vb.h"
 
@@ -139,10 +138,6 @@ void ReadDebugSettings(Station& station)
     const QString debug = QStringLiteral("DEBUG");
     if (ini.GetIniBool(file, debug, QStringLiteral("Log_Enable")))
         s.Log_StartRoute = ini.GetIniBool(file, debug, QStringLiteral("Log_StartRoute"));
-    const QString rtu = QStringLiteral("ModbusRTU");
-    ConfigureStartSignalModbus(station.runtime.startSignal, ini.GetIniString(file, rtu, QStringLiteral("StartPhase_Contr")),
-        ini.GetIniString(file, rtu, QStringLiteral("StartPhase_Register")),
-        ini.GetIniString(file, rtu, QStringLiteral("StartPhase_Mask")));
 }
 
 }  // namespace granary

@@ -19,6 +19,9 @@ public:
     bool IsValid() const { return master_ >= 0 && slave_ >= 0; }
     // Device path of the slave end, such as /dev/pts/3.
     QString SlaveName() const { return slaveName_; }
+    // The far end's descriptor, for a peer library that reads and writes it
+    // itself (non-blocking).
+    int MasterFd() const { return master_; }
 
     // Writes to the far end of the line; false when not everything was written.
     bool Write(const QByteArray& bytes);

@@ -1,5 +1,7 @@
 #include "routes/sequencing/route_start.h"
 
+#include "fieldbus/modbus_device_errors.h"
+
 #include "alarms/alarm_bells.h"
 #include "commands/command_layer.h"
 #include "commands/demo_switching.h"
@@ -40,14 +42,6 @@ RouteRecord* RouteAt(Tables& t, int route)
     return &t.Routes[size_t(route)];
 }
 
-// The drive error of a Modbus motor-control device: the lowest error bit of
-// its status register, as the field-bus windows name it. No such register is
-// read yet, so no drive reports an error.
-QString ModbErrorText(const PlantContext&, int)
-{
-    return {};
-}
-
 void MarkFaultStatus(RouteRecord& r, PlantContext& plant)
 {
     r.Status = (r.Status == 4 || r.Status == 5) ? 5 : 2;
@@ -83,7 +77,7 @@ qint16 CheckRouteStart(PlantContext& plant, int route)
         const EquipRecord& eq = t.Equip[size_t(e)];
         std::optional<Fault> fault;
         if (eq.DataSource == 2) {
-            const QString text = ModbErrorText(plant, e);
+            const QString text = ModbErrorText(t.Images, eq);
             if (!text.isEmpty())
                 fault = Fault { eq.Name, text };
         } else if (HasTrippedSensor(plant, e) > 0) {

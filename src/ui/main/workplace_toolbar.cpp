@@ -155,8 +155,13 @@ void WorkplaceToolbar::ComposeSingleVariant(int n, qint16)
     }
     // Only a route the two points selected is prepared; a refused composition
     // has told its reason in the failure line.
-    if (r.Status == 1 && plant_.routeBuild.SelRouteEdit == n)
+    if (r.Status == 1 && plant_.routeBuild.SelRouteEdit == n) {
         BeginPrepareRoute(plant_, n - 1);
+        // The preparation spent the composition's points; the keys and "++"
+        // read the picking's copy before the next click refreshes it.
+        picking_.route.RouteStartPoint = plant_.routeBuild.RouteStartPoint;
+        picking_.route.RouteEndPoint = plant_.routeBuild.RouteEndPoint;
+    }
 }
 
 Toolbar2::Toolbar2(PlantContext& plant, MimicPicking& picking, QWidget* parent)
