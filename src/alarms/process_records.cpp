@@ -8,6 +8,7 @@
 #include "util/file_lookup.h"
 #include "util/long_timer.h"
 
+#include <algorithm>
 #include <QRegularExpression>
 
 namespace granary {
@@ -147,6 +148,37 @@ void CloseLogDB(PlantContext& plant)
     logs.dbLog->queue.StopAppendQueueAndTerminate();
     TimingLine(plant, QStringLiteral("Время закрытия базы данных лога: %1 мс").arg(plant.clock.TickMs() - started));
     TimingLine(plant, QStringLiteral("---------------------------------------------------"), false, true);
+}
+
+void SuspendLogDB(PlantContext& plant, bool on, int kind, int index, bool devicesHostLoaded)
+{
+    ProcessRecords& logs = plant.processLog;
+    const bool humidifier = kind == 131;
+    if (!humidifier && kind != 9)
+        return;
+    std::vector<qint16>& marked = humidifier ? logs.LogDBHumidifiers : logs.LogDBSuspensions;
+    bool& logOn = humidifier ? logs.HumidifiersLogDBOn : logs.SuspensionsLogDBOn;
+    const auto it = std::find(marked.begin(), marked.end(), static_cast<qint16>(index));
+    if (on && it == marked.end()) {
+        marked.push_back(static_cast<qint16>(index));
+        if (marked.size() == 1) {
+            logOn = true;
+            if (humidifier && logs.LogDBActive && devicesHostLoaded)
+                StartHumidifiersLogTimer(plant);
+        }
+    } else if (!on && it != marked.end()) {
+        marked.erase(it);
+        if (marked.empty()) {
+            logOn = false;
+            if (humidifier && logs.dbLog)
+                StopHumidifiersLogTimer(plant);
+        }
+    }
+}
+
+void WriteEndLogToFile(PlantContext& plant)
+{
+    TimingLine(plant, QStringLiteral("************Конец работы*************"), false, true);
 }
 
 void StartHumidifiersLogTimer(PlantContext& plant)

@@ -77,6 +77,8 @@ struct ProcessRecords
     // Humidifiers marked for the log, in the order of marking.
     bool HumidifiersLogDBOn = false;
     std::vector<qint16> LogDBHumidifiers;
+    // Analog channels marked for the log, in the order of marking.
+    std::vector<qint16> LogDBSuspensions;
     qint32 HumidifiersLogIntervalMs = 90000;
     // The timing log "ForDBLogs.log" is written.
     bool ForDBLogsEnabled = false;
@@ -115,5 +117,13 @@ void StopHumidifiersLogTimer(PlantContext& plant);
 bool HumidifiersLogTimerTick(PlantContext& plant);
 // The parameter text with its password hidden, for the timing log.
 QString MaskLogDbParams(const QString& paramStr);
+// Marks (on) or unmarks equipment `index` of `kind` (131 humidifier, 9
+// analog channel) for the database log. The first humidifier marked switches
+// the humidifier log on, and starts its timer at once only while the database
+// is open and the device exchange host is loaded; the last one unmarked
+// switches it off and stops the timer. The channels switch their log alike.
+void SuspendLogDB(PlantContext& plant, bool on, int kind, int index, bool devicesHostLoaded);
+// The closing line of the timing log, when it is kept.
+void WriteEndLogToFile(PlantContext& plant);
 
 }  // namespace granary

@@ -213,10 +213,4 @@ void InitEquipOutputs(PlantContext& plant)
     }
 }
 
-bool IsWorkMode(const PlantContext& plant)
-{
-    const DeviceWorkMode& devices = plant.commands.Devices;
-    return devices.ForceWorkModeFlag || devices.DevicesWorkMode;
-}
-
 }  // namespace granary

@@ -38,7 +38,4 @@ void InitEquipOutputs(PlantContext& plant);
 // The normal state of the inputs of sensor `slot` (0..11) of item `equip`.
 void InitSensorInputs(PlantContext& plant, int equip, int slot);
 
-// The process devices work with the real plant.
-bool IsWorkMode(const PlantContext& plant);
-
 }  // namespace granary

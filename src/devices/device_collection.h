@@ -1,6 +1,8 @@
 #pragma once
 // The process devices (grain-stream regulators, humidifiers) keyed by their
 // equipment index, and the scan step of their mimic elements.
+#include <QByteArray>
+#include <QtGlobal>
 #include <map>
 #include <memory>
 
@@ -17,6 +19,38 @@ public:
     // Draws the device's elements in route state colour `state`; a device
     // without elements of its own draws nothing.
     virtual void Recolor(int state) { (void)state; }
+
+    // What the device exchange host and the command port ask of every device;
+    // a device kind gives what it has.
+    // The device's equipment kind: 130 regulator, 131 humidifier.
+    virtual int IndexPic() const { return 0; }
+    // The mode the device reported last; 255 before its first answer.
+    virtual quint8 CurrentMode() const { return 255; }
+    // An answer of the plant-data server: true when this device took it.
+    virtual bool ProcessAnswer(qint32 numPacket, qint32 error, const QByteArray& data)
+    {
+        (void)numPacket, (void)error, (void)data;
+        return false;
+    }
+    // One pass of the request loop: SendRequest prepares the device's due
+    // requests (true when it has some), RequestLoop sends the next one (true
+    // when it sent); both number the frames with `packetNo`.
+    virtual bool SendRequest(bool isConnected, qint32& packetNo)
+    {
+        (void)isConnected, (void)packetNo;
+        return false;
+    }
+    virtual bool RequestLoop(bool isConnected, qint32& packetNo)
+    {
+        (void)isConnected, (void)packetNo;
+        return false;
+    }
+    virtual bool isRequestLoopOn() const { return false; }
+    // The periodic jobs of the host's long timers.
+    virtual void ThinningHumidityValues() {}
+    virtual bool IsWriteLog() const { return false; }
+    virtual void WriteLogFile() {}
+    virtual void RequestArchive() {}
 };
 
 struct DeviceCollection

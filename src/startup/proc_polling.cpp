@@ -24,8 +24,8 @@
 #include "startup/control_ini.h"
 #include "startup/controllers_ini.h"
 #include "startup/crops.h"
+#include "startup/device_host_load.h"
 #include "startup/field_bus_tcp_links.h"
-#include "startup/device_common_settings.h"
 #include "startup/hardware_config.h"
 #include "startup/load_pictures.h"
 #include "startup/mimic_lines.h"
@@ -138,8 +138,8 @@ bool frmProcPolling::Form_Load()
     if (!ReadControllerList())
         return false;
     SiteLinks();
-    ReadDeviceCommonSettings(set.ProjectBase, set.devicesCommon);
-    ShowStartDevicesForm(rt.devices, false, rt.startDevices);
+    LoadDeviceSettings(s);
+    LoadDeviceHost(s);
     LinkBinBlocks(SiloSelectionCount(rt.elements), rt.binBlocks);
     // The first scan initialises outputs and shown states; nothing of the
     // saved run state but the bunkers' quantities comes back.
@@ -163,6 +163,7 @@ void AddExitClosers(Station& s)
     // entry beside the entry of this run.
     s.programEnd.AddCloser([&s] {
         SaveStatusHistory(s.runtime.engine.Context());
+        UnloadDeviceHost(s);
         UnloadLinkWindows(s);
         s.fieldBus.modBusRTU.Unload();
         ArchProgramEnterExit(s.settings, s.clock, s.tables.Operator.Name, 1);

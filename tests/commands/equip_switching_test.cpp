@@ -5,6 +5,9 @@
 #include "alarms/daily_log.h"
 #include "interlocks/start_permission.h"
 #include "support/temp_station.h"
+#include "devices/device_frames.h"
+#include "devices/device_settings.h"
+#include "support/loopback_peer.h"
 
 #include <gtest/gtest.h>
 
@@ -149,13 +152,31 @@ TEST_F(Switching, RegulatorPictureCommandsItsOwnDevice)
     view.PictureType = 48;
     view.Param324 = 7;
     AddMachine(6).Param324 = 3;  // the item the operator picked last
+    // The commands go to the other station's command port, a client of it here.
+    EnsureCoreApp();
+    LoopbackPeer peer;
+    DeviceSettings port;
+    port.SocketFlag = true;
+    port.RemoteHost = QStringLiteral("127.0.0.1");
+    port.Port = peer.Port();
+    DeviceWorkMode& mode = Commands().Devices;
+    mode.DevicesWorkMode = true;
+    DeviceCommandPort::Context context;
+    context.settings = &port;
+    context.workMode = &mode;
+    context.devices = &devices;
+    Commands().DevicePort.Open(context);
+    ASSERT_TRUE(peer.WaitForConnections(1));
     SwitchEquip(ctx, 5, 255, 1000);
     SwitchEquip(ctx, 5, 0, 1000);
     settings.WorkMode = false;
     WriteEquipCommand(ctx, 5, 255, 1000);
-    EXPECT_EQ(Commands().DevicePort.Outgoing,
-        (QStringList { QStringLiteral("Start 7"), QStringLiteral("Stop 7"), QStringLiteral("Start 7") }));
+    const QByteArray expected = MakeCommandPortMessage(1, QStringLiteral("Start 7"))
+        + MakeCommandPortMessage(1, QStringLiteral("Stop 7")) + MakeCommandPortMessage(1, QStringLiteral("Start 7"));
+    ASSERT_TRUE(peer.WaitForReceived(expected.size()));
+    EXPECT_EQ(peer.Received(), expected);
     EXPECT_TRUE(Sent().isEmpty());
+    Commands().DevicePort.Close();
 }
 
 TEST_F(Switching, ReversibleMachineSendsItsFrameWithTheDirection)

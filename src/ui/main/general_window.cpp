@@ -8,6 +8,7 @@
 #include "engine/processors/value_sources.h"
 #include "fieldbus/frequency_requests.h"
 #include "mimic/display_record.h"
+#include "ui/main/start_devices_window.h"
 #include "model/equip_index.h"
 #include "mimic/mimic_selection.h"
 #include "mimic/selection_marks.h"
@@ -137,6 +138,8 @@ void frmGeneral1::AttachStation(Station& station)
         plant, station.mimicSelection, *menus_, station.runtime.sensorReactions.SensorsSuppressed);
     panels_ = std::make_unique<ButtonPanels>(*menus_, this);
     gateWindows_ = std::make_unique<GateOpWindows>(plant);
+    // The device exchange host shows its label and button here once it loads.
+    new StartDevicesWindow(station.runtime.startDevices, *this);
 
     menus_->windows.gateOperation = [this](int protocolGate, int index) { gateWindows_->Show(protocolGate, index); };
     menuCommands_ = std::make_unique<ElementMenuCommands>(

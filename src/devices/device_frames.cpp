@@ -1,0 +1,68 @@
+#include "devices/device_frames.h"
+
+namespace granary {
+
+namespace {
+
+constexpr qsizetype AnswerHeader = 10;
+
+quint16 Word(const QByteArray& bytes, qsizetype at)
+{
+    return static_cast<quint16>(static_cast<quint8>(bytes[at]) | (static_cast<quint8>(bytes[at + 1]) << 8));
+}
+
+}  // namespace
+
+QByteArray BuildDeviceFrame(qint32 packetNo, quint8 b, quint8 address, quint16 command, quint8 timeout,
+    bool hasPayload, const QByteArray& payload)
+{
+    const quint16 length = hasPayload ? static_cast<quint16>(payload.size()) : 0;
+    QByteArray frame(14, '\0');
+    frame[0] = static_cast<char>(packetNo & 0xFF);
+    frame[1] = static_cast<char>((packetNo >> 8) & 0xFF);
+    frame[3] = static_cast<char>(length & 0xFF);
+    frame[4] = static_cast<char>(length >> 8);
+    frame[5] = static_cast<char>(b);
+    frame[6] = static_cast<char>(address);
+    frame[7] = static_cast<char>(command & 0xFF);
+    frame[8] = static_cast<char>(command >> 8);
+    frame[9] = 1;
+    frame[10] = static_cast<char>(timeout);
+    if (hasPayload)
+        frame += payload;
+    return frame;
+}
+
+std::vector<DeviceAnswer> DeviceAnswerReader::Feed(const QByteArray& bytes)
+{
+    tail_ += bytes;
+    std::vector<DeviceAnswer> answers;
+    qsizetype p = 0;
+    while (tail_.size() - p >= AnswerHeader) {
+        const quint16 length = Word(tail_, p + 3);
+        if (tail_.size() - p < AnswerHeader + length)
+            break;
+        DeviceAnswer answer;
+        answer.Packet = Word(tail_, p);
+        answer.Status = static_cast<qint32>(Word(tail_, p + 6) | (static_cast<quint32>(Word(tail_, p + 8)) << 16));
+        answer.Payload = tail_.mid(p + AnswerHeader, length);
+        answers.push_back(std::move(answer));
+        p += AnswerHeader + length;
+    }
+    tail_.remove(0, p);
+    return answers;
+}
+
+QByteArray MakeCommandPortMessage(quint8 firstByte, const QString& text)
+{
+    if (firstByte != 1)
+        return {};
+    QByteArray message(1, '\1');
+    for (const QChar c : text) {
+        message += static_cast<char>(c.unicode() & 0xFF);
+        message += static_cast<char>(c.unicode() >> 8);
+    }
+    return message;
+}
+
+}  // namespace granary

@@ -1,0 +1,46 @@
+#pragma once
+// The frames of the plant-data server link and the messages of the device
+// command port. A request is a 14-byte header and its payload, an answer a
+// 10-byte header and its payload; every number is little-endian.
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace granary {
+
+// Bytes 0-1 the packet number (its low 16 bits), 2 zero, 3-4 the payload
+// length (0 without payload), 5 `b`, 6 the device address, 7-8 the command
+// code, 9 one, 10 the time-out, 11-13 zero, then the payload.
+QByteArray BuildDeviceFrame(qint32 packetNo, quint8 b, quint8 address, quint16 command, quint8 timeout,
+    bool hasPayload, const QByteArray& payload = {});
+
+struct DeviceAnswer
+{
+    quint16 Packet = 0;
+    // Bytes 6-9: the server's status of the request. The devices are handed
+    // 0 whatever it says; the link logs where a run of failures begins.
+    qint32 Status = 0;
+    QByteArray Payload;
+};
+
+// Splits the received bytes into answers. A frame cut at the end of a
+// receive block waits for the rest in the next one, however long the
+// block or the frame.
+class DeviceAnswerReader
+{
+public:
+    // The complete answers of `bytes` and of what waited before them, in order.
+    std::vector<DeviceAnswer> Feed(const QByteArray& bytes);
+    // Bytes of an answer not yet complete.
+    qsizetype Pending() const { return tail_.size(); }
+    void Clear() { tail_.clear(); }
+
+private:
+    QByteArray tail_;
+};
+
+// A command-port message: the byte 1 and the text as UTF-16LE. Any other
+// first byte gives no message.
+QByteArray MakeCommandPortMessage(quint8 firstByte, const QString& text);
+
+}  // namespace granary

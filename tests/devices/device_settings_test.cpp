@@ -1,0 +1,92 @@
+// The settings of the process devices: every missing key is written back
+// with its default, and the values the station derives from them.
+#include "devices/device_settings.h"
+#include "model/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace granary::test {
+namespace {
+
+class DeviceSettingsFile : public ::testing::Test
+{
+protected:
+    DeviceSettingsFile() { QDir().mkpath(dir.path() + QStringLiteral("/Data")); }
+
+    QByteArray File() const
+    {
+        QFile file(base + QStringLiteral("_Devices.ini"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void Write(const QByteArray& text)
+    {
+        QFile file(base + QStringLiteral("_Devices.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    void Load() { LoadDevicesSettings(ini, base, settings, common); }
+
+    QTemporaryDir dir;
+    QString base = dir.path() + QStringLiteral("/Data/demo");
+    DevicesINIFile ini;
+    DeviceSettings settings;
+    DeviceCommonSettings common;
+};
+
+TEST_F(DeviceSettingsFile, AMissingFileGainsEveryKeyWithItsDefault)
+{
+    Load();
+    const QByteArray file = File();
+    for (const char* line : { "HardwareTimeout=70\r\n", "MinAnswerWaitingPeriod=-1\r\n", "DevicesInterval=1000\r\n",
+             "SequentialRequestsInterval=200\r\n", "MinTheSameDeviceInterval=5000\r\n", "DevicesTries=2\r\n",
+             "MaxNoConnectTime=-1\r\n", "MinGrainStream=-2147483648\r\n", "WriteLogInterval=60\r\n",
+             "DevicesDisplayLabelWidth=860\r\n", "LogDBPath=\"\"\r\n", "LogDBPassword=\"\"\r\n",
+             "HumidifiersLogDBWriteInterval=90\r\n", "InformAboutHumidityInstabilityChangeLimit=1.5\r\n",
+             "[CommandPort]\r\nSocketFlag=False\r\n", "DevicesExchangeLoopLogFlag=False\r\n",
+             "DevicesForLogDBLogFlag=False\r\n", "TestCommandEquip=169\r\n" })
+        EXPECT_TRUE(file.contains(line)) << line;
+    // Keys without a default, and keys read only under a flag, stay out.
+    for (const char* key : { "ChiefPassword", "HumidArchiveInterval", "MillingBlendEquip", "SocketHostName" })
+        EXPECT_FALSE(file.contains(key)) << key;
+    EXPECT_EQ(settings.MaxNoConnectTime, -1000);
+    EXPECT_EQ(settings.LogFolder, dir.path() + QStringLiteral("/Data/LogFiles"));
+    EXPECT_FALSE(settings.LogDBOpenAtStart);
+    EXPECT_TRUE(settings.LogDBParams.isEmpty());
+}
+
+TEST_F(DeviceSettingsFile, ValuesOfTheFileAndWhatIsDerivedFromThem)
+{
+    Write("[Common]\r\nDevicesInterval=0\r\nWriteLogInterval=150\r\nIsWriteLogFlag=True\r\nLogDBOn=True\r\n"
+          "LogDBPath=d.db\r\nLogDBUserName=\"\"\r\nLogDBPassword=pw\r\nMillingBlendFlag=True\r\n"
+          "MillingBlendEquip=1,2,3,4\r\nShowRichExpressionsFlag=True\r\nChiefPassword=chief\r\n"
+          "InformAboutHumidityInstabilityChangeLimit=1,5\r\nDevicesTries=bad\r\n");
+    Load();
+    EXPECT_EQ(settings.DevicesInterval, 1);
+    EXPECT_EQ(settings.WriteLogInterval, 150000);
+    EXPECT_TRUE(settings.DeviceLogOn);
+    EXPECT_TRUE(settings.LogDBOpenAtStart);
+    EXPECT_EQ(settings.LogDBParams, QStringLiteral("password=pw"));
+    EXPECT_EQ(settings.MillingBlendEquip, (std::array<int, 4> { 1, 2, 3, 4 }));
+    EXPECT_EQ(settings.MillingBlendLineMaxStream, 5000);
+    EXPECT_FLOAT_EQ(settings.InformAboutHumidityInstabilityChangeLimit, 1.0f);
+    EXPECT_EQ(settings.DevicesTries, 0);  // "bad" reads as the number 0
+    // The windows outside the devices read their keys from the same reading.
+    EXPECT_TRUE(common.ShowRichExpressionsFlag);
+    EXPECT_TRUE(common.LogDBOn);
+    EXPECT_EQ(common.ChiefPassword, QStringLiteral("chief"));
+}
+
+TEST_F(DeviceSettingsFile, TheMillingBlendKeepsItsBuiltInRegulatorsByDefault)
+{
+    Write("[Common]\r\nMillingBlendFlag=True\r\nLogDBUserName=u\r\nLogDBPassword=p\r\n");
+    Load();
+    EXPECT_EQ(settings.MillingBlendEquip, (std::array<int, 4> { 169, 61, 62, 64 }));
+    EXPECT_TRUE(File().contains("MillingBlendEquip=169,61,62,64\r\n"));
+    EXPECT_EQ(settings.LogDBParams, QStringLiteral("user_name=u\r\npassword=p"));
+}
+
+}  // namespace
+}  // namespace granary::test
