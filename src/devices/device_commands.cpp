@@ -5,7 +5,6 @@
 #include "devices/device_settings.h"
 #include "util/vb.h"
 
-#include <QCoreApplication>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -54,10 +53,9 @@ void DeviceCommandPort::ShowText(const QString& text) const
 
 void DeviceCommandPort::Yield() const
 {
+    // No nested event loop: the socket's state changes arrive as its events.
     if (context_.yield)
         context_.yield();
-    else
-        QCoreApplication::processEvents();
 }
 
 bool DeviceCommandPort::IsClient() const

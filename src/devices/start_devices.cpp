@@ -10,7 +10,6 @@
 #include "util/vb.h"
 #include "util/vb_color.h"
 
-#include <QCoreApplication>
 #include <QTcpSocket>
 
 namespace granary {
@@ -61,10 +60,10 @@ DeviceWorkMode& frmStartDevices::WorkMode()
 
 void frmStartDevices::YieldOnce()
 {
+    // The station never runs the event loop inside a procedure: a connect or
+    // close goes on in the socket's own events. Tests may hook this point.
     if (Yield)
         Yield();
-    else
-        QCoreApplication::processEvents();
 }
 
 void frmStartDevices::WriteExchangeLog(const QString& line, bool before, bool after)
