@@ -12,7 +12,7 @@
 #include "support/settable_clock.h"
 #include "support/station_builder.h"
 #include "support/temp_station.h"
-#include "util/test_app.h"
+#include "support/test_app.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "devices/start_devices.h"
 #include "support/plant_fixture.h"
 #include "ui/main/start_devices_window.h"
-#include "util/test_app.h"
+#include "support/test_app.h"
 
 #include <gtest/gtest.h>
 

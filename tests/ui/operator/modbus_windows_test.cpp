@@ -6,7 +6,7 @@
 #include "ui/operator/lot_meter_ui.h"
 #include "ui/operator/modbus_status_ui.h"
 #include "ui/operator/viewer_windows_ui.h"
-#include "util/test_app.h"
+#include "support/test_app.h"
 
 #include <QAction>
 #include <QApplication>
