@@ -1,6 +1,7 @@
 #include "status_area_wiring.h"
 
 #include "alarms/alarm_bells.h"
+#include "controls/window_helpers.h"
 #include "startup/station.h"
 #include "ui/main/general_window.h"
 #include "ui/main/mimic_picking.h"
@@ -15,39 +16,10 @@
 #include "ui/operator/variant_editor_ui.h"
 #include "util/twips.h"
 
-#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 
 namespace granary {
-
-namespace {
-
-// A click on the repair shape: the purge time or the repair lists, as the
-// picks decide for the project.
-class RepairShapeClick : public QObject
-{
-public:
-    RepairShapeClick(MimicPicking& picking, QObject* parent)
-        : QObject(parent)
-        , picking_(picking)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease
-            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            picking_.shaReg_Click();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    MimicPicking& picking_;
-};
-
-}  // namespace
 
 void InstallStatusArea(QWidget& mainWindow, Station& station, std::function<QString(const QString&)> findUserPassword)
 {
@@ -113,8 +85,10 @@ void InstallStatusArea(QWidget& mainWindow, Station& station, std::function<QStr
         (*editor)->show();
         (*editor)->raise();
     });
+    // A click on the repair shape: the purge time or the repair lists, as the
+    // picks decide for the project.
     if (general && general->Picking())
-        area->shaReg()->installEventFilter(new RepairShapeClick(*general->Picking(), area->shaReg()));
+        OnLeftClick(area->shaReg(), [picking = general->Picking()] { picking->shaReg_Click(); });
     auto window = std::make_shared<QPointer<frmPassw>>();
     QObject::connect(area, &StatusArea::cmdRegistr_Click, area, [area, &station, findUserPassword, window] {
         // One registration window at a time.

@@ -1,5 +1,7 @@
 #include "controls/window_helpers.h"
 
+#include <QMouseEvent>
+
 #include <QCursor>
 #include <QCoreApplication>
 #include <QEvent>
@@ -198,6 +200,38 @@ void CentreUnplacedWindows(QWidget* owner)
     if (!owner || !qApp)
         return;
     qApp->installEventFilter(new UnplacedWindowCentring(owner));
+}
+
+namespace {
+
+class LeftClickFilter : public QObject
+{
+public:
+    LeftClickFilter(std::function<void()> action, QObject* parent)
+        : QObject(parent)
+        , action_(std::move(action))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            action_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+}  // namespace
+
+void OnLeftClick(QWidget* widget, std::function<void()> action)
+{
+    if (widget != nullptr && action)
+        widget->installEventFilter(new LeftClickFilter(std::move(action), widget));
 }
 
 }  // namespace granary

@@ -4,6 +4,7 @@
 #include "util/form_helpers.h"
 
 #include <QPoint>
+#include <functional>
 #include <QWidget>
 
 namespace granary {
@@ -44,6 +45,9 @@ void PostActivate(QWidget* window);
 // when it belongs to none), kept on the screen; a window placed by its own
 // code, or moved, keeps its place.
 void CentreUnplacedWindows(QWidget* owner);
+// Runs `action` on every left-button release over `widget` (labels and
+// shapes that have no click signal of their own), while the widget lives.
+void OnLeftClick(QWidget* widget, std::function<void()> action);
 
 // A pop-up window that closes itself when it loses activation, unless a
 // modal guard (or its owner) set isNotAllowUnload.

@@ -115,6 +115,15 @@ std::optional<ModbusRequest> ModbusWriteRegisters(int unit, int address, const Q
     return r;
 }
 
+void AppendModbusCrc(QByteArray& frame)
+{
+    quint8 high = 0;
+    quint8 low = 0;
+    ModbusCrc16(static_cast<int>(frame.size()) - 1, frame, high, low);
+    frame.append(static_cast<char>(low));
+    frame.append(static_cast<char>(high));
+}
+
 QByteArray FrameModbusRtu(const ModbusRequest& request)
 {
     if (request.Unit < 1 || request.Unit > 247)
@@ -122,11 +131,7 @@ QByteArray FrameModbusRtu(const ModbusRequest& request)
     QByteArray frame;
     frame.append(static_cast<char>(request.Unit));
     frame.append(request.Pdu());
-    quint8 high = 0;
-    quint8 low = 0;
-    ModbusCrc16(static_cast<int>(frame.size()) - 1, frame, high, low);
-    frame.append(static_cast<char>(low));
-    frame.append(static_cast<char>(high));
+    AppendModbusCrc(frame);
     return frame;
 }
 

@@ -53,6 +53,9 @@ std::optional<ModbusRequest> ModbusWriteRegister(int unit, int address, int valu
 // Write of several registers (function 16), at most 123 of them.
 std::optional<ModbusRequest> ModbusWriteRegisters(int unit, int address, const QList<quint16>& values);
 
+// Appends the Modbus CRC-16 of `frame`, low byte first, as the RTU line carries it.
+void AppendModbusCrc(QByteArray& frame);
+
 // RTU backend: unit, PDU, then the CRC-16 low byte first. Units outside
 // 1..247 (0 is the broadcast no device answers) frame nothing.
 QByteArray FrameModbusRtu(const ModbusRequest& request);

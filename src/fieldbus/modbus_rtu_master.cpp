@@ -51,11 +51,7 @@ std::optional<QByteArray> ParseCyclicRequest(const QString& text)
             return std::nullopt;
         frame.append(static_cast<char>(v));
     }
-    quint8 high = 0;
-    quint8 low = 0;
-    ModbusCrc16(static_cast<int>(frame.size()) - 1, frame, high, low);
-    frame.append(static_cast<char>(low));
-    frame.append(static_cast<char>(high));
+    AppendModbusCrc(frame);
     return frame;
 }
 

@@ -5,6 +5,9 @@
 #include "startup/project_writer.h"
 #include "support/demo_description.h"
 #include "support/test_app.h"
+#include "ui/main/route_toolbar_ui.h"
+
+#include <QToolButton>
 
 #include <QTest>
 
@@ -33,6 +36,46 @@ void DemoMainWindowTest::OpenDemoMainWindow(const QString& description)
     ASSERT_TRUE(login.Form_Load());
     ASSERT_TRUE(window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void DemoRouteWindowTest::SetUp()
+{
+    clock.SetNow(QDateTime(QDate(2026, 12, 13), QTime(9, 0, 0)));
+    OpenDemoMainWindow();
+    if (HasFatalFailure())
+        return;
+    ASSERT_FALSE(station->settings.WorkMode);
+    plant = &station->runtime.engine.Context();
+    bar = window->RouteToolbar1();
+    ASSERT_NE(bar, nullptr);
+}
+
+void DemoRouteWindowTest::Tick()
+{
+    clock.Advance(station->runtime.engine.Timer1Interval());
+    station->runtime.engine.Timer1_Timer();
+}
+
+void DemoRouteWindowTest::Press(const char* key)
+{
+    bar->Refresh();
+    QToolButton* b = bar->Button(QString::fromLatin1(key));
+    ASSERT_NE(b, nullptr) << key;
+    ASSERT_TRUE(b->isVisible() && b->isEnabled()) << key;
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void DemoRouteWindowTest::Pick(int index)
+{
+    const QPoint at = station->runtime.elements.Element(index)->Pixels().center();
+    QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, at);
+}
+
+void DemoRouteWindowTest::OpenRoute(int n)
+{
+    plant->routeCycle.RemoteRouteFlag = -1;
+    plant->routeCycle.CurRouteNum = qint16(n);
+    plant->routeCycle.Window.Toolbar1Visible = true;
 }
 
 }  // namespace granary::test

@@ -13,6 +13,11 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace granary {
+struct PlantContext;
+class RouteToolbarUi;
+}  // namespace granary
+
 namespace granary::test {
 
 class DemoMainWindowTest : public ::testing::Test
@@ -29,6 +34,26 @@ protected:
     RecordingProgramEnd programEnd;
     std::unique_ptr<Station> station;
     std::unique_ptr<frmGeneral1> window;
+};
+
+// The demonstration main window at 09:00 in demonstration mode, with the
+// route toolbar at hand: what an operator does to run a route.
+class DemoRouteWindowTest : public DemoMainWindowTest
+{
+protected:
+    void SetUp() override;
+
+    // One tick of the main timer, the clock advanced by its interval.
+    void Tick();
+    // A click on a route toolbar button, which must be shown and enabled.
+    void Press(const char* key);
+    // A click on the centre of element `index` of the mimic.
+    void Pick(int index);
+    // What the workplace button of route n does before the route toolbar acts.
+    void OpenRoute(int n);
+
+    PlantContext* plant = nullptr;
+    RouteToolbarUi* bar = nullptr;
 };
 
 }  // namespace granary::test

@@ -1,5 +1,7 @@
 #include "ui/main/status_commands.h"
 
+#include "controls/window_helpers.h"
+
 #include "alarms/alarm_bells.h"
 #include "commands/command_buttons.h"
 #include "model/main_window_display.h"
@@ -14,35 +16,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QMouseEvent>
 #include <QPushButton>
 
 namespace granary {
 
 namespace {
-
-// A left click on the failure line acknowledges the failure.
-class FailureLineClick : public QObject
-{
-public:
-    FailureLineClick(MimicPicking& picking, QObject* parent)
-        : QObject(parent)
-        , picking_(picking)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease
-            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            picking_.labFailureMsg_Click();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    MimicPicking& picking_;
-};
 
 // The failure line and the bell indicator follow the plant: each is painted
 // when its state changes, by whatever changed it (a route's start bell, a
@@ -74,8 +52,9 @@ void ConnectStatusCommands(StatusArea& area, frmGeneral1& window, Station& stati
     // The sequencer's step texts stand in the right-edge boxes.
     if (RouteToolbarUi* bar = window.RouteToolbar1())
         bar->ShowStepTextsIn(area.Text7(), area.Text8());
+    // A left click on the failure line acknowledges the failure.
     if (MimicPicking* picking = window.Picking())
-        area.labFailureMsg()->installEventFilter(new FailureLineClick(*picking, area.labFailureMsg()));
+        OnLeftClick(area.labFailureMsg(), [picking] { picking->labFailureMsg_Click(); });
     QObject::connect(area.comStartBell(), &QPushButton::clicked, a, [&plant] { comStartBell_Click(plant); });
     QObject::connect(area.comStopBell(), &QPushButton::clicked, a, [&plant] { comStopBell_Click(plant); });
     QObject::connect(area.chkOldLine(), &QCheckBox::clicked, a,

@@ -49,46 +49,9 @@ constexpr int Conveyor2 = 7;
 constexpr int Elevator2 = 8;
 constexpr int Silo6 = 23;
 
-class DemoRouteCycle : public test::DemoMainWindowTest
+class DemoRouteCycle : public test::DemoRouteWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        clock.SetNow(QDateTime(QDate(2026, 12, 13), QTime(9, 0, 0)));
-        OpenDemoMainWindow();
-        if (HasFatalFailure())
-            return;
-        ASSERT_FALSE(station->settings.WorkMode);
-        plant = &station->runtime.engine.Context();
-        bar = window->RouteToolbar1();
-        ASSERT_NE(bar, nullptr);
-    }
-
-    void Tick()
-    {
-        clock.Advance(station->runtime.engine.Timer1Interval());
-        station->runtime.engine.Timer1_Timer();
-    }
-    void Press(const char* key)
-    {
-        bar->Refresh();
-        QToolButton* b = bar->Button(QString::fromLatin1(key));
-        ASSERT_NE(b, nullptr) << key;
-        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << key;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-    void Pick(int index)
-    {
-        const QPoint at = station->runtime.elements.Element(index)->Pixels().center();
-        QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, at);
-    }
-    // What the workplace button of route n does before the route toolbar acts.
-    void OpenRoute(int n)
-    {
-        plant->routeCycle.RemoteRouteFlag = -1;
-        plant->routeCycle.CurRouteNum = qint16(n);
-        plant->routeCycle.Window.Toolbar1Visible = true;
-    }
     Tables& T() { return station->tables; }
     qint16 Run(int item) const { return station->tables.EquipState[size_t(item)].RunState; }
     bool Runs(int item) const { return Run(item) == 1 || Run(item) == 3; }
@@ -198,8 +161,6 @@ protected:
         return runningWhenStopped;
     }
 
-    PlantContext* plant = nullptr;
-    RouteToolbarUi* bar = nullptr;
 };
 
 // The planned stop switches off every machine its route started, also the

@@ -43,47 +43,22 @@ constexpr int Silo6 = 23;
 constexpr int Silo7 = 24;
 constexpr int Belt4 = 35;
 
-class DemoPreparation : public test::DemoMainWindowTest
+class DemoPreparation : public test::DemoRouteWindowTest
 {
 protected:
     void SetUp() override
     {
-        clock.SetNow(QDateTime(QDate(2026, 12, 13), QTime(9, 0, 0)));
-        OpenDemoMainWindow();
+        DemoRouteWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_FALSE(station->settings.WorkMode);
-        plant = &station->runtime.engine.Context();
-        bar = window->RouteToolbar1();
-        ASSERT_NE(bar, nullptr);
         base = station->tables.EquipCodeBase;
     }
 
-    void Tick()
-    {
-        clock.Advance(station->runtime.engine.Timer1Interval());
-        station->runtime.engine.Timer1_Timer();
-    }
-    void Press(const char* key)
-    {
-        bar->Refresh();
-        QToolButton* b = bar->Button(QString::fromLatin1(key));
-        ASSERT_NE(b, nullptr) << key;
-        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << key;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-    void Pick(int index)
-    {
-        const QPoint at = station->runtime.elements.Element(index)->Pixels().center();
-        QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, at);
-    }
-    // What the workplace button of route n does before the route toolbar acts.
+    // As the workplace button, and the composing buttons as its state allows.
     void OpenRoute(int n)
     {
-        plant->routeCycle.RemoteRouteFlag = -1;
-        plant->routeCycle.CurRouteNum = qint16(n);
+        DemoRouteWindowTest::OpenRoute(n);
         RouteWindowDisplay& w = plant->routeCycle.Window;
-        w.Toolbar1Visible = true;
         const bool composing = Route(n).Status < 4;
         w.tbr1Select.Enabled = composing;
         w.tbr1Prepare.Enabled = composing;
@@ -165,8 +140,6 @@ protected:
             Tick();
     }
 
-    PlantContext* plant = nullptr;
-    RouteToolbarUi* bar = nullptr;
     int base = 0;
 };
 

@@ -247,46 +247,9 @@ TEST(RouteToolbar, RebuildOpensTheBlockWindowAndARefusedStartItsFaultList)
 
 using test::DemoDescription;
 
-class DemoRouteOperation : public test::DemoMainWindowTest
+class DemoRouteOperation : public test::DemoRouteWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        clock.SetNow(QDateTime(QDate(2026, 12, 13), QTime(9, 0, 0)));
-        OpenDemoMainWindow();
-        if (HasFatalFailure())
-            return;
-        ASSERT_FALSE(station->settings.WorkMode);
-        plant = &station->runtime.engine.Context();
-        bar = window->RouteToolbar1();
-        ASSERT_NE(bar, nullptr);
-    }
-
-    void Tick()
-    {
-        clock.Advance(station->runtime.engine.Timer1Interval());
-        station->runtime.engine.Timer1_Timer();
-    }
-    void Press(const char* key)
-    {
-        bar->Refresh();
-        QToolButton* b = bar->Button(QString::fromLatin1(key));
-        ASSERT_NE(b, nullptr) << key;
-        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << key;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-    void Pick(int index)
-    {
-        const QPoint at = station->runtime.elements.Element(index)->Pixels().center();
-        QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, at);
-    }
-    // What the workplace button of route n does before the route toolbar acts.
-    void OpenRoute(int n)
-    {
-        plant->routeCycle.RemoteRouteFlag = -1;
-        plant->routeCycle.CurRouteNum = qint16(n);
-        plant->routeCycle.Window.Toolbar1Visible = true;
-    }
     qint16 Run(int machine) const { return station->tables.EquipState[size_t(machine)].RunState; }
     RouteRecord& Route(int n) { return station->tables.Routes[size_t(n - 1)]; }
     // The status area on the window, laid out and connected as the station does.
@@ -396,8 +359,6 @@ protected:
         EXPECT_FALSE(bar->Button(QStringLiteral("tbr1Select"))->isEnabled());
     }
 
-    PlantContext* plant = nullptr;
-    RouteToolbarUi* bar = nullptr;
 };
 
 TEST_F(DemoRouteOperation, AnOperatorRunsAndStopsRoutesFromTheMainWindow)
