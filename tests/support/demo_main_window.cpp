@@ -1,12 +1,17 @@
 #include "support/demo_main_window.h"
 
+#include "alarms/daily_log.h"
+#include "alarms/route_archive.h"
 #include "startup/input_password.h"
 #include "startup/project_description.h"
 #include "startup/project_writer.h"
 #include "support/demo_description.h"
 #include "support/test_app.h"
+#include "util/cp1251.h"
 #include "ui/main/route_toolbar_ui.h"
 
+#include <QDir>
+#include <QFile>
 #include <QToolButton>
 
 #include <QTest>
@@ -76,6 +81,24 @@ void DemoRouteWindowTest::OpenRoute(int n)
     plant->routeCycle.RemoteRouteFlag = -1;
     plant->routeCycle.CurRouteNum = qint16(n);
     plant->routeCycle.Window.Toolbar1Visible = true;
+}
+
+QStringList DemoRouteWindowTest::ArchiveLines() const
+{
+    QFile file(QDir(station->settings.ArchivePath).filePath(RouteArchiveName(clock.Now().date())));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    QStringList lines;
+    for (qsizetype at = ArchiveRecordSize; at + ArchiveRecordSize <= bytes.size(); at += ArchiveRecordSize)
+        lines.append(FromCp1251(bytes.mid(at, ArchiveRecordSize)).trimmed());
+    return lines;
+}
+
+QString DemoRouteWindowTest::DailyLog() const
+{
+    QFile file(QDir(station->settings.LogPath).filePath(DailyLogName(clock.Now().date())));
+    return file.open(QIODevice::ReadOnly) ? FromCp1251(file.readAll()) : QString();
 }
 
 }  // namespace granary::test

@@ -10,6 +10,7 @@
 #include "ui/main/general_window.h"
 
 #include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -51,6 +52,10 @@ protected:
     void Pick(int index);
     // What the workplace button of route n does before the route toolbar acts.
     void OpenRoute(int n);
+    // Today's route archive, one trimmed text per record after the header.
+    QStringList ArchiveLines() const;
+    // Today's daily log.
+    QString DailyLog() const;
 
     PlantContext* plant = nullptr;
     RouteToolbarUi* bar = nullptr;

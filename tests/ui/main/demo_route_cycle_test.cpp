@@ -65,22 +65,6 @@ protected:
                 on.insert(i);
         return on;
     }
-    QStringList ArchiveLines() const
-    {
-        QFile file(QDir(station->settings.ArchivePath).filePath(RouteArchiveName(clock.Now().date())));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const QByteArray bytes = file.readAll();
-        QStringList lines;
-        for (qsizetype at = ArchiveRecordSize; at + ArchiveRecordSize <= bytes.size(); at += ArchiveRecordSize)
-            lines.append(FromCp1251(bytes.mid(at, ArchiveRecordSize)).trimmed());
-        return lines;
-    }
-    QString DailyLog() const
-    {
-        QFile file(QDir(station->settings.LogPath).filePath(DailyLogName(clock.Now().date())));
-        return file.open(QIODevice::ReadOnly) ? FromCp1251(file.readAll()) : QString();
-    }
     std::vector<EquipEventRecord> Events() const
     {
         return ReadEquipEvents(QDir(station->settings.ArchivePath).filePath(EquipEventArchiveName(clock.Now().date())));

@@ -293,22 +293,6 @@ protected:
         places.sort();
         return places;
     }
-    QStringList ArchiveLines() const
-    {
-        QFile file(QDir(station->settings.ArchivePath).filePath(RouteArchiveName(clock.Now().date())));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const QByteArray bytes = file.readAll();
-        QStringList lines;
-        for (qsizetype at = ArchiveRecordSize; at + ArchiveRecordSize <= bytes.size(); at += ArchiveRecordSize)
-            lines.append(FromCp1251(bytes.mid(at, ArchiveRecordSize)).trimmed());
-        return lines;
-    }
-    QString DailyLog() const
-    {
-        QFile file(QDir(station->settings.LogPath).filePath(DailyLogName(clock.Now().date())));
-        return file.open(QIODevice::ReadOnly) ? FromCp1251(file.readAll()) : QString();
-    }
     // Composes route n from its two points, types the end silo's number as
     // the silo box does and prepares it.
     void ComposeAndPrepare(int n, int start, int end, const QString& endSilo)
