@@ -49,15 +49,18 @@ frmEquipForm::frmEquipForm(ElementMenus& menus, QWidget* owner)
     ElementMenus* m = &menus;
     connect(lvButtonEquipOff, &lvButtons_H::Click, this, [m] { m->mnuEquip1_Click(0); });
     connect(lvButtonEquipOn, &lvButtons_H::Click, this, [m] { m->mnuEquip1_Click(2); });
-    connect(lvButtonEquipRepeir, &lvButtons_H::Click, this, [m] { m->mnuEquip1_Click(5); });
-    connect(lvButtonRepNo, &lvButtons_H::Click, this, [m] { m->mnuEquip1_Click(6); });
-    connect(lvButtonEquipHistory, &lvButtons_H::Click, this, [this, m] {
+    // Repair, history and properties run the machine menu's own items, as
+    // the bunker panel's buttons run the bunker menu's.
+    const QString menu = QStringLiteral("mnuEquip1");
+    connect(lvButtonEquipRepeir, &lvButtons_H::Click, this, [m, menu] { m->Choose(menu, 5); });
+    connect(lvButtonRepNo, &lvButtons_H::Click, this, [m, menu] { m->Choose(menu, 6); });
+    connect(lvButtonEquipHistory, &lvButtons_H::Click, this, [this, m, menu] {
         hide();
-        m->mnuEquip1_Click(12);
+        m->Choose(menu, 12);
     });
-    connect(lvButtonEquipProperty, &lvButtons_H::Click, this, [this, m] {
+    connect(lvButtonEquipProperty, &lvButtons_H::Click, this, [this, m, menu] {
         hide();
-        m->mnuEquip1_Click(10);
+        m->Choose(menu, 10);
     });
 }
 

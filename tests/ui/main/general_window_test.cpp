@@ -132,6 +132,12 @@ TEST_F(DemoMainWindow, ADoubleClickOnAMachineOpensItsPanelWhoseButtonsSwitchIt)
     // "Свойства" hides the panel; the switching buttons leave it open.
     QTest::mouseClick(panel->lvButtonEquipOff, Qt::LeftButton);
     EXPECT_TRUE(panel->isVisible());
+    // "Ремонт" and "Снять с ремонта" run the machine menu's repair items.
+    const EquipStateRecord& st = station->tables.EquipState[size_t(separator)];
+    QTest::mouseClick(panel->lvButtonEquipRepeir, Qt::LeftButton);
+    EXPECT_NE(st.InRepair, 0);
+    QTest::mouseClick(panel->lvButtonRepNo, Qt::LeftButton);
+    EXPECT_EQ(st.InRepair, 0);
     QTest::mouseClick(panel->lvButtonEquipProperty, Qt::LeftButton);
     EXPECT_FALSE(panel->isVisible());
     // A double click on an elevator is no machine panel's: the panel stays hidden.
