@@ -1,22 +1,11 @@
 // The frames of the plant-data server link and the command port's messages.
 #include "devices/device_frames.h"
+#include "device_answer.h"
 
 #include <gtest/gtest.h>
 
 namespace granary::test {
 namespace {
-
-QByteArray Answer(quint16 packet, const QByteArray& payload, qint32 status = 0)
-{
-    QByteArray frame(10, '\0');
-    frame[0] = static_cast<char>(packet & 0xFF);
-    frame[1] = static_cast<char>(packet >> 8);
-    frame[3] = static_cast<char>(payload.size() & 0xFF);
-    frame[4] = static_cast<char>(payload.size() >> 8);
-    for (int i = 0; i < 4; ++i)
-        frame[6 + i] = static_cast<char>((status >> (8 * i)) & 0xFF);
-    return frame + payload;
-}
 
 TEST(DeviceFrames, RequestHeaderAndPayload)
 {

@@ -2,6 +2,7 @@
 // and its exchange log, the long timers, the simulated answers and the log
 // window.
 #include "host_fixture.h"
+#include "device_answer.h"
 
 #include "util/vb_color.h"
 
@@ -10,18 +11,6 @@
 
 namespace granary::test {
 namespace {
-
-QByteArray Answer(quint16 packet, const QByteArray& payload, qint32 status = 0)
-{
-    QByteArray frame(10, '\0');
-    frame[0] = static_cast<char>(packet & 0xFF);
-    frame[1] = static_cast<char>(packet >> 8);
-    frame[3] = static_cast<char>(payload.size() & 0xFF);
-    frame[4] = static_cast<char>(payload.size() >> 8);
-    for (int i = 0; i < 4; ++i)
-        frame[6 + i] = static_cast<char>((status >> (8 * i)) & 0xFF);
-    return frame + payload;
-}
 
 class DeviceHost : public ::testing::Test, public HostFixture
 {

@@ -7,6 +7,7 @@
 #include "support/recording_program_end.h"
 #include "support/scripted_dialogs.h"
 #include "support/settable_clock.h"
+#include "support/started_station.h"
 #include "support/station_builder.h"
 #include "support/temp_station.h"
 #include "support/test_app.h"
@@ -16,25 +17,9 @@
 namespace granary {
 namespace {
 
-struct DeviceHostRun
+struct DeviceHostRun : test::StartedStation
 {
-    DeviceHostRun() { test::TestApp(); }
-
-    bool Start()
-    {
-        EXPECT_TRUE(builder.Write(dir.Path())) << qPrintable(builder.Error());
-        station = std::make_unique<Station>(dir.Path(), dialogs, clock, end);
-        frmProcPolling polling(*station);
-        return polling.Form_Load();
-    }
     QByteArray DevicesIni() const { return dir.ReadBytes(QStringLiteral("DATA/elev_Devices.ini")); }
-
-    test::TempStation dir;
-    test::StationBuilder builder { QStringLiteral("elev") };
-    test::ScriptedDialogService dialogs;
-    test::SettableClock clock;
-    test::RecordingProgramEnd end;
-    std::unique_ptr<Station> station;
 };
 
 TEST(DeviceHostLoad, WithoutDevicesOrPortTheFileGainsItsKeysAndNoHostLoads)

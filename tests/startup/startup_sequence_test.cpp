@@ -10,6 +10,7 @@
 #include "support/recording_program_end.h"
 #include "support/scripted_dialogs.h"
 #include "support/settable_clock.h"
+#include "support/started_station.h"
 #include "support/station_builder.h"
 #include "support/temp_station.h"
 #include "util/cp1251.h"
@@ -28,17 +29,8 @@ const QString Advice = QStringLiteral("     ЗАДАЙТЕ В РЕДАКТОРЕ
 const QString EntryLine = QStringLiteral("ВХОД В ПРОГРАММУ:");
 
 // One station folder with its services and, after Start(), its station.
-struct StartupRun
+struct StartupRun : test::StartedStation
 {
-    StartupRun() { test::TestApp(); }
-
-    bool Start()
-    {
-        EXPECT_TRUE(builder.Write(dir.Path())) << qPrintable(builder.Error());
-        station = std::make_unique<Station>(dir.Path(), dialogs, clock, end);
-        frmProcPolling polling(*station);
-        return polling.Form_Load();
-    }
 
     // Absolute path of the controller list as the messages name it.
     QString ControllerList() const { return dir.FilePath(QStringLiteral("DATA/elev_contr.txt")); }
@@ -54,13 +46,6 @@ struct StartupRun
             records << FromCp1251(file.mid(qsizetype(k) * ArchiveRecordSize, ArchiveRecordSize));
         return records;
     }
-
-    test::TempStation dir;
-    test::StationBuilder builder { QStringLiteral("elev") };
-    test::ScriptedDialogService dialogs;
-    test::SettableClock clock;
-    test::RecordingProgramEnd end;
-    std::unique_ptr<Station> station;
 };
 
 class StartupSequence : public ::testing::Test, public StartupRun
