@@ -1,5 +1,7 @@
 #include "devices/devices_ini.h"
 
+#include "util/file_lookup.h"
+
 #include "util/vb.h"
 
 #include <cmath>
@@ -48,7 +50,9 @@ QString IniDoubleText(double value)
 
 void DevicesINIFile::ProjectName(const QString& strng)
 {
-    fileName_ = strng + QStringLiteral("_Devices.ini");
+    // Found whatever the case of its name, as every project file; no project,
+    // no file (never a name relative to the working folder).
+    fileName_ = strng.isEmpty() ? QString() : FindFileCaseInsensitive(strng + QStringLiteral("_Devices.ini"));
 }
 
 QString DevicesINIFile::GetIniString(

@@ -53,20 +53,6 @@ std::optional<RegisterAddress> ReadAddress(
 
 }  // namespace
 
-qint16 ReadFrequencyCount(const QString& programFolder)
-{
-    const QString file = FrequencyIni(programFolder);
-    if (file.isEmpty())
-        return 0;
-    bool ok = false;
-    const int n = CIniFile().GetIniString(file, QStringLiteral("FREQUENCY"), QStringLiteral("countFrequencys")).trimmed().toInt(&ok);
-    if (!ok || n < 0 || n > 32767) {
-        qCWarning(lcFrequency) << "frequency.ini [FREQUENCY] countFrequencys is no count; no inverter is read back";
-        return 0;
-    }
-    return qint16(n);
-}
-
 QString QueueFrequencyRead(
     const ControllerTable& controllers, ModbusTcpRequests& queue, int controller, int card, int channel, int count)
 {

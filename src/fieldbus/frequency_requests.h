@@ -12,10 +12,6 @@ namespace granary {
 struct ControllerTable;
 struct ModbusTcpRequests;
 
-// [FREQUENCY] countFrequencys of DATA/frequency.ini: how many inverters the
-// read-back covers; 0 without the file or with no number 1..32767.
-qint16 ReadFrequencyCount(const QString& programFolder);
-
 // Queues a read of `count` holding registers (function 3) from the register
 // of (controller, card, channel), all 1-based. Nothing is queued for a zero
 // address, a controller that is not on Modbus TCP, a register outside

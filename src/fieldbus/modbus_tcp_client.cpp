@@ -5,6 +5,7 @@
 #include "model/controller_record.h"
 #include "model/images.h"
 
+#include <QtEndian>
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QTcpSocket>
@@ -22,11 +23,6 @@ namespace {
 constexpr int MbapBytes = 6;  // transaction, protocol, length: the bytes before the counted ones
 constexpr int DataStart = 9;  // unit, function and byte count follow the MBAP header
 constexpr int PollTransaction = 2;
-
-qint32 LittleEndianWord(const std::array<quint8, 4>& b)
-{
-    return qint32(quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24);
-}
 
 }  // namespace
 
@@ -350,7 +346,7 @@ void frmModbusTCP::DecodeBits(int index, const QByteArray& reply, bool coils)
         if (m.Index == 0)
             word = {};
         word[m.Index] = quint8(reply[DataStart + i]);
-        wiring_.images->InputWords.Set(LittleEndianWord(word), index, int(m.Slot));
+        wiring_.images->InputWords.Set(qFromLittleEndian<qint32>(word.data()), index, int(m.Slot));
     }
     if (coils && n > 0)
         CheckHeartbeat(index);

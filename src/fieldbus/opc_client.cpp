@@ -5,6 +5,7 @@
 #include "model/controller_record.h"
 #include "model/images.h"
 
+#include <QtEndian>
 #include <QLoggingCategory>
 #include <QStringList>
 
@@ -14,15 +15,6 @@
 namespace granary {
 
 Q_LOGGING_CATEGORY(lcOpc, "granary.fieldbus.opc")
-
-namespace {
-
-qint32 LittleEndianWord(const std::array<quint8, 4>& b)
-{
-    return qint32(quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24);
-}
-
-}  // namespace
 
 frmOPCClientInside::frmOPCClientInside()
 {
@@ -253,7 +245,7 @@ void frmOPCClientInside::StoreDigital(ReadKind kind, int i, const QVariant& valu
     if (m.Index == 0)
         b = {};
     b[m.Index] = quint8(v);
-    wiring_.images->InputWords.Set(LittleEndianWord(b), m.Controller, m.Slot);
+    wiring_.images->InputWords.Set(qFromLittleEndian<qint32>(b.data()), m.Controller, m.Slot);
 }
 
 void frmOPCClientInside::StoreAnalog(int i, const QVariant& value)

@@ -61,7 +61,6 @@ QVariant InProcessOpcServer::Read(int serverHandle)
     const QString name = NameOf(serverHandle);
     if (name.isEmpty())
         return {};
-    reads_ << name;
     return values_.value(name);
 }
 
@@ -71,7 +70,6 @@ bool InProcessOpcServer::Write(int serverHandle, const QVariant& value)
     if (name.isEmpty())
         return false;
     values_[name] = value;
-    writes_.append({ name, value });
     return true;
 }
 

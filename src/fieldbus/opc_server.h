@@ -65,22 +65,17 @@ public:
     // The table itself: what a PLC behind the server would show.
     void SetValue(const QString& name, const QVariant& value) { values_[name] = value; }
     QVariant Value(const QString& name) const { return values_.value(name); }
-    // Every item read and every write, in order (item name, value written).
-    const QStringList& Reads() const { return reads_; }
-    const QList<std::pair<QString, QVariant>>& Writes() const { return writes_; }
-    void ClearLog()
-    {
-        reads_.clear();
-        writes_.clear();
-    }
     QString ProgId() const { return progId_; }
     QString Group() const { return group_; }
     int UpdateRate() const { return updateRate_; }
     int DefaultUpdateRate() const { return defaultUpdateRate_; }
     bool Subscribed() const { return subscribed_; }
 
-private:
+protected:
+    // The item name of a server handle; empty for none.
     QString NameOf(int serverHandle) const;
+
+private:
 
     bool connected_ = false;
     QString progId_;
@@ -91,8 +86,6 @@ private:
     int nextHandle_ = 1;
     std::vector<std::pair<int, QString>> items_;  // server handle, item name
     QHash<QString, QVariant> values_;
-    QStringList reads_;
-    QList<std::pair<QString, QVariant>> writes_;
 };
 
 }  // namespace granary

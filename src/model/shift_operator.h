@@ -1,6 +1,7 @@
 #pragma once
 // The operator the station's records name. The login, a shift start and the
-// shift file at start-up set him, a shift end clears him; every archive
+// shift file at start-up set him, a shift end clears him, and a route start
+// with nobody on duty names "НЕЗАРЕГИСТРИРОВАННЫЙ ОПЕРАТОР"; every archive
 // writer reads him here when it writes, so the next record carries whoever
 // is on duty then.
 #include <QString>

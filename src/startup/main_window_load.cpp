@@ -11,10 +11,13 @@
 #include "util/vb.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 namespace granary {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcMainWindowLoad, "granary.startup.mainwindow")
 
 QString DataIni(const QString& programFolder, const QString& name)
 {
@@ -70,6 +73,8 @@ void ReadFrequencyCount(const QString& programFolder, qint16& count)
         = CIniFile().GetIniString(ini, QStringLiteral("FREQUENCY"), QStringLiteral("countFrequencys")).trimmed().toInt(&ok);
     if (ok && n >= 0 && n <= 32767)
         count = static_cast<qint16>(n);
+    else
+        qCWarning(lcMainWindowLoad) << "frequency.ini [FREQUENCY] countFrequencys is no count; no inverter is read back";
 }
 
 QString MainWindowTitle(const Settings& settings, const QString& version)

@@ -18,6 +18,39 @@
 namespace granary {
 namespace {
 
+// The item table, recording every item read and every write in order (item
+// name, value written); the station's table keeps no such log.
+class RecordingOpcServer : public InProcessOpcServer
+{
+public:
+    QVariant Read(int serverHandle) override
+    {
+        const QVariant v = InProcessOpcServer::Read(serverHandle);
+        if (const QString name = NameOf(serverHandle); !name.isEmpty())
+            reads_ << name;
+        return v;
+    }
+    bool Write(int serverHandle, const QVariant& value) override
+    {
+        const QString name = NameOf(serverHandle);
+        const bool ok = InProcessOpcServer::Write(serverHandle, value);
+        if (ok)
+            writes_.append({ name, value });
+        return ok;
+    }
+    const QStringList& Reads() const { return reads_; }
+    const QList<std::pair<QString, QVariant>>& Writes() const { return writes_; }
+    void ClearLog()
+    {
+        reads_.clear();
+        writes_.clear();
+    }
+
+private:
+    QStringList reads_;
+    QList<std::pair<QString, QVariant>> writes_;
+};
+
 // One PLC behind the OPC server: 16 outputs, 24 inputs, 4 analog inputs.
 QStringList ControllersIni(const QString& prefix, int period, bool array, const QString& analog = QStringLiteral("AI_4"))
 {
@@ -63,7 +96,7 @@ struct OpcStation
     test::TempStation dir;
     ControllerTable table;
     std::unique_ptr<Images> images = std::make_unique<Images>();
-    InProcessOpcServer server;
+    RecordingOpcServer server;
     PlcLinkLost lost;
     frmOPCClientInside client;
     bool workMode = true;

@@ -32,22 +32,6 @@ RouteRecord* RouteAt(Tables& t, int route)
     return &t.Routes[size_t(route)];
 }
 
-// Routes holding the item (mark above 0), counted over the route table.
-int HoldCount(const Tables& t, int index)
-{
-    const EquipStateRecord& st = t.EquipState[size_t(index)];
-    int n = 0;
-    for (int k = 0; k < t.RouteCount && k < RouteMarkCount; ++k)
-        if (st.RouteMarks[size_t(k)] > 0)
-            ++n;
-    return n;
-}
-
-bool IsOn(const EquipStateRecord& st)
-{
-    return st.RunState == 1 || st.RunState == 3;
-}
-
 void SwitchOff(PlantContext& plant, int index, qint32 ms)
 {
     if (plant.settings.WorkMode)
@@ -75,6 +59,21 @@ void ForEachSluice(const Tables& t, int index, F f)
 }
 
 }  // namespace
+
+int HoldCount(const Tables& t, int index)
+{
+    const EquipStateRecord& st = t.EquipState[size_t(index)];
+    int n = 0;
+    for (int k = 0; k < t.RouteCount && k < RouteMarkCount; ++k)
+        if (st.RouteMarks[size_t(k)] > 0)
+            ++n;
+    return n;
+}
+
+bool IsOn(const EquipStateRecord& st)
+{
+    return st.RunState == 1 || st.RunState == 3;
+}
 
 qint16 ReleaseRouteSilos(PlantContext& plant, int route, int mode)
 {

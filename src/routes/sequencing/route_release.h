@@ -8,7 +8,14 @@
 
 namespace granary {
 
+struct EquipStateRecord;
 struct PlantContext;
+struct Tables;
+
+// Routes holding item `index` (its route mark above 0), counted over the route table.
+int HoldCount(const Tables& t, int index);
+// The machine runs (state 1 or 3).
+bool IsOn(const EquipStateRecord& st);
 
 namespace ReleaseMode {
 inline constexpr int Equipment = 0;

@@ -207,12 +207,9 @@ bool StopStep::SwitchOffPending() const
             continue;
         const EquipStateRecord& st = t.EquipState[size_t(e)];
         // A machine in repair is not scanned, so its countdown never ends.
-        if (st.InRepair != 0 || st.Countdown <= 0 || (st.RunState != 1 && st.RunState != 3))
+        if (st.InRepair != 0 || st.Countdown <= 0 || !IsOn(st))
             continue;
-        bool held = false;
-        for (int other = 0; other < t.RouteCount && other < RouteMarkCount; ++other)
-            held = held || st.RouteMarks[size_t(other)] > 0;
-        if (!held)
+        if (HoldCount(t, e) == 0)
             return true;
     }
     return false;

@@ -165,9 +165,6 @@ void frmGeneral1::AttachStation(Station& station)
         panels_->ShowBunkerPanel(e.PosLeft, e.PosTop, e.Name);
     };
     h.focusMainWindow = [this] { activateWindow(); };
-    // The inverters the frequency read-back covers, read once.
-    if (plant.valueLinks.FrequencyCount == 0)
-        plant.valueLinks.FrequencyCount = ReadFrequencyCount(station.ProgramFolder());
     // The link-lost window of the PLC links; no link has failed while the
     // main window loads.
     station.fieldBus.plcLinkLost.Reset();

@@ -13,11 +13,6 @@ namespace granary {
 
 namespace {
 
-QColor ColorOf(qint32 vb)
-{
-    return QColor(vb & 0xFF, (vb >> 8) & 0xFF, (vb >> 16) & 0xFF);
-}
-
 QFont DeviceLabelFont()
 {
     QFont font(QStringLiteral("Arial Cyr"));
@@ -116,8 +111,8 @@ void StartDevicesWindow::PaintIndicator()
     const ExchangeIndicator& shown = host_.lblExchange;
     lblExchange_->setText(shown.Caption);
     QPalette palette = lblExchange_->palette();
-    palette.setColor(QPalette::Window, ColorOf(shown.BackColor));
-    palette.setColor(QPalette::WindowText, ColorOf(shown.ForeColor));
+    palette.setColor(QPalette::Window, ToQColor(shown.BackColor));
+    palette.setColor(QPalette::WindowText, ToQColor(shown.ForeColor));
     lblExchange_->setPalette(palette);
     lblExchange_->setVisible(shown.Visible);
     if (shown.Visible)
