@@ -95,7 +95,7 @@ QStringList DemoRouteWindowTest::ArchiveLines() const
     return lines;
 }
 
-QString DemoRouteWindowTest::DailyLog() const
+QString DemoMainWindowTest::DailyLog() const
 {
     QFile file(QDir(station->settings.LogPath).filePath(DailyLogName(clock.Now().date())));
     return file.open(QIODevice::ReadOnly) ? FromCp1251(file.readAll()) : QString();

@@ -28,6 +28,8 @@ protected:
     // empty), logs in and waits until the main window is shown. Fails the
     // test when the description does not load or the window does not show.
     void OpenDemoMainWindow(const QString& description = {});
+    // Today's daily log.
+    QString DailyLog() const;
 
     TempStation folder;
     ScriptedDialogService dialogs;
@@ -54,8 +56,6 @@ protected:
     void OpenRoute(int n);
     // Today's route archive, one trimmed text per record after the header.
     QStringList ArchiveLines() const;
-    // Today's daily log.
-    QString DailyLog() const;
 
     PlantContext* plant = nullptr;
     RouteToolbarUi* bar = nullptr;

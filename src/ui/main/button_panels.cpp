@@ -46,12 +46,12 @@ frmEquipForm::frmEquipForm(ElementMenus& menus, QWidget* owner)
     setTabOrder(lvButtonEquipRepeir, lvButtonEquipHistory);
     setTabOrder(lvButtonEquipHistory, lvButtonEquipProperty);
     setTabOrder(lvButtonEquipProperty, lvButtonRepNo);
+    // Each button runs an item of the machine menu, as the bunker panel's
+    // buttons run the bunker menu's.
     ElementMenus* m = &menus;
-    connect(lvButtonEquipOff, &lvButtons_H::Click, this, [m] { m->mnuEquip1_Click(0); });
-    connect(lvButtonEquipOn, &lvButtons_H::Click, this, [m] { m->mnuEquip1_Click(2); });
-    // Repair, history and properties run the machine menu's own items, as
-    // the bunker panel's buttons run the bunker menu's.
     const QString menu = QStringLiteral("mnuEquip1");
+    connect(lvButtonEquipOff, &lvButtons_H::Click, this, [m, menu] { m->Choose(menu, 0); });
+    connect(lvButtonEquipOn, &lvButtons_H::Click, this, [m, menu] { m->Choose(menu, 2); });
     connect(lvButtonEquipRepeir, &lvButtons_H::Click, this, [m, menu] { m->Choose(menu, 5); });
     connect(lvButtonRepNo, &lvButtons_H::Click, this, [m, menu] { m->Choose(menu, 6); });
     connect(lvButtonEquipHistory, &lvButtons_H::Click, this, [this, m, menu] {

@@ -1,9 +1,10 @@
 #pragma once
 // The button panels a double click on a machine or bunker picture opens next
 // to the element: each button does what one item of the element's pop-up
-// menu does, through that item's slot, on the current element. The buttons
-// that open another window hide their panel first so the new window is not
-// covered; the switching buttons leave it open for the next command.
+// menu does, by running that item (ElementMenus::Choose) on the current
+// element, whatever marks the menu last showed. The buttons that open
+// another window hide their panel first so the new window is not covered;
+// the switching buttons leave it open for the next command.
 #include <QPointer>
 #include <QString>
 #include <QWidget>

@@ -1,29 +1,39 @@
 #pragma once
-// The pop-up menus of the main window's mimic elements: one pop-up parent per
-// element family with its items, captions and starting marks (hidden,
-// disabled, checked), the rules that prepare a menu for the element it opens
-// on, and one slot per item that carries the item's command. A menu opens
-// only on the current element (MimicPicking); the commands act on
-// CurEquipIndex, read when the item is chosen.
+// The pop-up menus of the main window's mimic elements. One table holds every
+// pop-up parent with its items: caption, starting marks (hidden, disabled,
+// checkable), the key shown beside it and the command the item runs; the
+// preparation rules set the marks for the element a menu opens on. A menu
+// opens only on the current element (MimicPicking); an item's command works on
+// CurEquipIndex, read when the item is chosen, and names the window it wants
+// (MenuRequest), which the main window's window registry shows.
+#include "commands/menu_windows.h"
+
 #include <QMenu>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <vector>
 
 namespace granary {
 
-struct EquipRecord;
+struct ElementMenuRow;
 struct MimicSelection;
 struct PlantContext;
 
-// Windows the menu commands open; the main window installs them. An empty
-// function opens nothing.
-struct ElementMenuWindows
+// What the items need from above the menus; the main window and the route
+// toolbar install them. An empty function does nothing.
+struct ElementMenuHooks
 {
-    // The gate operation window of ProtocolGate for a gate.
-    std::function<void(int protocolGate, int index)> gateOperation;
+    // Shows `request.Window` for `request.Element` (the window registry,
+    // which logs a window it cannot show). Without it, each window asked for
+    // is logged once per name.
+    std::function<bool(const MenuRequest& request)> showWindow;
+    // The route index (n - 1) the route menu's items act on.
+    std::function<int()> menuRoute;
+    // Cancels the not yet started route the route reset menu opened on.
+    std::function<void()> cancelUnstartedRoute;
 };
 
 class ElementMenus : public QObject
@@ -31,7 +41,7 @@ class ElementMenus : public QObject
     Q_OBJECT
 public:
     // Starting marks of an item.
-    enum Mark { Hidden = 1, Disabled = 2, Separator = 4 };
+    enum Mark { Hidden = 1, Disabled = 2, Separator = 4, Checkable = 8 };
 
     ElementMenus(PlantContext& plant, MimicSelection& selection, QObject* parent = nullptr);
     ~ElementMenus() override;
@@ -44,10 +54,16 @@ public:
     // The pop-up parents in the order of the window, and each one's caption.
     QStringList MenuNames() const;
     QString MenuCaption(const QString& name) const;
+    // Whether item `name` (`index` in an item array) runs a command.
+    bool HasCommand(const QString& name, int index = -1) const;
 
-    // Runs item `name` (`index` in an item array) as if it were chosen from
-    // its menu: the button panels' buttons run the menu's items.
-    void Choose(const QString& name, int index = -1);
+    // Runs the command of item `name` (`index` in an item array) on the
+    // current element, updates the check marks and shows the window it asks
+    // for. The one way an item runs: chosen from its menu, from a button
+    // panel or from a device menu. The item's own marks do not stop it, as a
+    // panel button runs its item whatever the menu last showed. False when
+    // the item has no command.
+    bool Choose(const QString& name, int index = -1);
 
     // Shown and enabled together, as the preparation rules set items.
     void Offer(const QString& name, bool on, int index = -1);
@@ -76,31 +92,30 @@ public:
     // again on a barcode-reader picture.
     void PrepareMoveConfirmItem(qint16 mode, quint8 pictureType);
 
-    ElementMenuWindows windows;
-    // Runs an item's command (`name` without its array index, `index` -1 for
-    // a single item); true when it had one. Items it leaves run this class's
-    // own slot.
-    std::function<bool(QAction* item, const QString& name, int index)> command;
+    // The check mark goes to `on` and leaves `off` (a pair of option items).
+    void MarkOption(const QString& on, const QString& off);
+    // The demonstration speed items: the one of the station's factor is checked.
+    void MarkSpeed();
+
+    ElementMenuHooks hooks;
     // controllers.ini [COMMON] ProtocolGate: which gate operation window opens.
     qint16 protocolGate = 0;
 
-public Q_SLOTS:
-    void mnuEquip1_Click(int index);
-    void mnuFlap3Stop_Click();
-    void mnuGateStop_Click();
-    void mnuStartFailure_Click();
-    void mnuGateOp_Click();
-
 private:
-    int Current() const;
-    const EquipRecord* CurrentRecord() const;
+    void Open(const MenuRequest& request);
 
     PlantContext& plant_;
     MimicSelection& selection_;
     std::vector<QMenu*> menus_;
     std::map<QString, QMenu*> byName_;
     std::map<QString, QString> captions_;
-    std::map<std::pair<QString, int>, QAction*> items_;
+    struct Entry
+    {
+        QAction* action = nullptr;
+        const ElementMenuRow* row = nullptr;
+    };
+    std::map<std::pair<QString, int>, Entry> items_;
+    QStringList unshown_;
 };
 
 }  // namespace granary

@@ -18,7 +18,6 @@
 #include "startup/main_window_load.h"
 #include "startup/station.h"
 #include "ui/main/button_panels.h"
-#include "ui/main/element_menu_commands.h"
 #include "ui/main/element_menus.h"
 #include "ui/main/frame_controls.h"
 #include "ui/main/keyboard_commands.h"
@@ -112,15 +111,15 @@ frmGeneral1::frmGeneral1(const MimicElements& elements, ProgramEnd& programEnd, 
 
 frmGeneral1::~frmGeneral1()
 {
-    // The panels and the menus' windows go before the menus whose slots they call.
+    // The panels and the menus' windows go before the menus whose items they
+    // run; the menus' hooks into them go first.
+    if (menus_)
+        menus_->hooks = {};
     delete routeToolbar_;
     operatorDialogs_.reset();
     mainCommands_.reset();
     panels_.reset();
-    if (menus_)
-        menus_->command = nullptr;
     keyboard_.reset();
-    menuCommands_.reset();
     gateWindows_.reset();
     picking_.reset();
     menus_.reset();
@@ -141,9 +140,6 @@ void frmGeneral1::AttachStation(Station& station)
     // The device exchange host shows its label and button here once it loads.
     new StartDevicesWindow(station.runtime.startDevices, *this);
 
-    menus_->windows.gateOperation = [this](int protocolGate, int index) { gateWindows_->Show(protocolGate, index); };
-    menuCommands_ = std::make_unique<ElementMenuCommands>(
-        plant, station.mimicSelection, common.ProtocolGate, gateWindows_.get());
     windows_ = std::make_unique<WindowRegistry>();
     for (MenuWindow w : { MenuWindow::frmGateOpBelm, MenuWindow::frmGateOp, MenuWindow::frmGateOpOPC }) {
         windows_->Register(w, [this, protocolGate = common.ProtocolGate](const MenuRequest& request) {
@@ -151,9 +147,6 @@ void frmGeneral1::AttachStation(Station& station)
             return true;
         });
     }
-    menus_->command = [this](QAction* item, const QString& name, int index) {
-        return menuCommands_->Choose(item, name, index);
-    };
     keyboard_ = std::make_unique<KeyboardCommands>(plant, station.mimicSelection);
     PickingHooks& h = picking_->hooks;
     h.showEquipPanel = [this, &station](int index) {
@@ -245,7 +238,7 @@ void frmGeneral1::AttachStation(Station& station)
     routeToolbar_ = new RouteToolbarUi(plant, *picking_, menus_.get(), this);
     addToolBar(Qt::TopToolBarArea, routeToolbar_);
     operatorDialogs_ = std::make_unique<OperatorDialogs>(plant, station.mimicSelection, this);
-    operatorDialogs_->Attach(*windows_, *menuCommands_, *picking_, *viewers_);
+    operatorDialogs_->Attach(*windows_, *menus_, *picking_, *viewers_);
     AddResizeCloser([this] { operatorDialogs_->CloseAll(); });
     AddResizeCloser([this] { routeToolbar_->CloseRouteWindows(); });
     AttachWorkplace(station, plant);
@@ -290,8 +283,6 @@ void frmGeneral1::AttachWorkplace(Station& station, PlantContext& plant)
 void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
 {
     viewers_ = std::make_unique<ViewerWindows>(plant, station.mimicSelection.CurEquipIndex);
-    if (QAction* item = menus_->Item(QStringLiteral("mnuTextSet")))
-        connect(item, &QAction::triggered, this, [this] { viewers_->ShowCounterCorrection(); });
     PickingHooks& h = picking_->hooks;
     h.showAlarmArch = [this] { viewers_->ShowAlarmList(); };
     h.showDebugCan = [this] { viewers_->ShowDebugChannel(); };
@@ -319,7 +310,12 @@ void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
         window->show();
         return true;
     });
-    menuCommands_->ShowWindow = [this](const MenuRequest& request) { return windows_->Show(request); };
+    // The counter correction the text field's settings item asks for.
+    windows_->Register(MenuWindow::frmTextCorr, [this](const MenuRequest&) {
+        viewers_->ShowCounterCorrection();
+        return true;
+    });
+    menus_->hooks.showWindow = [this](const MenuRequest& request) { return windows_->Show(request); };
 }
 
 void frmGeneral1::ShowStation(const QString& caption)

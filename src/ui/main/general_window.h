@@ -24,7 +24,6 @@ struct MimicElements;
 class ButtonPanels;
 class ElementMenus;
 class GateOpWindows;
-class ElementMenuCommands;
 class KeyboardCommands;
 class MainCommands;
 class MimicPicking;
@@ -145,7 +144,6 @@ private:
     std::unique_ptr<MimicPicking> picking_;
     std::unique_ptr<ButtonPanels> panels_;
     std::unique_ptr<GateOpWindows> gateWindows_;
-    std::unique_ptr<ElementMenuCommands> menuCommands_;
     std::unique_ptr<KeyboardCommands> keyboard_;
     std::unique_ptr<WindowRegistry> windows_;
     std::unique_ptr<ViewerWindows> viewers_;

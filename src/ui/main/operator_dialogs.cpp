@@ -7,7 +7,7 @@
 #include "model/tables.h"
 #include "plant/plant_context.h"
 #include "ui/main/device_menus.h"
-#include "ui/main/element_menu_commands.h"
+#include "ui/main/element_menus.h"
 #include "ui/main/mimic_picking.h"
 #include "ui/operator/button_list_ui.h"
 #include "ui/operator/equip_search_ui.h"
@@ -35,7 +35,7 @@ OperatorDialogs::~OperatorDialogs()
         delete w;
 }
 
-void OperatorDialogs::Attach(WindowRegistry& windows, ElementMenuCommands& commands, MimicPicking& picking, ViewerWindows& viewers)
+void OperatorDialogs::Attach(WindowRegistry& windows, ElementMenus& menus, MimicPicking& picking, ViewerWindows& viewers)
 {
     picking_ = &picking;
     for (MenuWindow w : { MenuWindow::frmFlapSwitch, MenuWindow::frmGateAuto, MenuWindow::frmScaleSet,
@@ -48,7 +48,7 @@ void OperatorDialogs::Attach(WindowRegistry& windows, ElementMenuCommands& comma
         deviceMenus_->ElementMouseDown(index, curDeviceEquip, globalPos);
     };
     frmForMenu& m = *deviceMenus_;
-    m.runMainItem = [&commands](const QString& name, int arrayIndex) { commands.Run(name, arrayIndex); };
+    m.runMainItem = [&menus](const QString& name, int arrayIndex) { menus.Choose(name, arrayIndex); };
     m.showHistory = [&viewers] { viewers.ShowStatusHistory(true); };
     m.showWindow = [&windows](const MenuRequest& request) { windows.Show(request); };
 }

@@ -15,7 +15,7 @@ class QWidget;
 
 namespace granary {
 
-class ElementMenuCommands;
+class ElementMenus;
 class MimicPicking;
 class SearchEquipNew;
 class ViewerWindows;
@@ -37,7 +37,7 @@ public:
 
     // Registers the dialogs in the main window's window registry and wires
     // the picks' hooks, the device menus and the viewers.
-    void Attach(WindowRegistry& windows, ElementMenuCommands& commands, MimicPicking& picking, ViewerWindows& viewers);
+    void Attach(WindowRegistry& windows, ElementMenus& menus, MimicPicking& picking, ViewerWindows& viewers);
 
     // A window a menu asks for; false for one this set does not hold.
     bool Show(const MenuRequest& request);

@@ -279,38 +279,8 @@ void RouteToolbarUi::AttachRouteMenus(ElementMenus* menus)
 {
     if (!menus)
         return;
-    QAction* block = menus->Item(QStringLiteral("mnuRouteBlock"));
-    QAction* deblock = menus->Item(QStringLiteral("mnuRouteDeBlock"));
-    QAction* stopAcc = menus->Item(QStringLiteral("mnuRouteStopAcc"));
-    QAction* noStopAcc = menus->Item(QStringLiteral("mnuRouteNoStopAcc"));
-    const auto mark = [](QAction* on, QAction* off) {
-        if (on)
-            on->setChecked(true);
-        if (off)
-            off->setChecked(false);
-    };
-    if (block)
-        connect(block, &QAction::triggered, this, [this, block, deblock, mark] {
-            mark(block, deblock);
-            SetRouteMenuBlock(plant_, picking_.state.MenuRoute, 0);
-        });
-    if (deblock)
-        connect(deblock, &QAction::triggered, this, [this, block, deblock, mark] {
-            mark(deblock, block);
-            SetRouteMenuBlock(plant_, picking_.state.MenuRoute, 1);
-        });
-    if (stopAcc)
-        connect(stopAcc, &QAction::triggered, this, [this, stopAcc, noStopAcc, mark] {
-            mark(stopAcc, noStopAcc);
-            SetRouteMenuStopOnFailure(plant_, picking_.state.MenuRoute, 0);
-        });
-    if (noStopAcc)
-        connect(noStopAcc, &QAction::triggered, this, [this, stopAcc, noStopAcc, mark] {
-            mark(noStopAcc, stopAcc);
-            SetRouteMenuStopOnFailure(plant_, picking_.state.MenuRoute, 1);
-        });
-    if (QAction* reset = menus->Item(QStringLiteral("mnuResRoute")))
-        connect(reset, &QAction::triggered, this, [this] { toolbar_.UnselectRoute(picking_.state.ResetRouteNum); });
+    menus->hooks.menuRoute = [this] { return int(picking_.state.MenuRoute); };
+    menus->hooks.cancelUnstartedRoute = [this] { toolbar_.UnselectRoute(picking_.state.ResetRouteNum); };
 }
 
 }  // namespace granary

@@ -10,6 +10,7 @@
 #include "ui/main/main_commands.h"
 #include "ui/main/plc_link_windows.h"
 
+#include "commands/operator_traces.h"
 #include "controls/lv_buttons.h"
 #include "mimic/display_record.h"
 #include "model/equip_kinds.h"
@@ -129,8 +130,14 @@ TEST_F(DemoMainWindow, ADoubleClickOnAMachineOpensItsPanelWhoseButtonsSwitchIt)
     EXPECT_EQ(panel->windowTitle(), station->tables.Equip[size_t(separator)].Name);
     EXPECT_EQ(panel->lvButtonEquipOn->Caption(), QStringLiteral("Включить"));
 
-    // "Свойства" hides the panel; the switching buttons leave it open.
+    // "Включить" and "Выключить" run the machine menu's items 2 and 0, so the
+    // operator's command is logged as from the menu; "Свойства" hides the
+    // panel, the switching buttons leave it open.
+    const QString name = station->tables.Equip[size_t(separator)].Name;
+    QTest::mouseClick(panel->lvButtonEquipOn, Qt::LeftButton);
+    EXPECT_EQ(DailyLog().count(name + QString::fromUtf8(CommandText::On)), 1) << qPrintable(DailyLog());
     QTest::mouseClick(panel->lvButtonEquipOff, Qt::LeftButton);
+    EXPECT_EQ(DailyLog().count(name + QString::fromUtf8(CommandText::Off)), 1) << qPrintable(DailyLog());
     EXPECT_TRUE(panel->isVisible());
     // "Ремонт" and "Снять с ремонта" run the machine menu's repair items.
     const EquipStateRecord& st = station->tables.EquipState[size_t(separator)];
