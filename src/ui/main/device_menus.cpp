@@ -6,84 +6,186 @@
 
 #include <QAction>
 #include <QMenu>
+#include <vector>
 
 namespace granary {
+
+// An item being chosen: what its command works on.
+struct DeviceMenuChoice
+{
+    frmForMenu& menus;
+    PlantContext& plant;
+    int element;  // the element the menu opened for
+
+    void RunMain(const char* item, int arrayIndex = -1) const
+    {
+        if (menus.runMainItem)
+            menus.runMainItem(QString::fromLatin1(item), arrayIndex);
+    }
+    void Show(const MenuRequest& request) const
+    {
+        if (menus.showWindow && request.Window != MenuWindow::None)
+            menus.showWindow(request);
+    }
+    void ShowHistory() const
+    {
+        if (menus.showHistory)
+            menus.showHistory();
+    }
+};
+
+// One item of a device menu. A row without a name is an unnamed separator.
+struct DeviceMenuRow
+{
+    const char* name;
+    const char* caption;  // empty for a separator
+    int marks;
+    // What the item does; nullptr for an item that carries no command.
+    void (*command)(const DeviceMenuChoice& choice);
+};
+
+namespace {
+
+constexpr int Hidden = 1;
+constexpr int Disabled = 2;
+constexpr void (*NoCommand)(const DeviceMenuChoice&) = nullptr;
+
+struct DeviceMenuDef
+{
+    const char* name;
+    const char* caption;
+    std::vector<DeviceMenuRow> items;
+};
+
+template <MenuWindow W> void Opens(const DeviceMenuChoice& c)
+{
+    c.Show(MenuRequest { W, c.element });
+}
+
+void SwitchOn(const DeviceMenuChoice& c)
+{
+    c.RunMain("mnuEquip1", 2);
+}
+
+void SwitchOff(const DeviceMenuChoice& c)
+{
+    c.RunMain("mnuEquip1", 0);
+}
+
+void History(const DeviceMenuChoice& c)
+{
+    c.ShowHistory();
+}
+
+void TaskWindow(const DeviceMenuChoice& c)
+{
+    DeviceSetTaskShow(c.plant, c.element);
+}
+
+template <bool On> void Repair(const DeviceMenuChoice& c)
+{
+    DeviceSetRepair(c.plant, c.element, On);
+}
+
+void InputHumidity(const DeviceMenuChoice& c)
+{
+    c.Show(mnuInHumChange_Click(c.plant, c.element));
+}
+
+// Value 1: the selection window opens in its operator mode; each choice opens
+// one more.
+void SiloControl(const DeviceMenuChoice& c)
+{
+    frmForMenu& m = c.menus;
+    const SiloControlChoice choice
+        = mnuSilSelControl_Click(c.plant, c.element, m.binBlockCount ? m.binBlockCount(c.element) : 0);
+    if (choice.OpenWindow && m.showWindow)
+        m.showWindow(MenuRequest { MenuWindow::frmSilagesSelProp, c.element, 1 });
+    else if (!choice.OpenWindow)
+        ShowMessageWhileActive(c.plant.dialogs, choice.Text, choice.Caption);
+}
+
+// The three device menus, their items in order, each with its command.
+const std::vector<DeviceMenuDef>& DeviceMenuTable()
+{
+    static const std::vector<DeviceMenuDef> menus = {
+    { "mnuURZ", "УРЗ", {
+        { "mnuURZOn", "Включить", 0, SwitchOn },
+        { "mnuURZOff", "Выключить", 0, SwitchOff },
+        { "", "", 0, NoCommand },
+        { "mnuURZControl", "УПРАВЛЕНИЕ", 0, TaskWindow },
+        { "", "", 0, NoCommand },
+        { "mnuURZProp", "Свойства", 0, Opens<MenuWindow::frmURZ> },
+        { "mnuURZStateHistory", "История состояний", 0, History },
+        { "mnuURZTool", "Дополнительные свойства", Disabled, NoCommand },
+        { "", "", 0, NoCommand },
+        { "mnuURZRepair", "Ремонт", 0, Repair<true> },
+        { "mnuURZUnrepair", "Снять с ремонта", 0, Repair<false> },
+    } },
+    { "mnuHumidifier", "Увлажнение", {
+        { "mnuHumidifierOn", "Включить", 0, SwitchOn },
+        { "mnuHumidifierOff", "Выключить", 0, SwitchOff },
+        { "", "", 0, NoCommand },
+        { "mnuHumidifierControl", "УПРАВЛЕНИЕ", 0, TaskWindow },
+        { "mnuInHumChange", "Изменение входной влажности", 0, InputHumidity },
+        { "", "", 0, NoCommand },
+        { "mnuHumidifierProp", "Свойства", 0, Opens<MenuWindow::prop_Humidifier> },
+        { "mnuHumStateHistory", "История состояний", 0, History },
+        { "mnuHumidifierTool", "Дополнительные свойства", 0, Opens<MenuWindow::frmHumidifierTool> },
+        { "", "", 0, NoCommand },
+        { "mnuHumidifierRepair", "Ремонт", 0, Repair<true> },
+        { "mnuHumidifierUnrepair", "Снять с ремонта", 0, Repair<false> },
+    } },
+    { "mnuSilSel", "Выбор силосов", {
+        { "mnuSilSelControl", "Выбор силосов", 0, SiloControl },
+        { "", "", 0, NoCommand },
+        { "mnuSilSelTrollStop", "СТОП ТЕЛЕЖКИ", 0,
+            [](const DeviceMenuChoice& c) { c.RunMain("mnuTrollStop"); } },
+        { "mnuSilSelTrollPos", "УСТАНОВИТЬ ПОЗИЦИЮ ТЕЛЕЖКИ", 0,
+            [](const DeviceMenuChoice& c) { c.RunMain("mnuTrollPos"); } },
+        { "mnuSilSelTrollLft", "КОРРЕКЦИЯ ПОЗИЦИИ <<--", 0,
+            [](const DeviceMenuChoice& c) { c.RunMain("mnuTrollLft"); } },
+        { "mnuSilSelTrollRgt", "КОРРЕКЦИЯ ПОЗИЦИИ -->>", 0,
+            [](const DeviceMenuChoice& c) { c.RunMain("mnuTrollRgt"); } },
+        { "mnuSilSelTrollDetPos", "СОСТОЯНИЕ ТЕЛЕЖКИ", Hidden | Disabled, NoCommand },
+        { "mnuSilSelTrollSeparator", "", Hidden, NoCommand },
+        { "mnuSilSelProp", "Свойства", 0, Opens<MenuWindow::frmSilagesSelProp> },
+        { "mnuSilSellHistory", "История состояний", 0, History },
+    } },
+    };
+    return menus;
+}
+
+}  // namespace
 
 frmForMenu::frmForMenu(PlantContext& plant, QObject* parent)
     : QObject(parent)
     , plant_(plant)
 {
-    Build();
+    for (const DeviceMenuDef& m : DeviceMenuTable()) {
+        auto* menu = new QMenu(QString::fromUtf8(m.caption));
+        menu->setObjectName(QString::fromLatin1(m.name));
+        menus_[menu->objectName()] = menu;
+        for (const DeviceMenuRow& row : m.items) {
+            const QString name = QString::fromLatin1(row.name);
+            QAction* item
+                = row.caption[0] == 0 ? menu->addSeparator() : menu->addAction(QString::fromUtf8(row.caption));
+            item->setVisible(!(row.marks & Hidden));
+            item->setEnabled(!(row.marks & Disabled));
+            if (name.isEmpty())
+                continue;
+            item->setObjectName(name);
+            items_[name] = { item, &row };
+            if (row.command)
+                connect(item, &QAction::triggered, this, [this, name] { Run(name); });
+        }
+    }
 }
 
 frmForMenu::~frmForMenu()
 {
     for (auto& [name, menu] : menus_)
         delete menu;
-}
-
-QMenu* frmForMenu::AddMenu(const QString& name, const QString& caption)
-{
-    auto* menu = new QMenu(caption);
-    menu->setObjectName(name);
-    menus_[name] = menu;
-    return menu;
-}
-
-void frmForMenu::AddItem(QMenu* menu, const QString& name, const QString& caption, bool hidden, bool disabled)
-{
-    QAction* item = name.isEmpty() || caption.isEmpty() ? menu->addSeparator() : menu->addAction(caption);
-    if (!name.isEmpty()) {
-        item->setObjectName(name);
-        items_[name] = item;
-    }
-    item->setVisible(!hidden);
-    item->setEnabled(!disabled);
-    if (!caption.isEmpty() && !name.isEmpty())
-        connect(item, &QAction::triggered, this, [this, name] { Run(name); });
-}
-
-void frmForMenu::Build()
-{
-    const QString sep;
-    QMenu* urz = AddMenu(QStringLiteral("mnuURZ"), QStringLiteral("УРЗ"));
-    AddItem(urz, QStringLiteral("mnuURZOn"), QStringLiteral("Включить"));
-    AddItem(urz, QStringLiteral("mnuURZOff"), QStringLiteral("Выключить"));
-    AddItem(urz, sep, sep);
-    AddItem(urz, QStringLiteral("mnuURZControl"), QStringLiteral("УПРАВЛЕНИЕ"));
-    AddItem(urz, sep, sep);
-    AddItem(urz, QStringLiteral("mnuURZProp"), QStringLiteral("Свойства"));
-    AddItem(urz, QStringLiteral("mnuURZStateHistory"), QStringLiteral("История состояний"));
-    AddItem(urz, QStringLiteral("mnuURZTool"), QStringLiteral("Дополнительные свойства"), false, true);
-    AddItem(urz, sep, sep);
-    AddItem(urz, QStringLiteral("mnuURZRepair"), QStringLiteral("Ремонт"));
-    AddItem(urz, QStringLiteral("mnuURZUnrepair"), QStringLiteral("Снять с ремонта"));
-
-    QMenu* hum = AddMenu(QStringLiteral("mnuHumidifier"), QStringLiteral("Увлажнение"));
-    AddItem(hum, QStringLiteral("mnuHumidifierOn"), QStringLiteral("Включить"));
-    AddItem(hum, QStringLiteral("mnuHumidifierOff"), QStringLiteral("Выключить"));
-    AddItem(hum, sep, sep);
-    AddItem(hum, QStringLiteral("mnuHumidifierControl"), QStringLiteral("УПРАВЛЕНИЕ"));
-    AddItem(hum, QStringLiteral("mnuInHumChange"), QStringLiteral("Изменение входной влажности"));
-    AddItem(hum, sep, sep);
-    AddItem(hum, QStringLiteral("mnuHumidifierProp"), QStringLiteral("Свойства"));
-    AddItem(hum, QStringLiteral("mnuHumStateHistory"), QStringLiteral("История состояний"));
-    AddItem(hum, QStringLiteral("mnuHumidifierTool"), QStringLiteral("Дополнительные свойства"));
-    AddItem(hum, sep, sep);
-    AddItem(hum, QStringLiteral("mnuHumidifierRepair"), QStringLiteral("Ремонт"));
-    AddItem(hum, QStringLiteral("mnuHumidifierUnrepair"), QStringLiteral("Снять с ремонта"));
-
-    QMenu* sil = AddMenu(QStringLiteral("mnuSilSel"), QStringLiteral("Выбор силосов"));
-    AddItem(sil, QStringLiteral("mnuSilSelControl"), QStringLiteral("Выбор силосов"));
-    AddItem(sil, sep, sep);
-    AddItem(sil, QStringLiteral("mnuSilSelTrollStop"), QStringLiteral("СТОП ТЕЛЕЖКИ"));
-    AddItem(sil, QStringLiteral("mnuSilSelTrollPos"), QStringLiteral("УСТАНОВИТЬ ПОЗИЦИЮ ТЕЛЕЖКИ"));
-    AddItem(sil, QStringLiteral("mnuSilSelTrollLft"), QStringLiteral("КОРРЕКЦИЯ ПОЗИЦИИ <<--"));
-    AddItem(sil, QStringLiteral("mnuSilSelTrollRgt"), QStringLiteral("КОРРЕКЦИЯ ПОЗИЦИИ -->>"));
-    AddItem(sil, QStringLiteral("mnuSilSelTrollDetPos"), QStringLiteral("СОСТОЯНИЕ ТЕЛЕЖКИ"), true, true);
-    AddItem(sil, QStringLiteral("mnuSilSelTrollSeparator"), sep, true);
-    AddItem(sil, QStringLiteral("mnuSilSelProp"), QStringLiteral("Свойства"));
-    AddItem(sil, QStringLiteral("mnuSilSellHistory"), QStringLiteral("История состояний"));
 }
 
 QMenu* frmForMenu::Menu(const QString& name) const
@@ -95,7 +197,7 @@ QMenu* frmForMenu::Menu(const QString& name) const
 QAction* frmForMenu::Item(const QString& name) const
 {
     const auto it = items_.find(name);
-    return it == items_.end() ? nullptr : it->second;
+    return it == items_.end() ? nullptr : it->second.action;
 }
 
 QMenu* frmForMenu::Prepare(int index)
@@ -137,58 +239,9 @@ void frmForMenu::ElementMouseDown(int index, int curDeviceEquip, QPoint globalPo
 
 void frmForMenu::Run(const QString& name)
 {
-    const int index = element_;
-    auto main = [this](const char* item, int arrayIndex = -1) {
-        if (runMainItem)
-            runMainItem(QString::fromLatin1(item), arrayIndex);
-    };
-    auto window = [this, index](MenuWindow w) {
-        if (showWindow && w != MenuWindow::None)
-            showWindow(MenuRequest { w, index });
-    };
-    if (name == QStringLiteral("mnuURZOn") || name == QStringLiteral("mnuHumidifierOn"))
-        main("mnuEquip1", 2);
-    else if (name == QStringLiteral("mnuURZOff") || name == QStringLiteral("mnuHumidifierOff"))
-        main("mnuEquip1", 0);
-    else if (name == QStringLiteral("mnuURZStateHistory") || name == QStringLiteral("mnuHumStateHistory")
-        || name == QStringLiteral("mnuSilSellHistory")) {
-        if (showHistory)
-            showHistory();
-    } else if (name == QStringLiteral("mnuSilSelTrollStop"))
-        main("mnuTrollStop");
-    else if (name == QStringLiteral("mnuSilSelTrollPos"))
-        main("mnuTrollPos");
-    else if (name == QStringLiteral("mnuSilSelTrollLft"))
-        main("mnuTrollLft");
-    else if (name == QStringLiteral("mnuSilSelTrollRgt"))
-        main("mnuTrollRgt");
-    else if (name == QStringLiteral("mnuURZControl") || name == QStringLiteral("mnuHumidifierControl"))
-        DeviceSetTaskShow(plant_, index);
-    else if (name == QStringLiteral("mnuInHumChange")) {
-        const MenuRequest request = mnuInHumChange_Click(plant_, index);
-        if (showWindow && request.Window != MenuWindow::None)
-            showWindow(request);
-    } else if (name == QStringLiteral("mnuURZRepair") || name == QStringLiteral("mnuHumidifierRepair"))
-        DeviceSetRepair(plant_, index, true);
-    else if (name == QStringLiteral("mnuURZUnrepair") || name == QStringLiteral("mnuHumidifierUnrepair"))
-        DeviceSetRepair(plant_, index, false);
-    else if (name == QStringLiteral("mnuURZProp"))
-        window(MenuWindow::frmURZ);
-    else if (name == QStringLiteral("mnuHumidifierProp"))
-        window(MenuWindow::prop_Humidifier);
-    else if (name == QStringLiteral("mnuHumidifierTool"))
-        window(MenuWindow::frmHumidifierTool);
-    else if (name == QStringLiteral("mnuSilSelProp"))
-        window(MenuWindow::frmSilagesSelProp);
-    else if (name == QStringLiteral("mnuSilSelControl")) {
-        const SiloControlChoice choice = mnuSilSelControl_Click(plant_, index, binBlockCount ? binBlockCount(index) : 0);
-        // Value 1: the selection window opens in its operator mode; each
-        // choice opens one more.
-        if (choice.OpenWindow && showWindow)
-            showWindow(MenuRequest { MenuWindow::frmSilagesSelProp, index, 1 });
-        else if (!choice.OpenWindow)
-            ShowMessageWhileActive(plant_.dialogs, choice.Text, choice.Caption);
-    }
+    const auto it = items_.find(name);
+    if (it != items_.end() && it->second.row->command)
+        it->second.row->command({ *this, plant_, element_ });
 }
 
 }  // namespace granary

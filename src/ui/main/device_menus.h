@@ -1,9 +1,10 @@
 #pragma once
 // frmForMenu: the three pop-up menus of the process devices and silo
-// selections (mnuURZ, mnuHumidifier, mnuSilSel). The window carrying them is
-// never shown; the menus pop up on a right press on an element that was
-// picked before. Items that the main window's menus also have are run by the
-// same commands; the others go to commands/device_menus.h or open a window.
+// selections (mnuURZ, mnuHumidifier, mnuSilSel), one table of their items
+// with each item's caption, starting marks and command. The window carrying
+// them is never shown; the menus pop up on a right press on an element that
+// was picked before. Items that the main window's menus also have run those
+// menus' items; the others go to commands/device_menus.h or open a window.
 #include "commands/menu_windows.h"
 
 #include <QObject>
@@ -17,6 +18,7 @@ class QMenu;
 
 namespace granary {
 
+struct DeviceMenuRow;
 struct PlantContext;
 
 class frmForMenu : public QObject
@@ -52,14 +54,15 @@ public:
     std::function<void(QMenu* menu, QPoint globalPos)> popup;
 
 private:
-    void Build();
-    QMenu* AddMenu(const QString& name, const QString& caption);
-    void AddItem(QMenu* menu, const QString& name, const QString& caption, bool hidden = false, bool disabled = false);
-
     PlantContext& plant_;
     int element_ = 0;
     std::map<QString, QMenu*> menus_;
-    std::map<QString, QAction*> items_;
+    struct Entry
+    {
+        QAction* action = nullptr;
+        const DeviceMenuRow* row = nullptr;
+    };
+    std::map<QString, Entry> items_;
 };
 
 }  // namespace granary

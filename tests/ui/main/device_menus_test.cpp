@@ -20,6 +20,7 @@ namespace {
 constexpr int Regulator = 3;
 constexpr int Selection = 5;
 constexpr int Button = 7;
+constexpr int Humidifier = 9;
 
 struct DeviceMenuPlant
 {
@@ -29,6 +30,7 @@ struct DeviceMenuPlant
         plant.AddItem(Regulator, 130, 0);
         plant.AddItem(Selection, 71, 0).Name = QStringLiteral("Низ СБ").leftJustified(32);
         plant.AddItem(Button, 15, 0);
+        plant.AddItem(Humidifier, 131, 0);
         ctx = std::make_unique<PlantContext>(plant.Context());
         menus = std::make_unique<frmForMenu>(*ctx);
         menus->popup = [this](QMenu* menu, QPoint) { shown.push_back(menu->objectName()); };
@@ -95,6 +97,52 @@ TEST(frmForMenu, ItemsHandOverToTheMainMenusOrOpenWindows)
     ASSERT_EQ(p.windows.size(), 1u);
     EXPECT_EQ(p.windows[0].Window, MenuWindow::frmURZ);
     EXPECT_EQ(p.windows[0].Element, Regulator);
+}
+
+// Each menu's items reach what their row names: the main menus' items, the
+// element's history or its windows, for the element the menu opened on.
+TEST(frmForMenu, EveryMenuHandsItsItemsOverToWhatTheirRowsName)
+{
+    struct Case
+    {
+        int element;
+        const char* item;
+        const char* mainItem;  // nullptr: no main menu item
+        int mainIndex;
+        MenuWindow window;
+        bool history;
+    };
+    const Case cases[] = {
+        { Humidifier, "mnuHumidifierOn", "mnuEquip1", 2, MenuWindow::None, false },
+        { Humidifier, "mnuHumidifierOff", "mnuEquip1", 0, MenuWindow::None, false },
+        { Humidifier, "mnuHumStateHistory", nullptr, 0, MenuWindow::None, true },
+        { Humidifier, "mnuHumidifierProp", nullptr, 0, MenuWindow::prop_Humidifier, false },
+        { Humidifier, "mnuHumidifierTool", nullptr, 0, MenuWindow::frmHumidifierTool, false },
+        { Selection, "mnuSilSelTrollPos", "mnuTrollPos", -1, MenuWindow::None, false },
+        { Selection, "mnuSilSelTrollLft", "mnuTrollLft", -1, MenuWindow::None, false },
+        { Selection, "mnuSilSelTrollRgt", "mnuTrollRgt", -1, MenuWindow::None, false },
+        { Selection, "mnuSilSelProp", nullptr, 0, MenuWindow::frmSilagesSelProp, false },
+        { Selection, "mnuSilSellHistory", nullptr, 0, MenuWindow::None, true },
+    };
+    for (const Case& c : cases) {
+        DeviceMenuPlant p;
+        int histories = 0;
+        p.menus->showHistory = [&histories] { ++histories; };
+        p.menus->Prepare(c.element);
+        p.menus->Item(QString::fromLatin1(c.item))->trigger();
+        if (c.mainItem)
+            EXPECT_EQ(p.mainItems, (std::vector<std::pair<QString, int>> { { c.mainItem, c.mainIndex } })) << c.item;
+        else
+            EXPECT_TRUE(p.mainItems.empty()) << c.item;
+        if (c.window != MenuWindow::None) {
+            ASSERT_EQ(p.windows.size(), 1u) << c.item;
+            EXPECT_EQ(p.windows[0].Window, c.window) << c.item;
+            EXPECT_EQ(p.windows[0].Element, c.element) << c.item;
+        } else {
+            EXPECT_TRUE(p.windows.empty()) << c.item;
+        }
+        EXPECT_EQ(histories, c.history ? 1 : 0) << c.item;
+    }
 }
 
 TEST(frmForMenu, SiloControlNeedsBinBlocks)
