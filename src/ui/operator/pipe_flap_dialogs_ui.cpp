@@ -258,7 +258,15 @@ prop_GrainTrier::prop_GrainTrier(PlantContext& plant, int index, QWidget* parent
 void prop_GrainTrier::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || isActiveWindow() || !isVisible())
+    if (event->type() != QEvent::ActivationChange || !isVisible())
+        return;
+    // Only a deactivation after the dialog was active counts: the opening
+    // menu handing the activation back must not close it at once.
+    if (isActiveWindow()) {
+        wasActive_ = true;
+        return;
+    }
+    if (!wasActive_)
         return;
     // The application keeps an active window only while one of its own is
     // active: none means the operator went to another program.

@@ -149,6 +149,7 @@ private:
     QLineEdit* txtTimeOnState_;
     QPushButton* cmdYES_;
     QPushButton* command1_;
+    bool wasActive_ = false;
 };
 
 // The one instance of each of the four dialogs, for the window registry.
