@@ -12,6 +12,7 @@
 #include "ui/main/element_menus.h"
 #include "ui/main/general_window.h"
 #include "ui/main/mimic_picking.h"
+#include "ui/operator/viewer_windows_ui.h"
 
 #include <QAction>
 #include <QApplication>
@@ -129,6 +130,12 @@ TEST_F(DemoPropertyDialogs, TheThreePositionFlapsDialogReSavesItsRowsIntoItsReco
     EXPECT_EQ(Eq(Flap3).ChanMask, 255);
     ASSERT_TRUE(Stored(Flap3));
     EXPECT_EQ(*Stored(Flap3), Eq(Flap3));
+
+    // A resize of the main window unloads it.
+    Choose("mnuFlap3Addr");
+    ASSERT_NE(Shown<prop_Flap3>(), nullptr);
+    window->Viewers()->UnloadDialogs();
+    EXPECT_EQ(Shown<prop_Flap3>(), nullptr);
 }
 
 TEST_F(DemoPropertyDialogs, TheGateBuiltPipesDialogRefusesABadControllerInPlaceThenSaves)
