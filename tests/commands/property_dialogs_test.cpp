@@ -185,7 +185,8 @@ TEST(Flap3Dialog, APlanThatCannotBeWrittenIsShownAndTheElementStaysAsItWas)
     ASSERT_TRUE(QFile::remove(plant.PlanPath()));
     EXPECT_FALSE(dialog.cmdYES_Click());
     ASSERT_EQ(plant.dialogs.Count(), 1);
-    EXPECT_TRUE(plant.dialogs.Texts()[0].contains(QStringLiteral("ФАЙЛ ПЛАНА"))) << plant.dialogs.Texts()[0].toStdString();
+    EXPECT_TRUE(plant.dialogs.Texts()[0].contains(QStringLiteral("ФАЙЛ ПЛАНА")))
+        << plant.dialogs.Texts()[0].toStdString();
     EXPECT_EQ(plant.Eq(Flap), loaded);
 }
 
@@ -401,7 +402,8 @@ TEST(GrainTrierDialog, ShowsTheNameTheRowsTheLimitSwitchAndTheTimesInSeconds)
         qint16 tenths;
         const char* shown;
     };
-    for (const Times t : { Times { 25, "2,5" }, Times { 30000, "3000" }, Times { 0, "0" }, Times { 30, "3" }, Times { 1, "0,1" } }) {
+    for (const Times t :
+        { Times { 25, "2,5" }, Times { 30000, "3000" }, Times { 0, "0" }, Times { 30, "3" }, Times { 1, "0,1" } }) {
         sampler.Param600 = t.tenths;
         sampler.Param602 = t.tenths;
         v = LoadGrainTrierDialog(plant.ctx, Sampler);

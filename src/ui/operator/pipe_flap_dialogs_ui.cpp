@@ -55,8 +55,8 @@ void AddField(QGridLayout* grid, int row, const QString& caption, QWidget* box)
 // The headers of the address columns, then one row per caption; returns the
 // grid row after the last.
 template <size_t N>
-int AddAddressRows(QGridLayout* grid, int row, std::array<AddressRowBoxes, N>& rows, const std::array<QString, N>& captions,
-    const std::array<AddressRowTexts, N>& texts)
+int AddAddressRows(QGridLayout* grid, int row, std::array<AddressRowBoxes, N>& rows,
+    const std::array<QString, N>& captions, const std::array<AddressRowTexts, N>& texts)
 {
     QWidget* parent = grid->parentWidget();
     grid->addWidget(new QLabel(QStringLiteral("контроллер"), parent), row, 1);
@@ -215,7 +215,8 @@ prop_TubeModb::prop_TubeModb(PlantContext& plant, int index, QWidget* parent)
     AddField(grid, row++, QStringLiteral("тайм-аут недостижения позиции,c"), txtTimeOut_);
     grid->addWidget(comSave_, row, 0, 1, 4);
     // Only the time-out is the operator's to change.
-    for (QWidget* w : std::initializer_list<QWidget*> { txtContr_, txtHoldCommand_, txtHoldStatus_, txtPosNum_, cmbType_, txtName_, txtTechNum_ })
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             txtContr_, txtHoldCommand_, txtHoldStatus_, txtPosNum_, cmbType_, txtName_, txtTechNum_ })
         w->setEnabled(false);
     connect(comSave_, &QPushButton::clicked, this, [this] {
         if (logic_.comSave_Click(txtTimeOut_->text()))
@@ -234,7 +235,8 @@ prop_GrainTrier::prop_GrainTrier(PlantContext& plant, int index, QWidget* parent
     txtTechName_ = Box(this, QStringLiteral("txtTechName"), v.txtTechName);
     AddField(grid, 0, QStringLiteral("Наименование канала"), txtName_);
     AddField(grid, 1, QStringLiteral("Технологич.номер"), txtTechName_);
-    static const std::array<QString, 2> captions { QStringLiteral("УПРАВЛЕНИЕ"), QStringLiteral("   КОНЕЧНЫЙ ВЫКЛЮЧАТЕЛЬ") };
+    static const std::array<QString, 2> captions { QStringLiteral("УПРАВЛЕНИЕ"),
+        QStringLiteral("   КОНЕЧНЫЙ ВЫКЛЮЧАТЕЛЬ") };
     int row = AddAddressRows(grid, 2, rows_, captions, v.Rows);
     chkControl_ = new QCheckBox(this);
     chkControl_->setObjectName(QStringLiteral("chkControl"));
@@ -244,7 +246,8 @@ prop_GrainTrier::prop_GrainTrier(PlantContext& plant, int index, QWidget* parent
     txtTimeOnState_ = Box(this, QStringLiteral("txtTimeOnState"), v.txtTimeOnState, 80);
     grid->addWidget(new QLabel(QStringLiteral("периодичность запуска,c       (0,1 -- 3000)"), this), row, 0, 1, 3);
     grid->addWidget(txtPeriod_, row++, 3);
-    grid->addWidget(new QLabel(QStringLiteral("длительность  включенного состояния,с(0,1 -- 3000)"), this), row, 0, 1, 3);
+    grid->addWidget(
+        new QLabel(QStringLiteral("длительность  включенного состояния,с(0,1 -- 3000)"), this), row, 0, 1, 3);
     grid->addWidget(txtTimeOnState_, row++, 3);
     cmdYES_ = Button(this, QStringLiteral("cmdYES"), QStringLiteral("ЗАПИСАТЬ"));
     command1_ = Button(this, QStringLiteral("Command1"), QStringLiteral("ОТМЕНА"));
@@ -312,10 +315,18 @@ bool PipeFlapDialogs::Show(const MenuRequest& request)
     if (!IsEquipIndex(plant_.tables, e))
         return true;
     switch (request.Window) {
-    case MenuWindow::prop_Flap3: Reopen(flap3_, plant_, e); break;
-    case MenuWindow::prop_TubeGate: Reopen(tubeGate_, plant_, e); break;
-    case MenuWindow::prop_TubeModb: Reopen(tubeModb_, plant_, e); break;
-    default: Reopen(grainTrier_, plant_, e); break;
+    case MenuWindow::prop_Flap3:
+        Reopen(flap3_, plant_, e);
+        break;
+    case MenuWindow::prop_TubeGate:
+        Reopen(tubeGate_, plant_, e);
+        break;
+    case MenuWindow::prop_TubeModb:
+        Reopen(tubeModb_, plant_, e);
+        break;
+    default:
+        Reopen(grainTrier_, plant_, e);
+        break;
     }
     return true;
 }

@@ -54,8 +54,8 @@ protected:
 
     void Pick(int index)
     {
-        QTest::mouseClick(window->picClient(), Qt::LeftButton, {},
-            station->runtime.elements.Element(index)->Pixels().center());
+        QTest::mouseClick(
+            window->picClient(), Qt::LeftButton, {}, station->runtime.elements.Element(index)->Pixels().center());
         ASSERT_EQ(station->mimicSelection.CurEquipIndex, index);
     }
     void Key(Qt::Key key) { QTest::keyClick(window->picClient(), key); }
@@ -107,7 +107,8 @@ protected:
     }
     void SavePng(QWidget* w, const QString& name)
     {
-        EXPECT_TRUE(w->grab().save(QCoreApplication::applicationDirPath() + QLatin1Char('/') + name + QStringLiteral(".png")));
+        EXPECT_TRUE(
+            w->grab().save(QCoreApplication::applicationDirPath() + QLatin1Char('/') + name + QStringLiteral(".png")));
     }
 };
 
