@@ -11,6 +11,7 @@
 #include "ui/operator/list_windows_ui.h"
 #include "ui/operator/lot_meter_ui.h"
 #include "ui/operator/modbus_status_ui.h"
+#include "ui/operator/pipe_flap_dialogs_ui.h"
 #include "ui/operator/rule_viewers_ui.h"
 #include "ui/operator/service_dialogs_ui.h"
 #include "ui/operator/status_window_ui.h"
@@ -51,6 +52,7 @@ ViewerWindows::ViewerWindows(PlantContext& plant, const qint16& curEquipIndex, P
     , curEquipIndex_(curEquipIndex)
     , ownPrompt_(prompt ? nullptr : std::make_unique<frmInputPassword>())
     , prompt_(prompt ? *prompt : *ownPrompt_)
+    , pipeFlapDialogs_(std::make_unique<PipeFlapDialogs>(plant))
 {
 }
 
@@ -173,6 +175,7 @@ void ViewerWindows::UnloadDialogs()
         archStatus_->close();
     if (status_)
         status_->close();
+    pipeFlapDialogs_->CloseOnResize();
 }
 
 bool ViewerWindows::ShowMenuWindow(const MenuRequest& request)
@@ -227,7 +230,7 @@ bool ViewerWindows::ShowMenuWindow(const MenuRequest& request)
             ShowForItem(beltSensor_, plant_, e);
         return true;
     default:
-        return false;
+        return pipeFlapDialogs_->Show(request);
     }
 }
 
@@ -236,7 +239,8 @@ void ViewerWindows::Register(WindowRegistry& windows)
     const auto show = [this](const MenuRequest& request) { return ShowMenuWindow(request); };
     for (MenuWindow w : { MenuWindow::frmAnalCalibr, MenuWindow::frmAnalogCalibView, MenuWindow::frmAnalogActual,
              MenuWindow::frmAnalogImit, MenuWindow::frmStatusShow, MenuWindow::frmTrolMov, MenuWindow::frmLotRT,
-             MenuWindow::prop_TubeStrongco, MenuWindow::prop_Sensor_Modb })
+             MenuWindow::prop_TubeStrongco, MenuWindow::prop_Sensor_Modb, MenuWindow::prop_Flap3,
+             MenuWindow::prop_TubeGate, MenuWindow::prop_TubeModb, MenuWindow::prop_GrainTrier })
         windows.Register(w, show);
     windows.Register(MenuWindow::frmArchStatus, [this](const MenuRequest&) {
         if (curEquipIndex_ != 0)

@@ -39,6 +39,7 @@ class WindowRegistry;
 class frmLotRT;
 class prop_TubeStrongco;
 class prop_Sensor_Modb;
+class PipeFlapDialogs;
 
 class ViewerWindows
 {
@@ -84,8 +85,9 @@ public:
 
     // The windows of the element menus and keys shown here: the analog
     // calibration windows, the status window, the trolley state window, the
-    // level meter's control window and the Modbus device status windows, for
-    // `request.Element`. False for any other window.
+    // level meter's control window, the Modbus device status windows and the
+    // flap, pipe and sampler property dialogs, for `request.Element`. False
+    // for any other window.
     bool ShowMenuWindow(const MenuRequest& request);
     // Registers the windows ShowMenuWindow shows and the picked element's
     // history (frmArchStatus; nothing while no element is picked).
@@ -118,6 +120,7 @@ private:
     QPointer<prop_TubeStrongco> distributor_;
     QPointer<prop_Sensor_Modb> beltSensor_;
     DebugChannelAddress debugChannel_;
+    std::unique_ptr<PipeFlapDialogs> pipeFlapDialogs_;
 };
 
 }  // namespace granary
