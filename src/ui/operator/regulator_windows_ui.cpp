@@ -222,6 +222,7 @@ prop_RegulCurrent::prop_RegulCurrent(PlantContext& plant, int index, RegulCurren
     setWindowTitle(QStringLiteral("НАСТРОЙКА РЕГУЛЯТОРА  F-I"));
     setAttribute(Qt::WA_DeleteOnClose);
     txtPsw_->setEchoMode(QLineEdit::Password);
+    txtPsw_->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*"
     comPassw_->setObjectName(QStringLiteral("comPassw"));
     comSave_->setObjectName(QStringLiteral("comSave"));
     labNo_->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
