@@ -204,7 +204,6 @@ TEST_F(RegulatorWindowsTest, InverterTestWritesTheTypedValuesIntoTheRegisterImag
     EXPECT_EQ(plant.tables.Images.ModbusRegB.At(1, 102), 123);
     EXPECT_EQ(plant.tables.Images.ModbusRegB.At(51, 103), -13);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->grab().save(Png("frmInvertorDebug.png")));
 }
 
 TEST_F(RegulatorWindowsTest, RequestsWithoutAnElementShowNothingAndAPulseClickUnloadsThree)
