@@ -8,6 +8,7 @@
 #include "ui/operator/window_registry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -120,10 +121,12 @@ TEST_F(RegulatorWindowsTest, CurrentSettingsUnlockWithTheSettingsPasswordAndClos
         QTest::mouseClick(settings->comPassw(), Qt::LeftButton);
         EXPECT_FALSE(settings->labNo()->isHidden()) << k;
     }
+    EXPECT_EQ(settings->labNo()->text(), QStringLiteral("Неверный пароль! Повторите!"));
     settings->txtPsw()->setText(QStringLiteral("VAKR"));
     QTest::mouseClick(settings->comPassw(), Qt::LeftButton);
     EXPECT_TRUE(settings->labNo()->isHidden());
     EXPECT_FALSE(settings->labY()->isHidden());
+    EXPECT_EQ(settings->labY()->text(), QStringLiteral("Пароль принят!"));
     ASSERT_TRUE(settings->UpDnNoSens()->isEnabled());
     QTest::mouseClick(settings->UpDnNoSens()->UpButton(), Qt::LeftButton);
     EXPECT_EQ(settings->txtNoSens()->text(), QStringLiteral("0,6"));
@@ -187,7 +190,7 @@ TEST_F(RegulatorWindowsTest, InverterOperationStaysOnTopAndHidesTheSetpointByHan
     // Without a linked element the window closes as soon as it is active.
     PulseView(Eq(Inverter)).LinkedElement() = 0;
     window = windows.ShowInvertorOper(Inverter);
-    window->Form_Activate();
+    QApplication::setActiveWindow(window);
     Settle();
     EXPECT_TRUE(window.isNull());
 }
