@@ -21,6 +21,28 @@ template <class Record> struct PulseView
     auto& SamplerPeriod100ms() const { return eq.Param600; }
     // Samplers and pulse generators: the on-time the pulse command carries, in tenths of a second.
     auto& OnTime100ms() const { return eq.Param602; }
+
+    // Regulators: the nominal value and the step one change moves the value by.
+    auto& NominalValue() const { return eq.CropIdx; }
+    auto& ChangeStep() const { return eq.Flags; }
+    // Regulators: 1 automatic, 0 not (a byte, unlike the inverters' Boolean).
+    auto& RegulatorAuto() const { return eq.RegulAuto; }
+    // Regulators with a frequency converter: k = 0 start, 1 minimum, 2 maximum
+    // frequency (Hz), 3 sampling period (s), 4 dead zone (%).
+    auto& ConverterSetting(int k) const { return eq.PrevLinks[size_t(k)]; }
+
+    // Inverters that hold the current of a linked element (frequency-current
+    // regulation): the converter's frequency band, the correction period, the
+    // current held (half amperes) and the dead zone around it (tenths of an ampere).
+    auto& MinFrequencyHz() const { return eq.Param324; }
+    auto& MaxFrequencyHz() const { return eq.Param326; }
+    auto& CorrectionPeriodSeconds() const { return eq.TimeParam; }
+    auto& CurrentSetpointHalfAmps() const { return eq.Param328; }
+    auto& CurrentDeadZone100mA() const { return eq.Param330; }
+    // True (-1) while the current is regulated automatically, 0 by hand.
+    auto& CurrentRegulationAuto() const { return eq.AutoMode; }
+    // The element whose current is held; 0 none.
+    auto& LinkedElement() const { return eq.LinkedEquip; }
 };
 
 template <class Record> struct RegulatorState

@@ -16,6 +16,7 @@
 #include "plant/plant_context.h"
 #include "alarms/failure_messages.h"
 #include "startup/main_window_load.h"
+#include "startup/settings_password.h"
 #include "startup/station.h"
 #include "ui/main/button_panels.h"
 #include "ui/main/element_menus.h"
@@ -28,6 +29,7 @@
 #include "ui/main/workplace_toolbar.h"
 #include "ui/main/operator_dialogs.h"
 #include "ui/operator/gate_op_windows_ui.h"
+#include "ui/operator/regulator_windows_ui.h"
 #include "ui/operator/trend_viewer_ui.h"
 #include "util/dialog_service.h"
 #include "ui/operator/viewer_windows_ui.h"
@@ -316,6 +318,22 @@ void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
         return true;
     });
     menus_->hooks.showWindow = [this](const MenuRequest& request) { return windows_->Show(request); };
+    // The regulator and inverter windows; the settings password is read anew
+    // at each try, so a password file put in place counts at once.
+    regulators_ = std::make_unique<RegulatorWindows>(
+        plant,
+        [&station](const QString& typed) { return ReadSettingsPassword(station.ProgramFolder()).Accepts(typed); },
+        this);
+    regulators_->Register(*windows_);
+    h.unloadPulseDialogs = [this] { regulators_->UnloadPulseDialogs(); };
+    AddResizeCloser([this] { regulators_->CloseOnResize(); });
+}
+
+frmInvertorDebug* frmGeneral1::ShowInverterDebug()
+{
+    if (!regulators_ || !station_)
+        return nullptr;
+    return regulators_->ShowInverterDebug(station_->mimicSelection.CurEquipIndex);
 }
 
 void frmGeneral1::ShowStation(const QString& caption)

@@ -31,6 +31,8 @@ class RouteToolbarUi;
 class OperatorDialogs;
 class ProgramEnd;
 struct PlantContext;
+class RegulatorWindows;
+class frmInvertorDebug;
 class ViewerWindows;
 class WindowRegistry;
 class Station;
@@ -72,6 +74,11 @@ public:
     WindowRegistry& Windows() const { return *windows_; }
     // The small dialogs of single elements and the device menus.
     OperatorDialogs* Dialogs() const { return operatorDialogs_.get(); }
+    // The regulator and inverter windows.
+    RegulatorWindows* Regulators() const { return regulators_.get(); }
+    // The inverter test window of the picked element. No menu item, key or
+    // event calls it: a commissioning aid kept for the engineer's build.
+    frmInvertorDebug* ShowInverterDebug();
     ButtonPanels* Panels() const { return panels_.get(); }
     // The route toolbar Toolbar1 and the route windows it opens.
     RouteToolbarUi* RouteToolbar1() const { return routeToolbar_; }
@@ -152,6 +159,7 @@ private:
     RouteSpinners* spinners_ = nullptr;
     QPointer<StatusArea> statusArea_;
     std::unique_ptr<OperatorDialogs> operatorDialogs_;
+    std::unique_ptr<RegulatorWindows> regulators_;
     std::unique_ptr<MainCommands> mainCommands_;
     std::unique_ptr<ErrorPLCConnect> errorPlcConnect_;
     std::unique_ptr<Form1> form1_;
