@@ -10,6 +10,7 @@
 #include "util/atomic_file.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QStringList>
 #include <cmath>
 #include <limits>
@@ -20,6 +21,8 @@ namespace granary {
 using namespace commands_detail;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcShakers, "granary.commands")
 
 const QString CountComment = QStringLiteral("- количество стряхивателей");
 const QString ShakerComment = QStringLiteral("-контроллер, плата, канал, время импульса, время паузы");
@@ -74,10 +77,12 @@ CommandFrame ShakerFrame(const char* command, const ShakerTable& table, int leng
     return frame;
 }
 
-// Slot k holds shaker k's output; shakers beyond the count, and beyond the
-// frame's 64 slots, are left out.
+// Slot k holds shaker k's output; slots beyond the count stay 0. A count the
+// slots cannot hold refuses the frame: the controller would work shakers it
+// was never given.
 void AddSlots(CommandFrame& frame, const ShakerTable& table)
 {
+    frame.Require(table.ShakerCount, ShakerFrameSlots, "ShakerCount");
     for (int k = 1; k <= ShakerFrameSlots; ++k) {
         if (k > table.ShakerCount) {
             frame.Byte(0, "slot");
@@ -186,6 +191,30 @@ bool SaveShakeConfig(ShakerTable& table, const QString& programFolder, const Sha
     // The table takes what a load of the new file would give, so that file and
     // memory agree.
     ApplyShakeConfig(table, text, 0);
+    return true;
+}
+
+std::optional<qint32> ShakerCountOf(const QString& text)
+{
+    const double value = Val(text);
+    if (value > MaxShakerCount || value < 0)
+        return std::nullopt;
+    return CLng(value);
+}
+
+bool SaveShakeFile(PlantContext& plant, const ShakerDialogValues& dialog)
+{
+    if (!SaveShakeConfig(plant.shakers, plant.programFolder, dialog)) {
+        qCWarning(lcShakers).noquote() << QStringLiteral("%1 not written; nothing sent to the shaker controller")
+                                              .arg(ShakeFilePath(plant.programFolder));
+        return false;
+    }
+    constexpr int OffTimes = 2;
+    constexpr int OnTimes = 3;
+    for (int k = 0; k < OffTimes; ++k)
+        ShakersOff(plant);
+    for (int k = 0; k < OnTimes; ++k)
+        ShakersOn(plant);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace granary {
@@ -85,9 +86,22 @@ QString BuildShakeConfigText(const ShakerDialogValues& dialog);
 // alone, when the file could not be written.
 bool SaveShakeConfig(ShakerTable& table, const QString& programFolder, const ShakerDialogValues& dialog);
 
+// The shaker count the dialog's count box asks for: its leading number,
+// halves to even. A count above MaxShakerCount or below 0 is refused
+// (nullopt). The frames have room for ShakerFrameSlots shakers only; a frame
+// for more is refused where it is built.
+std::optional<qint32> ShakerCountOf(const QString& text);
+inline const QString ShakerCountTooLarge = QStringLiteral("Слишком большое число");
+
+// The dialog's "save": Shake.txt from the dialog (SaveShakeConfig), then off
+// twice and the whole configuration three times to the controller. A file
+// that could not be written is logged and sends nothing (false).
+bool SaveShakeFile(PlantContext& plant, const ShakerDialogValues& dialog);
+
 // Frames to the controller of shaker 1, queued once each; the callers repeat
 // them. A frame whose count, card, channel or time does not fit its field is
-// refused with a log line.
+// refused with a log line; so are the on and channel frames for more shakers
+// than their ShakerFrameSlots slots.
 void ShakersOn(PlantContext& plant);
 void SendShakerTimes(PlantContext& plant);
 void SendShakerChannels(PlantContext& plant);

@@ -16,4 +16,17 @@ template <class Record> struct LevelMeterView
     auto& HeightCm() const { return eq.Param600; }
 };
 
+// What a silo or bunker with a level or weight measuring system (element
+// mode 17) keeps in the generic fields of its plan record.
+template <class Record> struct GrainTankView
+{
+    explicit GrainTankView(Record& record)
+        : eq(record)
+    {
+    }
+    Record& eq;
+    // The measuring system: 1..5 as its dialog lists them, 0 = none chosen.
+    auto& MeasuringSystem() const { return eq.SystemNum; }
+};
+
 }  // namespace granary

@@ -30,6 +30,8 @@ template <class Record> struct TextFieldView
     auto& M2000Task() const { return eq.Scale; }
     auto& M2000Lowest() const { return eq.ScaleParam; }
     auto& M2000Step() const { return eq.SystemNum; }
+    // M2000 display: the largest net mass allowed in the bunker, kg.
+    auto& M2000MaximumMass() const { return eq.RepairMark; }
 };
 
 template <class Record> struct TextFieldState

@@ -212,6 +212,12 @@ QString Reader::Statement(const QStringList& words)
         SetIniValue(p_.TextFiles[p_.DataFolder + QLatin1Char('/') + words[1]], words[2], words[3], words[4]);
         return {};
     }
+    if (keyword == QLatin1String("text")) {
+        if (words.size() != 3)
+            return QStringLiteral("text takes a file and a line");
+        p_.TextFiles[p_.DataFolder + QLatin1Char('/') + words[1]].append(words[2]);
+        return {};
+    }
     if (keyword == QLatin1String("workplace"))
         return Workplace(words);
     if (keyword == QLatin1String("picture"))

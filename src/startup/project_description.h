@@ -15,6 +15,7 @@
 //   capacity <511|767|1023>       slot capacity; before the first item
 //   control "<header>" "<value>"  value line of a control.ini section
 //   ini <file> <section> <key> "<value>"   key of an INI file in the DATA folder
+//   text <file> "<line>"          line of a text file in the DATA folder, in order
 //   workplace <n> label=<text> name="<text>"   route toolbar workplace 1..24
 //   picture <file> size=<w>x<h> colour=<r>,<g>,<b>   picture file, pixels
 //   line [colour=<r>,<g>,<b>] points=<x>,<y>;<x>,<y>[;...]

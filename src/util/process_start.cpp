@@ -1,5 +1,8 @@
 #include "util/process_start.h"
 
+#include "util/file_lookup.h"
+#include "util/ini_file.h"
+
 #include <QFile>
 #include <QProcess>
 #include <limits>
@@ -47,6 +50,14 @@ QString LogWorkTime(const QString& folder, const QString& name, const QString& v
     if (!file.exists() && file.open(QIODevice::WriteOnly))
         file.close();
     return line;
+}
+
+QString TextEditorProgram(const QString& programFolder)
+{
+    const QString ini = FindFileCaseInsensitive(JoinPath(programFolder, QStringLiteral("programs.ini")));
+    const QString program
+        = CIniFile().GetIniString(ini, QStringLiteral("PROGRAMS"), QStringLiteral("TextEditor")).trimmed();
+    return program.isEmpty() ? QStringLiteral("xdg-open") : program;
 }
 
 }  // namespace granary

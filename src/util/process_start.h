@@ -21,6 +21,11 @@ qint16 ReportedExitCode(bool crashed, int exitCode);
 bool RunAndWait(const QString& program, const QStringList& arguments, std::function<void(qint16 exitCode)> finished,
     QObject* owner = nullptr);
 
+// The program that shows a text file: `TextEditor` of [PROGRAMS] in
+// programs.ini under the program folder, else xdg-open. It is started with
+// the file as its one argument.
+QString TextEditorProgram(const QString& programFolder);
+
 // The line of the work-time log: the trimmed name, ";", the date and time as
 // text, ";", the value, ";" and the two characters "\n". The log itself is
 // only prepared: TimeWork.txt is created empty in `folder` when missing and

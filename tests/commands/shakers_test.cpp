@@ -99,19 +99,33 @@ TEST_F(Shakers, ReadingRules)
 
 TEST_F(Shakers, OnlySixtyFourShakersFitTheFrames)
 {
-    Table().ShakerCount = 70;
+    Table().ShakerCount = 64;
     Table().Shakers[1] = { 1.0f, 2.0f, 3, 0, 0 };
     for (int k = 1; k <= 70; ++k)
         Table().Shakers[static_cast<size_t>(k)].Channel = static_cast<quint8>(k % 15 + 1);
     ShakersOn(ctx);
     SendShakerChannels(ctx);
-    const QList<QByteArray> sent = Sent();
+    QList<QByteArray> sent = Sent();
     ASSERT_EQ(sent.size(), 2);
     ASSERT_EQ(sent[0].size(), 74 + 2);
-    EXPECT_EQ(static_cast<quint8>(sent[0][73]), 70);
+    EXPECT_EQ(static_cast<quint8>(sent[0][73]), 64);
     EXPECT_EQ(sent[0][4 + 64], char(64 % 15 + 1)) << "slot 64 holds shaker 64";
     EXPECT_EQ(sent[0].mid(5, 64), sent[1].mid(5, 64));
     ASSERT_EQ(sent[1].size(), 69 + 2);
+
+    // Shakers the slots cannot hold would run without their outputs: the
+    // frames that carry the slots are refused, the times still go.
+    ClearSent();
+    Table().ShakerCount = 70;
+    LogCapture log("granary.commands");
+    ShakersOn(ctx);
+    SendShakerChannels(ctx);
+    SendShakerTimes(ctx);
+    sent = Sent();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(static_cast<quint8>(sent[0][4]), AuxCommand::ShakerTimes);
+    ASSERT_EQ(log.Lines().size(), 2);
+    EXPECT_TRUE(log.Lines()[0].contains(QStringLiteral("ShakerCount")));
 }
 
 TEST_F(Shakers, ValuesBeyondTheirFieldsRefuseTheFrameWithALogLine)
@@ -134,7 +148,7 @@ TEST_F(Shakers, ValuesBeyondTheirFieldsRefuseTheFrameWithALogLine)
     EXPECT_EQ(log.Lines(),
         (QStringList { "SendShakerChannels: Shakers(2).Card = 16 does not fit 0..15; nothing sent",
             "ShakersOn: Shakers(2).Channel = 16 does not fit 0..15; nothing sent",
-            "ShakersOn: ShakerCount = 300 does not fit 0..255; nothing sent",
+            "ShakersOn: ShakerCount = 300 does not fit 0..64; nothing sent",
             "SendShakerTimes: Shakers(1).PauseTime x 10 = 70000 does not fit 0..65535; nothing sent" }));
 }
 

@@ -32,6 +32,7 @@
 #include "ui/operator/regulator_windows_ui.h"
 #include "ui/operator/trend_viewer_ui.h"
 #include "util/dialog_service.h"
+#include "ui/operator/measure_dialogs_ui.h"
 #include "ui/operator/viewer_windows_ui.h"
 #include "ui/operator/window_registry.h"
 #include "util/process_start.h"
@@ -296,6 +297,7 @@ void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
     // The windows the viewers show (the history items of the element menus
     // and F4 among them) and the trend window, for the menus and the keys alike.
     viewers_->Register(*windows_);
+    AddResizeCloser(RegisterMeasureWindows(*windows_, plant));
     windows_->Register(MenuWindow::frmGraf, [this, &station, &plant](const MenuRequest& request) {
         if (!IsEquipIndex(plant.tables, request.Element))
             return false;
