@@ -8,6 +8,7 @@
 #include "interlocks/sensor_reactions.h"
 #include "interlocks/start_permission.h"
 #include "link/checksums.h"
+#include "link/controller_link.h"
 #include "mimic/element_display.h"
 #include "model/equip_index.h"
 #include "model/settings.h"
@@ -101,6 +102,11 @@ QStringList SensorSourceTexts()
 {
     return { QStringLiteral("каналы BLM64"), QStringLiteral("каналы ТК"), QStringLiteral("регистры МodbusRTU-TK/КВВДС"),
         QStringLiteral("регистры МodbusRTU-стандарт") };
+}
+
+SensorDialogExchange* LinkSensorExchange(PlantContext& plant)
+{
+    return plant.link ? &plant.link->SensorDialog : nullptr;
 }
 
 SensorDialogLogic::SensorDialogLogic(PlantContext& plant, SensorDialogExchange& exchange, int equip)
@@ -278,6 +284,8 @@ void SensorDialogLogic::ApplyLayout(int kind)
         v.StateMax = kind == 2 ? 3 : 7;
         UpDown1_Change(0);
     }
+    // The delay box's heading goes with the box.
+    Show(v.Label5, v.txtDelay.Visible);
 }
 
 void SensorDialogLogic::FillByKind()
@@ -319,8 +327,7 @@ void SensorDialogLogic::FillByKind()
         ShowAll(false, v.txtFlPeriod, v.labFlPer, v.labChatter, v.labNooper, v.txtChatter, v.txtNooperation);
         ShowAll(true, v.labCapStat, v.labStat[0], v.labStat[1], v.Label4[0], v.Label4[1]);
         ShowAll(kind_ == 3, v.labStat[2], v.Label4[2]);
-        if (kind_ == 3)
-            Show(v.Label5, true);
+        Show(v.Label5, true);
         repairBox(f);
         for (int row = 0; row < kind_; ++row)
             ShowAddressRow(row);
@@ -344,6 +351,7 @@ void SensorDialogLogic::FillByKind()
         return;
     case 5:
         ShowAll(false, v.txtFlPeriod, v.labFlPer, v.Label4[0], v.Label4[1], v.Label4[2]);
+        Show(v.Label5, v.txtDelay.Visible);
         ShowAddressRow(0);
         return;
     default:

@@ -73,18 +73,23 @@ struct SensorDialogView
     SensorControl txtNumStat, labCapStat, labTimer;
     int StateValue = 0;  // UpDown1
     int StateMax = 0;
-    SensorControl labFlPer, txtFlPeriod, labBigPeriod, labChatter, labNooper;
+    SensorControl labFlPer, txtFlPeriod, labChatter, labNooper;
+    SensorControl labBigPeriod { false, true, QStringLiteral(" > нормы") };
     // Shown or not; their text, enabled state and colour are the exchange's
     // boxes, which the controller answers fill.
     SensorControl txtChatter, txtNooperation;
     SensorControl chkOff, chkBell, chkSend, chkNorma, chkLatency, chkBeginStop, chkRepair;
-    SensorControl cmdSave, labSend, cmdDebug_Put, cmdDebug1;
+    SensorControl cmdSave, cmdDebug_Put, cmdDebug1;
+    SensorControl labSend { false };
 };
 
 // The boxes of the view the operator types into.
 enum class SensorBox { Name, Contr, Card, Can, Send, Delay, BegDelay };
 // The check boxes of the flag bits and the repair mark.
 enum class SensorCheck { Off, Bell, Send, Norma, Latency, BeginStop, Repair };
+
+// The exchange of the station's controller link; nullptr without a link.
+SensorDialogExchange* LinkSensorExchange(PlantContext& plant);
 
 class SensorDialogLogic
 {

@@ -39,6 +39,7 @@ class WindowRegistry;
 class frmLotRT;
 class prop_TubeStrongco;
 class prop_Sensor_Modb;
+class prop_Sensor;
 
 class ViewerWindows
 {
@@ -117,6 +118,7 @@ private:
     QPointer<frmLotRT> lot_;
     QPointer<prop_TubeStrongco> distributor_;
     QPointer<prop_Sensor_Modb> beltSensor_;
+    QPointer<prop_Sensor> sensor_;  // closes on Esc, a resize and another pick
     DebugChannelAddress debugChannel_;
 };
 
