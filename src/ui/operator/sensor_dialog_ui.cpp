@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTimer>
 
 namespace granary {
@@ -80,11 +82,15 @@ QLabel* Label(const QString& text, QWidget* parent)
     return new QLabel(text, parent);
 }
 
+// `maxLength` limits what the operator types; a value the dialog shows may be
+// longer (a 16-bit pattern in decimal, a controller's time), so the limit is
+// a validator, which text set by the dialog passes untouched.
 QLineEdit* Edit(int maxLength, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
     if (maxLength > 0)
-        edit->setMaxLength(maxLength);
+        edit->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{0,%1}").arg(maxLength)), edit));
     return edit;
 }
 

@@ -158,6 +158,7 @@ TEST(SensorDialogWindow, CtrlDOpensTheParameterReadOfAPeriodSensor)
     r.Kind = 4;
     r.Addr[0] = { 0, 3, 2, 5 };
     r.ChatterTime = 40;
+    r.NoOperationTime = 123456789;  // longer than the operator may type
     *plant.tables.Sensors.At(5, 0) = r;
     PlantContext ctx = plant.Context();
     qint16 cur = 5;
@@ -166,12 +167,16 @@ TEST(SensorDialogWindow, CtrlDOpensTheParameterReadOfAPeriodSensor)
     prop_Sensor* d = OpenSensorDialog();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->txtChatter()->text(), QStringLiteral("40"));
+    EXPECT_EQ(d->txtNooperation()->text(), QStringLiteral("123456789"));
     EXPECT_FALSE(d->txtChatter()->isEnabled());
     EXPECT_FALSE(d->cmdSave()->isVisible());
     QTest::keyClick(d->txtName(), Qt::Key_D, Qt::ControlModifier);
     EXPECT_TRUE(d->cmdSave()->isVisible());
     EXPECT_EQ(d->cmdSave()->text(), QStringLiteral("ПРОЧИТАТЬ ПАРАМЕТРЫ ДАТЧИКА ИЗ КОНТРОЛЛЕРА"));
     EXPECT_TRUE(d->txtChatter()->isEnabled());
+    d->txtChatter()->selectAll();
+    QTest::keyClicks(d->txtChatter(), QStringLiteral("123456"));
+    EXPECT_EQ(d->txtChatter()->text(), QStringLiteral("1234"));
     d->cmdSave()->click();
     ASSERT_EQ(plant.frames.size(), 1u);
     EXPECT_EQ(plant.frames[0], (std::vector<int> { 3, 2, 0, 2, 10, 2, 5 }));
