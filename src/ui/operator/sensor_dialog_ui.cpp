@@ -26,6 +26,9 @@ namespace {
 
 constexpr int TickMs = 2000;
 constexpr int StartMs = 250;
+// The controller's answers fill the two time boxes between ticks; they show
+// this soon after.
+constexpr int AnswerBoxesMs = 200;
 
 void Paint(QWidget* w, qint32 vbColor, QPalette::ColorRole role)
 {
@@ -111,6 +114,7 @@ prop_Sensor::prop_Sensor(PlantContext& plant, int element, QWidget* parent)
     option1_[0]->setFocus();
     timSensStat_->start(TickMs);
     timStart_->start(StartMs);
+    answerBoxes_->start(AnswerBoxesMs);
 }
 
 prop_Sensor::~prop_Sensor() = default;
@@ -273,6 +277,12 @@ void prop_Sensor::Build()
         Mirror();
     });
     connect(timStart_, &QTimer::timeout, this, [this] { logic_.timStart_Timer(); });
+    answerBoxes_ = new QTimer(this);
+    connect(answerBoxes_, &QTimer::timeout, this, [this] {
+        const SensorDialogView& v = logic_.View();
+        ShowExchangeBox(txtChatter_, v.txtChatter, logic_.Exchange().txtChatter);
+        ShowExchangeBox(txtNooperation_, v.txtNooperation, logic_.Exchange().txtNooperation);
+    });
 
     // The dialog sees the keys before its controls.
     installEventFilter(this);
@@ -384,6 +394,7 @@ void prop_Sensor::closeEvent(QCloseEvent* event)
 {
     timSensStat_->stop();
     timStart_->stop();
+    answerBoxes_->stop();
     logic_.Form_Unload();
     QWidget::closeEvent(event);
 }

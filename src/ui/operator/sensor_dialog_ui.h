@@ -122,6 +122,7 @@ private:
     QPushButton* cmdDebug1_ = nullptr;
     QTimer* timSensStat_ = nullptr;
     QTimer* timStart_ = nullptr;
+    QTimer* answerBoxes_ = nullptr;
 };
 
 }  // namespace granary
