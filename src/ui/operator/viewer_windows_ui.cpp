@@ -257,8 +257,6 @@ void ViewerWindows::CloseDialogs()
 {
     if (calibWizard_)
         calibWizard_->close();
-    if (sensor_)
-        sensor_->close();
 }
 
 void ViewerWindows::EquipmentSelected()

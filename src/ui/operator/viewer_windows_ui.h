@@ -118,7 +118,7 @@ private:
     QPointer<frmLotRT> lot_;
     QPointer<prop_TubeStrongco> distributor_;
     QPointer<prop_Sensor_Modb> beltSensor_;
-    QPointer<prop_Sensor> sensor_;  // closes on Esc, a resize and another pick
+    QPointer<prop_Sensor> sensor_;  // closes on a resize and another pick
     DebugChannelAddress debugChannel_;
 };
 

@@ -140,13 +140,23 @@ TEST_F(SensorDialogDemo, ASensorSetUpOnAFreeInputTripsTheRunningConveyor)
     EXPECT_TRUE(Input(1, 4, 1));
     EXPECT_TRUE(d->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/prop_Sensor.png")));
 
-    // Another pick closes the dialog.
+    // Esc closes it; F2 loads it again with the saved sensor; another pick closes it.
+    QTest::keyClick(window->picClient(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(OpenSensorDialog(), nullptr);
+    QTest::keyClick(window->picClient(), Qt::Key_F2);
+    d = OpenSensorDialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->lblNumSens()->text(), QStringLiteral("количество датчиков=1"));
+    EXPECT_EQ(d->txtCard(0)->text(), QStringLiteral("4"));
+    EXPECT_EQ(d->combDataSource()->currentText(), QStringLiteral("каналы BLM64"));
     Pick(Conveyor1 + 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(OpenSensorDialog(), nullptr);
 }
 
 // The window on a plant of its own: Ctrl+D of a period-measuring sensor in
-// work mode, the state spinner and Esc.
+// work mode, the typing limit of its time boxes, and another pick.
 TEST(SensorDialogWindow, CtrlDOpensTheParameterReadOfAPeriodSensor)
 {
     TestApp();
@@ -182,7 +192,7 @@ TEST(SensorDialogWindow, CtrlDOpensTheParameterReadOfAPeriodSensor)
     EXPECT_EQ(plant.frames[0], (std::vector<int> { 3, 2, 0, 2, 10, 2, 5 }));
     EXPECT_FALSE(d->txtChatter()->isEnabled());
 
-    viewers.CloseDialogs();
+    viewers.EquipmentSelected();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(OpenSensorDialog(), nullptr);
 }
