@@ -33,10 +33,10 @@ inline const QString SensorStateCaption = QStringLiteral("подтвердить
 inline const QString SensorOverNormText = QStringLiteral(">нормы");
 
 // Colours of the dialog (0x00BBGGRR).
-inline constexpr qint32 SensorSlotConfigured = 0x00C000;   // RGB(0, 192, 0)
-inline constexpr qint32 SensorInputNorm = 0x80FF80;       // RGB(128, 255, 128)
-inline constexpr qint32 SensorInputTrip = 0x8080FF;       // RGB(255, 128, 128)
-inline constexpr qint32 SensorCombinedInput = 0xD0D0D0;   // RGB(208, 208, 208)
+inline constexpr qint32 SensorSlotConfigured = 0x00C000;  // RGB(0, 192, 0)
+inline constexpr qint32 SensorInputNorm = 0x80FF80;  // RGB(128, 255, 128)
+inline constexpr qint32 SensorInputTrip = 0x8080FF;  // RGB(255, 128, 128)
+inline constexpr qint32 SensorCombinedInput = 0xD0D0D0;  // RGB(208, 208, 208)
 inline constexpr qint32 SensorAwaitingController = 0xFFFFE0;  // RGB(224, 255, 255)
 
 // The picture type of a rotary airlock: only it has a start trip delay.
@@ -61,9 +61,9 @@ struct SensorDialogView
 {
     QString Caption;
     std::array<qint32, SensorSlots> SlotColor { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 };
-    int SlotSelected = 0;    // Option1
-    int KindIndex = -1;      // cmbType
-    int SourceIndex = -1;    // combDataSource; -1 nothing selected
+    int SlotSelected = 0;  // Option1
+    int KindIndex = -1;  // cmbType
+    int SourceIndex = -1;  // combDataSource; -1 nothing selected
     SensorControl txtName, labIndex, lblNumSens;
     SensorControl lblContr { true, true, QStringLiteral("контроллер") };
     SensorControl lblCard { true, true, QStringLiteral("плата") };
@@ -87,6 +87,10 @@ struct SensorDialogView
 enum class SensorBox { Name, Contr, Card, Can, Send, Delay, BegDelay };
 // The check boxes of the flag bits and the repair mark.
 enum class SensorCheck { Off, Bell, Send, Norma, Latency, BeginStop, Repair };
+
+// The whole number a time box (debounce, maximum period) holds: a number in
+// the system's format, rounded with halves to even; nothing for other text.
+std::optional<qint32> SensorTimeBoxValue(const QString& text);
 
 // The exchange of the station's controller link; nullptr without a link.
 SensorDialogExchange* LinkSensorExchange(PlantContext& plant);

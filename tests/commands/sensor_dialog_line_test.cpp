@@ -47,7 +47,8 @@ protected:
     {
         TestApp();
         ASSERT_TRUE(pty.IsValid());
-        ASSERT_TRUE(dir.WriteText(QStringLiteral("comports.ini"), QStringLiteral("[COM]\r\n1=") + pty.SlaveName() + "\r\n"));
+        ASSERT_TRUE(
+            dir.WriteText(QStringLiteral("comports.ini"), QStringLiteral("[COM]\r\n1=") + pty.SlaveName() + "\r\n"));
         Settings& s = plant.settings;
         s.WorkModeValue = 1;
         s.WorkMode = true;

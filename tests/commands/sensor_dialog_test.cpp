@@ -2,10 +2,10 @@
 // address display, the edits and what reaches the sensor files, the repair
 // marking, the controller frames and their answers, the live inputs and the
 // test forcing of the demonstration mode.
-#include "commands/command_layer.h"
-#include "commands/sensor_dialog.h"
 #include "alarms/daily_log.h"
 #include "alarms/route_archive.h"
+#include "commands/command_layer.h"
+#include "commands/sensor_dialog.h"
 #include "engine/processors/repair_markers.h"
 #include "exchange/news_file.h"
 #include "fieldbus/modbus_options.h"
@@ -247,7 +247,8 @@ TEST_F(SensorDialog, EditsReachTheTableAtOnceAndTheFilesWithTheNextSavingEdit)
     EXPECT_EQ(after.left(first), before.left(first));
     EXPECT_EQ(after.mid(end), before.mid(end)) << "the neighbour's records were rewritten";
     for (int s = 0; s < SensorSlots; ++s)
-        EXPECT_EQ(after.mid(first + s * SensorFileRecordSize, SensorFileRecordSize), PackSensorRecord(Slot(Conveyor, s)));
+        EXPECT_EQ(
+            after.mid(first + s * SensorFileRecordSize, SensorFileRecordSize), PackSensorRecord(Slot(Conveyor, s)));
     EXPECT_EQ(after.mid(first + 2, 16), ToCp1251(QStringLiteral("Подпор ленты    ")));
     EXPECT_EQ(dir.ReadBytes(QStringLiteral("COMMUT/news.bin")).left(NewsRecordSize), NewsRecord(5, 1, 0, Conveyor));
 
@@ -294,11 +295,13 @@ TEST_F(SensorDialog, RepairMarksTheItemFromTheFirstSensorToTheLast)
     d->SetChecked(SensorCheck::Repair, true);
     EXPECT_TRUE(marked());
     EXPECT_EQ(Slot(Conveyor, 0).Flags[0], SensorFlag::Repair);
-    EXPECT_EQ(UnpackSensorRecord(Sen().mid((SensorRecordNumber(Conveyor, 0) - 1) * SensorFileRecordSize, SensorFileRecordSize))
+    EXPECT_EQ(UnpackSensorRecord(
+                  Sen().mid((SensorRecordNumber(Conveyor, 0) - 1) * SensorFileRecordSize, SensorFileRecordSize))
                   ->Flags[0],
         SensorFlag::Repair);
     const QString log = dir.ReadText(QStringLiteral("LOG/") + DailyLogName(plant.clock.Now().date()));
-    EXPECT_TRUE(log.contains(QStringLiteral("Конвейер 1 - ПОСТАВЛЕН В РЕМОНТ ДАТЧИК - \"Подпор\""))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Конвейер 1 - ПОСТАВЛЕН В РЕМОНТ ДАТЧИК - \"Подпор\"")))
+        << log.toStdString();
     EXPECT_TRUE(dir.ReadText(QStringLiteral("ARCH/") + SensorRepairArchiveName(plant.clock.Now().date()))
                     .contains(QStringLiteral("ДАТЧ. ПОСТАВЛЕН В РЕМОНТ")));
 

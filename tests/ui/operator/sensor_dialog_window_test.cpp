@@ -4,8 +4,8 @@
 // runs; and the window's own keys and closing.
 #include "commands/machine_menu.h"
 #include "interlocks/sensor_files.h"
-#include "interlocks/start_permission.h"
 #include "interlocks/sensor_reactions.h"
+#include "interlocks/start_permission.h"
 #include "model/main_window_display.h"
 #include "plant/plant_context.h"
 #include "startup/station.h"
