@@ -13,6 +13,7 @@
 #include "ui/operator/modbus_status_ui.h"
 #include "ui/operator/pipe_flap_dialogs_ui.h"
 #include "ui/operator/rule_viewers_ui.h"
+#include "ui/operator/sensor_dialog_ui.h"
 #include "ui/operator/service_dialogs_ui.h"
 #include "ui/operator/status_window_ui.h"
 #include "ui/operator/trolley_window_ui.h"
@@ -62,7 +63,7 @@ ViewerWindows::~ViewerWindows()
         delete window;
     for (QWidget* window : std::initializer_list<QWidget*> { calibWizard_, calibView_, calibActual_, analogImit_, status_, trolley_ })
         delete window;
-    for (QWidget* window : std::initializer_list<QWidget*> { lot_, distributor_, beltSensor_ })
+    for (QWidget* window : std::initializer_list<QWidget*> { lot_, distributor_, beltSensor_, sensor_ })
         delete window;
 }
 
@@ -176,6 +177,8 @@ void ViewerWindows::UnloadDialogs()
     if (status_)
         status_->close();
     pipeFlapDialogs_->CloseOnResize();
+    if (sensor_)
+        sensor_->close();
 }
 
 bool ViewerWindows::ShowMenuWindow(const MenuRequest& request)
@@ -229,6 +232,11 @@ bool ViewerWindows::ShowMenuWindow(const MenuRequest& request)
         if (IsEquipIndex(plant_.tables, e))
             ShowForItem(beltSensor_, plant_, e);
         return true;
+    case MenuWindow::prop_Sensor:
+        // Loaded once per opening: an open dialog only comes to the front.
+        if (e != 0 && IsEquipIndex(plant_.tables, e) && plant_.tables.Sensors.At(e, 0))
+            ShowForItem(sensor_, plant_, e);
+        return true;
     default:
         return pipeFlapDialogs_->Show(request);
     }
@@ -240,7 +248,7 @@ void ViewerWindows::Register(WindowRegistry& windows)
     for (MenuWindow w : { MenuWindow::frmAnalCalibr, MenuWindow::frmAnalogCalibView, MenuWindow::frmAnalogActual,
              MenuWindow::frmAnalogImit, MenuWindow::frmStatusShow, MenuWindow::frmTrolMov, MenuWindow::frmLotRT,
              MenuWindow::prop_TubeStrongco, MenuWindow::prop_Sensor_Modb, MenuWindow::prop_Flap3,
-             MenuWindow::prop_TubeGate, MenuWindow::prop_TubeModb, MenuWindow::prop_GrainTrier })
+             MenuWindow::prop_TubeGate, MenuWindow::prop_TubeModb, MenuWindow::prop_GrainTrier, MenuWindow::prop_Sensor })
         windows.Register(w, show);
     windows.Register(MenuWindow::frmArchStatus, [this](const MenuRequest&) {
         if (curEquipIndex_ != 0)
@@ -259,6 +267,8 @@ void ViewerWindows::EquipmentSelected()
 {
     if (status_)
         status_->close();
+    if (sensor_)
+        sensor_->close();
 }
 
 }  // namespace granary

@@ -40,6 +40,7 @@ class frmLotRT;
 class prop_TubeStrongco;
 class prop_Sensor_Modb;
 class PipeFlapDialogs;
+class prop_Sensor;
 
 class ViewerWindows
 {
@@ -119,6 +120,7 @@ private:
     QPointer<frmLotRT> lot_;
     QPointer<prop_TubeStrongco> distributor_;
     QPointer<prop_Sensor_Modb> beltSensor_;
+    QPointer<prop_Sensor> sensor_;  // closes on a resize and another pick
     DebugChannelAddress debugChannel_;
     std::unique_ptr<PipeFlapDialogs> pipeFlapDialogs_;
 };
