@@ -291,18 +291,18 @@ TEST_F(Regulator, ASilentDeviceIsAskedTwiceFailsOnceAndIsAskedAgain)
     EXPECT_NE(currentPackets[1], currentPackets[0]);  // a new number for the resend
     EXPECT_EQ(currentPackets[2], 0);  // failed instead of sent
     EXPECT_NE(currentPackets[3], 0);
+    // Sends without an answer between them turn the exchange indicator red.
+    EXPECT_EQ(host.lblExchange.BackColor, VbRed);
 
     // The late answer to an old number is ignored; the current one is taken.
-    model.current = 90;
-    RequestFrame old;
-    old.packet = currentPackets[1];
-    old.command = 1;
-    EXPECT_FALSE(d.ProcessAnswer(old.packet, 0, Le32(90)));
+    EXPECT_FALSE(d.ProcessAnswer(currentPackets[1], 0, Le32(90)));
     EXPECT_EQ(d.GrainStream(), 40);
     // An answer with a server error is not used either.
     EXPECT_FALSE(d.ProcessAnswer(currentPackets[3], 1, Le32(90)));
     EXPECT_TRUE(d.ProcessAnswer(currentPackets[3], 0, Le32(90)));
     EXPECT_EQ(d.GrainStream(), 90);
+    EXPECT_EQ(host.lblExchange.BackColor, VbRgb(0, 255, 0));
+    EXPECT_FALSE(host.ExchangeUnanswered);
 }
 
 TEST_F(Regulator, AnExplicitRequestStillUnansweredIsSkippedOnce)
