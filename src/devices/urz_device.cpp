@@ -513,18 +513,17 @@ void URZDevice::ApplyState(const QByteArray& data)
         alarmActive_ = SeriousError(e);
     } else {
         lastMsg_ = msgPrefix_ + ErrorText(e);
+        const bool close = e == 2 ? s.EnableStopURZByError2Flag : SeriousError(e) && s.EnableStopByErrorFlag;
         if (SeriousError(e)) {
             ReportAlarm(lastMsg_, true);
             alarmActive_ = true;
-            const bool close = e == 2 ? s.EnableStopURZByError2Flag : s.EnableStopByErrorFlag;
-            lastError_ = e;
-            if (close)
-                CloseStream();
         } else {
             WriteLogLine(plant_, lastMsg_, 1);
             alarmActive_ = false;
         }
         lastError_ = e;
+        if (close)
+            CloseStream();
     }
     stateFresh_ = true;
     FinishRequest(StateSlot, false);

@@ -8,6 +8,7 @@
 #include "alarms/alarm_bells.h"
 #include "alarms/daily_log.h"
 #include "alarms/failure_messages.h"
+#include "devices/device_frames.h"
 #include "devices/device_settings.h"
 #include "devices/urz_device.h"
 #include "model/main_window_display.h"
@@ -192,6 +193,23 @@ TEST_F(Regulator, EachPassAsksStateSetAndCurrentStreamAndActionsSendTheirFrames)
     EXPECT_EQ(d.AcceptedCommand(), 2);
     d.CloseStream();
     EXPECT_EQ(Serve().front().Text(), QByteArray("31 [2, 1, 2]"));
+}
+
+TEST_F(Regulator, TheCommandPortStartsStopsAndAsksTheRegulator)
+{
+    MakeConnected(QStringLiteral("[CommandPort]\r\nSocketFlag=True\r\nSocketAsServerFlag=True\r\nPort=0\r\n"));
+    model.state = 3;
+    Pass();
+    DeviceCommandPort& port = plant.commands.DevicePort;
+    ASSERT_TRUE(port.IsServer());
+    auto exec = [&port](const char* text) {
+        return port.ExecPortCommand(1, MakeCommandPortMessage(1, QString::fromLatin1(text)));
+    };
+    EXPECT_EQ(exec("GETCURRENTMODE 43"), QStringLiteral("433"));
+    EXPECT_EQ(exec("STOP 43"), QStringLiteral("Ok."));
+    EXPECT_EQ(Serve().front().Text(), QByteArray("31 [2, 1, 1]"));
+    EXPECT_EQ(exec("START 43"), QStringLiteral("Ok."));
+    EXPECT_EQ(Serve().front().Text(), QByteArray("31 [2, 2, 2]"));
 }
 
 TEST_F(Regulator, PacketNumbersRunTo65535AndStartAgainAt1)
