@@ -665,6 +665,8 @@ void URZDevice::Recolor(int state)
     frameNormalColor_ = state == 5 ? VbWhite : state == 6 ? VbYellow : frameColor0_;
     if (!isRepair() && !IsActiveMode())
         SetFrameColor(frameNormalColor_);
+    if (IsEquipIndex(plant_.tables, eqIndex_))
+        plant_.tables.EquipState[static_cast<size_t>(eqIndex_)].ShownState = static_cast<qint16>(state == 5 || state == 6 ? state : 1);
 }
 
 void URZDevice::ShowRepairState()

@@ -550,6 +550,22 @@ TEST_F(Regulator, ARefusedCommandFailsAtOnceAndIsNotSentAgain)
             EXPECT_FALSE(f.startsWith("31 ")) << pass;
 }
 
+TEST_F(Regulator, ARouteColourShowsOnlyOutsideTheActiveModes)
+{
+    URZDevice& d = MakeConnected();
+    model.state = 2;
+    Pass();
+    d.Recolor(6);
+    EXPECT_EQ(d.Display().FrameBackColor, VbGreen);
+    EXPECT_EQ(plant.tables.EquipState[Index].ShownState, 6);
+    model.state = 5;
+    Pass();
+    EXPECT_EQ(d.Display().FrameBackColor, VbYellow);
+    d.Recolor(3);
+    EXPECT_EQ(d.Display().FrameBackColor, VbButtonFace);
+    EXPECT_EQ(plant.tables.EquipState[Index].ShownState, 1);
+}
+
 TEST_F(Regulator, InDemonstrationNothingIsSentAndTheLabelsKeepZero)
 {
     URZDevice& d = Make();
