@@ -78,7 +78,7 @@ struct RegulatorModel
     int acknowledgements = 0;
 
     // The answer frame to `f`.
-    QByteArray Answer(const RequestFrame& f)
+    QByteArray Reply(const RequestFrame& f)
     {
         const QByteArray& p = f.payload;
         QByteArray data;
@@ -124,11 +124,8 @@ struct RegulatorModel
         default:
             break;
         }
-        return Answer10(f.packet, data);
+        return Answer(f.packet, data);
     }
-
-private:
-    static QByteArray Answer10(quint16 packet, const QByteArray& data) { return granary::test::Answer(packet, data); }
 };
 
 }  // namespace granary::test

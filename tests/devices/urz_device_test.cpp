@@ -17,7 +17,6 @@
 #include "util/cp1251.h"
 #include "util/vb_color.h"
 
-#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -26,7 +25,6 @@ namespace {
 
 constexpr int Index = 43;
 constexpr qint32 FailColor = 0x72C0E6;  // RGB (230, 192, 114)
-constexpr qint32 LightGrey = 0xE0E0E0;
 
 // A host on its own plant with the regulator of item 43, the loopback
 // server and the regulator model behind it.
@@ -89,7 +87,7 @@ public:
             if (silent)
                 break;
             for (const RequestFrame& f : frames)
-                peer.Send(model.Answer(f));
+                peer.Send(model.Reply(f));
             // An answer that completes nothing lets this wait run out.
             WaitFor([&] { return AllTaken(frames); }, 300);
         }
