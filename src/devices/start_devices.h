@@ -112,6 +112,8 @@ public:
     ProcessDevice* PollDevice = nullptr;
     qint32 DevicesPassStartTick = 0;
     qint32 DevicePacketCounter = 0;
+    // A device frame went out and no answer has completed a request since.
+    bool ExchangeUnanswered = false;
 
     std::deque<SimulatedAnswer> SimulatedAnswers;
     qint32 ArchiveRemainingMs() const { return archive_.Remaining; }

@@ -4,6 +4,7 @@
 #include "alarms/process_records.h"
 #include "commands/command_layer.h"
 #include "devices/start_devices.h"
+#include "devices/urz_device.h"
 #include "startup/station.h"
 
 namespace granary {
@@ -27,6 +28,11 @@ void LoadDeviceSettings(Station& station)
 {
     frmStartDevices& host = station.runtime.startDevices;
     LoadDevicesSettings(host.DevicesIni, station.settings.ProjectBase, host.Settings, station.settings.devicesCommon);
+}
+
+void CreateStationDevice(Station& station, int kind, int index, qint32 left, qint32 top)
+{
+    CreateDevice(kind, station.runtime.startDevices, station.runtime.engine.Context(), index, left, top);
 }
 
 void LoadDeviceHost(Station& station)

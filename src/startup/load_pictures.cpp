@@ -47,11 +47,13 @@ constexpr qint16 BunkerCropFlag = 0x800;  // bunker tool tip names the crop it h
 class PlanBuild
 {
 public:
-    PlanBuild(Tables& tables, const Settings& settings, MimicElements& mimic, const LogSink& log)
+    PlanBuild(Tables& tables, const Settings& settings, MimicElements& mimic, const LogSink& log,
+        const DeviceCreator& createDevice)
         : tables_(tables)
         , settings_(settings)
         , mimic_(mimic)
         , log_(log)
+        , createDevice_(createDevice)
     {
     }
 
@@ -90,6 +92,7 @@ private:
     const Settings& settings_;
     MimicElements& mimic_;
     const LogSink& log_;
+    const DeviceCreator& createDevice_;
 };
 
 QString PlanBuild::BunkerToolTip(const EquipRecord& slot) const
@@ -210,9 +213,13 @@ bool PlanBuild::CreateElement(int i)
         return true;
     case Mode::GrainRegulator:
         PlaceObjectWidget(mimic_, MimicElementKind::GrainRegulator, slot, i, left, top);
+        if (createDevice_)
+            createDevice_(Mode::GrainRegulator, i, left, top);
         return true;
     case Mode::Humidifier:
         PlaceObjectWidget(mimic_, MimicElementKind::Humidifier, slot, i, left, top);
+        if (createDevice_)
+            createDevice_(Mode::Humidifier, i, left, top);
         return true;
     default:
         Skip(i, QStringLiteral("НЕИЗВЕСТНЫЙ ТИП ЭЛЕМЕНТА %1").arg(slot.Mode));
@@ -260,7 +267,8 @@ QString SlotRanges(const std::vector<int>& slots)
 }  // namespace
 
 PlantModelLoad LoadPictures(const QString& fileName, Tables& tables, const Settings& settings,
-    const QString& programFolder, MimicElements& mimic, DialogService& dialogs, const LogSink& log)
+    const QString& programFolder, MimicElements& mimic, DialogService& dialogs, const LogSink& log,
+    const DeviceCreator& createDevice)
 {
     PlantModelLoad result;
     auto writeLog = [&log](const QString& text) {
@@ -326,7 +334,7 @@ PlantModelLoad LoadPictures(const QString& fileName, Tables& tables, const Setti
         writeLog(QStringLiteral("НЕ УДАЛОСЬ ЗАПИСАТЬ ФАЙЛ NameEquip.xml"));
 
     ArrangeWidgetTemplates(mimic.Templates);
-    PlanBuild build(tables, settings, mimic, log);
+    PlanBuild build(tables, settings, mimic, log, createDevice);
     for (int i = 1; i <= tables.EquipCount; ++i) {
         if (tables.Equip[size_t(i)].InUse == 0)
             continue;

@@ -47,7 +47,12 @@ struct PlantModelLoad
 // `programFolder` (absolute) receives NameEquip.xml when the controller table
 // asks for the run-time export. Settings used: BmpPath (pictures),
 // ProjectName, CropControlEnabled (bunker tool tips).
+//
+// `createDevice` makes the process-device object of a slot of mode 130 or
+// 131 (its mode, index and place on the mimic), in ascending index order.
+using DeviceCreator = std::function<void(int kind, int index, qint32 left, qint32 top)>;
 PlantModelLoad LoadPictures(const QString& fileName, Tables& tables, const Settings& settings,
-    const QString& programFolder, MimicElements& mimic, DialogService& dialogs, const LogSink& log);
+    const QString& programFolder, MimicElements& mimic, DialogService& dialogs, const LogSink& log,
+    const DeviceCreator& createDevice = {});
 
 }  // namespace granary

@@ -138,7 +138,6 @@ bool frmProcPolling::Form_Load()
     if (!ReadControllerList())
         return false;
     SiteLinks();
-    LoadDeviceSettings(s);
     LoadDeviceHost(s);
     LinkBinBlocks(SiloSelectionCount(rt.elements), rt.binBlocks);
     // The first scan initialises outputs and shown states; nothing of the
@@ -265,11 +264,14 @@ bool frmProcPolling::LoadPlant()
     Station& s = station_;
     Settings& set = s.settings;
     StationRuntime& rt = s.runtime;
+    // The device objects the plan makes read their settings' defaults.
+    LoadDeviceSettings(s);
     InitBinBlocksPath(set.ProjectBase, rt.binBlocks);
     // The route editor's crop check switch lives in the plan header.
     ReadCropControl(set.ProjectBase + QStringLiteral(".pln11"), set);
     const PlantModelLoad plan = LoadPictures(set.ProjectBase + QStringLiteral(".pln11"), s.tables, set,
-        s.ProgramFolder(), rt.elements, s.dialogs, [this](const QString& line) { Log(line); });
+        s.ProgramFolder(), rt.elements, s.dialogs, [this](const QString& line) { Log(line); },
+        [&s](int kind, int index, qint32 left, qint32 top) { CreateStationDevice(s, kind, index, left, top); });
     if (plan.Completed && splash.unload)
         splash.unload();
     LoadMimicLines(set.ProjectBase, s.tables.MimicLineCount, s.tables.MimicLines);

@@ -1,7 +1,10 @@
 // The start-up reads the process devices' settings file, loads the device
 // exchange host when the command port is on, and the program's end unloads it.
 #include "commands/command_layer.h"
+#include "commands/device_menus.h"
 #include "devices/device_commands.h"
+#include "devices/urz_device.h"
+#include "model/tables.h"
 #include "startup/proc_polling.h"
 #include "startup/station.h"
 #include "support/recording_program_end.h"
@@ -53,6 +56,39 @@ TEST(DeviceHostLoad, TheCommandPortLoadsTheHostAndTheEndUnloadsIt)
     run.end.End(0);
     EXPECT_FALSE(host.DevicesHostLoaded);
     EXPECT_FALSE(port.IsOpen());
+}
+
+TEST(DeviceHostLoad, ThePlanMakesTheRegulatorWithItsOwnSettingsAndTheMenuReachesIt)
+{
+    DeviceHostRun run;
+    EquipRecord& eq = run.builder.AddSlot(43, 130, 130, 2250, 8700);
+    eq.Name = QStringLiteral("УРЗ 1");
+    eq.TechNum = QStringLiteral("т/ч");
+    eq.Chan[0].Controller = 5;
+    eq.Chan[0].Channel = 2;
+    const QString ini = run.builder.DataFile(QStringLiteral("elev_Devices.ini"));
+    run.builder.SetIni(ini, QStringLiteral("Common"), QStringLiteral("DevicesDisplayLabelWidth"), QStringLiteral("1000"));
+    run.builder.SetIni(ini, QStringLiteral("УРЗ 1"), QStringLiteral("IsWriteLogFlag"), QStringLiteral("True"));
+    ASSERT_TRUE(run.Start());
+    frmStartDevices& host = run.station->runtime.startDevices;
+    // The devices read the settings file while the plan loads, so the host
+    // loads for them and starts the value log the regulator asked for.
+    ASSERT_TRUE(host.DevicesHostLoaded);
+    EXPECT_TRUE(host.WriteLogTimer.isActive());
+    auto* regulator = dynamic_cast<URZDevice*>(run.station->runtime.engine.Context().devices.Find(43));
+    ASSERT_NE(regulator, nullptr);
+    EXPECT_EQ(regulator->IndexPic(), 130);
+    EXPECT_TRUE(regulator->IsWriteLogFlag);
+    EXPECT_EQ(regulator->Display().FrameCaption, QStringLiteral("УРЗ 1"));
+    EXPECT_EQ(regulator->Display().Width, 1120.0f);
+    EXPECT_EQ(regulator->Display().Left, 2250);
+    // Demonstration: the control window is not offered, and nothing is sent.
+    PlantContext& plant = run.station->runtime.engine.Context();
+    EXPECT_TRUE(DeviceSetTaskShow(plant, 43));
+    EXPECT_TRUE(run.dialogs.Contains(QStringLiteral("В демонстрационном режиме устройство не активно!")));
+    DevicesRequestLoopTick(host);
+    EXPECT_EQ(host.DevicePacketCounter, 0);
+    EXPECT_EQ(regulator->Display().lab2.Caption, QStringLiteral("0"));
 }
 
 }  // namespace
