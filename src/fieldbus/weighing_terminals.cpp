@@ -229,9 +229,11 @@ void frmASWIK::AppendLog(const QString& line)
 
 void frmASWIK::Write(const QByteArray& bytes)
 {
-    if (link_ != nullptr && link_->Write(bytes))
-        return;
-    qCWarning(lcAswik) << "weighing terminals' port: a request was not written";
+    const bool written = link_ != nullptr && link_->Write(bytes);
+    // A failed write ends no polling; the first of a run of failures is logged.
+    if (!written && !writeFailed_)
+        qCWarning(lcAswik) << "weighing terminals' port: requests are not written";
+    writeFailed_ = !written;
 }
 
 void frmASWIK::CountMiss(int address)

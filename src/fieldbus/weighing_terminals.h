@@ -121,6 +121,7 @@ private:
     quint8 polledAddress_ = 0;
     int periodTime_ = 0;
     bool portOk_ = false;
+    bool writeFailed_ = false;
     int rxState3_ = -4;
     int rxState5_ = 0;
     qint32 silenceTime3_ = 0;
