@@ -3,11 +3,14 @@
 // starts its link when configured; the links not built yet only record that
 // they were loaded.
 #include "fieldbus/field_bus_window.h"
+#include "fieldbus/m2000_terminals.h"
 #include "fieldbus/modbus_rtu_master.h"
 #include "fieldbus/modbus_tcp_client.h"
+#include "fieldbus/ole_weigher.h"
 #include "fieldbus/opc_client.h"
 #include "fieldbus/opc_server.h"
 #include "fieldbus/plc_link_lost.h"
+#include "fieldbus/weighing_terminals.h"
 
 namespace granary {
 
@@ -17,16 +20,10 @@ class frmModbusAsc : public FieldBusWindow  // Modbus ASCII ("ModbusASCII" of zi
 class frmDanfuss : public FieldBusWindow  // inverter telegram ("DANFUSS")
 {
 };
-class frmM2000 : public FieldBusWindow  // weighing terminals ("M2000")
-{
-};
 class frmDCON : public FieldBusWindow  // DCON modules ("DCON")
 {
 };
 class frmICP_CON : public FieldBusWindow  // analog output module of one site
-{
-};
-class frmASWIK : public FieldBusWindow  // weighing terminals of the second type
 {
 };
 
@@ -44,6 +41,8 @@ struct FieldBusWindows
     PlcLinkLost plcLinkLost;  // the link-lost window of the Modbus TCP and OPC links
     InProcessOpcServer opcServer;  // the item table the OPC client talks to
     frmOPCClientInside opcClientInside;
+    InProcessWeigherServer weigherServer;  // the weighers the weigher poller asks
+    frmOLE_WGT oleWgt;  // nothing loads it
 };
 
 }  // namespace granary

@@ -2,6 +2,8 @@
 
 #include "model/routes.h"
 #include "commands/start_signal.h"
+#include "exchange/weight_display.h"
+#include "fieldbus/field_bus_images.h"
 #include "startup/station.h"
 #include "util/text_lines.h"
 #include "util/dialog_service.h"
@@ -571,8 +573,25 @@ void LoadModbusRtu(Station& station)
     }
 }
 
+// The weighing terminals write the weight tables the scan reads. The weigher
+// poller is wired to the weigher tables and its server table, but nothing
+// loads it.
+void BindWeighingWindows(Station& station)
+{
+    FieldBusWindows& windows = station.fieldBus;
+    FieldBusImages& images = station.runtime.busImages;
+    windows.aswik.Bind(AswikWiring { station.ProgramFolder(), station.settings.ProjectName, &images });
+    windows.m2000.Bind(M2000Wiring { station.ProgramFolder(), &station.tables.Images });
+    ScaleWeightTable& scales = station.links.Scales;
+    InProcessWeigherServer& server = windows.weigherServer;
+    windows.oleWgt.Bind(OleWeigherWiring { station.ProgramFolder(), &station.dialogs,
+        [&server] { return server.Create(); }, &scales.ScaleWeights, &scales.ScaleStatusHigh,
+        &scales.ScaleStatusLow });
+}
+
 void LoadFieldBusWindows(Station& station)
 {
+    BindWeighingWindows(station);
     FieldBusWindows& windows = station.fieldBus;
     const Settings& s = station.settings;
     windows.modbusAsc.Load();

@@ -363,7 +363,15 @@ TEST(ControlIni, FileMayEndAfterTheRequiredSections)
     // field-bus windows load after a successful read; the analog output
     // window only for its site in work mode
     EXPECT_TRUE(h.station.fieldBus.modbusAsc.Loaded());
-    EXPECT_TRUE(h.station.fieldBus.aswik.Loaded());
+    // the weighing terminals' window reads the project's own file: without
+    // one it unloads itself, with one it stays
+    EXPECT_FALSE(h.station.fieldBus.aswik.Loaded());
+    Harness withTerminals;
+    withTerminals.folder.WriteLines(QStringLiteral("DATA/elev_ASWIK.ini"),
+        { QStringLiteral("[COMMON]"), QStringLiteral("TypeCommunication=SocetServer"), QStringLiteral("[NODE_CONFIG]"),
+            QStringLiteral("SSNumNodes=0"), QStringLiteral("SSPeriodicity=1000") });
+    EXPECT_TRUE(withTerminals.Read(Required()));
+    EXPECT_TRUE(withTerminals.station.fieldBus.aswik.Loaded());
     EXPECT_TRUE(h.s.requests.loadWinSoc3);
     EXPECT_FALSE(h.station.fieldBus.icpCon.Loaded());
 
