@@ -52,7 +52,7 @@ QLineEdit* StripBox(QHBoxLayout* strip, const QString& label, const char* name)
 {
     auto* box = new QLineEdit(QStringLiteral("0"));
     box->setObjectName(QString::fromLatin1(name));
-    box->setMaximumWidth(60);
+    box->setMaximumWidth(50);
     strip->addWidget(new QLabel(label));
     strip->addWidget(box);
     return box;
@@ -136,7 +136,7 @@ prop_Shaker::prop_Shaker(PlantContext& plant, QWidget* parent)
     timer1_->setInterval(CaretMs);
     connect(timer1_, &QTimer::timeout, this, [this] { Timer1_Timer(); });
 
-    resize(760, 360);
+    resize(940, 360);
     LoadFromFile(0);
     FillShakerGrid(0);
     // The controller's state answer is not waited for.
