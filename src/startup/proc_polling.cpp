@@ -165,6 +165,8 @@ void AddExitClosers(Station& s)
         UnloadDeviceHost(s);
         UnloadLinkWindows(s);
         s.fieldBus.modBusRTU.Unload();
+        s.fieldBus.m2000.Unload();
+        s.fieldBus.aswik.Unload();
         ArchProgramEnterExit(s.settings, s.clock, s.tables.Operator.Name, 1);
     });
 }
