@@ -1,3 +1,4 @@
+#include "support/rsa_key_pair.h"
 #include "startup/settings_password.h"
 
 #include "support/temp_station.h"
@@ -5,39 +6,12 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/rsa.h>
 
 namespace granary {
 namespace {
 
-struct KeyPair
-{
-    QByteArray privatePem;
-    QByteArray publicPem;
-};
-
-KeyPair MakeKeyPair()
-{
-    KeyPair pair;
-    EVP_PKEY* key = EVP_RSA_gen(2048);
-    if (!key)
-        return pair;
-    BIO* priv = BIO_new(BIO_s_mem());
-    BIO* pub = BIO_new(BIO_s_mem());
-    PEM_write_bio_PrivateKey(priv, key, nullptr, nullptr, 0, nullptr, nullptr);
-    PEM_write_bio_PUBKEY(pub, key);
-    char* data = nullptr;
-    long n = BIO_get_mem_data(priv, &data);
-    pair.privatePem = QByteArray(data, n);
-    n = BIO_get_mem_data(pub, &data);
-    pair.publicPem = QByteArray(data, n);
-    BIO_free(priv);
-    BIO_free(pub);
-    EVP_PKEY_free(key);
-    return pair;
-}
+using test::KeyPair;
+using test::MakeKeyPair;
 
 const KeyPair& Keys()
 {

@@ -3,6 +3,7 @@
 // password (the fallback, then password files of the project's own writer,
 // then a tampered copy), saving into the station's plan file, and the
 // inverter's mark on the mimic following its mode.
+#include "support/rsa_key_pair.h"
 #include "model/plan_file.h"
 #include "plant/pulse_view.h"
 #include "startup/settings_password.h"
@@ -22,38 +23,12 @@
 #include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 
 namespace granary {
 namespace {
 
-struct KeyPair
-{
-    QByteArray privatePem;
-    QByteArray publicPem;
-};
-
-KeyPair MakeKeyPair()
-{
-    KeyPair pair;
-    EVP_PKEY* key = EVP_RSA_gen(2048);
-    if (!key)
-        return pair;
-    BIO* priv = BIO_new(BIO_s_mem());
-    BIO* pub = BIO_new(BIO_s_mem());
-    PEM_write_bio_PrivateKey(priv, key, nullptr, nullptr, 0, nullptr, nullptr);
-    PEM_write_bio_PUBKEY(pub, key);
-    char* data = nullptr;
-    long n = BIO_get_mem_data(priv, &data);
-    pair.privatePem = QByteArray(data, int(n));
-    n = BIO_get_mem_data(pub, &data);
-    pair.publicPem = QByteArray(data, int(n));
-    BIO_free(priv);
-    BIO_free(pub);
-    EVP_PKEY_free(key);
-    return pair;
-}
+using test::KeyPair;
+using test::MakeKeyPair;
 
 template <typename W> W* TopLevel()
 {
