@@ -7,6 +7,7 @@
 #include "model/plan_file.h"
 #include "model/settings.h"
 #include "model/tables.h"
+#include "silos/silo_selections.h"
 #include "util/dialog_service.h"
 #include "util/text_trim.h"
 
@@ -206,8 +207,10 @@ bool PlanBuild::CreateElement(int i)
         CreateControlWidget(mimic_, slot, i, left, top);
         return true;
     case Mode::SiloSelection:
+        // The selection's picture takes the name as its tool tip and its
+        // place in the stacking order.
         PlaceObjectWidget(mimic_, MimicElementKind::SiloSelection, slot, i, left, top);
-        return true;
+        break;
     case Mode::GrainRegulator:
         PlaceObjectWidget(mimic_, MimicElementKind::GrainRegulator, slot, i, left, top);
         return true;
@@ -260,7 +263,8 @@ QString SlotRanges(const std::vector<int>& slots)
 }  // namespace
 
 PlantModelLoad LoadPictures(const QString& fileName, Tables& tables, const Settings& settings,
-    const QString& programFolder, MimicElements& mimic, DialogService& dialogs, const LogSink& log)
+    const QString& programFolder, MimicElements& mimic, DialogService& dialogs, const LogSink& log,
+    SiloSelections* siloSelections)
 {
     PlantModelLoad result;
     auto writeLog = [&log](const QString& text) {
@@ -330,9 +334,11 @@ PlantModelLoad LoadPictures(const QString& fileName, Tables& tables, const Setti
     for (int i = 1; i <= tables.EquipCount; ++i) {
         if (tables.Equip[size_t(i)].InUse == 0)
             continue;
-        if (build.CreateElement(i))
+        if (build.CreateElement(i)) {
             ++result.ElementsCreated;
-        else
+            if (siloSelections)
+                CreateEquipObject(*siloSelections, tables, settings, tables.Equip[size_t(i)].Mode, i);
+        } else
             ++result.ElementsSkipped;
     }
     for (int i = 1; i <= tables.EquipCount; ++i) {

@@ -8,6 +8,7 @@ namespace granary {
 
 class DialogService;
 struct MimicElements;
+class SiloSelections;
 struct Settings;
 struct Tables;
 
@@ -46,8 +47,10 @@ struct PlantModelLoad
 //
 // `programFolder` (absolute) receives NameEquip.xml when the controller table
 // asks for the run-time export. Settings used: BmpPath (pictures),
-// ProjectName, CropControlEnabled (bunker tool tips).
+// ProjectName, CropControlEnabled (bunker tool tips). Each silo-selection
+// element gets its run-time object in `siloSelections` when one is given.
 PlantModelLoad LoadPictures(const QString& fileName, Tables& tables, const Settings& settings,
-    const QString& programFolder, MimicElements& mimic, DialogService& dialogs, const LogSink& log);
+    const QString& programFolder, MimicElements& mimic, DialogService& dialogs, const LogSink& log,
+    SiloSelections* siloSelections = nullptr);
 
 }  // namespace granary

@@ -68,12 +68,6 @@ QString DataFile(const QString& dataPath, const QString& name)
     return dataPath.isEmpty() ? QString() : JoinPath(dataPath, name);
 }
 
-int SiloSelectionCount(const MimicElements& elements)
-{
-    return int(std::count_if(elements.Elements.begin(), elements.Elements.end(),
-        [](const MimicElementRecord& e) { return e.Kind == MimicElementKind::SiloSelection; }));
-}
-
 }  // namespace
 
 frmProcPolling::frmProcPolling(Station& station)
@@ -140,7 +134,7 @@ bool frmProcPolling::Form_Load()
     SiteLinks();
     LoadDeviceSettings(s);
     LoadDeviceHost(s);
-    LinkBinBlocks(SiloSelectionCount(rt.elements), rt.binBlocks);
+    LinkBinBlocks(rt.siloSelections);
     // The first scan initialises outputs and shown states; nothing of the
     // saved run state but the bunkers' quantities comes back.
     rt.cycle.FirstCycle = true;
@@ -265,11 +259,11 @@ bool frmProcPolling::LoadPlant()
     Station& s = station_;
     Settings& set = s.settings;
     StationRuntime& rt = s.runtime;
-    InitBinBlocksPath(set.ProjectBase, rt.binBlocks);
+    InitBinBlocksPath(set.DataPath, set.ProjectBase, rt.siloSelections.Blocks);
     // The route editor's crop check switch lives in the plan header.
     ReadCropControl(set.ProjectBase + QStringLiteral(".pln11"), set);
     const PlantModelLoad plan = LoadPictures(set.ProjectBase + QStringLiteral(".pln11"), s.tables, set,
-        s.ProgramFolder(), rt.elements, s.dialogs, [this](const QString& line) { Log(line); });
+        s.ProgramFolder(), rt.elements, s.dialogs, [this](const QString& line) { Log(line); }, &rt.siloSelections);
     if (plan.Completed && splash.unload)
         splash.unload();
     LoadMimicLines(set.ProjectBase, s.tables.MimicLineCount, s.tables.MimicLines);
