@@ -114,7 +114,8 @@ public:
         const qint32 lower = Get<qint32>();
         if (failed_)
             return;
-        if (count < 0 || qint64(count) * minBytes > Left() || qint64(lower) + count - 1 > std::numeric_limits<qint32>::max())
+        if (count < 0 || qint64(count) * minBytes > Left()
+            || qint64(lower) + count - 1 > std::numeric_limits<qint32>::max())
             return Fail(at);
         a.Dimensioned = true;
         a.LowerBound = lower;

@@ -86,11 +86,12 @@ bool CSilagesSelection::SelectTopSilage(qint32 binBlockIndex, qint32 silageIndex
 {
     const SilageRecord* s = owner_.Blocks.Silage(binBlockIndex, silageIndex);
     if (!s) {
-        qCWarning(lcSiloSelections).noquote() << QStringLiteral("silo selection %1 \"%2\": block %3, silo %4 not in the bin blocks; no top silo selected")
-                                                      .arg(equipIndex_)
-                                                      .arg(name())
-                                                      .arg(binBlockIndex)
-                                                      .arg(silageIndex);
+        qCWarning(lcSiloSelections).noquote()
+            << QStringLiteral("silo selection %1 \"%2\": block %3, silo %4 not in the bin blocks; no top silo selected")
+                   .arg(equipIndex_)
+                   .arg(name())
+                   .arg(binBlockIndex)
+                   .arg(silageIndex);
         return false;
     }
     selectedBlock_ = binBlockIndex;
@@ -166,10 +167,10 @@ void CSilagesSelection::IncreaseWeight(double increase)
 {
     auto notBooked = [this, increase](const char* why) {
         qCWarning(lcSiloSelections).noquote() << QStringLiteral("silo selection %1 \"%2\": %3 kg not booked, %4")
-                                                      .arg(equipIndex_)
-                                                      .arg(name())
-                                                      .arg(increase)
-                                                      .arg(QLatin1String(why));
+                                                     .arg(equipIndex_)
+                                                     .arg(name())
+                                                     .arg(increase)
+                                                     .arg(QLatin1String(why));
     };
     if (!std::isfinite(increase) || increase < 0) {
         notBooked("not a mass increase");

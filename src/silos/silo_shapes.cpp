@@ -95,8 +95,8 @@ SilageShapeGeometry SilageShape(int kind, int widthTwips, int heightTwips, doubl
         const int y58 = Round(Round(heightTwips * (1.0 / 2 + 3.0 / 4) / 2) / ty);
         const int xm = Round(widthTwips / 2.0 / tx);
         const int ym = Round(heightTwips / 2.0 / ty);
-        g.Polygon = QPolygon({ { 0, ym }, { x38, y38 }, { xm, 0 }, { x58, y38 }, { w, ym }, { x58, y58 }, { xm, h },
-            { x38, y58 } });
+        g.Polygon = QPolygon(
+            { { 0, ym }, { x38, y38 }, { xm, 0 }, { x58, y38 }, { w, ym }, { x58, y58 }, { xm, h }, { x38, y58 } });
         g.Clipped = true;
         g.Clip = QRegion(g.Polygon, Qt::OddEvenFill);
         g.Outline = SilageOutline::Polygon;

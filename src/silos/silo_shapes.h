@@ -52,8 +52,8 @@ struct SilageShapeGeometry
 // Kinds 0 rectangle, 1 ellipse, 2 curved star, 3 pointed star; any other kind
 // is neither clipped nor outlined. Sizes are twips, converted with the
 // screen's twips per pixel, halves to even.
-SilageShapeGeometry SilageShape(int kind, int widthTwips, int heightTwips, double twipsPerPixelX = 15,
-    double twipsPerPixelY = 15);
+SilageShapeGeometry SilageShape(
+    int kind, int widthTwips, int heightTwips, double twipsPerPixelX = 15, double twipsPerPixelY = 15);
 
 // Draws the outline with a solid pen of `penWidth` and no fill.
 void DrawSilageShape(QPainter& p, const SilageShapeGeometry& shape, int penWidth, const QColor& colour);

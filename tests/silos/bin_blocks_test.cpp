@@ -131,10 +131,8 @@ TEST(BinBlocks, ADamagedFileLinksNothingAndIsNeverOverwritten)
     Bytes twoDims = good;
     twoDims.Text("B").I16(2);
     const DamagedCase cases[] = {
-        { "name past the end", longName.b, second },
-        { "count of 2^31", hugeCount.b, second + 3 },
-        { "more users than bytes", manyUsers.b, second + 3 },
-        { "two dimensions", twoDims.b, second + 3 },
+        { "name past the end", longName.b, second }, { "count of 2^31", hugeCount.b, second + 3 },
+        { "more users than bytes", manyUsers.b, second + 3 }, { "two dimensions", twoDims.b, second + 3 },
         { "last record cut", good.b.left(good.b.size() - 3), 83 },  // inside WeightDate
     };
     for (const DamagedCase& c : cases) {

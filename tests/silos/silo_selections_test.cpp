@@ -42,7 +42,8 @@ std::vector<BinBlockRecord> Blocks()
     a.Name = QStringLiteral("СК1");
     a.Users = { true, 0, { EndPoint, StartPoint } };
     a.Silages = { true, 0,
-        { Silo(QStringLiteral("9"), 1000, 7), Silo(QStringLiteral("10"), 0, 8, -1), Silo(QStringLiteral("11"), 500, 9, 0, -1) } };
+        { Silo(QStringLiteral("9"), 1000, 7), Silo(QStringLiteral("10"), 0, 8, -1),
+            Silo(QStringLiteral("11"), 500, 9, 0, -1) } };
     BinBlockRecord b;
     b.Name = QStringLiteral("СК2");
     b.Users = { true, 0, { StartPoint } };

@@ -42,7 +42,8 @@ TEST(SilageShape, TheCurvedStarLosesItsCornersToFourEllipses)
 TEST(SilageShape, ThePointedStarsPointsAreRoundedInTwipsFirst)
 {
     const SilageShapeGeometry g = SilageShape(3, Box, Box);
-    const QPolygon points({ { 0, 28 }, { 21, 21 }, { 28, 0 }, { 34, 21 }, { 55, 28 }, { 34, 34 }, { 28, 55 }, { 21, 34 } });
+    const QPolygon points(
+        { { 0, 28 }, { 21, 21 }, { 28, 0 }, { 34, 21 }, { 55, 28 }, { 34, 34 }, { 28, 55 }, { 21, 34 } });
     EXPECT_EQ(g.Polygon, points);
     ASSERT_TRUE(g.Clipped);
     EXPECT_EQ(g.Clip, QRegion(points, Qt::OddEvenFill));
