@@ -7,7 +7,6 @@
 #include "model/plan_file.h"
 #include "model/settings.h"
 #include "model/tables.h"
-#include "silos/silo_selections.h"
 #include "util/dialog_service.h"
 #include "util/text_trim.h"
 
@@ -263,8 +262,7 @@ QString SlotRanges(const std::vector<int>& slots)
 }  // namespace
 
 PlantModelLoad LoadPictures(const QString& fileName, Tables& tables, const Settings& settings,
-    const QString& programFolder, MimicElements& mimic, DialogService& dialogs, const LogSink& log,
-    SiloSelections* siloSelections)
+    const QString& programFolder, MimicElements& mimic, DialogService& dialogs, const LogSink& log)
 {
     PlantModelLoad result;
     auto writeLog = [&log](const QString& text) {
@@ -334,11 +332,9 @@ PlantModelLoad LoadPictures(const QString& fileName, Tables& tables, const Setti
     for (int i = 1; i <= tables.EquipCount; ++i) {
         if (tables.Equip[size_t(i)].InUse == 0)
             continue;
-        if (build.CreateElement(i)) {
+        if (build.CreateElement(i))
             ++result.ElementsCreated;
-            if (siloSelections)
-                CreateEquipObject(*siloSelections, tables, settings, tables.Equip[size_t(i)].Mode, i);
-        } else
+        else
             ++result.ElementsSkipped;
     }
     for (int i = 1; i <= tables.EquipCount; ++i) {

@@ -8,7 +8,6 @@ namespace granary {
 
 class DialogService;
 struct MimicElements;
-class SiloSelections;
 struct Settings;
 struct Tables;
 
@@ -47,10 +46,8 @@ struct PlantModelLoad
 //
 // `programFolder` (absolute) receives NameEquip.xml when the controller table
 // asks for the run-time export. Settings used: BmpPath (pictures),
-// ProjectName, CropControlEnabled (bunker tool tips). Each silo-selection
-// element gets its run-time object in `siloSelections` when one is given.
+// ProjectName, CropControlEnabled (bunker tool tips).
 PlantModelLoad LoadPictures(const QString& fileName, Tables& tables, const Settings& settings,
-    const QString& programFolder, MimicElements& mimic, DialogService& dialogs, const LogSink& log,
-    SiloSelections* siloSelections = nullptr);
+    const QString& programFolder, MimicElements& mimic, DialogService& dialogs, const LogSink& log);
 
 }  // namespace granary

@@ -18,7 +18,7 @@
 #include "model/mnemo_map.h"
 #include "routes/sequencing/mill_sequences.h"
 #include "routes/sequencing/route_tables.h"
-#include "silos/bin_blocks.h"
+#include "silos/silo_selections.h"
 #include "sites/site_startup.h"
 #include "startup/bells.h"
 #include "startup/control_ini.h"
@@ -66,6 +66,17 @@ bool IsFile(const QString& path)
 QString DataFile(const QString& dataPath, const QString& name)
 {
     return dataPath.isEmpty() ? QString() : JoinPath(dataPath, name);
+}
+
+// The plan load's objects of the silo-selection elements it made, in
+// ascending index order.
+void CreateSiloSelections(Tables& tables, const Settings& settings, MimicElements& elements, SiloSelections& silos)
+{
+    for (int i = 1; i <= tables.EquipCount; ++i) {
+        const MimicElementRecord* e = elements.Element(i);
+        if (e && e->Kind == MimicElementKind::SiloSelection)
+            CreateEquipObject(silos, tables, settings, tables.Equip[size_t(i)].Mode, i);
+    }
 }
 
 }  // namespace
@@ -263,9 +274,10 @@ bool frmProcPolling::LoadPlant()
     // The route editor's crop check switch lives in the plan header.
     ReadCropControl(set.ProjectBase + QStringLiteral(".pln11"), set);
     const PlantModelLoad plan = LoadPictures(set.ProjectBase + QStringLiteral(".pln11"), s.tables, set,
-        s.ProgramFolder(), rt.elements, s.dialogs, [this](const QString& line) { Log(line); }, &rt.siloSelections);
+        s.ProgramFolder(), rt.elements, s.dialogs, [this](const QString& line) { Log(line); });
     if (plan.Completed && splash.unload)
         splash.unload();
+    CreateSiloSelections(s.tables, set, rt.elements, rt.siloSelections);
     LoadMimicLines(set.ProjectBase, s.tables.MimicLineCount, s.tables.MimicLines);
     CreateAllLineLinks(rt.elements, s.tables.MimicLines);
     LoadSiloFile(set.ProjectBase, s.tables.SiloGroups);

@@ -2,7 +2,6 @@
 
 #include "commands/device_menus.h"
 #include "plant/plant_context.h"
-#include "silos/silo_selections.h"
 #include "util/form_helpers.h"
 
 #include <QAction>
@@ -180,7 +179,7 @@ void frmForMenu::Run(const QString& name)
     else if (name == QStringLiteral("mnuHumidifierTool"))
         window(MenuWindow::frmHumidifierTool);
     else if (name == QStringLiteral("mnuSilSelProp"))
-        ShowSilageSelForm(plant_.siloSelections, index);
+        window(MenuWindow::frmSilagesSelProp);
     else if (name == QStringLiteral("mnuSilSelControl")) {
         const SiloControlChoice choice = mnuSilSelControl_Click(plant_, index, binBlockCount ? binBlockCount(index) : 0);
         // Value 1: the selection window opens in its operator mode; each
