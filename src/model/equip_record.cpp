@@ -89,7 +89,9 @@ template <class Archive, class Equip> void EquipFields(Archive& a, Equip& e)
     a.I16(e.ScaleParam);
     a.Bytes(e.Reserved530);
     a.Words(e.AspLinks);
-    a.Bytes(e.Reserved556);
+    a.I16(e.SaveTopSilage);
+    a.I16(e.SavedBinBlock);
+    a.Bytes(e.Reserved560);
     a.Words(e.CropLinks);
     a.Text(e.CaptionFont, 24);
     a.U8(e.CaptionBold);

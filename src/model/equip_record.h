@@ -121,11 +121,13 @@ struct EquipRecord
     quint8 AnalogFormat = 0;  // 519: decimal places shown
     qint16 SiloCorr = 0;  // 520
     float Scale = 0.0f;  // 522
-    qint16 TopSilageSel = 0;  // 526
+    qint16 TopSilageSel = 0;  // 526: silo selection: remembered top silo, -1 = none
     qint16 ScaleParam = 0;  // 528
     std::array<quint8, 2> Reserved530 {};
     std::array<qint16, 12> AspLinks {};  // 532: fans and filters serving the element
-    std::array<quint8, 8> Reserved556 {};
+    qint16 SaveTopSilage = 0;  // 556: silo selection: the top silo is remembered across restarts
+    qint16 SavedBinBlock = 0;  // 558: silo selection: block of the remembered top silo, -1 = none
+    std::array<quint8, 4> Reserved560 {};
     std::array<qint16, 4> CropLinks {};  // 564
     QString CaptionFont = ZeroText(24);  // 572
     quint8 CaptionBold = 0;  // 596

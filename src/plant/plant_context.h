@@ -44,6 +44,7 @@ struct RunHoursState;
 struct SensorReactionState;
 struct Settings;
 struct ShakerTable;
+class SiloSelections;
 struct SiteHooks;
 struct SiteTables;
 struct StartPhaseTable;
@@ -69,6 +70,7 @@ struct PlantContext
     FieldBusImages& busImages;         // field buses: level meters, DCON modules, weighing terminals
     const ModbusLinkOptions& modbus;   // field buses: Modbus link options of control.ini
     DeviceCollection& devices;         // process devices
+    SiloSelections& siloSelections;    // silos: the silo-selection elements and their bin blocks
     AlarmBells& bellSignals;           // alarms: running bell signals and the bell indicator
     ProcessRecords& processLog;        // alarms: trend samples, database rows, shift values
     MessageJournal& journal;           // routes: failure line flags and the short message journal

@@ -209,8 +209,10 @@ bool PlanBuild::CreateElement(int i)
         CreateControlWidget(mimic_, slot, i, left, top);
         return true;
     case Mode::SiloSelection:
+        // The selection's picture takes the name as its tool tip and its
+        // place in the stacking order.
         PlaceObjectWidget(mimic_, MimicElementKind::SiloSelection, slot, i, left, top);
-        return true;
+        break;
     case Mode::GrainRegulator:
         PlaceObjectWidget(mimic_, MimicElementKind::GrainRegulator, slot, i, left, top);
         if (createDevice_)

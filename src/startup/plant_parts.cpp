@@ -28,6 +28,12 @@ PlantContext MakePlantContext(Tables& tables, Settings& settings, PlantParts& pa
     parts.routeCycle.UpdateVariantSelector = &UpdateVariantSelector;
     parts.routeCycle.ClearRouteSelection = &ClearRouteSelection;
     parts.routeCycle.RemoveRemoteMark = &RemoveRemoteMark;
+    // A silo selection's caption (its top silo) is drawn over its picture
+    // from the element's display record.
+    parts.siloSelections.drawForeText = [&mimic = parts.mimic](int index, const QString& text) {
+        if (ElementDisplayRecord* d = mimic.Element(index))
+            d->Caption = text;
+    };
     return PlantContext {
         .tables = tables,
         .settings = settings,
@@ -40,6 +46,7 @@ PlantContext MakePlantContext(Tables& tables, Settings& settings, PlantParts& pa
         .busImages = parts.busImages,
         .modbus = parts.modbus,
         .devices = parts.devices,
+        .siloSelections = parts.siloSelections,
         .bellSignals = parts.bellSignals,
         .processLog = parts.processLog,
         .journal = parts.journal,

@@ -12,6 +12,7 @@
 #include "commands/timer_asp.h"
 #include "devices/device_collection.h"
 #include "plant/output_readback.h"
+#include "silos/silo_selections.h"
 #include "sites/site_tables.h"
 #include "engine/processors/value_sources.h"
 #include "engine/run_hours.h"
@@ -51,6 +52,7 @@ struct PlantParts
     FieldBusImages busImages;
     ModbusLinkOptions modbus;
     DeviceCollection devices;
+    SiloSelections siloSelections;
     AlarmBells bellSignals;
     ProcessRecords processLog;
     MessageJournal journal;

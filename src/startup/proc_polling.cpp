@@ -18,7 +18,7 @@
 #include "model/mnemo_map.h"
 #include "routes/sequencing/mill_sequences.h"
 #include "routes/sequencing/route_tables.h"
-#include "silos/bin_blocks.h"
+#include "silos/silo_selections.h"
 #include "sites/site_startup.h"
 #include "startup/bells.h"
 #include "startup/control_ini.h"
@@ -68,10 +68,15 @@ QString DataFile(const QString& dataPath, const QString& name)
     return dataPath.isEmpty() ? QString() : JoinPath(dataPath, name);
 }
 
-int SiloSelectionCount(const MimicElements& elements)
+// The plan load's objects of the silo-selection elements it made, in
+// ascending index order.
+void CreateSiloSelections(Tables& tables, const Settings& settings, MimicElements& elements, SiloSelections& silos)
 {
-    return int(std::count_if(elements.Elements.begin(), elements.Elements.end(),
-        [](const MimicElementRecord& e) { return e.Kind == MimicElementKind::SiloSelection; }));
+    for (int i = 1; i <= tables.EquipCount; ++i) {
+        const MimicElementRecord* e = elements.Element(i);
+        if (e && e->Kind == MimicElementKind::SiloSelection)
+            CreateEquipObject(silos, tables, settings, tables.Equip[size_t(i)].Mode, i);
+    }
 }
 
 }  // namespace
@@ -139,7 +144,7 @@ bool frmProcPolling::Form_Load()
         return false;
     SiteLinks();
     LoadDeviceHost(s);
-    LinkBinBlocks(SiloSelectionCount(rt.elements), rt.binBlocks);
+    LinkBinBlocks(rt.siloSelections);
     // The first scan initialises outputs and shown states; nothing of the
     // saved run state but the bunkers' quantities comes back.
     rt.cycle.FirstCycle = true;
@@ -268,7 +273,7 @@ bool frmProcPolling::LoadPlant()
     StationRuntime& rt = s.runtime;
     // The device objects the plan makes read their settings' defaults.
     LoadDeviceSettings(s);
-    InitBinBlocksPath(set.ProjectBase, rt.binBlocks);
+    InitBinBlocksPath(set.DataPath, set.ProjectBase, rt.siloSelections.Blocks);
     // The route editor's crop check switch lives in the plan header.
     ReadCropControl(set.ProjectBase + QStringLiteral(".pln11"), set);
     const PlantModelLoad plan = LoadPictures(set.ProjectBase + QStringLiteral(".pln11"), s.tables, set,
@@ -276,6 +281,7 @@ bool frmProcPolling::LoadPlant()
         [&s](int kind, int index, qint32 left, qint32 top) { CreateStationDevice(s, kind, index, left, top); });
     if (plan.Completed && splash.unload)
         splash.unload();
+    CreateSiloSelections(s.tables, set, rt.elements, rt.siloSelections);
     LoadMimicLines(set.ProjectBase, s.tables.MimicLineCount, s.tables.MimicLines);
     CreateAllLineLinks(rt.elements, s.tables.MimicLines);
     LoadSiloFile(set.ProjectBase, s.tables.SiloGroups);

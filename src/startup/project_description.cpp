@@ -1,6 +1,7 @@
 #include "startup/project_description.h"
 
 #include "model/plan_capacity.h"
+#include "util/vb.h"
 
 #include <QRegularExpression>
 
@@ -62,6 +63,8 @@ private:
     QString Picture(const QStringList& words);
     QString Workplace(const QStringList& words);
     QString Route(const QStringList& words);
+    QString BinBlock(const QStringList& words);
+    QString Silo(const QStringList& words);
 
     StationProject& p_;
     bool started_ = false;
@@ -142,6 +145,22 @@ template <size_t N> bool List(const QString& text, std::array<qint16, N>& out)
 QString Bad(const QString& key, const QString& value)
 {
     return QStringLiteral("bad value of %1: \"%2\"").arg(key, value);
+}
+
+// "<controller>.<card>.<channel>[/<flags>]"
+std::optional<ChanRecord> Address(const QString& value)
+{
+    static const QRegularExpression address(QStringLiteral("^(\\d+)\\.(\\d+)\\.(\\d+)(?:/(-?\\d+))?$"));
+    const QRegularExpressionMatch m = address.match(value);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const auto c = Int16(m.captured(1));
+    const auto d = Int16(m.captured(2));
+    const auto e = Int16(m.captured(3));
+    const auto f = m.captured(4).isEmpty() ? std::optional<qint16>(0) : Int16(m.captured(4));
+    if (!c || !d || !e || !f)
+        return std::nullopt;
+    return ChanRecord { *f, *c, *d, *e };
 }
 
 QString Reader::Statement(const QStringList& words)
@@ -228,6 +247,10 @@ QString Reader::Statement(const QStringList& words)
         return Item(words);
     if (keyword == QLatin1String("route"))
         return Route(words);
+    if (keyword == QLatin1String("binblock"))
+        return BinBlock(words);
+    if (keyword == QLatin1String("silo"))
+        return Silo(words);
     return QStringLiteral("unknown statement \"%1\"").arg(keyword);
 }
 
@@ -277,6 +300,94 @@ QString Reader::Route(const QStringList& words)
         variant.Items[size_t(variant.Count++)] = qint16(EquipCode(qint32(*index), qint32(*position), base));
     }
     p_.RouteVariants[size_t(*n - 1)].push_back(variant);
+    return {};
+}
+
+QString Reader::BinBlock(const QStringList& words)
+{
+    const auto keys = KeyValues(words, 2);
+    if (words.size() < 2 || !keys)
+        return QStringLiteral("binblock takes a name and users=");
+    BinBlockRecord block;
+    block.Name = words[1];
+    block.Users.Dimensioned = true;
+    block.Silages.Dimensioned = true;
+    const qint64 capacity = qint64(p_.Equip.size()) - 1;
+    for (const auto& [key, value] : *keys) {
+        if (key != QLatin1String("users"))
+            return Bad(key, value);
+        for (const QString& part : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const auto index = Integer(part, 1, capacity);
+            if (!index)
+                return Bad(key, value);
+            block.Users.Items.push_back(qint16(*index));
+        }
+    }
+    p_.BinBlocks.push_back(std::move(block));
+    return {};
+}
+
+QString Reader::Silo(const QStringList& words)
+{
+    const auto keys = KeyValues(words, 2);
+    if (words.size() < 2 || !keys)
+        return QStringLiteral("silo takes a name and at=");
+    if (p_.BinBlocks.empty())
+        return QStringLiteral("a silo belongs to the binblock before it");
+    SilageRecord silo;
+    silo.Name = words[1];
+    bool hasAt = false;
+    for (const auto& [key, value] : *keys) {
+        bool ok = true;
+        if (key == QLatin1String("at")) {
+            const auto pt = Pair(value, QLatin1Char(','));
+            ok = pt.has_value();
+            if (pt) {
+                silo.PosX = float(pt->first);
+                silo.PosY = float(pt->second);
+            }
+            hasAt = true;
+        } else if (key == QLatin1String("shape")) {
+            const auto v = Int16(value);
+            ok = v.has_value();
+            silo.Shape = v.value_or(0);
+        } else if (key == QLatin1String("trolley")) {
+            const auto v = Integer(value, 0, 255);
+            ok = v.has_value();
+            silo.TrolleyPosCode = quint8(v.value_or(0));
+        } else if (key == QLatin1String("crop")) {
+            const auto v = Int16(value);
+            ok = v.has_value();
+            silo.CropIdx = v.value_or(0);
+        } else if (key == QLatin1String("weight")) {
+            silo.Weight = value.toFloat(&ok);
+        } else if (key == QLatin1String("gate")) {
+            // Close and open commands, closed and open feedback.
+            const QStringList rows = value.split(QLatin1Char(','));
+            SiloGateRecord gate;
+            ok = rows.size() == 4;
+            for (qsizetype k = 0; ok && k < rows.size(); ++k) {
+                const auto chan = Address(rows[k]);
+                ok = chan.has_value();
+                if (chan)
+                    gate.Channels[size_t(k)] = *chan;
+            }
+            silo.Gates.Dimensioned = true;
+            silo.Gates.Items = { gate };
+        } else if (key == QLatin1String("gatetime")) {
+            const auto v = Int16(value);
+            ok = v.has_value() && silo.Gates.Dimensioned;
+            if (ok)
+                silo.Gates.Items[0].TravelTime = *v;
+        } else {
+            return Bad(key, value);
+        }
+        if (!ok)
+            return Bad(key, value);
+    }
+    if (!hasAt)
+        return QStringLiteral("a silo needs at=");
+    p_.BinBlocks.back().Silages.Items.push_back(std::move(silo));
     return {};
 }
 
@@ -410,19 +521,10 @@ QString Reader::Item(const QStringList& words)
             slot.PictureFile = value;
         } else if (key.startsWith(QLatin1String("chan"))) {
             const auto row = Integer(key.mid(4), 0, 11);
-            static const QRegularExpression address(QStringLiteral("^(\\d+)\\.(\\d+)\\.(\\d+)(?:/(-?\\d+))?$"));
-            const QRegularExpressionMatch m = address.match(value);
-            ok = row && m.hasMatch();
-            if (ok) {
-                ChanRecord& chan = slot.Chan[size_t(*row)];
-                const auto c = Int16(m.captured(1));
-                const auto d = Int16(m.captured(2));
-                const auto e = Int16(m.captured(3));
-                const auto f = m.captured(4).isEmpty() ? std::optional<qint16>(0) : Int16(m.captured(4));
-                ok = c && d && e && f;
-                if (ok)
-                    chan = ChanRecord { *f, *c, *d, *e };
-            }
+            const auto chan = Address(value);
+            ok = row && chan;
+            if (ok)
+                slot.Chan[size_t(*row)] = *chan;
         } else if (key == QLatin1String("next")) {
             ok = List(value, slot.NextLinks);
         } else if (key == QLatin1String("prev")) {
@@ -484,6 +586,14 @@ QString Reader::Item(const QStringList& words)
             ok = int16(slot.CropIdx);
         } else if (key == QLatin1String("captionsize")) {
             ok = byte(slot.CaptionFontSize);
+        } else if (key == QLatin1String("savetop")) {
+            // A silo selection that keeps its top silo across restarts,
+            // nothing kept yet.
+            const auto v = Integer(value, 0, 1);
+            ok = v.has_value();
+            slot.SaveTopSilage = VbBool(v.value_or(0) != 0);
+            slot.SavedBinBlock = -1;
+            slot.TopSilageSel = -1;
         } else {
             return QStringLiteral("unknown item field \"%1\"").arg(key);
         }

@@ -27,6 +27,13 @@
 //                                 the described items in flow order from the
 //                                 source to the destination, each with its
 //                                 position 0..3 (the flap outlet a route sets)
+//   binblock "<name>" users=<i>,...   bin block of the silo selections i, ...;
+//                                 blocks are numbered 0, 1, ... in order
+//   silo "<name>" at=<x>,<y> [shape=<0..3>] [trolley=<code>] [crop=<n>]
+//        [weight=<kg>] [gate=<close>,<open>,<closed>,<opened> [gatetime=<s>]]
+//                                 silo of the binblock before it, at twips of
+//                                 the selection panel; gate rows are channel
+//                                 addresses as in chan<k>=
 //
 // Keys of an item (slot fields in brackets):
 //   size=<w>x<h> (PicWidth, PicHeight)  name="..." (Name)  tech="..." (TechNum)
@@ -41,6 +48,8 @@
 //   source=<n> (DataSource)  terminal=<n> (TerminalKind)  role=<n> (PointRole)
 //   mask=<n> (ChanMask)  linked=<i> (LinkedEquip)  crop=<n> (CropIdx)
 //   captionsize=<points> (CaptionFontSize)
+//   savetop=<0|1> (SaveTopSilage; nothing kept yet: SavedBinBlock and
+//   TopSilageSel -1)
 #include "startup/project_writer.h"
 
 #include <QString>

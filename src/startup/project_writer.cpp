@@ -532,6 +532,17 @@ bool WriteStationFolder(const QString& folder, const StationProject& project, QS
         [](const auto& variants) { return !variants.empty(); });
     if (anyVariant && !WriteRouteVariantFiles(projectBase, project, error))
         return false;
+    if (!project.BinBlocks.empty()) {
+        QDir().mkpath(root + project.DataFolder);
+        BinBlockLinks links;
+        InitBinBlocksPath(root + project.DataFolder, projectBase, links);
+        links.BinBlocks = project.BinBlocks;
+        links.BinBlockMax = qint32(links.BinBlocks.size()) - 1;
+        if (!SaveBinBlocks(links)) {
+            SetError(error, QStringLiteral("cannot write %1").arg(links.BinBlocksFile));
+            return false;
+        }
+    }
     for (const auto& [name, look] : project.Pictures) {
         if (!SaveBytes(root + project.BmpFolder + QLatin1Char('/') + name, PictureBytes(look), error))
             return false;

@@ -8,6 +8,7 @@
 #include "model/mimic_lines_table.h"
 #include "model/routes.h"
 #include "model/route_toolbar.h"
+#include "silos/bin_blocks.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -61,6 +62,9 @@ struct StationProject
     // variant table nor its count file is written, so the station keeps the
     // editor's default of no table.
     std::vector<std::vector<RouteListRecord>> RouteVariants;
+    // The bin blocks of the silo selections, in file order; with none the
+    // file <project>_BinBlocks.bin is not written.
+    std::vector<BinBlockRecord> BinBlocks;
 
     // A binary file is left out when its switch is off.
     bool WritePlan = true;

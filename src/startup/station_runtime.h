@@ -7,7 +7,6 @@
 #include "engine/engine.h"
 #include "exchange/xml_tables.h"
 #include "mimic/display_record.h"
-#include "silos/bin_blocks.h"
 #include "sites/site_startup.h"
 #include "startup/main_window_controls.h"
 #include "startup/plant_parts.h"
@@ -42,7 +41,6 @@ public:
     MainWindowControls mainControls;
     MimicElements elements;
     SiteStartup siteStartup;
-    BinBlockLinks binBlocks;
     StartupState startup;
     NotBellTable notBell;  // Data/NotBell.xml, read by the main window's load
 

@@ -115,6 +115,8 @@ TEST(EquipRecord, MembersSitAtTheirOffsets)
     e.ScaleParam = 1602;
     e.AspLinks[0] = 1701;
     e.AspLinks[11] = 1712;
+    e.SaveTopSilage = -1;
+    e.SavedBinBlock = 1702;
     e.CropLinks[0] = 1801;
     e.CropLinks[3] = 1804;
     e.CaptionBold = 1;
@@ -206,6 +208,8 @@ TEST(EquipRecord, MembersSitAtTheirOffsets)
         { "ScaleParam", 528, 2, 1602 },
         { "AspLinks(0)", 532, 2, 1701 },
         { "AspLinks(11)", 554, 2, 1712 },
+        { "SaveTopSilage", 556, 2, -1 },
+        { "SavedBinBlock", 558, 2, 1702 },
         { "CropLinks(0)", 564, 2, 1801 },
         { "CropLinks(3)", 570, 2, 1804 },
         { "CaptionBold", 596, 1, 1 },
@@ -309,7 +313,7 @@ TEST(EquipRecord, EveryMemberComesBackFromItsPackedForm)
         e.Subnet, e.PictureType, e.DataSource, e.Param600, e.Param602, e.LinkedEquip, e.PosCode, e.TimeParam,
         e.RepairMark, e.LeadRouteNum, e.GateSystem, e.StopDelay, e.StartDelay, e.LocalControl, e.SubKind, e.CropIdx,
         e.BellOut, e.Reserved514, e.RegulAuto, e.TubeGateFlag, e.TrolleyCtrl, e.PosInputCode, e.AnalogFormat,
-        e.SiloCorr, e.Scale, e.TopSilageSel, e.ScaleParam, e.Reserved530, e.AspLinks, e.Reserved556, e.CropLinks,
+        e.SiloCorr, e.Scale, e.TopSilageSel, e.ScaleParam, e.Reserved530, e.AspLinks, e.SaveTopSilage, e.SavedBinBlock, e.Reserved560, e.CropLinks,
         e.CaptionBold, e.CaptionFontSize, e.CaptionColor, e.Reserved602);
 
     const QByteArray bytes = PackEquipRecord(e);

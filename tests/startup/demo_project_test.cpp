@@ -199,6 +199,11 @@ TEST(ProjectDescriptionTest, AFaultyStatementNamesItsLine)
         { "project p\nitem 1 mode=4 kind=22 at=0,0\nroute 1 items=1:4", "line 3: bad value of items" },
         { "project p\nitem 1 mode=4 kind=22 at=0,0\nroute 1 items=1\ncapacity 1023",
             "line 4: capacity must come before" },
+        { "project p\nsilo \"1\" at=0,0", "line 2: a silo belongs to the binblock before it" },
+        { "project p\nbinblock \"A\" users=600", "line 2: bad value of users" },
+        { "project p\nbinblock \"A\" users=1\nsilo \"1\" at=0,0 gate=1.1.1", "line 3: bad value of gate" },
+        { "project p\nbinblock \"A\" users=1\nsilo \"1\" at=0,0 gatetime=5", "line 3: bad value of gatetime" },
+        { "project p\nitem 1 mode=71 kind=71 at=0,0 savetop=2", "line 2: bad value of savetop" },
         { "# nothing\n", "the description is empty" },
     };
     for (const Case& c : cases) {

@@ -86,7 +86,7 @@ TEST_F(LoadPicturesTest, EveryModeGetsItsElementToolTipAndStacking)
         { 16, PictureKind::InternalVariable, Kind::PutValue, true, 1 },
         { 17, PictureKind::StorageBunker, Kind::GrainTank, true, 1 },
         { 18, PictureKind::Decoration, Kind::Control, false, 0 },
-        { 71, PictureKind::SiloSelection, Kind::SiloSelection, false, -1 },
+        { 71, PictureKind::SiloSelection, Kind::SiloSelection, true, 1 },
         { 130, PictureKind::GrainStreamRegulator, Kind::GrainRegulator, false, -1 },
         { 131, PictureKind::Humidifier, Kind::Humidifier, false, -1 },
     };

@@ -500,7 +500,14 @@ void MimicCanvas::PaintElement(QPainter& p, int index, const MimicElementRecord&
             tank ? e.Caption : text);
         break;
     }
-    case MimicElementKind::SiloSelection:
+    case MimicElementKind::SiloSelection: {
+        // Its own picture stretched over the box, the top silo's name centred
+        // on it (the selection object writes it into the display record).
+        static const QImage picture = DrawSiloSelectionPicture();
+        p.drawImage(QRectF(box), picture);
+        caption(frame, ElementFont(e, font(), 10, true), Qt::black, d ? d->Caption : QString());
+        break;
+    }
     case MimicElementKind::GrainRegulator:
     case MimicElementKind::Humidifier:
         Sunken(p, frame, Color(back, e.BackColor, ButtonFace));

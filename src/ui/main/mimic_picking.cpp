@@ -10,6 +10,7 @@
 #include "plant/gate_view.h"
 #include "plant/plant_context.h"
 #include "alarms/failure_messages.h"
+#include "silos/silo_selections.h"
 #include "ui/main/element_menus.h"
 #include "util/file_lookup.h"
 #include "util/ini_file.h"
@@ -120,6 +121,7 @@ void MimicPicking::ElementMouseDown(int index, int button, int shift, double y, 
 // press picks, a right press on the element picked before opens its menu.
 void MimicPicking::DeviceMouseDown(int index, int button, QPoint globalPos)
 {
+    state.GrainTankButton2 = static_cast<qint16>(button);
     if (button == MouseButton::Left)
         SelectEquipment(index);
     else if (button == MouseButton::Right && hooks.showDeviceMenu)
@@ -135,14 +137,21 @@ void MimicPicking::ElementClick(int index)
         Picture1_Click(index);
     else if (mode == Mode::GrainTank)
         picGrainTank_Click(index);
-    else
+    else if (mode == Mode::SiloSelection) {
+        if (state.GrainTankButton2 == MouseButton::Left)
+            SelectEquipment(index);
+    } else
         FamilyClick(mode, index);
 }
 
 void MimicPicking::ElementDblClick(int index)
 {
-    if (IsElement(index) && Equip(index).Mode == Mode::Picture)
+    if (!IsElement(index))
+        return;
+    if (Equip(index).Mode == Mode::Picture)
         Picture1_DblClick(index);
+    else if (Equip(index).Mode == Mode::SiloSelection && state.GrainTankButton2 == MouseButton::Left)
+        OpenSilageSelection(plant_.siloSelections, plant_.tables, plant_.dialogs, state.CurDeviceEquip);
 }
 
 void MimicPicking::ElementKeyUp(int index, int keyCode, int shift)

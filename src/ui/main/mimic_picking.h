@@ -69,6 +69,7 @@ struct PickState
     qint16 VentButton = 0;
     qint16 TubeButton = 0;  // frmTube, fraTubeG
     qint16 SiloButton = 0;
+    qint16 GrainTankButton2 = 0;  // silo selections, process devices
     qint16 LabelButton = 0;  // labAnalog, labScale, labText
     qint16 CurDeviceEquip = 0;  // every pick sets it with CurEquipIndex
     QString OpcTagSuffix;  // the OPC value entry window's tag, from a decorative "ЧП" element

@@ -186,6 +186,26 @@ bool IsMimicPictureName(const QString& name)
     return MimicPictureNames().contains(name, Qt::CaseInsensitive);
 }
 
+QImage DrawSiloSelectionPicture()
+{
+    QImage image(SiloSelectionPictureWidth, SiloSelectionPictureHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(228, 224, 212));
+    QPainter p(&image);
+    p.setPen(QColor(96, 96, 96));
+    p.drawRect(0, 0, SiloSelectionPictureWidth - 1, SiloSelectionPictureHeight - 1);
+    // Three silos with their cone outlets, the middle one filled with grain.
+    for (int k = 0; k < 3; ++k) {
+        const int left = 6 + k * 17;
+        const QRect body(left, 3, 12, 11);
+        p.setBrush(k == 1 ? QColor(214, 180, 96) : QColor(250, 250, 246));
+        p.setPen(QColor(64, 64, 64));
+        p.drawRect(body);
+        p.drawPolygon(QPolygon({ { left, 14 }, { left + 12, 14 }, { left + 6, 18 } }));
+    }
+    p.end();
+    return image;
+}
+
 QImage DrawMimicPicture(const QString& name, QSize size)
 {
     const QString base = Base(QFileInfo(name).fileName());

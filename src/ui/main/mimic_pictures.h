@@ -17,4 +17,10 @@ bool IsMimicPictureName(const QString& name);
 // The picture `name` drawn at `size` pixels; a null image for a name outside the set.
 QImage DrawMimicPicture(const QString& name, QSize size);
 
+// The picture of a silo-selection element: three silos side by side on a
+// light panel, 58 x 21 pixels; the mimic stretches it over the element.
+inline constexpr int SiloSelectionPictureWidth = 58;
+inline constexpr int SiloSelectionPictureHeight = 21;
+QImage DrawSiloSelectionPicture();
+
 }  // namespace granary

@@ -6,6 +6,7 @@
 #include "model/equip_index.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"
+#include "silos/silo_selections.h"
 #include "ui/main/device_menus.h"
 #include "ui/main/element_menus.h"
 #include "ui/main/mimic_picking.h"
@@ -31,6 +32,8 @@ OperatorDialogs::OperatorDialogs(PlantContext& plant, MimicSelection& selection,
 
 OperatorDialogs::~OperatorDialogs()
 {
+    // The station outlives the main window and its window registry.
+    plant_.siloSelections.showPanel = nullptr;
     for (QWidget* w : std::initializer_list<QWidget*> { flapSwitch_, gateAuto_, scaleSet_, blast_, buttonList_, search_ })
         delete w;
 }
@@ -51,6 +54,11 @@ void OperatorDialogs::Attach(WindowRegistry& windows, ElementMenus& menus, Mimic
     m.runMainItem = [&menus](const QString& name, int arrayIndex) { menus.Choose(name, arrayIndex); };
     m.showHistory = [&viewers] { viewers.ShowStatusHistory(true); };
     m.showWindow = [&windows](const MenuRequest& request) { windows.Show(request); };
+    m.binBlockCount = [this](int index) { return plant_.siloSelections.BinBlockCount(index); };
+    // Value 1: the selection panel opens as the operator's control panel.
+    plant_.siloSelections.showPanel = [&windows](int index, bool control) {
+        windows.Show(MenuRequest { MenuWindow::frmSilagesSelProp, index, control ? 1 : 0 });
+    };
 }
 
 template <typename Window> void OperatorDialogs::Place(Window* window)

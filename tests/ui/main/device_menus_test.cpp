@@ -3,6 +3,7 @@
 #include "ui/main/device_menus.h"
 
 #include "mimic/mimic_selection.h"
+#include "silos/silo_selections.h"
 #include "support/plant_fixture.h"
 #include "ui/main/element_menus.h"
 #include "ui/main/mimic_picking.h"
@@ -190,6 +191,31 @@ TEST(MimicPicking, DevicesPickOnTheLeftPressAndControlButtonsOpenTheirList)
     EXPECT_TRUE(lists.empty());
     picking.ElementMouseDown(Button, MouseButton::Right, 0, 0);
     EXPECT_EQ(lists, std::vector<int> { Button });
+}
+
+TEST(MimicPicking, ADoubleClickOnASelectionWithoutBlocksShowsTheMessage)
+{
+    DeviceMenuPlant p;
+    MimicSelection selection;
+    bool suppressed = false;
+    ElementMenus menus(*p.ctx, selection);
+    MimicPicking picking(*p.ctx, selection, menus, suppressed);
+    std::vector<int> panels;
+    p.plant.siloSelections.showPanel = [&panels](int index, bool) { panels.push_back(index); };
+    CreateEquipObject(p.plant.siloSelections, p.plant.tables, p.plant.settings, 71, Selection);
+
+    // A double click after a right press does nothing.
+    picking.ElementMouseDown(Selection, MouseButton::Right, 0, 0);
+    picking.ElementDblClick(Selection);
+    EXPECT_EQ(p.plant.dialogs.Count(), 0);
+    picking.ElementMouseDown(Selection, MouseButton::Left, 0, 0);
+    picking.ElementClick(Selection);
+    picking.ElementDblClick(Selection);
+    EXPECT_EQ(selection.CurEquipIndex, Selection);
+    EXPECT_TRUE(panels.empty());
+    ASSERT_EQ(p.plant.dialogs.Count(), 1);
+    EXPECT_EQ(p.plant.dialogs.Messages()[0].text, QStringLiteral("Силосов для управления нет!"));
+    EXPECT_EQ(p.plant.dialogs.Messages()[0].title, QStringLiteral("Выбор силосов 'Низ СБ' - Управление"));
 }
 
 }  // namespace
