@@ -2,7 +2,10 @@
 // The windows of the field-bus links. Loading one reads its own settings and
 // starts its link when configured; the links not built yet only record that
 // they were loaded.
+#include "fieldbus/dcon_master.h"
 #include "fieldbus/field_bus_window.h"
+#include "fieldbus/inverter_telegram.h"
+#include "fieldbus/modbus_ascii_master.h"
 #include "fieldbus/modbus_rtu_master.h"
 #include "fieldbus/modbus_tcp_client.h"
 #include "fieldbus/opc_client.h"
@@ -11,19 +14,7 @@
 
 namespace granary {
 
-class frmModbusAsc : public FieldBusWindow  // Modbus ASCII ("ModbusASCII" of zizazoz_e.ini)
-{
-};
-class frmDanfuss : public FieldBusWindow  // inverter telegram ("DANFUSS")
-{
-};
 class frmM2000 : public FieldBusWindow  // weighing terminals ("M2000")
-{
-};
-class frmDCON : public FieldBusWindow  // DCON modules ("DCON")
-{
-};
-class frmICP_CON : public FieldBusWindow  // analog output module of one site
 {
 };
 class frmASWIK : public FieldBusWindow  // weighing terminals of the second type

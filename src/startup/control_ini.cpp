@@ -2,6 +2,7 @@
 
 #include "model/routes.h"
 #include "commands/start_signal.h"
+#include "startup/serial_instruments.h"
 #include "startup/station.h"
 #include "util/text_lines.h"
 #include "util/dialog_service.h"
@@ -575,6 +576,7 @@ void LoadFieldBusWindows(Station& station)
 {
     FieldBusWindows& windows = station.fieldBus;
     const Settings& s = station.settings;
+    BindSerialInstruments(station);
     windows.modbusAsc.Load();
     station.settings.requests.loadWinSoc3 = true;
     LoadModbusRtu(station);

@@ -26,6 +26,7 @@
 #include "startup/crops.h"
 #include "startup/device_host_load.h"
 #include "startup/field_bus_tcp_links.h"
+#include "startup/serial_instruments.h"
 #include "startup/hardware_config.h"
 #include "startup/load_pictures.h"
 #include "startup/mimic_lines.h"
@@ -166,6 +167,7 @@ void AddExitClosers(Station& s)
         UnloadDeviceHost(s);
         UnloadLinkWindows(s);
         s.fieldBus.modBusRTU.Unload();
+        UnloadSerialInstruments(s);
         ArchProgramEnterExit(s.settings, s.clock, s.tables.Operator.Name, 1);
     });
 }
