@@ -46,8 +46,6 @@ std::optional<QByteArray> ParseCyclicTelegram(const QString& text)
             return std::nullopt;
         telegram.append(static_cast<char>(v));
     }
-    if (telegram.size() + 1 > frmDanfuss::MaxTelegramBytes)
-        return std::nullopt;
     telegram.append(static_cast<char>(Calculate_BCC(static_cast<int>(telegram.size()) - 1, telegram)));
     return telegram;
 }
@@ -140,10 +138,10 @@ QString frmDanfuss::ReadDanfossIni()
         const QString text = key(QStringLiteral("req") + QString::number(n));
         if (text.isEmpty())
             continue;
-        const std::optional<QByteArray> telegram = ParseCyclicTelegram(text);
+        const std::optional<QByteArray> telegram
+            = text.size() >= CutSettingLength ? std::nullopt : ParseCyclicTelegram(text);
         if (!telegram) {
-            qCWarning(lcInverterTelegram) << "req" << n << "is no telegram of hex bytes up to"
-                                          << MaxTelegramBytes << "bytes with its check byte";
+            qCWarning(lcInverterTelegram) << "req" << n << "is no telegram of hex bytes, or longer than a setting holds";
             return portError;
         }
         cyclic_.append(*telegram);

@@ -53,9 +53,9 @@ class frmDanfuss : public QObject, public FieldBusWindow
 public:
     static constexpr int MaxReplyBytes = 255;  // a longer burst is no telegram of this link
     static constexpr int MaxCyclicRequests = 75;
-    // Byte 1 of a telegram counts the bytes after it, so a telegram with its
-    // check byte is at most 257 bytes.
-    static constexpr int MaxTelegramBytes = 257;
+    // The settings reader cuts values to 259 characters; a telegram text
+    // ("02 0E ...") is never that long whole, so one of that length was cut.
+    static constexpr int CutSettingLength = 259;
     static constexpr int EndOfReplyPauseMs = 25;
     static constexpr int FirstTickMs = 100;
     static constexpr int Parameter518Register = 102;
