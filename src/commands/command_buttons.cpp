@@ -61,11 +61,16 @@ void AnalogOutputSetpoint(PlantContext& plant, int index, PulsePanel& panel)
     } else {
         const int module = eq.Chan[0].Controller;
         const int channel = eq.Chan[0].Card - 1;
-        if (plant.commands.IcpCon == nullptr || !plant.commands.IcpCon->SendData(module, channel, y))
+        if (!AnalogOutputCommand(module, channel, y)) {
+            // The box keeps the value last given: this one was not.
             LogRefused("cmdOnPulse", index,
-                QStringLiteral("the analog output module %1 channel %2 took no value").arg(module).arg(channel));
-        // Seven significant digits: the value is a single-precision number.
-        panel.TxtFreq = FormatNumber(QString::number(y, 'g', 7).toDouble());
+                QStringLiteral("%1 is no value 0..99.999 of analog output module %2 channel %3").arg(y).arg(module).arg(channel));
+        } else {
+            if (plant.commands.IcpCon == nullptr || !plant.commands.IcpCon->SendData(module, channel, y))
+                LogRefused("cmdOnPulse", index, QStringLiteral("the analog output module's link is not running"));
+            // Seven significant digits: the value is a single-precision number.
+            panel.TxtFreq = FormatNumber(QString::number(y, 'g', 7).toDouble());
+        }
     }
     panel.TxtPerWhite = true;
 }
