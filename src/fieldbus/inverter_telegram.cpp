@@ -68,7 +68,12 @@ bool FormFreq(InverterTelegramRequests& queue, int addr, int fVal, int minF, int
     // Single precision as the inverters' own tools compute it: 27 Hz of
     // 5..50 is 8009.96, sent as 8010.
     const float share = static_cast<float>(fVal - minF) / static_cast<float>(maxF - minF);
-    const auto ref = static_cast<quint16>(static_cast<qint32>(RoundHalfEven(static_cast<double>(share * FullReference))));
+    // Below minF the reference is negative and travels as its two's
+    // complement; one that does not fit 16 bits is no reference at all.
+    const std::optional<qint16> signedRef = CInt(static_cast<double>(share * FullReference));
+    if (!signedRef)
+        return false;
+    const auto ref = static_cast<quint16>(*signedRef);
     QByteArray t(16, '\0');
     t[0] = static_cast<char>(StartByte);
     t[1] = static_cast<char>(FormFreqLength);
