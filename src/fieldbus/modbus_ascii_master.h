@@ -88,11 +88,9 @@ public:
     // One reply that passed its CRC: address, function, data, CRC.
     void ParseModBus(const QByteArray& bytes);
 
-    Mode LinkMode() const { return mode_; }
     bool PortReady() const { return portReady_; }
     const QList<ModbusAscNode>& Nodes() const { return nodes_; }
     int NodeCount() const { return nodeCount_; }
-    int CurNode() const { return curNode_; }
     quint16 RequestCounter() const { return requests_; }
     bool TimerActive() const { return timer_.isActive(); }
     QString DebugFilePath() const;

@@ -98,9 +98,15 @@ TEST_F(AsciiFixture, SettingsDecideWhetherTheLinkRuns)
         if (c.nodes >= 0)
             EXPECT_EQ(m.NodeCount(), c.nodes) << c.name;
         EXPECT_EQ(options.ModbusAscReady, c.nodes > 0) << c.name;
+        if (c.nodes == 2) {
+            const ModbusAscNode& first = m.Nodes()[0];
+            const ModbusAscNode& second = m.Nodes()[1];
+            EXPECT_EQ(QList<int>({ first.Address, first.Function, first.Count, first.Data0, first.Data1, first.Period }),
+                QList<int>({ 1, 4, 2, 0, 1, 200 }));
+            EXPECT_EQ(QList<int>({ second.Address, second.Function, second.Count, second.Period }),
+                QList<int>({ 2, 1, 0, 400 }));
+        }
     }
-    const QList<ModbusAscNode> nodes = asc->Nodes();
-    (void)nodes;
 }
 
 TEST_F(AsciiFixture, NodesArePolledInTurnAtTheirPeriods)

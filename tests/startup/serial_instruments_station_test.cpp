@@ -47,11 +47,6 @@ struct DemoStation
         startup = std::make_unique<frmProcPolling>(*station);
         loaded = startup->Form_Load();
     }
-    ~DemoStation()
-    {
-        if (station)
-            station->fieldBus.dcon.Unload(), station->fieldBus.modbusAsc.Unload();
-    }
     const QString& Caption(int index) { return station->runtime.engine.Context().mimic.Element(index)->Caption; }
     void Scan()
     {
