@@ -166,8 +166,8 @@ void AddExitClosers(Station& s)
         SaveStatusHistory(s.runtime.engine.Context());
         UnloadDeviceHost(s);
         UnloadLinkWindows(s);
-        s.fieldBus.modBusRTU.Unload();
         UnloadSerialInstruments(s);
+        s.fieldBus.modBusRTU.Unload();
         ArchProgramEnterExit(s.settings, s.clock, s.tables.Operator.Name, 1);
     });
 }

@@ -28,8 +28,8 @@
 namespace granary {
 namespace {
 
-constexpr int ScaleText = 43;  // Modbus ASCII device 5, channel 1
-constexpr int Moisture = 44;  // DCON request 1, channel 2
+constexpr int ScaleText = 53;  // Modbus ASCII device 5, channel 1
+constexpr int Moisture = 54;  // DCON request 1, channel 2
 constexpr int DconPort = 4;
 constexpr int AsciiPort = 6;
 
