@@ -2,8 +2,8 @@
 
 #include "model/routes.h"
 #include "commands/start_signal.h"
-#include "startup/serial_instruments.h"
 #include "startup/station.h"
+#include "startup/serial_instruments.h"
 #include "util/text_lines.h"
 #include "util/dialog_service.h"
 #include "util/file_lookup.h"
