@@ -2,7 +2,7 @@
 // The frames of the plant-data server link and the messages of the device
 // command port. A request is a 14-byte header and its payload, an answer a
 // 10-byte header and its payload; every number is little-endian.
-#include "link/plant_data_frame.h"
+#include "fieldbus/plant_data_frame.h"
 
 #include <QByteArray>
 #include <QString>

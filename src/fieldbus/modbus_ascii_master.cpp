@@ -4,7 +4,7 @@
 #include "fieldbus/field_bus_state.h"
 #include "fieldbus/modbus_options.h"
 #include "link/byte_link.h"
-#include "link/plant_data_frame.h"
+#include "fieldbus/plant_data_frame.h"
 #include "link/serial_port.h"
 #include "link/tcp_client_link.h"
 #include "model/images.h"

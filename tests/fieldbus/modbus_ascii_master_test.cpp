@@ -8,7 +8,7 @@
 #include "fieldbus/field_bus_state.h"
 #include "fieldbus/modbus_options.h"
 #include "link/hex_ascii_frame.h"
-#include "link/plant_data_frame.h"
+#include "fieldbus/plant_data_frame.h"
 #include "model/images.h"
 #include "support/loopback_peer.h"
 #include "support/pty_pair.h"

@@ -1,4 +1,4 @@
-#include "link/plant_data_frame.h"
+#include "fieldbus/plant_data_frame.h"
 
 namespace granary {
 
