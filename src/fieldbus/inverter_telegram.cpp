@@ -39,10 +39,10 @@ std::optional<int> Number(const QString& text)
 std::optional<QByteArray> ParseCyclicTelegram(const QString& text)
 {
     QByteArray telegram;
-    for (const QString& piece : text.split(QLatin1Char(' '))) {
+    for (const QString& byteText : text.split(QLatin1Char(' '))) {
         bool ok = false;
-        const uint v = piece.toUInt(&ok, 16);
-        if (piece.isEmpty() || !ok || v > 0xFF)
+        const uint v = byteText.toUInt(&ok, 16);
+        if (byteText.isEmpty() || !ok || v > 0xFF)
             return std::nullopt;
         telegram.append(static_cast<char>(v));
     }

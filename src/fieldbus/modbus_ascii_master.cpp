@@ -35,13 +35,13 @@ std::optional<qint64> Number(const QString& text)
     return ok ? std::optional<qint64>(v) : std::nullopt;
 }
 
-// A ";" list; the empty piece after a closing ";" is no entry.
+// A ";" list; the empty text after a closing ";" is no entry.
 QStringList List(const QString& text)
 {
-    QStringList pieces = text.split(QLatin1Char(';'));
-    if (!pieces.isEmpty() && pieces.back().trimmed().isEmpty())
-        pieces.removeLast();
-    return pieces;
+    QStringList entries = text.split(QLatin1Char(';'));
+    if (!entries.isEmpty() && entries.back().trimmed().isEmpty())
+        entries.removeLast();
+    return entries;
 }
 
 // "address,function,count[,data0[,data1]]", decimal bytes, count 0..2 with

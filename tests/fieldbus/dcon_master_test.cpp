@@ -210,7 +210,7 @@ TEST_F(DconFixture, ExchangeWithModulesOnTheSerialLine)
     d.Bind(DconWiring { dir.Path(), [] { return true; }, &images, &busImages, &busState });
     d.Load();
     ASSERT_TRUE(d.Loaded()) << d.LastError().toStdString();
-    // The modules: the digital one answers in two pieces, which the 70 ms
+    // The modules: the digital one answers in two writes, which the 70 ms
     // quiet wait puts together; the analog one answers with three channels.
     QByteArray seen;
     int answered = 0;

@@ -332,7 +332,7 @@ TEST_F(AsciiFixture, ExchangeWithANodeOnTheSerialLine)
     QByteArray seen;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (seen += line.ReadAvailable()).contains("\r\n"); }, 5000));
     EXPECT_EQ(seen.left(seen.indexOf("\r\n") + 2), ":01040001F8\r\n");
-    // The node answers 12 345 kg on channel 1, in two pieces.
+    // The node answers 12 345 kg on channel 1, in two writes.
     const QByteArray answer = Frame(1, 4, QByteArray::fromHex("39300000010000"));
     line.Write(answer.left(7));
     line.Write(answer.mid(7));
