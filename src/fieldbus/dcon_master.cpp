@@ -279,8 +279,16 @@ void frmDCON::ReceiveDataDCON(const QByteArray& received)
     FieldBusImages& bus = *wiring_.busImages;
     if (!bus.DconValues.Contains(row, fields.size() - 1))
         return;
-    for (qsizetype k = 0; k < fields.size(); ++k)
-        bus.DconValues(row, static_cast<int>(k)) = QVariant(static_cast<float>(Val(QString::fromLatin1(fields[k]))));
+    QList<float> values;
+    for (const QByteArray& field : fields) {
+        // "+9E+99" is a number but no reading: it does not fit a float.
+        const auto v = static_cast<float>(Val(QString::fromLatin1(field)));
+        if (!std::isfinite(v))
+            return;
+        values.append(v);
+    }
+    for (qsizetype k = 0; k < values.size(); ++k)
+        bus.DconValues(row, static_cast<int>(k)) = QVariant(values[k]);
 }
 
 std::optional<QByteArray> AnalogOutputCommand(int module, int channel, float value)

@@ -142,6 +142,7 @@ TEST_F(DconFixture, AnswersAreDecodedAgainstTheRequestSentLast)
         { "digital, no CR", { "req1=@0A" }, ">1A2B" },
         { "digital, no hex digits", { "req1=@0A" }, ">1X2B\r" },
         { "nine analog fields", { "req4=#02" }, ">" + QByteArray("+01.000").repeated(9) + "\r" },
+        { "analog beyond a float", { "req4=#02" }, ">+01.000+02.500+9E+99\r" },
     };
     for (const Case& c : cases) {
         images = Images {};
