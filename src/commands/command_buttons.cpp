@@ -4,7 +4,9 @@
 
 #include "commands/command_frames.h"
 #include "commands/command_layer.h"
+#include "fieldbus/dcon_master.h"
 #include "fieldbus/field_bus_images.h"
+#include "fieldbus/inverter_telegram.h"
 #include "fieldbus/modbus_rtu_requests.h"
 #include "mimic/element_display.h"
 #include "model/equip_index.h"
@@ -36,6 +38,8 @@ constexpr quint8 ConverterRegulator = 43;
 constexpr quint8 ModbusAscCounter = 3;  // SubKind of a text field read over Modbus ASCII
 constexpr int PulseCommand = 136;
 constexpr int InverterFrequency = 3;
+constexpr int InverterMinHz = 5;  // the inverter telegram's reference runs from 5 Hz (0) to 50 Hz (0x4000)
+constexpr int InverterMaxHz = 50;
 constexpr int PulseUnit = 600;  // spinner step in pulse counts
 constexpr int MaxPulseSpinner = 32767 / PulseUnit;  // 54: the count travels as a signed 16-bit word
 constexpr int ValueSteps = 20;  // entries of the regulator's value history
@@ -43,6 +47,32 @@ constexpr int ValueSteps = 20;  // entries of the regulator's value history
 bool Valid(const PlantContext& plant, int index)
 {
     return IsEquipIndex(plant.tables, index);
+}
+
+// An inverter driven by the analog output module: the typed value goes to
+// the module, or in automatic mode only becomes the regulator's set value.
+void AnalogOutputSetpoint(PlantContext& plant, int index, PulsePanel& panel)
+{
+    const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(index)];
+    EquipStateRecord& st = plant.tables.EquipState[static_cast<size_t>(index)];
+    const float y = static_cast<float>(ParseNumber(panel.TxtPer).value_or(0.0));
+    if (eq.AutoMode == 1) {
+        InverterState(st).AutoSetpoint() = y;
+    } else {
+        const int module = eq.Chan[0].Controller;
+        const int channel = eq.Chan[0].Card - 1;
+        if (!AnalogOutputCommand(module, channel, y)) {
+            // The box keeps the value last given: this one was not.
+            LogRefused("cmdOnPulse", index,
+                QStringLiteral("%1 is no value 0..99.999 of analog output module %2 channel %3").arg(y).arg(module).arg(channel));
+        } else {
+            if (plant.commands.IcpCon == nullptr || !plant.commands.IcpCon->SendData(module, channel, y))
+                LogRefused("cmdOnPulse", index, QStringLiteral("the analog output module's link is not running"));
+            // Seven significant digits: the value is a single-precision number.
+            panel.TxtFreq = FormatNumber(QString::number(y, 'g', 7).toDouble());
+        }
+    }
+    panel.TxtPerWhite = true;
 }
 
 void RegulatorSetpoint(PlantContext& plant, int index, PulsePanel& panel)
@@ -231,10 +261,18 @@ void cmdOnPulse_Click(PlantContext& plant, int index, PulsePanel& panel)
                 LogRefused("cmdOnPulse", index, QStringLiteral("frequency %1 is not a set-point of the Modbus RTU link").arg(panel.Spinner));
             return;
         }
-        // The inverter-protocol and analog-module links take their frequency
-        // over those links.
-        if (eq.Flags == 4 || eq.Flags == 5) {
-            LogRefused("cmdOnPulse", index, QStringLiteral("the inverter's link (Flags %1) takes no command here").arg(eq.Flags));
+        // An inverter on the inverter telegram link gets a speed reference
+        // over 5..50 Hz; its master sends it on its next tick.
+        if (eq.Flags == 4) {
+            if (!FormFreq(plant.commands.Danfuss, eq.Chan[0].Controller, panel.Spinner, InverterMinHz, InverterMaxHz))
+                LogRefused("cmdOnPulse", index,
+                    QStringLiteral("address %1 or frequency %2 does not fit the inverter telegram")
+                        .arg(eq.Chan[0].Controller)
+                        .arg(panel.Spinner));
+            return;
+        }
+        if (eq.Flags == 5) {
+            AnalogOutputSetpoint(plant, index, panel);
             return;
         }
         if (panel.FlapButton != 1)

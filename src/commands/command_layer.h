@@ -4,10 +4,15 @@
 // Modbus masters and the device command port drain them on their own timers).
 // The station keeps one with its tables.
 #include "devices/device_commands.h"
+#include "fieldbus/inverter_telegram.h"
 #include "fieldbus/modbus_rtu_requests.h"
 #include "fieldbus/modbus_tcp_requests.h"
 
 #include <QtGlobal>
+
+namespace granary {
+class frmICP_CON;
+}
 
 namespace granary {
 
@@ -25,6 +30,10 @@ struct CommandLayer
 
     ModbusRtuRequests ModbusRtu;
     ModbusTcpRequests ModbusTcp;
+    InverterTelegramRequests Danfuss;
+    // The analog output module of the one site that has it; the station sets
+    // it, and the module sends only while its window is loaded.
+    frmICP_CON* IcpCon = nullptr;
     DeviceCommandPort DevicePort;
     DeviceWorkMode Devices;
 };

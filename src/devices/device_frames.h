@@ -2,17 +2,13 @@
 // The frames of the plant-data server link and the messages of the device
 // command port. A request is a 14-byte header and its payload, an answer a
 // 10-byte header and its payload; every number is little-endian.
+#include "fieldbus/plant_data_frame.h"
+
 #include <QByteArray>
 #include <QString>
 #include <vector>
 
 namespace granary {
-
-// Bytes 0-1 the packet number (its low 16 bits), 2 zero, 3-4 the payload
-// length (0 without payload), 5 `b`, 6 the device address, 7-8 the command
-// code, 9 one, 10 the time-out, 11-13 zero, then the payload.
-QByteArray BuildDeviceFrame(qint32 packetNo, quint8 b, quint8 address, quint16 command, quint8 timeout,
-    bool hasPayload, const QByteArray& payload = {});
 
 struct DeviceAnswer
 {

@@ -38,6 +38,10 @@ struct FieldBusImages
     ImageTable<QString, ModbusAscDevices, ModbusAscChannels> MbAscText;
     ImageTable<bool, ModbusAscDevices, ModbusAscChannels> MbAscFlags;
     ImageTable<bool, ModbusAscDevices, ModbusAscChannels> MbAscFlags2;
+    // The 32-bit value of the last function-5 reply, and the inverted input
+    // bytes of a function-2 reply of seven bytes.
+    ImageTable<qint32, ModbusAscDevices> MbAscFn5Value;
+    ImageTable<quint8, ModbusAscDevices, 4> MbAscInputs;
 
     // Weighing terminals (terminal - 1): requests without an answer, the
     // new-weight flag, the weight's text and the weight.

@@ -1,9 +1,11 @@
 #pragma once
 // The windows of the field-bus links. Loading one reads its own settings and
-// starts its link when configured; the links not built yet only record that
-// they were loaded.
+// starts its link when configured.
+#include "fieldbus/dcon_master.h"
 #include "fieldbus/field_bus_window.h"
+#include "fieldbus/inverter_telegram.h"
 #include "fieldbus/m2000_terminals.h"
+#include "fieldbus/modbus_ascii_master.h"
 #include "fieldbus/modbus_rtu_master.h"
 #include "fieldbus/modbus_tcp_client.h"
 #include "fieldbus/ole_weigher.h"
@@ -13,19 +15,6 @@
 #include "fieldbus/weighing_terminals.h"
 
 namespace granary {
-
-class frmModbusAsc : public FieldBusWindow  // Modbus ASCII ("ModbusASCII" of zizazoz_e.ini)
-{
-};
-class frmDanfuss : public FieldBusWindow  // inverter telegram ("DANFUSS")
-{
-};
-class frmDCON : public FieldBusWindow  // DCON modules ("DCON")
-{
-};
-class frmICP_CON : public FieldBusWindow  // analog output module of one site
-{
-};
 
 // One instance of each window, owned by the station.
 struct FieldBusWindows

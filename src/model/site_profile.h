@@ -102,6 +102,11 @@ public:
     constexpr bool HasWeighingTerminalFields() const { return id_ == SiteId::Trusvelan2 || id_ == SiteId::Tolmarek2; }
     // Every text field is read over Modbus ASCII.
     constexpr bool HasModbusAscTextFields() const { return id_ == SiteId::GorvendaR || id_ == SiteId::GorvendaR1; }
+    // The site's Modbus ASCII scales report kilograms: no gram conversion,
+    // and their value replies are two bytes shorter.
+    constexpr bool ModbusAscScalesInKg() const { return id_ == SiteId::Dorv2Urz; }
+    // Function-2 replies of the Modbus ASCII link fill only the input bytes.
+    constexpr bool ModbusAscInputBytesOnly() const { return id_ == SiteId::Dulrek2; }
 
     // The scale terminal on the second serial port.
     constexpr bool HasScaleTerminalPort() const { return id_ == SiteId::Dalsk; }

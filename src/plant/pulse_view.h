@@ -62,4 +62,17 @@ template <class Record> struct RegulatorState
     auto& DeviationAlarm() const { return st.Flag2; }
 };
 
+// What an inverter element keeps in its run state.
+template <class Record> struct InverterState
+{
+    explicit InverterState(Record& record)
+        : st(record)
+    {
+    }
+    Record& st;
+    // Set value of an inverter on the analog output module in automatic
+    // mode, in Hz: the regulator takes it instead of the operator's value.
+    auto& AutoSetpoint() const { return st.AuxSingle1; }
+};
+
 }  // namespace granary

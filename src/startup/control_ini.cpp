@@ -5,6 +5,7 @@
 #include "exchange/weight_display.h"
 #include "fieldbus/field_bus_images.h"
 #include "startup/station.h"
+#include "startup/serial_instruments.h"
 #include "util/text_lines.h"
 #include "util/dialog_service.h"
 #include "util/file_lookup.h"
@@ -594,6 +595,7 @@ void LoadFieldBusWindows(Station& station)
     BindWeighingWindows(station);
     FieldBusWindows& windows = station.fieldBus;
     const Settings& s = station.settings;
+    BindSerialInstruments(station);
     windows.modbusAsc.Load();
     station.settings.requests.loadWinSoc3 = true;
     LoadModbusRtu(station);

@@ -26,6 +26,7 @@
 #include "startup/crops.h"
 #include "startup/device_host_load.h"
 #include "startup/field_bus_tcp_links.h"
+#include "startup/serial_instruments.h"
 #include "startup/hardware_config.h"
 #include "startup/load_pictures.h"
 #include "startup/mimic_lines.h"
@@ -169,6 +170,7 @@ void AddExitClosers(Station& s)
         SaveStatusHistory(s.runtime.engine.Context());
         UnloadDeviceHost(s);
         UnloadLinkWindows(s);
+        UnloadSerialInstruments(s);
         s.fieldBus.modBusRTU.Unload();
         s.fieldBus.m2000.Unload();
         s.fieldBus.aswik.Unload();

@@ -4,8 +4,11 @@
 #include "menu_plant.h"
 
 #include "commands/command_buttons.h"
+#include "fieldbus/dcon_master.h"
 #include "fieldbus/field_bus_images.h"
+#include "fieldbus/inverter_telegram.h"
 #include "support/log_capture.h"
+#include "support/recording_link.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +147,64 @@ TEST_F(CommandButtonsTest, ModbusInverterTakesTheSpinnerAsItsSetpoint)
     cmdOnPulse_Click(ctx, 6, panel);
     EXPECT_EQ(commands.ModbusRtu.Items.size(), 1);
     EXPECT_EQ(log.Lines().size(), 1);
+}
+
+TEST_F(CommandButtonsTest, TelegramInverterTakesItsReferenceOver5To50Hz)
+{
+    EquipRecord& inverter = AddItem(6, 12, 41);
+    inverter.Chan[0] = { 0, 1, 0, 0 };
+    inverter.Flags = 4;
+    PulsePanel panel;
+    panel.Spinner = 50;
+    cmdOnPulse_Click(ctx, 6, panel);
+    EXPECT_TRUE(Sent().isEmpty()) << "nothing on the controller link";
+    ASSERT_EQ(commands.Danfuss.Items.size(), 1);
+    EXPECT_EQ(commands.Danfuss.Items[0].toHex(' '), QByteArray("02 0e 01 12 06 00 00 00 00 00 00 04 7f 40 00 22"));
+    panel.Spinner = 256;
+    LogCapture log("granary.commands");
+    cmdOnPulse_Click(ctx, 6, panel);
+    EXPECT_EQ(commands.Danfuss.Items.size(), 1);
+    EXPECT_EQ(log.Lines().size(), 1);
+}
+
+TEST_F(CommandButtonsTest, AnalogOutputInverterSendsTheTypedValueUnlessAutomatic)
+{
+    RecordingLink line;
+    frmICP_CON module;
+    module.Bind(IcpConWiring { QString(), [] { return true; } });
+    module.UseLink(&line);
+    module.Load();
+    commands.IcpCon = &module;
+    EquipRecord& inverter = AddItem(6, 12, 41);
+    inverter.Chan[0] = { 0, 2, 2, 0 };  // module 2, channel 2 - 1
+    inverter.Flags = 5;
+    PulsePanel panel;
+    panel.TxtPer = QStringLiteral("12,5");
+    cmdOnPulse_Click(ctx, 6, panel);
+    EXPECT_EQ(line.written, (QList<QByteArray> { "#021+12.500\r" }));
+    EXPECT_EQ(panel.TxtFreq, QStringLiteral("12,5"));
+    EXPECT_TRUE(panel.TxtPerWhite);
+
+    // Automatic: the value is the regulator's; nothing goes to the module.
+    inverter.AutoMode = 1;
+    PulsePanel automatic;
+    automatic.TxtPer = QStringLiteral("7.25");
+    automatic.TxtFreq = QStringLiteral("12,5");
+    cmdOnPulse_Click(ctx, 6, automatic);
+    EXPECT_EQ(line.written.size(), 1);
+    EXPECT_EQ(State(6).AuxSingle1, 7.25f);
+    EXPECT_EQ(automatic.TxtFreq, QStringLiteral("12,5"));
+    EXPECT_TRUE(automatic.TxtPerWhite);
+
+    // A value the module cannot take is refused with a log line.
+    inverter.AutoMode = 0;
+    PulsePanel tooHigh;
+    tooHigh.TxtPer = QStringLiteral("100");
+    LogCapture log("granary.commands");
+    cmdOnPulse_Click(ctx, 6, tooHigh);
+    EXPECT_EQ(line.written.size(), 1);
+    EXPECT_EQ(log.Lines().size(), 1);
+    EXPECT_TRUE(tooHigh.TxtFreq.isEmpty()) << "the box shows only values given";
 }
 
 TEST_F(CommandButtonsTest, ListRunsOnlyWhenADeviceIsNotThereYet)

@@ -1,6 +1,7 @@
 // The Modbus RTU master: its settings, the order it sends in, how it decodes
 // replies into the images, and a whole exchange with a Modbus server (the
 // libmodbus library) on the far end of a pseudo-terminal.
+#include "support/recording_link.h"
 #include "fieldbus/modbus_rtu_master.h"
 
 #include "fieldbus/field_bus_images.h"
@@ -26,19 +27,7 @@
 namespace granary {
 namespace {
 
-class RecordingLink : public ByteLink
-{
-public:
-    bool IsOpen() const override { return true; }
-    qint64 BytesToWrite() const override { return 0; }
-    bool Write(const QByteArray& bytes) override
-    {
-        written.append(bytes);
-        return true;
-    }
-    QByteArray ReadAll() override { return {}; }
-    QList<QByteArray> written;
-};
+using test::RecordingLink;
 
 QByteArray WithCrc(const QByteArray& hex)
 {

@@ -2,6 +2,7 @@
 // run, the version-3 poll and answer frames, the version-5 login and weight
 // lines with their log, and both versions against terminals played on the far
 // end of a pseudo-terminal. The keys here are test keys of our own.
+#include "support/recording_link.h"
 #include "fieldbus/weighing_terminals.h"
 
 #include "fieldbus/field_bus_images.h"
@@ -18,22 +19,10 @@
 namespace granary {
 namespace {
 
+using test::RecordingLink;
+
 const QByteArray TestHeader3 = QByteArrayLiteral("WTst");
 constexpr quint32 TestKeys[3] = { 0x01020304u, 0xA0B0C0D0u, 0x00FF00FFu };
-
-class RecordingLink : public ByteLink
-{
-public:
-    bool IsOpen() const override { return true; }
-    qint64 BytesToWrite() const override { return 0; }
-    bool Write(const QByteArray& bytes) override
-    {
-        written.append(bytes);
-        return true;
-    }
-    QByteArray ReadAll() override { return {}; }
-    QList<QByteArray> written;
-};
 
 // A version-3 answer: header, address, L, data, check sum low byte first.
 QByteArray Answer3(quint8 address, const QByteArray& data, bool swapCheck = false)

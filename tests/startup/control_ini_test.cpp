@@ -352,6 +352,10 @@ TEST(ControlIni, MissingFilesEndTheProgram)
 TEST(ControlIni, FileMayEndAfterTheRequiredSections)
 {
     Harness h;
+    // A configured Modbus ASCII link shows that the field-bus windows loaded
+    // (its server is never reached here).
+    ASSERT_TRUE(h.folder.WriteLines(QStringLiteral("DATA/zizazoz_e.ini"),
+        { "[ModbusASCII]", "Enabled=True", "TypeCommunication=SocetServer", "SSHostName=127.0.0.1", "SSRemotePort=9" }));
     EXPECT_TRUE(h.Read(Required()));
     EXPECT_EQ(h.s.PollMode, 1);
     EXPECT_EQ(h.s.AnalogPollCount, 0);
