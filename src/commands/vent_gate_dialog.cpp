@@ -209,7 +209,7 @@ void VentGateDialogLogic::SetText(int c, const QString& text)
 
 void VentGateDialogLogic::Type(int c, const QString& text)
 {
-    if (c < 0 || c >= Vg::Count || !C(c).Visible || !C(c).Enabled)
+    if (c < 0 || c >= Vg::Count)
         return;
     SetText(c, text);
     if (changed)
@@ -218,7 +218,7 @@ void VentGateDialogLogic::Type(int c, const QString& text)
 
 void VentGateDialogLogic::Click(int c, int value)
 {
-    if (c < 0 || c >= Vg::Count || !C(c).Visible || !C(c).Enabled)
+    if (c < 0 || c >= Vg::Count)
         return;
     if (IsOption(c) && C(c).Value == 1) {
         // A click on the option already chosen raises its click all the same.

@@ -151,7 +151,8 @@ public:
 
     // The operator's changes: typing into a box raises its change handler,
     // clicking a check box, option button, spinner or the combo sets its
-    // value and raises its click. Disabled or hidden controls take nothing.
+    // value and raises its click. The widget hands on only what the operator
+    // can reach (shown and enabled); the load's own events come the same way.
     void Type(int control, const QString& text);
     void Click(int control, int value = 1);
 
