@@ -183,8 +183,13 @@ void prop_VentGate::Build()
         rows->addWidget(W(Vg::Row(Vg::txtCard0, i)), i + 1, 2);
         rows->addWidget(W(Vg::Row(Vg::txtCan0, i)), i + 1, 3);
         rows->addWidget(W(Vg::Row(Vg::chkNorm0, i)), i + 1, 4);
-        if (i < 4)
-            rows->addWidget(W(Vg::labStat0 + i), i + 1, 5);
+        if (i < 4) {
+            auto* state = static_cast<QLabel*>(W(Vg::labStat0 + i));
+            state->setMinimumWidth(50);
+            state->setAlignment(Qt::AlignCenter);
+            rows->addWidget(state, i + 1, 5);
+        }
+        W(Vg::Row(Vg::txtName0, i))->setMinimumWidth(150);
         for (int first : { Vg::txtContr0, Vg::txtCard0, Vg::txtCan0 })
             W(Vg::Row(first, i))->setMaximumWidth(60);
     }
@@ -205,6 +210,7 @@ void prop_VentGate::Build()
             rows->addWidget(W(field[2]), r, 2);
         ++r;
     }
+    rows->setRowStretch(r, 1);
 
     auto* checks = new QVBoxLayout;
     for (int c : { Vg::chkHiLev, Vg::chkNoSwOff, Vg::chkSHLAGEL, Vg::chkRepresentative, Vg::chkElectro, Vg::chkCP06,
