@@ -22,6 +22,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace granary {
 
@@ -265,9 +266,11 @@ void prop_VentGate::Mirror()
         w->setVisible(v.Visible);
         w->setEnabled(v.Enabled);
         if (auto* box = qobject_cast<QLineEdit*>(w)) {
+            // The limit holds for typing only: a longer text the dialog sets
+            // itself is shown whole.
+            box->setMaxLength(v.MaxLength > 0 ? std::max(v.MaxLength, int(v.Text.size())) : 32767);
             if (box->text() != v.Text)
                 box->setText(v.Text);
-            box->setMaxLength(v.MaxLength > 0 ? v.MaxLength : 32767);
             Paint(box, v.BackColor, QPalette::Base);
         } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
             check->setText(v.Caption);

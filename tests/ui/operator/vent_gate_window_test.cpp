@@ -4,6 +4,7 @@
 // into the element's plan record alone, the buttons to the sensor dialog and
 // the mimic-panel view, Esc, the Modbus twin and the gate panel's button.
 #include "commands/machine_menu.h"
+#include "commands/menu_plant.h"
 #include "model/equip_record.h"
 #include "plant/plant_context.h"
 #include "startup/station.h"
@@ -16,7 +17,9 @@
 #include "ui/operator/gate_op_windows_ui.h"
 #include "ui/operator/sensor_dialog_ui.h"
 #include "ui/operator/vent_gate_dialog_ui.h"
+#include "ui/operator/window_registry.h"
 #include "util/text_trim.h"
+#include "util/vb_color.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +31,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -230,6 +234,109 @@ TEST_F(VentGateDemo, GatePanelPropertiesButtonOpensTheGatesPropertyWindow)
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->Logic().Index(), SiloGate1);
     panel.close();
+}
+
+// The pipe layouts the demonstration station has no element of, opened the
+// way the main window opens them.
+class VentGatePipes : public ::testing::Test
+{
+protected:
+    VentGatePipes()
+    {
+        const auto add = [this](int index, quint8 picture, qint16 flags, const char* tech) -> EquipRecord& {
+            EquipRecord& e = plant.AddItem(index, 6, picture);
+            e.Name = QStringLiteral("Труба 3 позиция %1").arg(index).leftJustified(32);
+            e.TechNum = QString::fromLatin1(tech).leftJustified(16);
+            e.Flags = flags;
+            for (int i = 0; i < 7; ++i)
+                e.Chan[size_t(i)] = { 0, 2, qint16(1 + i / 4), qint16(1 + i) };
+            e.TimeParam = 20;
+            return e;
+        };
+        add(Reversible, 10, 0x0001 | 0x0004, "3.1");
+        add(Coded, 7, 0, "3.2").PosCode = 3;
+        add(CP06, 10, 0x0008, "3.3").Chan[3].Flags = 2;
+        add(Shlagel, 10, 0x0040, "3.4").TimeParam = 1500;
+        add(Check, 69, 0, "3.5");
+        plant.WritePlan();
+        windows.Register();
+    }
+    ~VentGatePipes() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                w->close();
+        Settle();
+    }
+    prop_VentGate* Open(int index)
+    {
+        EXPECT_TRUE(registry.Show({ MenuWindow::prop_VentGate, index }));
+        return windows.Open(VentGateVariant::Channels);
+    }
+
+    static constexpr int Reversible = 3;
+    static constexpr int Coded = 4;
+    static constexpr int CP06 = 5;
+    static constexpr int Shlagel = 6;
+    static constexpr int Check = 7;
+    MenuPlant plant;
+    WindowRegistry registry;
+    VentGateWindows windows { plant.ctx, registry };
+};
+
+TEST_F(VentGatePipes, EachPipeLayoutShowsItsOwnControls)
+{
+    struct Case
+    {
+        int index;
+        int shown;
+        int hidden;
+        const char* png;
+    };
+    const Case cases[] = {
+        { Reversible, Vg::optEnd, Vg::chkCP06, "prop_VentGate_reversible_pipe" },
+        { Coded, Vg::UpDownNumDigit, Vg::chkRev, "prop_VentGate_coded_pipe" },
+        { CP06, Vg::txtViaPos, Vg::chkRev, "prop_VentGate_cp06_pipe" },
+        { Shlagel, Vg::txtAddrCP06, Vg::Label1, "prop_VentGate_shlagel_pipe" },
+        { Check, Vg::Row(Vg::txtContr0, 2), Vg::Row(Vg::txtContr0, 1), "prop_VentGate_check_pipe" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.png);
+        prop_VentGate* d = Open(c.index);
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(d->Control(c.shown)->isVisible());
+        EXPECT_FALSE(d->Control(c.hidden)->isVisible());
+        EXPECT_TRUE(d->grab().save(Png(QString::fromLatin1(c.png))));
+    }
+}
+
+TEST_F(VentGatePipes, CodedPositionIsEditedAndSaved)
+{
+    prop_VentGate* d = Open(Coded);
+    ASSERT_NE(d, nullptr);
+    auto* digits = d->As<QSpinBox>(Vg::UpDownNumDigit);
+    ASSERT_TRUE(digits->isEnabled());
+    EXPECT_TRUE(d->Control(Vg::Row(Vg::txtContr0, 4))->isVisible());
+    digits->setValue(2);
+    EXPECT_FALSE(d->Control(Vg::Row(Vg::txtContr0, 4))->isVisible());
+    EXPECT_EQ(d->As<QSpinBox>(Vg::UpDownNumPos)->maximum(), 3);
+    auto* card = d->As<QLineEdit>(Vg::Row(Vg::txtCard0, 2));
+    card->clear();
+    QTest::keyClicks(card, QStringLiteral("0"));
+    EXPECT_EQ(card->palette().color(QPalette::Base), ToQColor(AddressFilledColor));
+    QTest::keyClick(card, Qt::Key_Backspace);
+    EXPECT_EQ(card->palette().color(QPalette::Base), ToQColor(AddressEmptyColor));
+    QTest::keyClicks(card, QStringLiteral("6"));
+    d->As<QSpinBox>(Vg::UpDownNumPos)->setValue(3);
+    QPointer<prop_VentGate> open = d;
+    QTest::mouseClick(d->As<QPushButton>(Vg::cmdSave), Qt::LeftButton);
+    Settle();
+    EXPECT_TRUE(open.isNull());
+    const std::optional<EquipRecord> stored
+        = ReadEquipRecord(plant.settings.ProjectBase + QStringLiteral(".pln11"), Coded);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->PosCode, 2);
+    EXPECT_EQ(stored->PosInputCode, 3);
 }
 
 }  // namespace
