@@ -277,12 +277,24 @@ void VentGateDialogLogic::Raise(int c)
         if (!isLoading_)
             GateView(e).KeptOpenOnRouteFailure() = ticked ? 1 : 0;
         break;
-    case Vg::chkOffRoute: FlagBit(Bit::Initial, ticked); break;
-    case Vg::chkLogic: FlagBit(Bit::Logic, ticked); break;
-    case Vg::chkArmGate: FlagBit(Bit::ByHand, ticked); break;
-    case Vg::chkArmContr: e.LocalControl = ticked ? 1 : 0; break;
-    case Vg::chkNoClosed: e.Chan[7].Channel = ticked ? 1 : 0; break;
-    case Vg::chkBegGate: chkBegGate_Click(); break;
+    case Vg::chkOffRoute:
+        FlagBit(Bit::Initial, ticked);
+        break;
+    case Vg::chkLogic:
+        FlagBit(Bit::Logic, ticked);
+        break;
+    case Vg::chkArmGate:
+        FlagBit(Bit::ByHand, ticked);
+        break;
+    case Vg::chkArmContr:
+        e.LocalControl = ticked ? 1 : 0;
+        break;
+    case Vg::chkNoClosed:
+        e.Chan[7].Channel = ticked ? 1 : 0;
+        break;
+    case Vg::chkBegGate:
+        chkBegGate_Click();
+        break;
     case Vg::chkCP06:
         if (!isLoading_ && variant_ == VentGateVariant::Channels)
             chkCP06_Click();
@@ -291,11 +303,21 @@ void VentGateDialogLogic::Raise(int c)
         if (!isLoading_)
             chkSHLAGEL_Click();
         break;
-    case Vg::chkRev: chkRev_Click(); break;
-    case Vg::chkSys: chkSys_Click(); break;
-    case Vg::optBegin: e.Flags = qint16((e.Flags & ~0x0006) | Bit::ByHand); break;
-    case Vg::optEnd: e.Flags = qint16((e.Flags & ~0x0006) | Bit::Logic); break;
-    case Vg::optInter: e.Flags = qint16(e.Flags & ~0x0006); break;
+    case Vg::chkRev:
+        chkRev_Click();
+        break;
+    case Vg::chkSys:
+        chkSys_Click();
+        break;
+    case Vg::optBegin:
+        e.Flags = qint16((e.Flags & ~0x0006) | Bit::ByHand);
+        break;
+    case Vg::optEnd:
+        e.Flags = qint16((e.Flags & ~0x0006) | Bit::Logic);
+        break;
+    case Vg::optInter:
+        e.Flags = qint16(e.Flags & ~0x0006);
+        break;
     case Vg::optLeft:
         if (!isLoading_)
             e.Chan[4].Flags = qint16(e.Chan[4].Flags & ~0x0001);
@@ -308,8 +330,11 @@ void VentGateDialogLogic::Raise(int c)
         if (!isLoading_)
             UpDownNumDigit_Change();
         break;
-    case Vg::cmbSource: cmbSource_Click(); break;
-    default: break;
+    case Vg::cmbSource:
+        cmbSource_Click();
+        break;
+    default:
+        break;
     }
 }
 
@@ -322,9 +347,14 @@ void VentGateDialogLogic::chkNorm_Click(int row)
     case ElementMode::Flap1:
     case ElementMode::Flap:
     case ElementMode::Gate:
-    case ElementMode::Tube: flags = ticked ? 0 : 1; break;
-    case ElementMode::Fan: flags = ticked ? qint16(flags | Bit::FanPhaseOff) : qint16(flags & ~Bit::FanPhaseOff); break;
-    default: break;
+    case ElementMode::Tube:
+        flags = ticked ? 0 : 1;
+        break;
+    case ElementMode::Fan:
+        flags = ticked ? qint16(flags | Bit::FanPhaseOff) : qint16(flags & ~Bit::FanPhaseOff);
+        break;
+    default:
+        break;
     }
 }
 
@@ -524,7 +554,8 @@ void VentGateDialogLogic::ShowCP06Layout()
     Show(Vg::labViaPos);
     SetText(Vg::txtViaPos, QString::number(e.Chan[3].Flags));
     NameDefault(ShlagelName);
-    SetRowNames({ QStringLiteral("УПР.ТРУБОЙ 1-->2"), QStringLiteral("УПР.ТРУБОЙ 1<--2"), QStringLiteral("КОНТР.ПОЗИЦИИ") });
+    SetRowNames(
+        { QStringLiteral("УПР.ТРУБОЙ 1-->2"), QStringLiteral("УПР.ТРУБОЙ 1<--2"), QStringLiteral("КОНТР.ПОЗИЦИИ") });
     if (e.Flags & Bit::ByHand)
         SetValue(Vg::optBegin, 1);
     else if (e.Flags & Bit::Logic)
@@ -656,11 +687,21 @@ bool VentGateDialogLogic::Form_Load(int index)
         SetValue(Vg::cmbSource, e.DataSource < SourceEntries().size() ? e.DataSource : -1);
     switch (e.Mode) {
     case ElementMode::Flap1:
-    case ElementMode::Flap: LoadFlap(); break;
-    case ElementMode::Tube: LoadPipe(); break;
-    case ElementMode::Gate: LoadGate(); break;
-    case ElementMode::Fan: LoadFan(); break;
-    default: CommonEnd(); break;
+    case ElementMode::Flap:
+        LoadFlap();
+        break;
+    case ElementMode::Tube:
+        LoadPipe();
+        break;
+    case ElementMode::Gate:
+        LoadGate();
+        break;
+    case ElementMode::Fan:
+        LoadFan();
+        break;
+    default:
+        CommonEnd();
+        break;
     }
     if (changed)
         changed();

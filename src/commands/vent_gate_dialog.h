@@ -31,8 +31,8 @@ inline const QString VentGateCaption = QStringLiteral("ВВОД ПАРАМЕТР
 inline const QString BadAddressText = QStringLiteral("НЕВЕРНО НАБРАН АДРЕС");
 inline const QString SourceQuestionText = QStringLiteral("Вы уверены в изменении типа источника данных?");
 // Chr(10) & Chr(13) between the two lines, in that order.
-inline const QString PipeNumberText = QStringLiteral("Опишите позицию трубы в поле \"техн.номер\"")
-    + QChar(10) + QChar(13) + QStringLiteral("в форме: \"номер трубы.номер позиции\"");
+inline const QString PipeNumberText = QStringLiteral("Опишите позицию трубы в поле \"техн.номер\"") + QChar(10)
+    + QChar(13) + QStringLiteral("в форме: \"номер трубы.номер позиции\"");
 inline const QString NumberRangeText = QStringLiteral("ЧИСЛО ВНЕ ДИАПАЗОНА -32768..32767: ");
 inline const QString PositionDigitsText = QStringLiteral("РАЗРЯДОВ КОДА ПОЗИЦИИ БОЛЬШЕ 5: ЗАПИСЬ НЕВОЗМОЖНА");
 inline const QString GateSystemText = QStringLiteral("НОМЕР СИСТЕМЫ ЗАДВИЖЕК НЕ ЧИСЛО");
@@ -116,7 +116,10 @@ enum Control : int {
     chkNorm0 = txtCan0 + VentGateRows,
     Count = chkNorm0 + VentGateRows,
 };
-constexpr int Row(int first, int i) { return first + i; }
+constexpr int Row(int first, int i)
+{
+    return first + i;
+}
 }  // namespace Vg
 
 // One control as the widget shows it.

@@ -235,7 +235,8 @@ bool VentGateDialogLogic::cmdSave_Click()
             return refuse(BadAddressText);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 
     e.Name = PlanFieldText(typedName, 32);

@@ -526,8 +526,8 @@ TEST(VentGateSave, AddressTextsReadAsTheirLeadingNumber)
         bool saved;
         qint16 stored;
     };
-    for (const Case c : { Case { "ab", false, 0 }, Case { "1a", true, 1 }, Case { "0.3", true, 0 },
-             Case { "40000", false, 0 } }) {
+    for (const Case c :
+        { Case { "ab", false, 0 }, Case { "1a", true, 1 }, Case { "0.3", true, 0 }, Case { "40000", false, 0 } }) {
         SCOPED_TRACE(c.card);
         VentPlant plant;
         Dialog d(plant, Gate);

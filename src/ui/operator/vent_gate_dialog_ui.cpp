@@ -44,8 +44,8 @@ QString ControlName(int c)
     if (c < Vg::timStat)
         return QStringLiteral("labStat_%1").arg(c - Vg::labStat0);
     if (c < Vg::txtName0) {
-        static const char* const tail[] = { "timStat", "cmdSave", "cmdCancel", "cmdSensor", "cmdMnemo", "cmdBell",
-            "cmbSource", "Label6" };
+        static const char* const tail[]
+            = { "timStat", "cmdSave", "cmdCancel", "cmdSensor", "cmdMnemo", "cmdBell", "cmbSource", "Label6" };
         return QString::fromLatin1(tail[c - Vg::timStat]);
     }
     static const char* const rows[] = { "txtName", "txtContr", "txtCard", "txtCan", "chkNorm" };
@@ -68,8 +68,10 @@ bool IsTextBox(int c)
     case Vg::txtNumPos:
     case Vg::txtAddrCP06:
     case Vg::txtNumPosCP06:
-    case Vg::txtViaPos: return true;
-    default: return c >= Vg::txtName0 && c < Vg::chkNorm0;
+    case Vg::txtViaPos:
+        return true;
+    default:
+        return c >= Vg::txtName0 && c < Vg::chkNorm0;
     }
 }
 
@@ -107,8 +109,8 @@ prop_VentGate::prop_VentGate(PlantContext& plant, VentGateVariant variant, QWidg
     : QWidget(parent, Qt::Window)
     , logic_(plant, variant)
 {
-    setObjectName(variant == VentGateVariant::Modbus ? QStringLiteral("prop_VentGateModb")
-                                                     : QStringLiteral("prop_VentGate"));
+    setObjectName(
+        variant == VentGateVariant::Modbus ? QStringLiteral("prop_VentGateModb") : QStringLiteral("prop_VentGate"));
     setWindowTitle(VentGateCaption);
     setAttribute(Qt::WA_DeleteOnClose);
     timStat_.setInterval(StateTickMs);

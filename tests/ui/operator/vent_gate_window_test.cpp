@@ -5,6 +5,7 @@
 // the mimic-panel view, Esc, the Modbus twin and the gate panel's button.
 #include "commands/machine_menu.h"
 #include "commands/menu_plant.h"
+#include "controls/lv_buttons.h"
 #include "model/equip_record.h"
 #include "plant/plant_context.h"
 #include "startup/station.h"
@@ -12,7 +13,6 @@
 #include "support/test_app.h"
 #include "ui/main/element_menus.h"
 #include "ui/main/general_window.h"
-#include "controls/lv_buttons.h"
 #include "ui/operator/gate_form_ui.h"
 #include "ui/operator/gate_op_windows_ui.h"
 #include "ui/operator/sensor_dialog_ui.h"
