@@ -175,6 +175,11 @@ void mnuGateNoRepare_Click(PlantContext& plant, int element)
     StoreRepairMark(plant, element, false);
 }
 
+MenuWindow GatePropertyWindow(GatePropertyDialog dialog)
+{
+    return PropertyWindow(dialog);
+}
+
 MenuRequest mnuGateAddr_Click(PlantContext& plant, int element)
 {
     if (!Valid(plant, element))

@@ -9,6 +9,10 @@
 namespace granary {
 
 struct PlantContext;
+enum class GatePropertyDialog;
+
+// The window of a gate's property dialog, for the menu and the gate panel.
+MenuWindow GatePropertyWindow(GatePropertyDialog dialog);
 
 // Gate menu (ЗАДВИЖКА), on the current element.
 void mnuGateOff_Click(PlantContext& plant, int element);  // ЗАКРЫТЬ

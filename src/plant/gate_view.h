@@ -21,6 +21,8 @@ template <class Record> struct GateView
     auto& AutoOpenSteps() const { return eq.Param330; }
     // Element whose crop a gate checked outside routes must carry; 0 = none.
     auto& CropCheckElement() const { return eq.SystemNum; }
+    // 1: a failure in the gate's route does not close the gate.
+    auto& KeptOpenOnRouteFailure() const { return eq.NoSwitchOff; }
 };
 
 template <class Record> struct GateState

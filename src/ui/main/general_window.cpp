@@ -31,6 +31,8 @@
 #include "ui/operator/gate_op_windows_ui.h"
 #include "ui/operator/regulator_windows_ui.h"
 #include "ui/operator/trend_viewer_ui.h"
+#include "ui/operator/vent_gate_dialog_ui.h"
+#include "ui/main/mnemo_window.h"
 #include "util/dialog_service.h"
 #include "ui/operator/measure_dialogs_ui.h"
 #include "ui/operator/viewer_windows_ui.h"
@@ -222,6 +224,11 @@ void frmGeneral1::AttachStation(Station& station)
             return c.SelRouteFlag > 0 && c.SelRouteNum > 0 && c.tbr1Select;
         };
         marks.createRoute = picking_->hooks.createRoute;
+        // Another element picked closes the gate, fan and pipe dialog.
+        marks.unloadDialogs = [this](bool otherElement) {
+            if (auto* ventGates = findChild<VentGateWindows*>(); ventGates && otherElement)
+                ventGates->CloseAll();
+        };
         SelectEquipment(plant, station.mimicSelection, index, marks);
         if (viewers_)
             viewers_->EquipmentSelected();
@@ -329,6 +336,17 @@ void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
     regulators_->Register(*windows_);
     h.unloadPulseDialogs = [this] { regulators_->UnloadPulseDialogs(); };
     AddResizeCloser([this] { regulators_->CloseOnResize(); });
+    // The gate, fan and pipe dialog in both twins, with the mimic-panel view
+    // its "МНЕМОСХЕМА" opens; a resize closes it.
+    auto* ventGates = new VentGateWindows(plant, *windows_, this);
+    ventGates->makeMnemo = [&station](int index) -> QWidget* {
+        auto* view = new prop_Mnemo;
+        view->setAttribute(Qt::WA_DeleteOnClose);
+        view->Form_Load(station.tables, index);
+        return view;
+    };
+    ventGates->Register();
+    AddResizeCloser([ventGates] { ventGates->CloseAll(); });
 }
 
 frmInvertorDebug* frmGeneral1::ShowInverterDebug()
