@@ -41,6 +41,8 @@
 //   source=<n> (DataSource)  terminal=<n> (TerminalKind)  role=<n> (PointRole)
 //   mask=<n> (ChanMask)  linked=<i> (LinkedEquip)  crop=<n> (CropIdx)
 //   captionsize=<points> (CaptionFontSize)
+//   modes=<m>,... (AuxParams: a humidifier's permitted modes, the first
+//   one its configured mode)
 #include "startup/project_writer.h"
 
 #include <QString>
