@@ -2,7 +2,7 @@
 // humidifier (and the regulator feeding it): the object made from its item,
 // the requests of each mode with their payloads, the setpoint writes and
 // commands, the answers with their values, qualities, alarms and resets.
-#include "host_fixture.h"
+#include "device_bench.h"
 #include "humidifier_model.h"
 #include "regulator_model.h"
 
@@ -59,10 +59,15 @@ public:
     }
 };
 
-class HumidifierBench : public HostFixture
+class HumidifierBench : public DeviceBench
 {
 public:
-    // The device settings, with the [Common] keys `common` and the sections `ini`.
+    // The regulator feeding the humidifier answers at its own address.
+    HumidifierBench()
+    {
+        reply = [this](const RequestFrame& f) { return f.address == 5 ? regulator.Reply(f) : model.Reply(f); };
+    }
+    // The device settings: the [Common] keys and the sections in `ini`.
     void Settings(const QString& ini)
     {
         WriteIni(ToCp1251(QStringLiteral("[Common]\r\nSocketHostName=127.0.0.1\r\nSocketPort=%1\r\n%2")
@@ -126,98 +131,8 @@ public:
         return d;
     }
 
-    // The frames sent since the last call; the models answer them unless
-    // silent, and the answers are awaited until the requests complete.
-    std::vector<RequestFrame> Serve()
-    {
-        std::vector<RequestFrame> all;
-        for (int round = 0; round < 10; ++round) {
-            const qint64 want = host.DevicePacketCounter - drawn_;
-            WaitFor([&] { return Complete() >= want; }, 1000);
-            const std::vector<RequestFrame> frames = TakeFrames(pending_);
-            drawn_ = host.DevicePacketCounter;
-            if (frames.empty())
-                break;
-            all.insert(all.end(), frames.begin(), frames.end());
-            if (silent)
-                break;
-            for (const RequestFrame& f : frames)
-                peer.Send(f.address == 5 ? regulator.Reply(f) : model.Reply(f));
-            // An answer that completes nothing lets this wait run out.
-            WaitFor([&] { return AllTaken(frames); }, 300);
-        }
-        return all;
-    }
-    // One pass of the host's request loop, served by the models.
-    std::vector<RequestFrame> Pass()
-    {
-        DevicesRequestLoopTick(host);
-        std::vector<RequestFrame> frames = Serve();
-        while (host.PollDevice) {
-            DevicesRequestLoopTick(host);
-            const std::vector<RequestFrame> more = Serve();
-            frames.insert(frames.end(), more.begin(), more.end());
-        }
-        return frames;
-    }
-    static std::vector<QByteArray> Texts(const std::vector<RequestFrame>& frames)
-    {
-        std::vector<QByteArray> texts;
-        for (const RequestFrame& f : frames)
-            texts.push_back(f.Text());
-        return texts;
-    }
-    static bool Has(const std::vector<RequestFrame>& frames, const QByteArray& text)
-    {
-        const std::vector<QByteArray> texts = Texts(frames);
-        return std::find(texts.begin(), texts.end(), text) != texts.end();
-    }
-    static quint16 PacketOf(const std::vector<RequestFrame>& frames, quint16 command)
-    {
-        for (const RequestFrame& f : frames)
-            if (f.command == command)
-                return f.packet;
-        return 0;
-    }
-    Humidifier& Device() { return *static_cast<Humidifier*>(plant.devices.Find(Index)); }
-    QString DailyLog() const
-    {
-        QFile file(plant.settings.LogPath + QLatin1Char('/') + DailyLogName(plant.clock.Now().date()));
-        return file.open(QIODevice::ReadOnly) ? FromCp1251(file.readAll()) : QString();
-    }
-    int LogCount(const QString& text) const { return static_cast<int>(DailyLog().count(text)); }
-    int JournalCount(const QString& text) const { return static_cast<int>(plant.journal.RecentAlarms.filter(text).size()); }
-
-    LoopbackPeer peer;
     HumidifierModel model;
     RegulatorModel regulator;
-    bool silent = false;
-
-private:
-    qint64 Complete()
-    {
-        pending_ += peer.Received().mid(consumed_);
-        consumed_ = peer.Received().size();
-        QByteArray copy = pending_;
-        return static_cast<qint64>(TakeFrames(copy).size());
-    }
-    bool AllTaken(const std::vector<RequestFrame>& frames)
-    {
-        for (const auto& [index, device] : plant.devices.Items) {
-            const auto* cycle = dynamic_cast<const RequestCycleDevice*>(device.get());
-            for (const RequestFrame& f : frames)
-                for (const DeviceRequest& r : cycle->Requests())
-                    if (r.PacketNo == f.packet)
-                        return false;
-        }
-        return true;
-    }
-
-    QByteArray pending_;
-    qsizetype consumed_ = 0;
-    // Packet numbers drawn without a frame (rows with nothing to ask) are
-    // counted as seen, so the wait does not expect their frames.
-    qint64 drawn_ = 0;
 };
 
 class HumidifierTest : public ::testing::Test, public HumidifierBench
