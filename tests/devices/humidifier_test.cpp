@@ -9,6 +9,7 @@
 #include "alarms/alarm_bells.h"
 #include "alarms/daily_log.h"
 #include "alarms/failure_messages.h"
+#include "devices/device_frames.h"
 #include "devices/device_settings.h"
 #include "devices/humidifier.h"
 #include "devices/urz_device.h"
@@ -273,17 +274,41 @@ TEST(HumidifierObject, AnItemMarkedForTheLogDatabaseIsRegisteredAndReportsItsVal
     EXPECT_EQ(v->Quality, (std::array<bool, 5> { true, true, true, true, true }));
     EXPECT_FALSE(HumidifierValuesOf(b.plant.devices, 60));
 
-    // In repair no value is valid and no mode is active; the values stay.
+    // In repair no value is valid and no mode is active; the values stay,
+    // and the rows turn blue with the zeros the menu's repair paints.
     b.plant.tables.Equip[Index].RepairMark = -1;
+    d.ClearWorkingValues();
     EXPECT_EQ(HumidifierValuesOf(b.plant.devices, Index)->Quality, (std::array<bool, 5> {}));
     EXPECT_FALSE(d.InHumidityQual());
     EXPECT_EQ(d.InHumidity(), 14.25f);
     EXPECT_FALSE(d.IsActiveMode());
+    EXPECT_EQ(d.Display().lab1.Caption, QStringLiteral("0"));
+    EXPECT_EQ(d.Display().lab3.Caption, QStringLiteral("0"));
+    EXPECT_EQ(d.Display().labCalcWaterStream.Caption, QStringLiteral("300 л/ч"));
+    EXPECT_EQ(d.Display().labCalcWaterStream.BackColor, VbBlue);
+    EXPECT_EQ(d.Display().FrameBackColor, VbButtonFace);
     b.plant.tables.Equip[Index].RepairMark = 0;
     EXPECT_TRUE(d.IsActiveMode());
 }
 
 // --- requests ---
+
+TEST_F(HumidifierTest, TheCommandPortStartsStopsAndAsksTheHumidifier)
+{
+    MakeConnected(QStringLiteral("[CommandPort]\r\nSocketFlag=True\r\nSocketAsServerFlag=True\r\nPort=0\r\n"));
+    model.mode = 5;
+    Pass();
+    DeviceCommandPort& port = plant.commands.DevicePort;
+    ASSERT_TRUE(port.IsServer());
+    auto exec = [&port](const char* text) {
+        return port.ExecPortCommand(1, MakeCommandPortMessage(1, QString::fromLatin1(text)));
+    };
+    EXPECT_EQ(exec("GETCURRENTMODE 53"), QStringLiteral("535"));
+    EXPECT_EQ(exec("STOP 53"), QStringLiteral("Ok."));
+    EXPECT_EQ(Serve().front().Text(), QByteArray("31 [1, 1]"));
+    EXPECT_EQ(exec("START 53"), QStringLiteral("Ok."));
+    EXPECT_EQ(Serve().front().Text(), QByteArray("31 [2, 2]"));
+}
 
 TEST(HumidifierRequests, EachPassAsksTheStateAndTheRowsAsTheModeSays)
 {
