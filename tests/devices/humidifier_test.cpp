@@ -355,6 +355,28 @@ TEST(HumidifierRequests, EachPassAsksTheStateAndTheRowsAsTheModeSays)
     }
 }
 
+TEST_F(HumidifierTest, AFailedGrainSetpointRowInMode6IsNamedTheCurrentStreamAgain)
+{
+    Item item;
+    item.configured = 6;
+    Humidifier& d = MakeConnected({}, item);
+    model.mode = 6;
+    d.GrainStreamToSet = 500;
+    Pass();
+    EXPECT_EQ(d.Lab2Description(), QStringLiteral("Установленный расход зерна"));
+    EXPECT_EQ(d.Display().lab2.ToolTipName, d.Lab2Description());
+    silent = true;
+    for (int pass = 0; pass < 3; ++pass)
+        Pass();
+    EXPECT_FALSE(d.GrainStreamQual());
+    EXPECT_EQ(d.Lab2Description(), QStringLiteral("Текущий расход зерна"));
+    EXPECT_EQ(d.Display().lab2.ToolTipName, d.Lab2Description());
+    // The next write names it again.
+    silent = false;
+    Pass();
+    EXPECT_EQ(d.Lab2Description(), QStringLiteral("Установленный расход зерна"));
+}
+
 TEST_F(HumidifierTest, WithTheWaterStreamGivenTheFirstRowsDrawNumbersUntilTheStateSuppressesThem)
 {
     Item item;
@@ -621,13 +643,17 @@ TEST_F(HumidifierTest, DeviceErrorsAreReportedOncePerChangeAndSeriousOnesStopWit
 
 TEST(HumidifierAnswers, TheInputHumidityShowsOneDecimalUnlessTheUserIsAdvanced)
 {
+    // The advanced case also has the input-humidity watch on, which collects
+    // every answer for its next mean.
     for (const bool advanced : { false, true }) {
         HumidifierBench b;
-        Humidifier& d = b.MakeConnected(advanced ? QStringLiteral("AdvancedUserFlag=True\r\n") : QString());
+        Humidifier& d = b.MakeConnected(
+            advanced ? QStringLiteral("AdvancedUserFlag=True\r\nInformAboutHumidityInstabilityFlag=True\r\n") : QString());
         b.model.inHumidity = 23.46f;
         b.Pass();
         EXPECT_EQ(d.Display().lab1.Caption, advanced ? QStringLiteral("23.46 %") : QStringLiteral("23.5 %"));
         EXPECT_EQ(d.Display().lab1.ToolTipName, QStringLiteral("Текущая ВХОДная влажность"));
+        EXPECT_EQ(d.ThinningValues(), advanced ? std::vector<float> { 23.46f } : std::vector<float> {});
     }
 }
 
