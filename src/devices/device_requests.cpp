@@ -183,6 +183,8 @@ bool RequestCycleDevice::ProcessRequests(bool isConnected, qint32& packetNo, int
     DeviceRequest& r = requests_[static_cast<size_t>(i)];
     if (!r.Cyclic && !r.Once && !r.Pending)
         return false;
+    if (r.Suppressed)
+        return false;
     const DeviceSettings& s = host_.Settings;
     if (r.Forced && r.SentAt != 0) {
         if (s.MinAnswerWaitingPeriod == -1 || TimeSinceMs(r.SentAt, GetTimeMs(host_)) <= s.MinAnswerWaitingPeriod) {
@@ -203,6 +205,8 @@ bool RequestCycleDevice::ProcessRequests(bool isConnected, qint32& packetNo, int
         }
         DeviceRequest& sent = requests_[static_cast<size_t>(i)];
         sent.PacketNo = NextPacketNumber(packetNo);
+        if (!frame.send)
+            return false;
         sent.SentAt = GetTimeMs(host_);
         if (host_.ExchangeUnanswered)
             SetExchangeIndicator(host_, true, false);
@@ -247,6 +251,12 @@ void RequestCycleDevice::FinishRequest(int i, bool failed)
     r.Once = false;
     if (!failed)
         r.Pending = false;
+    if (r.ValueInvalid) {
+        r.Pending = false;
+        r.ValueInvalid = false;
+    }
+    if (!r.Pending)
+        r.PublishShift = false;
     if (!r.Cyclic)
         r.ProgramRequest = false;
     // The outcome shows on the control the request was bound to; a one-off
@@ -266,6 +276,7 @@ void RequestCycleDevice::ClearRequest(int i)
     r.Tries = 0;
     r.Once = false;
     r.PacketNo = 0;
+    r.ValueInvalid = false;
 }
 
 void RequestCycleDevice::HideRequest(int i)

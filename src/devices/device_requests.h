@@ -35,6 +35,10 @@ struct DeviceRequest
     bool ValueInvalid = false;  // not sent; fails when its turn comes
     bool Forced = false;  // asked for by an explicit SendRequest
     qint32 SentAt = 0;  // device time of the last send; 0 = none
+    // The humidifier's own two: the grain amount is asked for the shift
+    // totals, and a row that is not polled at all while its value means nothing.
+    bool PublishShift = false;
+    bool Suppressed = false;
 };
 
 // Packet numbers run 1..65535 and never 0, so a record that was never sent
@@ -49,6 +53,9 @@ struct DeviceFrameRequest
     bool known = false;  // false: the slot is none of the kind's requests
     quint16 command = 0;
     QByteArray payload;
+    // false: the slot has nothing to ask in the device's present mode; its
+    // packet number is drawn, nothing goes out and no try is counted.
+    bool send = true;
 };
 
 class RequestCycleDevice : public ProcessDevice

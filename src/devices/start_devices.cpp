@@ -3,6 +3,8 @@
 #include "devices/device_collection.h"
 #include "devices/device_commands.h"
 #include "devices/device_menu_services.h"
+#include "devices/humidifier.h"
+#include "devices/urz_device.h"
 #include "model/settings.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"
@@ -538,6 +540,30 @@ bool PollNextDevice(frmStartDevices& host, bool isConnected)
     return result;
 }
 
+// Each humidifier fed by regulators gets their streams as its grain-stream
+// setpoint; a regulator whose stream is not valid makes the sum bad. A
+// humidifier no regulator names keeps the grain stream it reads itself.
+void FeedHumidifiers(DeviceCollection& devices)
+{
+    for (auto& [index, device] : devices.Items) {
+        auto* humidifier = dynamic_cast<Humidifier*>(device.get());
+        if (!humidifier)
+            continue;
+        std::vector<qint32> streams;
+        bool isBadValue = false;
+        for (auto& [other, feeder] : devices.Items) {
+            const auto* regulator = dynamic_cast<const URZDevice*>(feeder.get());
+            if (!regulator || regulator->HumidifierIdx() != index)
+                continue;
+            streams.push_back(regulator->GrainStream());
+            if (!regulator->IsFreshGrainStream() || regulator->isRepair())
+                isBadValue = true;
+        }
+        if (!streams.empty())
+            humidifier->SetStream(streams, isBadValue);
+    }
+}
+
 }  // namespace
 
 void DevicesRequestLoopTick(frmStartDevices& host)
@@ -558,6 +584,7 @@ void DevicesRequestLoopTick(frmStartDevices& host)
                 1, CLng(static_cast<double>(s.DevicesInterval) / host.DeviceSpeedFactor).value_or(1)));
         }
         SetExchangeIndicator(host, false, false);
+        FeedHumidifiers(plant.devices);
         host.PollDeviceIdx = 0;
         const bool isConnected = IsDevicesSocketConnected(host);
         if (PollNextDevice(host, isConnected)) {

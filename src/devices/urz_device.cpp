@@ -26,7 +26,6 @@ constexpr qint32 FailColor = VbRgb(230, 192, 114);
 constexpr qint32 LightGrey = VbRgb(224, 224, 224);
 // The system colour of a window's background (cboCommand's own colour).
 constexpr qint32 VbWindowBackground = static_cast<qint32>(0x80000005u);
-constexpr int URZDeviceKind = 130;
 const QString Requesting = QStringLiteral("Запрос..");
 
 QString StateName(int code)
@@ -844,20 +843,6 @@ void URZDevice::ExecuteCommand(quint8 code)
     commandCode_ = code;
     requests_[CommandSlot].Visible = true;
     SendStreamCommand();
-}
-
-// --- creation ---
-
-ProcessDevice* CreateDevice(int kind, frmStartDevices& host, PlantContext& plant, int index, qint32 x, qint32 y)
-{
-    if (kind != URZDeviceKind)
-        return nullptr;
-    auto device = std::make_unique<URZDevice>(host, plant, index);
-    URZDevice& made = *device;
-    plant.devices.Items[index] = std::move(device);
-    made.Create(x, y);
-    made.Load();
-    return &made;
 }
 
 }  // namespace granary

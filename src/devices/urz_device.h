@@ -3,6 +3,7 @@
 // device through the plant-data server, its state and errors with their
 // alarms, closing the stream on serious errors, and the texts, colours and
 // locks of its mimic panel and control window as data that the widgets paint.
+#include "devices/create_device.h"
 #include "devices/device_commands.h"
 #include "devices/device_menu_services.h"
 #include "devices/device_requests.h"
@@ -24,6 +25,8 @@ struct DeviceLabel
     // when the label is painted (it names the value when the caption is cut).
     QString ToolTipName;
     QString ToolTipUnit;
+    // The label shows no tooltip at all (a blank humidifier row).
+    bool NoToolTip = false;
 };
 
 // What the regulator's panel and control window show.
@@ -82,6 +85,8 @@ public:
     // The control window opens or closes.
     virtual void TaskWindowChanged() {}
 };
+
+constexpr int URZDeviceKind = 130;
 
 class URZDevice : public RequestCycleDevice, public StreamRegulatorControl, public DeviceTaskWindows,
                   public DeviceRepairState
@@ -212,10 +217,5 @@ private:
     bool stateFresh_ = false;
     qint32 frameColor0_ = 0;
 };
-
-// Makes the device object of item `index` (kind 130 a regulator; the
-// humidifier, 131, comes with its own class), keeps it in the collection
-// under its index and runs its Create and Load. Other kinds make nothing.
-ProcessDevice* CreateDevice(int kind, frmStartDevices& host, PlantContext& plant, int index, qint32 x, qint32 y);
 
 }  // namespace granary

@@ -74,7 +74,7 @@ struct EquipRecord
     QString PictureFile = ZeroText(64);  // 74: picture file, calibration message or command template
     std::array<qint16, 12> Lines {};  // 138: attached mimic lines, 0 = none
     std::array<quint8, 24> Reserved162 {};
-    std::array<qint16, 12> AuxParams {};  // 186
+    std::array<qint16, 12> AuxParams {};  // 186; a humidifier keeps its permitted modes here, entry 0 its configured mode
     qint16 Param324 = 0;  // 210
     qint16 Param326 = 0;  // 212
     qint16 Param328 = 0;  // 214

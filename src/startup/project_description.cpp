@@ -529,6 +529,8 @@ QString Reader::Item(const QStringList& words)
             ok = List(value, slot.NextLinks);
         } else if (key == QLatin1String("prev")) {
             ok = List(value, slot.PrevLinks);
+        } else if (key == QLatin1String("modes")) {
+            ok = List(value, slot.AuxParams);
         } else if (key == QLatin1String("group")) {
             ok = List(value, slot.GroupLinks);
         } else if (key == QLatin1String("seq")) {

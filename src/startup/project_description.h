@@ -50,6 +50,8 @@
 //   captionsize=<points> (CaptionFontSize)
 //   savetop=<0|1> (SaveTopSilage; nothing kept yet: SavedBinBlock and
 //   TopSilageSel -1)
+//   modes=<m>,... (AuxParams: a humidifier's permitted modes, the first
+//   one its configured mode)
 #include "startup/project_writer.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // the regulator: the request cycle (packet numbers, tries, link supervision),
 // the frames of each request, the decoding of the answers, the alarms and
 // the command state the control window shows.
-#include "host_fixture.h"
+#include "device_bench.h"
 #include "regulator_model.h"
 
 #include "alarms/alarm_bells.h"
@@ -37,9 +37,13 @@ struct Item
     int channel = 2;
 };
 
-class RegulatorBench : public HostFixture
+class RegulatorBench : public DeviceBench
 {
 public:
+    RegulatorBench()
+    {
+        reply = [this](const RequestFrame& f) { return model.Reply(f); };
+    }
 
     // The regulator with the [Common] keys and the sections `ini`.
     URZDevice& Make(const QString& ini = {}, const Item& item = {})
@@ -71,86 +75,9 @@ public:
         return d;
     }
 
-    // The frames sent since the last call; the model answers them unless it
-    // is silent, and the answers are awaited until the requests complete.
-    std::vector<RequestFrame> Serve()
-    {
-        std::vector<RequestFrame> all;
-        for (int round = 0; round < 10; ++round) {
-            const qint64 want = host.DevicePacketCounter - seen_;
-            WaitFor([&] { return Complete() >= want; }, 1000);
-            const std::vector<RequestFrame> frames = TakeFrames(pending_);
-            seen_ += static_cast<qint64>(frames.size());
-            if (frames.empty())
-                break;
-            all.insert(all.end(), frames.begin(), frames.end());
-            if (silent)
-                break;
-            for (const RequestFrame& f : frames)
-                peer.Send(model.Reply(f));
-            // An answer that completes nothing lets this wait run out.
-            WaitFor([&] { return AllTaken(frames); }, 300);
-        }
-        return all;
-    }
-    // One pass of the host's request loop, served by the model.
-    std::vector<RequestFrame> Pass()
-    {
-        DevicesRequestLoopTick(host);
-        std::vector<RequestFrame> frames = Serve();
-        while (host.PollDevice) {
-            DevicesRequestLoopTick(host);
-            const std::vector<RequestFrame> more = Serve();
-            frames.insert(frames.end(), more.begin(), more.end());
-        }
-        return frames;
-    }
-    static std::vector<QByteArray> Texts(const std::vector<RequestFrame>& frames)
-    {
-        std::vector<QByteArray> texts;
-        for (const RequestFrame& f : frames)
-            texts.push_back(f.Text());
-        return texts;
-    }
-    static bool Has(const std::vector<RequestFrame>& frames, const QByteArray& text)
-    {
-        const std::vector<QByteArray> texts = Texts(frames);
-        return std::find(texts.begin(), texts.end(), text) != texts.end();
-    }
     URZDevice& Device() { return *static_cast<URZDevice*>(plant.devices.Find(Index)); }
-    QString DailyLog() const
-    {
-        QFile file(plant.settings.LogPath + QLatin1Char('/') + DailyLogName(plant.clock.Now().date()));
-        return file.open(QIODevice::ReadOnly) ? FromCp1251(file.readAll()) : QString();
-    }
-    // How often the daily log holds `text`.
-    int LogCount(const QString& text) const { return static_cast<int>(DailyLog().count(text)); }
 
-    LoopbackPeer peer;
     RegulatorModel model;
-    bool silent = false;
-
-private:
-    // Complete frames received and not yet taken.
-    qint64 Complete()
-    {
-        pending_ += peer.Received().mid(consumed_);
-        consumed_ = peer.Received().size();
-        QByteArray copy = pending_;
-        return static_cast<qint64>(TakeFrames(copy).size());
-    }
-    bool AllTaken(const std::vector<RequestFrame>& frames)
-    {
-        for (const RequestFrame& f : frames)
-            for (const DeviceRequest& r : Device().Requests())
-                if (r.PacketNo == f.packet)
-                    return false;
-        return true;
-    }
-
-    QByteArray pending_;
-    qsizetype consumed_ = 0;
-    qint64 seen_ = 0;
 };
 
 class Regulator : public ::testing::Test, public RegulatorBench

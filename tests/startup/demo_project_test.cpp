@@ -3,6 +3,8 @@
 // it without a message.
 #include "startup/project_description.h"
 
+#include "devices/humidifier.h"
+#include "devices/urz_device.h"
 #include "mimic/line_links.h"
 #include "model/equip_kinds.h"
 #include "model/tables.h"
@@ -137,6 +139,16 @@ TEST_F(DemoProjectTest, TheStartUpRunsToItsTimersWithoutAMessage)
         cleaning.Items.begin() + cleaning.Count);
     EXPECT_EQ(s->tables.Equip[5].AspLinks[0], 6);
     EXPECT_EQ(s->tables.Equip[6].Mode, 5);
+
+    // The regulator feeds the humidifier; both are device objects of the plan.
+    const DeviceCollection& devices = s->runtime.engine.Context().devices;
+    const auto* regulator = dynamic_cast<const URZDevice*>(devices.Find(51));
+    const auto* humidifier = dynamic_cast<const Humidifier*>(devices.Find(53));
+    ASSERT_NE(regulator, nullptr);
+    ASSERT_NE(humidifier, nullptr);
+    EXPECT_EQ(regulator->HumidifierIdx(), 53);
+    EXPECT_TRUE(humidifier->GrainStreamGiven());
+    EXPECT_EQ(humidifier->Units2, QStringLiteral("т/ч"));
 }
 
 TEST(ProjectDescriptionTest, ItemFieldsReachTheSlot)
@@ -147,7 +159,7 @@ TEST(ProjectDescriptionTest, ItemFieldsReachTheSlot)
                          "# a comment\n"
                          "line colour=255,0,0 points=0,0;900,0;900,450\n"
                          "item 7 mode=4 kind=22 at=600,900 size=300x200 name=\"Задвижка 7\" tech=З7 chan2=1.3.5/16384 "
-                         "next=8,9 lines=1 time=15 zorder=1\n");
+                         "next=8,9 lines=1 time=15 zorder=1 modes=3,2,6\n");
     StationProject p;
     QString error;
     ASSERT_TRUE(ReadProjectDescription(text, p, &error)) << qPrintable(error);
@@ -167,6 +179,7 @@ TEST(ProjectDescriptionTest, ItemFieldsReachTheSlot)
     EXPECT_EQ(slot.Lines[0], 1);
     EXPECT_EQ(slot.TimeParam, 15);
     EXPECT_EQ(slot.ZOrder, 1);
+    EXPECT_EQ(slot.AuxParams, (std::array<qint16, 12> { 3, 2, 6 }));
     ASSERT_EQ(p.Lines.Lines.size(), 1u);
     EXPECT_EQ(p.Lines.Lines[0].PointCount, 3);
     EXPECT_EQ(p.Lines.Lines[0].ColorSet, 1);

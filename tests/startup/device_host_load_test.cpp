@@ -3,6 +3,7 @@
 #include "commands/command_layer.h"
 #include "commands/device_menus.h"
 #include "devices/device_commands.h"
+#include "devices/humidifier.h"
 #include "devices/urz_device.h"
 #include "model/tables.h"
 #include "startup/proc_polling.h"
@@ -89,6 +90,45 @@ TEST(DeviceHostLoad, ThePlanMakesTheRegulatorWithItsOwnSettingsAndTheMenuReaches
     DevicesRequestLoopTick(host);
     EXPECT_EQ(host.DevicePacketCounter, 0);
     EXPECT_EQ(regulator->Display().lab2.Caption, QStringLiteral("0"));
+}
+
+TEST(DeviceHostLoad, ThePlanMakesTheHumidifierFedByItsRegulatorAndTheLogDatabaseReadsIt)
+{
+    DeviceHostRun run;
+    EquipRecord& urz = run.builder.AddSlot(43, 130, 130, 2250, 8700);
+    urz.Name = QStringLiteral("УРЗ 1");
+    urz.TechNum = QStringLiteral("т/ч");
+    urz.Chan[0].Controller = 5;
+    urz.Chan[0].Channel = 2;
+    urz.PosCode = 44;
+    EquipRecord& eq = run.builder.AddSlot(44, 131, 131, 3450, 8550);
+    eq.Name = QStringLiteral("Увлажнитель 1");
+    eq.PictureFile = QStringLiteral("% т/ч л/ч");
+    eq.Chan[0].Controller = 6;
+    eq.AuxParams[0] = 3;
+    eq.Flags = 0x10;
+    ASSERT_TRUE(run.Start());
+    PlantContext& plant = run.station->runtime.engine.Context();
+    auto* humidifier = dynamic_cast<Humidifier*>(plant.devices.Find(44));
+    ASSERT_NE(humidifier, nullptr);
+    EXPECT_EQ(humidifier->IndexPic(), 131);
+    EXPECT_TRUE(humidifier->GrainStreamGiven());
+    EXPECT_EQ(humidifier->Display().FrameCaption, QStringLiteral("Увлажнитель"));
+    // Marked for the log database as the plan made it; the station hands
+    // the database the object's values.
+    EXPECT_EQ(plant.processLog.LogDBHumidifiers, (std::vector<qint16> { 44 }));
+    ASSERT_TRUE(plant.processLog.humidifierValues);
+    EXPECT_TRUE(plant.processLog.humidifierValues(44).has_value());
+    EXPECT_FALSE(plant.processLog.humidifierValues(43).has_value());
+    // Demonstration: the menu's window is not offered; the regulator's stream,
+    // never answered, reaches the humidifier as not valid, and nothing is sent.
+    EXPECT_TRUE(DeviceSetTaskShow(plant, 44));
+    EXPECT_TRUE(run.dialogs.Contains(QStringLiteral("В демонстрационном режиме устройство не активно!")));
+    frmStartDevices& host = run.station->runtime.startDevices;
+    DevicesRequestLoopTick(host);
+    EXPECT_EQ(host.DevicePacketCounter, 0);
+    EXPECT_FALSE(humidifier->GrainStreamQual());
+    EXPECT_TRUE(humidifier->Requests()[Humidifier::GrainStreamSlot].ValueInvalid);
 }
 
 }  // namespace
