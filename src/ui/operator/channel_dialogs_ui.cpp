@@ -154,10 +154,10 @@ prop_Analog::prop_Analog(PlantContext& plant, int index, QWidget* parent)
     grid->addWidget(chkTemp_, r, 0);
     grid->addWidget(chkActual_, r++, 1, 1, 3);
     grid->addWidget(label4_0_, r, 0);
-    grid->addWidget(chkPreAlarm_, r, 1);
+    grid->addWidget(chkPreAlarm_, r, 1, Qt::AlignLeft);
     grid->addWidget(txtPreAlarm_, r++, 2, 1, 2);
     grid->addWidget(label4_1_, r, 0);
-    grid->addWidget(chkAlarm_, r, 1);
+    grid->addWidget(chkAlarm_, r, 1, Qt::AlignLeft);
     grid->addWidget(txtAlarm_, r++, 2, 1, 2);
     const std::pair<const char*, QLineEdit*> rows[] = {
         { "параметр  усреднения", txtNumAverage_ },
