@@ -41,6 +41,7 @@
 //   source=<n> (DataSource)  terminal=<n> (TerminalKind)  role=<n> (PointRole)
 //   mask=<n> (ChanMask)  linked=<i> (LinkedEquip)  crop=<n> (CropIdx)
 //   captionsize=<points> (CaptionFontSize)
+//   automode=<n> (AutoMode; True = -1)
 #include "startup/project_writer.h"
 
 #include <QString>
