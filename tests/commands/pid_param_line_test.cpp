@@ -1,13 +1,11 @@
-// The PID parameter dialog on a real line: the station's serial port code on
-// one end of a pseudo-terminal, the test playing the regulator's controller on
-// the other with the acknowledgement and the value answer.
+// The PID parameter dialog on a real line: a station started from its folder
+// opens its controller port (mapped by comports.ini onto a pseudo-terminal)
+// because its work-mode value is below 0, and the test plays the regulator's
+// controller on the other end with the acknowledgement and the value answer.
 #include "commands/pid_param_dialog.h"
 #include "link/controller_frame.h"
-#include "link/controller_link.h"
-#include "support/plant_fixture.h"
 #include "support/pty_pair.h"
-#include "support/temp_station.h"
-#include "support/test_app.h"
+#include "support/started_station.h"
 
 #include <QDeadlineTimer>
 #include <QTest>
@@ -32,21 +30,20 @@ class PidParamLine : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TestApp();
         ASSERT_TRUE(pty.IsValid());
-        ASSERT_TRUE(
-            dir.WriteText(QStringLiteral("comports.ini"), QStringLiteral("[COM]\r\n1=") + pty.SlaveName() + "\r\n"));
-        Settings& s = plant.settings;
-        s.WorkModeValue = 1;
-        s.WorkMode = true;
-        s.ControllerComPort = 1;
-        s.ControllerCount = 8;
-        EquipRecord& eq = plant.AddItem(Regulator, 12, 42);
+        t.builder.SetControl(QStringLiteral("[РАБОЧИЙ_РЕЖИМ]"), QStringLiteral("-1;0"));
+        t.builder.SetControl(QStringLiteral("[КОМПОРТ]"), QStringLiteral("1"));
+        t.builder.SetText(QStringLiteral("comports.ini"), { QStringLiteral("[COM]"), "1=" + pty.SlaveName() });
+        EquipRecord& eq = t.builder.AddSlot(Regulator, 12, 42);
         eq.Name = QStringLiteral("ПИД 1").leftJustified(32);
         eq.Chan[0] = { 0, 5, 2, 3 };
-        ASSERT_TRUE(link.OpenPort(1, QStringLiteral("115200,n,8,1")));
-        ctx.link = &link;
-        ctx.sendFrame = [this](std::span<const int> f) { link.SendFrame(f); };
+        ASSERT_TRUE(t.Start());
+        ASSERT_TRUE(t.station->link.PortOpen());
+    }
+    void TearDown() override
+    {
+        if (t.station)
+            t.station->link.ClosePort();
     }
 
     // What the controller reads from the line until `size` bytes came.
@@ -55,7 +52,7 @@ protected:
         QByteArray got;
         QDeadlineTimer deadline(3000);
         while (got.size() < size && !deadline.hasExpired()) {
-            link.TxTimerTick();
+            t.station->link.TxTimerTick();
             QTest::qWait(5);
             got += pty.ReadAvailable();
         }
@@ -63,16 +60,12 @@ protected:
     }
 
     PtyPair pty;
-    TempStation dir;
-    PlantFixture plant { Regulator };
-    qint16 curEquipIndex = Regulator;
-    ControllerLink link { plant.settings, plant.tables, curEquipIndex, plant.clock, dir.Path() };
-    PlantContext ctx = plant.Context();
+    StartedStation t;
 };
 
 TEST_F(PidParamLine, ParameterReadIsAcknowledgedFetchedAndShown)
 {
-    PidParamLogic pid(ctx, link.PidDialog);
+    PidParamLogic pid(t.station->runtime.engine.Context(), t.station->link.PidDialog);
     pid.Form_Load(Regulator);
     pid.optPar_Click(1);  // the proportional factor, a single
     pid.cmdRecieve_Click();
@@ -83,7 +76,7 @@ TEST_F(PidParamLine, ParameterReadIsAcknowledgedFetchedAndShown)
     EXPECT_EQ(Received(11), "str" + WithChecksums(QByteArray::fromHex("0501000c1209")));
 
     // The value answer: 1.5 least significant byte first.
-    ASSERT_TRUE(pty.Write(FromController(5, 12, 18, QByteArray::fromHex("0900020103") + QByteArray::fromHex("0000c03f"))));
+    ASSERT_TRUE(pty.Write(FromController(5, 12, 18, QByteArray::fromHex("09000201030000c03f"))));
     QDeadlineTimer deadline(3000);
     while (pid.Exchange().txtParam[1].isEmpty() && !deadline.hasExpired())
         QTest::qWait(5);
