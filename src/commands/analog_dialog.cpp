@@ -263,9 +263,8 @@ bool AnalogDialogLogic::cmdYES_Click()
     // threshold never reaches the scan.
     std::optional<qint16> preAlarm, alarm;
     if (!view_.Weigher) {
-        for (auto [ticked, text, value] :
-            { std::tuple { view_.PreAlarmTicked, view_.PreAlarm, &preAlarm },
-                std::tuple { view_.AlarmTicked, view_.Alarm, &alarm } }) {
+        for (auto [ticked, text, value] : { std::tuple { view_.PreAlarmTicked, view_.PreAlarm, &preAlarm },
+                 std::tuple { view_.AlarmTicked, view_.Alarm, &alarm } }) {
             if (!ticked)
                 continue;
             const BoxNumber n = ReadBoxNumber(text);

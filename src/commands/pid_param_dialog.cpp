@@ -48,10 +48,14 @@ int ValueLength(int n)
 int ReadGroup(int n)
 {
     switch (n) {
-    case 9: return 4;
-    case 10: return 3;
-    case 11: return 5;
-    default: return 1;
+    case 9:
+        return 4;
+    case 10:
+        return 3;
+    case 11:
+        return 5;
+    default:
+        return 1;
     }
 }
 
@@ -230,7 +234,7 @@ void PidParamLogic::cmdSend_Click()
         const int length = ValueLength(n);
         plant_.dialogs.MsgBox(RangeMessage.arg(length == 1 ? QStringLiteral("0..255")
                 : length == 2                              ? QStringLiteral("-32768..65535")
-                                                           : QStringLiteral("ЧИСЛА ОДИНАРНОЙ ТОЧНОСТИ")));
+                              : QStringLiteral("ЧИСЛА ОДИНАРНОЙ ТОЧНОСТИ")));
         return;
     }
     sendEnabled_ = false;

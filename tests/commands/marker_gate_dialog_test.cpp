@@ -1,8 +1,8 @@
 // What the marker gate's view shows of its record: nothing before its marker
 // settings were applied, the command bits as bit numbers, and the boxes that
 // depend on the gate's flags and gate system.
-#include "commands/marker_gate_dialog.h"
 #include "command_plant.h"
+#include "commands/marker_gate_dialog.h"
 #include "plant/gate_view.h"
 
 #include <gtest/gtest.h>

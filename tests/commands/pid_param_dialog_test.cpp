@@ -1,8 +1,8 @@
 // The PID parameter dialog's logic against the controller link: the frames it
 // queues for the regulator (controller 5, card 2, channel 3), its sequence
 // numbers, the values it refuses, and which answers reach its boxes.
-#include "commands/pid_param_dialog.h"
 #include "command_plant.h"
+#include "commands/pid_param_dialog.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -91,7 +91,12 @@ TEST_F(PidParamDialogTest, ValuesBeyondTheirFieldAreRefusedWithAMessage)
         int param;
         const char* text;
     } refused[] = {
-        { 7, "300" }, { 7, "-1" }, { 1, "65536" }, { 4, "-32769" }, { 2, "1e39" }, { 8, "-4e38" },
+        { 7, "300" },
+        { 7, "-1" },
+        { 1, "65536" },
+        { 4, "-32769" },
+        { 2, "1e39" },
+        { 8, "-4e38" },
     };
     for (const auto& r : refused) {
         Type(r.param, r.text);

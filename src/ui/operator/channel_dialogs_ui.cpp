@@ -482,8 +482,8 @@ frmProperty_GateMarker::frmProperty_GateMarker(PlantContext& plant, int index, Q
         check(QStringLiteral("открывать вручную"), QStringLiteral("chkArmGate"), v.ArmGate, v.ArmGateVisible));
     layout->addWidget(check(QStringLiteral("управление с верхнего уровня "), QStringLiteral("chkHiLev"), v.HiLev));
     layout->addWidget(check(QStringLiteral("местное управление"), QStringLiteral("chkArmContr"), v.ArmContr));
-    layout->addWidget(check(QStringLiteral("не закрывать задвижку при авариях в маршруте"),
-        QStringLiteral("chkNoSwOff"), v.NoSwOff));
+    layout->addWidget(
+        check(QStringLiteral("не закрывать задвижку при авариях в маршруте"), QStringLiteral("chkNoSwOff"), v.NoSwOff));
     layout->addWidget(
         check(QStringLiteral("не закрывать задвижку при остановках"), QStringLiteral("chkNoClosed"), v.NoClosed));
     layout->addWidget(

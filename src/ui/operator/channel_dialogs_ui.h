@@ -109,10 +109,7 @@ public:
     frmProperty_GateMarker(PlantContext& plant, int index, QWidget* parent = nullptr);
 
     // Controls by their names (txtBit_2, chkSys, labIndex...).
-    template <typename Control> Control* Find(const QString& name) const
-    {
-        return findChild<Control*>(name);
-    }
+    template <typename Control> Control* Find(const QString& name) const { return findChild<Control*>(name); }
     QPushButton* cmdSave() const { return cmdSave_; }
 
 private:

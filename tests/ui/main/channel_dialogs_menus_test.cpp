@@ -122,9 +122,9 @@ using DemoMarkerGate = test::DemoMainWindowTest;
 
 TEST_F(DemoMarkerGate, OpensItsViewFromItsMenuAndF3)
 {
-    const QString description = test::DemoDescription() +
-        QStringLiteral("\nitem 60 mode=4 kind=70 at=2400,3000 name=\"Задвижка-маркер\" tech=\"ЗМ1\" automode=-1 "
-                       "flags=3 chan0=2.10.1 chan1=2.10.2 chan6=2.10.16384 chan2=2.1.5/1 chan3=2.1.6\n");
+    const QString description = test::DemoDescription()
+        + QStringLiteral("\nitem 60 mode=4 kind=70 at=2400,3000 name=\"Задвижка-маркер\" tech=\"ЗМ1\" automode=-1 "
+                         "flags=3 chan0=2.10.1 chan1=2.10.2 chan6=2.10.16384 chan2=2.1.5/1 chan3=2.1.6\n");
     OpenDemoMainWindow(description);
     ASSERT_FALSE(HasFatalFailure());
     constexpr int Gate = 60;

@@ -90,10 +90,11 @@ TEST_F(ChannelDialogsWindowTest, AnalogChannelLetsOnlyTheThresholdsChange)
     ASSERT_TRUE(d);
     EXPECT_EQ(d->windowTitle(), QStringLiteral("АНАЛОГОВЫЙ КАНАЛ"));
     EXPECT_EQ(d->txtPreAlarm()->text(), QStringLiteral("40"));
-    for (QWidget* locked : std::initializer_list<QWidget*> { d->txtName(), d->txtScale(), d->combDataType(),
-             d->txtCon(), d->CheckWGT(), d->Command1(), d->txtAlarm() })
+    for (QWidget* locked : std::initializer_list<QWidget*> {
+             d->txtName(), d->txtScale(), d->combDataType(), d->txtCon(), d->CheckWGT(), d->Command1(), d->txtAlarm() })
         EXPECT_FALSE(locked->isEnabled()) << locked->objectName().toStdString();
-    for (QWidget* open : std::initializer_list<QWidget*> { d->chkPreAlarm(), d->chkAlarm(), d->txtPreAlarm(), d->cmdYES() })
+    for (QWidget* open :
+        std::initializer_list<QWidget*> { d->chkPreAlarm(), d->chkAlarm(), d->txtPreAlarm(), d->cmdYES() })
         EXPECT_TRUE(open->isEnabled()) << open->objectName().toStdString();
 
     QTest::mouseClick(d->chkAlarm(), Qt::LeftButton);
