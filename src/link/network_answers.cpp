@@ -212,10 +212,17 @@ void RxParamFrame(const QByteArray& frame, AnswerTargets& t)
         return;
     const int N = f.N();
     PidDialogExchange& pid = t.pidDialog;
+    // The sequence byte alone would take another regulator's answer that
+    // happens to carry the same number.
+    if (f.Node() != pid.PidController)
+        return;
     switch (f.Cmd()) {
     case RegulatorCommand::RegSetupRead:
-        if (N > 0 && f.Has(5) && f.d(5) == 9)
+        if (N > 0 && f.Has(5) && f.d(5) == 9) {
             pid.TimerReqEnabled = true;
+            if (pid.OnAnswer)
+                pid.OnAnswer();
+        }
         return;
     case RegulatorCommand::RegReadParam: {
         if (N <= 4 || !f.Has(6) || f.d(6) != pid.PidReadRegulator)
@@ -250,6 +257,8 @@ void RxParamFrame(const QByteArray& frame, AnswerTargets& t)
             return;
         }
         pid.txtParam[static_cast<std::size_t>(p - 1)] = text;
+        if (pid.OnAnswer)
+            pid.OnAnswer();
         return;
     }
     default:

@@ -1,7 +1,9 @@
 #pragma once
 // What the PID regulator dialog and the controller answers hand each other.
 #include <QString>
+#include <QtGlobal>
 #include <array>
+#include <functional>
 
 namespace granary {
 
@@ -15,6 +17,11 @@ struct PidDialogExchange
     bool TimerReqEnabled = false;
     // txtParam(p - 1) shows parameter p.
     std::array<QString, 11> txtParam {};
+    // The regulator's controller the dialog talks to: only its answers count.
+    quint8 PidController = 0;
+    // Told after an answer changed the fields above; the dialog starts its
+    // fetch timer and repaints from it.
+    std::function<void()> OnAnswer;
 };
 
 }  // namespace granary

@@ -25,6 +25,16 @@ template <class Record> struct AnalogView
     auto& DemoTarget() const { return eq.Param602; }
     // Factor from the calibrated value to the display unit.
     auto& DisplayScale() const { return eq.Scale; }
+    // Digits after the decimal point, 0..4.
+    auto& Decimals() const { return eq.AnalogFormat; }
+    // Measuring period in milliseconds.
+    auto& MeasurePeriodMs() const { return eq.TimeParam; }
+    // Averaging parameter of the measured value, 3..32.
+    auto& Averaging() const { return eq.CropIdx; }
+    // Trend recording period in seconds; 0 while no trend is recorded.
+    auto& TrendPeriodSeconds() const { return eq.StartDelay; }
+    // Weigher channels (flag 0x04): the weigher's number.
+    auto& WeigherNumber() const { return eq.Chan[0].Controller; }
     // Restore copies of calibration point 1: its raw code and its value.
     auto& SavedCode1() const { return eq.Param326; }
     auto& SavedValue1() const { return eq.Param324; }

@@ -25,6 +25,24 @@ template <class Record> struct GateView
     auto& KeptOpenOnRouteFailure() const { return eq.NoSwitchOff; }
 };
 
+// A gate driven through PLC markers (kind 70): its command rows hold a
+// controller, a marker byte or register and a one-bit mask.
+template <class Record> struct MarkerGateView
+{
+    explicit MarkerGateView(Record& record)
+        : eq(record)
+    {
+    }
+    Record& eq;
+    // True (-1) once marker settings were applied to the element; while 0 the
+    // stored rows mean nothing for a marker gate.
+    auto& SettingsApplied() const { return eq.AutoMode; }
+    // 1: the gate is not closed when its route fails.
+    auto& KeptOpenOnRouteFailure() const { return eq.NoSwitchOff; }
+    // 1 (channel of row 7): the gate is not closed when its route stops.
+    auto& KeptOpenOnRouteStop() const { return eq.Chan[7].Channel; }
+};
+
 template <class Record> struct GateState
 {
     explicit GateState(Record& record)

@@ -551,6 +551,8 @@ QString Reader::Item(const QStringList& words)
             ok = byte(slot.ZOrder);
         } else if (key == QLatin1String("flags")) {
             ok = int16(slot.Flags);
+        } else if (key == QLatin1String("automode")) {
+            ok = int16(slot.AutoMode);
         } else if (key == QLatin1String("start")) {
             ok = int16(slot.StartDelay);
         } else if (key == QLatin1String("stop")) {

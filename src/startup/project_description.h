@@ -52,6 +52,7 @@
 //   TopSilageSel -1)
 //   modes=<m>,... (AuxParams: a humidifier's permitted modes, the first
 //   one its configured mode)
+//   automode=<n> (AutoMode; True = -1)
 #include "startup/project_writer.h"
 
 #include <QString>

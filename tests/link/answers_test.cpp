@@ -367,6 +367,7 @@ TEST_F(Answers, ExtendedReads)
 TEST_F(Answers, RegulatorParameterReads)
 {
     pidDialog.PidReadRegulator = 6;
+    pidDialog.PidController = 3;
     const struct
     {
         int param;
@@ -390,6 +391,7 @@ TEST_F(Answers, RegulatorParameterReads)
     Dispatch(Frame(3, 12, 18, Bytes({ 0, 6, 0, 0, 0 }) + Le16(5)));  // no such parameter
 
     Dispatch(Frame(3, 12, 17, Bytes({ 8 })));
+    Dispatch(Frame(4, 12, 17, Bytes({ 9 })));  // another controller's acknowledgement
     EXPECT_FALSE(pidDialog.TimerReqEnabled);
     Dispatch(Frame(3, 12, 17, Bytes({ 9 })));
     EXPECT_TRUE(pidDialog.TimerReqEnabled);

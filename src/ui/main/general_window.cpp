@@ -28,6 +28,7 @@
 #include "ui/main/route_spinners.h"
 #include "ui/main/workplace_toolbar.h"
 #include "ui/main/operator_dialogs.h"
+#include "ui/operator/channel_dialogs_ui.h"
 #include "ui/operator/gate_op_windows_ui.h"
 #include "ui/operator/regulator_windows_ui.h"
 #include "ui/operator/trend_viewer_ui.h"
@@ -347,6 +348,11 @@ void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
     };
     ventGates->Register();
     AddResizeCloser([ventGates] { ventGates->CloseAll(); });
+    // The analog channel, PID parameter and marker gate windows; the PID
+    // logic takes the controller's answers from here on, window open or not.
+    channelDialogs_ = std::make_unique<ChannelDialogWindows>(plant, this);
+    channelDialogs_->Register(*windows_);
+    AddResizeCloser([this] { channelDialogs_->CloseOnResize(); });
 }
 
 frmInvertorDebug* frmGeneral1::ShowInverterDebug()

@@ -32,6 +32,7 @@ class OperatorDialogs;
 class ProgramEnd;
 struct PlantContext;
 class RegulatorWindows;
+class ChannelDialogWindows;
 class frmInvertorDebug;
 class ViewerWindows;
 class WindowRegistry;
@@ -76,6 +77,7 @@ public:
     OperatorDialogs* Dialogs() const { return operatorDialogs_.get(); }
     // The regulator and inverter windows.
     RegulatorWindows* Regulators() const { return regulators_.get(); }
+    ChannelDialogWindows* ChannelDialogs() const { return channelDialogs_.get(); }
     // The inverter test window of the picked element. No menu item, key or
     // event calls it: a commissioning aid kept for the engineer's build.
     frmInvertorDebug* ShowInverterDebug();
@@ -160,6 +162,7 @@ private:
     QPointer<StatusArea> statusArea_;
     std::unique_ptr<OperatorDialogs> operatorDialogs_;
     std::unique_ptr<RegulatorWindows> regulators_;
+    std::unique_ptr<ChannelDialogWindows> channelDialogs_;
     std::unique_ptr<MainCommands> mainCommands_;
     std::unique_ptr<ErrorPLCConnect> errorPlcConnect_;
     std::unique_ptr<Form1> form1_;

@@ -1,0 +1,157 @@
+// The analog channel and PID parameter windows on the demonstration station:
+// opened from the elements' menus and F3 as the operator opens them, closed
+// by Esc, and the PID frames queued for the controller line.
+#include "support/demo_description.h"
+#include "support/demo_main_window.h"
+#include "ui/main/element_menus.h"
+#include "ui/main/mimic_picking.h"
+#include "ui/operator/channel_dialogs_ui.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace granary {
+namespace {
+
+template <typename W> W* TopLevel()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<W*>(w); window && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+void Settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class DemoChannelDialogs : public test::DemoMainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        OpenDemoMainWindow();
+        if (HasFatalFailure())
+            return;
+        temperature = Find(QStringLiteral("Температура силоса 1"));
+        pid = Find(QStringLiteral("ПИД-регулятор 1"));
+        ASSERT_NE(temperature, 0);
+        ASSERT_NE(pid, 0);
+    }
+    void TearDown() override { Settle(); }
+
+    int Find(const QString& name) const
+    {
+        for (int i = 1; i <= station->tables.EquipCount; ++i)
+            if (station->tables.Equip[size_t(i)].Name.trimmed() == name)
+                return i;
+        return 0;
+    }
+    QPoint Centre(int index) const { return station->runtime.elements.Element(index)->Pixels().center(); }
+    void Choose(int index, const char* item)
+    {
+        QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, Centre(index));
+        ASSERT_EQ(station->mimicSelection.CurEquipIndex, index);
+        QTest::mousePress(window->picClient(), Qt::RightButton, {}, Centre(index));
+        QMenu* menu = window->Picking()->LastPopup();
+        ASSERT_NE(menu, nullptr);
+        menu->hide();
+        QAction* action = window->Menus()->Item(QString::fromLatin1(item));
+        ASSERT_NE(action, nullptr) << item;
+        ASSERT_TRUE(action->isVisible() && action->isEnabled()) << item;
+        action->trigger();
+    }
+
+    int temperature = 0;
+    int pid = 0;
+};
+
+TEST_F(DemoChannelDialogs, TemperatureChannelOpensFromItsMenuAndF3AndEscClosesIt)
+{
+    Choose(temperature, "mnuAnalogProp");
+    prop_Analog* d = TopLevel<prop_Analog>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Logic().Index(), temperature);
+    EXPECT_EQ(d->txtName()->text(), QStringLiteral("Температура силоса 1"));
+    // A temperature channel: the device caption, and no threshold to tick.
+    EXPECT_EQ(d->Label2()->text(), QStringLiteral("прибор"));
+    EXPECT_FALSE(d->chkAlarm()->isEnabled());
+    d->close();
+    Settle();
+
+    QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, Centre(temperature));
+    QTest::keyClick(window->picClient(), Qt::Key_F3);
+    d = TopLevel<prop_Analog>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Logic().Index(), temperature);
+    QTest::keyClick(window->picClient(), Qt::Key_Escape);
+    Settle();
+    EXPECT_EQ(TopLevel<prop_Analog>(), nullptr);
+}
+
+TEST_F(DemoChannelDialogs, PidRegulatorParametersAreAskedOnTheControllerLine)
+{
+    station->link.TxQueue.Clear();
+    Choose(pid, "mnuPIDParam");
+    prop_PID_Param* d = TopLevel<prop_PID_Param>();
+    ASSERT_NE(d, nullptr);
+    d->optPar(8)->click();
+    QTest::mouseClick(d->cmdRecieve(), Qt::LeftButton);
+    d->txtParam(1)->setText(QString());
+    d->optPar(1)->click();
+    QTest::keyClicks(d->txtParam(1), QStringLiteral("2,5"));
+    QTest::mouseClick(d->cmdSend(), Qt::LeftButton);
+    ASSERT_EQ(station->link.TxQueue.Count(), 2);
+    // Controller 5, card 2, channel 3 of the regulator's first row.
+    EXPECT_EQ(station->link.TxQueue.Item(1).left(12).toHex(' '), QByteArray("05 07 00 0c 11 09 00 02 04 02 03 00"));
+    EXPECT_EQ(station->link.TxQueue.Item(2).mid(7, 10).toHex(' '), QByteArray("02 01 07 03 02 01 00 00 20 40"));
+}
+
+// A marker gate added to the demonstration: "СВОЙСТВА" and F3 show its view.
+using DemoMarkerGate = test::DemoMainWindowTest;
+
+TEST_F(DemoMarkerGate, OpensItsViewFromItsMenuAndF3)
+{
+    const QString description = test::DemoDescription()
+        + QStringLiteral("\nitem 60 mode=4 kind=70 at=2400,3000 name=\"Задвижка-маркер\" tech=\"ЗМ1\" automode=-1 "
+                         "flags=3 chan0=2.10.1 chan1=2.10.2 chan6=2.10.16384 chan2=2.1.5/1 chan3=2.1.6\n");
+    OpenDemoMainWindow(description);
+    ASSERT_FALSE(HasFatalFailure());
+    constexpr int Gate = 60;
+    ASSERT_EQ(station->tables.Equip[Gate].AutoMode, -1);
+    const QPoint centre = station->runtime.elements.Element(Gate)->Pixels().center();
+    QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, centre);
+    ASSERT_EQ(station->mimicSelection.CurEquipIndex, Gate);
+    QTest::mousePress(window->picClient(), Qt::RightButton, {}, centre);
+    if (QMenu* menu = window->Picking()->LastPopup())
+        menu->hide();
+    QAction* properties = window->Menus()->Item(QStringLiteral("mnuGateAddr"));
+    ASSERT_NE(properties, nullptr);
+    properties->trigger();
+    frmProperty_GateMarker* view = TopLevel<frmProperty_GateMarker>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Find<QLineEdit>(QStringLiteral("txtBit_4"))->text(), QStringLiteral("14"));
+    EXPECT_TRUE(view->Find<QCheckBox>(QStringLiteral("chkNorm_0"))->isChecked());
+    view->close();
+    Settle();
+
+    QTest::keyClick(window->picClient(), Qt::Key_F3);
+    view = TopLevel<frmProperty_GateMarker>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Find<QLabel>(QStringLiteral("labIndex"))->text(), QStringLiteral("index=60"));
+    view->close();
+    Settle();
+}
+
+}  // namespace
+}  // namespace granary
