@@ -1,0 +1,997 @@
+#include "commands/machine_dialog.h"
+
+#include "commands/demo_inputs.h"
+#include "commands/property_dialog_fields.h"
+#include "link/checksums.h"
+#include "mimic/display_record.h"
+#include "mimic/element_display.h"
+#include "model/equip_index.h"
+#include "model/equip_kinds.h"
+#include "model/settings.h"
+#include "model/tables.h"
+#include "plant/machine_view.h"
+#include "plant/plant_context.h"
+#include "util/dialog_service.h"
+#include "util/text_trim.h"
+#include "util/vb.h"
+
+#include <QRegularExpression>
+#include <limits>
+#include <optional>
+#include <span>
+
+namespace granary {
+
+namespace {
+
+constexpr quint8 MillBit = 0x1;
+constexpr qint32 RepairBit = std::numeric_limits<qint32>::min();
+constexpr qint16 DefaultStopDelay = 0;
+constexpr qint16 DefaultStartDelay = 3;
+constexpr int Rows = 4;
+
+bool IsReader(int pictureType)
+{
+    return pictureType == PictureKind::BarcodeReader || pictureType == PictureKind::TruckUnloader;
+}
+
+// The number of a delay box. The controller-channel variant reads the text in
+// the system's number format (comma or point); the register variant takes the
+// number the text starts with, point only. nullopt: the text holds no number
+// and the default applies. `outOfRange` is set for a number beyond 16 bits.
+std::optional<qint16> DelayFromBox(const QString& text, MachineVariant variant, bool& outOfRange)
+{
+    std::optional<double> number;
+    if (variant == MachineVariant::Channels) {
+        number = ParseNumber(text);
+    } else {
+        static const QRegularExpression Leading(QStringLiteral("^\\s*[+-]?\\s*(\\d|\\.\\d)"));
+        if (Leading.match(text).hasMatch())
+            number = Val(text);
+    }
+    if (!number)
+        return std::nullopt;
+    const std::optional<qint16> value = CInt(*number);
+    if (!value)
+        outOfRange = true;
+    return value;
+}
+
+QString HexText(qint16 value)
+{
+    return QString::number(static_cast<quint16>(value), 16).toUpper();
+}
+
+}  // namespace
+
+QStringList MachineTypeTexts(MachineVariant variant)
+{
+    QStringList list {
+        QStringLiteral("Пневмозадвижка(кран)"), QStringLiteral("Накопительный бункер"), QStringLiteral("Встряхиватель фильтров"), 
+        QStringLiteral("Часы на схеме"), QStringLiteral("Датчик включения другого механизма"), QStringLiteral("Поворотная труба SHLAGEL"), 
+        QStringLiteral("Поз.поворотн. трубы с кодиров.позицией"), QStringLiteral("Весы"), QStringLiteral("Элемент выбора"), 
+        QStringLiteral("Позиция пов.трубы"), QStringLiteral("Нория главная,в"), QStringLiteral("Индикатор состояния ModbRTU сети"), 
+        QStringLiteral("Нория,г"), QStringLiteral("Нория,н"), QStringLiteral("Конвейер"), 
+        QStringLiteral("Конвейер реверс."), QStringLiteral("Бункер"), QStringLiteral("Сепаратор"), 
+        QStringLiteral("Шлюзовый затвор"), QStringLiteral("Вентилятор АС"), QStringLiteral("Перекидн.клапан"), 
+        QStringLiteral("Задвижка"), QStringLiteral("Силос"), QStringLiteral("Шнек"), 
+        QStringLiteral("Просеиватель"), QStringLiteral("Воздуходувка"), QStringLiteral("Вальцовый станок"), 
+        QStringLiteral("Рассев"), QStringLiteral("Датчик"), QStringLiteral("Декоративный элемент"), 
+        QStringLiteral("3-х позиционный перекидной клап."), QStringLiteral("Аналоговый канал"), QStringLiteral("Надвесовая задвижка"), 
+        QStringLiteral("Подвесовая задвижка"), QStringLiteral("Поле для вывода текста"), QStringLiteral("Пробоотборник"), 
+        QStringLiteral("Считыватель штрихкода"), QStringLiteral("Авторазгрузчик"), QStringLiteral("Жел.дор.прием"), 
+        QStringLiteral("Измерение температуры"), QStringLiteral("Частотный преобразователь"), QStringLiteral("Регулятор,автономный"), 
+        QStringLiteral("Регулятор с приемом данных по сети"), QStringLiteral("Генератор импульсов"), QStringLiteral("Бункер с измерит системой"), 
+        QStringLiteral("Охладитель(Тавелунка)"), QStringLiteral("Передача строки по COM1"), QStringLiteral("Представление УРЗ"), 
+        QStringLiteral("Позиция кнопки подачи звонка 1"), QStringLiteral("Позиция кнопки снятия звонка 1"), QStringLiteral("Позиция кнопки подачи звонка 2"), 
+        QStringLiteral("Позиция кнопки снятия звонка 2"), QStringLiteral("Позиция кнопки подачи звонка 3"), QStringLiteral("Позиция кнопки снятия звонка 3"), 
+        QStringLiteral("Позиция кнопки подачи звонка 4"), QStringLiteral("Позиция кнопки снятия звонка 4"), QStringLiteral("Позиция кнопки подачи звонка 5"), 
+        QStringLiteral("Позиция кнопки снятия звонка 5"), QStringLiteral("Позиция кнопки подачи звонка 6"), QStringLiteral("Позиция кнопки снятия звонка 6"), 
+        QStringLiteral("Элемент пневмосети"), QStringLiteral("Устройство на технологич.контроллере"), QStringLiteral("ModbRTU Регистр"), 
+        QStringLiteral("Поворотная труба на Modbus-шине"), QStringLiteral("Устройство на DCON-протоколе"), QStringLiteral("Внутренняя переменная"), 
+        QStringLiteral("Битная переменная из ModbRTU_регистра"), QStringLiteral("Канал контроля"),
+    };
+    if (variant == MachineVariant::Registers) {
+        list[6] = QStringLiteral("Поворотная труба,м7");
+        list[10] = QStringLiteral("Нория главная,г");
+        list[11] = QStringLiteral("Нория главная,н");
+        list.removeLast();
+    }
+    return list;
+}
+
+QStringList TerminalKindTexts()
+{
+    return { QStringLiteral("бункер"), QStringLiteral("автомобильный"), QStringLiteral("железнодорожный"),
+        QStringLiteral("водный"), QStringLiteral("внешний терминал/склад,завод") };
+}
+
+QStringList DataSourceTexts()
+{
+    return { QStringLiteral("каналы BLM64"), QStringLiteral("каналы ТК"), QStringLiteral("регистры МodbusRTU-TK/КВВДС"),
+        QStringLiteral("регистры МodbusRTU-стандарт") };
+}
+
+MachineDialogLogic::MachineDialogLogic(PlantContext& plant, MachineVariant variant, int equip)
+    : plant_(plant)
+    , variant_(variant)
+    , equip_(equip)
+{
+    MachineDialogView& v = view_;
+    const bool registers = variant == MachineVariant::Registers;
+    v.Caption = registers ? MachineRegistersCaption : MachineCaption;
+    v.chkBell.Text = QStringLiteral("звонок");
+    v.chkGeneral.Text = QStringLiteral(" ведущ. элемент");
+    v.optElev.Text = QStringLiteral("элеватор");
+    v.optMill.Text = QStringLiteral("мельница");
+    v.chkRepair.Text = QStringLiteral("ремонт");
+    v.chkDebl.Text = QStringLiteral("деблокировать");
+    v.chkNoSwOff.Text = QStringLiteral("не выключать при аварии в маршруте");
+    v.chkReverce.Text = QStringLiteral("реверс");
+    v.chkBegTransp.Text = registers ? QStringLiteral("начальный транспортер") : QStringLiteral("начальный транспортер/задвижка");
+    v.chkArmGate.Text = QStringLiteral("включать при пуске вручную");
+    v.chkWgt.Text = QStringLiteral("задвижка");
+    v.optL.Text = QStringLiteral("подвес.");
+    v.optH.Text = QStringLiteral("надвес.");
+    v.chkBunk.Text = QStringLiteral("верх бункера");
+    v.chkCult.Text = QStringLiteral("контроль культуры");
+    v.chkMassControl.Text = QStringLiteral("контроль массы");
+    v.chkNameCult.Text = QStringLiteral("вывод названия культуры");
+    v.optNoTerm.Text = QStringLiteral("нетерминал");
+    v.optBegTerm.Text = QStringLiteral("начальн.");
+    v.optEndTerm.Text = QStringLiteral("конечн.");
+    v.optIntermed.Text = QStringLiteral("промежут.");
+    v.cmdSave.Text = QStringLiteral("ЗАПИСАТЬ");
+    v.cmdCancel.Text = QStringLiteral("ОТМЕНА");
+    v.cmdSensor.Text = QStringLiteral("датчики");
+    v.cmdMnemo.Text = QStringLiteral("мнемосхема");
+    v.comSt.ToolTip = QStringLiteral("изменить состояние канала");
+    v.comSt.Enabled = false;
+    v.Text6.Enabled = false;
+    v.labTimeStop.Text = StopDelayCaption;
+}
+
+EquipRecord& MachineDialogLogic::Eq() const
+{
+    return plant_.tables.Equip[static_cast<size_t>(equip_)];
+}
+
+void MachineDialogLogic::Form_Load()
+{
+    if (!IsEquipIndex(plant_.tables, equip_))
+        return;
+    sourceRevert_ = false;
+    loading_ = true;
+    EquipRecord& eq = Eq();
+    ShowStopDelayCaption(eq.PictureType);
+    view_.txtLowLevNet.Text = QString::number(eq.Subnet);
+    view_.txtTAG.Text = QString::number(MachineView(eq).TagNumber());
+    view_.labTAG.Visible = view_.txtTAG.Visible = true;
+    PutOption((eq.SubKind & MillBit) ? MachineOption::Mill : MachineOption::Elev);
+    FillEquipTypeList();
+
+    if (eq.PictureType == PictureKind::PneumaticGate) {
+        SetTape(1);
+        FillMachineControls();
+        loading_ = false;
+        return;
+    }
+    if (eq.PictureType == PictureKind::BarcodeReader)
+        SetWgtHate();
+    if (eq.PictureType == PictureKind::Bunker) {
+        view_.chkBunk.Visible = view_.chkCult.Visible = view_.chkMassControl.Visible = view_.chkNameCult.Visible = true;
+        PutCheck(MachineCheck::Bunk, eq.Flags & MachineFlag::BunkerTop);
+        PutCheck(MachineCheck::Cult, eq.Flags & MachineFlag::CropControl);
+        PutCheck(MachineCheck::MassControl, eq.Flags & MachineFlag::MassControl);
+        PutCheck(MachineCheck::NameCult, eq.Flags & MachineFlag::CropName);
+    }
+    if (eq.Flags & (MachineFlag::BelowWeigher | MachineFlag::AboveWeigher)) {
+        PutCheck(MachineCheck::Wgt, true);
+        SetWgtHate();
+        if (eq.Flags & MachineFlag::BelowWeigher)
+            PutOption(MachineOption::L);
+        if (eq.Flags & MachineFlag::AboveWeigher)
+            PutOption(MachineOption::H);
+        if (eq.Chan[0].Controller > 0)
+            UpDown1_Change(eq.Chan[0].Controller);
+        view_.Text4.Text = TrimPlanText(eq.Name);
+        view_.Text5.Text.clear();
+        view_.Text7.Text = WeigherGateTypeText;
+        // The rest of the fill does not run for a weigher gate, but its delays
+        // must show: a save writes the boxes back into the record.
+        view_.txtTimeOut.Text = QString::number(eq.StopDelay);
+        view_.txtTimeStart.Text = QString::number(eq.StartDelay);
+    } else {
+        const bool initial = eq.Flags & MachineFlag::InitialConveyor;
+        PutCheck(MachineCheck::BegTransp, initial);
+        view_.chkArmGate.Visible = initial;
+        if (initial)
+            PutCheck(MachineCheck::ArmGate, eq.Flags & MachineFlag::ManualStart);
+        PutRowCheck(RowCheck::NormalOne, 3, eq.Chan[3].Flags & RowFlag::NormalOne);
+        workMask_ = eq.ChanMask;
+        FillMachineControls();
+        PutCheck(MachineCheck::Reverce, eq.Reverse != 0);
+        if (!view_.chkReverce.Checked) {
+            for (int r : { 2, 3 }) {
+                MachineRow& row = view_.rows[size_t(r)];
+                for (MachineControl* c : { &row.Text1, &row.Text2, &row.Text3, &row.Check1, &row.Check2, &row.Check3 })
+                    c->Enabled = false;
+            }
+        }
+    }
+    if (IsReader(eq.PictureType)) {
+        view_.chkReverce.Visible = false;
+        ReaderLayout(true);
+    }
+    LockMachineDialog();
+    loading_ = false;
+}
+
+void MachineDialogLogic::FillEquipTypeList()
+{
+    view_.TypeList = MachineTypeTexts(variant_);
+    view_.TerminalList = TerminalKindTexts();
+    view_.SourceList = DataSourceTexts();
+    const int type = Eq().PictureType;
+    view_.TypeIndex = type >= 1 && type <= view_.TypeList.size() ? type - 1 : -1;
+    view_.Text6.Text = QString::number(type);
+}
+
+void MachineDialogLogic::FillMachineControls()
+{
+    EquipRecord& eq = Eq();
+    MachineDialogView& v = view_;
+    bellOn_ = false;
+    v.txtIndex.Text = QString::number(equip_);
+    v.txtNumBell.Visible = false;
+    workMask_ = eq.ChanMask;
+    for (int r = 0; r < Rows; ++r) {
+        MachineRow& row = v.rows[size_t(r)];
+        const qint16 flags = eq.Chan[size_t(r)].Flags;
+        if (workMask_ & (1 << r)) {
+            PutRowCheck(RowCheck::Use, r, true);
+            for (MachineControl* c : { &row.Text1, &row.Text2, &row.Text3, &row.Check1, &row.Check3 })
+                c->Enabled = true;
+            PutRowCheck(RowCheck::NormalOne, r, flags & RowFlag::NormalOne);
+            PutRowCheck(RowCheck::SwitchOff, r, flags & RowFlag::SwitchOff);
+            PutRowCheck(RowCheck::Bell, r, flags & RowFlag::Bell);
+            if (flags & RowFlag::Bell) {
+                v.txtNumBell.Visible = true;
+                bellOn_ = true;
+            }
+            PutRowCheck(RowCheck::Messages, r, flags & RowFlag::Messages);
+            if (bellOn_) {
+                // A row that rings needs a bell: the first one stands in.
+                if (eq.BellNum == 0)
+                    eq.BellNum = 1;
+                v.txtNumBell.Text = QString::number(eq.BellNum);
+            }
+        } else {
+            for (MachineControl* c :
+                { &row.Text1, &row.Text2, &row.Text3, &row.Check1, &row.Check3, &row.Check4, &row.Check6 })
+                c->Enabled = false;
+        }
+    }
+    const bool hex = variant_ == MachineVariant::Registers;
+    for (int r = 0; r < Rows; ++r) {
+        const ChanRecord& chan = eq.Chan[size_t(r)];
+        SetAddressText(r, AddressPart::Controller, QString::number(chan.Controller));
+        SetAddressText(r, AddressPart::Card, hex ? HexText(chan.Card) : QString::number(chan.Card));
+        SetAddressText(r, AddressPart::Channel, hex ? HexText(chan.Channel) : QString::number(chan.Channel));
+    }
+    SetText(MachineBox::Name, TrimPlanText(eq.Name));
+    v.Text5.Text = TrimPlanText(eq.TechNum);
+    v.Text7.Text = v.TypeIndex >= 0 ? v.TypeList[v.TypeIndex] : QString();
+    if (eq.LeadRouteNum > 0) {
+        v.txtNumRoute.Text = QString::number(eq.LeadRouteNum);
+        PutCheck(MachineCheck::General, true);
+    }
+    v.txtTimeOut.Text = QString::number(eq.StopDelay);
+    v.txtTimeStart.Text = QString::number(eq.StartDelay);
+    PutOption((eq.SubKind & MillBit) ? MachineOption::Mill : MachineOption::Elev);
+    PutCheck(MachineCheck::Repair, eq.RepairMark < 0);
+    PutCheck(MachineCheck::Debl, eq.Deblock != 0);
+    PutCheck(MachineCheck::NoSwOff, MachineView(eq).KeptOnRouteFailure() != 0);
+    v.lblFile.Text = plant_.programFolder + eq.PictureFile;
+    switch (eq.PointRole) {
+    case 0:
+        PutOption(MachineOption::NoTerm);
+        v.cmbTerminal.Enabled = false;
+        eq.TerminalKind = 0;
+        v.TerminalIndex = 0;
+        break;
+    case 1:
+    case 2:
+        PutOption(eq.PointRole == 1 ? MachineOption::BegTerm : MachineOption::EndTerm);
+        v.cmbTerminal.Enabled = true;
+        // A kind the list does not name selects nothing.
+        v.TerminalIndex = eq.TerminalKind < v.TerminalList.size() ? eq.TerminalKind : -1;
+        break;
+    case 3: PutOption(MachineOption::Intermed); break;
+    default: break;
+    }
+    v.cmbSource.Enabled = true;
+    PutSource(eq.DataSource < v.SourceList.size() ? eq.DataSource : -1);
+}
+
+void MachineDialogLogic::LockMachineDialog()
+{
+    MachineDialogView& v = view_;
+    for (MachineControl* c : { &v.txtIndex, &v.Text4, &v.Text5, &v.Text6, &v.Text7, &v.Combo1, &v.chkBell,
+             &v.txtNumBell, &v.chkGeneral, &v.txtNumRoute, &v.optElev, &v.optMill, &v.chkRepair, &v.chkDebl,
+             &v.chkNoSwOff, &v.chkReverce, &v.chkBegTransp, &v.chkArmGate, &v.chkWgt, &v.Frame2, &v.optL, &v.optH,
+             &v.txtNumWg, &v.UpDown1, &v.txtNumStrokeContr, &v.chkBunk, &v.chkCult, &v.chkMassControl,
+             &v.chkNameCult, &v.optNoTerm, &v.optBegTerm, &v.optEndTerm, &v.optIntermed, &v.cmbTerminal,
+             &v.cmbSource, &v.txtLowLevNet, &v.txtTAG, &v.cmdSave, &v.cmdCancel, &v.cmdSensor, &v.cmdMnemo,
+             &v.comSt, static_cast<MachineControl*>(&v.txtTimeOut), static_cast<MachineControl*>(&v.txtTimeStart) })
+        c->Enabled = false;
+    for (MachineRow& row : v.rows)
+        for (MachineControl* c :
+            { &row.Check2, &row.Text1, &row.Text2, &row.Text3, &row.Check1, &row.Check3, &row.Check4, &row.Check6 })
+            c->Enabled = false;
+    const EquipRecord& eq = Eq();
+    const bool monitor = eq.PictureType == PictureKind::MonitorChannel;
+    for (MachineControl* c : { static_cast<MachineControl*>(&v.txtTimeOut), static_cast<MachineControl*>(&v.txtTimeStart),
+             &v.cmdSave, &v.cmdMnemo, &v.cmdCancel, &v.labTimeStart, &v.labTimeStop })
+        c->Enabled = true;
+    v.cmdSensor.Enabled = variant_ == MachineVariant::Registers || !monitor;
+    // The live state keeps running in the view, in both variants.
+    v.TimerEnabled = true;
+    v.chkRepair.Enabled = true;
+    v.chkRepair.Visible = false;
+    v.Combo1.Visible = v.labTypeEquip.Visible = false;
+    if (variant_ == MachineVariant::Channels && !plant_.settings.WorkMode && monitor) {
+        v.comSt.Visible = true;
+        v.comSt.Enabled = true;
+    }
+}
+
+void MachineDialogLogic::ShowStopDelayCaption(int pictureType)
+{
+    view_.labTimeStop.Text = pictureType == PictureKind::StorageBunker ? StopDelayRouteCaption : StopDelayCaption;
+}
+
+void MachineDialogLogic::ReaderLayout(bool reader)
+{
+    MachineControl& box = view_.rows[2].Text1;
+    if (reader) {
+        view_.labRevUpr.Text = QStringLiteral("считыватель");
+        box.Enabled = true;
+        box.BackColor = MachineReaderBox;
+        box.Text = QString::number(Eq().Chan[2].Controller);
+    } else {
+        view_.labRevUpr.Text = QStringLiteral("реверс упр");
+        box.Enabled = false;
+    }
+}
+
+bool MachineDialogLogic::Form_Activate()
+{
+    if (!IsEquipIndex(plant_.tables, equip_))
+        return false;
+    const EquipRecord& eq = Eq();
+    if (variant_ == MachineVariant::Channels && (eq.DataSource == 2 || eq.DataSource == 3))
+        return true;
+    loading_ = true;
+    if (eq.BellNum != 0) {
+        bellOn_ = true;
+        view_.chkBell.Visible = true;
+        PutCheck(MachineCheck::Bell, true);
+        view_.txtNumBell.Visible = true;
+        view_.txtNumBell.Text = QString::number(eq.BellNum);
+        if (variant_ == MachineVariant::Registers) {
+            ShowBitNumber(0);
+            ShowBitNumber(1);
+        }
+    }
+    loading_ = false;
+    return false;
+}
+
+// Controls set by the dialog
+
+MachineControl& MachineDialogLogic::Check(MachineCheck box)
+{
+    MachineDialogView& v = view_;
+    switch (box) {
+    case MachineCheck::Bell: return v.chkBell;
+    case MachineCheck::General: return v.chkGeneral;
+    case MachineCheck::Repair: return v.chkRepair;
+    case MachineCheck::Debl: return v.chkDebl;
+    case MachineCheck::NoSwOff: return v.chkNoSwOff;
+    case MachineCheck::Reverce: return v.chkReverce;
+    case MachineCheck::BegTransp: return v.chkBegTransp;
+    case MachineCheck::ArmGate: return v.chkArmGate;
+    case MachineCheck::Wgt: return v.chkWgt;
+    case MachineCheck::Bunk: return v.chkBunk;
+    case MachineCheck::Cult: return v.chkCult;
+    case MachineCheck::MassControl: return v.chkMassControl;
+    case MachineCheck::NameCult: break;
+    }
+    return v.chkNameCult;
+}
+
+MachineControl& MachineDialogLogic::Option(MachineOption option)
+{
+    MachineDialogView& v = view_;
+    switch (option) {
+    case MachineOption::Elev: return v.optElev;
+    case MachineOption::Mill: return v.optMill;
+    case MachineOption::NoTerm: return v.optNoTerm;
+    case MachineOption::BegTerm: return v.optBegTerm;
+    case MachineOption::EndTerm: return v.optEndTerm;
+    case MachineOption::Intermed: return v.optIntermed;
+    case MachineOption::L: return v.optL;
+    case MachineOption::H: break;
+    }
+    return v.optH;
+}
+
+MachineControl& MachineDialogLogic::RowBox(RowCheck box, int row)
+{
+    MachineRow& r = view_.rows[size_t(row)];
+    switch (box) {
+    case RowCheck::Use: return r.Check2;
+    case RowCheck::NormalOne: return r.Check1;
+    case RowCheck::SwitchOff: return r.Check3;
+    case RowCheck::Bell: return r.Check4;
+    case RowCheck::Messages: break;
+    }
+    return r.Check6;
+}
+
+void MachineDialogLogic::PutCheck(MachineCheck box, bool checked)
+{
+    MachineControl& c = Check(box);
+    if (c.Checked == checked)
+        return;
+    c.Checked = checked;
+    Clicked(box);
+}
+
+void MachineDialogLogic::PutOption(MachineOption option)
+{
+    MachineControl& c = Option(option);
+    if (c.Checked)
+        return;
+    using O = MachineOption;
+    static constexpr std::array<O, 2> Frame1 { O::Elev, O::Mill };
+    static constexpr std::array<O, 2> Weigher { O::L, O::H };
+    static constexpr std::array<O, 4> Terminal { O::NoTerm, O::BegTerm, O::EndTerm, O::Intermed };
+    const std::span<const O> group = option == O::Elev || option == O::Mill ? std::span<const O>(Frame1)
+        : option == O::L || option == O::H                                  ? std::span<const O>(Weigher)
+                                                                            : std::span<const O>(Terminal);
+    for (O other : group)
+        Option(other).Checked = false;
+    c.Checked = true;
+    Chosen(option);
+}
+
+void MachineDialogLogic::PutRowCheck(RowCheck box, int row, bool checked)
+{
+    MachineControl& c = RowBox(box, row);
+    if (c.Checked == checked)
+        return;
+    c.Checked = checked;
+    RowClicked(box, row);
+}
+
+void MachineDialogLogic::PutSource(int position)
+{
+    if (view_.SourceIndex == position)
+        return;
+    view_.SourceIndex = position;
+    cmbSource_Click(position);
+}
+
+// The operator's changes
+
+void MachineDialogLogic::SetChecked(MachineCheck box, bool checked)
+{
+    Check(box).Checked = checked;
+    Clicked(box);
+}
+
+void MachineDialogLogic::ChooseOption(MachineOption option)
+{
+    Option(option).Checked = false;
+    PutOption(option);
+}
+
+void MachineDialogLogic::SetRowChecked(RowCheck box, int row, bool checked)
+{
+    if (row < 0 || row >= Rows)
+        return;
+    RowBox(box, row).Checked = checked;
+    RowClicked(box, row);
+}
+
+void MachineDialogLogic::SetFlag(qint16 bit, bool on)
+{
+    qint16& flags = Eq().Flags;
+    flags = on ? qint16(flags | bit) : qint16(flags & ~bit);
+}
+
+void MachineDialogLogic::SetRowFlag(int row, qint16 bit, bool on)
+{
+    qint16& flags = Eq().Chan[size_t(row)].Flags;
+    flags = on ? qint16(flags | bit) : qint16(flags & ~bit);
+}
+
+void MachineDialogLogic::Clicked(MachineCheck box)
+{
+    EquipRecord& eq = Eq();
+    MachineDialogView& v = view_;
+    const bool on = Check(box).Checked;
+    switch (box) {
+    case MachineCheck::NameCult:
+    case MachineCheck::MassControl:
+    case MachineCheck::Bunk:
+    case MachineCheck::Cult: {
+        if (loading_)
+            return;
+        const qint16 bit = box == MachineCheck::NameCult ? MachineFlag::CropName
+            : box == MachineCheck::MassControl           ? MachineFlag::MassControl
+            : box == MachineCheck::Bunk                  ? MachineFlag::BunkerTop
+                                                         : MachineFlag::CropControl;
+        SetFlag(bit, on);
+        return;
+    }
+    case MachineCheck::BegTransp:
+        // Hiding the manual-start box keeps its bit for the next tick.
+        v.chkArmGate.Visible = on;
+        if (!loading_)
+            SetFlag(MachineFlag::InitialConveyor, on);
+        return;
+    case MachineCheck::ArmGate:
+        if (!loading_)
+            SetFlag(MachineFlag::ManualStart, on);
+        return;
+    case MachineCheck::NoSwOff:
+        if (!loading_)
+            MachineView(eq).KeptOnRouteFailure() = on ? 1 : 0;
+        return;
+    case MachineCheck::Debl:
+        if (!loading_)
+            eq.Deblock = on ? 1 : 0;
+        return;
+    case MachineCheck::Repair:
+        if (!loading_)
+            eq.RepairMark = on ? (eq.RepairMark | RepairBit) : (eq.RepairMark & ~RepairBit);
+        return;
+    case MachineCheck::Bell:
+        if (loading_)
+            return;
+        eq.BellNum = on ? 1 : 0;
+        v.txtNumBell.Visible = on;
+        v.txtNumBell.Text = on ? QStringLiteral("1") : QStringLiteral("0");
+        bellOn_ = on;
+        return;
+    case MachineCheck::General:
+        v.txtNumRoute.Visible = v.Label9.Visible = on;
+        if (!on)
+            eq.LeadRouteNum = 0;
+        return;
+    case MachineCheck::Reverce:
+        for (int r : { 2, 3 }) {
+            MachineRow& row = v.rows[size_t(r)];
+            const qint16 flags = eq.Chan[size_t(r)].Flags;
+            if (on) {
+                row.Check1.Enabled = row.Check2.Enabled = row.Check3.Enabled = true;
+                PutRowCheck(RowCheck::NormalOne, r, flags & RowFlag::NormalOne);
+                PutRowCheck(RowCheck::SwitchOff, r, flags & RowFlag::SwitchOff);
+                PutRowCheck(RowCheck::Use, r, true);
+                row.Text1.Enabled = row.Text2.Enabled = row.Text3.Enabled = true;
+            } else {
+                PutRowCheck(RowCheck::Use, r, false);
+                PutRowCheck(RowCheck::NormalOne, r, flags & RowFlag::NormalOne);
+                PutRowCheck(RowCheck::SwitchOff, r, flags & RowFlag::SwitchOff);
+                for (MachineControl* c : { &row.Text1, &row.Text2, &row.Text3, &row.Check1, &row.Check2, &row.Check3 })
+                    c->Enabled = false;
+            }
+        }
+        return;
+    case MachineCheck::Wgt: {
+        if (loading_)
+            return;
+        SetWgtHate();
+        qint16 number = 0;
+        if (on) {
+            SetFlag(MachineFlag::BelowWeigher, true);
+            if (WeigherNumber(number))
+                eq.Chan[0].Controller = number;
+        } else {
+            // Only the weigher-gate bits go: the other options of the word stay.
+            SetFlag(MachineFlag::BelowWeigher | MachineFlag::AboveWeigher, false);
+            eq.Chan[0].Controller = 0;
+        }
+        return;
+    }
+    }
+}
+
+void MachineDialogLogic::Chosen(MachineOption option)
+{
+    EquipRecord& eq = Eq();
+    MachineDialogView& v = view_;
+    switch (option) {
+    case MachineOption::Elev:
+        v.chkGeneral.Visible = v.chkGeneral.Enabled = true;
+        v.txtNumRoute.Visible = v.Label9.Visible = v.chkGeneral.Checked;
+        if (!loading_)
+            eq.SubKind = quint8(eq.SubKind & ~MillBit);
+        return;
+    case MachineOption::Mill:
+        v.chkGeneral.Visible = v.chkGeneral.Enabled = false;
+        if (!loading_)
+            eq.SubKind = quint8(eq.SubKind | MillBit);
+        return;
+    case MachineOption::BegTerm:
+    case MachineOption::EndTerm: v.cmbTerminal.Enabled = true; return;
+    case MachineOption::NoTerm: v.cmbTerminal.Enabled = false; return;
+    case MachineOption::Intermed: return;
+    case MachineOption::L:
+    case MachineOption::H: {
+        if (loading_)
+            return;
+        // The side of the weigher changes; the other options of the word stay.
+        const bool below = option == MachineOption::L;
+        SetFlag(MachineFlag::BelowWeigher, below);
+        SetFlag(MachineFlag::AboveWeigher, !below);
+        qint16 number = 0;
+        if (WeigherNumber(number))
+            eq.Chan[0].Controller = number;
+        return;
+    }
+    }
+}
+
+void MachineDialogLogic::RowClicked(RowCheck box, int r)
+{
+    EquipRecord& eq = Eq();
+    MachineDialogView& v = view_;
+    MachineRow& row = v.rows[size_t(r)];
+    const bool on = RowBox(box, r).Checked;
+    switch (box) {
+    case RowCheck::NormalOne: SetRowFlag(r, RowFlag::NormalOne, on); return;
+    case RowCheck::SwitchOff: SetRowFlag(r, RowFlag::SwitchOff, on); return;
+    case RowCheck::Messages: SetRowFlag(r, RowFlag::Messages, on); return;
+    case RowCheck::Bell:
+        if (loading_)
+            return;
+        if (on) {
+            v.txtNumBell.Visible = true;
+            v.txtNumBell.Text = QString::number(eq.BellNum);
+            if (eq.BellNum == 0) {
+                v.txtNumBell.Text = QStringLiteral("1");
+                bellOn_ = true;
+            }
+            SetRowFlag(r, RowFlag::Bell, true);
+        } else {
+            SetRowFlag(r, RowFlag::Bell, false);
+            bool anyBell = false;
+            for (int k = 0; k < Rows && !anyBell; ++k)
+                anyBell = eq.Chan[size_t(k)].Flags & RowFlag::Bell;
+            if (!anyBell) {
+                v.txtNumBell.Text = QStringLiteral("0");
+                v.txtNumBell.Visible = false;
+                bellOn_ = false;
+            }
+        }
+        return;
+    case RowCheck::Use:
+        for (MachineControl* c :
+            { &row.Text1, &row.Text2, &row.Text3, &row.Check1, &row.Check3, &row.Check4, &row.Check6 })
+            c->Enabled = on;
+        workMask_ = on ? (workMask_ | (1 << r)) : (workMask_ & ~(1 << r));
+        return;
+    }
+}
+
+void MachineDialogLogic::SetText(MachineBox box, const QString& text)
+{
+    MachineDialogView& v = view_;
+    switch (box) {
+    case MachineBox::Name:
+        v.Text4.Text = text;
+        // The mimic shows the new name at once; the record keeps its own.
+        if (plant_.mimic.Layout)
+            if (MimicElementRecord* e = plant_.mimic.Layout->Element(equip_))
+                e->ToolTip = text.trimmed();
+        return;
+    case MachineBox::TechNum: v.Text5.Text = text; return;
+    case MachineBox::TimeOut: v.txtTimeOut.Text = text; return;
+    case MachineBox::TimeStart: v.txtTimeStart.Text = text; return;
+    case MachineBox::NumWg: v.txtNumWg.Text = text; return;
+    case MachineBox::NumBell: v.txtNumBell.Text = text; return;
+    case MachineBox::NumRoute: v.txtNumRoute.Text = text; return;
+    case MachineBox::LowLevNet: v.txtLowLevNet.Text = text; return;
+    case MachineBox::TAG: v.txtTAG.Text = text; return;
+    }
+}
+
+void MachineDialogLogic::SetAddressText(int row, AddressPart part, const QString& text)
+{
+    if (row < 0 || row >= Rows)
+        return;
+    MachineRow& r = view_.rows[size_t(row)];
+    // The boxes show the address and take edits, but an address is not
+    // stored from here.
+    (part == AddressPart::Controller ? r.Text1 : part == AddressPart::Card ? r.Text2 : r.Text3).Text = text;
+}
+
+void MachineDialogLogic::Combo1_Click(int position)
+{
+    if (position < 0 || position >= view_.TypeList.size())
+        return;
+    EquipRecord& eq = Eq();
+    MachineDialogView& v = view_;
+    if (eq.PictureType == PictureKind::PneumaticGate)
+        SetTape(0);
+    const int type = position + 1;
+    if (type == PictureKind::PneumaticGate)
+        SetTape(1);
+    eq.PictureType = quint8(type);
+    v.TypeIndex = position;
+    v.Text6.Text = QString::number(type);
+    v.Text7.Text = v.TypeList[position];
+    if (IsReader(type)) {
+        v.chkReverce.Visible = false;
+        ReaderLayout(true);
+    } else {
+        v.chkReverce.Visible = true;
+        ReaderLayout(false);
+    }
+    const bool bunker = type == PictureKind::Bunker;
+    v.chkCult.Visible = v.chkBunk.Visible = v.chkMassControl.Visible = bunker;
+    v.chkNameCult.Visible = false;
+    SetFlag(MachineFlag::BunkerTop | MachineFlag::CropControl, false);
+    loading_ = true;
+    for (MachineCheck box : { MachineCheck::Bunk, MachineCheck::Cult, MachineCheck::MassControl, MachineCheck::NameCult })
+        PutCheck(box, false);
+    loading_ = false;
+    v.labTAG.Visible = v.txtTAG.Visible = true;
+    ShowStopDelayCaption(type);
+}
+
+void MachineDialogLogic::cmbSource_Click(int position)
+{
+    if (sourceRevert_) {
+        sourceRevert_ = false;
+        return;
+    }
+    if (loading_)
+        return;
+    view_.SourceIndex = position;
+    EquipRecord& eq = Eq();
+    if (plant_.dialogs.MsgBox(SourceQuestion, DialogButtons::YesNo, DialogIcon::Question) == DialogResult::Yes) {
+        if (position < 0 || position > 3)
+            return;
+        eq.DataSource = quint8(position);
+        for (int r = 0; r < Rows; ++r) {
+            for (AddressPart part : { AddressPart::Controller, AddressPart::Card, AddressPart::Channel })
+                SetAddressText(r, part, QStringLiteral("0"));
+            ChanRecord& chan = eq.Chan[size_t(r)];
+            chan.Controller = chan.Card = chan.Channel = 0;
+        }
+        SaveRec();
+        return;
+    }
+    // Put back without asking again. Only a real change of the list raises
+    // its click, so the flag is set only then and cannot swallow a later one.
+    const int stored = eq.DataSource < view_.SourceList.size() ? eq.DataSource : -1;
+    if (view_.SourceIndex != stored) {
+        sourceRevert_ = true;
+        PutSource(stored);
+    }
+}
+
+void MachineDialogLogic::UpDown1_Change(int value)
+{
+    MachineDialogView& v = view_;
+    v.UpDownValue = value;
+    v.txtNumWg.Text = QString::number(value);  // the spinner's buddy box
+    if (loading_)
+        return;
+    EquipRecord& eq = Eq();
+    if (eq.PictureType == PictureKind::BarcodeReader) {
+        eq.Chan[2].Card = qint16(value);
+        v.rows[2].Text2.Text = QString::number(value);
+    } else {
+        eq.Chan[0].Controller = qint16(value);
+    }
+}
+
+void MachineDialogLogic::SetWgtHate()
+{
+    EquipRecord& eq = Eq();
+    MachineDialogView& v = view_;
+    if (eq.PictureType == PictureKind::BarcodeReader) {
+        v.labStroke.Visible = v.txtNumStrokeContr.Visible = true;
+        const qint16 reader = eq.Chan[2].Controller;
+        if (reader >= 1 && reader <= 31)
+            v.txtNumStrokeContr.Text = QString::number(reader);
+        v.Label16.Text = QStringLiteral("№ площадки");
+        v.Label16.Visible = v.txtNumWg.Visible = v.UpDown1.Visible = true;
+        v.UpDownMax = 4;
+        const qint16 platform = eq.Chan[2].Card;
+        if (platform >= 1 && platform <= 4) {
+            UpDown1_Change(platform);
+            v.rows[2].Text2.Text = QString::number(platform);
+        }
+    } else if (v.chkWgt.Checked) {
+        v.Frame2.Visible = true;
+        v.Label16.Text = QStringLiteral("№ весов");
+        v.Label16.Visible = v.txtNumWg.Visible = v.UpDown1.Visible = true;
+        v.UpDownMax = 9;
+    } else {
+        v.Frame2.Visible = v.Label16.Visible = v.txtNumWg.Visible = v.UpDown1.Visible = false;
+        // The clearing handler takes the weigher-gate bits off; the word's
+        // other options stay.
+    }
+}
+
+void MachineDialogLogic::SetTape(int mode)
+{
+    if (mode != 0 && mode != 1)
+        return;
+    MachineDialogView& v = view_;
+    MachineRow& row2 = v.rows[2];
+    MachineRow& row3 = v.rows[3];
+    const bool valve = mode == 1;
+    v.chkBunk.Visible = v.chkCult.Visible = v.optL.Visible = v.optH.Visible = !valve;
+    if (valve) {
+        v.chkReverce.Enabled = false;
+        v.labContr.Text = QStringLiteral("открыто");
+        v.labRevUpr.Text = QStringLiteral("закрыто");
+        v.labRevContr.Visible = false;
+        row2.Check2.Enabled = true;
+        PutRowCheck(RowCheck::Use, 3, false);
+        row3.Check2.Enabled = false;
+        for (MachineControl* c :
+            { &row3.Text1, &row3.Text2, &row3.Text3, &row3.Check1, &row3.Check3, &row3.Check4, &row3.Check6 })
+            c->Enabled = false;
+        return;
+    }
+    v.chkReverce.Enabled = true;
+    PutCheck(MachineCheck::Reverce, false);
+    v.labContr.Text = QStringLiteral("контроль");
+    v.labRevUpr.Text = QStringLiteral("реверс упр");
+    v.labRevContr.Visible = true;
+    for (int r : { 2, 3 }) {
+        MachineRow& row = v.rows[size_t(r)];
+        PutRowCheck(RowCheck::Use, r, false);
+        row.Check2.Enabled = false;
+        for (AddressPart part : { AddressPart::Controller, AddressPart::Card, AddressPart::Channel })
+            SetAddressText(r, part, QString());
+        for (MachineControl* c :
+            { &row.Text1, &row.Text2, &row.Text3, &row.Check1, &row.Check3, &row.Check4, &row.Check6 })
+            c->Enabled = false;
+    }
+}
+
+void MachineDialogLogic::txtTimeOut_Click()
+{
+    TimeBoxClick(view_.txtTimeOut);
+}
+
+void MachineDialogLogic::txtTimeStart_Click()
+{
+    TimeBoxClick(view_.txtTimeStart);
+}
+
+void MachineDialogLogic::TimeBoxClick(MachineTimeBox& box)
+{
+    // Every click asks again; a box once unlocked stays editable.
+    if (askSettingsPassword && askSettingsPassword()) {
+        box.ReadOnly = false;
+        box.CaretShown = true;
+    } else {
+        box.CaretShown = false;
+    }
+}
+
+bool MachineDialogLogic::WeigherNumber(qint16& number) const
+{
+    const QString& text = view_.txtNumWg.Text;
+    std::optional<qint16> value;
+    if (variant_ == MachineVariant::Channels) {
+        if (const std::optional<double> n = ParseNumber(text))
+            value = CInt(*n);
+    } else {
+        value = CInt(Val(text));
+    }
+    // Text that is no weigher number leaves the stored one.
+    if (!value)
+        return false;
+    number = *value;
+    return true;
+}
+
+bool MachineDialogLogic::SaveRec()
+{
+    if (!IsEquipIndex(plant_.tables, equip_))
+        return false;
+    bool outOfRange = false;
+    const std::optional<qint16> stop = DelayFromBox(view_.txtTimeOut.Text, variant_, outOfRange);
+    const std::optional<qint16> start = DelayFromBox(view_.txtTimeStart.Text, variant_, outOfRange);
+    if (outOfRange) {
+        plant_.dialogs.MsgBox(QStringLiteral("Задержка должна быть от -32768 до 32767 с"), DialogButtons::Ok,
+            DialogIcon::Warning, QStringLiteral("Ошибка"));
+        return false;
+    }
+    EquipRecord changed = Eq();
+    changed.StopDelay = stop.value_or(DefaultStopDelay);
+    changed.StartDelay = start.value_or(DefaultStartDelay);
+    QString failure;
+    if (!StoreElementRecord(plant_, equip_, changed, &failure)) {
+        plant_.dialogs.MsgBox(failure, DialogButtons::Ok, DialogIcon::Critical, QStringLiteral("Ошибка"));
+        return false;
+    }
+    return true;
+}
+
+MenuWindow MachineDialogLogic::cmdSensor_Window() const
+{
+    if (variant_ == MachineVariant::Channels)
+        return MenuWindow::prop_Sensor;
+    const quint8 source = Eq().DataSource;
+    if (plant_.settings.Site.OpensControllerSensorsForRegisters())
+        return source == 2 ? MenuWindow::prop_Sensor : MenuWindow::None;
+    if (source == 2)
+        return MenuWindow::prop_Sensor_Modb;
+    return source == 3 ? MenuWindow::prop_Sensor : MenuWindow::None;
+}
+
+void MachineDialogLogic::timStat_Timer()
+{
+    if (!IsEquipIndex(plant_.tables, equip_) || size_t(equip_) >= plant_.tables.EquipState.size())
+        return;
+    const EquipStateRecord& st = plant_.tables.EquipState[size_t(equip_)];
+    for (int i = 0; i < Rows; ++i) {
+        MachineRow& row = view_.rows[size_t(i)];
+        if (!row.Check2.Checked)
+            continue;
+        const bool on = st.InBits[size_t(i)] == 1;
+        row.labStat.Text = on ? QStringLiteral("ВКЛ") : QStringLiteral("ВЫКЛ");
+        row.labStat.BackColor = on ? MachineInputOn : MachineInputOff;
+    }
+    if (st.Countdown > 0) {
+        countdownShown_ = true;
+        view_.labTime.Text = QStringLiteral("t= ") + QString::number(st.Countdown);
+    } else if (countdownShown_) {
+        countdownShown_ = false;
+        view_.labTime.Text = QStringLiteral("t=0");
+    }
+}
+
+void MachineDialogLogic::comSt_Click()
+{
+    if (!IsEquipIndex(plant_.tables, equip_) || size_t(equip_) >= plant_.tables.EquipState.size())
+        return;
+    const EquipRecord& eq = Eq();
+    const ChanRecord& feedback = eq.Chan[1];
+    // Each part of the address goes out as a byte; a part that does not fit
+    // one names no channel.
+    for (int part : { int(feedback.Controller), int(feedback.Card), int(feedback.Channel) })
+        if (part < 0 || part > 255)
+            return;
+    const int value = plant_.tables.EquipState[size_t(equip_)].InBits[1] ^ 1;
+    SetOutputBit(plant_, feedback.Controller, feedback.Card, feedback.Channel, value, eq.Subnet);
+}
+
+void MachineDialogLogic::ShowBitNumber(int row)
+{
+    const MachineRow& r = view_.rows[size_t(row)];
+    bool registerOk = false;
+    bool maskOk = false;
+    const uint reg = r.Text2.Text.trimmed().toUInt(&registerOk, 16);
+    const uint mask = r.Text3.Text.trimmed().toUInt(&maskOk, 16);
+    // Text that is no 16-bit hexadecimal number leaves the tooltip as it was.
+    if (!registerOk || !maskOk || reg > 0xFFFF || mask > 0xFFFF)
+        return;
+    const int bit = int(qint16(quint16(reg))) * 16 + BitIndex(qint16(quint16(mask)));
+    (row == 0 ? view_.labUpr : view_.labContr).ToolTip = QString::number(bit);
+}
+
+}  // namespace granary
