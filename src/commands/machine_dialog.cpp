@@ -741,6 +741,9 @@ void MachineDialogLogic::Combo1_Click(int position)
     } else {
         v.chkReverce.Visible = true;
         ReaderLayout(false);
+        // A valve's row 2 is its closed feedback, as its layout captions it.
+        if (type == PictureKind::PneumaticGate)
+            v.labRevUpr.Text = QStringLiteral("закрыто");
     }
     const bool bunker = type == PictureKind::Bunker;
     v.chkCult.Visible = v.chkBunk.Visible = v.chkMassControl.Visible = bunker;
