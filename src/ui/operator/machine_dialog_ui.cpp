@@ -95,18 +95,18 @@ prop_BMP::prop_BMP(PlantContext& plant, MachineVariant variant, int element,
     setObjectName(variant == MachineVariant::Channels ? QStringLiteral("prop_BMP") : QStringLiteral("prop_BMP_Mdb"));
     setAttribute(Qt::WA_DeleteOnClose);
     Build();
-    logic_.askSettingsPassword = [this] { return AskSettingsPassword(); };
-    logic_.Form_Load();
-    setWindowTitle(logic_.View().Caption);
-    Mirror();
+    // The status timer runs from the window's creation; the view mode may stop it.
     timStat_ = new QTimer(this);
     timStat_->setInterval(StatusTickMs);
     connect(timStat_, &QTimer::timeout, this, [this] {
         logic_.timStat_Timer();
         Mirror();
     });
-    if (logic_.View().TimerEnabled)
-        timStat_->start();
+    timStat_->start();
+    logic_.askSettingsPassword = [this] { return AskSettingsPassword(); };
+    logic_.Form_Load();
+    setWindowTitle(logic_.View().Caption);
+    Mirror();
 }
 
 void prop_BMP::Build()

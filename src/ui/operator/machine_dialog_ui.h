@@ -144,7 +144,7 @@ private:
     QPushButton* cmdMnemo_;
     QPushButton* comSt_;
     QLabel* labTime_;
-    QTimer* timStat_;
+    QTimer* timStat_ = nullptr;
 };
 
 // One machine dialog of each variant for the main window. A dialog open for
