@@ -246,6 +246,32 @@ TEST(MachineDialog, AWeigherGateShowsItsSettingsAndItsStoredDelays)
     EXPECT_EQ(eq.Flags, MachineFlag::AboveWeigher);
 }
 
+TEST(MachineDialog, ABarcodeReaderShowsItsReaderAndPlatformNumbers)
+{
+    MachinePlant plant;
+    EquipRecord& eq = plant.Eq(Other);
+    eq.PictureType = 37;
+    eq.Chan[2] = { 0, 5, 3, 0 };
+    Loaded open(plant, Other);
+    EXPECT_FALSE(open.v.chkReverce.Visible);
+    EXPECT_EQ(open.v.labRevUpr.Text, QStringLiteral("считыватель"));
+    EXPECT_EQ(open.v.rows[2].Text1.BackColor, MachineReaderBox);
+    EXPECT_EQ(open.v.txtNumStrokeContr.Text, QStringLiteral("5"));
+    EXPECT_EQ(open.v.Label16.Text, QStringLiteral("№ площадки"));
+    EXPECT_EQ(open.v.UpDownMax, 4);
+    EXPECT_EQ(open.v.UpDownValue, 3);
+    EXPECT_EQ(open.v.rows[2].Text2.Text, QStringLiteral("3"));
+    open.dialog.UpDown1_Change(2);
+    EXPECT_EQ(eq.Chan[2].Card, 2);
+    EXPECT_EQ(eq.Chan[0].Controller, 0);
+
+    // Numbers outside the reader's and the platforms' ranges are not shown.
+    eq.Chan[2] = { 0, 40, 7, 0 };
+    Loaded other(plant, Other);
+    EXPECT_EQ(other.v.txtNumStrokeContr.Text, QString());
+    EXPECT_EQ(other.v.UpDownValue, 0);
+}
+
 TEST(MachineDialog, SaveStoresTheDelaysIntoItsOwnRecordOnly)
 {
     struct Case

@@ -569,7 +569,7 @@ prop_BMP* MachineDialogs::Show(MachineVariant variant, int element)
     // The dialog keeps to the item it loaded; another item gets a dialog of
     // its own in its place.
     if (slot && slot->Element() != element)
-        slot->close();
+        slot->close();  // its unload empties the slot
     if (!slot) {
         auto* dialog = new prop_BMP(plant_, variant, element, readPassword_);
         dialog->showSensor = [this, element](MenuWindow window) {
@@ -588,7 +588,12 @@ prop_BMP* MachineDialogs::Show(MachineVariant variant, int element)
             }
         };
         dialog->handOver = [this, element] { Show(MachineVariant::Registers, element); };
-        dialog->unloaded = [this] { Unloaded(); };
+        // An unloaded dialog waits for its deletion; the next opening makes a new one.
+        dialog->unloaded = [this, variant, dialog] {
+            if (dialogs_[size_t(variant)] == dialog)
+                dialogs_[size_t(variant)] = nullptr;
+            Unloaded();
+        };
         slot = dialog;
     }
     prop_BMP* dialog = slot.data();
@@ -596,7 +601,8 @@ prop_BMP* MachineDialogs::Show(MachineVariant variant, int element)
     dialog->raise();
     dialog->activateWindow();
     dialog->Form_Activate();
-    return slot.data();
+    // A register item has passed on to the register variant.
+    return slot ? slot.data() : dialogs_[size_t(MachineVariant::Registers)].data();
 }
 
 void MachineDialogs::Unloaded()

@@ -229,7 +229,16 @@ TEST_F(MachineDialogDemo, TheLiveStateFollowsTheConveyorAndTheNameTooltipChanges
     d->Logic().SetText(MachineBox::Name, QStringLiteral("K-1 new "));
     EXPECT_EQ(station->runtime.elements.Element(Conveyor1)->ToolTip, QStringLiteral("K-1 new"));
     EXPECT_EQ(station->tables.Equip[Conveyor1].Name.trimmed(), QStringLiteral("Конвейер 1"));
-    QTest::keyClick(d, Qt::Key_Escape);
+
+    // "СВОЙСТВА" of another machine: the open dialog gives way to one of its own.
+    Pick(Separator);
+    MenuItem(MachineMenuItem::Properties);
+    prop_BMP* separator = Shown<prop_BMP>();
+    ASSERT_NE(separator, nullptr);
+    EXPECT_NE(separator, d);
+    EXPECT_EQ(separator->Element(), Separator);
+    EXPECT_EQ(separator->Text4()->text(), QStringLiteral("Сепаратор"));
+    QTest::keyClick(separator, Qt::Key_Escape);
     Settle();
     EXPECT_EQ(Shown<prop_BMP>(), nullptr);
 }
