@@ -122,8 +122,11 @@ TEST(MachineTypeList, BothVariantsNameTheirCodes)
     EXPECT_EQ(registers[6], QStringLiteral("Поворотная труба,м7"));
     EXPECT_EQ(registers[10], QStringLiteral("Нория главная,г"));
     EXPECT_EQ(registers[11], QStringLiteral("Нория главная,н"));
-    for (int k : { 0, 5, 7, 9, 12, 45, 66 })
+    for (int k = 0; k < 67; ++k) {
+        if (k == 6 || k == 10 || k == 11)
+            continue;
         EXPECT_EQ(channels[k], registers[k]) << k + 1;
+    }
 }
 
 TEST(MachineDialog, ChoosingEntry68StoresTheControlChannelAndTheRegisterVariantHasNoEntryForIt)
