@@ -89,7 +89,7 @@ struct EquipRecord
     std::array<ChanRecord, 12> Chan {};  // 348
     std::array<qint16, 12> SeqLinks {};  // 444: next machine to start or stop in a route
     std::array<quint8, 3> Reserved468 {};
-    quint8 TerminalKind = 0;  // 471: 0 none, 1 start, 2 end, 3 intermediate
+    quint8 TerminalKind = 0;  // 471: terminal kind: 0 bunker, 1 truck, 2 railway, 3 water, 4 outside terminal/store/plant
     std::array<quint8, 4> Reserved472 {};
     quint8 Reverse = 0;  // 476
     quint8 Deblock = 0;  // 477

@@ -29,6 +29,7 @@ enum class SiteId {
     Qarnev,
     TalvDun1,  // "TalvDun1"
     Dorv2Urz,  // "Dorv2_URZ"
+    GorvendaElev,
 };
 
 class SiteProfile
@@ -140,6 +141,9 @@ public:
     // The gate menu's timed opening opens the flap-switch window in place of
     // the gate operation windows.
     constexpr bool OpensFlapSwitchForGates() const { return id_ == SiteId::TalvDun1; }
+    // The register machine dialog's sensor button opens the controller sensor
+    // window for data source 2 and nothing for data source 3.
+    constexpr bool OpensControllerSensorsForRegisters() const { return id_ == SiteId::GorvendaElev; }
 
     friend constexpr bool operator==(SiteProfile, SiteProfile) = default;
 

@@ -21,6 +21,9 @@ template <class Record> struct MachineView
     auto& EvaluationOff() const { return eq.Param600; }
     // Device number of the regulator a regulator picture stands for.
     auto& RegulatorDevice() const { return eq.Param324; }
+    // The TAG number the property dialog shows (the same field, under its
+    // name for every other machine).
+    auto& TagNumber() const { return eq.Param324; }
     // Non-zero: a route failure does not switch the machine off.
     auto& KeptOnRouteFailure() const { return eq.NoSwitchOff; }
 };

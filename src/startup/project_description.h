@@ -45,7 +45,7 @@
 //   start=<s> (StartDelay)  stop=<s> (StopDelay)  time=<n> (TimeParam)
 //   param600=<n>  param602=<n>  format=<n> (AnalogFormat)  scale=<x> (Scale)
 //   bell=<n> (BellNum)  font=<points> (NoSwitchOff)  local=<n> (LocalControl)
-//   source=<n> (DataSource)  terminal=<n> (TerminalKind)  role=<n> (PointRole)
+//   source=<n> (DataSource)  terminal=<n> (TerminalKind: the kind, 0..4)  role=<n> (PointRole)
 //   mask=<n> (ChanMask)  linked=<i> (LinkedEquip)  crop=<n> (CropIdx)
 //   captionsize=<points> (CaptionFontSize)
 //   savetop=<0|1> (SaveTopSilage; nothing kept yet: SavedBinBlock and

@@ -34,6 +34,8 @@ TEST(MatchSiteProfile, EveryNameAndItsNearMisses)
         { "qarnev", SiteId::Qarnev },
         { "TalvDun1", SiteId::TalvDun1 },
         { "talvdun1", SiteId::Other },
+        { "GorvendaElev", SiteId::GorvendaElev },
+        { "gorvendaelev", SiteId::Other },
         // Other case.
         { "Мелькаторн", SiteId::Other },
         { "DORIDAZURU", SiteId::Other },

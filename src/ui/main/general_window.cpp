@@ -30,6 +30,8 @@
 #include "ui/main/operator_dialogs.h"
 #include "ui/operator/channel_dialogs_ui.h"
 #include "ui/operator/gate_op_windows_ui.h"
+#include "ui/operator/machine_dialog_ui.h"
+#include "ui/main/mnemo_window.h"
 #include "ui/operator/regulator_windows_ui.h"
 #include "ui/operator/trend_viewer_ui.h"
 #include "ui/operator/vent_gate_dialog_ui.h"
@@ -336,6 +338,15 @@ void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
         this);
     regulators_->Register(*windows_);
     h.unloadPulseDialogs = [this] { regulators_->UnloadPulseDialogs(); };
+    // The machine property dialogs; "мнемосхема" opens the mimic-panel window.
+    MachineDialogs::Register(*windows_,
+        std::make_shared<MachineDialogs>(
+            plant, [&station] { return ReadSettingsPassword(station.ProgramFolder()); },
+            [&plant](int element) {
+                auto* mnemo = new prop_Mnemo;
+                mnemo->Form_Load(plant.tables, element);
+                return static_cast<QWidget*>(mnemo);
+            }));
     AddResizeCloser([this] { regulators_->CloseOnResize(); });
     // The gate, fan and pipe dialog in both twins, with the mimic-panel view
     // its "МНЕМОСХЕМА" opens; a resize closes it.
