@@ -27,6 +27,9 @@
 //                                 the described items in flow order from the
 //                                 source to the destination, each with its
 //                                 position 0..3 (the flap outlet a route sets)
+//   sensor <item> <slot> kind=<k> addr=<controller>.<card>.<channel> [flags=<n>] [name="..."]
+//                                 sensor of slot 0..11 of an item (its first
+//                                 address and the flags of state 0)
 //
 // Keys of an item (slot fields in brackets):
 //   size=<w>x<h> (PicWidth, PicHeight)  name="..." (Name)  tech="..." (TechNum)

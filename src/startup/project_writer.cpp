@@ -1,5 +1,6 @@
 #include "startup/project_writer.h"
 
+#include "interlocks/sensor_files.h"
 #include "model/equip_kinds.h"
 #include "model/plan_file.h"
 #include "startup/crops.h"
@@ -532,6 +533,24 @@ bool WriteStationFolder(const QString& folder, const StationProject& project, QS
         [](const auto& variants) { return !variants.empty(); });
     if (anyVariant && !WriteRouteVariantFiles(projectBase, project, error))
         return false;
+    if (!project.Sensors.empty()) {
+        SensorTable sensors;
+        sensors.Resize(int(project.Equip.size()) - 1);
+        for (const auto& [at, sensor] : project.Sensors) {
+            for (int slot = 0; slot < SensorSlots; ++slot) {
+                if (SensorRecord* s = sensors.At(at.first, slot); s && s->Name.isEmpty())
+                    *s = MakeBlankSensor();
+            }
+            if (SensorRecord* s = sensors.At(at.first, at.second))
+                *s = sensor;
+        }
+        for (const auto& [at, sensor] : project.Sensors) {
+            if (!WriteEquipSensors(projectBase, sensors, at.first)) {
+                SetError(error, QStringLiteral("cannot write the sensors of item %1").arg(at.first));
+                return false;
+            }
+        }
+    }
     for (const auto& [name, look] : project.Pictures) {
         if (!SaveBytes(root + project.BmpFolder + QLatin1Char('/') + name, PictureBytes(look), error))
             return false;

@@ -8,6 +8,7 @@
 #include "model/mimic_lines_table.h"
 #include "model/routes.h"
 #include "model/route_toolbar.h"
+#include "model/sensor_table.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -61,6 +62,9 @@ struct StationProject
     // variant table nor its count file is written, so the station keeps the
     // editor's default of no table.
     std::vector<std::vector<RouteListRecord>> RouteVariants;
+    // Sensors by (item, slot); the other slots of a described item are empty.
+    // Without any the sensor files are left to the station, which creates them.
+    std::map<std::pair<int, int>, SensorRecord> Sensors;
 
     // A binary file is left out when its switch is off.
     bool WritePlan = true;
