@@ -356,6 +356,8 @@ StationProject MinimalStationProject(const QString& projectName, int routeCount)
         QStringLiteral("OPC_Enable=False"),
         QStringLiteral("Time_Read_Moto=0"),
         QStringLiteral("Time_Connect_PLC=3000"),
+        // No remote command link: its tables would be asked for at the load.
+        QStringLiteral("BarCode=False"),
         QStringLiteral("[Controller_1]"),
         QStringLiteral("Exist=True"),
         QStringLiteral("Communication=1"),
