@@ -28,6 +28,20 @@ TEST(MainWindowLoad, CommonKeysOfControllersIni)
         EXPECT_TRUE(ReadsAsFalse(QString::fromLatin1(t))) << t;
     for (const char* t : { "", "-1", "True", "да", "1" })
         EXPECT_FALSE(ReadsAsFalse(QString::fromUtf8(t))) << t;
+    // Only a readable True registers routes for the remote client; a missing
+    // or unreadable key is neither.
+    for (const char* t : { "True", " true ", "-1", "1", "2" })
+        EXPECT_TRUE(ReadsAsTrue(QString::fromLatin1(t))) << t;
+    for (const char* t : { "", "False", "0", "да", "yes" })
+        EXPECT_FALSE(ReadsAsTrue(QString::fromUtf8(t))) << t;
+    EXPECT_EQ(c.RemoteBindAddress, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(c.RemoteAllowedPeers, QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(dir.WriteLines(QStringLiteral("DATA/controllers.ini"),
+        { QStringLiteral("[COMMON]"), QStringLiteral("[RemoteServer]"), QStringLiteral("BindAddress=0.0.0.0"),
+            QStringLiteral("AllowedPeers=127.0.0.1, 192.168.1.20") }));
+    const MainWindowCommon r = ReadMainWindowCommon(dir.Path());
+    EXPECT_EQ(r.RemoteBindAddress, QStringLiteral("0.0.0.0"));
+    EXPECT_EQ(r.RemoteAllowedPeers, QStringLiteral("127.0.0.1, 192.168.1.20"));
 
     qint16 count = 0;
     ReadFrequencyCount(dir.Path(), count);

@@ -454,6 +454,8 @@ TEST_F(DemoRouteOperation, AnOperatorRunsAndStopsRoutesFromTheMainWindow)
 TEST_F(DemoRouteOperation, ARemoteClientFollowsRoute1AndItsRequestStartsThePitFeeder)
 {
     constexpr int Feeder = 63;
+    StatusArea* area = InstallStatusArea();
+    ASSERT_TRUE(area->labBarcodeMsg()->isHidden());
     EXPECT_TRUE(QFileInfo::exists(folder.FilePath(QStringLiteral("NameEquip.xml"))));
     ASSERT_EQ(plant->remote.Auto.size(), 1u);
     RemoteCommandServer& server = station->links.Remote;
@@ -489,6 +491,10 @@ TEST_F(DemoRouteOperation, ARemoteClientFollowsRoute1AndItsRequestStartsThePitFe
 
     client.write(ToCp1251(route1 + QLatin1Char('!')));
     QTRY_VERIFY_WITH_TIMEOUT(plant->remote.DeviceValues.count(0) == 1, 2000);
+    // The request shows in the message label with the clock's time.
+    EXPECT_FALSE(area->labBarcodeMsg()->isHidden());
+    EXPECT_EQ(area->labBarcodeMsg()->text(), route1 + QLatin1Char(' ') + plant->mainWindow.lblTime);
+    EXPECT_FALSE(plant->mainWindow.lblTime.isEmpty());
     for (int k = 0; k < 200 && Run(Feeder) != 3; ++k)
         Tick();
     EXPECT_EQ(Run(Feeder), 3) << qPrintable(plant->mainWindow.FailureMsg);
