@@ -6,6 +6,8 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 namespace granary {
 
 namespace {
@@ -215,10 +217,7 @@ void RemoteCommandServer::ParsCommand(const QString& text)
             continue;
         const qsizetype arrow = piece.indexOf(QStringLiteral("-->"));
         const QString name = arrow < 0 ? piece : piece.left(arrow);
-        // A copy: the command may change nothing in the table, but the loop
-        // must not depend on that.
-        const std::vector<RouteCommandRow> commands = remote_->RouterCommands;
-        for (const RouteCommandRow& row : commands) {
+        for (const RouteCommandRow& row : remote_->RouterCommands) {
             if (row.Name != name)
                 continue;
             ExecRemoteCommand(name, piece);

@@ -18,6 +18,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <functional>
+#include <map>
+#include <optional>
 
 namespace granary {
 
