@@ -242,9 +242,16 @@ TEST(RemoteCommandServer, StoppedRoutesAreReportedOnce)
         p.Register(0, QStringLiteral("Силос 5-->Силос 1"), 6);
         p.remote.DeviceValues[0] = QStringLiteral("Силос 5-->Силос 1");
         p.tables.EquipState[Served].RunState = 3;
+        size_t sentBeforeOff = 99;
+        p.server.EquipOff = [&](int e) {
+            p.switched << QStringLiteral("off %1").arg(e);
+            sentBeforeOff = p.remote.SentTexts.size();
+        };
         p.server.TimerRouterMonitor_Timer();
-        // The served point goes off even when the client does not hear of it.
+        // The served point goes off (before the client hears of the stop),
+        // also when the client does not hear of it.
         EXPECT_EQ(p.switched, QStringList { QStringLiteral("off 7") }) << connected;
+        EXPECT_EQ(sentBeforeOff, 0u);
         EXPECT_EQ(p.Take(), connected ? QStringLiteral("Силос 5-<плановый стоп!") : QString());
         EXPECT_TRUE(p.remote.RouteTexts.empty());
         EXPECT_TRUE(p.remote.DeviceValues.empty());
