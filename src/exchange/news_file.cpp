@@ -19,22 +19,35 @@ QByteArray NewsRecord(qint32 station, qint16 kind, qint16 value, qint16 index)
     return record;
 }
 
-bool PostNews(const Settings& settings, qint16 kind, qint16 value, qint16 index)
+namespace {
+
+bool WriteFirstRecord(const QString& path, const QByteArray& record)
 {
-    if (settings.CommutPath.isEmpty())
-        return false;
-    const QString path = FindFileCaseInsensitive(settings.CommutPath + QStringLiteral("news.bin"));
     QByteArray bytes;
     QFile old(path);
     if (old.open(QIODevice::ReadOnly))
         bytes = old.readAll();
     old.close();
-    const QByteArray record = NewsRecord(settings.StationNumber, kind, value, index);
     if (bytes.size() < NewsRecordSize)
         bytes = record;
     else
         bytes.replace(0, NewsRecordSize, record);
     return ReplaceFileAtomically(path, bytes);
+}
+
+}  // namespace
+
+bool PostNews(const Settings& settings, qint16 kind, qint16 value, qint16 index)
+{
+    if (settings.CommutPath.isEmpty())
+        return false;
+    const QString path = FindFileCaseInsensitive(settings.CommutPath + QStringLiteral("news.bin"));
+    return WriteFirstRecord(path, NewsRecord(settings.StationNumber, kind, value, index));
+}
+
+bool ConsumeNews(const QString& path, qint16 kind, qint16 value, qint16 index)
+{
+    return WriteFirstRecord(path, NewsRecord(-1, kind, value, index));
 }
 
 }  // namespace granary

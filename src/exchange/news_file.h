@@ -29,4 +29,8 @@ QByteArray NewsRecord(qint32 station, qint16 kind, qint16 value, qint16 index);
 // or when the file cannot be written.
 bool PostNews(const Settings& settings, qint16 kind, qint16 value, qint16 index);
 
+// Writes record 1 of the news file at `path` back as consumed: Station -1,
+// the other fields as given. False when it cannot be written.
+bool ConsumeNews(const QString& path, qint16 kind, qint16 value, qint16 index);
+
 }  // namespace granary

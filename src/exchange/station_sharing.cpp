@@ -117,6 +117,48 @@ void StationSharing::SyncRoutesFromStations()
     }
 }
 
+void StationSharing::PollNews()
+{
+    if (settings_.CommutPath.isEmpty())
+        return;
+    const QString path = FindFileCaseInsensitive(settings_.CommutPath + QStringLiteral("news.bin"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray read = file.read(NewsRecordSize);
+    file.close();
+    if (read.size() < NewsRecordSize)
+        return;
+    const qint16 station = qFromLittleEndian<qint16>(read.constData());
+    const qint16 target = qFromLittleEndian<qint16>(read.constData() + 2);
+    const qint16 action = qFromLittleEndian<qint16>(read.constData() + 4);
+    const qint16 code = qFromLittleEndian<qint16>(read.constData() + 6);
+    if (station == qint16(settings_.StationNumber) || station == -1 || target < 0 || target > 1 || action < 0
+        || action > 2)
+        return;
+    const int base = tables_.EquipCodeBase;
+    const qint16 index = base > 0 ? qint16(code % base) : code;
+    const bool known = index >= 1 && index <= tables_.EquipCount && size_t(index) < tables_.Equip.size()
+        && size_t(index) < tables_.EquipState.size();
+    if (!known) {
+        // Retrying would read the same index every 3 s for ever.
+        qCWarning(lcCommut).noquote() << "news.bin: notice of station" << station << "names item" << code
+                                      << "which this plant does not have; consumed";
+    } else if (target == 0 && action < 2) {
+        if (!ApplyRepairNotice || !ApplyRepairNotice(index, action == 0))
+            return;
+    } else if (target == 1) {
+        if (!ReloadEquipSensors || !ReloadEquipSensors(index))
+            return;
+    }
+    // A notice another station posted since the read must survive.
+    QFile again(path);
+    if (!again.open(QIODevice::ReadOnly) || again.read(NewsRecordSize) != read)
+        return;
+    again.close();
+    ConsumeNews(path, target, action, index);
+}
+
 void StationSharing::PostNews(qint16 kind, qint16 value, qint16 index)
 {
     granary::PostNews(settings_, kind, value, index);

@@ -31,9 +31,13 @@ public:
     // not have, an unknown operation or no station is not applied; it is
     // reported once through ReportRejected.
     void SyncRoutesFromStations();
-    // Notices of the other stations; they need the repair and sensor
-    // services, which take them over later.
-    void PollNews() { }
+    // Applies the notice of record 1 of news.bin when another station posted
+    // it: a repair mark (through ApplyRepairNotice) or the item's sensor
+    // records (through ReloadEquipSensors); then marks it consumed (Station
+    // -1), unless a station posted a new notice meanwhile. An index that
+    // names no item is consumed with one log line; a notice whose hook fails
+    // or is missing stays for the next pass.
+    void PollNews();
     // Reads the simulated input words of the plant's stations into InputWords.
     // Entries past the end of a short file read as 0; a missing file changes nothing.
     void LoadDebugChannelStatus();
@@ -54,6 +58,11 @@ public:
     std::function<void(int route, qint16 variant, qint16 operation, const QString& endText, const QString& begText)>
         ApplyRemoteRouteCommand;
     std::function<void(const QString& line)> ReportRejected;
+    // Installed by the station: item `equip` (1..EquipCount) into repair or
+    // out of it; its sensor records re-read from the project's files. True
+    // when applied.
+    std::function<bool(int equip, bool into)> ApplyRepairNotice;
+    std::function<bool(int equip)> ReloadEquipSensors;
 
 private:
     const Settings& settings_;

@@ -3,8 +3,10 @@
 #include "util/cp1251.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <vector>
@@ -12,6 +14,8 @@
 namespace granary {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcXmlTables, "granary.exchange.xml")
 
 using Fields = std::map<QString, QString>;
 
@@ -115,18 +119,57 @@ void LoadMotoSensXml(const QString& path, MotoSensTable& table)
 
 bool LoadRouterCommandXml(const QString& path, RemoteReport& remote, QString* reason)
 {
+    remote.RouterCommands.clear();
     remote.RouterCommands2.clear();
-    if (!QFile::exists(path))
-        return true;
-    std::vector<Fields> records;
-    if (!ReadRecords(path, { QStringLiteral("Project"), QStringLiteral("NoriyaCommand"), QStringLiteral("Command") },
-            records, reason))
+    remote.Auto.clear();
+    std::vector<Fields> records[3];
+    const QString project = QStringLiteral("Project");
+    const QString command = QStringLiteral("Command");
+    const QString sections[3] = { QStringLiteral("RouterCommand"), QStringLiteral("NoriyaCommand"), QStringLiteral("Auto") };
+    if (!ReadRecords(path, { project, sections[0], command }, records[0], reason))
         return false;
-    for (Fields& r : records) {
-        // A command without its name or address ends the table there.
-        if (!r.count(QStringLiteral("Name")) || !r.count(QStringLiteral("Addres")))
-            break;
-        remote.RouterCommands2.push_back({ r[QStringLiteral("Name")], r[QStringLiteral("Addres")] });
+    ReadRecords(path, { project, sections[1], command }, records[1], nullptr);
+    ReadRecords(path, { project, sections[2], command }, records[2], nullptr);
+    const auto has = [](const Fields& r, std::initializer_list<const char*> names) {
+        for (const char* n : names) {
+            if (!r.count(QString::fromLatin1(n)))
+                return false;
+        }
+        return true;
+    };
+    const auto get = [](Fields& r, const char* name) { return r[QString::fromLatin1(name)]; };
+    // The tables are read in this order and the reading stops at the first
+    // section without commands, at a command short of a field and at a
+    // repeated Auto key: site files are written that way and rely on it.
+    for (int s = 0; s < 3; ++s) {
+        if (records[s].empty()) {
+            qCWarning(lcXmlTables).noquote() << "RouterCommand.xml: no commands in section" << sections[s]
+                                             << "- the tables after it are not read";
+            return true;
+        }
+        for (Fields& r : records[s]) {
+            if (s == 0) {
+                if (!has(r, { "Name", "ListRouter" }))
+                    return true;
+                remote.RouterCommands.push_back({ get(r, "Name"), get(r, "ListRouter") });
+            } else if (s == 1) {
+                if (!has(r, { "Name", "Addres" }))
+                    return true;
+                remote.RouterCommands2.push_back({ get(r, "Name"), get(r, "Addres") });
+            } else {
+                if (!has(r, { "Index", "NameAuto", "SensorPlat", "SensorStateWork" }))
+                    return true;
+                AutoCommandRow row { get(r, "Index"), get(r, "NameAuto"), get(r, "SensorPlat"), get(r, "SensorStateWork") };
+                const bool repeated = std::any_of(remote.Auto.begin(), remote.Auto.end(),
+                    [&row](const AutoCommandRow& a) { return a.NameAuto == row.NameAuto || a.Index == row.Index; });
+                if (repeated) {
+                    qCWarning(lcXmlTables).noquote() << "RouterCommand.xml: Auto entry" << row.NameAuto << row.Index
+                                                     << "repeats an earlier one - the rest is not read";
+                    return true;
+                }
+                remote.Auto.push_back(row);
+            }
+        }
     }
     return true;
 }

@@ -371,6 +371,37 @@ bool WriteEquipSensors(const QString& projectBase, const SensorTable& sensors, i
     return senOk && stiOk;
 }
 
+bool ReloadEquipSensors(const QString& projectBase, SensorTable& sensors, int equip)
+{
+    if (projectBase.isEmpty() || equip < 0 || equip >= sensors.Rows())
+        return false;
+    const qint64 first = SensorRecordNumber(equip, 0);
+    const auto readBlock = [first](const QString& path, int size) -> std::optional<QByteArray> {
+        QFile file(FindFileCaseInsensitive(path));
+        if (!file.open(QIODevice::ReadOnly) || !file.seek((first - 1) * size))
+            return std::nullopt;
+        QByteArray block = file.read(qint64(size) * SensorSlots);
+        if (block.size() != qsizetype(size) * SensorSlots)
+            return std::nullopt;
+        return block;
+    };
+    const std::optional<QByteArray> sen = readBlock(projectBase + SenSuffix, SensorFileRecordSize);
+    const std::optional<QByteArray> sti = readBlock(projectBase + StiSuffix, SensorTimeRecordSize);
+    if (!sen || !sti)
+        return false;
+    for (int slot = 0; slot < SensorSlots; ++slot) {
+        const std::optional<SensorRecord> record
+            = UnpackSensorRecord(QByteArrayView(*sen).sliced(qsizetype(slot) * SensorFileRecordSize, SensorFileRecordSize));
+        const std::optional<SensorTimeRecord> time = UnpackSensorTimeRecord(
+            QByteArrayView(*sti).sliced(qsizetype(slot) * SensorTimeRecordSize, SensorTimeRecordSize));
+        // A record the evaluation does not know leaves the slot empty, as the
+        // start-up's load does.
+        *sensors.At(equip, slot) = record.value_or(MakeBlankSensor());
+        *sensors.TimeAt(equip, slot) = time.value_or(SensorTimeRecord {});
+    }
+    return true;
+}
+
 std::function<void(const SensorTable&, int)> MakeSensorSaver(const QString& projectBase,
     std::function<void(const QString&)> log, std::function<void(int equip)> saved)
 {

@@ -84,6 +84,10 @@ SensorLoadReport LoadSensorTables(const QString& projectBase, int equipCount, Se
 // be written.
 bool WriteEquipSensors(const QString& projectBase, const SensorTable& sensors, int equip);
 
+// Re-reads the twelve sensor and timing records of one item (another station
+// saved them). False, the table unchanged, when a file is missing or short.
+bool ReloadEquipSensors(const QString& projectBase, SensorTable& sensors, int equip);
+
 // The saver the start-up installs in SensorTable::Saver: writes the item's
 // records, then calls `saved` (which tells the other stations); a failed write
 // goes to `log` and is not announced.

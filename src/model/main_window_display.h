@@ -41,6 +41,8 @@ struct MainWindowDisplay
     // ShowFailureLine and HideFailureLine, which call OnFailureLineChange when
     // the line changes, so the window repaints it then and only then.
     QString FailureCaption;
+    // What the failure line shows before the first failure.
+    static QString FailureLineDesignCaption() { return QStringLiteral("сообщение об аварии"); }
     bool FailureLineVisible = true;
     std::function<void()> OnFailureLineChange;
 
@@ -60,6 +62,21 @@ struct MainWindowDisplay
         FailureLineVisible = false;
         if (OnFailureLineChange)
             OnFailureLineChange();
+    }
+
+    // The remote client's last command (labBarcodeMsg): the message and the
+    // clock's time; hidden until the first one. ShowBarcodeMsg calls
+    // OnBarcodeMsgChange so the window repaints it.
+    QString BarcodeMsg;
+    bool BarcodeMsgVisible = false;
+    std::function<void()> OnBarcodeMsgChange;
+
+    void ShowBarcodeMsg(const QString& text)
+    {
+        BarcodeMsg = text;
+        BarcodeMsgVisible = true;
+        if (OnBarcodeMsgChange)
+            OnBarcodeMsgChange();
     }
 
     // Route status labels by route number (element 0 unused).

@@ -1,16 +1,19 @@
 #include "startup/main_window_load.h"
 
 #include "engine/processors/value_sources.h"
+#include "exchange/name_equip_xml.h"
 #include "exchange/remote_report.h"
 #include "exchange/xml_tables.h"
 #include "model/settings.h"
 #include "startup/station.h"
+#include "startup/station_links.h"
 #include "util/dialog_service.h"
 #include "util/file_lookup.h"
 #include "util/ini_file.h"
 #include "util/vb.h"
 
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QLoggingCategory>
 
 namespace granary {
@@ -25,6 +28,16 @@ QString DataIni(const QString& programFolder, const QString& name)
 }
 
 }  // namespace
+
+bool ReadsAsTrue(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok && v != 0;
+}
 
 bool ReadsAsFalse(const QString& text)
 {
@@ -58,6 +71,13 @@ MainWindowCommon ReadMainWindowCommon(const QString& programFolder)
     if (ok && gate >= -32768 && gate <= 32767)
         c.ProtocolGate = static_cast<qint16>(gate);
     c.BarCodeMode = file.GetIniString(ini, common, QStringLiteral("BarCode"));
+    const QString server = QStringLiteral("RemoteServer");
+    const QString bind = file.GetIniString(ini, server, QStringLiteral("BindAddress")).trimmed();
+    if (!bind.isEmpty())
+        c.RemoteBindAddress = bind;
+    const QString peers = file.GetIniString(ini, server, QStringLiteral("AllowedPeers")).trimmed();
+    if (!peers.isEmpty())
+        c.RemoteAllowedPeers = peers;
     return c;
 }
 
@@ -93,28 +113,57 @@ QString ExitQuestion()
         + QStringLiteral("\r\n") + QStringLiteral("ВЫХОДИТЬ ИЗ ПРОГРАММЫ?");
 }
 
+void OpenRemoteCommandServer(Station& station, const MainWindowCommon& common)
+{
+    RemoteCommandServer& server = station.links.Remote;
+    InstallRemoteCommandHooks(station);
+    const QHostAddress bind(common.RemoteBindAddress);
+    if (bind.isNull())
+        qCWarning(lcMainWindowLoad).noquote() << "controllers.ini [RemoteServer] BindAddress" << common.RemoteBindAddress
+                                              << "is no address; the remote command server listens on 127.0.0.1";
+    else
+        server.BindAddress = bind;
+    server.AllowedPeers.clear();
+    for (const QString& text : common.RemoteAllowedPeers.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QHostAddress peer(text.trimmed());
+        if (peer.isNull())
+            qCWarning(lcMainWindowLoad).noquote() << "controllers.ini [RemoteServer] AllowedPeers:" << text.trimmed()
+                                                  << "is no address and is left out";
+        else
+            server.AllowedPeers << peer;
+    }
+    server.Open();
+}
+
 MainWindowCommon LoadMainWindowTables(Station& station)
 {
     PlantContext& plant = station.runtime.engine.Context();
     ReadFrequencyCount(station.ProgramFolder(), plant.valueLinks.FrequencyCount);
     const MainWindowCommon common = ReadMainWindowCommon(station.ProgramFolder());
     RemoteReport& remote = plant.remote;
-    remote.RemoteCmdFlag1 = -1;
-    remote.RemoteCmdFlag2 = -1;
-    remote.BarCode = !ReadsAsFalse(common.BarCodeMode);
-    // The remote command server opens its socket once it is built; until
-    // then starting it only arms the flags.
+    // Only a readable True registers routes, makes the route dialogs' stops
+    // planned ones and reports analog values; a missing or unreadable key
+    // still loads the command tables.
+    remote.BarCode = ReadsAsTrue(common.BarCodeMode);
+    const bool loadCommands = !ReadsAsFalse(common.BarCodeMode);
+    OpenRemoteCommandServer(station, common);
     const QString data = station.ProgramFolder() + QStringLiteral("/Data/");
-    if (remote.BarCode) {
+    if (loadCommands) {
         TryConnect(remote);
         QString reason;
         if (!LoadRouterCommandXml(FindFileCaseInsensitive(data + QStringLiteral("RouterCommand.xml")), remote, &reason))
-            station.dialogs.MsgBox(reason, DialogButtons::Ok);
+            station.dialogs.MsgBox(QStringLiteral("RouterCommand.xml: ") + reason, DialogButtons::Ok);
     }
     LoadNotBellXml(FindFileCaseInsensitive(data + QStringLiteral("NotBell.xml")), station.runtime.notBell);
     // The route failure monitor rings the failure bell by this table.
     station.runtime.routeCycle.Failures.NotBell = &station.runtime.notBell;
     LoadMotoSensXml(FindFileCaseInsensitive(data + QStringLiteral("MotoSens.xml")), plant.motoSens);
+    // The plan's load wrote NameEquip.xml before this table existed; the
+    // bunkers it lists belong in the file too.
+    if (plant.motoSens.MotoSensLoaded && station.tables.Controllers.Time_Read_Moto > 0
+        && !WriteNameEquipXml(station.ProgramFolder(), station.settings.ProjectName, station.tables.Equip,
+            QSet<int>(plant.motoSens.MotoSensNorma.keyBegin(), plant.motoSens.MotoSensNorma.keyEnd())))
+        qCWarning(lcMainWindowLoad) << "NameEquip.xml cannot be written";
     return common;
 }
 

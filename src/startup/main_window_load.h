@@ -18,10 +18,16 @@ struct MainWindowCommon
     QSize size;
     qint16 ProtocolGate = 0;  // which gate operation window the gate menu opens
     QString BarCodeMode;  // "BarCode" as written
+    // [RemoteServer]: the address the remote command server listens on and
+    // the client addresses it accepts (comma-separated).
+    QString RemoteBindAddress = QStringLiteral("127.0.0.1");
+    QString RemoteAllowedPeers = QStringLiteral("127.0.0.1");
 };
 
 MainWindowCommon ReadMainWindowCommon(const QString& programFolder);
 
+// "BarCode" reads as true as the word True (any case) or a number other than 0.
+bool ReadsAsTrue(const QString& text);
 // "BarCode" reads as false only as the number 0 or the word False; an empty
 // or unreadable value counts as true.
 bool ReadsAsFalse(const QString& text);
@@ -39,8 +45,7 @@ QString MainWindowTitle(const Settings& settings, const QString& version);
 QString ExitQuestion();
 
 // The steps of the load that need no window: the inverter count, the remote
-// command server's flags and tables (its socket opens with the server itself)
-// and the [COMMON] keys. Returns what the window needs of [COMMON].
+// command server (opened on its address, with its tables) and the [COMMON] keys. Returns what the window needs of [COMMON].
 MainWindowCommon LoadMainWindowTables(Station& station);
 
 }  // namespace granary

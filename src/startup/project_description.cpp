@@ -1,5 +1,6 @@
 #include "startup/project_description.h"
 
+#include "interlocks/sensor_files.h"
 #include "model/plan_capacity.h"
 #include "util/vb.h"
 
@@ -65,6 +66,7 @@ private:
     QString Route(const QStringList& words);
     QString BinBlock(const QStringList& words);
     QString Silo(const QStringList& words);
+    QString Sensor(const QStringList& words);
 
     StationProject& p_;
     bool started_ = false;
@@ -251,6 +253,8 @@ QString Reader::Statement(const QStringList& words)
         return BinBlock(words);
     if (keyword == QLatin1String("silo"))
         return Silo(words);
+    if (keyword == QLatin1String("sensor"))
+        return Sensor(words);
     return QStringLiteral("unknown statement \"%1\"").arg(keyword);
 }
 
@@ -269,6 +273,40 @@ QString Reader::Workplace(const QStringList& words)
         else
             return Bad(key, value);
     }
+    return {};
+}
+
+QString Reader::Sensor(const QStringList& words)
+{
+    const auto item = words.size() >= 3 ? Integer(words[1], 1, qint64(p_.Equip.size()) - 1) : std::nullopt;
+    const auto slot = words.size() >= 3 ? Integer(words[2], 0, SensorSlots - 1) : std::nullopt;
+    const auto keys = KeyValues(words, 3);
+    if (!item || !slot || !keys)
+        return QStringLiteral("sensor takes an item, a slot 0..11 and kind=, addr=, flags=, name=");
+    SensorRecord sensor = MakeBlankSensor();
+    for (const auto& [key, value] : *keys) {
+        static const QRegularExpression address(QStringLiteral("^(\\d+)\\.(\\d+)\\.(\\d+)$"));
+        const QRegularExpressionMatch m = address.match(value);
+        if (key == QLatin1String("kind")) {
+            const auto kind = Integer(value, 0, SensorKindCount - 1);
+            if (!kind)
+                return Bad(key, value);
+            sensor.Kind = quint8(*kind);
+        } else if (key == QLatin1String("addr") && m.hasMatch()) {
+            sensor.Addr[0] = ChanRecord { 0, qint16(m.captured(1).toInt()), qint16(m.captured(2).toInt()),
+                qint16(m.captured(3).toInt()) };
+        } else if (key == QLatin1String("flags")) {
+            const auto flags = Int16(value);
+            if (!flags)
+                return Bad(key, value);
+            sensor.Flags[0] = *flags;
+        } else if (key == QLatin1String("name")) {
+            sensor.Name = value.leftJustified(16, QLatin1Char(' '), true);
+        } else {
+            return Bad(key, value);
+        }
+    }
+    p_.Sensors[{ int(*item), int(*slot) }] = sensor;
     return {};
 }
 

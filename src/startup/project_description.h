@@ -34,6 +34,9 @@
 //                                 silo of the binblock before it, at twips of
 //                                 the selection panel; gate rows are channel
 //                                 addresses as in chan<k>=
+//   sensor <item> <slot> kind=<k> addr=<controller>.<card>.<channel> [flags=<n>] [name="..."]
+//                                 sensor of slot 0..11 of an item (its first
+//                                 address and the flags of state 0)
 //
 // Keys of an item (slot fields in brackets):
 //   size=<w>x<h> (PicWidth, PicHeight)  name="..." (Name)  tech="..." (TechNum)

@@ -1,5 +1,6 @@
 #include "startup/project_writer.h"
 
+#include "interlocks/sensor_files.h"
 #include "model/equip_kinds.h"
 #include "model/plan_file.h"
 #include "startup/crops.h"
@@ -355,6 +356,8 @@ StationProject MinimalStationProject(const QString& projectName, int routeCount)
         QStringLiteral("OPC_Enable=False"),
         QStringLiteral("Time_Read_Moto=0"),
         QStringLiteral("Time_Connect_PLC=3000"),
+        // No remote command link: its tables would be asked for at the load.
+        QStringLiteral("BarCode=False"),
         QStringLiteral("[Controller_1]"),
         QStringLiteral("Exist=True"),
         QStringLiteral("Communication=1"),
@@ -541,6 +544,24 @@ bool WriteStationFolder(const QString& folder, const StationProject& project, QS
         if (!SaveBinBlocks(links)) {
             SetError(error, QStringLiteral("cannot write %1").arg(links.BinBlocksFile));
             return false;
+        }
+    }
+    if (!project.Sensors.empty()) {
+        SensorTable sensors;
+        sensors.Resize(int(project.Equip.size()) - 1);
+        for (const auto& [at, sensor] : project.Sensors) {
+            for (int slot = 0; slot < SensorSlots; ++slot) {
+                if (SensorRecord* s = sensors.At(at.first, slot); s && s->Name.isEmpty())
+                    *s = MakeBlankSensor();
+            }
+            if (SensorRecord* s = sensors.At(at.first, at.second))
+                *s = sensor;
+        }
+        for (const auto& [at, sensor] : project.Sensors) {
+            if (!WriteEquipSensors(projectBase, sensors, at.first)) {
+                SetError(error, QStringLiteral("cannot write the sensors of item %1").arg(at.first));
+                return false;
+            }
         }
     }
     for (const auto& [name, look] : project.Pictures) {

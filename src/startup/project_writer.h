@@ -9,6 +9,7 @@
 #include "model/routes.h"
 #include "model/route_toolbar.h"
 #include "silos/bin_blocks.h"
+#include "model/sensor_table.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -65,6 +66,9 @@ struct StationProject
     // The bin blocks of the silo selections, in file order; with none the
     // file <project>_BinBlocks.bin is not written.
     std::vector<BinBlockRecord> BinBlocks;
+    // Sensors by (item, slot); the other slots of a described item are empty.
+    // Without any the sensor files are left to the station, which creates them.
+    std::map<std::pair<int, int>, SensorRecord> Sensors;
 
     // A binary file is left out when its switch is off.
     bool WritePlan = true;

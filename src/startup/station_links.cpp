@@ -1,9 +1,13 @@
 #include "startup/station_links.h"
 
 #include "alarms/daily_log.h"
+#include "commands/single_machine.h"
+#include "interlocks/sensor_files.h"
+#include "mimic/element_display.h"
 #include "link/controller_link.h"
 #include "model/settings.h"
 #include "model/tables.h"
+#include "plant/plant_context.h"
 #include "routes/building/remote_route_commands.h"
 #include "startup/station.h"
 
@@ -12,6 +16,7 @@ namespace granary {
 StationLinks::StationLinks(Settings& settings, Tables& tables, ControllerLink& link, DisplayBoardLink& board,
     qint16& branch2ControllerCount, const Clock& clock, const QString& programFolder)
     : Sharing(settings, tables)
+    , Remote(tables)
     , WinSoc(settings, link, clock, programFolder, TcpLogEnabled)
     , WinSoc2(settings, link, clock, programFolder, TcpLogEnabled)
     , WinSoc3(settings, link, tables.Images, clock, programFolder, TcpLogEnabled)
@@ -39,6 +44,7 @@ void StationLinks::UnloadAll()
     WinSoc2.Unload();
     WinSoc3.Unload();
     WinSocDorv2.Unload();
+    Remote.Close();
     Com2.TimerCommut.stop();
     Com2.Close();
     SiteClient.sckTCP.Close();
@@ -53,6 +59,36 @@ void InstallRemoteRouteCommands(Station& station)
           };
     station.links.Sharing.ReportRejected
         = [s](const QString& line) { WriteLogLine(s->runtime.engine.Context(), line, 1); };
+    InstallNewsHooks(station);
+}
+
+void InstallRemoteCommandHooks(Station& station)
+{
+    PlantContext* plant = &station.runtime.engine.Context();
+    RemoteCommandServer& server = station.links.Remote;
+    server.Attach(plant->remote, plant->mainWindow);
+    server.ExecOnEquip = [plant](int equip) { ExecOnEquip(*plant, equip); };
+    server.EquipOff = [plant](int equip) { EquipOff(*plant, equip); };
+}
+
+void InstallNewsHooks(Station& station)
+{
+    Station* s = &station;
+    StationSharing& sharing = station.links.Sharing;
+    sharing.ApplyRepairNotice = [s](int equip, bool into) {
+        PlantContext& plant = s->runtime.engine.Context();
+        EquipStateRecord& st = s->tables.EquipState[size_t(equip)];
+        st.InRepair = into ? 1 : 0;
+        st.Blocked = into ? 1 : 0;
+        ShowEquipState(plant, equip, into ? 4 : 1);
+        // Bit 31: the saved repair mark, in memory only.
+        qint32& mark = s->tables.Equip[size_t(equip)].RepairMark;
+        mark = qint32(into ? (quint32(mark) | 0x80000000u) : (quint32(mark) & 0x7FFFFFFFu));
+        return true;
+    };
+    sharing.ReloadEquipSensors = [s](int equip) {
+        return ReloadEquipSensors(s->settings.ProjectBase, s->tables.Sensors, equip);
+    };
 }
 
 void LoadLinkWindows(Station& station)

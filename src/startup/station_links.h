@@ -4,6 +4,7 @@
 // client of the start-up window and the two-socket board link. They are built
 // with the station and stay idle until the start-up loads the ones its files ask for.
 #include "exchange/intake_replies.h"
+#include "exchange/remote_command_server.h"
 #include "exchange/station_sharing.h"
 #include "exchange/weight_display.h"
 #include "link/byte_board_branch.h"
@@ -45,6 +46,9 @@ public:
     DalskScale ob_Dalsk;
     StationSharing Sharing;
 
+    // The remote command server; the main window's load opens it.
+    RemoteCommandServer Remote;
+
     frmWinSoc WinSoc;
     frmWinSoc2 WinSoc2;
     frmWinSoc3 WinSoc3;
@@ -69,6 +73,11 @@ void LoadLinkWindows(Station& station);
 // Lets the exchange with the other stations hand their route commands to the
 // route sequencing and its rejections to the daily log.
 void InstallRemoteRouteCommands(Station& station);
+// Lets the remote command server switch the served equipment with the
+// operator's single-machine commands, and the shared notices of the other
+// stations put items into repair and reload their sensors.
+void InstallRemoteCommandHooks(Station& station);
+void InstallNewsHooks(Station& station);
 // The main window's unload at program end.
 void UnloadLinkWindows(Station& station);
 

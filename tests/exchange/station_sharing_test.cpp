@@ -1,9 +1,11 @@
 // The route records of the other stations: what a pass reads from
 // commut.bin, which changed records it hands on, and the records it refuses.
 #include "exchange/commut_records.h"
+#include "exchange/news_file.h"
 #include "exchange/station_sharing.h"
 #include "model/settings.h"
 #include "model/tables.h"
+#include "support/log_capture.h"
 #include "support/temp_station.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +169,104 @@ TEST(LoadCommutFile, ReadsWholeRecordsOfThePlantsRoutesOnly)
     missing.sharing.LoadCommutFile();
     missing.sharing.SyncRoutesFromStations();
     EXPECT_TRUE(missing.applied.empty());
+}
+
+// Two stations of one plant on one shared folder, each with its own tables.
+struct NewsStation
+{
+    NewsStation(const TempStation& shared, int number)
+    {
+        settings.StationNumber = number;
+        settings.CommutPath = shared.Path() + QLatin1Char('/');
+        tables.EquipCount = 9;
+        tables.EquipCodeBase = 1024;
+        tables.Equip.assign(10, EquipRecord {});
+        tables.EquipState.assign(10, EquipStateRecord {});
+        sharing.ApplyRepairNotice = [this](int equip, bool into) {
+            repairs.push_back(into ? equip : -equip);
+            return true;
+        };
+        sharing.ReloadEquipSensors = [this](int equip) {
+            reloads.push_back(equip);
+            return true;
+        };
+    }
+    Settings settings;
+    Tables tables;
+    StationSharing sharing { settings, tables };
+    std::vector<int> repairs;  // +item into repair, -item out of it
+    std::vector<int> reloads;
+};
+
+QByteArray News(const TempStation& shared)
+{
+    return shared.ReadBytes(QStringLiteral("news.bin")).left(NewsRecordSize);
+}
+
+TEST(PollNews, ANoticeIsAppliedOnceByAnotherStation)
+{
+    TempStation shared;
+    NewsStation two(shared, 2);
+    NewsStation three(shared, 3);
+    two.sharing.PostNews(0, 0, 1030);
+    two.sharing.PollNews();  // its own notice
+    EXPECT_TRUE(two.repairs.empty());
+    EXPECT_EQ(News(shared), NewsRecord(2, 0, 0, 1030));
+
+    three.sharing.PollNews();
+    EXPECT_EQ(three.repairs, std::vector<int> { 6 });  // 1030 modulo 1024
+    EXPECT_EQ(News(shared), NewsRecord(-1, 0, 0, 6));
+    three.sharing.PollNews();
+    EXPECT_EQ(three.repairs.size(), 1u);
+
+    struct Case
+    {
+        qint16 target, action;
+        std::vector<int> repairs, reloads;
+    };
+    const Case cases[] = {
+        { 0, 1, { -5 }, {} },
+        { 0, 2, {}, {} },  // accepted, does nothing
+        { 1, 0, {}, { 5 } },
+    };
+    for (const Case& c : cases) {
+        NewsStation reader(shared, 3);
+        two.sharing.PostNews(c.target, c.action, 5);
+        reader.sharing.PollNews();
+        EXPECT_EQ(reader.repairs, c.repairs) << c.target << c.action;
+        EXPECT_EQ(reader.reloads, c.reloads) << c.target << c.action;
+        EXPECT_EQ(News(shared), NewsRecord(-1, c.target, c.action, 5));
+    }
+}
+
+TEST(PollNews, BadIndicesAreConsumedAndFailuresRetried)
+{
+    TempStation shared;
+    NewsStation two(shared, 2);
+    NewsStation three(shared, 3);
+    {
+        LogCapture log("granary.exchange.commut");
+        two.sharing.PostNews(0, 0, 1024);  // item 0
+        three.sharing.PollNews();
+        EXPECT_TRUE(three.repairs.empty());
+        EXPECT_EQ(News(shared), NewsRecord(-1, 0, 0, 0));
+        EXPECT_EQ(log.Lines().size(), 1);
+    }
+
+    // A notice whose reload fails stays for the next pass.
+    three.sharing.ReloadEquipSensors = [](int) { return false; };
+    two.sharing.PostNews(1, 0, 4);
+    three.sharing.PollNews();
+    EXPECT_EQ(News(shared), NewsRecord(2, 1, 0, 4));
+
+    // A notice posted while the first was applied is not overwritten.
+    three.sharing.ApplyRepairNotice = [&](int, bool) {
+        two.sharing.PostNews(0, 1, 3);
+        return true;
+    };
+    two.sharing.PostNews(0, 0, 2);
+    three.sharing.PollNews();
+    EXPECT_EQ(News(shared), NewsRecord(2, 0, 1, 3));
 }
 
 }  // namespace

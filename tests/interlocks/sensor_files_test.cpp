@@ -131,6 +131,31 @@ TEST_F(SensorFiles, OneSensorThroughSaveAndLoadKeepsEveryField)
     EXPECT_EQ(*loaded.At(3, 4), MakeBlankSensor());
 }
 
+// Another station saved item 3: this one re-reads that item only, and a
+// missing or short file changes nothing.
+TEST_F(SensorFiles, ReloadEquipSensorsTakesOneItemFromTheFiles)
+{
+    SensorTable other;
+    LoadSensorTables(Base(), Items, other);
+    SensorTable mine = other;
+    *other.At(3, 5) = FullSensor();
+    *other.TimeAt(3, 5) = FullTimes();
+    *other.At(2, 0) = FullSensor();  // changed in memory only
+    ASSERT_TRUE(WriteEquipSensors(Base(), other, 3));
+
+    EXPECT_TRUE(ReloadEquipSensors(Base(), mine, 3));
+    EXPECT_EQ(*mine.At(3, 5), FullSensor());
+    EXPECT_EQ(*mine.TimeAt(3, 5), FullTimes());
+    EXPECT_EQ(*mine.At(3, 4), MakeBlankSensor());
+    EXPECT_EQ(*mine.At(2, 0), MakeBlankSensor());
+
+    ASSERT_TRUE(dir.WriteBytes(QStringLiteral("elev.sti"), Sti().left(3 * SensorSlots * SensorTimeRecordSize)));
+    *mine.At(3, 5) = MakeBlankSensor();
+    EXPECT_FALSE(ReloadEquipSensors(Base(), mine, 3));
+    EXPECT_EQ(*mine.At(3, 5), MakeBlankSensor());
+    EXPECT_FALSE(ReloadEquipSensors(Base(), mine, Items + 1));
+}
+
 TEST_F(SensorFiles, NewerLayoutIsConvertedOnceAndKeepsTheControllerTimes)
 {
     // The sensor file holds the controller's times for item 3, slot 5.

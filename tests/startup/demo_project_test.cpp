@@ -62,7 +62,8 @@ TEST_F(DemoProjectTest, ThePlantLoadsWithEveryElementAndLine)
             [&](const EquipRecord& e) { return e.InUse != 0 && e.Mode == mode && e.PictureType == kind; });
     };
     EXPECT_EQ(count(1, PictureKind::BucketElevatorMainV), 2);
-    EXPECT_EQ(count(1, PictureKind::Conveyor) + count(1, PictureKind::ReversibleConveyor), 4);
+    // Four conveyors and the feeder of the intake pit.
+    EXPECT_EQ(count(1, PictureKind::Conveyor) + count(1, PictureKind::ReversibleConveyor), 5);
     EXPECT_EQ(count(1, PictureKind::ReversibleConveyor), 1);
     EXPECT_EQ(count(7, PictureKind::Silo), 8);
     EXPECT_EQ(count(4, PictureKind::Gate), 8);

@@ -1,13 +1,21 @@
 // What the main window's load reads and the texts of its life.
 #include "startup/main_window_load.h"
 
+#include "exchange/remote_command_server.h"
+#include "exchange/remote_report.h"
+#include "model/equip_kinds.h"
 #include "model/settings.h"
 #include "model/site_profile.h"
+#include "plant/element_modes.h"
+#include "plant/plant_context.h"
+#include "startup/station.h"
+#include "support/started_station.h"
 #include "support/temp_station.h"
 #include "util/single_instance.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 namespace granary {
@@ -28,6 +36,20 @@ TEST(MainWindowLoad, CommonKeysOfControllersIni)
         EXPECT_TRUE(ReadsAsFalse(QString::fromLatin1(t))) << t;
     for (const char* t : { "", "-1", "True", "да", "1" })
         EXPECT_FALSE(ReadsAsFalse(QString::fromUtf8(t))) << t;
+    // Only a readable True registers routes for the remote client; a missing
+    // or unreadable key is neither.
+    for (const char* t : { "True", " true ", "-1", "1", "2" })
+        EXPECT_TRUE(ReadsAsTrue(QString::fromLatin1(t))) << t;
+    for (const char* t : { "", "False", "0", "да", "yes" })
+        EXPECT_FALSE(ReadsAsTrue(QString::fromUtf8(t))) << t;
+    EXPECT_EQ(c.RemoteBindAddress, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(c.RemoteAllowedPeers, QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(dir.WriteLines(QStringLiteral("DATA/controllers.ini"),
+        { QStringLiteral("[COMMON]"), QStringLiteral("[RemoteServer]"), QStringLiteral("BindAddress=0.0.0.0"),
+            QStringLiteral("AllowedPeers=127.0.0.1, 192.168.1.20") }));
+    const MainWindowCommon r = ReadMainWindowCommon(dir.Path());
+    EXPECT_EQ(r.RemoteBindAddress, QStringLiteral("0.0.0.0"));
+    EXPECT_EQ(r.RemoteAllowedPeers, QStringLiteral("127.0.0.1, 192.168.1.20"));
 
     qint16 count = 0;
     ReadFrequencyCount(dir.Path(), count);
@@ -39,6 +61,43 @@ TEST(MainWindowLoad, CommonKeysOfControllersIni)
     count = 5;  // already known: kept
     ReadFrequencyCount(dir.Path(), count);
     EXPECT_EQ(count, 5);
+}
+
+// The main window's load opens the remote command server on its address and
+// reads its tables; a missing RouterCommand.xml is one message, and a bunker
+// listed in MotoSens.xml joins NameEquip.xml.
+TEST(MainWindowLoad, OpensTheRemoteServerWithItsTables)
+{
+    for (const bool withFile : { false, true }) {
+        test::StartedStation s;
+        s.builder.SetIni(QStringLiteral("DATA/controllers.ini"), QStringLiteral("COMMON"), QStringLiteral("BarCode"),
+            QStringLiteral("True"));
+        s.builder.SetIni(QStringLiteral("DATA/controllers.ini"), QStringLiteral("COMMON"),
+            QStringLiteral("Time_Read_Moto"), QStringLiteral("5"));
+        s.builder.AddSlot(4, ElementMode::GrainTank, PictureKind::Bunker).Name = QStringLiteral("Бункер 4");
+        if (withFile) {
+            s.builder.SetText(QStringLiteral("DATA/RouterCommand.xml"),
+                { QStringLiteral("<Project><RouterCommand><Command><Name>A</Name><ListRouter>0</ListRouter></Command>"
+                                 "</RouterCommand></Project>") });
+            s.builder.SetText(QStringLiteral("DATA/MotoSens.xml"),
+                { QStringLiteral("<Project><Device><DeviceId>4</DeviceId><SensorNorma>1</SensorNorma></Device></Project>") });
+        }
+        ASSERT_TRUE(s.Start());
+        RemoteCommandServer& server = s.station->links.Remote;
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        server.Port = probe.serverPort();
+        probe.close();
+        LoadMainWindowTables(*s.station);
+        const RemoteReport& remote = s.station->runtime.engine.Context().remote;
+        EXPECT_TRUE(remote.BarCode);
+        EXPECT_EQ(server.State(), RemoteCommandServer::SocketState::Listening);
+        EXPECT_EQ(server.BindAddress, QHostAddress(QHostAddress::LocalHost));
+        EXPECT_EQ(s.dialogs.Texts().size(), withFile ? 0 : 1) << qPrintable(s.dialogs.Texts().join('\n'));
+        EXPECT_EQ(remote.RouterCommands.size(), withFile ? 1u : 0u);
+        EXPECT_EQ(QString::fromUtf8(s.dir.ReadBytes(QStringLiteral("NameEquip.xml"))).contains(QStringLiteral("Бункер 4")), withFile);
+        server.Close();
+    }
 }
 
 TEST(MainWindowLoad, CaptionWithTheVersion)

@@ -4,7 +4,9 @@
 // planned stop without stopping a machine here, releases it, and logs a
 // malformed record once.
 #include "alarms/daily_log.h"
+#include "commands/single_machine.h"
 #include "exchange/commut_records.h"
+#include "exchange/news_file.h"
 #include "routes/sequencing/route_cycle.h"
 #include "routes/sequencing/route_step.h"
 #include "routes/sequencing/route_stop.h"
@@ -30,9 +32,12 @@
 namespace granary {
 namespace {
 
-QString ElevatorDescription()
+QString ElevatorDescription(int station = 1)
 {
-    return test::DemoDescription();
+    QString text = test::DemoDescription();
+    if (station != 1)
+        text.replace(QStringLiteral("\nstation 1\n"), QStringLiteral("\nstation %1\n").arg(station));
+    return text;
 }
 
 struct SharedElevator
@@ -45,12 +50,12 @@ struct SharedElevator
     PlantContext* plant = nullptr;
     int published = 0;
 
-    bool Start()
+    bool Start(int station = 1)
     {
         test::TestApp();
         StationProject project;
         QString error;
-        if (!ReadProjectDescription(ElevatorDescription(), project, &error)
+        if (!ReadProjectDescription(ElevatorDescription(station), project, &error)
             || !WriteStationFolder(folder.Path(), project, &error))
             return false;
         s = std::make_unique<Station>(folder.Path(), dialogs, clock, programEnd);
@@ -141,6 +146,39 @@ TEST(RemoteRouteScenario, AMalformedRecordChangesNothingAndIsLoggedOnce)
     const QString log = e.DailyLog();
     EXPECT_EQ(log.count(QStringLiteral("операция 9")), 1) << qPrintable(log);
     EXPECT_EQ(log.count(QStringLiteral("вариант 999")), 1) << qPrintable(log);
+}
+
+// Two stations of one plant on one shared folder: station 2 puts an item
+// into repair from its menu, station 3 follows at its next exchange pass and
+// takes the notice; station 2 never applies its own.
+TEST(RemoteRouteScenario, ARepairOnOneStationIsShownOnTheOther)
+{
+    constexpr int Fan = 6;
+    test::TempStation shared;
+    SharedElevator two;
+    SharedElevator three;
+    ASSERT_TRUE(two.Start(2));
+    ASSERT_TRUE(three.Start(3));
+    for (SharedElevator* e : { &two, &three })
+        e->s->settings.CommutPath = shared.Path() + QLatin1Char('/');
+    const EquipStateRecord& st = three.s->tables.EquipState[Fan];
+    ASSERT_EQ(st.InRepair, 0);
+
+    ToRepairSet(*two.plant, Fan);
+    two.s->links.Com2.TimerCommut_Timer();
+    EXPECT_EQ(shared.ReadBytes(QStringLiteral("news.bin")), NewsRecord(2, 0, 0, Fan));
+    three.s->links.Com2.TimerCommut_Timer();
+    EXPECT_EQ(st.InRepair, 1);
+    EXPECT_EQ(st.Blocked, 1);
+    EXPECT_LT(three.s->tables.Equip[Fan].RepairMark, 0);
+    EXPECT_EQ(shared.ReadBytes(QStringLiteral("news.bin")), NewsRecord(-1, 0, 0, Fan));
+
+    // Out of repair by an equipment code of the item.
+    two.s->links.Sharing.PostNews(0, 1, qint16(three.s->tables.EquipCodeBase + Fan));
+    three.s->links.Com2.TimerCommut_Timer();
+    EXPECT_EQ(st.InRepair, 0);
+    EXPECT_EQ(st.Blocked, 0);
+    EXPECT_GE(three.s->tables.Equip[Fan].RepairMark, 0);
 }
 
 }  // namespace

@@ -199,6 +199,8 @@ StartStopResult ConfirmStart(PlantContext& plant, RouteCommandState& command, St
     }
     r->Acc = -1;
     r->Status = 3;
+    // The remote client is told about the route under the text the operator confirmed.
+    RegisterRemoteRoute(plant.remote, n - 1, form.lblTxtRoute);
     DisableSelection(w);
     return StartStopResult::Unload;
 }

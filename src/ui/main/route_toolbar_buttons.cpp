@@ -1,5 +1,6 @@
 #include "ui/main/route_toolbar_buttons.h"
 
+#include "exchange/remote_report.h"
 #include "mimic/selection_marks.h"
 #include "model/equip_index.h"
 #include "model/equip_kinds.h"
@@ -389,6 +390,9 @@ void RouteToolbar::Stop1Click(int n)
         }
         return;
     }
+    // A route stopped before it ran is no longer reported to the remote client.
+    if (r->Status == 3)
+        UnregisterRemoteRoute(plant_.remote, n - 1);
     r->Timer = 0;
     StopFreeEquip(plant_);
 }

@@ -1,5 +1,6 @@
 #include "ui/main/status_area.h"
 
+#include "model/main_window_display.h"
 #include "ui/main/mimic_pictures.h"
 #include "util/twips.h"
 #include "util/vb_color.h"
@@ -83,7 +84,7 @@ StatusArea::StatusArea(QWidget* parent)
     labNetStat_[0]->hide();
     lblNetStatus_ = Make<QLabel>(QStringLiteral("lblNetStatus"), { 2400, 255 });
     labScal_ = Make<QLabel>(QStringLiteral("labScal"), { 600, 255 }, QStringLiteral("весы"));
-    labFailureMsg_ = Make<QLabel>(QStringLiteral("labFailureMsg"), { 9000, 375 }, QStringLiteral("сообщение об аварии"));
+    labFailureMsg_ = Make<QLabel>(QStringLiteral("labFailureMsg"), { 9000, 375 }, MainWindowDisplay::FailureLineDesignCaption());
     labBarcodeMsg_
         = Make<QLabel>(QStringLiteral("labBarcodeMsg"), { 6000, 555 }, QStringLiteral("сообщение информацыоное"));
     cmdArch_ = Make<QPushButton>(QStringLiteral("cmdArch"), { 1200, 495 }, QStringLiteral("архив"));
@@ -165,6 +166,13 @@ void StatusArea::ShowFailureLine(const QString& caption, bool visible)
         labFailureMsg_->setGeometry(designed.left(), designed.bottom() + 1 - size.height(), size.width(), size.height());
     }
     labFailureMsg_->setVisible(visible);
+    UpdateMask();
+}
+
+void StatusArea::ShowBarcodeMsg(const QString& caption, bool visible)
+{
+    labBarcodeMsg_->setText(caption);
+    labBarcodeMsg_->setVisible(visible);
     UpdateMask();
 }
 

@@ -57,6 +57,8 @@ public:
     void ShowFailureLine(const QString& caption, bool visible);
     // The bell indicator red or grey.
     void ShowBellIndicator(bool red);
+    // The remote client's last command with the time it came.
+    void ShowBarcodeMsg(const QString& caption, bool visible);
 
     QLabel* lblNet() const { return lblNet_; }
     // Element 0 is the template; 1.. are the controllers of the list.

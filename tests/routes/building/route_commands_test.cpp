@@ -2,6 +2,7 @@
 // repair and sensor checks and what it archives; the rebuild and join
 // question and its other modes; the block counts of the route property window.
 #include "alarms/route_archive.h"
+#include "exchange/remote_report.h"
 #include "interlocks/start_permission.h"
 #include "model/equip_kinds.h"
 #include "plant/element_modes.h"
@@ -124,6 +125,29 @@ TEST(StartConfirmation, FixedCropAndTheRepeatedStartAfterAFailedRun)
     EXPECT_EQ(q.form.CommandText, QStringLiteral("КОМАНДА:ПОВТОРНЫЙ ПУСК МАРШ"));
     EXPECT_EQ(q.form.Label1, QStringLiteral("КОМАНДА:ПОВТОРНЫЙ ПУСК МАРШ  1:"));
     EXPECT_EQ(q.form.CropText, QStringLiteral("Ячмень"));
+}
+
+// A confirmed start is monitored for the remote client when a command's
+// start-point name is in the confirmed text and BarCode reads True.
+TEST(StartConfirmation, RegistersTheRouteForTheRemoteClient)
+{
+    for (const bool barCode : { false, true }) {
+        SCOPED_TRACE(barCode ? "BarCode on" : "BarCode off");
+        CommandPlant p;
+        p.plant.remote.BarCode = barCode;
+        p.plant.remote.RouterCommands = { { QStringLiteral("Силос 9"), QStringLiteral("1") },
+            { QStringLiteral("Завальная яма"), QStringLiteral("0") } };
+        p.settings.DefaultRouteCrop = QStringLiteral("Рожь");
+        StartStopLoad(p.plant, p.command, p.form, 1);
+        EXPECT_EQ(StartStopYes(p.plant, p.command, p.form, 1), StartStopResult::Unload);
+        ASSERT_EQ(p.Route().Status, 3);
+        ASSERT_EQ(p.plant.remote.RouteTexts.size(), barCode ? 1u : 0u);
+        if (barCode) {
+            EXPECT_EQ(p.plant.remote.RouteTexts[0].Route, 0);
+            EXPECT_EQ(p.plant.remote.RouteTexts[0].Text, QStringLiteral("Завальная яма-->Силос 1"));
+            EXPECT_EQ(p.plant.remote.RouteTexts[0].State, 0);
+        }
+    }
 }
 
 TEST(StartConfirmation, RefusedStartsReleaseTheStartButtonAndLeaveNoCommandInTheArchive)

@@ -7,6 +7,8 @@
 
 #include "alarms/daily_log.h"
 #include "alarms/route_archive.h"
+#include "exchange/remote_command_server.h"
+#include "exchange/remote_report.h"
 #include "interlocks/start_permission.h"
 #include "mimic/mimic_selection.h"
 #include "model/equip_kinds.h"
@@ -43,6 +45,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -144,6 +148,20 @@ TEST(RouteToolbar, SuspendHoldsAMillStartWithItsCountdown)
     p.Click("tbr1Stop1");
     EXPECT_EQ(seq.State, 0);
     EXPECT_EQ(seq.PausedTimer, 4200);
+}
+
+// A route stopped while it is still starting is no longer reported to the
+// remote client; a running one stays until the monitor sees its stop.
+TEST(RouteToolbar, StopOfAStartingRouteEndsItsRemoteMonitoring)
+{
+    for (const qint16 status : { 3, 4 }) {
+        ToolbarPlant p;
+        p.ctx->remote.RouteTexts = { { 2, QStringLiteral("A-->B"), 0, 0, false } };
+        p.ctx->routeCycle.CurRouteNum = 3;
+        p.Route(3).Status = status;
+        p.Click("tbr1Stop1");
+        EXPECT_EQ(p.ctx->remote.RouteTexts.size(), status == 3 ? 0u : 1u) << status;
+    }
 }
 
 TEST(RouteToolbar, PrepareRefusesAnEmptyEndSiloAndCountsRoutesFromOne)
@@ -428,6 +446,62 @@ TEST_F(DemoRouteOperation, AnOperatorRunsAndStopsRoutesFromTheMainWindow)
     EXPECT_TRUE(log.contains(QStringLiteral(">>>>>>КОМАНДА:ПУСК МАРШРУТА1:"))) << qPrintable(log);
     EXPECT_TRUE(log.contains(QStringLiteral(">>>>>>КОМАНДА:ПЛАНОВАЯ ОСТАНОВКА МАРШ1:"))) << qPrintable(log);
     EXPECT_TRUE(dialogs.Texts().isEmpty()) << qPrintable(dialogs.Texts().join('\n'));
+}
+
+// The remote client of the demonstration: it hears of route 1 while the
+// route runs, its request for that route starts the intake pit's feeder, and
+// the feeder's states and the silo temperature come back.
+TEST_F(DemoRouteOperation, ARemoteClientFollowsRoute1AndItsRequestStartsThePitFeeder)
+{
+    constexpr int Feeder = 63;
+    StatusArea* area = InstallStatusArea();
+    ASSERT_TRUE(area->labBarcodeMsg()->isHidden());
+    EXPECT_TRUE(QFileInfo::exists(folder.FilePath(QStringLiteral("NameEquip.xml"))));
+    ASSERT_EQ(plant->remote.Auto.size(), 1u);
+    RemoteCommandServer& server = station->links.Remote;
+    server.Close();
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        server.Port = probe.serverPort();
+    }
+    server.Open();
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server.Port);
+    QTRY_VERIFY_WITH_TIMEOUT(server.State() == RemoteCommandServer::SocketState::Connected, 3000);
+    QByteArray heard;
+    const auto hears = [&](const QString& text) {
+        heard += client.readAll();
+        return FromCp1251(heard).contains(text);
+    };
+
+    ComposeAndPrepare(1, 1, Silo, QStringLiteral("1"));
+    ASSERT_FALSE(HasFatalFailure());
+    StartConfirmed(1, false);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(plant->remote.RouteTexts.size(), 1u);
+    for (int k = 0; k < 2000 && Route(1).Status != 4; ++k)
+        Tick();
+    ASSERT_EQ(Route(1).Status, 4);
+    const QString route1 = QStringLiteral("Завальная яма-->Силос 1");
+    QTRY_VERIFY_WITH_TIMEOUT(hears(route1 + QLatin1Char('!')), 4000);
+    // The pit's feeder and its sensors are reported every half second.
+    QTRY_VERIFY_WITH_TIMEOUT(hears(QStringLiteral("Завальная яма,off!")), 2000);
+    EXPECT_TRUE(hears(QStringLiteral("63,off!")));
+
+    client.write(ToCp1251(route1 + QLatin1Char('!')));
+    QTRY_VERIFY_WITH_TIMEOUT(plant->remote.DeviceValues.count(0) == 1, 2000);
+    // The request shows in the message label with the clock's time.
+    EXPECT_FALSE(area->labBarcodeMsg()->isHidden());
+    EXPECT_EQ(area->labBarcodeMsg()->text(), route1 + QLatin1Char(' ') + plant->mainWindow.lblTime);
+    EXPECT_FALSE(plant->mainWindow.lblTime.isEmpty());
+    for (int k = 0; k < 200 && Run(Feeder) != 3; ++k)
+        Tick();
+    EXPECT_EQ(Run(Feeder), 3) << qPrintable(plant->mainWindow.FailureMsg);
+    QTRY_VERIFY_WITH_TIMEOUT(hears(QStringLiteral("Завальная яма,on!")), 2000);
+    for (int k = 0; k < 20; ++k)
+        Tick();
+    EXPECT_TRUE(hears(QStringLiteral("T1;"))) << qPrintable(FromCp1251(heard));
 }
 
 TEST_F(DemoRouteOperation, TheOperatorSeesWhyAStepIsRefusedAndTypesTheSiloNumberInItsBox)
