@@ -8,9 +8,10 @@ namespace granary {
 SiteProfile MatchSiteProfile(const QString& projectName)
 {
     // The names as the plants' project files spell them.
-    static const std::array<std::pair<QString, SiteId>, 20> Names = { {
+    static const std::array<std::pair<QString, SiteId>, 21> Names = { {
         { QStringLiteral("мелькаторн"), SiteId::Melkatorn },
         { QStringLiteral("doridazuru"), SiteId::Melkatorn },
+        { QStringLiteral("волдеринка"), SiteId::Melkatorn },
         { QStringLiteral("dorv2"), SiteId::Dorv2 },
         { QStringLiteral("dorv3"), SiteId::Dorv3 },
         { QStringLiteral("жувалено"), SiteId::Zhuvaleno },
