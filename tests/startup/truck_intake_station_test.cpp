@@ -104,7 +104,7 @@ TEST(TruckIntakeStation, ACardReadAtThePlatformLetsTheTruckOn)
     ASSERT_TRUE(QTest::qWaitFor([&] { return lineCarries(Frame({ 1, 0, 0, 4, 34 })); }, 10000));
 
     ASSERT_TRUE(controllers.Write(
-        QByteArrayLiteral("str") + WithChecksums(CardFrame(4, ReadBarcode, "1031201103590"))));
+        QByteArrayLiteral("str") + WithChecksums(CardFrame(4, IoCommand::ReadBarcode, "1031201103590"))));
     const QByteArray request = ToCp1251(QStringLiteral("запрос;авто 01 0103120110359;силос 312;0\r\n"));
     ASSERT_TRUE(server.WaitForReceived(request.size(), 10000));
     EXPECT_EQ(server.Received(), request);
