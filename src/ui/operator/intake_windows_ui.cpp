@@ -5,6 +5,7 @@
 #include "ui/operator/window_registry.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -36,6 +37,8 @@ frmWagNum::frmWagNum(PlantContext& plant, int equip, int route, QWidget* parent)
     bold.setBold(true);
     label1_->setFont(bold);
     text1_->setFont(bold);
+    // The longest message fits without the window growing under the operator.
+    label1_->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(QStringLiteral("НЕДОПУСТИМЫЙ НОМЕР ВАГОНА!")) + 16);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text1_);
     layout->addWidget(cmdYes_);
