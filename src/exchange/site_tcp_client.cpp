@@ -1,6 +1,6 @@
 #include "exchange/site_tcp_client.h"
 
-#include "exchange/intake_replies.h"
+#include "exchange/truck_intake.h"
 #include "exchange/weight_display.h"
 #include "link/controller_link.h"
 #include "model/settings.h"
@@ -21,7 +21,7 @@ const QLatin1String LocalHost("LocalHost");
 }  // namespace
 
 SiteTcpClient::SiteTcpClient(
-    Settings& settings, ControllerLink& link, ScaleWeightTable& scales, IntakeReplies& intake, QObject* parent)
+    Settings& settings, ControllerLink& link, ScaleWeightTable& scales, TruckIntake& intake, QObject* parent)
     : QObject(parent)
     , LocalHostName(QHostInfo::localHostName())
     , settings_(settings)
@@ -115,15 +115,9 @@ void SiteTcpClient::OnReadyRead()
     lineBuffer_.append(bytes);
     qsizetype end;
     while ((end = lineBuffer_.indexOf("\r\n")) >= 0) {
-        QString line = FromCp1251(lineBuffer_.left(end));
+        const QString line = FromCp1251(lineBuffer_.left(end));
         lineBuffer_.remove(0, end + 2);
-        qint16 code = RxServerMsg(intake_, line);
-        if (code == ServerReply::TruckAccepted || code == ServerReply::StaffAccepted)
-            PlatformEvent(intake_, code, line);
-        if (code == ServerReply::TruckRefused || code == ServerReply::StaffRefused)
-            AskSiloChange(intake_, code);
-        if (code == ServerReply::WagonAccepted || code == ServerReply::WagonRefused)
-            intake_.WagonReplyState = code;
+        TakeServerAnswer(intake_, line);
     }
     if (lineBuffer_.size() > MaxLine) {
         qCWarning(lcSiteLink) << "intake server sent" << lineBuffer_.size() << "bytes without a line end; dropped";

@@ -1,7 +1,7 @@
 #pragma once
 // The start-up window's TCP client to a text server of the site: the weight
 // server of project "gurtelev" (port 2541 of the configured host, asked every
-// 2.9 s) and the intake server of project "doridazuru" (port 17000 of this
+// 2.9 s) and the intake server of the truck intake plant (port 17000 of this
 // computer). Every other project leaves it idle. The link is set up by
 // TCP_Connect and taken down when a query finds it broken.
 #include "link/tcp_client_link.h"
@@ -13,7 +13,7 @@
 namespace granary {
 
 class ControllerLink;
-struct IntakeReplies;
+struct TruckIntake;
 struct ScaleWeightTable;
 struct Settings;
 
@@ -28,7 +28,7 @@ public:
 
     // `settings.TcpHostName` is rewritten in place (lower case, or "LocalHost"):
     // the TCP controller channel reconnects to what it says.
-    SiteTcpClient(Settings& settings, ControllerLink& link, ScaleWeightTable& scales, IntakeReplies& intake,
+    SiteTcpClient(Settings& settings, ControllerLink& link, ScaleWeightTable& scales, TruckIntake& intake,
         QObject* parent = nullptr);
 
     void TCP_Connect();
@@ -59,7 +59,7 @@ private:
     Settings& settings_;
     ControllerLink& link_;
     ScaleWeightTable& scales_;
-    IntakeReplies& intake_;
+    TruckIntake& intake_;
     QString remoteHost_;
     QByteArray lineBuffer_;
 };

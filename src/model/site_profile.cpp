@@ -11,6 +11,7 @@ SiteProfile MatchSiteProfile(const QString& projectName)
     static const std::array<std::pair<QString, SiteId>, 21> Names = { {
         { QStringLiteral("мелькаторн"), SiteId::Melkatorn },
         { QStringLiteral("doridazuru"), SiteId::Melkatorn },
+        { QStringLiteral("волдеринка"), SiteId::Melkatorn },
         { QStringLiteral("dorv2"), SiteId::Dorv2 },
         { QStringLiteral("dorv3"), SiteId::Dorv3 },
         { QStringLiteral("жувалено"), SiteId::Zhuvaleno },

@@ -10,7 +10,7 @@ namespace granary {
 // The plants with behaviour of their own. Every other project is `Other`.
 enum class SiteId {
     Other,
-    Melkatorn,  // "мелькаторн", also issued as "doridazuru"
+    Melkatorn,  // "мелькаторн", also issued as "doridazuru" and "волдеринка"
     Dorv2,
     Dorv3,
     Zhuvaleno,  // "жувалено"

@@ -50,6 +50,7 @@ struct SiteTables;
 struct StartPhaseTable;
 struct StartSignalState;
 struct TimerAspState;
+struct TruckIntake;
 struct Tables;
 struct ValueSources;
 
@@ -85,6 +86,7 @@ struct PlantContext
     ValueSources& valueLinks;          // scan: weighers and scale port the value elements read
     MotoSensTable& motoSens;           // exchange: run-sensor norms of machines without a channel
     RemoteReport& remote;              // exchange: analog values for the remote command client
+    TruckIntake& intake;               // exchange: barcode readers, the intake in progress, wagon answers
     SiteHooks& sites;                  // site hooks
     SiteTables& siteTables;            // site hooks: fixed tripper positions of one plant
     DisplayBoardLink& displayBoard;    // site hooks: the failure-message display board
@@ -107,8 +109,9 @@ struct PlantContext
 
     // Queues a controller frame (without its check bytes) on the controller link.
     std::function<void(std::span<const int> frame)> sendFrame;
-    // Sends a text on the side TCP link of the intake server.
-    std::function<void(const QString& text)> tcpQueryData;
+    // Sends a text on the side TCP link of the intake server; false when the
+    // link could not take it.
+    std::function<bool(const QString& text)> tcpQueryData;
     // The controller link whose serial timers the cycle drives; none in tests.
     ControllerLink* link = nullptr;
     // The command layer's entry points for the interlocks and the alarms,

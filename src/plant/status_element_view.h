@@ -39,8 +39,13 @@ template <class Record> struct IntakeState
     {
     }
     Record& st;
-    // Unloading point the reader reported; cleared when a move into a silo ends.
+    // Silo assigned by the last accepted truck (0 none); cleared when a move
+    // into a silo ends.
     auto& UnloadPoint() const { return st.Aux[0]; }
+    // 1 while a truck or a cleaning holds the platform.
+    auto& Occupied() const { return st.Aux[1]; }
+    // 1 once the platform sensor and the release input switched the drive off.
+    auto& DriveOffLatch() const { return st.Aux[2]; }
     // 1 once the operator confirmed the end of a move into a silo.
     auto& MoveConfirmed() const { return st.Aux[3]; }
 };

@@ -61,20 +61,4 @@ void LoadStrokeList(const FolderSettings& folders, NodeLists& lists)
     LoadFromControll(folders, QStringLiteral("stroke.ini"), lists.StrokeNodes);
 }
 
-bool CheckEanDigit(const std::array<quint8, 13>& code)
-{
-    auto digit = [&](int k) { return int(code[static_cast<size_t>(k)] & 0x0F); };
-    int odd = 0;
-    int even = 0;
-    for (int k = 0; k < 12; k += 2) {
-        even += digit(k);
-        odd += digit(k + 1);
-    }
-    const int sum = 3 * odd + even;
-    int check = (sum / 10 + 1) * 10 - sum;
-    if (check == 10)
-        check = 0;
-    return code[12] == quint8('0' + check);
-}
-
 }  // namespace granary

@@ -61,6 +61,7 @@ PlantContext MakePlantContext(Tables& tables, Settings& settings, PlantParts& pa
         .valueLinks = parts.valueLinks,
         .motoSens = parts.motoSens,
         .remote = parts.remote,
+        .intake = parts.intake,
         .sites = parts.sites,
         .siteTables = parts.siteTables,
         .displayBoard = parts.displayBoard,

@@ -18,6 +18,7 @@
 #include "engine/run_hours.h"
 #include "exchange/remote_report.h"
 #include "exchange/time_work_xml.h"
+#include "exchange/truck_intake.h"
 #include "fieldbus/field_bus_images.h"
 #include "fieldbus/field_bus_state.h"
 #include "fieldbus/modbus_options.h"
@@ -67,6 +68,7 @@ struct PlantParts
     ValueSources valueLinks;
     MotoSensTable motoSens;
     RemoteReport remote;
+    TruckIntake intake;
     SiteHooks sites;
     SiteTables siteTables;
     DisplayBoardLink displayBoard;
@@ -83,7 +85,7 @@ struct PlantLinkParts
     qint16& rxWatchdog;
     LinkIndicators& linkIndicators;
     std::function<void(std::span<const int> frame)> sendFrame;
-    std::function<void(const QString& text)> tcpQueryData;
+    std::function<bool(const QString& text)> tcpQueryData;
     ControllerLink* link = nullptr;
 };
 

@@ -23,7 +23,7 @@ Station::Station(const QString& programFolder, DialogService& dialogs, Clock& cl
     , programEnd(programEnd)
     , link(settings, tables, mimicSelection.CurEquipIndex, clock, NormalFolder(programFolder))
     , runtime(*this, NormalFolder(programFolder))
-    , links(settings, tables, link, runtime.displayBoard, runtime.branch2ControllerCount, clock,
+    , links(settings, tables, link, runtime.displayBoard, runtime.intake, runtime.branch2ControllerCount, clock,
           NormalFolder(programFolder))
     , programFolder_(NormalFolder(programFolder))
 {

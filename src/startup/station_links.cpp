@@ -14,8 +14,9 @@
 namespace granary {
 
 StationLinks::StationLinks(Settings& settings, Tables& tables, ControllerLink& link, DisplayBoardLink& board,
-    qint16& branch2ControllerCount, const Clock& clock, const QString& programFolder)
-    : Sharing(settings, tables)
+    TruckIntake& intake, qint16& branch2ControllerCount, const Clock& clock, const QString& programFolder)
+    : Intake(intake)
+    , Sharing(settings, tables)
     , Remote(tables)
     , WinSoc(settings, link, clock, programFolder, TcpLogEnabled)
     , WinSoc2(settings, link, clock, programFolder, TcpLogEnabled)

@@ -3,8 +3,8 @@
 // to 3 of the controller protocol, the second serial port, the site TCP
 // client of the start-up window and the two-socket board link. They are built
 // with the station and stay idle until the start-up loads the ones its files ask for.
-#include "exchange/intake_replies.h"
 #include "exchange/remote_command_server.h"
+#include "exchange/truck_intake.h"
 #include "exchange/station_sharing.h"
 #include "exchange/weight_display.h"
 #include "link/byte_board_branch.h"
@@ -31,7 +31,7 @@ public:
     // `branch2ControllerCount` receives the number of boards of the second
     // branch once its channel is configured; `board` is filled by the board link.
     StationLinks(Settings& settings, Tables& tables, ControllerLink& link, DisplayBoardLink& board,
-        qint16& branch2ControllerCount, const Clock& clock, const QString& programFolder);
+        TruckIntake& intake, qint16& branch2ControllerCount, const Clock& clock, const QString& programFolder);
     StationLinks(const StationLinks&) = delete;
     StationLinks& operator=(const StationLinks&) = delete;
     ~StationLinks();
@@ -42,7 +42,7 @@ public:
 
     // State of the site partners of the links.
     ScaleWeightTable Scales;
-    IntakeReplies Intake;
+    TruckIntake& Intake;  // the plant's, whose answers the site client receives
     DalskScale ob_Dalsk;
     StationSharing Sharing;
 

@@ -1,7 +1,7 @@
 // The site links: the start-up window's TCP client to the weight and intake
 // servers, the two-socket failure-board link, and their loading by the
 // start-up, against loopback peers.
-#include "exchange/intake_replies.h"
+#include "exchange/truck_intake.h"
 #include "exchange/weight_display.h"
 #include "link/display_board_link.h"
 #include "exchange/site_link_dorv2.h"
@@ -48,7 +48,7 @@ protected:
     }
 
     ScaleWeightTable scales;
-    IntakeReplies intake;
+    TruckIntake intake;
 };
 
 TEST_F(SiteLinks, WeightServerLinkGoesToThisComputerAndResetsWhenAQueryFindsItDown)
@@ -105,15 +105,21 @@ TEST_F(SiteLinks, IntakeLinkFramesAnswerLinesAndReportsAQueryItCannotSend)
     EXPECT_EQ(client.RemoteHost(), "LocalHost");
     ASSERT_TRUE(server.WaitForConnections(1));
 
+    // Wagon answers count only while the wagon window awaits one.
+    ASSERT_TRUE(server.Send(ToCp1251(QStringLiteral("запрос;срв 01 12345674;a;b;да\r\n"))));
+    QTest::qWait(30);
+    EXPECT_EQ(intake.WagonReply, 0);
+    intake.SentWagon = QStringLiteral("12345678");
     const QByteArray allowed = ToCp1251(QStringLiteral("ЗАПРОС;СРВ 12345678;a;b;ДА\r\n"));
     ASSERT_TRUE(server.Send(allowed.first(20)));
     QTest::qWait(30);
-    EXPECT_EQ(intake.WagonReplyState, 0);
+    EXPECT_EQ(intake.WagonReply, 0);
     ASSERT_TRUE(server.Send(allowed.mid(20)));
-    ASSERT_TRUE(WaitFor([&] { return intake.WagonReplyState == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return intake.WagonReply == 3; }));
 
+    intake.SentWagon = QStringLiteral("12345678");
     ASSERT_TRUE(server.Send(ToCp1251(QStringLiteral("шум\r\nподтверждение;срв 1;a;b;c;нет\r\n"))));
-    ASSERT_TRUE(WaitFor([&] { return intake.WagonReplyState == -3; }));
+    ASSERT_TRUE(WaitFor([&] { return intake.WagonReply == -3; }));
 
     // Asked before the connection stands: not sent, link reset, the caller told.
     SiteTcpClient early(settings, link, scales, intake);
@@ -128,7 +134,7 @@ TEST_F(SiteLinks, IntakeLinkFramesAnswerLinesAndReportsAQueryItCannotSend)
     EXPECT_TRUE(off.RemoteHost().isEmpty());
 }
 
-TEST(IntakeReplies, ServerLinesAreClassified)
+TEST(TruckIntake, ServerLinesAreClassified)
 {
     struct Case
     {
@@ -151,11 +157,11 @@ TEST(IntakeReplies, ServerLinesAreClassified)
         { "", -11 },
     };
     for (const Case& c : cases) {
-        IntakeReplies intake;
+        TruckIntake intake;
         QString line = QString::fromUtf8(c.line);
         EXPECT_EQ(RxServerMsg(intake, line), c.code) << c.line;
     }
-    IntakeReplies intake;
+    TruckIntake intake;
     QString line = QStringLiteral("ЗАПРОС;АВТО 01 0103120110359;СИЛОС 312;0;ДА;машина 5");
     RxServerMsg(intake, line);
     EXPECT_EQ(intake.LastServerText, "машина 5");

@@ -16,6 +16,7 @@ TEST(MatchSiteProfile, EveryNameAndItsNearMisses)
     } cases[] = {
         { "мелькаторн", SiteId::Melkatorn },
         { "doridazuru", SiteId::Melkatorn },
+        { "волдеринка", SiteId::Melkatorn },
         { "dorv2", SiteId::Dorv2 },
         { "dorv3", SiteId::Dorv3 },
         { "жувалено", SiteId::Zhuvaleno },

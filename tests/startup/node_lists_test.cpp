@@ -41,29 +41,5 @@ TEST(NodeListsTest, ListsTakeNodeNumbersOnly)
     EXPECT_EQ(Entries(lists.StrokeNodes), (std::vector<int> { 4 }));
 }
 
-std::array<quint8, 13> Code(const char* digits)
-{
-    std::array<quint8, 13> code {};
-    for (size_t i = 0; i < code.size(); ++i)
-        code[i] = quint8(digits[i]);
-    return code;
-}
-
-TEST(CheckEanDigitTest, AcceptsOnlyTheCorrectCheckDigit)
-{
-    const std::array<quint8, 13> good = Code("4006381333931");
-    EXPECT_TRUE(CheckEanDigit(good));
-    EXPECT_TRUE(CheckEanDigit(Code("4000000000020")));  // weighted sum 10: check digit 0
-    for (size_t pos = 0; pos < good.size(); ++pos) {
-        for (char d = '0'; d <= '9'; ++d) {
-            if (quint8(d) == good[pos])
-                continue;
-            std::array<quint8, 13> changed = good;
-            changed[pos] = quint8(d);
-            EXPECT_FALSE(CheckEanDigit(changed)) << "digit " << pos << " changed to " << d;
-        }
-    }
-}
-
 }  // namespace
 }  // namespace granary

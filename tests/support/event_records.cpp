@@ -1,6 +1,7 @@
 #include "support/event_records.h"
 
 #include "alarms/daily_log.h"
+#include "alarms/route_archive.h"
 #include "support/plant_fixture.h"
 #include "util/cp1251.h"
 
@@ -31,6 +32,20 @@ QStringList EventRecords::LogLines() const
 std::vector<EquipEventRecord> EventRecords::Events() const
 {
     return ReadEquipEvents(plant_.settings.ArchivePath + EquipEventArchiveName(plant_.clock.Now().date()));
+}
+
+QStringList EventRecords::RouteArchive() const
+{
+    QFile file(plant_.settings.ArchivePath + RouteArchiveName(plant_.clock.Now().date()));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const QString time = QLatin1Char('/') + plant_.clock.Now().time().toString(QStringLiteral("HH:mm:ss"));
+    QStringList texts;
+    // The first record holds the count.
+    for (qsizetype at = ArchiveRecordSize; at + ArchiveRecordSize <= bytes.size(); at += ArchiveRecordSize)
+        texts << FromCp1251(bytes.mid(at, ArchiveRecordSize)).trimmed().remove(time);
+    return texts;
 }
 
 std::vector<int> EventRecords::EventCodes(int equip) const

@@ -23,6 +23,9 @@ public:
     std::vector<EquipEventRecord> Events() const;
     // Event codes of today's events for item `equip`.
     std::vector<int> EventCodes(int equip) const;
+    // Today's route-archive records (route commands, intake events), trimmed,
+    // with every "/HH:mm:ss" of the clock's present time taken out.
+    QStringList RouteArchive() const;
 
 private:
     PlantFixture& plant_;

@@ -25,7 +25,11 @@ PlantContext PlantFixture::Context()
 {
     PlantLinkParts links { rxWatchdog, linkIndicators,
         [this](std::span<const int> frame) { frames.emplace_back(frame.begin(), frame.end()); },
-        [this](const QString& text) { tcpQueries.push_back(text); }, nullptr };
+        [this](const QString& text) {
+            if (tcpLinkUp)
+                tcpQueries.push_back(text);
+            return tcpLinkUp;
+        }, nullptr };
     return MakePlantContext(tables, settings, *this, std::move(links), dialogs, clock, QString());
 }
 

@@ -41,6 +41,8 @@ struct PlantFixture : PlantParts
     // Frames queued for the controllers, in order, without check bytes.
     std::vector<std::vector<int>> frames;
     std::vector<QString> tcpQueries;
+    // False: the side TCP link is down and drops what it is given.
+    bool tcpLinkUp = true;
 
     PlantContext Context();
 

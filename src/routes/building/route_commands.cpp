@@ -4,6 +4,7 @@
 #include "alarms/daily_log.h"
 #include "alarms/route_archive.h"
 #include "exchange/remote_report.h"
+#include "exchange/truck_intake.h"
 #include "model/equip_index.h"
 #include "model/main_window_display.h"
 #include "model/settings.h"
@@ -371,7 +372,7 @@ void StartStopUnload(PlantContext& plant, const RouteCommandState& command, cons
     }
 }
 
-void SendLoad(const RouteCommandState& command, qint16 mode, int curRouteNum, SendForm& form)
+void SendLoad(const TruckIntake& intake, qint16 mode, int curRouteNum, SendForm& form)
 {
     const QString crlf = QStringLiteral("\r\n");
     const QString n = QString::number(curRouteNum);
@@ -391,34 +392,17 @@ void SendLoad(const RouteCommandState& command, qint16 mode, int curRouteNum, Se
         form.ExitVisible = false;
         break;
     case 2:
-        form.Label1 = command.IntakeQuestion;
+    case 7:
+        form.Label1 = IntakeWindowText(intake, mode);
         form.ExitVisible = false;
         break;
     case 3:
-        form.Label1 = QStringLiteral("Перемещение в силос  ") + command.IntakeSilo + QStringLiteral("  запрещено!")
-            + crlf + QStringLiteral("Обратитесь в ПТЛ для переоформления распоряжения!");
-        form.YesVisible = false;
-        form.NoVisible = false;
-        break;
     case 4:
-        form.Label1 = QStringLiteral("Не было подтверждения завершения предыдущей выгрузки! ") + crlf
-            + QStringLiteral("Накладная не принимается!");
-        form.YesVisible = false;
-        form.NoVisible = false;
-        break;
     case 5:
-        form.Label1 = QStringLiteral("Ошибка в штрих-коде подтверждения!") + crlf;
-        form.YesVisible = false;
-        form.NoVisible = false;
-        break;
     case 6:
-        form.Label1 = QStringLiteral("Накладная не на ту площадку!") + crlf;
+        form.Label1 = IntakeWindowText(intake, mode);
         form.YesVisible = false;
         form.NoVisible = false;
-        break;
-    case 7:
-        form.Label1 = QStringLiteral("Подтвердите завершение перемещения!") + crlf;
-        form.ExitVisible = false;
         break;
     default:
         form.Label1.clear();
@@ -476,6 +460,14 @@ bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, int c
             SelectRoute(plant, b.SelRouteNum - 1);
             UpdateVariantSelector(plant, 0);
         }
+        return true;
+    }
+    if (mode == 2) {
+        // The operator agreed to the new silo: the request goes out now.
+        TruckIntake& in = plant.intake;
+        const int reader = IsEquipIndex(t, in.IntakeEquip) ? t.Equip[size_t(in.IntakeEquip)].Chan[2].Controller - 1 : -1;
+        SendIntakeLine(in, 1, FormatSiloRequest(in.IntakeCardPlatform, in.IntakeCardSilo, in.IntakeCardCode), reader,
+            plant.tcpQueryData);
         return true;
     }
     if (mode == 7) {

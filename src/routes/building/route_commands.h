@@ -18,6 +18,7 @@ namespace granary {
 
 struct PlantContext;
 struct Tables;
+struct TruckIntake;
 
 // The values the route toolbar hands to its windows. The windows read them
 // when their buttons are pressed, not when they open.
@@ -35,9 +36,6 @@ struct RouteCommandState
     qint16 MoveEquipIndex = 0;
     // Crop number each route was last started with.
     std::array<qint16, MaxRouteCount> RouteArchFlags {};
-    // The truck intake's texts for frmSend modes 2 and 3.
-    QString IntakeQuestion;
-    QString IntakeSilo;
     // Cancels the selection of a route (the main window's UnselectRoute).
     std::function<void(int routeNumber)> unselectRoute;
 };
@@ -96,7 +94,7 @@ struct SendForm
     bool ExitVisible = true;
 };
 
-void SendLoad(const RouteCommandState& command, qint16 mode, int curRouteNum, SendForm& form);
+void SendLoad(const TruckIntake& intake, qint16 mode, int curRouteNum, SendForm& form);
 // "ДА" in mode `mode`; false when the window stays open (a refused rebuild).
 bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, int curRouteNum);
 // "НЕТ": the selection is cancelled only where the question was about it.

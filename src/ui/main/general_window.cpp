@@ -39,6 +39,7 @@
 #include "util/dialog_service.h"
 #include "ui/operator/measure_dialogs_ui.h"
 #include "ui/operator/viewer_windows_ui.h"
+#include "ui/operator/intake_windows_ui.h"
 #include "ui/operator/window_registry.h"
 #include "util/process_start.h"
 #include "util/program_end.h"
@@ -250,6 +251,11 @@ void frmGeneral1::AttachStation(Station& station)
     AttachViewers(station, plant);
     routeToolbar_ = new RouteToolbarUi(plant, *picking_, menus_.get(), this);
     addToolBar(Qt::TopToolBarArea, routeToolbar_);
+    // The end of a grain move is confirmed in the route toolbar's question window.
+    windows_->Register(MenuWindow::frmSend, [this](const MenuRequest& request) {
+        routeToolbar_->ShowSendFor(7, request.Element);
+        return true;
+    });
     operatorDialogs_ = std::make_unique<OperatorDialogs>(plant, station.mimicSelection, this);
     operatorDialogs_->Attach(*windows_, *menus_, *picking_, *viewers_);
     AddResizeCloser([this] { operatorDialogs_->CloseAll(); });
@@ -347,6 +353,9 @@ void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
                 mnemo->Form_Load(plant.tables, element);
                 return static_cast<QWidget*>(mnemo);
             }));
+    // The wagon number and barcode test windows of the truck intake.
+    intake_ = std::make_unique<IntakeWindows>(plant, this);
+    intake_->Register(*windows_);
     AddResizeCloser([this] { regulators_->CloseOnResize(); });
     // The gate, fan and pipe dialog in both twins, with the mimic-panel view
     // its "МНЕМОСХЕМА" opens; a resize closes it.

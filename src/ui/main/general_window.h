@@ -31,6 +31,7 @@ class RouteToolbarUi;
 class OperatorDialogs;
 class ProgramEnd;
 struct PlantContext;
+class IntakeWindows;
 class RegulatorWindows;
 class ChannelDialogWindows;
 class frmInvertorDebug;
@@ -78,6 +79,7 @@ public:
     // The regulator and inverter windows.
     RegulatorWindows* Regulators() const { return regulators_.get(); }
     ChannelDialogWindows* ChannelDialogs() const { return channelDialogs_.get(); }
+    IntakeWindows* Intake() const { return intake_.get(); }
     // The inverter test window of the picked element. No menu item, key or
     // event calls it: a commissioning aid kept for the engineer's build.
     frmInvertorDebug* ShowInverterDebug();
@@ -163,6 +165,7 @@ private:
     std::unique_ptr<OperatorDialogs> operatorDialogs_;
     std::unique_ptr<RegulatorWindows> regulators_;
     std::unique_ptr<ChannelDialogWindows> channelDialogs_;
+    std::unique_ptr<IntakeWindows> intake_;
     std::unique_ptr<MainCommands> mainCommands_;
     std::unique_ptr<ErrorPLCConnect> errorPlcConnect_;
     std::unique_ptr<Form1> form1_;

@@ -478,7 +478,8 @@ void MimicCanvas::PaintElement(QPainter& p, int index, const MimicElementRecord&
         const QPixmap pixmap = Picture(e, d, box.size());
         if (!pixmap.isNull())
             p.drawPixmap(box.topLeft(), pixmap);
-        caption(frame, ElementFont(e, font(), 7, true), Color(e.ForeColor, -1, Qt::black), e.Caption);
+        // The intake writes a platform's silo number over its picture.
+        caption(frame, ElementFont(e, font(), 7, true), Color(e.ForeColor, -1, Qt::black), text);
         break;
     }
     case MimicElementKind::PictureBox:

@@ -1,5 +1,6 @@
 #include "ui/main/route_toolbar_ui.h"
 
+#include "exchange/truck_intake.h"
 #include "model/main_window_display.h"
 #include "model/settings.h"
 #include "model/tables.h"
@@ -75,6 +76,7 @@ RouteToolbarUi::RouteToolbarUi(PlantContext& plant, MimicPicking& picking, Eleme
     w.showStartStop = [this] { ShowStartStop(); };
     w.unloadStartStop = [this] { CloseStartStop(); };
     w.showSend = [this] { ShowSend(); };
+    plant_.intake.showSend = [this](qint16 mode) { ShowSendFor(mode); };
     w.showRouteProperty = [this] { ShowRouteProperty(); };
     w.showRouteEmergency = [this] { ShowRouteEmergency(); };
     w.unloadRouteEmergency = [this] { UnloadRouteEmergency(); };
@@ -91,6 +93,7 @@ RouteToolbarUi::RouteToolbarUi(PlantContext& plant, MimicPicking& picking, Eleme
 RouteToolbarUi::~RouteToolbarUi()
 {
     refresh_.stop();
+    plant_.intake.showSend = nullptr;
     // The windows hold the toolbar's command state: they go first.
     delete startStop_.data();
     delete send_.data();
@@ -241,6 +244,14 @@ void RouteToolbarUi::ShowSend()
         plant_, toolbar_.command, [this] { return plant_.routeBuild.IntakeCommand; },
         [this] { return toolbar_.CurRouteNum(); }, parentWidget());
     send_->show();
+}
+
+void RouteToolbarUi::ShowSendFor(qint16 mode, int moveEquip)
+{
+    plant_.routeBuild.IntakeCommand = mode;
+    if (mode == IntakeWindow::MoveDone)
+        toolbar_.command.MoveEquipIndex = qint16(moveEquip);
+    ShowSend();
 }
 
 void RouteToolbarUi::ShowRouteProperty()

@@ -62,6 +62,9 @@ public:
     // The keyboard's route check: the fault list shows the two points and the
     // routes that join them ("нет" for none).
     void ShowRouteCheck(const QStringList& names, const QStringList& routes);
+    // frmSend in `mode`; mode 7 confirms the end of a move on `moveEquip`.
+    // The truck intake asks it through its window hook.
+    void ShowSendFor(qint16 mode, int moveEquip = 0);
 
 private:
     void Click(const QString& key, bool checked);

@@ -1,5 +1,8 @@
 #include "ui/operator/send_question_ui.h"
 
+#include "exchange/truck_intake.h"
+#include "plant/plant_context.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -60,7 +63,7 @@ frmSend::frmSend(PlantContext& plant, RouteCommandState& command, std::function<
 void frmSend::Form_Load()
 {
     SendForm form;
-    SendLoad(command_, mode_ ? mode_() : qint16(0), curRouteNum_ ? curRouteNum_() : 0, form);
+    SendLoad(plant_.intake, mode_ ? mode_() : qint16(0), curRouteNum_ ? curRouteNum_() : 0, form);
     label1_->setText(form.Label1);
     cmdYes_->setVisible(form.YesVisible);
     cmdNo_->setVisible(form.NoVisible);

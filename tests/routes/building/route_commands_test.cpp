@@ -3,6 +3,7 @@
 // question and its other modes; the block counts of the route property window.
 #include "alarms/route_archive.h"
 #include "exchange/remote_report.h"
+#include "exchange/truck_intake.h"
 #include "interlocks/start_permission.h"
 #include "model/equip_kinds.h"
 #include "plant/element_modes.h"
@@ -282,12 +283,12 @@ TEST(SendQuestion, TextsButtonsAndWhatNoCancels)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         CommandPlant p;
-        p.command.IntakeQuestion = QStringLiteral("Накладная?");
-        p.command.IntakeSilo = QStringLiteral("12");
+        p.plant.intake.IntakeMessage = QStringLiteral("Накладная?");
+        p.plant.intake.IntakeAskedSilo = 12;
         int cancelled = 0;
         p.command.unselectRoute = [&](int n) { cancelled = n; };
         SendForm form;
-        SendLoad(p.command, c.mode, 2, form);
+        SendLoad(p.plant.intake, c.mode, 2, form);
         EXPECT_EQ(form.Label1.split(QStringLiteral("\r\n")).first(), QString::fromUtf8(c.firstLine));
         EXPECT_EQ(form.YesVisible, c.yes);
         EXPECT_EQ(form.NoVisible, c.no);
@@ -295,6 +296,27 @@ TEST(SendQuestion, TextsButtonsAndWhatNoCancels)
         SendNo(p.plant, p.command, c.mode, 2);
         EXPECT_EQ(cancelled, c.noCancels ? 2 : 0);
     }
+}
+
+TEST(SendQuestion, YesToANewSiloSendsTheTruckRequest)
+{
+    CommandPlant p;
+    TruckIntake& in = p.plant.intake;
+    p.tables.Equip[Pit].Chan[2] = { 0, 1, 1, 0 };
+    in.IntakeEquip = Pit;
+    in.IntakeCardPlatform = 1;
+    in.IntakeCardSilo = 312;
+    in.IntakeCardCode = QStringLiteral("0103120110359");
+    EXPECT_TRUE(SendYes(p.plant, p.command, 2, 1));
+    EXPECT_EQ(p.tcpQueries, std::vector<QString> { QStringLiteral("запрос;авто 01 0103120110359;силос 312;0\r\n") });
+    EXPECT_EQ(in.SentKind, 1);
+
+    // A line the link could not take leaves no intake waiting.
+    p.tcpLinkUp = false;
+    in.SentKind = 0;
+    EXPECT_TRUE(SendYes(p.plant, p.command, 2, 1));
+    EXPECT_EQ(in.IntakeEquip, 0);
+    EXPECT_EQ(in.SentKind, 0);
 }
 
 TEST(SendQuestion, TheEndOfAMoveIsConfirmedOnTheElementItWasAskedFor)
