@@ -1,6 +1,5 @@
 #include "model/site_profile.h"
 
-#include <array>
 #include <utility>
 
 namespace granary {
@@ -8,7 +7,7 @@ namespace granary {
 SiteProfile MatchSiteProfile(const QString& projectName)
 {
     // The names as the plants' project files spell them.
-    static const std::array<std::pair<QString, SiteId>, 21> Names = { {
+    static const std::pair<QString, SiteId> Names[] = {
         { QStringLiteral("мелькаторн"), SiteId::Melkatorn },
         { QStringLiteral("doridazuru"), SiteId::Melkatorn },
         { QStringLiteral("волдеринка"), SiteId::Melkatorn },
@@ -31,7 +30,7 @@ SiteProfile MatchSiteProfile(const QString& projectName)
         { QStringLiteral("TalvDun1"), SiteId::TalvDun1 },
         { QStringLiteral("Dorv2_URZ"), SiteId::Dorv2Urz },
         { QStringLiteral("GorvendaElev"), SiteId::GorvendaElev },
-    } };
+    };
     for (const auto& [name, id] : Names)
         if (projectName == name)
             return SiteProfile(id);

@@ -117,17 +117,15 @@ TEST_F(DemoChannelDialogs, PidRegulatorParametersAreAskedOnTheControllerLine)
     EXPECT_EQ(station->link.TxQueue.Item(2).mid(7, 10).toHex(' '), QByteArray("02 01 07 03 02 01 00 00 20 40"));
 }
 
-// A marker gate added to the demonstration: "СВОЙСТВА" and F3 show its view.
+// The demonstration's marker gate: "СВОЙСТВА" and F3 show its view.
 using DemoMarkerGate = test::DemoMainWindowTest;
 
 TEST_F(DemoMarkerGate, OpensItsViewFromItsMenuAndF3)
 {
-    const QString description = test::DemoDescription()
-        + QStringLiteral("\nitem 60 mode=4 kind=70 at=2400,3000 name=\"Задвижка-маркер\" tech=\"ЗМ1\" automode=-1 "
-                         "flags=3 chan0=2.10.1 chan1=2.10.2 chan6=2.10.16384 chan2=2.1.5/1 chan3=2.1.6\n");
-    OpenDemoMainWindow(description);
+    OpenDemoMainWindow();
     ASSERT_FALSE(HasFatalFailure());
-    constexpr int Gate = 60;
+    constexpr int Gate = 73;  // "Задвижка-маркер"
+    ASSERT_EQ(station->tables.Equip[Gate].Name.trimmed(), QStringLiteral("Задвижка-маркер"));
     ASSERT_EQ(station->tables.Equip[Gate].AutoMode, -1);
     const QPoint centre = station->runtime.elements.Element(Gate)->Pixels().center();
     QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, centre);
@@ -148,7 +146,7 @@ TEST_F(DemoMarkerGate, OpensItsViewFromItsMenuAndF3)
     QTest::keyClick(window->picClient(), Qt::Key_F3);
     view = TopLevel<frmProperty_GateMarker>();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->Find<QLabel>(QStringLiteral("labIndex"))->text(), QStringLiteral("index=60"));
+    EXPECT_EQ(view->Find<QLabel>(QStringLiteral("labIndex"))->text(), QStringLiteral("index=73"));
     view->close();
     Settle();
 }
