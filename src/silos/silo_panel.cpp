@@ -289,7 +289,19 @@ void SiloPanelModel::ClearSilageShapes()
 
 const SilageRecord* SiloPanelModel::Silage(qint32 silo) const
 {
-    return links_.Silage(curBlock_, silo);
+    const BinBlockRecord* block = links_.Block(curBlock_);
+    return block && silo >= 0 ? block->Silages.At(block->Silages.LowerBound + qint64(silo)) : nullptr;
+}
+
+bool SiloPanelModel::StoreSilage(qint32 silo, const SilageRecord& record)
+{
+    auto* s = const_cast<SilageRecord*>(Silage(silo));
+    if (!s)
+        return false;
+    *s = record;
+    links_.BinBlocksDirty = true;
+    SaveBinBlocksIfDirty(links_);
+    return true;
 }
 
 std::optional<SilageBoxView> SiloPanelModel::BoxView(qint32 silo) const
@@ -297,7 +309,7 @@ std::optional<SilageBoxView> SiloPanelModel::BoxView(qint32 silo) const
     const BinBlockRecord* block = links_.Block(curBlock_);
     if (!block || silo < 0 || size_t(silo) >= layout_.ShapeSlots.size() || layout_.ShapeSlots[size_t(silo)] < 0)
         return std::nullopt;
-    const SilageRecord* s = block->Silages.At(block->Silages.LowerBound + silo);
+    const SilageRecord* s = Silage(silo);
     if (!s)
         return std::nullopt;
     SilagePlantState p;

@@ -190,6 +190,9 @@ public:
     // The box of silo i of the block shown; nothing for a silo without one.
     std::optional<SilageBoxView> BoxView(qint32 silo) const;
     const SilageRecord* Silage(qint32 silo) const;
+    // An accepted silo window: the silo takes the record and the file is
+    // rewritten. False when the silo is not in the block shown.
+    bool StoreSilage(qint32 silo, const SilageRecord& record);
 
 private:
     const Tables& tables_;
