@@ -38,9 +38,9 @@ qint32 Tw(int pixels)
 }
 
 // Design sizes of the control panel, in twips.
-constexpr qint32 ControlFrameWidth = 3000 + 240;  // optTop's width + 240
+constexpr qint32 ControlFrameWidth = 3600 + 240;  // optTop's width + 240
 constexpr qint32 ControlFrameHeight = 1500;
-constexpr qint32 AdjacentWidth = 3600;
+constexpr qint32 AdjacentWidth = 5100;
 constexpr qint32 AdjacentHeight = 720;
 constexpr qint32 BinBlockHeight = 900;
 constexpr qint32 CancelWidthTw = 1215;
