@@ -295,7 +295,8 @@ const SilageRecord* SiloPanelModel::Silage(qint32 silo) const
 
 bool SiloPanelModel::StoreSilage(qint32 silo, const SilageRecord& record)
 {
-    auto* s = const_cast<SilageRecord*>(Silage(silo));
+    BinBlockRecord* block = links_.Block(curBlock_);
+    SilageRecord* s = block && silo >= 0 ? block->Silages.At(block->Silages.LowerBound + qint64(silo)) : nullptr;
     if (!s)
         return false;
     *s = record;
