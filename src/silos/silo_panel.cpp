@@ -36,7 +36,8 @@ std::vector<std::pair<qint32, QString>> PanelBinBlocks(const BinBlockLinks& link
     return out;
 }
 
-std::vector<std::pair<qint32, QString>> AdjacentSelections(const BinBlockRecord& block, const Tables& tables, int equipIndex)
+std::vector<std::pair<qint32, QString>> AdjacentSelections(
+    const BinBlockRecord& block, const Tables& tables, int equipIndex)
 {
     std::vector<std::pair<qint32, QString>> out;
     if (!block.Users.Dimensioned)
@@ -45,7 +46,8 @@ std::vector<std::pair<qint32, QString>> AdjacentSelections(const BinBlockRecord&
         if (u == equipIndex)
             continue;
         // A user the plan does not have is listed without a name rather than read past the table.
-        const QString name = u >= 0 && size_t(u) < tables.Equip.size() ? SelectionName(tables.Equip[size_t(u)]) : QString();
+        const QString name
+            = u >= 0 && size_t(u) < tables.Equip.size() ? SelectionName(tables.Equip[size_t(u)]) : QString();
         out.emplace_back(u, name);
     }
     return out;
@@ -271,7 +273,8 @@ bool SiloPanelModel::TripperControl() const
 
 bool SiloPanelModel::ShowBinBlock(qint32 index)
 {
-    const auto listed = std::find_if(blocks_.begin(), blocks_.end(), [index](const auto& b) { return b.first == index; });
+    const auto listed
+        = std::find_if(blocks_.begin(), blocks_.end(), [index](const auto& b) { return b.first == index; });
     const BinBlockRecord* block = links_.Block(index);
     if (listed == blocks_.end() || !block)
         return false;

@@ -37,7 +37,8 @@ QString SelectionName(const EquipRecord& eq);
 // The blocks listing the selection, in table order: (block index, name trimmed).
 std::vector<std::pair<qint32, QString>> PanelBinBlocks(const BinBlockLinks& links, int equipIndex);
 // The other selections a block lists, in its order: (equipment index, name).
-std::vector<std::pair<qint32, QString>> AdjacentSelections(const BinBlockRecord& block, const Tables& tables, int equipIndex);
+std::vector<std::pair<qint32, QString>> AdjacentSelections(
+    const BinBlockRecord& block, const Tables& tables, int equipIndex);
 
 struct SilageBoxPlace
 {
@@ -165,7 +166,8 @@ SilageBoxView RedrawSilage(const SilageRecord& s, const SilagePlantState& plant)
 class SiloPanelModel
 {
 public:
-    SiloPanelModel(const Tables& tables, const Settings& settings, BinBlockLinks& links, int equipIdx, bool controlPanel);
+    SiloPanelModel(
+        const Tables& tables, const Settings& settings, BinBlockLinks& links, int equipIdx, bool controlPanel);
 
     bool IsControlPanel() const { return control_; }
     int EquipIdx() const { return equipIdx_; }

@@ -70,7 +70,8 @@ std::optional<qint32> ParseAntiChatter(const QString& text)
     return CLng(*v);
 }
 
-std::optional<SensorAccept> AcceptSensor(SiloSensorRecord copy, bool repairTicked, bool norm0Ticked, const QString& chatterText)
+std::optional<SensorAccept> AcceptSensor(
+    SiloSensorRecord copy, bool repairTicked, bool norm0Ticked, const QString& chatterText)
 {
     SensorAccept a;
     const std::optional<qint32> chatter = ParseAntiChatter(chatterText);

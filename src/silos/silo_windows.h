@@ -36,8 +36,10 @@ struct SiloHandOver
 
 namespace SiloWindowText {
 inline const QString InputCheckTitle = QStringLiteral("Проверка корректности ввода");
-inline const QString GateTimeoutRefused = QStringLiteral("Таймаут") + QStringLiteral(" может быть задан только положительным целым числом!");
-inline const QString ChatterRefused = QStringLiteral("Время антидребезга") + QStringLiteral(" может быть задано только целым числом!");
+inline const QString GateTimeoutRefused
+    = QStringLiteral("Таймаут") + QStringLiteral(" может быть задан только положительным целым числом!");
+inline const QString ChatterRefused
+    = QStringLiteral("Время антидребезга") + QStringLiteral(" может быть задано только целым числом!");
 inline const QString TrolleyTimeoutRefused = QStringLiteral("ОШИБОЧНЫЙ ВВОД ТАЙМ-АУТА!");
 inline const QString BottomSensor = QStringLiteral("Датчик нижнего уровня");
 inline const QString TopSensor = QStringLiteral("Датчик верхнего уровня");
@@ -67,7 +69,8 @@ struct SensorAccept
     SiloSensorRecord Record;
     bool Changed = false;
 };
-std::optional<SensorAccept> AcceptSensor(SiloSensorRecord copy, bool repairTicked, bool norm0Ticked, const QString& chatterText);
+std::optional<SensorAccept> AcceptSensor(
+    SiloSensorRecord copy, bool repairTicked, bool norm0Ticked, const QString& chatterText);
 
 // ---- tripper-car window ----
 // The record as the window holds it: every row with a flag word gets its

@@ -169,8 +169,8 @@ void frmSilagesSelProp::BuildControlPanel()
     b->addWidget(cboBinBlocks_, 0, 1);
     b->addWidget(labOtherBinBlocks, 1, 0);
     b->addWidget(cboOtherBinBlocks_, 1, 1);
-    fraBinBlock_->setGeometry(Px(ControlFrameWidth + BinBlockOffset), Px(-120 + AdjacentHeight), Px(AdjacentWidth),
-        Px(BinBlockHeight));
+    fraBinBlock_->setGeometry(
+        Px(ControlFrameWidth + BinBlockOffset), Px(-120 + AdjacentHeight), Px(AdjacentWidth), Px(BinBlockHeight));
 
     metrics_.LayoutTop = ControlFrameHeight;
     metrics_.CancelWidth = CancelWidthTw;
@@ -211,7 +211,8 @@ void frmSilagesSelProp::BuildProperties()
     auto* g = new QGridLayout(fraProp_);
     txtName_ = new QLineEdit(model_->SelName(), fraProp_);
     txtName_->setReadOnly(true);
-    lblEqIndex_ = new QLabel(QStringLiteral("Equip(") + QString::number(model_->EquipIdx()) + QStringLiteral(")"), fraProp_);
+    lblEqIndex_
+        = new QLabel(QStringLiteral("Equip(") + QString::number(model_->EquipIdx()) + QStringLiteral(")"), fraProp_);
     g->addWidget(txtName_, 0, 0);
     g->addWidget(lblEqIndex_, 0, 1);
     fraControlProp_->setParent(fraProp_);

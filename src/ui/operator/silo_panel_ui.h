@@ -4,8 +4,8 @@
 // their state, and the fixed properties dialog of the selection. The layout
 // and the box contents come from SiloPanelModel; this widget places and
 // paints them and hands the silo and tripper-car windows their records.
-#include "silos/silo_panel.h"
 #include "model/mnemo_map.h"
+#include "silos/silo_panel.h"
 #include "silos/silo_shapes.h"
 #include "util/form_helpers.h"
 

@@ -174,8 +174,8 @@ void frmSensorProp::Accept()
     const std::optional<SensorAccept> a
         = AcceptSensor(copy_, chkRepair_->isChecked(), chkNorma0_->isChecked(), txtChatter_->text());
     if (!a) {
-        dialogs_.MsgBox(SiloWindowText::ChatterRefused, DialogButtons::Ok, DialogIcon::Critical,
-            SiloWindowText::InputCheckTitle);
+        dialogs_.MsgBox(
+            SiloWindowText::ChatterRefused, DialogButtons::Ok, DialogIcon::Critical, SiloWindowText::InputCheckTitle);
         txtChatter_->setFocus();
         return;
     }

@@ -24,7 +24,8 @@ namespace {
 
 void SavePng(QWidget& w, const QString& name)
 {
-    EXPECT_TRUE(w.grab().save(QCoreApplication::applicationDirPath() + QLatin1Char('/') + name + QStringLiteral(".png")));
+    EXPECT_TRUE(
+        w.grab().save(QCoreApplication::applicationDirPath() + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
 SiloGateRecord DemoGate()
@@ -62,7 +63,8 @@ TEST_F(SiloWindows, GateWindowShowsTheRecordAndRefusesBadTimeouts)
         w->txtTimeout()->setText(QString::fromUtf8(bad));
         QTest::mouseClick(w->cmdOk(), Qt::LeftButton);
         ASSERT_EQ(dialogs.Count(), 1) << bad;
-        EXPECT_EQ(dialogs.Messages()[0].text, QStringLiteral("Таймаут может быть задан только положительным целым числом!"));
+        EXPECT_EQ(
+            dialogs.Messages()[0].text, QStringLiteral("Таймаут может быть задан только положительным целым числом!"));
         EXPECT_EQ(dialogs.Messages()[0].title, QStringLiteral("Проверка корректности ввода"));
         EXPECT_EQ(w->focusWidget(), w->txtTimeout()) << bad;
         EXPECT_EQ(w->result(), 0) << bad;  // still open
