@@ -37,6 +37,11 @@ template <class Record> struct SiloSelectionView
     Record& eq;
     // Above 0 when the selection controls a tripper car.
     auto& TripperCar() const { return eq.Param600; }
+    // The tripper car's position-check input: controller in the high byte,
+    // card in the low byte; 0 = none.
+    auto& PosCheckAddr() const { return eq.Param602; }
+    // 1: the selection's route keeps running when an item of it fails.
+    auto& KeptOnRouteFailure() const { return eq.NoSwitchOff; }
     // A bottom-silo slot (0..7) is chosen when its row's flags are non-zero;
     // the row's channel word holds the silo number.
     bool BottomSiloChosen(int slot) const

@@ -5,6 +5,7 @@
 // them. The registry holds one object per element, keyed by its equipment
 // index, and the bin-block table they share.
 #include "silos/bin_blocks.h"
+#include "silos/silo_windows.h"
 
 #include <QString>
 #include <functional>
@@ -81,6 +82,8 @@ public:
     // Set just before the panel opens as the operator's control panel; the
     // panel reads and clears it.
     bool SilageControlMode = false;
+    // What the panel's windows hand back to their openers.
+    SiloHandOver HandOver;
 
     // What the element shows: its caption over the picture (the mimic's
     // display record); installed by the station.

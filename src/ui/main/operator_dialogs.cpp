@@ -15,6 +15,7 @@
 #include "ui/operator/flap_switch_ui.h"
 #include "ui/operator/in_hum_change_ui.h"
 #include "ui/operator/scale_set_ui.h"
+#include "ui/operator/silo_panel_ui.h"
 #include "ui/operator/viewer_windows_ui.h"
 #include "ui/operator/window_registry.h"
 
@@ -34,7 +35,7 @@ OperatorDialogs::~OperatorDialogs()
 {
     // The station outlives the main window and its window registry.
     plant_.siloSelections.showPanel = nullptr;
-    for (QWidget* w : std::initializer_list<QWidget*> { flapSwitch_, gateAuto_, scaleSet_, blast_, buttonList_, search_ })
+    for (QWidget* w : std::initializer_list<QWidget*> { flapSwitch_, gateAuto_, scaleSet_, blast_, buttonList_, search_, siloPanel_ })
         delete w;
 }
 
@@ -42,7 +43,7 @@ void OperatorDialogs::Attach(WindowRegistry& windows, ElementMenus& menus, Mimic
 {
     picking_ = &picking;
     for (MenuWindow w : { MenuWindow::frmFlapSwitch, MenuWindow::frmGateAuto, MenuWindow::frmScaleSet,
-             MenuWindow::frmInHumChange })
+             MenuWindow::frmInHumChange, MenuWindow::frmSilagesSelProp })
         windows.Register(w, [this](const MenuRequest& request) { return Show(request); });
     PickingHooks& h = picking.hooks;
     h.showBlastWindow = [this] { ShowBlast(); };
@@ -115,6 +116,15 @@ bool OperatorDialogs::Show(const MenuRequest& request)
         Place(window);
         return true;
     }
+    case MenuWindow::frmSilagesSelProp:
+        if (!IsEquipIndex(plant_.tables, index))
+            return false;
+        if (siloPanel_)
+            siloPanel_->close();
+        // Value 1: the operator's control panel; 0: the selection's properties.
+        siloPanel_ = new frmSilagesSelProp(plant_, index, request.Value == 1, owner_);
+        Place(siloPanel_.data());
+        return true;
     default:
         return false;
     }

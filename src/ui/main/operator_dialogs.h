@@ -26,6 +26,7 @@ class frmFlapSwitch;
 class frmForMenu;
 class frmGateAuto;
 class frmScaleSet;
+class frmSilagesSelProp;
 struct MimicSelection;
 struct PlantContext;
 
@@ -63,6 +64,7 @@ private:
     QPointer<frmBlast> blast_;
     QPointer<frmButt_OnOff> buttonList_;
     QPointer<SearchEquipNew> search_;
+    QPointer<frmSilagesSelProp> siloPanel_;  // a new one for every opening
 };
 
 }  // namespace granary

@@ -9,15 +9,20 @@
 #include "startup/input_password.h"
 #include "startup/station.h"
 #include "support/demo_main_window.h"
-#include "support/log_capture.h"
 #include "ui/main/device_menus.h"
 #include "ui/main/mimic_canvas.h"
 #include "ui/main/mimic_picking.h"
 #include "ui/main/operator_dialogs.h"
+#include "ui/operator/silo_panel_ui.h"
 #include "ui/operator/window_registry.h"
 #include "util/text_trim.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QTest>
@@ -74,6 +79,14 @@ protected:
         Watch();
     }
 
+    static frmSilagesSelProp* ShownPanel()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* panel = dynamic_cast<frmSilagesSelProp*>(w); panel && panel->isVisible())
+                return panel;
+        return nullptr;
+    }
+
     int selection = 0;
     std::vector<QString> popups;
 };
@@ -105,12 +118,14 @@ TEST_F(SiloSelectionElement, TheMenuAndADoubleClickAskForThePanel)
     QTest::mouseClick(canvas, Qt::RightButton, {}, Centre());
     EXPECT_TRUE(popups.empty());
 
-    // Until the panel exists the request is logged.
-    test::LogCapture log("granary.menus");
+    // The double click opens the control panel.
     QTest::mouseClick(canvas, Qt::LeftButton, {}, Centre());
     EXPECT_EQ(station->mimicSelection.CurEquipIndex, selection);
     QTest::mouseDClick(canvas, Qt::LeftButton, {}, Centre());
-    EXPECT_EQ(log.Lines(), QStringList { "frmSilagesSelProp: no window to show it yet" });
+    frmSilagesSelProp* panel = ShownPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->IsControlPanel());
+    delete panel;
 
     std::vector<MenuRequest> panels;
     window->Windows().Register(MenuWindow::frmSilagesSelProp, [&panels](const MenuRequest& r) {
@@ -130,6 +145,47 @@ TEST_F(SiloSelectionElement, TheMenuAndADoubleClickAskForThePanel)
     EXPECT_EQ(panels[1].Value, 1);
     EXPECT_EQ(panels[2].Value, 0);  // editing
     EXPECT_EQ(dialogs.Count(), 0);
+}
+
+TEST_F(SiloSelectionElement, ThePanelShowsTheBlockAndTheMenuOpensTheProperties)
+{
+    QWidget* canvas = window->picClient();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, Centre());
+    QTest::mouseClick(canvas, Qt::RightButton, {}, Centre());
+    frmForMenu& menus = window->Dialogs()->DeviceMenus();
+    menus.Item(QStringLiteral("mnuSilSelControl"))->trigger();
+    frmSilagesSelProp* panel = ShownPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("Выбор силосов 'Силкорпус 1' - Свойства"));
+    ASSERT_EQ(panel->cboBinBlocks()->count(), 1);
+    EXPECT_EQ(panel->cboBinBlocks()->currentText(), QStringLiteral("Силкорпус 1"));
+    EXPECT_FALSE(panel->cboAdjacentSilSel()->isEnabled());
+    EXPECT_EQ(panel->SilGatesTimer().interval(), 5000);
+    EXPECT_TRUE(panel->SilGatesTimer().isActive());
+    // Each silo where its position puts it (plus the margin), 825 twips square.
+    const QPoint at[] = { { 16, 16 }, { 79, 16 }, { 142, 16 } };
+    for (int i = 0; i < 3; ++i) {
+        SilageBox* box = panel->picSilage(i);
+        ASSERT_NE(box, nullptr) << i;
+        EXPECT_EQ(box->geometry(), QRect(at[i], QSize(55, 55))) << i;
+    }
+    EXPECT_EQ(panel->picSilage(0)->toolTip(), QStringLiteral("Силос '9': 12 т"));
+    EXPECT_EQ(panel->picSilage(2)->toolTip(), QStringLiteral("Силос '11': 4500 кг"));
+    // The boxes fit; "Ok" stands centred below the layout.
+    EXPECT_GE(panel->picLayout()->width(), 142 + 55);
+    EXPECT_EQ(panel->cmdCancel()->geometry().center().x(), panel->width() / 2);
+    EXPECT_TRUE(panel->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/frmSilagesSelProp_control.png")));
+
+    menus.Item(QStringLiteral("mnuSilSelProp"))->trigger();
+    frmSilagesSelProp* props = ShownPanel();
+    ASSERT_NE(props, nullptr);
+    EXPECT_FALSE(props->IsControlPanel());
+    EXPECT_EQ(props->lblEqIndex()->text(), QStringLiteral("Equip(%1)").arg(selection));
+    EXPECT_TRUE(props->chkSaveSelectedTopSilageInd()->isChecked());
+    EXPECT_EQ(props->picSilage(0), nullptr);
+    EXPECT_EQ(props->minimumSize(), props->maximumSize());
+    EXPECT_TRUE(props->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/frmSilagesSelProp_props.png")));
+    delete props;
 }
 
 TEST_F(SiloSelectionElement, AKeptTopSiloComesBackWithItsCaptionAfterARestart)
