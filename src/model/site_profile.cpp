@@ -8,7 +8,7 @@ namespace granary {
 SiteProfile MatchSiteProfile(const QString& projectName)
 {
     // The names as the plants' project files spell them.
-    static const std::array<std::pair<QString, SiteId>, 20> Names = { {
+    static const std::array<std::pair<QString, SiteId>, 23> Names = { {
         { QStringLiteral("мелькаторн"), SiteId::Melkatorn },
         { QStringLiteral("doridazuru"), SiteId::Melkatorn },
         { QStringLiteral("dorv2"), SiteId::Dorv2 },
@@ -29,6 +29,9 @@ SiteProfile MatchSiteProfile(const QString& projectName)
         { QStringLiteral("qarnev"), SiteId::Qarnev },
         { QStringLiteral("TalvDun1"), SiteId::TalvDun1 },
         { QStringLiteral("Dorv2_URZ"), SiteId::Dorv2Urz },
+        { QStringLiteral("BALNIROV"), SiteId::Balnirov },
+        { QStringLiteral("BALNIROV1"), SiteId::Balnirov1 },
+        { QStringLiteral("Кельмаданка"), SiteId::Kelmadanka },
     } };
     for (const auto& [name, id] : Names)
         if (projectName == name)

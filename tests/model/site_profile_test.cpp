@@ -34,6 +34,12 @@ TEST(MatchSiteProfile, EveryNameAndItsNearMisses)
         { "qarnev", SiteId::Qarnev },
         { "TalvDun1", SiteId::TalvDun1 },
         { "talvdun1", SiteId::Other },
+        { "BALNIROV", SiteId::Balnirov },
+        { "BALNIROV1", SiteId::Balnirov1 },
+        { "Кельмаданка", SiteId::Kelmadanka },
+        { "Balnirov", SiteId::Other },
+        { "BALNIROV2", SiteId::Other },
+        { "кельмаданка", SiteId::Other },
         // Other case.
         { "Мелькаторн", SiteId::Other },
         { "DORIDAZURU", SiteId::Other },
@@ -54,6 +60,7 @@ TEST(MatchSiteProfile, EveryNameAndItsNearMisses)
         { "мелькатоpн", SiteId::Other },
         { "мелькатoрн", SiteId::Other },
         { "жувалeно", SiteId::Other },
+        { "Кeльмаданка", SiteId::Other },
         // Cyrillic look-alike in a Latin name: "о" of "dorv2".
         { "dоrv2", SiteId::Other },
         { "", SiteId::Other },

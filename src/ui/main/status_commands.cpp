@@ -33,11 +33,13 @@ void FollowPlant(StatusArea& area, PlantContext& plant)
     display.OnFailureLineChange
         = [a, &display] { a->ShowFailureLine(display.FailureCaption, display.FailureLineVisible); };
     bells.OnIndicatorChange = [a, &bells] { a->ShowBellIndicator(bells.IndicatorRed); };
+    display.OnCollectionChange = [a, &display] { a->txtCollection()->setText(display.txtCollection); };
     if (!display.FailureCaption.isEmpty())
         display.OnFailureLineChange();
     bells.OnIndicatorChange();
     QObject::connect(a, &QObject::destroyed, [&display, &bells] {
         display.OnFailureLineChange = nullptr;
+        display.OnCollectionChange = nullptr;
         bells.OnIndicatorChange = nullptr;
     });
 }
