@@ -9,54 +9,20 @@
 namespace granary {
 namespace {
 
+using test::SiteCommand;
+using test::SiteCommands;
 using test::SiteStation;
 
 constexpr std::array<int, 4> Feeders = { 54, 69, 32, 33 };
-
-// The commands the hooks give, in work mode, as the command layer receives them.
-struct SwitchCall
-{
-    int index;
-    int state;
-    qint32 ms;
-    friend bool operator==(const SwitchCall&, const SwitchCall&) = default;
-};
-std::vector<SwitchCall>& Switches()
-{
-    static std::vector<SwitchCall> calls;
-    return calls;
-}
-struct OutputCall
-{
-    int node, module, channel, value, index;
-    friend bool operator==(const OutputCall&, const OutputCall&) = default;
-};
-std::vector<OutputCall>& Outputs()
-{
-    static std::vector<OutputCall> calls;
-    return calls;
-}
 
 struct Baln : SiteStation
 {
     bool Start(const QString& project = QStringLiteral("BALNIROV"))
     {
-        Switches().clear();
-        Outputs().clear();
         return SiteStation::Start(QStringLiteral("balnirov"), project);
     }
     BalnSite& Hook() { return plant->sites.ob_baln; }
     void Run() { Hook().RunSiteInterlocks(*plant); }
-    // Records the commands in place of the command layer.
-    void RecordCommands()
-    {
-        plant->commandSlots.switchEquip = [](PlantContext&, int index, int state, qint32 ms) {
-            Switches().push_back({ index, state, ms });
-        };
-        plant->commandSlots.writeOutput = [](PlantContext&, int node, int module, int channel, int value, int index) {
-            Outputs().push_back({ node, module, channel, value, index });
-        };
-    }
     int LogicLines(const char* text)
     {
         return int(LogLines().filter(QString::fromUtf8(text)).size());
@@ -88,7 +54,7 @@ TEST(BalnSite, Item18IsStartedThreeMinutesAfterTheFourFeedersRunBehindItem84)
     EXPECT_EQ(b.s->runtime.mainWindow.txtCollection, QStringLiteral("200"));
     EXPECT_EQ(b.LogicLines("КОМАНДА:ВКЛЮЧИТЬ ПО ЛОГИКЕ"), 0);
     b.Tick();
-    EXPECT_EQ(b.St(18).Countdown, 4000 - 200);  // commanded on the expiry scan
+    EXPECT_EQ(b.St(18).Countdown, 4000);  // commanded on the expiry scan, after the items
     b.RunFor(4200);  // the command's time
     EXPECT_EQ(b.St(18).RunState, 3);  // the demonstration plant followed the command
 
@@ -122,7 +88,7 @@ TEST(BalnSite, WorkModeSwitchesItem18OnThroughSwitchEquip)
     b.St(18).RunState = 0;
     for (int k = 0; k < 900; ++k)
         b.Run();
-    EXPECT_EQ(Switches(), (std::vector<SwitchCall> { { 18, 255, 4000 } }));
+    EXPECT_EQ(SiteCommands(), (std::vector<SiteCommand> { { "switch", 18, 255, 4000 } }));
     // Work mode shows no countdown.
     EXPECT_TRUE(b.s->runtime.mainWindow.txtCollection.isEmpty());
 }
@@ -159,7 +125,7 @@ TEST(BalnSite, TheCountdownPausesWhileAFeederStopsAndItem18RunningIsOnlyInterloc
         b.Run();
     EXPECT_EQ(b.Hook().InterlockCountdown(), 0);
     EXPECT_EQ(b.St(18).Blocked, 0);
-    EXPECT_TRUE(Switches().empty());
+    EXPECT_TRUE(SiteCommands().empty());
     // Re-armed on the next scan.
     b.Run();
     EXPECT_EQ(b.Hook().InterlockCountdown(), 180000 - 200);
@@ -176,10 +142,10 @@ TEST(BalnSite, StopRuleWaitsForItem18sLastCommand)
     b.St(18).Countdown = 1000;
     b.St(18).Blocked = 0;
     b.Run();
-    EXPECT_TRUE(Switches().empty());
+    EXPECT_TRUE(SiteCommands().empty());
     b.St(18).Countdown = 0;
     b.Run();
-    EXPECT_EQ(Switches(), (std::vector<SwitchCall> { { 18, 0, 4000 } }));
+    EXPECT_EQ(SiteCommands(), (std::vector<SiteCommand> { { "switch", 18, 0, 4000 } }));
     EXPECT_EQ(b.St(18).Blocked, 1);
     EXPECT_EQ(b.LogicLines("КОМАНДА:ВЫКЛЮЧИТЬ ПО ЛОГИКЕ"), 1);
     int offEvents = 0;
@@ -187,10 +153,10 @@ TEST(BalnSite, StopRuleWaitsForItem18sLastCommand)
         offEvents += e.Equip == 18 && e.Value1 == 32 ? 1 : 0;
     EXPECT_EQ(offEvents, 1);
     // Stopped with its other feedback (2) is not running for the stop rule.
-    Switches().clear();
+    SiteCommands().clear();
     b.St(18).RunState = 2;
     b.Run();
-    EXPECT_TRUE(Switches().empty());
+    EXPECT_TRUE(SiteCommands().empty());
 }
 
 TEST(BalnSite, TwoPulsesEachMorningAndEvening)
@@ -220,13 +186,13 @@ TEST(BalnSite, TwoPulsesEachMorningAndEvening)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.at.toString().toStdString());
-        Outputs().clear();
+        SiteCommands().clear();
         b.clock.SetNow(QDateTime(QDate(2026, 12, 13), c.at));
         b.Run();
         if (c.value < 0)
-            EXPECT_TRUE(Outputs().empty());
+            EXPECT_TRUE(SiteCommands().empty());
         else
-            EXPECT_EQ(Outputs(), (std::vector<OutputCall> { { 4, 8, 5, c.value, 0 } }));
+            EXPECT_EQ(SiteCommands(), (std::vector<SiteCommand> { { "output", 4, c.value, 805 } }));
     }
 }
 
@@ -244,9 +210,9 @@ TEST(BalnSite, AStartAtEightSkipsToTheEveningAndTheSecondProjectHasPulsesOnly)
         for (int k = 0; k < 900; ++k)
             b.Run();
     }
-    EXPECT_EQ(Outputs(), (std::vector<OutputCall> { { 4, 8, 5, 255, 0 } }));
+    // Nothing but the 19:59 pulse: item 18 is never commanded.
+    EXPECT_EQ(SiteCommands(), (std::vector<SiteCommand> { { "output", 4, 255, 805 } }));
     EXPECT_EQ(b.Hook().PulseState(), 1);
-    EXPECT_TRUE(Switches().empty());
     EXPECT_EQ(b.Hook().InterlockCountdown(), 0);
     EXPECT_EQ(b.St(18).Blocked, 1);
 }
@@ -259,7 +225,7 @@ TEST(BalnSite, OtherProjectsAndSmallerPlansAreLeftAlone)
         b.RecordCommands();
         b.clock.SetNow(QDateTime(QDate(2026, 12, 13), QTime(7, 59, 0)));
         b.Run();
-        EXPECT_TRUE(Outputs().empty()) << project;
+        EXPECT_TRUE(SiteCommands().empty()) << project;
         EXPECT_EQ(b.Hook().PulseState(), 0);
     }
     // A plan without item 84: the pulses run, the interlock touches nothing.
@@ -270,7 +236,7 @@ TEST(BalnSite, OtherProjectsAndSmallerPlansAreLeftAlone)
     b.s->tables.EquipCount = 83;
     b.St(18).RunState = 1;
     b.Run();
-    EXPECT_TRUE(Switches().empty());
+    EXPECT_TRUE(SiteCommands().empty());
     EXPECT_EQ(b.St(18).Blocked, 0);
 }
 

@@ -23,6 +23,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
 #include <memory>
 
 namespace granary::test {
@@ -34,6 +37,28 @@ inline QString SiteDescription(const QString& name)
         source = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../.."));
     QFile file(source + QStringLiteral("/tests/sites/") + name + QStringLiteral(".txt"));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A command a hook gave, as the command layer received it: "switch"
+// (SwitchEquip), "demo" (WriteEquipCommand), "open" (GateOpen), "right"
+// (FlapRight), "output" (WriteOutput: index is the node, value the value,
+// ms module * 100 + channel).
+struct SiteCommand
+{
+    std::string what;
+    int index = 0;
+    int value = 0;
+    qint32 ms = 0;
+    friend bool operator==(const SiteCommand&, const SiteCommand&) = default;
+    friend std::ostream& operator<<(std::ostream& os, const SiteCommand& c)
+    {
+        return os << c.what << "(" << c.index << ", " << c.value << ", " << c.ms << ")";
+    }
+};
+inline std::vector<SiteCommand>& SiteCommands()
+{
+    static std::vector<SiteCommand> commands;
+    return commands;
 }
 
 struct SiteStation
@@ -85,6 +110,26 @@ struct SiteStation
     {
         for (qint64 t = 0; t < ms; t += s->runtime.engine.Timer1Interval())
             Tick();
+    }
+    // Records the commands in place of the command layer.
+    void RecordCommands()
+    {
+        SiteCommands().clear();
+        CommandSlots& c = plant->commandSlots;
+        c.switchEquip = [](PlantContext&, int index, int state, qint32 ms) {
+            SiteCommands().push_back({ "switch", index, state, ms });
+        };
+        c.writeEquipCommand = [](PlantContext& p, int index, quint8 on, qint32 ms) {
+            SiteCommands().push_back({ "demo", index, on, ms });
+            p.tables.EquipState[size_t(index)].Countdown = ms;
+        };
+        c.gateOpen = [](PlantContext&, int index, int timeWord, quint8 code) {
+            SiteCommands().push_back({ "open", index, timeWord, code });
+        };
+        c.flapRight = [](PlantContext&, int index) { SiteCommands().push_back({ "right", index, 0, 0 }); };
+        c.writeOutput = [](PlantContext&, int node, int module, int channel, int value, int) {
+            SiteCommands().push_back({ "output", node, value, module * 100 + channel });
+        };
     }
     EquipStateRecord& St(int index) { return s->tables.EquipState[size_t(index)]; }
     // The demonstration plant's answer to a command: the machine's feedback
