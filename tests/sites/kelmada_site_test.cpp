@@ -133,8 +133,10 @@ TEST(KelmadaSite, ABusySequenceHoldsTheWatchAndAFaultsTimeAddsUpAcrossGaps)
     EXPECT_TRUE(k.Hook().SequenceHold());
     EXPECT_EQ(k.Hook().FaultCountdown(), 2000);
     cycle.Seq(4).State = 0;
-    ASSERT_EQ(k.Hook().SettleCountdown(), 0);  // the fault's count had run out
-    k.Run(5000);  // one scan arms the release, 5000 ms count it
+    // The release counts down what is left of the fault's 3000 ms count,
+    // re-armed each time it ran out: 21 fault scans leave 2200.
+    ASSERT_EQ(k.Hook().SettleCountdown(), 2200);
+    k.Run(2000);
     EXPECT_TRUE(k.Hook().SequenceHold());
     k.Run(200);
     EXPECT_FALSE(k.Hook().SequenceHold());
