@@ -36,24 +36,26 @@ constexpr qint16 AtLine2 = 2;
 constexpr qint32 StopMs = 4000;
 constexpr int StoppedPicture = 1;
 
-bool HasDorv2Items(const Tables& t)
+bool HasFlaps(const Tables& t)
 {
     for (const FlapPair& p : Pairs)
-        if (!HasFixedItems(t, { p.flap, p.partner }))
+        if (!HasFixedItems(t, { p.flap }))
+            return false;
+    return true;
+}
+
+bool HasDorv2Items(const Tables& t)
+{
+    if (!HasFlaps(t) || !HasFixedItems(t, { Line1Drive, Line1Last, Line2Drive }))
+        return false;
+    for (const FlapPair& p : Pairs)
+        if (!HasFixedItems(t, { p.partner }))
             return false;
     for (const int index : Line1Chain)
         if (!HasFixedItems(t, { index }))
             return false;
     for (const int index : Line2Chain)
         if (!HasFixedItems(t, { index }))
-            return false;
-    return HasFixedItems(t, { Line1Drive, Line1Last, Line2Drive });
-}
-
-bool Flaps(const Tables& t)
-{
-    for (const FlapPair& p : Pairs)
-        if (!HasFixedItems(t, { p.flap }))
             return false;
     return true;
 }
@@ -159,7 +161,7 @@ void Dorv2Site::ColorSiteLines(PlantContext& plant)
     if (!plant.settings.Site.ColoursLinesByFlaps())
         return;
     const Tables& t = plant.tables;
-    if (!Flaps(t))
+    if (!HasFlaps(t))
         return;
     std::array<qint16, Pairs.size()> flap {};
     for (size_t k = 0; k < Pairs.size(); ++k)
