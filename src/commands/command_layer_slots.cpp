@@ -1,6 +1,7 @@
 #include "commands/command_layer_slots.h"
 
 #include "commands/demo_inputs.h"
+#include "commands/demo_positions.h"
 #include "commands/demo_switching.h"
 #include "commands/equip_switching.h"
 #include "commands/gate_commands.h"
@@ -20,6 +21,7 @@ CommandSlots CommandLayerSlots()
         .gateOpen = &GateOpen,
         .startEquipOutputs = &StartEquipOutputs,
         .stopEquipOutputs = &StopEquipOutputs,
+        .flapRight = &FlapRight,
         .writeOutput = &WriteOutput,
         .setOutputBit = &SetOutputBit,
         .startSignalOff = &StartSignalOff,

@@ -79,6 +79,20 @@ struct MainWindowDisplay
             OnBarcodeMsgChange();
     }
 
+    // Demonstration box txtCollection: a site's countdown as text. Written
+    // through ShowCollection, which calls OnCollectionChange on a change.
+    QString txtCollection;
+    std::function<void()> OnCollectionChange;
+
+    void ShowCollection(const QString& text)
+    {
+        if (txtCollection == text)
+            return;
+        txtCollection = text;
+        if (OnCollectionChange)
+            OnCollectionChange();
+    }
+
     // Route status labels by route number (element 0 unused).
     std::vector<RouteLabelState> lblRouteStat;
 

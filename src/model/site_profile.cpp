@@ -30,6 +30,9 @@ SiteProfile MatchSiteProfile(const QString& projectName)
         { QStringLiteral("TalvDun1"), SiteId::TalvDun1 },
         { QStringLiteral("Dorv2_URZ"), SiteId::Dorv2Urz },
         { QStringLiteral("GorvendaElev"), SiteId::GorvendaElev },
+        { QStringLiteral("BALNIROV"), SiteId::Balnirov },
+        { QStringLiteral("BALNIROV1"), SiteId::Balnirov1 },
+        { QStringLiteral("Кельмаданка"), SiteId::Kelmadanka },
     };
     for (const auto& [name, id] : Names)
         if (projectName == name)

@@ -30,6 +30,9 @@ enum class SiteId {
     TalvDun1,  // "TalvDun1"
     Dorv2Urz,  // "Dorv2_URZ"
     GorvendaElev,
+    Balnirov,  // "BALNIROV"
+    Balnirov1,  // "BALNIROV1"
+    Kelmadanka,  // "Кельмаданка"
 };
 
 class SiteProfile
@@ -115,6 +118,20 @@ public:
     constexpr bool HasDconPulseOutputs() const { return id_ == SiteId::Kastelmor1; }
     // The site controller's values are polled.
     constexpr bool PollsSiteController() const { return id_ == SiteId::Vezazaravar; }
+    // Gate 67 opens by itself when a machine of route index 1 stops.
+    constexpr bool HasGateInterlock() const { return id_ == SiteId::Vezazaravar; }
+    // Item 18 started and stopped after item 84 by a timed interlock.
+    constexpr bool HasLeadFollowInterlock() const { return id_ == SiteId::Balnirov; }
+    // Two timed pulses on one controller output each morning and evening.
+    constexpr bool HasTimedOutputPulses() const
+    {
+        return id_ == SiteId::Balnirov || id_ == SiteId::Balnirov1;
+    }
+    // Two groups of machines stopped when a watched machine stops; the head
+    // of route index 1 stopped with its failure.
+    constexpr bool HasProtectiveStop() const { return id_ == SiteId::Kelmadanka; }
+    // Routes start with the milling crop, not chosen by the operator.
+    constexpr bool FixesMillingCrop() const { return id_ == SiteId::Dorv2 || id_ == SiteId::Kelmadanka; }
 
     // Bunker sensors outside every route raise no message.
     constexpr bool MutesBunkersOffRoute() const { return id_ == SiteId::Qarnev; }

@@ -1,7 +1,7 @@
 #pragma once
 // The command layer's entry points that libraries below it call: a trip
-// reaction or an interlock rule switching a machine off or a gate shut, a
-// rule starting a machine, a bell writing its output or, in demonstration,
+// reaction, an interlock rule or a site hook switching a machine off or a gate
+// shut or open, a rule starting a machine, a bell writing its output or, in demonstration,
 // its simulated input, the bell stopping the route start signal. The command
 // layer sits above the interlocks and the alarms (a command asks the start
 // permission and writes the archives), so they reach it only through these
@@ -34,6 +34,8 @@ struct CommandSlots
     // StartEquipOutputs, StopEquipOutputs: the demonstration's gate positions.
     void (*startEquipOutputs)(PlantContext& plant, int index) = nullptr;
     void (*stopEquipOutputs)(PlantContext& plant, int index) = nullptr;
+    // FlapRight: a demonstration flap or gate to its second position.
+    void (*flapRight)(PlantContext& plant, int index) = nullptr;
     // WriteOutput: a controller output (work mode).
     void (*writeOutput)(PlantContext& plant, int node, int module, int channel, int value, int index) = nullptr;
     // SetOutputBit: an input bit of the simulated plant (demonstration).
@@ -75,6 +77,11 @@ struct CommandSlots
     {
         if (stopEquipOutputs)
             stopEquipOutputs(plant, index);
+    }
+    void FlapRight(PlantContext& plant, int index) const
+    {
+        if (flapRight)
+            flapRight(plant, index);
     }
     void WriteOutput(PlantContext& plant, int node, int module, int channel, int value, int index) const
     {

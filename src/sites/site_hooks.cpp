@@ -14,10 +14,12 @@ void SendDisplayMessage(PlantContext& plant, quint8 kind, const QString& text)
         plant.displayBoard.sendBoardMessage(kind, text);
 }
 
-// The remaining hooks have nothing to do until their sites' tables are loaded.
-void ColorSiteLines(PlantContext&)
+void ColorSiteLines(PlantContext& plant)
 {
+    plant.sites.ob_dorv2.ColorSiteLines(plant);
 }
+
+// The remaining hooks have nothing to do until their sites' tables are loaded.
 void CheckCosinePhi(PlantContext&)
 {
 }
@@ -25,16 +27,6 @@ void TickFilterCycle(PlantContext&)
 {
 }
 void ShowValveState(PlantContext&, int)
-{
-}
-
-void SiteInterlocks::RunGateInterlock(PlantContext&)
-{
-}
-void SiteInterlocks::RunSiteInterlocks(PlantContext&)
-{
-}
-void SiteInterlocks::SitePulseTick(PlantContext&)
 {
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 // Per-project additions to the main cycle and the scan. Each hook compares the
 // project name with its own and returns at once for every other project.
+#include "sites/ob_baln.h"
+#include "sites/ob_dorv2.h"
+#include "sites/ob_kelmada.h"
+
 #include <QtGlobal>
 
 class QString;
@@ -11,7 +15,7 @@ struct PlantContext;
 
 // Failure-message text board of "dorv2".
 void SendDisplayMessage(PlantContext& plant, quint8 kind, const QString& text);
-// "dorv2": recolours mimic lines from the states of fixed equipment items.
+// "dorv2": colours the lines of its four flaps (Dorv2Site::ColorSiteLines).
 void ColorSiteLines(PlantContext& plant);
 // "dorv3": per-scan check of the cos-phi list.
 void CheckCosinePhi(PlantContext& plant);
@@ -20,21 +24,22 @@ void TickFilterCycle(PlantContext& plant);
 // "Dulrek2": draws a valve element open or closed in place of every machine processor.
 void ShowValveState(PlantContext& plant, int index);
 
-// Site objects whose interlocks and pulse timing run after the equipment loop.
-class SiteInterlocks
+// "KASTELMOR_1": the pulse timers of its DCON outputs; nothing drives them yet.
+class KastelmSite
 {
 public:
-    void RunGateInterlock(PlantContext& plant);
-    void RunSiteInterlocks(PlantContext& plant);
-    void SitePulseTick(PlantContext& plant);
+    void SitePulseTick(PlantContext&) { }
 };
 
+// One object per site module, each with its own state, named as the modules
+// are. The scan calls their hooks at fixed points (RunScanCycle); each hook
+// asks the site profile first and returns at once for every other project.
 struct SiteHooks
 {
-    SiteInterlocks ob_Kelmada;
-    SiteInterlocks ob_baln;
-    SiteInterlocks ob_Kastelm;
-    SiteInterlocks ob_dorv2;
+    KelmadaSite ob_Kelmada;
+    BalnSite ob_baln;
+    KastelmSite ob_Kastelm;
+    Dorv2Site ob_dorv2;
 };
 
 }  // namespace granary

@@ -1,14 +1,18 @@
 #include "sites/site_route_hooks.h"
 
+#include "plant/plant_context.h"
+#include "sites/site_hooks.h"
+
 namespace granary {
 
-// Neither site's equipment tables are loaded yet, so both hooks have nothing
-// to switch.
-void StopRouteAuxMotors(PlantContext&, int)
+void StopRouteAuxMotors(PlantContext& plant, int route)
 {
+    plant.sites.ob_Kelmada.StopRouteAuxMotors(plant, route);
 }
-void SiteRouteStopStep(PlantContext&, int)
+
+void SiteRouteStopStep(PlantContext& plant, int route)
 {
+    plant.sites.ob_dorv2.SiteRouteStopStep(plant, route);
 }
 
 }  // namespace granary

@@ -34,6 +34,10 @@ PlantContext MakePlantContext(Tables& tables, Settings& settings, PlantParts& pa
         if (ElementDisplayRecord* d = mimic.Element(index))
             d->Caption = text;
     };
+    // A site's watch pauses while a route's start/stop sequence is busy.
+    parts.sites.ob_Kelmada.sequenceState = [](PlantContext& plant, int route) -> qint16 {
+        return plant.routeCycle.Seq(route).State;
+    };
     return PlantContext {
         .tables = tables,
         .settings = settings,

@@ -37,6 +37,12 @@ TEST(MatchSiteProfile, EveryNameAndItsNearMisses)
         { "talvdun1", SiteId::Other },
         { "GorvendaElev", SiteId::GorvendaElev },
         { "gorvendaelev", SiteId::Other },
+        { "BALNIROV", SiteId::Balnirov },
+        { "BALNIROV1", SiteId::Balnirov1 },
+        { "Кельмаданка", SiteId::Kelmadanka },
+        { "Balnirov", SiteId::Other },
+        { "BALNIROV2", SiteId::Other },
+        { "кельмаданка", SiteId::Other },
         // Other case.
         { "Мелькаторн", SiteId::Other },
         { "DORIDAZURU", SiteId::Other },
@@ -57,6 +63,7 @@ TEST(MatchSiteProfile, EveryNameAndItsNearMisses)
         { "мелькатоpн", SiteId::Other },
         { "мелькатoрн", SiteId::Other },
         { "жувалeно", SiteId::Other },
+        { "Кeльмаданка", SiteId::Other },
         // Cyrillic look-alike in a Latin name: "о" of "dorv2".
         { "dоrv2", SiteId::Other },
         { "", SiteId::Other },

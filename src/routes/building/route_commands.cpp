@@ -117,7 +117,7 @@ void FillCropList(PlantContext& plant, StartStopForm& form)
         form.CropText = s.DefaultRouteCrop.trimmed();
         form.ComboEnabled = false;
     }
-    if (s.Site.Id() == SiteId::Dorv2) {
+    if (s.Site.FixesMillingCrop()) {
         form.CropText = QStringLiteral("Помольная партия");
         form.ComboEnabled = false;
     }

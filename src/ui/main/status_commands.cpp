@@ -34,12 +34,14 @@ void FollowPlant(StatusArea& area, PlantContext& plant)
         = [a, &display] { a->ShowFailureLine(display.FailureCaption, display.FailureLineVisible); };
     bells.OnIndicatorChange = [a, &bells] { a->ShowBellIndicator(bells.IndicatorRed); };
     display.OnBarcodeMsgChange = [a, &display] { a->ShowBarcodeMsg(display.BarcodeMsg, display.BarcodeMsgVisible); };
+    display.OnCollectionChange = [a, &display] { a->txtCollection()->setText(display.txtCollection); };
     if (!display.FailureCaption.isEmpty())
         display.OnFailureLineChange();
     bells.OnIndicatorChange();
     QObject::connect(a, &QObject::destroyed, [&display, &bells] {
         display.OnFailureLineChange = nullptr;
         display.OnBarcodeMsgChange = nullptr;
+        display.OnCollectionChange = nullptr;
         bells.OnIndicatorChange = nullptr;
     });
 }

@@ -6,6 +6,7 @@
 #include "exchange/truck_intake.h"
 #include "interlocks/start_permission.h"
 #include "model/equip_kinds.h"
+#include "model/site_profile.h"
 #include "plant/element_modes.h"
 #include "routes/building/route_commands.h"
 #include "routes/sequencing/route_cycle.h"
@@ -118,6 +119,15 @@ TEST(StartConfirmation, FixedCropAndTheRepeatedStartAfterAFailedRun)
     StartStopLoad(p.plant, p.command, p.form, 1);
     EXPECT_EQ(p.form.CropText, QStringLiteral("Кукуруза"));
     EXPECT_FALSE(p.form.ComboEnabled);
+
+    // The mills start every route with their milling crop.
+    for (const char* mill : { "dorv2", "Кельмаданка" }) {
+        CommandPlant m;
+        m.settings.Site = MatchSiteProfile(QString::fromUtf8(mill));
+        StartStopLoad(m.plant, m.command, m.form, 1);
+        EXPECT_EQ(m.form.CropText, QStringLiteral("Помольная партия")) << mill;
+        EXPECT_FALSE(m.form.ComboEnabled) << mill;
+    }
 
     CommandPlant q;
     q.Route().AccidEquip = 9;
