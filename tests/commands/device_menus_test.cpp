@@ -27,12 +27,22 @@ public:
     void ClearAvrgInHumidity() override { ++clears; }
     void Write2INI() override { ++writes; }
     void ClearWorkingValues() override { ++workingCleared; }
+    bool SetRepair(bool state) override
+    {
+        if (state == inRepair)
+            return false;
+        inRepair = state;
+        if (state)
+            ClearWorkingValues();
+        return true;
+    }
 
     bool flag = false;
     float limit = 1.5f;
     int clears = 0;
     int writes = 0;
     int workingCleared = 0;
+    bool inRepair = false;
 };
 
 class TestWindow : public GuardedWindow
