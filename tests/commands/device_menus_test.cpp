@@ -98,6 +98,23 @@ TEST(DeviceMenus, RepairChangesTheElementOnlyWhenItIsNotThereYet)
     EXPECT_EQ(plant.tables.EquipState[Regulator].InRepair, 1);
 }
 
+TEST(DeviceMenus, RepairRunsTheMainRepairCommandOnTheDevicesOwnItemOncePerChange)
+{
+    DevicePlant plant;
+    plant.AddItem(12, 1, 1);
+    DeviceSetRepair(plant.ctx, Humid, true);
+    EXPECT_TRUE(plant.humidifier->inRepair);
+    EXPECT_EQ(plant.tables.EquipState[Humid].Blocked, 1);  // the main command's own step
+    EXPECT_EQ(plant.tables.EquipState[12].InRepair, 0);
+    EXPECT_EQ(plant.tables.EquipState[12].Blocked, 0);
+    plant.tables.EquipState[Humid].Blocked = 0;
+    DeviceSetRepair(plant.ctx, Humid, true);
+    EXPECT_EQ(plant.tables.EquipState[Humid].Blocked, 0);
+    DeviceSetRepair(plant.ctx, Humid, false);
+    EXPECT_FALSE(plant.humidifier->inRepair);
+    EXPECT_EQ(plant.tables.EquipState[Humid].InRepair, 0);
+}
+
 TEST(DeviceMenus, TheHumidityWatchOpensForAHumidifierNotInRepair)
 {
     DevicePlant plant;
