@@ -14,6 +14,7 @@
 #include "mimic/selection_marks.h"
 #include "plant/analog_view.h"
 #include "plant/plant_context.h"
+#include "ui/main/device_panels.h"
 #include "alarms/failure_messages.h"
 #include "startup/main_window_load.h"
 #include "startup/settings_password.h"
@@ -125,6 +126,7 @@ frmGeneral1::~frmGeneral1()
     if (menus_)
         menus_->hooks = {};
     delete routeToolbar_;
+    devicePanels_.reset();
     operatorDialogs_.reset();
     mainCommands_.reset();
     panels_.reset();
@@ -145,6 +147,8 @@ void frmGeneral1::AttachStation(Station& station)
     picking_ = std::make_unique<MimicPicking>(
         plant, station.mimicSelection, *menus_, station.runtime.sensorReactions.SensorsSuppressed);
     panels_ = std::make_unique<ButtonPanels>(*menus_, this);
+    // The process devices were made with the plan; their panels paint here.
+    devicePanels_ = std::make_unique<DevicePanels>(plant.devices, *canvas_);
     gateWindows_ = std::make_unique<GateOpWindows>(plant);
     // The device exchange host shows its label and button here once it loads.
     new StartDevicesWindow(station.runtime.startDevices, *this);

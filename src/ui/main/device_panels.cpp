@@ -1,0 +1,94 @@
+#include "ui/main/device_panels.h"
+
+#include "devices/device_collection.h"
+#include "devices/humidifier.h"
+#include "devices/urz_device.h"
+
+namespace granary {
+
+namespace {
+
+// The labels stand 60 twips from the frame's left, the first 200 from its
+// top, one under the other with 60 twips between them.
+template <typename Display>
+DevicePanelPaint Panel(const Display& d, std::initializer_list<const DeviceLabel*> labels)
+{
+    DevicePanelPaint panel;
+    panel.Frame = QRect(d.Left, d.Top, qRound(d.Width), qRound(d.Height));
+    panel.Caption = d.FrameCaption;
+    panel.FrameBackColor = d.FrameBackColor;
+    const int w = qRound(d.LabelWidth);
+    const int h = qRound(d.LabelHeight);
+    int top = 200;
+    for (const DeviceLabel* label : labels) {
+        panel.Labels.push_back({ QRect(60, top, w, h), label->Caption, label->BackColor });
+        top += h + 60;
+    }
+    return panel;
+}
+
+}  // namespace
+
+struct DevicePanels::View : RegulatorView
+{
+    View(MimicCanvas& canvas, int index) : canvas(canvas), index(index) {}
+    void UpdateFrameColor() override { canvas.RepaintElement(index); }
+    void ShowRepairState() override { canvas.RepaintElement(index); }
+    void SetName() override { canvas.RepaintElement(index); }
+    void LabelsChanged() override { canvas.RepaintElement(index); }
+
+    MimicCanvas& canvas;
+    const int index;
+};
+
+DevicePanels::DevicePanels(DeviceCollection& devices, MimicCanvas& canvas) : devices_(devices), canvas_(canvas)
+{
+    canvas_.devicePanel = [this](int index) {
+        Install(index);
+        return PanelOf(index);
+    };
+}
+
+DevicePanels::~DevicePanels()
+{
+    canvas_.devicePanel = nullptr;
+    // Devices still loaded stop painting through views that go now.
+    for (const auto& [index, view] : views_) {
+        ProcessDevice* device = devices_.Find(index);
+        if (auto* urz = dynamic_cast<URZDevice*>(device))
+            urz->SetView(nullptr);
+        else if (auto* humidifier = dynamic_cast<Humidifier*>(device))
+            humidifier->SetView(nullptr);
+    }
+}
+
+void DevicePanels::Install(int index)
+{
+    if (views_.count(index))
+        return;
+    ProcessDevice* device = devices_.Find(index);
+    auto view = std::make_unique<View>(canvas_, index);
+    if (auto* urz = dynamic_cast<URZDevice*>(device))
+        urz->SetView(view.get());
+    else if (auto* humidifier = dynamic_cast<Humidifier*>(device))
+        humidifier->SetView(view.get());
+    else
+        return;
+    views_.emplace(index, std::move(view));
+}
+
+std::optional<DevicePanelPaint> DevicePanels::PanelOf(int index) const
+{
+    const ProcessDevice* device = devices_.Find(index);
+    if (const auto* urz = dynamic_cast<const URZDevice*>(device)) {
+        const RegulatorDisplay& d = urz->Display();
+        return Panel(d, { &d.lab1, &d.lab2 });
+    }
+    if (const auto* humidifier = dynamic_cast<const Humidifier*>(device)) {
+        const HumidifierDisplay& d = humidifier->Display();
+        return Panel(d, { &d.lab1, &d.lab2, &d.labCalcWaterStream, &d.lab3 });
+    }
+    return std::nullopt;
+}
+
+}  // namespace granary
