@@ -3,6 +3,9 @@
 #include "devices/device_collection.h"
 #include "devices/humidifier.h"
 #include "devices/urz_device.h"
+#include "ui/main/urz_task_window.h"
+
+#include <QPointer>
 
 namespace granary {
 
@@ -31,17 +34,72 @@ DevicePanelPaint Panel(const Display& d, std::initializer_list<const DeviceLabel
 
 struct DevicePanels::View : RegulatorView
 {
-    View(MimicCanvas& canvas, int index) : canvas(canvas), index(index) {}
+    View(MimicCanvas& canvas, int index, const TaskWindowServices& windows)
+        : canvas(canvas), index(index), windows(windows)
+    {
+    }
+    ~View() override { delete window.data(); }
     void UpdateFrameColor() override { canvas.RepaintElement(index); }
     void ShowRepairState() override { canvas.RepaintElement(index); }
     void SetName() override { canvas.RepaintElement(index); }
-    void LabelsChanged() override { canvas.RepaintElement(index); }
+    void LabelsChanged() override
+    {
+        canvas.RepaintElement(index);
+        if (window)
+            window->Refresh();
+    }
+    void FillCommandList() override
+    {
+        if (window)
+            window->FillCommands();
+    }
+    void LockSlotControls(int) override
+    {
+        if (window)
+            window->Refresh();
+    }
+    void UnlockSlotControls(int) override
+    {
+        if (window)
+            window->Refresh();
+    }
+    // The regulator opens and closes its window through here; the
+    // humidifier's window is not made here.
+    void TaskWindowChanged() override
+    {
+        if (!regulator)
+            return;
+        if (regulator->Display().TaskOpen) {
+            if (window || !windows.prompt)
+                return;
+            const QString chief = windows.chiefPassword ? *windows.chiefPassword : QString();
+            window = new frmURZTask(*regulator, *windows.prompt, chief, windows.parent);
+            window->setWindowFlag(Qt::Window);
+            window->show();
+            return;
+        }
+        QPointer<frmURZTask> closing = window;
+        window = nullptr;
+        if (closing && !closing->IsClosing())
+            closing->close();
+    }
+    void RaiseTaskWindow() override
+    {
+        if (window) {
+            window->raise();
+            window->activateWindow();
+        }
+    }
 
     MimicCanvas& canvas;
     const int index;
+    const TaskWindowServices& windows;
+    URZDevice* regulator = nullptr;
+    QPointer<frmURZTask> window;
 };
 
-DevicePanels::DevicePanels(DeviceCollection& devices, MimicCanvas& canvas) : devices_(devices), canvas_(canvas)
+DevicePanels::DevicePanels(DeviceCollection& devices, MimicCanvas& canvas, TaskWindowServices windows)
+    : devices_(devices), canvas_(canvas), windows_(std::move(windows))
 {
     canvas_.devicePanel = [this](int index) {
         Install(index);
@@ -67,9 +125,11 @@ void DevicePanels::Install(int index)
     if (views_.count(index))
         return;
     ProcessDevice* device = devices_.Find(index);
-    auto view = std::make_unique<View>(canvas_, index);
-    if (auto* urz = dynamic_cast<URZDevice*>(device))
+    auto view = std::make_unique<View>(canvas_, index, windows_);
+    if (auto* urz = dynamic_cast<URZDevice*>(device)) {
         urz->SetView(view.get());
+        view->regulator = urz;
+    }
     else if (auto* humidifier = dynamic_cast<Humidifier*>(device))
         humidifier->SetView(view.get());
     else

@@ -4,6 +4,8 @@
 // which repaints a panel whenever its device says something changed.
 #include "ui/main/mimic_canvas.h"
 
+#include <QWidget>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,6 +13,16 @@
 namespace granary {
 
 struct DeviceCollection;
+class PasswordPrompt;
+
+// What the regulator's control window needs of the main window.
+struct TaskWindowServices
+{
+    QWidget* parent = nullptr;
+    PasswordPrompt* prompt = nullptr;
+    // The devices' chief password, read with their settings after the window is made.
+    const QString* chiefPassword = nullptr;
+};
 
 class DevicePanels
 {
@@ -18,7 +30,7 @@ public:
     // Becomes the canvas's panel source; each device paints through it from
     // the first time its panel is asked for (the devices are made with the
     // plan, after the main window).
-    DevicePanels(DeviceCollection& devices, MimicCanvas& canvas);
+    DevicePanels(DeviceCollection& devices, MimicCanvas& canvas, TaskWindowServices windows = {});
     ~DevicePanels();
     DevicePanels(const DevicePanels&) = delete;
     DevicePanels& operator=(const DevicePanels&) = delete;
@@ -32,6 +44,7 @@ private:
 
     DeviceCollection& devices_;
     MimicCanvas& canvas_;
+    TaskWindowServices windows_;
     std::map<int, std::unique_ptr<View>> views_;
 };
 

@@ -14,7 +14,9 @@
 #include "mimic/selection_marks.h"
 #include "plant/analog_view.h"
 #include "plant/plant_context.h"
+#include "devices/start_devices.h"
 #include "ui/main/device_panels.h"
+#include "ui/operator/input_password_ui.h"
 #include "alarms/failure_messages.h"
 #include "startup/main_window_load.h"
 #include "startup/settings_password.h"
@@ -148,7 +150,11 @@ void frmGeneral1::AttachStation(Station& station)
         plant, station.mimicSelection, *menus_, station.runtime.sensorReactions.SensorsSuppressed);
     panels_ = std::make_unique<ButtonPanels>(*menus_, this);
     // The process devices were made with the plan; their panels paint here.
-    devicePanels_ = std::make_unique<DevicePanels>(plant.devices, *canvas_);
+    TaskWindowServices taskWindows;
+    taskWindows.parent = this;
+    taskWindows.prompt = new frmInputPassword(this);
+    taskWindows.chiefPassword = &station.runtime.startDevices.Settings.ChiefPassword;
+    devicePanels_ = std::make_unique<DevicePanels>(plant.devices, *canvas_, std::move(taskWindows));
     gateWindows_ = std::make_unique<GateOpWindows>(plant);
     // The device exchange host shows its label and button here once it loads.
     new StartDevicesWindow(station.runtime.startDevices, *this);
