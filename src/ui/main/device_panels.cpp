@@ -3,6 +3,7 @@
 #include "devices/device_collection.h"
 #include "devices/humidifier.h"
 #include "devices/urz_device.h"
+#include "ui/main/humidifier_task_window.h"
 #include "ui/main/urz_task_window.h"
 
 #include <QPointer>
@@ -38,35 +39,54 @@ struct DevicePanels::View : RegulatorView
         : canvas(canvas), index(index), windows(windows)
     {
     }
-    ~View() override { delete window.data(); }
+    ~View() override
+    {
+        delete window.data();
+        delete humidifierWindow.data();
+    }
     void UpdateFrameColor() override { canvas.RepaintElement(index); }
     void ShowRepairState() override { canvas.RepaintElement(index); }
     void SetName() override { canvas.RepaintElement(index); }
     void LabelsChanged() override
     {
         canvas.RepaintElement(index);
+        RefreshWindow();
+    }
+    void RefreshWindow()
+    {
         if (window)
             window->Refresh();
+        if (humidifierWindow)
+            humidifierWindow->Refresh();
     }
     void FillCommandList() override
     {
         if (window)
             window->FillCommands();
+        if (humidifierWindow)
+            humidifierWindow->FillCommands();
     }
-    void LockSlotControls(int) override
-    {
-        if (window)
-            window->Refresh();
-    }
-    void UnlockSlotControls(int) override
-    {
-        if (window)
-            window->Refresh();
-    }
-    // The regulator opens and closes its window through here; the
-    // humidifier's window is not made here.
+    void LockSlotControls(int) override { RefreshWindow(); }
+    void UnlockSlotControls(int) override { RefreshWindow(); }
+    void EnableControlsChanged() override { RefreshWindow(); }
+    // The devices open and close their windows through here.
     void TaskWindowChanged() override
     {
+        if (humidifier) {
+            if (humidifier->Display().TaskOpen) {
+                if (!humidifierWindow) {
+                    humidifierWindow = new frmHumidifierTask(*humidifier, windows.parent);
+                    humidifierWindow->setWindowFlag(Qt::Window);
+                    humidifierWindow->show();
+                }
+                return;
+            }
+            QPointer<frmHumidifierTask> closing = humidifierWindow;
+            humidifierWindow = nullptr;
+            if (closing && !closing->IsClosing())
+                closing->close();
+            return;
+        }
         if (!regulator)
             return;
         if (regulator->Display().TaskOpen) {
@@ -85,9 +105,11 @@ struct DevicePanels::View : RegulatorView
     }
     void RaiseTaskWindow() override
     {
-        if (window) {
-            window->raise();
-            window->activateWindow();
+        for (QWidget* w : { static_cast<QWidget*>(window.data()), static_cast<QWidget*>(humidifierWindow.data()) }) {
+            if (w) {
+                w->raise();
+                w->activateWindow();
+            }
         }
     }
 
@@ -95,7 +117,9 @@ struct DevicePanels::View : RegulatorView
     const int index;
     const TaskWindowServices& windows;
     URZDevice* regulator = nullptr;
+    Humidifier* humidifier = nullptr;
     QPointer<frmURZTask> window;
+    QPointer<frmHumidifierTask> humidifierWindow;
 };
 
 DevicePanels::DevicePanels(DeviceCollection& devices, MimicCanvas& canvas, TaskWindowServices windows)
@@ -130,9 +154,10 @@ void DevicePanels::Install(int index)
         urz->SetView(view.get());
         view->regulator = urz;
     }
-    else if (auto* humidifier = dynamic_cast<Humidifier*>(device))
+    else if (auto* humidifier = dynamic_cast<Humidifier*>(device)) {
         humidifier->SetView(view.get());
-    else
+        view->humidifier = humidifier;
+    } else
         return;
     views_.emplace(index, std::move(view));
 }

@@ -92,8 +92,10 @@ void frmURZTask::Refresh()
 {
     const RegulatorDisplay& d = device_.Display();
     // The box keeps what the operator types until the regulator writes it.
-    if (!tasktxt1_->hasFocus() || tasktxt1_->isReadOnly())
+    if (shownStream_.isNull() || shownStream_ != d.tasktxt1.Caption) {
+        shownStream_ = d.tasktxt1.Caption;
         tasktxt1_->setText(d.tasktxt1.Caption);
+    }
     Paint(tasktxt1_, d.tasktxt1.BackColor);
     tasklab3_->setText(d.GrainAmountLabel.Caption);
     Paint(tasklab3_, d.GrainAmountLabel.BackColor);

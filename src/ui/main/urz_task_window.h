@@ -64,6 +64,7 @@ private:
     QLabel* lblExecuteState_;
     bool filling_ = false;
     bool closing_ = false;
+    QString shownStream_;
 };
 
 }  // namespace granary
