@@ -1197,14 +1197,22 @@ std::vector<int> PermittedModeList(const PlantContext& plant, int index)
 QString Humidifier::ModeName(int mode)
 {
     switch (mode) {
-    case 1: return QStringLiteral("Инициализация");
-    case 2: return QStringLiteral("Режим регулирования 1");
-    case 3: return QStringLiteral("Режим регулирования 2");
-    case 4: return QStringLiteral("Режим регулирования 3");
-    case 5: return QStringLiteral("Режим регулирования 4");
-    case 6: return QStringLiteral("Режим регулирования 5");
-    case 7: return QStringLiteral("Остановка");
-    default: return QStringLiteral("Неопределенное состояние");
+    case 1:
+        return QStringLiteral("Инициализация");
+    case 2:
+        return QStringLiteral("Режим регулирования 1");
+    case 3:
+        return QStringLiteral("Режим регулирования 2");
+    case 4:
+        return QStringLiteral("Режим регулирования 3");
+    case 5:
+        return QStringLiteral("Режим регулирования 4");
+    case 6:
+        return QStringLiteral("Режим регулирования 5");
+    case 7:
+        return QStringLiteral("Остановка");
+    default:
+        return QStringLiteral("Неопределенное состояние");
     }
 }
 
@@ -1282,20 +1290,30 @@ void Humidifier::EnableControlsForMode(int mode)
     if (s.HumAlwaysSetAllParams4AccessibleModesFlag
         || ((mode == 7 || mode == 8) && !s.HumModeSwitchingFlag && !s.AdvancedUserFlag))
         modes = PermittedModeList(plant_, eqIndex_);
-    static const QStringList output { "tasklab3", "tasktxt1", "taskbtn1", "tasklab4", "tasktxt2", "taskupd2", "taskbtn2" };
+    static const QStringList output { "tasklab3", "tasktxt1", "taskbtn1", "tasklab4", "tasktxt2", "taskupd2",
+        "taskbtn2" };
     static const QStringList water { "TaskLab10", "txtGivenWtrStrm", "cmdSetGivenWtrStrm" };
-    static const QStringList input { "TaskLab9", "txtInGrainHum", "cmdSetInGrainHum", "TaskLab5", "tasklab6", "taskbtn3" };
+    static const QStringList input { "TaskLab9", "txtInGrainHum", "cmdSetInGrainHum", "TaskLab5", "tasklab6",
+        "taskbtn3" };
     static const QStringList grain { "TaskLab5", "tasklab6", "taskbtn3" };
     std::set<QString> on;
     auto add = [&on](const QStringList& group) { on.insert(group.begin(), group.end()); };
     for (int m : modes) {
         switch (m) {
         case 2:
-        case 3: add(output), add(grain); break;
-        case 4: add(water); break;
+        case 3:
+            add(output), add(grain);
+            break;
+        case 4:
+            add(water);
+            break;
         case 5:
-        case 6: add(output), add(input); break;
-        default: add(output), add(water), add(input); break;
+        case 6:
+            add(output), add(input);
+            break;
+        default:
+            add(output), add(water), add(input);
+            break;
         }
     }
     const std::set<QString> before = std::exchange(display_.EnabledControls, on);
@@ -1324,19 +1342,32 @@ void Humidifier::EnableControlsForMode(int mode)
 QString HumidifierCommandText(int code)
 {
     switch (code) {
-    case 1: return QStringLiteral("стоп увлажнения");
-    case 2: return QStringLiteral("старт увлажнения");
-    case 3: return QStringLiteral("переход в режим регулирования 1");
-    case 4: return QStringLiteral("переход в режим регулирования 2");
-    case 5: return QStringLiteral("переход в режим регулирования 3");
-    case 6: return QStringLiteral("переход в режим регулирования 4");
-    case 7: return QStringLiteral("переход в режим регулирования 5");
-    case 8: return QStringLiteral("переход в режим ручного регулирования");
-    case 9: return QStringLiteral("приЗАКРытие вентиля подачи воды");
-    case 10: return QStringLiteral("приОТКРытие вентиля подачи воды");
-    case 11: return QStringLiteral("ЗАКРытие вентиля подачи воды");
-    case 12: return QStringLiteral("ОТКРытие вентиля подачи воды");
-    default: return {};
+    case 1:
+        return QStringLiteral("стоп увлажнения");
+    case 2:
+        return QStringLiteral("старт увлажнения");
+    case 3:
+        return QStringLiteral("переход в режим регулирования 1");
+    case 4:
+        return QStringLiteral("переход в режим регулирования 2");
+    case 5:
+        return QStringLiteral("переход в режим регулирования 3");
+    case 6:
+        return QStringLiteral("переход в режим регулирования 4");
+    case 7:
+        return QStringLiteral("переход в режим регулирования 5");
+    case 8:
+        return QStringLiteral("переход в режим ручного регулирования");
+    case 9:
+        return QStringLiteral("приЗАКРытие вентиля подачи воды");
+    case 10:
+        return QStringLiteral("приОТКРытие вентиля подачи воды");
+    case 11:
+        return QStringLiteral("ЗАКРытие вентиля подачи воды");
+    case 12:
+        return QStringLiteral("ОТКРытие вентиля подачи воды");
+    default:
+        return {};
     }
 }
 

@@ -1,11 +1,11 @@
 #include "devices/urz_device.h"
 
 #include "alarms/daily_log.h"
+#include "devices/device_text_file.h"
 #include "devices/start_devices.h"
 #include "model/equip_index.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"
-#include "devices/device_text_file.h"
 #include "util/clock.h"
 #include "util/dialog_service.h"
 #include "util/file_lookup.h"
@@ -851,7 +851,8 @@ void URZDevice::ExecuteCommand(quint8 code)
         return;
     commandCode_ = code;
     requests_[CommandSlot].Visible = true;
-    WriteLogLine(plant_, msgPrefix_ + QStringLiteral("команда \"") + CapitalizeFirst(URZCommandText(code)) + QLatin1Char('"'), 1);
+    WriteLogLine(plant_,
+        msgPrefix_ + QStringLiteral("команда \"") + CapitalizeFirst(URZCommandText(code)) + QLatin1Char('"'), 1);
     SendStreamCommand();
 }
 
@@ -908,18 +909,25 @@ void URZDevice::WriteLogFile()
         + field(grainAmountText_, grainAmountFresh_) + field(stateText_, stateFresh_);
     // A log that cannot be written costs one log line; the device loop goes on.
     if (!WriteTextToFile(host_.Settings.LogFolder, logFileName_, line))
-        qCWarning(lcRegulator).noquote() << QStringLiteral("%1: the value log %2 could not be written").arg(iniSection_, logFileName_);
+        qCWarning(lcRegulator).noquote()
+            << QStringLiteral("%1: the value log %2 could not be written").arg(iniSection_, logFileName_);
 }
 
 QString URZCommandText(int code)
 {
     switch (code) {
-    case 1: return QStringLiteral("закрытие");
-    case 2: return QStringLiteral("переход в автоматический режим");
-    case 3: return QStringLiteral("переход в ручной режим");
-    case 4: return QStringLiteral("приОТКРытие заслонки (в ручном режиме)");
-    case 5: return QStringLiteral("приЗАКРытие заслонки (в ручном режиме)");
-    default: return {};
+    case 1:
+        return QStringLiteral("закрытие");
+    case 2:
+        return QStringLiteral("переход в автоматический режим");
+    case 3:
+        return QStringLiteral("переход в ручной режим");
+    case 4:
+        return QStringLiteral("приОТКРытие заслонки (в ручном режиме)");
+    case 5:
+        return QStringLiteral("приЗАКРытие заслонки (в ручном режиме)");
+    default:
+        return {};
     }
 }
 

@@ -87,9 +87,9 @@ public:
     // The control window opens or closes.
     virtual void TaskWindowChanged() {}
     // The control window is asked for again while it is open.
-    virtual void RaiseTaskWindow() {}
+    virtual void RaiseTaskWindow() { }
     // The humidifier's setting fields were enabled or disabled.
-    virtual void EnableControlsChanged() {}
+    virtual void EnableControlsChanged() { }
 };
 
 constexpr int URZDeviceKind = 130;

@@ -20,9 +20,9 @@
 
 #include <QFile>
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 #include <set>
-#include <gtest/gtest.h>
 
 namespace granary::test {
 namespace {
@@ -857,7 +857,8 @@ TEST(HumidifierWindow, TheModeEnablesItsFieldsAndEachNewlyEnabledBoxAsksForItsVa
         HumidifierBench b;
         Item item;
         item.configured = 4;
-        Humidifier& d = b.MakeConnected(all ? QStringLiteral("HumAlwaysSetAllParams4AccessibleModesFlag=True\r\n") : QString(), item);
+        Humidifier& d = b.MakeConnected(
+            all ? QStringLiteral("HumAlwaysSetAllParams4AccessibleModesFlag=True\r\n") : QString(), item);
         b.plant.tables.Equip[Index].AuxParams[1] = 2;
         b.model.mode = 4;
         b.Pass();

@@ -558,9 +558,8 @@ TEST_F(Regulator, TheCommandListFollowsTheModeAndKeepsTheChoiceWhileItIsOffered)
         int mode;
         std::vector<quint8> codes;
     };
-    const Case cases[] = {
-        { 3, { 2, 4, 5, 1 } }, { 255, { 2, 3, 4, 5, 1 } }, { 4, {} }, { 2, { 3, 1 } }, { 5, { 2, 3 } }, { 1, {} }
-    };
+    const Case cases[]
+        = { { 3, { 2, 4, 5, 1 } }, { 255, { 2, 3, 4, 5, 1 } }, { 4, {} }, { 2, { 3, 1 } }, { 5, { 2, 3 } }, { 1, {} } };
     for (const Case& c : cases) {
         d.FillCommandList(c.mode);
         EXPECT_EQ(d.Display().Commands, c.codes) << c.mode;

@@ -14,8 +14,7 @@ namespace {
 
 // The labels stand 60 twips from the frame's left, the first 200 from its
 // top, one under the other with 60 twips between them.
-template <typename Display>
-DevicePanelPaint Panel(const Display& d, std::initializer_list<const DeviceLabel*> labels)
+template <typename Display> DevicePanelPaint Panel(const Display& d, std::initializer_list<const DeviceLabel*> labels)
 {
     DevicePanelPaint panel;
     panel.Frame = QRect(d.Left, d.Top, qRound(d.Width), qRound(d.Height));
@@ -36,7 +35,9 @@ DevicePanelPaint Panel(const Display& d, std::initializer_list<const DeviceLabel
 struct DevicePanels::View : RegulatorView
 {
     View(MimicCanvas& canvas, int index, const TaskWindowServices& windows)
-        : canvas(canvas), index(index), windows(windows)
+        : canvas(canvas)
+        , index(index)
+        , windows(windows)
     {
     }
     ~View() override
@@ -123,7 +124,9 @@ struct DevicePanels::View : RegulatorView
 };
 
 DevicePanels::DevicePanels(DeviceCollection& devices, MimicCanvas& canvas, TaskWindowServices windows)
-    : devices_(devices), canvas_(canvas), windows_(std::move(windows))
+    : devices_(devices)
+    , canvas_(canvas)
+    , windows_(std::move(windows))
 {
     canvas_.devicePanel = [this](int index) {
         Install(index);
@@ -153,8 +156,7 @@ void DevicePanels::Install(int index)
     if (auto* urz = dynamic_cast<URZDevice*>(device)) {
         urz->SetView(view.get());
         view->regulator = urz;
-    }
-    else if (auto* humidifier = dynamic_cast<Humidifier*>(device)) {
+    } else if (auto* humidifier = dynamic_cast<Humidifier*>(device)) {
         humidifier->SetView(view.get());
         view->humidifier = humidifier;
     } else

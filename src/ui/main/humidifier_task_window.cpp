@@ -76,7 +76,8 @@ frmHumidifierTask::frmHumidifierTask(Humidifier& device, QWidget* parent)
         button("taskbtn2", "Установить"));
     add(label("TaskLab10", QStringLiteral("Заданный расход воды, %1:").arg(device_.Units3)), box("txtGivenWtrStrm"),
         button("cmdSetGivenWtrStrm", "Установить"));
-    add(label("TaskLab5", QStringLiteral("Количество пропущенного зерна")), value("tasklab6"), button("taskbtn3", "Обнулить"));
+    add(label("TaskLab5", QStringLiteral("Количество пропущенного зерна")), value("tasklab6"),
+        button("taskbtn3", "Обнулить"));
     add(label("lblWaterArchiveTag", QStringLiteral("Количество пропущенной воды")), value("lblWaterArchive"),
         button("cmdResetWaterArchive", "Обнулить"));
     add(label("TaskLab1", QStringLiteral("Текущий режим работы:")), value("lblCurrentMode"));
@@ -105,8 +106,7 @@ void frmHumidifierTask::Refresh()
                 edit->setProperty("shown", label.Caption);
                 edit->setText(label.Caption);
             }
-        }
-        else if (auto* l = qobject_cast<QLabel*>(w))
+        } else if (auto* l = qobject_cast<QLabel*>(w))
             l->setText(label.Caption);
         Paint(w, label.BackColor);
     };
@@ -140,7 +140,8 @@ void frmHumidifierTask::Refresh()
     lock("tasktxt2", "taskbtn2", adjust);
     if (adjust)
         taskupd2_->setEnabled(false);
-    lock("txtGivenWtrStrm", "cmdSetGivenWtrStrm", locked(Humidifier::ReadGivenWaterSlot, Humidifier::WriteGivenWaterSlot));
+    lock("txtGivenWtrStrm", "cmdSetGivenWtrStrm",
+        locked(Humidifier::ReadGivenWaterSlot, Humidifier::WriteGivenWaterSlot));
     if (d.LockedSlots.count(Humidifier::ResetGrainAmountSlot))
         findChild<QWidget*>(QStringLiteral("taskbtn3"))->setEnabled(false);
     findChild<QWidget*>(QStringLiteral("cmdResetWaterArchive"))

@@ -293,7 +293,8 @@ QRect MimicCanvas::ElementArea(int index) const
         area = area.united(ToPixels(QRectF(d->RepairMarker.Twips)).toAlignedRect().adjusted(-2, -2, 2, 2));
     if (e->Kind == MimicElementKind::GrainRegulator || e->Kind == MimicElementKind::Humidifier) {
         if (const auto panel = devicePanel ? devicePanel(index) : std::nullopt)
-            area = area.united(ToPixels(QRectF(panel->Frame)).toAlignedRect().adjusted(-AreaPad, -AreaPad, AreaPad, AreaPad));
+            area = area.united(
+                ToPixels(QRectF(panel->Frame)).toAlignedRect().adjusted(-AreaPad, -AreaPad, AreaPad, AreaPad));
     }
     return area;
 }

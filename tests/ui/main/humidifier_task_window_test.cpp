@@ -40,9 +40,10 @@ protected:
         eq.PictureFile = QStringLiteral("% т/ч л/ч");
         eq.Chan[0].Controller = 6;
         eq.AuxParams = { 4, 2 };
-        WriteIni(ToCp1251(QStringLiteral("[Common]\r\nSocketHostName=127.0.0.1\r\nSocketPort=%1\r\n").arg(peer.Port())));
-        LoadDevicesSettings(host.DevicesIni, dir.path() + QStringLiteral("/test"), host.Settings,
-            plant.settings.devicesCommon);
+        WriteIni(
+            ToCp1251(QStringLiteral("[Common]\r\nSocketHostName=127.0.0.1\r\nSocketPort=%1\r\n").arg(peer.Port())));
+        LoadDevicesSettings(
+            host.DevicesIni, dir.path() + QStringLiteral("/test"), host.Settings, plant.settings.devicesCommon);
         plant.settings.LogPath = dir.path() + QStringLiteral("/log");
         device = static_cast<Humidifier*>(CreateDevice(131, host, ctx, Index, 3450, 8550));
         Load(true);

@@ -54,9 +54,10 @@ protected:
         eq.TechNum = QStringLiteral("т/ч");
         eq.Chan[0].Controller = 5;
         eq.Chan[0].Channel = 2;
-        WriteIni(ToCp1251(QStringLiteral("[Common]\r\nSocketHostName=127.0.0.1\r\nSocketPort=%1\r\n").arg(peer.Port())));
-        LoadDevicesSettings(host.DevicesIni, dir.path() + QStringLiteral("/test"), host.Settings,
-            plant.settings.devicesCommon);
+        WriteIni(
+            ToCp1251(QStringLiteral("[Common]\r\nSocketHostName=127.0.0.1\r\nSocketPort=%1\r\n").arg(peer.Port())));
+        LoadDevicesSettings(
+            host.DevicesIni, dir.path() + QStringLiteral("/test"), host.Settings, plant.settings.devicesCommon);
         plant.settings.LogPath = dir.path() + QStringLiteral("/log");
         device = static_cast<URZDevice*>(CreateDevice(130, host, ctx, Index, 2250, 8700));
         Load(true);
