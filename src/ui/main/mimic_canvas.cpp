@@ -322,6 +322,16 @@ void MimicCanvas::FitToElements()
 
 int MimicCanvas::ElementAt(QPoint pixel) const
 {
+    // The device panels lie in front of everything and answer first.
+    const QPointF at = QPointF(pixel) + QPointF(0.5, 0.5);
+    for (size_t i = elements_.Elements.size(); devicePanel && i-- > 1;) {
+        const MimicElementRecord& e = elements_.Elements[i];
+        if (!e.Exists() || !e.Visible
+            || (e.Kind != MimicElementKind::GrainRegulator && e.Kind != MimicElementKind::Humidifier))
+            continue;
+        if (const auto panel = devicePanel(int(i)); panel && ToPixels(QRectF(panel->Frame)).contains(at))
+            return int(i);
+    }
     // Front elements are painted after those sent to the back, each group in
     // index order; the topmost is found in the reverse order.
     for (int pass = 0; pass < 2; ++pass) {

@@ -58,6 +58,11 @@ TEST_F(DevicePanelsTest, BothPanelsShowTheirLabelsInTheirSizes)
     ASSERT_EQ(humid.Labels.size(), 4u);
     EXPECT_EQ(humid.Labels[3].Twips.top(), 200 + 3 * 300);
 
+    // The panel stands in front of the conveyor it overlaps and takes the click.
+    const QRect lab2 = urz.Labels[1].Twips.translated(urz.Frame.topLeft());
+    EXPECT_EQ(Canvas().ElementAt(lab2.center() / 15), Regulator);
+    EXPECT_EQ(Canvas().ElementAt(humid.Frame.bottomRight() / 15 - QPoint(3, 3)), Humid);
+
     const QImage shot = Shot();
     EXPECT_EQ(LabelColour(shot, urz, 0), QColor(224, 224, 224));
     EXPECT_EQ(LabelColour(shot, humid, 3), QColor(224, 224, 224));
