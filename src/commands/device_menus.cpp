@@ -1,6 +1,7 @@
 #include "commands/device_menus.h"
 
 #include "commands/element_record_save.h"
+#include "commands/machine_menu.h"
 #include "devices/device_collection.h"
 #include "devices/device_menu_services.h"
 #include "model/equip_index.h"
@@ -70,17 +71,23 @@ void DeviceSetRepair(PlantContext& plant, int index, bool inRepair)
 {
     if (!IsEquipIndex(plant.tables, index))
         return;
-    EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(index)];
-    EquipStateRecord& st = plant.tables.EquipState[static_cast<size_t>(index)];
-    if ((st.InRepair != 0) != inRepair) {
-        st.InRepair = inRepair ? 1 : 0;
-        const quint32 mark = static_cast<quint32>(eq.RepairMark);
-        eq.RepairMark = static_cast<qint32>(inRepair ? (mark | RepairBit) : (mark & ~RepairBit));
-        if (inRepair) {
-            if (auto* device = DevicePart<DeviceRepairState>(plant, index))
-                device->ClearWorkingValues();
+    // The device acts on its own item whatever element the mimic has
+    // current; the main window's repair command then runs on that item.
+    bool changed = false;
+    if (auto* device = DevicePart<DeviceRepairState>(plant, index)) {
+        changed = device->SetRepair(inRepair);
+    } else {
+        EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(index)];
+        EquipStateRecord& st = plant.tables.EquipState[static_cast<size_t>(index)];
+        changed = (st.InRepair != 0) != inRepair;
+        if (changed) {
+            st.InRepair = inRepair ? 1 : 0;
+            const quint32 mark = static_cast<quint32>(eq.RepairMark);
+            eq.RepairMark = static_cast<qint32>(inRepair ? (mark | RepairBit) : (mark & ~RepairBit));
         }
     }
+    if (changed)
+        mnuEquip1_Click(plant, inRepair ? MachineMenuItem::Repair : MachineMenuItem::NoRepair, index);
     SaveElementRecord(plant, index);
 }
 

@@ -22,6 +22,10 @@ class DeviceRepairState
 public:
     virtual ~DeviceRepairState() = default;
     virtual void ClearWorkingValues() = 0;
+    // Puts the device's own item into repair or out of it (mark and panel);
+    // false when it already was there, so the caller's repair command runs
+    // once per change.
+    virtual bool SetRepair(bool state) = 0;
 };
 
 // The input-humidity watch of a humidifier.

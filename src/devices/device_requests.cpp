@@ -54,6 +54,15 @@ bool RequestCycleDevice::isRepair() const
     return plant_.tables.Equip[static_cast<size_t>(eqIndex_)].RepairMark < 0;
 }
 
+void RequestCycleDevice::MarkRepair(bool state)
+{
+    constexpr quint32 RepairBit = 0x80000000u;
+    EquipRecord& eq = plant_.tables.Equip[static_cast<size_t>(eqIndex_)];
+    const quint32 mark = static_cast<quint32>(eq.RepairMark);
+    eq.RepairMark = static_cast<qint32>(state ? (mark | RepairBit) : (mark & ~RepairBit));
+    plant_.tables.EquipState[static_cast<size_t>(eqIndex_)].InRepair = state ? 1 : 0;
+}
+
 int RequestCycleDevice::DeviceAddress() const
 {
     if (!IsEquipIndex(plant_.tables, eqIndex_))

@@ -73,6 +73,9 @@ public:
 
     int EquipIndex() const { return eqIndex_; }
     bool isRepair() const;
+    // The repair state of the device's own item (mark and run state); the
+    // caller makes sure it is an item of the plan.
+    void MarkRepair(bool state);
     // The controller (device address) and channel of channel row 0.
     int DeviceAddress() const;
     int DeviceChannel() const;

@@ -14,8 +14,10 @@
 #include "util/vb_color.h"
 
 #include <QLoggingCategory>
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <utility>
 
 namespace granary {
 
@@ -827,9 +829,8 @@ void Humidifier::ApplyState(const QByteArray& data)
             inHumidityAndGrainGiven_ = code == 6;
         }
         if (visible) {
-            display_.iCurrentMode = code;
-            if (view_)
-                view_->FillCommandList();
+            EnableControlsForMode(code);
+            FillCommandList(code);
         }
     }
     // 2 is the code the link supervision keeps for a lost link.
@@ -1099,26 +1100,26 @@ void Humidifier::SetTaskShow()
         ShowMessageWhileActive(plant_.dialogs, QStringLiteral("В демонстрационном режиме устройство не активно!"), title);
         return;
     }
-    if (display_.TaskOpen)
-        SetTask_Unload();
+    // One window per device: asking again raises the open one.
+    if (display_.TaskOpen) {
+        if (view_)
+            view_->RaiseTaskWindow();
+        return;
+    }
     commandAccepted_ = false;
     display_.TaskOpen = true;
     display_.H21State = display_.H21Command = display_.H21Number = 255;
     display_.iCurrentMode = currentMode_;
 
     // The window's values are asked once, its labels every pass while it is open.
+    // A box is asked for its value when its mode enables it.
     auto bindBox = [this](DeviceLabel& box, int read, int write) {
         box = DeviceLabel {};
         box.BackColor = VbWhite;
-        box.Caption = Requesting;
-        DeviceRequest& r = requests_[static_cast<size_t>(read)];
-        r.Color = VbWhite;
-        r.Tries = 0;
-        r.Once = true;
-        r.Visible = true;
+        requests_[static_cast<size_t>(read)].Color = VbWhite;
         requests_[static_cast<size_t>(write)].Visible = true;
-        SendNow(read);
     };
+    display_.EnabledControls.clear();
     auto bindLabel = [this](DeviceLabel& label, int slot) {
         DeviceRequest& r = requests_[static_cast<size_t>(slot)];
         label = DeviceLabel {};
@@ -1140,6 +1141,9 @@ void Humidifier::SetTaskShow()
     requests_[CommandSlot].Color = VbWindowBackground;
     requests_[CommandSlot].Visible = true;
     display_.cboCommandBackColor = VbWindowBackground;
+    EnableControlsForMode(currentMode_);
+    FillCommandList(currentMode_);
+    LockSlotControls(CommandSlot);
     bindLabel(display_.CommandStateLabel, CommandStateSlot);
     LabelsChanged();
     if (view_)
@@ -1157,6 +1161,233 @@ void Humidifier::SetTask_Unload()
     display_.LockedSlots.clear();
     if (view_)
         view_->TaskWindowChanged();
+}
+
+bool Humidifier::SetRepair(bool state)
+{
+    if (state == isRepair() || !IsEquipIndex(plant_.tables, eqIndex_))
+        return false;
+    MarkRepair(state);
+    if (state)
+        ClearWorkingValues();
+    else
+        ShowRepairState();
+    return true;
+}
+
+// --- modes and the command list ---
+
+namespace {
+
+std::vector<int> PermittedModeList(const PlantContext& plant, int index)
+{
+    std::vector<int> modes;
+    if (!IsEquipIndex(plant.tables, index))
+        return modes;
+    for (qint16 m : HumidifierRecordView { plant.tables.Equip[static_cast<size_t>(index)] }.PermittedModes()) {
+        if (m == 0)
+            break;
+        modes.push_back(m);
+    }
+    return modes;
+}
+
+}  // namespace
+
+QString Humidifier::ModeName(int mode)
+{
+    switch (mode) {
+    case 1:
+        return QStringLiteral("Инициализация");
+    case 2:
+        return QStringLiteral("Режим регулирования 1");
+    case 3:
+        return QStringLiteral("Режим регулирования 2");
+    case 4:
+        return QStringLiteral("Режим регулирования 3");
+    case 5:
+        return QStringLiteral("Режим регулирования 4");
+    case 6:
+        return QStringLiteral("Режим регулирования 5");
+    case 7:
+        return QStringLiteral("Остановка");
+    default:
+        return QStringLiteral("Неопределенное состояние");
+    }
+}
+
+bool Humidifier::isModePermitted(int mode) const
+{
+    const std::vector<int> modes = PermittedModeList(plant_, eqIndex_);
+    return std::find(modes.begin(), modes.end(), mode) != modes.end();
+}
+
+std::vector<Humidifier::ModeListEntry> Humidifier::FillLstModes(bool isPermittedOnly) const
+{
+    std::vector<ModeListEntry> list;
+    if (isPermittedOnly) {
+        for (int m : PermittedModeList(plant_, eqIndex_))
+            list.push_back({ ModeName(m), m, false });
+    } else {
+        for (int m = 2; m <= 6; ++m)
+            list.push_back({ ModeName(m), m, isModePermitted(m) });
+    }
+    return list;
+}
+
+std::vector<quint8> Humidifier::FillModeCommandList(int mode) const
+{
+    std::vector<quint8> commands;
+    if (host_.Settings.HumModeSwitchingFlag) {
+        for (int m = 2; m <= 6; ++m)
+            if (m != mode)
+                commands.push_back(static_cast<quint8>(m + 1));
+    } else {
+        for (int m : PermittedModeList(plant_, eqIndex_)) {
+            // Only the regulation modes have a command of their own.
+            if (m < 2 || m > 6) {
+                qCWarning(lcHumidifier).noquote()
+                    << QStringLiteral("%1: permitted mode %2 is no regulation mode, ignored").arg(iniSection_).arg(m);
+                continue;
+            }
+            if (m != mode)
+                commands.push_back(static_cast<quint8>(m + 1));
+        }
+    }
+    if (mode != 8)
+        commands.push_back(8);
+    return commands;
+}
+
+void Humidifier::FillCommandList(int mode)
+{
+    const quint8 selected = display_.SelectedCommand;
+    std::vector<quint8> commands;
+    auto add = [&commands](std::initializer_list<quint8> codes) { commands.insert(commands.end(), codes); };
+    if (mode == 1) {
+    } else if (mode == 7) {
+        add({ 2 });
+    } else {
+        commands = FillModeCommandList(mode);
+        if (mode >= 2 && mode <= 6)
+            add({ 1 });
+        else if (mode == 8)
+            add({ 1, 9, 10, 11, 12 });
+        else
+            add({ 1, 2, 9, 10, 11, 12 });
+    }
+    display_.Commands = std::move(commands);
+    display_.SelectedCommand = KeptSelection(display_.Commands, selected);
+    display_.iCurrentMode = static_cast<qint16>(mode);
+    if (view_)
+        view_->FillCommandList();
+}
+
+void Humidifier::EnableControlsForMode(int mode)
+{
+    const DeviceSettings& s = host_.Settings;
+    std::vector<int> modes { mode };
+    if (s.HumAlwaysSetAllParams4AccessibleModesFlag
+        || ((mode == 7 || mode == 8) && !s.HumModeSwitchingFlag && !s.AdvancedUserFlag))
+        modes = PermittedModeList(plant_, eqIndex_);
+    static const QStringList output { "tasklab3", "tasktxt1", "taskbtn1", "tasklab4", "tasktxt2", "taskupd2",
+        "taskbtn2" };
+    static const QStringList water { "TaskLab10", "txtGivenWtrStrm", "cmdSetGivenWtrStrm" };
+    static const QStringList input { "TaskLab9", "txtInGrainHum", "cmdSetInGrainHum", "TaskLab5", "tasklab6",
+        "taskbtn3" };
+    static const QStringList grain { "TaskLab5", "tasklab6", "taskbtn3" };
+    std::set<QString> on;
+    auto add = [&on](const QStringList& group) { on.insert(group.begin(), group.end()); };
+    for (int m : modes) {
+        switch (m) {
+        case 2:
+        case 3:
+            add(output), add(grain);
+            break;
+        case 4:
+            add(water);
+            break;
+        case 5:
+        case 6:
+            add(output), add(input);
+            break;
+        default:
+            add(output), add(water), add(input);
+            break;
+        }
+    }
+    const std::set<QString> before = std::exchange(display_.EnabledControls, on);
+    if (view_)
+        view_->EnableControlsChanged();
+    // A box just enabled shows a value it never asked for: ask again.
+    const std::pair<const char*, int> boxes[] = { { "tasktxt1", ReadGivenHumSlot }, { "tasktxt2", ReadAdjustHumSlot },
+        { "txtGivenWtrStrm", ReadGivenWaterSlot }, { "txtInGrainHum", ReadInGivenHumSlot } };
+    for (const auto& [name, slot] : boxes) {
+        const QString box = QString::fromLatin1(name);
+        if (!on.count(box) || before.count(box))
+            continue;
+        if (DeviceLabel* label = BoxOf(slot)) {
+            label->Caption = Requesting;
+            LabelsChanged();
+        }
+        LockSlotControls(slot);
+        DeviceRequest& r = requests_[static_cast<size_t>(slot)];
+        r.Tries = 0;
+        r.Once = true;
+        r.Visible = true;
+        SendNow(slot);
+    }
+}
+
+QString HumidifierCommandText(int code)
+{
+    switch (code) {
+    case 1:
+        return QStringLiteral("стоп увлажнения");
+    case 2:
+        return QStringLiteral("старт увлажнения");
+    case 3:
+        return QStringLiteral("переход в режим регулирования 1");
+    case 4:
+        return QStringLiteral("переход в режим регулирования 2");
+    case 5:
+        return QStringLiteral("переход в режим регулирования 3");
+    case 6:
+        return QStringLiteral("переход в режим регулирования 4");
+    case 7:
+        return QStringLiteral("переход в режим регулирования 5");
+    case 8:
+        return QStringLiteral("переход в режим ручного регулирования");
+    case 9:
+        return QStringLiteral("приЗАКРытие вентиля подачи воды");
+    case 10:
+        return QStringLiteral("приОТКРытие вентиля подачи воды");
+    case 11:
+        return QStringLiteral("ЗАКРытие вентиля подачи воды");
+    case 12:
+        return QStringLiteral("ОТКРытие вентиля подачи воды");
+    default:
+        return {};
+    }
+}
+
+std::optional<int> AdjustSpinnerValue(const QString& text, int minimum, int maximum)
+{
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    const double tenths = RoundHalfEven(v * 10.0);
+    if (tenths < minimum || tenths > maximum)
+        return std::nullopt;
+    return static_cast<int>(tenths);
+}
+
+QString AdjustSpinnerText(int value)
+{
+    return QString::number(value / 10.0, 'g', 10);
 }
 
 // --- the log database and the shift totals ---

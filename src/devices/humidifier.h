@@ -72,6 +72,12 @@ struct HumidifierDisplay
     DeviceLabel CurrentModeLabel;  // lblCurrentMode
     DeviceLabel CommandStateLabel;  // lblExecuteState
     qint32 cboCommandBackColor = 0;
+    // The codes cboCommand offers, in order, and the one selected (0 = none).
+    std::vector<quint8> Commands;
+    quint8 SelectedCommand = 0;
+    // The names of the setting fields, their captions and set buttons that
+    // are enabled for the mode (all of them disabled when the window opens).
+    std::set<QString> EnabledControls;
     // Slots whose controls are locked while their request is pending.
     std::set<int> LockedSlots;
     // The command state shown last (255 = none) and the mode the command
@@ -146,7 +152,29 @@ public:
     void SetTaskShow() override;
     // DeviceRepairState: a device going into repair forgets its link.
     void ClearWorkingValues() override;
+    bool SetRepair(bool state) override;
     void SetTask_Unload();
+    // The operator's choice in cboCommand.
+    void SelectCommand(quint8 code) { display_.SelectedCommand = code; }
+
+    // The regulation modes: their names, whether this humidifier may run
+    // one, and the entries of a mode list (all five regulation modes with
+    // the permitted ones selected, or the permitted ones alone).
+    static QString ModeName(int mode);
+    bool isModePermitted(int mode) const;
+    struct ModeListEntry
+    {
+        QString Name;
+        int Mode = 0;
+        bool Selected = false;
+    };
+    std::vector<ModeListEntry> FillLstModes(bool isPermittedOnly) const;
+    // The commands offered in `mode`, and the mode-changing ones among them.
+    void FillCommandList(int mode);
+    std::vector<quint8> FillModeCommandList(int mode) const;
+    // Enables the setting fields of `mode` (or of every permitted mode);
+    // a text box just enabled asks for its value again.
+    void EnableControlsForMode(int mode);
 
     QString name() const;
     // The record's PosCode.
@@ -297,6 +325,16 @@ private:
     QString calcWaterDescription_;
     qint32 frameColor0_ = 0;
 };
+
+// The text of a humidifier command code (1..12) as the command list shows
+// it, before its first letter is raised; empty for other codes.
+QString HumidifierCommandText(int code);
+
+// The adjusting-humidity spinner counts tenths: the value a text gives it
+// (none for a text that is no number or lies outside the spinner's range),
+// and the text a spinner value gives back. Either decimal separator is taken.
+std::optional<int> AdjustSpinnerValue(const QString& text, int minimum, int maximum);
+QString AdjustSpinnerText(int value);
 
 // What the log database records of the humidifier at `equip` (humidity,
 // grain stream, calculated and current water stream, mode); nothing when no

@@ -1,14 +1,17 @@
 #include "devices/urz_device.h"
 
 #include "alarms/daily_log.h"
+#include "devices/device_text_file.h"
 #include "devices/start_devices.h"
 #include "model/equip_index.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"
+#include "util/clock.h"
 #include "util/dialog_service.h"
 #include "util/file_lookup.h"
 #include "util/form_helpers.h"
 #include "util/input_parsers.h"
+#include "util/ole_date.h"
 #include "util/text_trim.h"
 #include "util/vb.h"
 #include "util/vb_color.h"
@@ -710,6 +713,7 @@ void URZDevice::SetName(const QString& name)
 
 void URZDevice::FillCommandList(int mode)
 {
+    const quint8 selected = display_.SelectedCommand;
     switch (mode) {
     case 1: display_.Commands = {}; break;
     case 2: display_.Commands = { 3, 1 }; break;
@@ -718,6 +722,7 @@ void URZDevice::FillCommandList(int mode)
     case 5: display_.Commands = { 2, 3 }; break;
     default: display_.Commands = { 2, 3, 4, 5, 1 }; break;
     }
+    display_.SelectedCommand = KeptSelection(display_.Commands, selected);
     if (view_)
         view_->FillCommandList();
     if (mode == 4)
@@ -779,8 +784,12 @@ void URZDevice::SetTaskShow()
         ShowMessageWhileActive(plant_.dialogs, QStringLiteral("В демонстрационном режиме устройство не активно!"), title);
         return;
     }
-    if (display_.TaskOpen)
-        SetTask_Unload();
+    // One window per device: asking again raises the open one.
+    if (display_.TaskOpen) {
+        if (view_)
+            view_->RaiseTaskWindow();
+        return;
+    }
     commandAccepted_ = false;
     display_.TaskOpen = true;
     display_.H21State = display_.H21Command = display_.H21Number = 255;
@@ -838,11 +847,88 @@ void URZDevice::SetTask_Unload()
 
 void URZDevice::ExecuteCommand(quint8 code)
 {
-    if (!display_.TaskOpen)
+    if (!display_.TaskOpen || code == 0)
         return;
     commandCode_ = code;
     requests_[CommandSlot].Visible = true;
+    WriteLogLine(plant_,
+        msgPrefix_ + QStringLiteral("команда \"") + CapitalizeFirst(URZCommandText(code)) + QLatin1Char('"'), 1);
     SendStreamCommand();
+}
+
+bool URZDevice::ApplyGivenStreamText(const QString& text)
+{
+    if (!display_.TaskOpen)
+        return false;
+    QString entered = text;
+    qint16 value = 0;
+    if (!ParseNonNegativeInteger(plant_.dialogs, entered, value))
+        return false;
+    givenGrainStreamToSet_ = value;
+    display_.tasktxt1.Caption = QString::number(value);
+    requests_[WriteGivenStreamSlot].Visible = true;
+    WriteLogLine(plant_, msgPrefix_ + QStringLiteral("заданный расход зерна ") + QString::number(value), 1);
+    SendGivenStream();
+    return true;
+}
+
+void URZDevice::ResetGrainAmount()
+{
+    if (!display_.TaskOpen)
+        return;
+    DeviceRequest& reset = requests_[ResetGrainAmountSlot];
+    reset.Once = true;
+    reset.Visible = true;
+    reset.Tries = 0;
+    LockSlotControls(ResetGrainAmountSlot);
+    WriteLogLine(plant_, msgPrefix_ + QStringLiteral("обнуление количества пропущенного зерна"), 1);
+    SendNow(ResetGrainAmountSlot);
+    SendNow(GrainAmountSlot);
+}
+
+bool URZDevice::SetRepair(bool state)
+{
+    if (state == isRepair() || !IsEquipIndex(plant_.tables, eqIndex_))
+        return false;
+    MarkRepair(state);
+    if (state)
+        ClearWorkingValues();
+    else
+        ShowRepairState();
+    return true;
+}
+
+void URZDevice::WriteLogFile()
+{
+    const QDateTime now = plant_.clock.Now();
+    auto field = [](const QString& value, bool fresh) {
+        return (fresh ? value : QStringLiteral("Ошибка (") + value + QLatin1Char(')')) + QLatin1Char('\t');
+    };
+    const QString line = FormatDate(now.date()) + QLatin1Char('\t') + FormatTime(now.time()) + QLatin1Char('\t')
+        + field(display_.lab2.Caption, grainStreamFresh_) + field(display_.lab1.Caption, givenStreamFresh_)
+        + field(grainAmountText_, grainAmountFresh_) + field(stateText_, stateFresh_);
+    // A log that cannot be written costs one log line; the device loop goes on.
+    if (!WriteTextToFile(host_.Settings.LogFolder, logFileName_, line))
+        qCWarning(lcRegulator).noquote()
+            << QStringLiteral("%1: the value log %2 could not be written").arg(iniSection_, logFileName_);
+}
+
+QString URZCommandText(int code)
+{
+    switch (code) {
+    case 1:
+        return QStringLiteral("закрытие");
+    case 2:
+        return QStringLiteral("переход в автоматический режим");
+    case 3:
+        return QStringLiteral("переход в ручной режим");
+    case 4:
+        return QStringLiteral("приОТКРытие заслонки (в ручном режиме)");
+    case 5:
+        return QStringLiteral("приЗАКРытие заслонки (в ручном режиме)");
+    default:
+        return {};
+    }
 }
 
 }  // namespace granary

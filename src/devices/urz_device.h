@@ -57,6 +57,8 @@ struct RegulatorDisplay
     // The codes cboCommand offers, in order (1 close, 2 automatic, 3 manual,
     // 4 and 5 open and close the damper by hand).
     std::vector<quint8> Commands;
+    // The code selected in cboCommand; 0 = none.
+    quint8 SelectedCommand = 0;
     // Slots whose controls are locked while their request is pending.
     std::set<int> LockedSlots;
     // The command state shown last (255 = none) and the mode the command
@@ -84,9 +86,29 @@ public:
     virtual void LabelsChanged() {}
     // The control window opens or closes.
     virtual void TaskWindowChanged() {}
+    // The control window is asked for again while it is open.
+    virtual void RaiseTaskWindow() { }
+    // The humidifier's setting fields were enabled or disabled.
+    virtual void EnableControlsChanged() { }
 };
 
 constexpr int URZDeviceKind = 130;
+
+// The command to select after a command list was refilled: the one selected
+// before while it is still offered, else the first; 0 for an empty list.
+inline quint8 KeptSelection(const std::vector<quint8>& commands, quint8 selected)
+{
+    if (commands.empty())
+        return 0;
+    for (quint8 c : commands)
+        if (c == selected)
+            return c;
+    return commands.front();
+}
+
+// The text of a regulator command code (1..5) as the command list shows it,
+// before its first letter is raised; empty for other codes.
+QString URZCommandText(int code);
 
 class URZDevice : public RequestCycleDevice, public StreamRegulatorControl, public DeviceTaskWindows,
                   public DeviceRepairState
@@ -120,6 +142,8 @@ public:
     int IndexPic() const override { return indexPic_; }
     quint8 CurrentMode() const override { return currentMode_; }
     bool IsWriteLog() const override { return IsWriteLogFlag; }
+    // Appends the current values as one line to LogFiles/<LogFileName>.
+    void WriteLogFile() override;
 
     // StreamRegulatorControl: command 2 opens the stream, 1 closes it.
     void OpenStream() override;
@@ -129,10 +153,18 @@ public:
     void SetTaskShow() override;
     // DeviceRepairState: a device going into repair forgets its link and values.
     void ClearWorkingValues() override;
+    bool SetRepair(bool state) override;
 
     // The control window's close, and its execute button with the chosen code.
     void SetTask_Unload();
     void ExecuteCommand(quint8 code);
+    // The operator's choice in cboCommand.
+    void SelectCommand(quint8 code) { display_.SelectedCommand = code; }
+    // The set button: a text that is no whole number 0..32767 is refused
+    // with the parser's message and nothing is sent.
+    bool ApplyGivenStreamText(const QString& text);
+    // The reset button, after the chief password was confirmed.
+    void ResetGrainAmount();
 
     QString name() const { return iniSection_; }
     int HumidifierIdx() const;

@@ -27,12 +27,22 @@ public:
     void ClearAvrgInHumidity() override { ++clears; }
     void Write2INI() override { ++writes; }
     void ClearWorkingValues() override { ++workingCleared; }
+    bool SetRepair(bool state) override
+    {
+        if (state == inRepair)
+            return false;
+        inRepair = state;
+        if (state)
+            ClearWorkingValues();
+        return true;
+    }
 
     bool flag = false;
     float limit = 1.5f;
     int clears = 0;
     int writes = 0;
     int workingCleared = 0;
+    bool inRepair = false;
 };
 
 class TestWindow : public GuardedWindow
@@ -86,6 +96,23 @@ TEST(DeviceMenus, RepairChangesTheElementOnlyWhenItIsNotThereYet)
     // A regulator without a device object still goes into repair.
     DeviceSetRepair(plant.ctx, Regulator, true);
     EXPECT_EQ(plant.tables.EquipState[Regulator].InRepair, 1);
+}
+
+TEST(DeviceMenus, RepairRunsTheMainRepairCommandOnTheDevicesOwnItemOncePerChange)
+{
+    DevicePlant plant;
+    plant.AddItem(12, 1, 1);
+    DeviceSetRepair(plant.ctx, Humid, true);
+    EXPECT_TRUE(plant.humidifier->inRepair);
+    EXPECT_EQ(plant.tables.EquipState[Humid].Blocked, 1);  // the main command's own step
+    EXPECT_EQ(plant.tables.EquipState[12].InRepair, 0);
+    EXPECT_EQ(plant.tables.EquipState[12].Blocked, 0);
+    plant.tables.EquipState[Humid].Blocked = 0;
+    DeviceSetRepair(plant.ctx, Humid, true);
+    EXPECT_EQ(plant.tables.EquipState[Humid].Blocked, 0);
+    DeviceSetRepair(plant.ctx, Humid, false);
+    EXPECT_FALSE(plant.humidifier->inRepair);
+    EXPECT_EQ(plant.tables.EquipState[Humid].InRepair, 0);
 }
 
 TEST(DeviceMenus, TheHumidityWatchOpensForAHumidifierNotInRepair)

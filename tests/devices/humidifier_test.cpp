@@ -21,6 +21,8 @@
 #include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <set>
 
 namespace granary::test {
 namespace {
@@ -778,6 +780,177 @@ TEST_F(HumidifierTest, TheRegulatorsStreamBecomesTheSetpointOfTheGrainStreamMode
         EXPECT_NE(f.command, 8) << f.Text().constData();
     EXPECT_FALSE(d.GrainStreamQual());
     EXPECT_EQ(d.GrainStreamToSet, 65535);
+}
+
+// --- modes, command lists and the control window's fields ---
+
+TEST(HumidifierModes, NamesPermissionsAndTheModeListsStopAtTheFirstZero)
+{
+    HumidifierBench b;
+    Humidifier& d = b.Make();
+    b.plant.tables.Equip[Index].AuxParams = { 2, 0, 3 };
+    EXPECT_TRUE(d.isModePermitted(2));
+    EXPECT_FALSE(d.isModePermitted(3));
+    EXPECT_FALSE(d.isModePermitted(0));
+    EXPECT_EQ(Humidifier::ModeName(4), QStringLiteral("Режим регулирования 3"));
+    EXPECT_EQ(Humidifier::ModeName(7), QStringLiteral("Остановка"));
+    EXPECT_EQ(Humidifier::ModeName(8), QStringLiteral("Неопределенное состояние"));
+    b.plant.tables.Equip[Index].AuxParams = { 4, 2 };
+    const auto all = d.FillLstModes(false);
+    ASSERT_EQ(all.size(), 5u);
+    for (const auto& e : all)
+        EXPECT_EQ(e.Selected, e.Mode == 2 || e.Mode == 4) << e.Mode;
+    EXPECT_EQ(all.front().Name, QStringLiteral("Режим регулирования 1"));
+    const auto permitted = d.FillLstModes(true);
+    ASSERT_EQ(permitted.size(), 2u);
+    EXPECT_EQ(permitted[0].Mode, 4);
+    EXPECT_EQ(permitted[1].Mode, 2);
+}
+
+TEST(HumidifierModes, TheCommandListFollowsTheModeTheSwitchingFlagAndThePermittedModes)
+{
+    struct Case
+    {
+        int mode;
+        const char* ini;
+        std::array<qint16, 3> permitted;
+        std::vector<quint8> codes;
+    };
+    const Case cases[] = {
+        { 7, "", { 2 }, { 2 } },
+        { 1, "", { 2 }, {} },
+        { 3, "HumModeSwitchingFlag=True\r\n", { 2 }, { 3, 5, 6, 7, 8, 1 } },
+        { 2, "", { 2, 4 }, { 5, 8, 1 } },
+        { 8, "", { 2, 4 }, { 3, 5, 1, 9, 10, 11, 12 } },
+        { 255, "", { 3 }, { 4, 8, 1, 2, 9, 10, 11, 12 } },
+        // An entry that is no regulation mode is ignored.
+        { 2, "", { 9, 3 }, { 4, 8, 1 } },
+    };
+    for (const Case& c : cases) {
+        HumidifierBench b;
+        Humidifier& d = b.Make(QString::fromLatin1(c.ini));
+        std::copy(c.permitted.begin(), c.permitted.end(), b.plant.tables.Equip[Index].AuxParams.begin());
+        d.FillCommandList(c.mode);
+        EXPECT_EQ(d.Display().Commands, c.codes) << c.mode << " " << c.ini;
+    }
+    HumidifierBench b;
+    Humidifier& d = b.Make();
+    b.plant.tables.Equip[Index].AuxParams = { 2, 3 };
+    d.FillCommandList(2);
+    d.SelectCommand(1);
+    d.FillCommandList(3);
+    EXPECT_EQ(d.Display().SelectedCommand, 1);
+    d.FillCommandList(7);
+    EXPECT_EQ(d.Display().SelectedCommand, 2);
+    d.FillCommandList(1);
+    EXPECT_EQ(d.Display().SelectedCommand, 0);
+}
+
+TEST(HumidifierWindow, TheModeEnablesItsFieldsAndEachNewlyEnabledBoxAsksForItsValue)
+{
+    using Names = std::set<QString>;
+    const Names water { "TaskLab10", "txtGivenWtrStrm", "cmdSetGivenWtrStrm" };
+    const Names union24 { "TaskLab10", "txtGivenWtrStrm", "cmdSetGivenWtrStrm", "tasklab3", "tasktxt1", "taskbtn1",
+        "tasklab4", "tasktxt2", "taskupd2", "taskbtn2", "TaskLab5", "tasklab6", "taskbtn3" };
+    for (const bool all : { false, true }) {
+        SCOPED_TRACE(all);
+        HumidifierBench b;
+        Item item;
+        item.configured = 4;
+        Humidifier& d = b.MakeConnected(
+            all ? QStringLiteral("HumAlwaysSetAllParams4AccessibleModesFlag=True\r\n") : QString(), item);
+        b.plant.tables.Equip[Index].AuxParams[1] = 2;
+        b.model.mode = 4;
+        b.Pass();
+        b.silent = true;
+        d.SetTaskShow();
+        b.Serve();
+        EXPECT_EQ(d.Display().EnabledControls, all ? union24 : water);
+        // The enabled boxes were asked and stay locked until they answer.
+        const std::set<int>& locked = d.Display().LockedSlots;
+        EXPECT_TRUE(locked.count(Humidifier::ReadGivenWaterSlot));
+        EXPECT_EQ(locked.count(Humidifier::ReadGivenHumSlot), all ? 1u : 0u);
+        EXPECT_EQ(locked.count(Humidifier::ReadAdjustHumSlot), all ? 1u : 0u);
+        EXPECT_FALSE(locked.count(Humidifier::ReadInGivenHumSlot));
+        EXPECT_EQ(d.Display().txtGivenWtrStrm.Caption, QStringLiteral("Запрос.."));
+    }
+}
+
+TEST_F(HumidifierTest, ASecondControlWindowIsNotOpened)
+{
+    struct Raised : HumidifierView
+    {
+        void TaskWindowChanged() override { ++changes; }
+        void RaiseTaskWindow() override { ++raises; }
+        int changes = 0;
+        int raises = 0;
+    } view;
+    Humidifier& d = MakeConnected();
+    d.SetView(&view);
+    Pass();
+    d.SetTaskShow();
+    Serve();
+    d.SetTaskShow();
+    EXPECT_EQ(view.changes, 1);
+    EXPECT_EQ(view.raises, 1);
+    EXPECT_TRUE(Serve().empty());
+    d.SetView(nullptr);
+}
+
+TEST(HumidifierWindow, TheAdjustingSpinnerCountsTenthsOfTheText)
+{
+    EXPECT_EQ(AdjustSpinnerValue(QStringLiteral("6,5"), 0, 1000), 65);
+    EXPECT_EQ(AdjustSpinnerValue(QStringLiteral("6.5"), 0, 1000), 65);
+    EXPECT_EQ(AdjustSpinnerValue(QStringLiteral("0,25"), 0, 1000), 2);  // halves to even
+    EXPECT_EQ(AdjustSpinnerValue(QStringLiteral("abc"), 0, 1000), std::nullopt);
+    EXPECT_EQ(AdjustSpinnerValue(QStringLiteral("200"), 0, 1000), std::nullopt);
+    EXPECT_EQ(AdjustSpinnerText(65), QStringLiteral("6.5"));
+    EXPECT_EQ(AdjustSpinnerText(-3), QStringLiteral("-0.3"));
+}
+
+TEST(HumidifierRepair, RepairChangesOnceAndEndsWithGreyLabelsKeepingTheirCaptions)
+{
+    HumidifierBench b;
+    Humidifier& d = b.Make();
+    EXPECT_TRUE(d.SetRepair(true));
+    EXPECT_FALSE(d.SetRepair(true));
+    EXPECT_EQ(d.Display().lab3.BackColor, VbBlue);
+    EXPECT_EQ(b.plant.tables.EquipState[Index].InRepair, 1);
+    EXPECT_TRUE(d.SetRepair(false));
+    EXPECT_EQ(d.Display().lab3.BackColor, LightGrey);
+    EXPECT_EQ(d.Display().lab3.Caption, QStringLiteral("0"));
+    EXPECT_FALSE(d.isRepair());
+}
+
+TEST(HumidifierStream, TheSetpointSumsThePositiveStreamsAndABadValueKeepsTheStream)
+{
+    HumidifierBench b;
+    Humidifier& d = b.Make();
+    bool bad = false;
+    d.SetStream({ 1000, -5, 2000 }, bad);
+    EXPECT_EQ(d.GrainStreamToSet, 3000);
+    EXPECT_EQ(d.GrainStream(), 3000);
+    EXPECT_TRUE(d.GrainStreamQual());
+    EXPECT_FALSE(bad);
+    bad = true;
+    d.SetStream({ 500 }, bad);
+    EXPECT_EQ(d.GrainStreamToSet, 500);
+    EXPECT_EQ(d.GrainStream(), 3000);
+    EXPECT_FALSE(d.GrainStreamQual());
+    EXPECT_TRUE(d.Requests()[Humidifier::GrainStreamSlot].ValueInvalid);
+}
+
+TEST(HumidifierWatch, TheSettingsAreWrittenIntoTheDevicesSection)
+{
+    HumidifierBench b;
+    Humidifier& d = b.Make();
+    d.SetInformAboutHumidityInstabilityChangeLimit(0.25f);
+    d.Write2INI();
+    QFile file(b.dir.path() + QStringLiteral("/test_Devices.ini"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = FromCp1251(file.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("InformAboutHumidityInstabilityChangeLimit=.25"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("InformAboutHumidityInstabilityFlag=False"))) << text.toStdString();
 }
 
 }  // namespace

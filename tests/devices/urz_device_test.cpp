@@ -539,5 +539,148 @@ TEST(RegulatorSettings, TheNameMakesTheSectionThePrefixAndASafeLogFileName)
     }
 }
 
+// --- the control window and the value log ---
+
+// A window that counts what the regulator asks of it.
+struct CountingView : RegulatorView
+{
+    void TaskWindowChanged() override { ++changes; }
+    void RaiseTaskWindow() override { ++raises; }
+    int changes = 0;
+    int raises = 0;
+};
+
+TEST_F(Regulator, TheCommandListFollowsTheModeAndKeepsTheChoiceWhileItIsOffered)
+{
+    URZDevice& d = Make();
+    struct Case
+    {
+        int mode;
+        std::vector<quint8> codes;
+    };
+    const Case cases[]
+        = { { 3, { 2, 4, 5, 1 } }, { 255, { 2, 3, 4, 5, 1 } }, { 4, {} }, { 2, { 3, 1 } }, { 5, { 2, 3 } }, { 1, {} } };
+    for (const Case& c : cases) {
+        d.FillCommandList(c.mode);
+        EXPECT_EQ(d.Display().Commands, c.codes) << c.mode;
+    }
+    // Mode 4 closes the device: the list is locked.
+    d.FillCommandList(4);
+    EXPECT_TRUE(d.Display().LockedSlots.count(URZDevice::CommandSlot));
+
+    d.FillCommandList(255);
+    EXPECT_EQ(d.Display().SelectedCommand, 2);
+    d.SelectCommand(5);
+    d.FillCommandList(3);  // 5 still offered
+    EXPECT_EQ(d.Display().SelectedCommand, 5);
+    d.FillCommandList(2);  // gone: the first
+    EXPECT_EQ(d.Display().SelectedCommand, 3);
+    d.FillCommandList(1);
+    EXPECT_EQ(d.Display().SelectedCommand, 0);
+}
+
+TEST_F(Regulator, TheGivenStreamBoxRefusesWhatIsNoWordAndSendsTheRest)
+{
+    URZDevice& d = MakeConnected();
+    Pass();
+    d.SetTaskShow();
+    Serve();
+    for (const char* text : { "32768", "-5", "abc" }) {
+        const size_t before = plant.dialogs.Messages().size();
+        EXPECT_FALSE(d.ApplyGivenStreamText(QString::fromLatin1(text))) << text;
+        EXPECT_EQ(plant.dialogs.Messages().size(), before + 1) << text;
+        EXPECT_TRUE(Serve().empty()) << text;
+    }
+    EXPECT_TRUE(d.ApplyGivenStreamText(QStringLiteral(" 1200")));
+    EXPECT_TRUE(Has(Serve(), "11 [1, 2, 176, 4]"));
+    EXPECT_EQ(model.setStream, 1200);
+    EXPECT_EQ(d.Display().tasktxt1.Caption, QStringLiteral("1200"));
+    EXPECT_EQ(LogCount(QStringLiteral("УРЗ 'УРЗ 1': заданный расход зерна 1200")), 1);
+}
+
+TEST_F(Regulator, OneWindowPerDeviceAndEachCommandIsLoggedOnce)
+{
+    URZDevice& d = MakeConnected();
+    CountingView view;
+    d.SetView(&view);
+    model.state = 3;
+    Pass();
+    d.SetTaskShow();
+    Serve();
+    d.SetTaskShow();
+    EXPECT_EQ(view.changes, 1);
+    EXPECT_EQ(view.raises, 1);
+    EXPECT_TRUE(Serve().empty());
+    d.ExecuteCommand(4);
+    EXPECT_TRUE(Has(Serve(), "31 [2, 4, 1]"));
+    EXPECT_EQ(LogCount(QStringLiteral("УРЗ 'УРЗ 1': команда \"ПриОТКРытие заслонки (в ручном режиме)\"")), 1);
+    d.ResetGrainAmount();
+    EXPECT_TRUE(Has(Serve(), "4 [1, 2]"));
+    d.SetTask_Unload();
+    EXPECT_EQ(view.changes, 2);
+    d.SetView(nullptr);
+}
+
+TEST_F(Regulator, RepairChangesOnceGreysTheLabelsWhenItEndsAndKeepsTheirCaptions)
+{
+    URZDevice& d = MakeConnected();
+    model.setStream = 800;
+    model.current = 750;
+    Pass();
+    EXPECT_TRUE(d.SetRepair(true));
+    EXPECT_FALSE(d.SetRepair(true));
+    EXPECT_EQ(plant.tables.EquipState[Index].InRepair, 1);
+    EXPECT_EQ(d.Display().lab2.Caption, QStringLiteral("0"));
+    d.SetTaskShow();
+    EXPECT_FALSE(d.Display().TaskOpen);
+    EXPECT_EQ(plant.dialogs.Texts().back(), QStringLiteral("Устройство находится в состоянии ремонта!"));
+    EXPECT_TRUE(d.SetRepair(false));
+    EXPECT_EQ(plant.tables.EquipState[Index].InRepair, 0);
+    EXPECT_GE(plant.tables.Equip[Index].RepairMark, 0);
+    EXPECT_EQ(d.Display().lab1.BackColor, 0xE0E0E0);
+    EXPECT_EQ(d.Display().lab2.Caption, QStringLiteral("0"));
+}
+
+TEST_F(Regulator, TheValueLogWrapsStaleFieldsAfterALostLink)
+{
+    URZDevice& d = MakeConnected();
+    model.state = 2;
+    model.current = 750;
+    Pass();
+    d.SetTaskShow();  // the window asks for the amount
+    Serve();
+    const QString path = host.Settings.LogFolder + QLatin1Char('/') + d.LogFileName();
+    d.WriteLogFile();
+    silent = true;
+    for (int i = 0; i < 3; ++i)
+        Pass();
+    d.WriteLogFile();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = FromCp1251(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    const QStringList fresh = lines[0].split(QLatin1Char('\t'));
+    ASSERT_EQ(fresh.size(), 7);  // date, time, four values, and the tab after the last
+    EXPECT_EQ(fresh[2], QStringLiteral("750 т/ч"));
+    EXPECT_EQ(fresh[6], QString());
+    EXPECT_FALSE(lines[0].contains(QStringLiteral("Ошибка")));
+    const QStringList stale = lines[1].split(QLatin1Char('\t'));
+    ASSERT_EQ(stale.size(), 7);
+    EXPECT_EQ(stale[2], QStringLiteral("Ошибка (750 т/ч)"));
+    EXPECT_TRUE(stale[3].startsWith(QStringLiteral("Ошибка (")));
+}
+
+TEST_F(Regulator, AValueLogThatCannotBeWrittenCostsOneLogLine)
+{
+    URZDevice& d = Make();
+    // A file where the folder should be.
+    QFile blocker(host.Settings.LogFolder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    LogCapture log("granary.devices");
+    d.WriteLogFile();
+    EXPECT_EQ(log.Lines().filter(QStringLiteral("could not be written")).size(), 1);
+}
+
 }  // namespace
 }  // namespace granary::test

@@ -3,53 +3,55 @@
 #include "fieldbus/opc_value_entry.h"
 #include "ui/main/plc_link_windows.h"
 
+#include "alarms/failure_messages.h"
 #include "commands/command_layer.h"
 #include "controls/window_helpers.h"
+#include "devices/start_devices.h"
 #include "engine/processors/value_sources.h"
+#include "exchange/commut_records.h"
 #include "fieldbus/frequency_requests.h"
 #include "mimic/display_record.h"
-#include "ui/main/start_devices_window.h"
-#include "model/equip_index.h"
 #include "mimic/mimic_selection.h"
 #include "mimic/selection_marks.h"
+#include "model/equip_index.h"
 #include "plant/analog_view.h"
 #include "plant/plant_context.h"
-#include "alarms/failure_messages.h"
+#include "routes/building/route_build_state.h"
+#include "routes/building/route_creation.h"
+#include "routes/building/route_selection.h"
+#include "routes/building/route_variant_lookup.h"
 #include "startup/main_window_load.h"
 #include "startup/settings_password.h"
 #include "startup/station.h"
 #include "ui/main/button_panels.h"
+#include "ui/main/device_panels.h"
 #include "ui/main/element_menus.h"
 #include "ui/main/frame_controls.h"
 #include "ui/main/keyboard_commands.h"
 #include "ui/main/main_commands.h"
 #include "ui/main/mimic_picking.h"
-#include "ui/main/route_toolbar_ui.h"
-#include "ui/main/route_spinners.h"
-#include "ui/main/workplace_toolbar.h"
+#include "ui/main/mnemo_window.h"
 #include "ui/main/operator_dialogs.h"
+#include "ui/main/route_spinners.h"
+#include "ui/main/route_toolbar_ui.h"
+#include "ui/main/start_devices_window.h"
+#include "ui/main/workplace_toolbar.h"
 #include "ui/operator/channel_dialogs_ui.h"
 #include "ui/operator/gate_op_windows_ui.h"
+#include "ui/operator/input_password_ui.h"
+#include "ui/operator/intake_windows_ui.h"
 #include "ui/operator/machine_dialog_ui.h"
-#include "ui/main/mnemo_window.h"
+#include "ui/operator/measure_dialogs_ui.h"
 #include "ui/operator/regulator_windows_ui.h"
 #include "ui/operator/trend_viewer_ui.h"
 #include "ui/operator/vent_gate_dialog_ui.h"
-#include "ui/main/mnemo_window.h"
-#include "util/dialog_service.h"
-#include "ui/operator/measure_dialogs_ui.h"
 #include "ui/operator/viewer_windows_ui.h"
-#include "ui/operator/intake_windows_ui.h"
 #include "ui/operator/window_registry.h"
+#include "util/dialog_service.h"
 #include "util/process_start.h"
 #include "util/program_end.h"
 #include "util/text_trim.h"
 #include "util/twips.h"
-#include "exchange/commut_records.h"
-#include "routes/building/route_variant_lookup.h"
-#include "routes/building/route_selection.h"
-#include "routes/building/route_creation.h"
-#include "routes/building/route_build_state.h"
 
 #include <QDebug>
 #include <QApplication>
@@ -125,6 +127,7 @@ frmGeneral1::~frmGeneral1()
     if (menus_)
         menus_->hooks = {};
     delete routeToolbar_;
+    devicePanels_.reset();
     operatorDialogs_.reset();
     mainCommands_.reset();
     panels_.reset();
@@ -145,6 +148,12 @@ void frmGeneral1::AttachStation(Station& station)
     picking_ = std::make_unique<MimicPicking>(
         plant, station.mimicSelection, *menus_, station.runtime.sensorReactions.SensorsSuppressed);
     panels_ = std::make_unique<ButtonPanels>(*menus_, this);
+    // The process devices were made with the plan; their panels paint here.
+    TaskWindowServices taskWindows;
+    taskWindows.parent = this;
+    taskWindows.prompt = new frmInputPassword(this);
+    taskWindows.chiefPassword = &station.runtime.startDevices.Settings.ChiefPassword;
+    devicePanels_ = std::make_unique<DevicePanels>(plant.devices, *canvas_, std::move(taskWindows));
     gateWindows_ = std::make_unique<GateOpWindows>(plant);
     // The device exchange host shows its label and button here once it loads.
     new StartDevicesWindow(station.runtime.startDevices, *this);

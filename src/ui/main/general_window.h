@@ -22,6 +22,7 @@ class Form1;
 
 struct MimicElements;
 class ButtonPanels;
+class DevicePanels;
 class ElementMenus;
 class GateOpWindows;
 class KeyboardCommands;
@@ -154,6 +155,7 @@ private:
     std::unique_ptr<ElementMenus> menus_;
     std::unique_ptr<MimicPicking> picking_;
     std::unique_ptr<ButtonPanels> panels_;
+    std::unique_ptr<DevicePanels> devicePanels_;
     std::unique_ptr<GateOpWindows> gateWindows_;
     std::unique_ptr<KeyboardCommands> keyboard_;
     std::unique_ptr<WindowRegistry> windows_;

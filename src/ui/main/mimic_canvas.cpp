@@ -291,7 +291,17 @@ QRect MimicCanvas::ElementArea(int index) const
     QRect area = ToPixels(QRectF(e->Twips)).toAlignedRect().adjusted(-AreaPad, -AreaPad, AreaPad, AreaPad);
     if (const ElementDisplayRecord* d = Display(index); d && d->RepairMarker.Visible)
         area = area.united(ToPixels(QRectF(d->RepairMarker.Twips)).toAlignedRect().adjusted(-2, -2, 2, 2));
+    if (e->Kind == MimicElementKind::GrainRegulator || e->Kind == MimicElementKind::Humidifier) {
+        if (const auto panel = devicePanel ? devicePanel(index) : std::nullopt)
+            area = area.united(
+                ToPixels(QRectF(panel->Frame)).toAlignedRect().adjusted(-AreaPad, -AreaPad, AreaPad, AreaPad));
+    }
     return area;
+}
+
+void MimicCanvas::RepaintElement(int index)
+{
+    RequestUpdate(ElementArea(index));
 }
 
 void MimicCanvas::FitToElements()
@@ -312,6 +322,16 @@ void MimicCanvas::FitToElements()
 
 int MimicCanvas::ElementAt(QPoint pixel) const
 {
+    // The device panels lie in front of everything and answer first.
+    const QPointF at = QPointF(pixel) + QPointF(0.5, 0.5);
+    for (size_t i = elements_.Elements.size(); devicePanel && i-- > 1;) {
+        const MimicElementRecord& e = elements_.Elements[i];
+        if (!e.Exists() || !e.Visible
+            || (e.Kind != MimicElementKind::GrainRegulator && e.Kind != MimicElementKind::Humidifier))
+            continue;
+        if (const auto panel = devicePanel(int(i)); panel && ToPixels(QRectF(panel->Frame)).contains(at))
+            return int(i);
+    }
     // Front elements are painted after those sent to the back, each group in
     // index order; the topmost is found in the reverse order.
     for (int pass = 0; pass < 2; ++pass) {
@@ -375,10 +395,17 @@ void MimicCanvas::Paint(QPainter& painter, const QRect& clip)
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(r.adjusted(1, 1, -1, -1));
     }
-    for (int pass = 0; pass < 2; ++pass) {
+    // A device panel is brought to the front when it is made: it comes last.
+    auto isPanel = [this](int index, const MimicElementRecord& e) {
+        return (e.Kind == MimicElementKind::GrainRegulator || e.Kind == MimicElementKind::Humidifier) && devicePanel
+            && devicePanel(index).has_value();
+    };
+    for (int pass = 0; pass < 3; ++pass) {
         for (size_t i = 1; i < count; ++i) {
             const MimicElementRecord& e = elements_.Elements[i];
-            if (!e.Exists() || !e.Visible || (e.Stacking == 1) != (pass == 0))
+            if (!e.Exists() || !e.Visible)
+                continue;
+            if (pass == 2 ? !isPanel(int(i), e) : ((e.Stacking == 1) != (pass == 0) || isPanel(int(i), e)))
                 continue;
             const ElementDisplayRecord* d = Display(int(i));
             if (d && d->Hidden)
@@ -511,6 +538,27 @@ void MimicCanvas::PaintElement(QPainter& p, int index, const MimicElementRecord&
     }
     case MimicElementKind::GrainRegulator:
     case MimicElementKind::Humidifier:
+        if (const auto panel = devicePanel ? devicePanel(index) : std::nullopt) {
+            // The device's own frame: its caption over value labels.
+            const QRectF f = ToPixels(QRectF(panel->Frame));
+            p.setClipRect(f.toAlignedRect().adjusted(-1, -1, 1, 1));
+            p.fillRect(f, ToQColor(panel->FrameBackColor));
+            p.setPen(QColor(128, 128, 128));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(f.adjusted(0, 0, -1, -1));
+            QFont bold(QStringLiteral("Arial"));
+            bold.setPixelSize(11);
+            bold.setBold(true);
+            p.setFont(bold);
+            p.setPen(Qt::black);
+            p.drawText(f.adjusted(4, 0, -2, 0), Qt::AlignLeft | Qt::AlignTop, panel->Caption);
+            for (const DevicePanelPaint::Label& label : panel->Labels) {
+                const QRectF r = ToPixels(QRectF(label.Twips)).translated(f.topLeft());
+                p.fillRect(r, ToQColor(label.BackColor));
+                p.drawText(r.adjusted(2, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter, label.Caption);
+            }
+            break;
+        }
         Sunken(p, frame, Color(back, e.BackColor, ButtonFace));
         caption(frame.adjusted(2, 2, -2, -2), ElementFont(e, font(), 7, false), Qt::black, BoxText(index, elements_));
         break;

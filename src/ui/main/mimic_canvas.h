@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace granary {
@@ -15,6 +17,22 @@ struct MimicDisplay;
 struct MimicElementRecord;
 struct MimicElements;
 struct ElementDisplayRecord;
+
+// What the panel of a process device shows, as the device keeps it:
+// positions in twips, colours 0x00BBGGRR.
+struct DevicePanelPaint
+{
+    QRect Frame;  // on the mimic
+    QString Caption;
+    qint32 FrameBackColor = 0;
+    struct Label
+    {
+        QRect Twips;  // inside the frame
+        QString Caption;
+        qint32 BackColor = 0;
+    };
+    std::vector<Label> Labels;
+};
 
 class MimicCanvas : public QWidget
 {
@@ -42,6 +60,11 @@ public:
     // Takes the display's changes now (the canvas does it itself right
     // after they arrive).
     void Flush();
+
+    // The panel a process device element shows; none keeps the plain box.
+    std::function<std::optional<DevicePanelPaint>(int index)> devicePanel;
+    // The panel of element `index` changed.
+    void RepaintElement(int index);
 
 Q_SIGNALS:
     // A mouse button went down on element `index` (1..EquipCount) at `pos`

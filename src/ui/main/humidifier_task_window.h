@@ -1,0 +1,53 @@
+#pragma once
+// The humidifier's control window: its setting fields (enabled by the mode),
+// the adjusting-humidity spinner coupled to its box, the grain and water
+// passed, the current mode, the commands the mode allows and the state of
+// the last one. It shows the humidifier's display data; what its buttons do
+// belongs to the humidifier's window actions.
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace granary {
+
+class Humidifier;
+
+class frmHumidifierTask : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmHumidifierTask(Humidifier& device, QWidget* parent = nullptr);
+
+    // Texts, colours, enabled fields, the command list and the locks from
+    // the display data.
+    void Refresh();
+    void FillCommands();
+    bool IsClosing() const { return closing_; }
+
+    QLineEdit* tasktxt2() const { return tasktxt2_; }
+    QSpinBox* taskupd2() const { return taskupd2_; }
+    QComboBox* cboCommand() const { return cboCommand_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void tasktxt2_Change();
+    void taskupd2_Change();
+
+    Humidifier& device_;
+    QComboBox* cboCommand_;
+    QLineEdit* tasktxt2_;
+    QSpinBox* taskupd2_;
+    bool filling_ = false;
+    bool closing_ = false;
+    // Each direction of the spinner coupling writes under its own guard.
+    bool textWriting_ = false;
+    bool spinWriting_ = false;
+};
+
+}  // namespace granary

@@ -1,0 +1,106 @@
+// The humidifier's control window against the loopback plant-data server
+// that plays the humidifier: the fields its mode enables, the commands of
+// the mode, and the adjusting-humidity spinner coupled to its box.
+#include "devices/device_bench.h"
+#include "devices/humidifier_model.h"
+
+#include "devices/device_settings.h"
+#include "devices/humidifier.h"
+#include "mimic/display_record.h"
+#include "support/test_app.h"
+#include "ui/main/device_panels.h"
+#include "ui/main/humidifier_task_window.h"
+#include "util/cp1251.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+namespace granary::test {
+namespace {
+
+constexpr int Index = 53;
+
+struct WidgetApp
+{
+    WidgetApp() { TestApp(); }
+};
+
+class HumidifierTaskWindow : public ::testing::Test, public WidgetApp, public DeviceBench
+{
+protected:
+    HumidifierTaskWindow()
+    {
+        reply = [this](const RequestFrame& f) { return model.Reply(f); };
+        EquipRecord& eq = plant.AddItem(Index, 131, 131);
+        eq.Name = QStringLiteral("Увлажнитель 1");
+        eq.PictureFile = QStringLiteral("% т/ч л/ч");
+        eq.Chan[0].Controller = 6;
+        eq.AuxParams = { 4, 2 };
+        WriteIni(
+            ToCp1251(QStringLiteral("[Common]\r\nSocketHostName=127.0.0.1\r\nSocketPort=%1\r\n").arg(peer.Port())));
+        LoadDevicesSettings(
+            host.DevicesIni, dir.path() + QStringLiteral("/test"), host.Settings, plant.settings.devicesCommon);
+        plant.settings.LogPath = dir.path() + QStringLiteral("/log");
+        device = static_cast<Humidifier*>(CreateDevice(131, host, ctx, Index, 3450, 8550));
+        Load(true);
+        EXPECT_TRUE(WaitFor([this] { return Connected() && peer.HasClient(); }));
+        panels = std::make_unique<DevicePanels>(plant.devices, canvas);
+        canvas.devicePanel(Index);
+    }
+    ~HumidifierTaskWindow() override { panels.reset(); }
+
+    static std::vector<frmHumidifierTask*> Windows()
+    {
+        std::vector<frmHumidifierTask*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = qobject_cast<frmHumidifierTask*>(w); t && t->isVisible())
+                found.push_back(t);
+        return found;
+    }
+
+    HumidifierModel model;
+    Humidifier* device = nullptr;
+    MimicElements elements;
+    MimicCanvas canvas { elements };
+    std::unique_ptr<DevicePanels> panels;
+};
+
+TEST_F(HumidifierTaskWindow, TheModeEnablesItsFieldsAndTheSpinnerFollowsTheBox)
+{
+    model.mode = 4;
+    Pass();
+    device->SetTaskShow();
+    Serve();
+    device->SetTaskShow();
+    ASSERT_EQ(Windows().size(), 1u);
+    frmHumidifierTask& w = *Windows().front();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Управление увлажнением 'Увлажнитель 1'"));
+    auto enabled = [&w](const char* name) { return w.findChild<QWidget*>(QString::fromLatin1(name))->isEnabled(); };
+    EXPECT_TRUE(enabled("txtGivenWtrStrm"));
+    EXPECT_NE(w.findChild<QLineEdit*>(QStringLiteral("txtGivenWtrStrm"))->text(), QStringLiteral("Запрос.."));
+    EXPECT_TRUE(enabled("cmdSetGivenWtrStrm"));
+    EXPECT_FALSE(enabled("tasktxt1"));
+    EXPECT_FALSE(enabled("txtInGrainHum"));
+    // Mode 4 of permitted 4, 2: regulation 1, manual, stop.
+    ASSERT_EQ(w.cboCommand()->count(), 3);
+    EXPECT_EQ(w.cboCommand()->itemText(0), QStringLiteral("Переход в режим регулирования 1"));
+
+    w.tasktxt2()->setText(QStringLiteral("6,5"));
+    EXPECT_EQ(w.taskupd2()->value(), 65);
+    w.tasktxt2()->setText(QStringLiteral("abc"));
+    EXPECT_EQ(w.taskupd2()->value(), 65);
+    w.taskupd2()->setValue(72);
+    EXPECT_EQ(w.tasktxt2()->text(), QStringLiteral("7.2"));
+
+    const QString png = QCoreApplication::applicationDirPath() + QStringLiteral("/frmHumidifierTask.png");
+    EXPECT_TRUE(w.grab().save(png));
+    w.close();
+    EXPECT_FALSE(device->Display().TaskOpen);
+}
+
+}  // namespace
+}  // namespace granary::test
