@@ -9,6 +9,7 @@
 #include "plant/plant_context.h"
 #include "silos/silo_selection_state.h"
 #include "silos/silo_selections.h"
+#include "ui/operator/silo_value_windows_ui.h"
 #include "ui/operator/silo_windows_ui.h"
 #include "util/input_parsers.h"
 
@@ -261,6 +262,7 @@ void frmSilagesSelProp::BuildProperties()
     if (idx >= 0 && size_t(idx) < plant_.tables.MnemoMap.size())
         workMnemo_ = plant_.tables.MnemoMap[size_t(idx)];
     cmdMnemo_->setEnabled(workMnemo_.Lamp[0].Flags != 0);
+    connect(cmdMnemo_, &QPushButton::clicked, this, [this] { cmdMnemo_Click(); });
     g->addWidget(addGroup, 4, 0);
     g->addWidget(changePos, 4, 1);
     g->addWidget(cmdTrolley_, 5, 0);
@@ -509,6 +511,8 @@ void frmSilagesSelProp::CreateSilageMenu()
     connect(mnuSilGateRepair_, &QAction::triggered, this, [this] { RepairSilage(menuBox_, SiloRepair::GateRepair); });
     connect(
         mnuSilGateUnrepair_, &QAction::triggered, this, [this] { RepairSilage(menuBox_, SiloRepair::GateUnrepair); });
+    connect(mnuCerealCrop_, &QAction::triggered, this, [this] { ShowCerealCrop(menuBox_); });
+    connect(mnuActualizeWeight_, &QAction::triggered, this, [this] { ShowActualizeWeight(menuBox_); });
 }
 
 void frmSilagesSelProp::BuildSilageMenu(qint32 box)
@@ -550,8 +554,77 @@ void frmSilagesSelProp::BuildSilageMenu(qint32 box)
     // the entries are shown greyed.
     mnuCerealCrop_->setVisible(true);
     mnuActualizeWeight_->setVisible(true);
-    mnuCerealCrop_->setEnabled(false);
-    mnuActualizeWeight_->setEnabled(false);
+    mnuCerealCrop_->setEnabled(plant_.settings.CropControlEnabled);
+}
+
+void frmSilagesSelProp::OpenHandOver(QDialog* window)
+{
+    handOverWindow_ = window;
+    BeginHandOver();
+    window->setWindowModality(Qt::WindowModal);
+    PlaceFormAtCursor(window);
+    window->open();
+}
+
+void frmSilagesSelProp::ShowCerealCrop(qint32 box)
+{
+    const qint32 silo = SiloOfBox(box);
+    const SilageRecord* s = model_->Silage(silo);
+    if (!s || handOverWindow_)
+        return;
+    SiloHandOver& h = plant_.siloSelections.HandOver;
+    h.CerealCropChanged = false;
+    h.CerealCropIdx = s->CropIdx;
+    auto* window = new frmCerealCrop(h, plant_.dialogs, plant_.tables.Crops,
+        plant_.settings.devicesCommon.ChiefPassword, plant_.settings.ProjectName, this);
+    connect(window, &QDialog::finished, this, [this, silo] {
+        EndHandOver();
+        const SiloHandOver& back = plant_.siloSelections.HandOver;
+        const SilageRecord* now = model_->Silage(silo);
+        if (!back.CerealCropChanged || !now || back.CerealCropIdx == now->CropIdx)
+            return;
+        SilageRecord changed = *now;
+        changed.CropIdx = back.CerealCropIdx;
+        if (model_->StoreSilage(silo, changed))
+            RedrawSilage(silo, true);
+    });
+    OpenHandOver(window);
+}
+
+void frmSilagesSelProp::ShowActualizeWeight(qint32 box)
+{
+    const qint32 silo = SiloOfBox(box);
+    const SilageRecord* s = model_->Silage(silo);
+    if (!s || handOverWindow_)
+        return;
+    SiloHandOver& h = plant_.siloSelections.HandOver;
+    h.ActualWeightChanged = false;
+    h.ActualWeightKg = s->Weight;
+    h.ActualWeightTime = s->WeightDate;
+    auto* window = new frmActualizeWeight(h, plant_.dialogs, plant_.clock,
+        plant_.settings.devicesCommon.ChiefPassword, plant_.settings.ProjectName, this);
+    connect(window, &QDialog::finished, this, [this, silo] {
+        EndHandOver();
+        const SiloHandOver& back = plant_.siloSelections.HandOver;
+        const SilageRecord* now = model_->Silage(silo);
+        if (!back.ActualWeightChanged || !now || float(back.ActualWeightKg) == now->Weight)
+            return;
+        SilageRecord changed = *now;
+        changed.Weight = float(back.ActualWeightKg);
+        changed.WeightDate = back.ActualWeightTime;
+        if (model_->StoreSilage(silo, changed))
+            RedrawSilage(silo, true);
+    });
+    OpenHandOver(window);
+}
+
+void frmSilagesSelProp::cmdMnemo_Click()
+{
+    if (handOverWindow_)
+        return;
+    auto* window = new prop_SiloMnemo(workMnemo_, txtName_ ? txtName_->text().trimmed() : model_->SelName(), this);
+    connect(window, &QDialog::finished, this, [this] { EndHandOver(); });
+    OpenHandOver(window);
 }
 
 SiloChoice frmSilagesSelProp::Choice()

@@ -19,6 +19,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QFrame;
 class QMenu;
 class QGroupBox;
@@ -114,6 +115,13 @@ public:
     // The pop-up menu of box n with the entries that fit the silo now.
     void BuildSilageMenu(qint32 box);
     void RepairSilage(qint32 box, SiloRepair what);
+    // "Ввод культуры" and "Актуализировать вес" of box n: the window, and a
+    // changed value goes into the silo and the file.
+    void ShowCerealCrop(qint32 box);
+    void ShowActualizeWeight(qint32 box);
+    // "Мнемосхема": the view of the selection's silo-number display.
+    void cmdMnemo_Click();
+    QWidget* HandOverWindow() const { return handOverWindow_; }
 
     // The pop-up menu "Силос" and its entries (the box it was built for: MenuBox).
     QMenu* mnuSilage() const { return mnuSilage_; }
@@ -139,6 +147,7 @@ private:
     SiloChoice Choice();
     void ApplyMimic(const std::vector<SiloMimicChange>& changes);
     void Refuse(const QString& text);
+    void OpenHandOver(QDialog* window);
     void BuildControlPanel();
     void BuildProperties();
     void ResizeToBlock();
