@@ -374,6 +374,8 @@ void frmSilagesSelProp::BeginHandOver()
 
 void frmSilagesSelProp::EndHandOver()
 {
+    // The window is gone for the panel even while its deletion is pending.
+    handOverWindow_.clear();
     EndModalGuard(*this);
 }
 
