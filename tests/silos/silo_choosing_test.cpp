@@ -115,8 +115,8 @@ TEST_F(Choosing, TheFirstBottomSiloSetsTheCropAndAnotherCropIsRefusedUntilAllAre
     EXPECT_TRUE(ToggleSilageSelection(At(Bottom), 2).Changed);
     EXPECT_EQ(Eq(Bottom).CropIdx, 2);
     const SiloChoiceResult r = ToggleSilageSelection(At(Bottom), 3);
-    EXPECT_EQ(r.Refusal,
-        QStringLiteral("Силос не может быть выбран!\r\nНесовпадение культур с ранее выбранными силосами!"));
+    EXPECT_EQ(
+        r.Refusal, QStringLiteral("Силос не может быть выбран!\r\nНесовпадение культур с ранее выбранными силосами!"));
     EXPECT_FALSE(Eq(Bottom).Chan[1].Flags);
     EXPECT_TRUE(ToggleSilageSelection(At(Bottom), 2).Changed);  // released
     EXPECT_TRUE(ToggleSilageSelection(At(Bottom), 3).Changed);
@@ -130,7 +130,8 @@ TEST_F(Choosing, TheSlotsLimitTheBottomSilosAndARowNamingNoItemIsUnusable)
         ASSERT_TRUE(ToggleSilageSelection(At(Bottom), silo).Changed) << silo;
     const SiloChoiceResult ninth = ToggleSilageSelection(At(Bottom), 0);
     EXPECT_EQ(ninth.Refusal,
-        QStringLiteral("Силос не может быть выбран -\r\nпревышение допустимого числа одновременно выбранных силосов !"));
+        QStringLiteral(
+            "Силос не может быть выбран -\r\nпревышение допустимого числа одновременно выбранных силосов !"));
     EXPECT_FALSE(ninth.Changed);
     for (int silo = 2; silo < 10; ++silo)
         ASSERT_TRUE(ToggleSilageSelection(At(Bottom), silo).Changed) << silo;

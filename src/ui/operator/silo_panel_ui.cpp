@@ -18,13 +18,13 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
-#include <QMenu>
-#include <QMouseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -463,8 +463,8 @@ void frmSilagesSelProp::SetCurrentSilage(qint32 box)
     }
     // PlaceSelectionFrame: 10 twips left of and above the box, 40 twips larger.
     const qint32 border = 2;
-    shpRect_->setGeometry(Px(Tw(b->x()) - 5 * border), Px(Tw(b->y()) - 5 * border),
-        Px(Tw(b->width()) + 20 * border), Px(Tw(b->height()) + 20 * border));
+    shpRect_->setGeometry(Px(Tw(b->x()) - 5 * border), Px(Tw(b->y()) - 5 * border), Px(Tw(b->width()) + 20 * border),
+        Px(Tw(b->height()) + 20 * border));
     shpRect_->raise();
     shpRect_->show();
     curShapeIdx_ = box;
@@ -603,8 +603,8 @@ void frmSilagesSelProp::ShowActualizeWeight(qint32 box)
     h.ActualWeightChanged = false;
     h.ActualWeightKg = s->Weight;
     h.ActualWeightTime = s->WeightDate;
-    auto* window = new frmActualizeWeight(h, plant_.dialogs, plant_.clock,
-        plant_.settings.devicesCommon.ChiefPassword, plant_.settings.ProjectName, this);
+    auto* window = new frmActualizeWeight(h, plant_.dialogs, plant_.clock, plant_.settings.devicesCommon.ChiefPassword,
+        plant_.settings.ProjectName, this);
     connect(window, &QDialog::finished, this, [this, silo] {
         EndHandOver();
         const SiloHandOver& back = plant_.siloSelections.HandOver;

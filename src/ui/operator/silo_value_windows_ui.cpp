@@ -129,8 +129,8 @@ frmActualizeWeight::frmActualizeWeight(SiloHandOver& handOver, DialogService& di
     auto* d = new QHBoxLayout(dateRow);
     d->addWidget(new QLabel(QStringLiteral("Время предыдущей актуализации:"), dateRow));
     const QDateTime at = FromOleDate(handOver.ActualWeightTime);
-    labActualizeDate_ = new QLabel(
-        at.isValid() ? at.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) : QString(), dateRow);
+    labActualizeDate_
+        = new QLabel(at.isValid() ? at.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) : QString(), dateRow);
     d->addWidget(labActualizeDate_);
     AddValueRow(dateRow);
 }

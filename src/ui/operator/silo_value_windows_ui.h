@@ -61,8 +61,8 @@ private:
 class frmCerealCrop : public SiloValueWindow
 {
 public:
-    frmCerealCrop(SiloHandOver& handOver, DialogService& dialogs, const CropTable& crops,
-        const QString& chiefPassword, const QString& projectName, QWidget* parent);
+    frmCerealCrop(SiloHandOver& handOver, DialogService& dialogs, const CropTable& crops, const QString& chiefPassword,
+        const QString& projectName, QWidget* parent);
     QComboBox* ComboCult() const { return comboCult_; }
 
 protected:
@@ -78,8 +78,8 @@ private:
 class frmActualizeWeight : public SiloValueWindow
 {
 public:
-    frmActualizeWeight(SiloHandOver& handOver, DialogService& dialogs, const Clock& clock,
-        const QString& chiefPassword, const QString& projectName, QWidget* parent);
+    frmActualizeWeight(SiloHandOver& handOver, DialogService& dialogs, const Clock& clock, const QString& chiefPassword,
+        const QString& projectName, QWidget* parent);
     QLineEdit* txtWeight() const { return txtWeight_; }
     QLabel* labActualizeDate() const { return labActualizeDate_; }
 

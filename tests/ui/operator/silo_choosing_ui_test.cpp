@@ -48,7 +48,8 @@ struct ChoosingPanel : ::testing::Test
         plant.settings.ProjectBase = dir.FilePath(QStringLiteral("DATA/elev"));
         plant.settings.ProjectName = QStringLiteral("elev");
         dir.MakeDir(QStringLiteral("DATA"));
-        InitBinBlocksPath(dir.FilePath(QStringLiteral("DATA")), plant.settings.ProjectBase, plant.siloSelections.Blocks);
+        InitBinBlocksPath(
+            dir.FilePath(QStringLiteral("DATA")), plant.settings.ProjectBase, plant.siloSelections.Blocks);
         EquipRecord& eq = plant.AddItem(Sel, 71, 71);
         eq.PointRole = 1;
         eq.SavedBinBlock = -1;
@@ -76,7 +77,8 @@ struct ChoosingPanel : ::testing::Test
         plant.siloSelections.Blocks.BinBlocks = { b };
         plant.siloSelections.Blocks.BinBlockMax = 0;
         plant.tables.Crops.CropCount = 3;
-        plant.tables.Crops.CropNames = { QStringLiteral("пустой"), QStringLiteral("пшеница"), QStringLiteral("ячмень") };
+        plant.tables.Crops.CropNames
+            = { QStringLiteral("пустой"), QStringLiteral("пшеница"), QStringLiteral("ячмень") };
     }
     frmSilagesSelProp& Open(bool control = true)
     {
