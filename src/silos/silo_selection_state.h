@@ -42,8 +42,10 @@ template <class Record> struct SiloSelectionView
     auto& PosCheckAddr() const { return eq.Param602; }
     // 1: the selection's route keeps running when an item of it fails.
     auto& KeptOnRouteFailure() const { return eq.NoSwitchOff; }
-    // A bottom-silo slot (0..7) is chosen when its row's flags are non-zero;
-    // the row's channel word holds the silo number.
+    // A bottom-silo slot (0..7) is chosen when its row's flags are non-zero
+    // (-1); the row's card word holds the silo's index in its block and its
+    // channel word the equipment index of the gate element the silo's outlet
+    // gate is lent to (0 = slot not usable), whose code the route lists take.
     bool BottomSiloChosen(int slot) const
     {
         return slot >= 0 && slot < SiloSelectionSlots && eq.Chan[size_t(slot)].Flags != 0;

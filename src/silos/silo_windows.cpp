@@ -185,4 +185,45 @@ std::optional<SilageRecord> SilageEdit::Accept(bool repairTicked, bool posRepair
     return r;
 }
 
+QString SiloWindowText::NoChiefPassword(const QString& projectName)
+{
+    return QStringLiteral("Пароль не задан! Укажите ChiefPassword в разделе [Common] файла ") + projectName
+        + QStringLiteral("_Devices.ini");
+}
+
+bool ChiefPasswordMatches(const QString& entered, const QString& configured)
+{
+    return !configured.isEmpty() && entered == configured;
+}
+
+QString ActualWeightText(double kilograms)
+{
+    QString text = QString::number(RoundHalfEven(kilograms / 1000.0, 3), 'f', 3);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    if (text == QStringLiteral("-0"))
+        text = QStringLiteral("0");
+    return text.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+void SaveCerealCrop(SiloHandOver& h, qint16 initial, int position, int cropCount)
+{
+    if (position < 0 || position >= cropCount || position == initial)
+        return;
+    h.CerealCropChanged = true;
+    h.CerealCropIdx = qint16(position);
+}
+
+void SaveActualWeight(SiloHandOver& h, double shownKg, double tonnes, double now)
+{
+    // Compared with the number the box showed, read back the way the entry is.
+    if (tonnes == ActualWeightText(shownKg).replace(QLatin1Char(','), QLatin1Char('.')).toDouble())
+        return;
+    h.ActualWeightChanged = true;
+    h.ActualWeightKg = RoundHalfEven(tonnes, 3) * 1000.0;
+    h.ActualWeightTime = now;
+}
+
 }  // namespace granary

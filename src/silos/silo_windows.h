@@ -32,6 +32,13 @@ struct SiloHandOver
     SiloTrolleyRecord TrolleyPropRec;
     QString TrolleyPropSelName;
     bool TrolleyPropAccepted = false;
+
+    qint16 CerealCropIdx = 0;
+    bool CerealCropChanged = false;
+
+    double ActualWeightKg = 0;
+    double ActualWeightTime = 0;  // OLE date
+    bool ActualWeightChanged = false;
 };
 
 namespace SiloWindowText {
@@ -43,6 +50,9 @@ inline const QString ChatterRefused
 inline const QString TrolleyTimeoutRefused = QStringLiteral("ОШИБОЧНЫЙ ВВОД ТАЙМ-АУТА!");
 inline const QString BottomSensor = QStringLiteral("Датчик нижнего уровня");
 inline const QString TopSensor = QStringLiteral("Датчик верхнего уровня");
+inline const QString Attention = QStringLiteral("Внимание!");
+// Without a configured chief password nobody may change a silo's crop or weight.
+QString NoChiefPassword(const QString& projectName);
 }  // namespace SiloWindowText
 
 // A number box that shows 0 as empty.
@@ -116,5 +126,18 @@ struct SilageEdit
     // "Записать": the record with the changes, or nothing when none.
     std::optional<SilageRecord> Accept(bool repairTicked, bool posRepairTicked) const;
 };
+
+// ---- crop and weight windows ----
+// The chief password confirms only when one is configured and the entry is
+// exactly it.
+bool ChiefPasswordMatches(const QString& entered, const QString& configured);
+// Kilograms as the weight window shows them: tonnes to three decimals,
+// halves to even, decimal comma ("1,234", "0").
+QString ActualWeightText(double kilograms);
+// "Сохранить" of the crop window: another listed position is handed back.
+void SaveCerealCrop(SiloHandOver& h, qint16 initial, int position, int cropCount);
+// "Сохранить" of the weight window with the parsed tonnes: a value other than
+// the one shown is handed back in kilograms with the time `now`.
+void SaveActualWeight(SiloHandOver& h, double shownKg, double tonnes, double now);
 
 }  // namespace granary

@@ -66,7 +66,8 @@ TEST_F(DemoProjectTest, ThePlantLoadsWithEveryElementAndLine)
     EXPECT_EQ(count(1, PictureKind::Conveyor) + count(1, PictureKind::ReversibleConveyor), 5);
     EXPECT_EQ(count(1, PictureKind::ReversibleConveyor), 1);
     EXPECT_EQ(count(7, PictureKind::Silo), 8);
-    EXPECT_EQ(count(4, PictureKind::Gate), 8);
+    // The eight silo gates and the two slot gates of the silo selection at a route start.
+    EXPECT_EQ(count(4, PictureKind::Gate), 10);
     EXPECT_EQ(count(6, PictureKind::PipePosition), 6);
     EXPECT_EQ(count(8, PictureKind::ThreeWayFlap), 1);
     EXPECT_EQ(count(2, PictureKind::Flap) + count(3, PictureKind::Flap), 2);

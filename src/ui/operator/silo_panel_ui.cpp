@@ -1,11 +1,15 @@
 #include "ui/operator/silo_panel_ui.h"
 
 #include "controls/window_helpers.h"
+#include "mimic/display_record.h"
+#include "mimic/element_creators.h"
+#include "mimic/element_display.h"
 #include "model/settings.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"
 #include "silos/silo_selection_state.h"
 #include "silos/silo_selections.h"
+#include "ui/operator/silo_value_windows_ui.h"
 #include "ui/operator/silo_windows_ui.h"
 #include "util/input_parsers.h"
 
@@ -13,11 +17,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -136,6 +143,19 @@ frmSilagesSelProp::frmSilagesSelProp(PlantContext& plant, int equipIdx, bool con
     cmdCancel_->setDefault(true);
     connect(cmdCancel_, &QPushButton::clicked, this, &QWidget::close);
 
+    // Filled from the record above; from here on a click is the operator's.
+    connect(optBottom_, &QRadioButton::clicked, this, [] {
+        // The route start is where a bottom selection stands; nothing to store.
+    });
+    connect(optTop_, &QRadioButton::clicked, this, [this] {
+        if (cmdTrolley_)
+            cmdTrolley_->setEnabled(chkTrolley_->isChecked());
+    });
+    connect(chkTrolley_, &QCheckBox::clicked, this, [this] {
+        if (cmdTrolley_)
+            cmdTrolley_->setEnabled(chkTrolley_->isChecked());
+    });
+
     if (control)
         BuildControlPanel();
     else
@@ -183,6 +203,12 @@ void frmSilagesSelProp::BuildControlPanel()
     picLayout_->setFocusPolicy(Qt::StrongFocus);
     picLayout_->installEventFilter(this);
     picLayout_->setGeometry(0, Px(metrics_.LayoutTop), Px(metrics_.MinLayoutWidth), Px(120));
+    shpRect_ = new QFrame(picLayout_);
+    shpRect_->setFrameStyle(QFrame::Box | QFrame::Plain);
+    shpRect_->setLineWidth(2);
+    shpRect_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    shpRect_->hide();
+    CreateSilageMenu();
     cmdCancel_->resize(Px(CancelWidthTw), Px(CancelHeightTw));
     resize(Px(metrics_.MinLayoutWidth), Px(metrics_.MinLayoutHeight() + 240));
 
@@ -230,11 +256,13 @@ void frmSilagesSelProp::BuildProperties()
     changePos->setEnabled(false);
     cmdTrolley_ = new QPushButton(QStringLiteral("Свойства тележки"), fraProp_);
     cmdTrolley_->setEnabled(model_->TopMode() && model_->TripperControl());
+    connect(cmdTrolley_, &QPushButton::clicked, this, [this] { cmdTrolley_Click(); });
     cmdMnemo_ = new QPushButton(QStringLiteral("Мнемосхема"), fraProp_);
     const int idx = model_->EquipIdx();
     if (idx >= 0 && size_t(idx) < plant_.tables.MnemoMap.size())
         workMnemo_ = plant_.tables.MnemoMap[size_t(idx)];
     cmdMnemo_->setEnabled(workMnemo_.Lamp[0].Flags != 0);
+    connect(cmdMnemo_, &QPushButton::clicked, this, [this] { cmdMnemo_Click(); });
     g->addWidget(addGroup, 4, 0);
     g->addWidget(changePos, 4, 1);
     g->addWidget(cmdTrolley_, 5, 0);
@@ -267,7 +295,10 @@ void frmSilagesSelProp::ShowBinBlock(qint32 blockIndex)
         box->move(Px(place.LeftTwips), Px(place.TopTwips));
         box->raise();
         box->show();
+        box->setProperty("box", place.Box);
+        box->installEventFilter(this);
         boxes_[place.Silo] = box;
+        boxSilo_[place.Box] = place.Silo;
     }
     SilGatesTimer_Timer();
     silGatesTimer_.start();
@@ -291,6 +322,8 @@ void frmSilagesSelProp::ClearSilageShapes()
         box->deleteLater();
     }
     boxes_.clear();
+    boxSilo_.clear();
+    SetCurrentSilage(-1);
     model_->ClearSilageShapes();
 }
 
@@ -341,6 +374,8 @@ void frmSilagesSelProp::BeginHandOver()
 
 void frmSilagesSelProp::EndHandOver()
 {
+    // The window is gone for the panel even while its deletion is pending.
+    handOverWindow_.clear();
     EndModalGuard(*this);
 }
 
@@ -358,8 +393,16 @@ void frmSilagesSelProp::ShowSilageProp(qint32 silo)
     connect(window, &QDialog::finished, this, [this, silo] {
         EndHandOver();
         SiloHandOver& back = plant_.siloSelections.HandOver;
-        if (back.EditedSilageChanged && model_->StoreSilage(silo, back.EditedSilage))
+        if (back.EditedSilageChanged && model_->StoreSilage(silo, back.EditedSilage)) {
+            // SyncSelectedTopSilage: the tripper goes by the new marks of its silo.
+            const CSilagesSelection* sel = plant_.siloSelections.Find(model_->EquipIdx());
+            const int idx = model_->EquipIdx();
+            if (model_->TopMode() && sel && sel->SelectedBinBlock() == model_->CurBlockIdx()
+                && sel->SelectedTopSilage() == silo && idx >= 0 && size_t(idx) < plant_.tables.EquipState.size())
+                SiloSelectionState(plant_.tables.EquipState[size_t(idx)]).TopSiloDirect()
+                    = qint16(back.EditedSilage.TrolleyPosRepair | back.EditedSilage.InRepair);
             RedrawSilage(silo, true);
+        }
     });
     BeginHandOver();
     window->setWindowModality(Qt::WindowModal);
@@ -382,7 +425,12 @@ void frmSilagesSelProp::ShowTrolleyProp()
         if (back.TrolleyPropAccepted) {
             workTrolley_ = back.TrolleyPropRec;
             workTrolleyChanged_ = true;
+            if (commitTrolley_) {
+                CommitTrolley(plant_.tables, plant_.settings, model_->EquipIdx(), workTrolley_);
+                workTrolleyChanged_ = false;
+            }
         }
+        commitTrolley_ = false;
     });
     BeginHandOver();
     window->setWindowModality(Qt::WindowModal);
@@ -390,8 +438,282 @@ void frmSilagesSelProp::ShowTrolleyProp()
     window->open();
 }
 
+void frmSilagesSelProp::cmdTrolley_Click()
+{
+    if (handOverWindow_)
+        return;
+    commitTrolley_ = true;
+    ShowTrolleyProp();
+}
+
+qint32 frmSilagesSelProp::SiloOfBox(qint32 box) const
+{
+    const auto it = boxSilo_.find(box);
+    return it == boxSilo_.end() ? -1 : it->second;
+}
+
+void frmSilagesSelProp::SetCurrentSilage(qint32 box)
+{
+    SilageBox* b = picSilage(SiloOfBox(box));
+    if (box < 0 || !b) {
+        if (shpRect_)
+            shpRect_->hide();
+        curShapeIdx_ = -1;
+        return;
+    }
+    // PlaceSelectionFrame: 10 twips left of and above the box, 40 twips larger.
+    const qint32 border = 2;
+    shpRect_->setGeometry(Px(Tw(b->x()) - 5 * border), Px(Tw(b->y()) - 5 * border), Px(Tw(b->width()) + 20 * border),
+        Px(Tw(b->height()) + 20 * border));
+    shpRect_->raise();
+    shpRect_->show();
+    curShapeIdx_ = box;
+}
+
+void frmSilagesSelProp::picSilage_MouseDown(qint32 box, Qt::MouseButton button, const QPoint& globalPos)
+{
+    if (button == Qt::LeftButton) {
+        if (SilageBox* b = picSilage(SiloOfBox(box)))
+            b->raise();
+        SetCurrentSilage(box);
+    } else if (button == Qt::RightButton && box > DesignShapeMax) {
+        SetCurrentSilage(box);
+        BuildSilageMenu(box);
+        mnuSilage_->popup(globalPos);
+    }
+}
+
+void frmSilagesSelProp::CreateSilageMenu()
+{
+    mnuSilage_ = new QMenu(QStringLiteral("Силос"), this);
+    mnuSilage_->addSeparator();
+    mnuProperties_ = mnuSilage_->addAction(QStringLiteral("Свойства"));
+    mnuSilage_->addSeparator();
+    mnuSelectSilage_ = mnuSilage_->addAction(QStringLiteral("ВЫБРАТЬ силос"));
+    mnuSilage_->addSeparator();
+    mnuDeselectSilage_ = mnuSilage_->addAction(QStringLiteral("ОТМЕНИТЬ ВЫБОР силоса"));
+    mnuTrolleyPosRepair_ = mnuSilage_->addAction(QStringLiteral("Ремонт позиции тележки"));
+    mnuTrolleyPosUnrepair_ = mnuSilage_->addAction(QStringLiteral("Снять с ремонта позицию тележки"));
+    gateRepairSeparator_ = mnuSilage_->addSeparator();
+    mnuSilGateRepair_ = mnuSilage_->addAction(QStringLiteral("Ремонт задвижки"));
+    gateUnrepairSeparator_ = mnuSilage_->addSeparator();
+    mnuSilGateUnrepair_ = mnuSilage_->addAction(QStringLiteral("Снять с ремонта задвижку"));
+    mnuSilage_->addSeparator();
+    mnuCerealCrop_ = mnuSilage_->addAction(QStringLiteral("Ввод культуры"));
+    mnuActualizeWeight_ = mnuSilage_->addAction(QStringLiteral("Актуализировать вес"));
+    for (QAction* a : mnuSilage_->actions())
+        a->setVisible(false);
+    connect(mnuProperties_, &QAction::triggered, this, [this] { ShowSilageProp(SiloOfBox(menuBox_)); });
+    connect(mnuSelectSilage_, &QAction::triggered, this, [this] { ToggleSilageSelection(menuBox_, 1); });
+    connect(mnuDeselectSilage_, &QAction::triggered, this, [this] { ToggleSilageSelection(menuBox_, 0); });
+    connect(mnuTrolleyPosRepair_, &QAction::triggered, this,
+        [this] { RepairSilage(menuBox_, SiloRepair::TrolleyPosRepair); });
+    connect(mnuTrolleyPosUnrepair_, &QAction::triggered, this,
+        [this] { RepairSilage(menuBox_, SiloRepair::TrolleyPosUnrepair); });
+    connect(mnuSilGateRepair_, &QAction::triggered, this, [this] { RepairSilage(menuBox_, SiloRepair::GateRepair); });
+    connect(
+        mnuSilGateUnrepair_, &QAction::triggered, this, [this] { RepairSilage(menuBox_, SiloRepair::GateUnrepair); });
+    connect(mnuCerealCrop_, &QAction::triggered, this, [this] { ShowCerealCrop(menuBox_); });
+    connect(mnuActualizeWeight_, &QAction::triggered, this, [this] { ShowActualizeWeight(menuBox_); });
+}
+
+void frmSilagesSelProp::BuildSilageMenu(qint32 box)
+{
+    menuBox_ = box;
+    for (QAction* a : mnuSilage_->actions())
+        a->setVisible(false);
+    mnuSilage_->actions().front()->setVisible(true);  // the separator above "Свойства"
+    const SilageRecord* s = model_->Silage(SiloOfBox(box));
+    mnuProperties_->setVisible(true);
+    mnuSelectSilage_->setVisible(true);
+    mnuDeselectSilage_->setVisible(true);
+    if (!s)
+        return;
+    if (model_->TopMode()) {
+        mnuSelectSilage_->setEnabled(true);
+        mnuDeselectSilage_->setEnabled(true);
+        if (HasSiloControl(model_->WorkEquipRec())) {
+            mnuTrolleyPosRepair_->setVisible(true);
+            mnuTrolleyPosUnrepair_->setVisible(true);
+            mnuTrolleyPosRepair_->setEnabled(s->TrolleyPosRepair == 0);
+            mnuTrolleyPosUnrepair_->setEnabled(s->TrolleyPosRepair != 0);
+        }
+    } else {
+        qint16 slot = -1;
+        const bool chosen = FindBottomSlot(plant_.tables, model_->EquipIdx(), SiloOfBox(box), slot);
+        mnuSelectSilage_->setEnabled(!chosen);
+        mnuDeselectSilage_->setEnabled(chosen);
+        if (const SiloGateRecord* g = s->Gates.At(0)) {
+            gateRepairSeparator_->setVisible(true);
+            gateUnrepairSeparator_->setVisible(true);
+            mnuSilGateRepair_->setVisible(true);
+            mnuSilGateUnrepair_->setVisible(true);
+            mnuSilGateRepair_->setEnabled(g->InRepair == 0);
+            mnuSilGateUnrepair_->setEnabled(g->InRepair != 0);
+        }
+    }
+    // The crop and weight windows come with their own change; until then
+    // the entries are shown greyed.
+    mnuCerealCrop_->setVisible(true);
+    mnuActualizeWeight_->setVisible(true);
+    mnuCerealCrop_->setEnabled(plant_.settings.CropControlEnabled);
+}
+
+void frmSilagesSelProp::OpenHandOver(QDialog* window)
+{
+    handOverWindow_ = window;
+    BeginHandOver();
+    window->setWindowModality(Qt::WindowModal);
+    PlaceFormAtCursor(window);
+    window->open();
+}
+
+void frmSilagesSelProp::ShowCerealCrop(qint32 box)
+{
+    const qint32 silo = SiloOfBox(box);
+    const SilageRecord* s = model_->Silage(silo);
+    if (!s || handOverWindow_)
+        return;
+    SiloHandOver& h = plant_.siloSelections.HandOver;
+    h.CerealCropChanged = false;
+    h.CerealCropIdx = s->CropIdx;
+    auto* window = new frmCerealCrop(h, plant_.dialogs, plant_.tables.Crops,
+        plant_.settings.devicesCommon.ChiefPassword, plant_.settings.ProjectName, this);
+    connect(window, &QDialog::finished, this, [this, silo] {
+        EndHandOver();
+        const SiloHandOver& back = plant_.siloSelections.HandOver;
+        const SilageRecord* now = model_->Silage(silo);
+        if (!back.CerealCropChanged || !now || back.CerealCropIdx == now->CropIdx)
+            return;
+        SilageRecord changed = *now;
+        changed.CropIdx = back.CerealCropIdx;
+        if (model_->StoreSilage(silo, changed))
+            RedrawSilage(silo, true);
+    });
+    OpenHandOver(window);
+}
+
+void frmSilagesSelProp::ShowActualizeWeight(qint32 box)
+{
+    const qint32 silo = SiloOfBox(box);
+    const SilageRecord* s = model_->Silage(silo);
+    if (!s || handOverWindow_)
+        return;
+    SiloHandOver& h = plant_.siloSelections.HandOver;
+    h.ActualWeightChanged = false;
+    h.ActualWeightKg = s->Weight;
+    h.ActualWeightTime = s->WeightDate;
+    auto* window = new frmActualizeWeight(h, plant_.dialogs, plant_.clock, plant_.settings.devicesCommon.ChiefPassword,
+        plant_.settings.ProjectName, this);
+    connect(window, &QDialog::finished, this, [this, silo] {
+        EndHandOver();
+        const SiloHandOver& back = plant_.siloSelections.HandOver;
+        const SilageRecord* now = model_->Silage(silo);
+        if (!back.ActualWeightChanged || !now || float(back.ActualWeightKg) == now->Weight)
+            return;
+        SilageRecord changed = *now;
+        changed.Weight = float(back.ActualWeightKg);
+        changed.WeightDate = back.ActualWeightTime;
+        if (model_->StoreSilage(silo, changed))
+            RedrawSilage(silo, true);
+    });
+    OpenHandOver(window);
+}
+
+void frmSilagesSelProp::cmdMnemo_Click()
+{
+    if (handOverWindow_)
+        return;
+    auto* window = new prop_SiloMnemo(workMnemo_, txtName_ ? txtName_->text().trimmed() : model_->SelName(), this);
+    connect(window, &QDialog::finished, this, [this] { EndHandOver(); });
+    OpenHandOver(window);
+}
+
+SiloChoice frmSilagesSelProp::Choice()
+{
+    CSilagesSelection* sel = plant_.siloSelections.Find(model_->EquipIdx());
+    return SiloChoice { plant_.tables, plant_.settings, plant_.siloSelections.Blocks, *sel, model_->EquipIdx(),
+        model_->CurBlockIdx() };
+}
+
+void frmSilagesSelProp::Refuse(const QString& text)
+{
+    const bool kept = isNotAllowUnload;
+    isNotAllowUnload = true;
+    ShowMessage(plant_.dialogs, text, SiloChoiceText::Title);
+    isNotAllowUnload = kept;
+}
+
+void frmSilagesSelProp::ToggleSilageSelection(qint32 box, int select)
+{
+    const qint32 silo = SiloOfBox(box);
+    if (silo < 0 || !plant_.siloSelections.Find(model_->EquipIdx()))
+        return;
+    const SiloChoiceResult r = granary::ToggleSilageSelection(Choice(), silo, select);
+    if (!r.Refusal.isEmpty()) {
+        Refuse(r.Refusal);
+        return;
+    }
+    ApplyMimic(r.Mimic);
+    if (r.Changed)
+        SilGatesTimer_Timer();
+}
+
+void frmSilagesSelProp::RepairSilage(qint32 box, SiloRepair what)
+{
+    const qint32 silo = SiloOfBox(box);
+    if (silo < 0 || !plant_.siloSelections.Find(model_->EquipIdx()))
+        return;
+    if (ApplySiloRepair(Choice(), silo, what))
+        RedrawSilage(silo, true);
+}
+
+void frmSilagesSelProp::ApplyMimic(const std::vector<SiloMimicChange>& changes)
+{
+    for (const SiloMimicChange& ch : changes) {
+        if (MimicElements* layout = plant_.mimic.Layout) {
+            if (MimicElementRecord* e = layout->Element(ch.Index)) {
+                if (ch.Caption)
+                    DrawEquipCaptionFont(*layout, plant_.tables.Equip[size_t(ch.Index)], ch.Index);
+                if (ch.Visible >= 0)
+                    e->Visible = ch.Visible != 0;
+            }
+        }
+        plant_.mimic.MarkChanged(ch.Index);
+        if (ch.State >= 0)
+            ShowEquipState(plant_, ch.Index, ch.State);
+    }
+}
+
+void frmSilagesSelProp::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        SetCurrentSilage(-1);
+    QWidget::mousePressEvent(event);
+}
+
 bool frmSilagesSelProp::eventFilter(QObject* watched, QEvent* event)
 {
+    if (auto* box = dynamic_cast<SilageBox*>(watched)) {
+        const qint32 n = box->property("box").toInt();
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* m = static_cast<QMouseEvent*>(event);
+            // Both buttons: the left's part runs first.
+            if (m->buttons() & Qt::LeftButton)
+                picSilage_MouseDown(n, Qt::LeftButton, m->globalPosition().toPoint());
+            if (m->buttons() & Qt::RightButton)
+                picSilage_MouseDown(n, Qt::RightButton, m->globalPosition().toPoint());
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            ToggleSilageSelection(n);
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (watched == picLayout_ && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        SetCurrentSilage(-1);
     // Another block chosen in the list is shown once the layout takes the focus.
     if (watched == picLayout_ && event->type() == QEvent::FocusIn && cboBinBlocks_
         && cboBinBlocks_->currentIndex() >= 0) {

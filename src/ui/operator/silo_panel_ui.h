@@ -5,6 +5,7 @@
 // and the box contents come from SiloPanelModel; this widget places and
 // paints them and hands the silo and tripper-car windows their records.
 #include "model/mnemo_map.h"
+#include "silos/silo_choosing.h"
 #include "silos/silo_panel.h"
 #include "silos/silo_shapes.h"
 #include "util/form_helpers.h"
@@ -15,8 +16,12 @@
 #include <map>
 #include <memory>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
+class QDialog;
+class QFrame;
+class QMenu;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -93,13 +98,56 @@ public:
     // The tripper-car window over the properties face; an accepted record
     // becomes the working copy.
     void ShowTrolleyProp();
+    // "Свойства тележки": the tripper window, and what it accepted goes into
+    // the selection's record and the plan file at once.
+    void cmdTrolley_Click();
+    QPushButton* cmdMnemo() const { return cmdMnemo_; }
+
+    // The silo shown by box n; -1 for none.
+    qint32 SiloOfBox(qint32 box) const;
+    // The box framed as the current one; -1 for none.
+    qint32 CurShapeIdx() const { return curShapeIdx_; }
+    QFrame* shpRect() const { return shpRect_; }
+    void SetCurrentSilage(qint32 box);
+    void picSilage_MouseDown(qint32 box, Qt::MouseButton button, const QPoint& globalPos);
+    // Selects (1), releases (0) or toggles (-1) the silo of box n.
+    void ToggleSilageSelection(qint32 box, int select = -1);
+    // The pop-up menu of box n with the entries that fit the silo now.
+    void BuildSilageMenu(qint32 box);
+    void RepairSilage(qint32 box, SiloRepair what);
+    // "Ввод культуры" and "Актуализировать вес" of box n: the window, and a
+    // changed value goes into the silo and the file.
+    void ShowCerealCrop(qint32 box);
+    void ShowActualizeWeight(qint32 box);
+    // "Мнемосхема": the view of the selection's silo-number display.
+    void cmdMnemo_Click();
+    QWidget* HandOverWindow() const { return handOverWindow_; }
+
+    // The pop-up menu "Силос" and its entries (the box it was built for: MenuBox).
+    QMenu* mnuSilage() const { return mnuSilage_; }
+    qint32 MenuBox() const { return menuBox_; }
+    QAction* mnuProperties() const { return mnuProperties_; }
+    QAction* mnuSelectSilage() const { return mnuSelectSilage_; }
+    QAction* mnuDeselectSilage() const { return mnuDeselectSilage_; }
+    QAction* mnuTrolleyPosRepair() const { return mnuTrolleyPosRepair_; }
+    QAction* mnuTrolleyPosUnrepair() const { return mnuTrolleyPosUnrepair_; }
+    QAction* mnuSilGateRepair() const { return mnuSilGateRepair_; }
+    QAction* mnuSilGateUnrepair() const { return mnuSilGateUnrepair_; }
+    QAction* mnuCerealCrop() const { return mnuCerealCrop_; }
+    QAction* mnuActualizeWeight() const { return mnuActualizeWeight_; }
 
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void CreateSilageMenu();
+    SiloChoice Choice();
+    void ApplyMimic(const std::vector<SiloMimicChange>& changes);
+    void Refuse(const QString& text);
+    void OpenHandOver(QDialog* window);
     void BuildControlPanel();
     void BuildProperties();
     void ResizeToBlock();
@@ -116,6 +164,23 @@ private:
     bool workTrolleyChanged_ = false;
     MnemoLampRecord workMnemo_ {};
     QPointer<QWidget> handOverWindow_;
+    bool commitTrolley_ = false;
+    std::map<qint32, qint32> boxSilo_;  // box index -> silo index
+    qint32 curShapeIdx_ = -1;
+    QFrame* shpRect_ = nullptr;
+    QMenu* mnuSilage_ = nullptr;
+    qint32 menuBox_ = -1;
+    QAction* mnuProperties_ = nullptr;
+    QAction* mnuSelectSilage_ = nullptr;
+    QAction* mnuDeselectSilage_ = nullptr;
+    QAction* mnuTrolleyPosRepair_ = nullptr;
+    QAction* mnuTrolleyPosUnrepair_ = nullptr;
+    QAction* mnuSilGateRepair_ = nullptr;
+    QAction* mnuSilGateUnrepair_ = nullptr;
+    QAction* mnuCerealCrop_ = nullptr;
+    QAction* mnuActualizeWeight_ = nullptr;
+    QAction* gateRepairSeparator_ = nullptr;
+    QAction* gateUnrepairSeparator_ = nullptr;
 
     QGroupBox* fraControlProp_ = nullptr;
     QRadioButton* optTop_ = nullptr;

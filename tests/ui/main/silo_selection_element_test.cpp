@@ -159,7 +159,9 @@ TEST_F(SiloSelectionElement, ThePanelShowsTheBlockAndTheMenuOpensTheProperties)
     EXPECT_EQ(panel->windowTitle(), QStringLiteral("Выбор силосов 'Силкорпус 1' - Свойства"));
     ASSERT_EQ(panel->cboBinBlocks()->count(), 1);
     EXPECT_EQ(panel->cboBinBlocks()->currentText(), QStringLiteral("Силкорпус 1"));
-    EXPECT_FALSE(panel->cboAdjacentSilSel()->isEnabled());
+    // The twin at the routes' start uses the same block.
+    ASSERT_EQ(panel->cboAdjacentSilSel()->count(), 1);
+    EXPECT_EQ(panel->cboAdjacentSilSel()->currentText().trimmed(), QStringLiteral("Силкорпус 1 низ"));
     EXPECT_EQ(panel->SilGatesTimer().interval(), 5000);
     EXPECT_TRUE(panel->SilGatesTimer().isActive());
     // Each silo where its position puts it (plus the margin), 825 twips square.
@@ -206,6 +208,42 @@ TEST_F(SiloSelectionElement, AKeptTopSiloComesBackWithItsCaptionAfterARestart)
     ASSERT_EQ(captioned.size(), plain.size());
     EXPECT_NE(captioned, plain);
     EXPECT_TRUE(captioned.save(QCoreApplication::applicationDirPath() + QStringLiteral("/pictSilage_11.png")));
+}
+
+TEST_F(SiloSelectionElement, TheTwinAtTheRouteStartLendsAChosenSilosGateToItsSlot)
+{
+    constexpr int twin = 74;
+    constexpr int slotGate = 75;
+    ASSERT_EQ(station->tables.Equip[twin].PointRole, 1);
+    ASSERT_EQ(station->tables.Equip[twin].Chan[0].Channel, slotGate);
+    selection = twin;
+    QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, Centre());
+    QTest::mouseDClick(window->picClient(), Qt::LeftButton, {}, Centre());
+    frmSilagesSelProp* panel = ShownPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->Model().TopMode());
+    SilageBox* gated = panel->picSilage(2);
+    ASSERT_NE(gated, nullptr);
+    const EquipRecord& gate = station->tables.Equip[slotGate];
+
+    QTest::mouseDClick(gated, Qt::LeftButton, {}, QPoint(27, 27));
+    EXPECT_EQ(station->tables.Equip[twin].Chan[0].Flags, -1);
+    EXPECT_EQ(station->tables.Equip[twin].Chan[0].Card, 2);
+    EXPECT_EQ(gate.Chan[0], (ChanRecord { 0, 1, 1, 33 }));
+    EXPECT_EQ(gate.Chan[3], (ChanRecord { 0, 1, 3, 18 }));
+    EXPECT_EQ(gate.TimeParam, 15);
+    EXPECT_TRUE(station->runtime.elements.Element(slotGate)->Visible);
+    EXPECT_EQ(station->runtime.siloSelections.Find(twin)->BottomSilages(), std::vector<qint32> { 2 });
+
+    QTest::mouseClick(gated, Qt::LeftButton, {}, QPoint(27, 27));
+    EXPECT_TRUE(panel->shpRect()->isVisible());
+    EXPECT_TRUE(panel->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/frmSilagesSelProp_chosen.png")));
+
+    QTest::mouseDClick(gated, Qt::LeftButton, {}, QPoint(27, 27));
+    EXPECT_EQ(station->tables.Equip[twin].Chan[0].Flags, 0);
+    EXPECT_EQ(gate.Chan[0], ChanRecord {});
+    EXPECT_FALSE(station->runtime.elements.Element(slotGate)->Visible);
+    panel->close();
 }
 
 }  // namespace
