@@ -1,14 +1,13 @@
 #pragma once
 // The process devices (grain-stream regulators, humidifiers) keyed by their
-// equipment index, and the scan step of their mimic elements.
+// equipment index, and which regulators feed which humidifier.
 #include <QByteArray>
 #include <QtGlobal>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace granary {
-
-struct PlantContext;
 
 class ProcessDevice
 {
@@ -55,7 +54,15 @@ public:
 
 struct DeviceCollection
 {
+    // By equipment index: ascending, which is the plan loader's creation order.
     std::map<int, std::unique_ptr<ProcessDevice>> Items;
+
+    // The humidifier links, made when the device host loads: the humidifiers
+    // some regulator names, in the order of the first regulator naming each,
+    // and per humidifier its regulators in device order. Empty when no
+    // regulator names a humidifier.
+    std::vector<int> HumidifierList;
+    std::map<int, std::vector<int>> HumidifierURZLists;
 
     // The device of equipment item `index`, or nullptr.
     const ProcessDevice* Find(int index) const
@@ -70,7 +77,10 @@ struct DeviceCollection
     }
 };
 
-// Scan step of a process-device item (element modes 130 and 131).
-void UpdateDeviceEquipState(PlantContext& plant, int index);
+// The 1-based place of humidifier `index` in the link list; 0 when absent.
+int FindHumidifierPos(const DeviceCollection& devices, int index);
+// The regulators linked to humidifier `index`, or nullptr when it is not a
+// linked humidifier.
+const std::vector<int>* GetDeviceCollection(const DeviceCollection& devices, int index);
 
 }  // namespace granary

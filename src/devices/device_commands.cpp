@@ -6,12 +6,15 @@
 #include "util/vb.h"
 
 #include <QHostAddress>
+#include <QLoggingCategory>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 namespace granary {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcCommandPort, "granary.devices")
 
 constexpr int RegulatorKind = 130;
 constexpr int HumidifierKind = 131;
@@ -375,10 +378,21 @@ namespace {
 
 bool SendCommand(DeviceCommandPort& port, const QString& word, int n)
 {
-    if (!port.IsClient())
-        return true;
+    const QString text = word + QString::number(n);
+    // The callers do not look at the result: a command that went nowhere
+    // leaves a line behind.
+    if (!port.IsClient()) {
+        qCWarning(lcCommandPort).noquote()
+            << QStringLiteral("\"%1\" not sent: the command port is not a client").arg(text);
+        return false;
+    }
     port.CommandPortConnect();
-    return port.SendMessage(MakeCommandPortMessage(1, word + QString::number(n)));
+    if (!port.SendMessage(MakeCommandPortMessage(1, text))) {
+        qCWarning(lcCommandPort).noquote()
+            << QStringLiteral("\"%1\" not sent: the command port is not connected").arg(text);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace

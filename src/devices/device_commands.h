@@ -141,7 +141,8 @@ private:
 };
 
 // "Start <n>" and "Stop <n>" to the other station, only when the port is a
-// client; true also when nothing is sent, false when the send fails.
+// client; false with one log line when nothing went out (port off, server,
+// not connected).
 bool SendStartCommand(DeviceCommandPort& port, int n);
 bool SendStopCommand(DeviceCommandPort& port, int n);
 

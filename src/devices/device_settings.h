@@ -95,6 +95,9 @@ void LoadDevicesSettings(DevicesINIFile& ini, const QString& projectBase, Device
 // [CommandPort] SocketAsServerFlag, Port, RemoteHost, BindAddress,
 // AllowedPeers and MaxConnections.
 void ReadCommandPortSettings(DevicesINIFile& ini, DeviceSettings& settings);
+// Stores the largest stream of one blend line as [Common]
+// MillingBlendLineMaxStream; the value read at start stays as it is.
+bool SaveMillingBlendMaxStream(DevicesINIFile& ini, qint32 value);
 // [Common] SocketHostName and SocketPort.
 void ReadDevicesSocketSettings(DevicesINIFile& ini, DeviceSettings& settings);
 

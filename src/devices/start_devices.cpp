@@ -12,11 +12,15 @@
 #include "util/vb.h"
 #include "util/vb_color.h"
 
+#include <QLoggingCategory>
 #include <QTcpSocket>
+#include <exception>
 
 namespace granary {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcDevices, "granary.devices")
 
 constexpr int HumidifierKind = 131;
 
@@ -286,7 +290,7 @@ void ReconnectDevicesSocket(frmStartDevices& host)
 void SendToDevicesSocket(frmStartDevices& host, const QByteArray& frame)
 {
     QTcpSocket* socket = host.DevicesSocket();
-    if (socket && socket->state() == QAbstractSocket::ConnectedState)
+    if (socket && socket->state() == QAbstractSocket::ConnectedState && !frame.isEmpty())
         socket->write(frame);
 }
 
@@ -294,14 +298,7 @@ void ConfigureDeviceSockets(frmStartDevices& host)
 {
     PlantContext& plant = *host.Plant();
     DeviceSettings& s = host.Settings;
-    // The device preparation: the work mode follows the project's, or the key.
-    DeviceWorkMode& mode = host.WorkMode();
-    mode.ForceWorkModeFlag = s.ForceWorkModeFlag;
-    if (plant.settings.WorkModeValue > 0 || s.ForceWorkModeFlag)
-        mode.DevicesWorkMode = true;
-    mode.ForcedWorkModeStored = plant.settings.WorkModeValue == -1 && !s.ForceWorkModeFlag ? -1 : 0;
-    if (s.HumidArchiveGettingFlag)
-        host.StartArchiveTimer();
+    BuildHumidifierLinks(host);
 
     ReadDevicesSocketSettings(host.DevicesIni, s);
     IsDevicesSocketConnected(host);
@@ -323,6 +320,37 @@ void ConfigureDeviceSockets(frmStartDevices& host)
     host.CommandPort()->Open(std::move(context));
 }
 
+void BuildHumidifierLinks(frmStartDevices& host)
+{
+    PlantContext& plant = *host.Plant();
+    const DeviceSettings& s = host.Settings;
+    // The work mode follows the project's, or the key.
+    DeviceWorkMode& mode = host.WorkMode();
+    mode.ForceWorkModeFlag = s.ForceWorkModeFlag;
+    if (plant.settings.WorkModeValue > 0 || s.ForceWorkModeFlag)
+        mode.DevicesWorkMode = true;
+    mode.ForcedWorkModeStored = plant.settings.WorkModeValue == -1 && !s.ForceWorkModeFlag ? -1 : 0;
+
+    DeviceCollection& devices = plant.devices;
+    devices.HumidifierList.clear();
+    devices.HumidifierURZLists.clear();
+    const Tables& tables = plant.tables;
+    for (auto& [index, device] : devices.Items) {
+        if (index < 0 || static_cast<size_t>(index) >= tables.Equip.size()
+            || tables.Equip[static_cast<size_t>(index)].PictureType != URZDeviceKind)
+            continue;
+        const auto* regulator = dynamic_cast<const URZDevice*>(device.get());
+        const int h = regulator ? regulator->HumidifierIdx() : 0;
+        if (h == 0)
+            continue;
+        if (FindHumidifierPos(devices, h) == 0)
+            devices.HumidifierList.push_back(h);
+        devices.HumidifierURZLists[h].push_back(index);
+    }
+    if (s.HumidArchiveGettingFlag)
+        host.StartArchiveTimer();
+}
+
 qint32 GetTimeMs(const frmStartDevices& host)
 {
     if (!host.Plant())
@@ -330,9 +358,12 @@ qint32 GetTimeMs(const frmStartDevices& host)
     const qint32 now = TickCount32(host.Plant()->clock);
     if (ForcedWorkModeValue(host.WorkMode()) == 0 && IsWorkMode(host.WorkMode()))
         return now;
-    const quint32 elapsed = static_cast<quint32>(now) - static_cast<quint32>(host.DeviceClockStartTick);
-    return static_cast<qint32>(static_cast<quint32>(host.DeviceSimTimeBase)
-        + static_cast<quint32>(host.DeviceSpeedFactor) * elapsed);
+    // Counted in 64 bits and handed on as the low 32: the devices take
+    // differences of two readings modulo 2^32, which stay right across the wrap.
+    const qint64 elapsed = static_cast<qint64>(TicksSince(host.Plant()->clock, host.DeviceClockStartTick));
+    const qint64 time = static_cast<qint64>(static_cast<quint32>(host.DeviceSimTimeBase))
+        + static_cast<qint64>(host.DeviceSpeedFactor) * elapsed;
+    return static_cast<qint32>(static_cast<quint32>(static_cast<quint64>(time) & 0xFFFFFFFFu));
 }
 
 // --- the host's public steps ---
@@ -540,39 +571,34 @@ bool PollNextDevice(frmStartDevices& host, bool isConnected)
     return result;
 }
 
-// Each humidifier fed by regulators gets their streams as its grain-stream
-// setpoint; a regulator whose stream is not valid makes the sum bad. A
-// humidifier no regulator names keeps the grain stream it reads itself.
+// The humidifiers that work on measured grain streams (modes 3 and 6) get
+// the streams of their regulators; a regulator neither fresh nor in repair
+// makes the sum bad. A link naming an item that is no humidifier is skipped.
 void FeedHumidifiers(DeviceCollection& devices)
 {
-    for (auto& [index, device] : devices.Items) {
-        auto* humidifier = dynamic_cast<Humidifier*>(device.get());
-        if (!humidifier)
+    for (const int h : devices.HumidifierList) {
+        auto* humidifier = dynamic_cast<Humidifier*>(devices.Find(h));
+        const std::vector<int>* regulators = GetDeviceCollection(devices, h);
+        if (!humidifier || !regulators || (humidifier->CurrentMode() != 6 && humidifier->CurrentMode() != 3))
             continue;
         std::vector<qint32> streams;
         bool isBadValue = false;
-        for (auto& [other, feeder] : devices.Items) {
-            const auto* regulator = dynamic_cast<const URZDevice*>(feeder.get());
-            if (!regulator || regulator->HumidifierIdx() != index)
+        for (const int r : *regulators) {
+            const auto* regulator = dynamic_cast<const URZDevice*>(devices.Find(r));
+            if (!regulator)
                 continue;
             streams.push_back(regulator->GrainStream());
-            if (!regulator->IsFreshGrainStream() || regulator->isRepair())
+            if (!regulator->isRepair() && !regulator->IsFreshGrainStream())
                 isBadValue = true;
         }
-        if (!streams.empty())
-            humidifier->SetStream(streams, isBadValue);
+        humidifier->SetStream(streams, isBadValue);
     }
 }
 
-}  // namespace
-
-void DevicesRequestLoopTick(frmStartDevices& host)
+void PassStep(frmStartDevices& host)
 {
-    if (!host.Plant())
-        return;
     PlantContext& plant = *host.Plant();
     const DeviceSettings& s = host.Settings;
-    host.DevicesTimer.stop();
     if (!host.PollDevice) {
         if (!IsWorkMode(host.WorkMode()) && host.DeviceSpeedFactor != plant.settings.SpeedFactor
             && plant.settings.SpeedFactor > 0) {
@@ -598,7 +624,8 @@ void DevicesRequestLoopTick(frmStartDevices& host)
         if (!PollNextDevice(host, isConnected)) {
             const qint64 elapsed = static_cast<qint64>(RoundHalfEven(TicksSince(plant.clock, host.DevicesPassStartTick)));
             if (host.DevicesExecLog)
-                host.DevicesExecLog->WriteLn(QStringLiteral("Время полного прохода цикла опроса устройств: %1 мс").arg(elapsed));
+                host.DevicesExecLog->WriteLn(
+                    QStringLiteral("Время полного прохода цикла опроса устройств:%1 мс").arg(elapsed));
             host.lblExchange.ForeColor = VbBlack;
             Q_EMIT host.IndicatorChanged();
             qint64 interval = s.DevicesInterval;
@@ -607,7 +634,31 @@ void DevicesRequestLoopTick(frmStartDevices& host)
             host.DevicesTimer.setInterval(static_cast<int>(interval));
         }
     }
+}
+
+}  // namespace
+
+void DevicesRequestLoopTick(frmStartDevices& host)
+{
+    if (!host.Plant())
+        return;
+    host.DevicesTimer.stop();
+    // Whatever a device does, the timer runs on: a failing device ends the
+    // pass with one log line and the next pass comes at the idle interval.
+    try {
+        PassStep(host);
+    } catch (const std::exception& error) {
+        qCWarning(lcDevices) << "The device pass stopped at device" << host.PollDeviceIdx << ":" << error.what();
+        host.PollDevice = nullptr;
+        host.DevicesTimer.setInterval(host.Settings.DevicesInterval);
+    }
     host.DevicesTimer.start();
+}
+
+void SetEquipRepair(frmStartDevices& host, int index, qint16 state)
+{
+    if (host.Services().setEquipRepair)
+        host.Services().setEquipRepair(index, state != 0);
 }
 
 void RequestHumidifierArchives(frmStartDevices& host)
@@ -637,6 +688,8 @@ void UnloadDevices(PlantContext& plant, frmStartDevices& host)
 {
     if (host.DevicesHostLoaded)
         host.Form_Unload();
+    plant.devices.HumidifierList.clear();
+    plant.devices.HumidifierURZLists.clear();
     plant.devices.Items.clear();
 }
 

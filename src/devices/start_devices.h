@@ -52,6 +52,8 @@ struct DeviceHostServices
     std::function<void()> writeEndLogToFile;
     // The milling-batch blend window for the four regulators given.
     std::function<void(const std::array<int, 4>& regulators)> openMillingBlend;
+    // The equipment menu's "РЕМОНТ" (true) or "СНЯТЬ С РЕМОНТА" on item `index`.
+    std::function<void(int index, bool repair)> setEquipRepair;
 };
 
 // The label "обмен" the host places on the main window: its back colour
@@ -141,6 +143,7 @@ public:
 
     PlantContext* Plant() const { return plant_; }
     DeviceCommandPort* CommandPort() const { return services_.commandPort; }
+    const DeviceHostServices& Services() const { return services_; }
     const DeviceWorkMode& WorkMode() const;
     DeviceWorkMode& WorkMode();
     QTcpSocket* DevicesSocket() const { return socket_.get(); }
@@ -213,6 +216,10 @@ void ShowStartDevicesForm(PlantContext& plant, frmStartDevices& host, DeviceHost
 // At program end: unloads the host and releases the devices.
 void UnloadDevices(PlantContext& plant, frmStartDevices& host);
 
+// The device preparation of the host's load: the work mode of the devices,
+// the humidifier links (which regulators feed which humidifier) and the
+// archive timer.
+void BuildHumidifierLinks(frmStartDevices& host);
 // The socket set-up of the host's load: the work mode of the devices, the
 // server address, the first connection and the command port.
 void ConfigureDeviceSockets(frmStartDevices& host);
@@ -227,6 +234,10 @@ qint32 GetTimeMs(const frmStartDevices& host);
 void SimulateRequest(frmStartDevices& host, qint32 NumPacket, qint32 DeviceTimeOut, const QByteArray& data);
 // One tick of the request loop (the host's DevicesTimer).
 void DevicesRequestLoopTick(frmStartDevices& host);
+// A device whose repair state changed puts its item into repair (state
+// non-zero) or out of it through the equipment menu; nothing before the host
+// loads.
+void SetEquipRepair(frmStartDevices& host, int index, qint16 state);
 // Asks every humidifier for its archive.
 void RequestHumidifierArchives(frmStartDevices& host);
 

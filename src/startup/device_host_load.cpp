@@ -3,6 +3,7 @@
 #include "alarms/log_file.h"
 #include "alarms/process_records.h"
 #include "commands/command_layer.h"
+#include "commands/machine_menu.h"
 #include "devices/humidifier.h"
 #include "devices/start_devices.h"
 #include "devices/urz_device.h"
@@ -63,6 +64,9 @@ void LoadDeviceHost(Station& station)
         plant.processLog.LogDBActive = false;
     };
     services.writeEndLogToFile = [&plant] { WriteEndLogToFile(plant); };
+    services.setEquipRepair = [&plant](int index, bool repair) {
+        mnuEquip1_Click(plant, repair ? MachineMenuItem::Repair : MachineMenuItem::NoRepair, index);
+    };
     // The log database reads the humidifiers' values from their objects.
     plant.processLog.humidifierValues = [&plant](int equip) { return HumidifierValuesOf(plant.devices, equip); };
     ShowStartDevicesForm(plant, station.runtime.startDevices, std::move(services));

@@ -270,7 +270,7 @@ QString SlotRanges(const std::vector<int>& slots)
 
 PlantModelLoad LoadPictures(const QString& fileName, Tables& tables, const Settings& settings,
     const QString& programFolder, MimicElements& mimic, DialogService& dialogs, const LogSink& log,
-    const DeviceCreator& createDevice)
+    const DeviceCreator& createDevice, const std::function<void()>& beforeRecords)
 {
     PlantModelLoad result;
     auto writeLog = [&log](const QString& text) {
@@ -318,6 +318,8 @@ PlantModelLoad LoadPictures(const QString& fileName, Tables& tables, const Setti
         dialogs.Notify(text, DialogIcon::Warning);
         return result;
     }
+    if (beforeRecords)
+        beforeRecords();
 
     std::vector<int> missing;
     for (int i = 1; i <= tables.EquipCount; ++i) {

@@ -50,9 +50,11 @@ struct PlantModelLoad
 //
 // `createDevice` makes the process-device object of a slot of mode 130 or
 // 131 (its mode, index and place on the mimic), in ascending index order.
+// `beforeRecords` runs once the header says a plan is present, before the
+// first record is read (the device settings, which the device objects read).
 using DeviceCreator = std::function<void(int kind, int index, qint32 left, qint32 top)>;
 PlantModelLoad LoadPictures(const QString& fileName, Tables& tables, const Settings& settings,
     const QString& programFolder, MimicElements& mimic, DialogService& dialogs, const LogSink& log,
-    const DeviceCreator& createDevice = {});
+    const DeviceCreator& createDevice = {}, const std::function<void()>& beforeRecords = {});
 
 }  // namespace granary

@@ -273,14 +273,14 @@ bool frmProcPolling::LoadPlant()
     Station& s = station_;
     Settings& set = s.settings;
     StationRuntime& rt = s.runtime;
-    // The device objects the plan makes read their settings' defaults.
-    LoadDeviceSettings(s);
     InitBinBlocksPath(set.DataPath, set.ProjectBase, rt.siloSelections.Blocks);
     // The route editor's crop check switch lives in the plan header.
     ReadCropControl(set.ProjectBase + QStringLiteral(".pln11"), set);
     const PlantModelLoad plan = LoadPictures(set.ProjectBase + QStringLiteral(".pln11"), s.tables, set,
         s.ProgramFolder(), rt.elements, s.dialogs, [this](const QString& line) { Log(line); },
-        [&s](int kind, int index, qint32 left, qint32 top) { CreateStationDevice(s, kind, index, left, top); });
+        [&s](int kind, int index, qint32 left, qint32 top) { CreateStationDevice(s, kind, index, left, top); },
+        // The device objects the plan makes read their settings' defaults.
+        [&s] { LoadDeviceSettings(s); });
     if (plan.Completed && splash.unload)
         splash.unload();
     CreateSiloSelections(s.tables, set, rt.elements, rt.siloSelections);

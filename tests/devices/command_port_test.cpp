@@ -4,6 +4,7 @@
 #include "host_fixture.h"
 
 #include "devices/device_frames.h"
+#include "support/log_capture.h"
 
 #include <QTcpSocket>
 #include <gtest/gtest.h>
@@ -195,10 +196,21 @@ TEST_F(CommandPort, AsAClientTheTestButtonsSendStartAndStop)
     EXPECT_TRUE(regulator->calls.isEmpty());
 }
 
+TEST_F(CommandPort, ACommandThatGoesNowhereReturnsFalseWithALogLine)
+{
+    LogCapture log("granary.devices");
+    // The port switched off: never opened.
+    EXPECT_FALSE(SendStopCommand(Port(), 169));
+    EXPECT_EQ(log.Lines().size(), 1);
+    EXPECT_TRUE(log.Lines().value(0).contains(QStringLiteral("Stop 169")));
+}
+
 TEST_F(CommandPort, AServerPortSendsNothingAndAClientInDemonstrationDoesNotConnect)
 {
     LoadServer();
-    EXPECT_TRUE(SendStartCommand(Port(), 169));
+    LogCapture log("granary.devices");
+    EXPECT_FALSE(SendStartCommand(Port(), 169));
+    EXPECT_EQ(log.Lines().size(), 1);
     host.Form_Unload();
     LoopbackPeer server;
     WriteIni("[CommandPort]\r\nSocketFlag=True\r\nRemoteHost=127.0.0.1\r\nPort=" + QByteArray::number(server.Port())

@@ -1,6 +1,8 @@
 // The frames of the plant-data server link and the command port's messages.
-#include "devices/device_frames.h"
 #include "device_answer.h"
+#include "devices/device_frames.h"
+
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,16 @@ TEST(DeviceFrames, RequestHeaderAndPayload)
     EXPECT_EQ(frame.mid(3, 2).toHex(), QByteArray("0200"));
     EXPECT_EQ(frame.mid(7, 2).toHex(), QByteArray("2c01"));
     EXPECT_EQ(frame.mid(14).toHex(), QByteArray("0a0b"));
+}
+
+TEST(DeviceFrames, ACodeOrPayloadBeyondSixteenBitsMakesNoFrame)
+{
+    LogCapture log("granary.devices");
+    EXPECT_TRUE(BuildDeviceFrame(1, 0, 5, 65536, 70, false).isEmpty());
+    EXPECT_TRUE(BuildDeviceFrame(1, 0, 5, -1, 70, false).isEmpty());
+    EXPECT_TRUE(BuildDeviceFrame(1, 0, 5, 31, 70, true, QByteArray(65536, '\0')).isEmpty());
+    EXPECT_EQ(log.Lines().size(), 3);
+    EXPECT_EQ(BuildDeviceFrame(1, 0, 5, 65535, 70, true, QByteArray(65535, '\0')).size(), 14 + 65535);
 }
 
 TEST(DeviceFrames, AnswersOfOneBlockComeInOrderAnEmptyPayloadToo)

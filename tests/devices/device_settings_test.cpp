@@ -2,6 +2,7 @@
 // with its default, and the values the station derives from them.
 #include "devices/device_settings.h"
 #include "model/settings.h"
+#include "support/log_capture.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,7 +50,8 @@ TEST_F(DeviceSettingsFile, AMissingFileGainsEveryKeyWithItsDefault)
              "DevicesForLogDBLogFlag=False\r\n", "TestCommandEquip=169\r\n" })
         EXPECT_TRUE(file.contains(line)) << line;
     // Keys without a default, and keys read only under a flag, stay out.
-    for (const char* key : { "ChiefPassword", "HumidArchiveInterval", "MillingBlendEquip", "SocketHostName" })
+    for (const char* key :
+        { "ChiefPassword", "BackgroundImageFileName", "HumidArchiveInterval", "MillingBlendEquip", "SocketHostName" })
         EXPECT_FALSE(file.contains(key)) << key;
     EXPECT_EQ(settings.MaxNoConnectTime, -1000);
     EXPECT_EQ(settings.LogFolder, dir.path() + QStringLiteral("/Data/LogFiles"));
@@ -86,6 +88,37 @@ TEST_F(DeviceSettingsFile, TheMillingBlendKeepsItsBuiltInRegulatorsByDefault)
     EXPECT_EQ(settings.MillingBlendEquip, (std::array<int, 4> { 169, 61, 62, 64 }));
     EXPECT_TRUE(File().contains("MillingBlendEquip=169,61,62,64\r\n"));
     EXPECT_EQ(settings.LogDBParams, QStringLiteral("user_name=u\r\npassword=p"));
+    EXPECT_TRUE(SaveMillingBlendMaxStream(ini, 7000));
+    EXPECT_TRUE(File().contains("MillingBlendLineMaxStream=7000\r\n"));
+    EXPECT_EQ(settings.MillingBlendLineMaxStream, 5000);
+}
+
+TEST_F(DeviceSettingsFile, AValueThatDoesNotConvertTakesItsDefaultAndTheRestIsRead)
+{
+    Write("[Common]\r\nHumidArchiveGettingFlag=True\r\nHumidArchiveInterval=99999999999\r\n"
+          "DevicesTries=70000\r\nIsWriteLogFlag=maybe\r\nWriteLogInterval=5\r\nLogDBUserName=\r\n"
+          "LogDBPassword=abc\r\nSuspensionsLogDBWriteInterval=0\r\nChiefPassword=secret\r\n"
+          "[CommandPort]\r\nSocketFlag=True\r\n");
+    LogCapture log("granary.devices");
+    Load();
+    EXPECT_EQ(settings.HumidArchiveInterval, 60000);
+    EXPECT_EQ(settings.DevicesTries, 2);
+    EXPECT_FALSE(settings.IsWriteLogFlag);
+    EXPECT_FALSE(settings.DeviceLogOn);
+    // Later keys are still read.
+    EXPECT_EQ(settings.WriteLogInterval, 5000);
+    EXPECT_EQ(settings.SuspensionsLogDBWriteInterval, 1);
+    EXPECT_TRUE(settings.SocketFlag);
+    EXPECT_EQ(settings.LogDBParams, QStringLiteral("password=abc"));
+    // One line per bad key, naming its section and key, never a secret.
+    ASSERT_EQ(log.Lines().size(), 3) << log.Lines().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(log.Lines()[0].contains(QStringLiteral("[Common] DevicesTries")));
+    EXPECT_TRUE(log.Lines()[1].contains(QStringLiteral("[Common] HumidArchiveInterval")));
+    EXPECT_TRUE(log.Lines()[2].contains(QStringLiteral("[Common] IsWriteLogFlag")));
+    for (const QString& line : log.Lines()) {
+        EXPECT_FALSE(line.contains(QStringLiteral("abc")));
+        EXPECT_FALSE(line.contains(QStringLiteral("secret")));
+    }
 }
 
 }  // namespace

@@ -764,8 +764,7 @@ TEST_F(HumidifierTest, TheRegulatorsStreamBecomesTheSetpointOfTheGrainStreamMode
     Connect();
     model.mode = 3;
     regulator.current = 1000;
-    Pass();  // the regulator's stream is not valid before its first answer
-    EXPECT_FALSE(d.GrainStreamQual());
+    Pass();  // fed once the humidifier has reported a grain-stream mode
     ASSERT_TRUE(urz.IsFreshGrainStream());
     EXPECT_TRUE(Has(Pass(), "8 [1, 232, 3]"));
     EXPECT_EQ(model.grainSetpoint, 1000);

@@ -120,15 +120,17 @@ TEST(DeviceHostLoad, ThePlanMakesTheHumidifierFedByItsRegulatorAndTheLogDatabase
     ASSERT_TRUE(plant.processLog.humidifierValues);
     EXPECT_TRUE(plant.processLog.humidifierValues(44).has_value());
     EXPECT_FALSE(plant.processLog.humidifierValues(43).has_value());
-    // Demonstration: the menu's window is not offered; the regulator's stream,
-    // never answered, reaches the humidifier as not valid, and nothing is sent.
+    // Demonstration: the menu's window is not offered; the humidifier never
+    // reports a grain-stream mode, so its regulator's stream is not handed
+    // on, and nothing is sent.
     EXPECT_TRUE(DeviceSetTaskShow(plant, 44));
     EXPECT_TRUE(run.dialogs.Contains(QStringLiteral("В демонстрационном режиме устройство не активно!")));
     frmStartDevices& host = run.station->runtime.startDevices;
     DevicesRequestLoopTick(host);
     EXPECT_EQ(host.DevicePacketCounter, 0);
+    EXPECT_EQ(plant.devices.HumidifierList, std::vector<int> { 44 });
     EXPECT_FALSE(humidifier->GrainStreamQual());
-    EXPECT_TRUE(humidifier->Requests()[Humidifier::GrainStreamSlot].ValueInvalid);
+    EXPECT_FALSE(humidifier->Requests()[Humidifier::GrainStreamSlot].ValueInvalid);
 }
 
 }  // namespace
