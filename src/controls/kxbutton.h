@@ -203,6 +203,8 @@ private:
     class Painter;
     friend class Painter;
 
+    // The window's cursor number: 0 the default, 99 the custom picture.
+    void ApplyCursor(int pointer);
     void UpdateAccessKeys();
     void ApplyStyleColors();
     void ApplyButtonRegion();
