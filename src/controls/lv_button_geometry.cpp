@@ -4,6 +4,7 @@
 
 #include <QPolygon>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace granary {
@@ -89,6 +90,32 @@ QRegion RectangularShapeRegion(int shape, int style, bool enabled, int w, int h,
         region -= CornerCuts(style, enabled, w, h, false);
     if (contentRight == 0)
         contentRight = w;
+    return region;
+}
+
+QRegion RoundRectRegion(int x1, int y1, int x2, int y2, int ew, int eh)
+{
+    const int w = x2 - x1;
+    const int h = y2 - y1;
+    if (w <= 0 || h <= 0)
+        return {};
+    QRegion region(x1, y1, w, h);
+    const double rx = std::min(ew, w) / 2.0;
+    const double ry = std::min(eh, h) / 2.0;
+    if (rx <= 0 || ry <= 0)
+        return region;
+    // Each row of a corner loses what lies outside its quarter ellipse.
+    for (int r = 0; r < static_cast<int>(std::ceil(ry)); ++r) {
+        const double dy = (ry - (r + 0.5)) / ry;
+        const double inside = dy >= 1 ? 0 : rx * std::sqrt(1 - dy * dy);
+        const int inset = static_cast<int>(std::ceil(rx - inside - 0.05));
+        if (inset <= 0)
+            continue;
+        region -= QRegion(x1, y1 + r, inset, 1);
+        region -= QRegion(x2 - inset, y1 + r, inset, 1);
+        region -= QRegion(x1, y2 - 1 - r, inset, 1);
+        region -= QRegion(x2 - inset, y2 - 1 - r, inset, 1);
+    }
     return region;
 }
 

@@ -26,6 +26,10 @@ int SideCutWidth(int width, int height);
 QRegion RectangularShapeRegion(int shape, int style, bool enabled, int width, int height, int& contentLeft,
     int& contentRight);
 
+// A rectangle (x1, y1)-(x2, y2), right and bottom excluded, whose corners
+// are cut by quarter ellipses of ew × eh.
+QRegion RoundRectRegion(int x1, int y1, int x2, int y2, int ew, int eh);
+
 // Horizontal band of caption and picture.
 struct LvContentBand
 {

@@ -34,6 +34,7 @@ void LvPropertyBag::WriteProperty(const QString& name, const QVariant& value, co
 
 QVariant LvPropertyBag::ReadProperty(const QString& name, const QVariant& readDefault) const
 {
+    readNames_.append(name);
     const QString key = name.toLower();
     for (const auto& e : entries_) {
         if (e.first == key)

@@ -19,9 +19,12 @@ public:
     bool Contains(const QString& name) const;
     // Names in the order written, as stored (lower case).
     QStringList Names() const;
+    // Names in the order they were read, as the reader spelt them.
+    QStringList ReadNames() const { return readNames_; }
 
 private:
     std::vector<std::pair<QString, QVariant>> entries_;
+    mutable QStringList readNames_;
 };
 
 // Reads a stored colour whether it was kept signed (-2147483633) or unsigned

@@ -140,6 +140,12 @@ frmGeneral1::~frmGeneral1()
 void frmGeneral1::AttachStation(Station& station)
 {
     station_ = &station;
+    engineDebugFlag_ = -1;
+    connect(&m_cHotKey, &cRegHotKey::HotKeyPress, this, &frmGeneral1::m_cHotKey_HotKeyPress);
+    if (engineDebugFlag_ == 0) {
+        m_cHotKey.Attach(this);
+        m_cHotKey.RegisterKey(QStringLiteral("Activate"), 70, 2);
+    }
     PlantContext& plant = station.runtime.engine.Context();
     const MainWindowCommon common = LoadMainWindowTables(station);
     mimicSize_ = common.size;
@@ -661,6 +667,13 @@ bool frmGeneral1::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
+void frmGeneral1::m_cHotKey_HotKeyPress(const QString&, qint32, qint32)
+{
+    cRegHotKey::RestoreAndActivate(this);
+    if (operatorDialogs_)
+        operatorDialogs_->ShowSearch();
+}
+
 void frmGeneral1::closeEvent(QCloseEvent* event)
 {
     if (station_ && !programEnd_.Ended()) {
@@ -673,6 +686,8 @@ void frmGeneral1::closeEvent(QCloseEvent* event)
         }
     }
     event->accept();
+    if (engineDebugFlag_ == 0)
+        m_cHotKey.Clear();
     // The program-end closers save the status history, close the links and
     // write the exit line to the archive.
     programEnd_.End(0);

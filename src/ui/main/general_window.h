@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the caption of the project file and the mimic host in a
 // client area with the window's own scroll bars.
+#include "controls/reg_hot_key.h"
 #include "controls/scroll_bars.h"
 #include "ui/main/mimic_canvas.h"
 #include "ui/main/mimic_scroll.h"
@@ -69,6 +70,12 @@ public:
     QWidget* picClient() const { return canvas_; }
     QWidget* ClientArea() const { return clientArea_; }
     cScrollBars& Scroll() { return m_cScroll; }
+    // The hot key that brings the window forward with the equipment search.
+    // The load sets EngineDebugFlag before it reaches the registration, so the
+    // load registers nothing.
+    cRegHotKey& HotKey() { return m_cHotKey; }
+    qint16 EngineDebugFlag() const { return engineDebugFlag_; }
+    void m_cHotKey_HotKeyPress(const QString& name, qint32 modifiers, qint32 key);
     MimicPicking* Picking() const { return picking_.get(); }
     ElementMenus* Menus() const { return menus_.get(); }
     // The archive, history, list and rule viewer windows.
@@ -136,6 +143,8 @@ private:
     QWidget* clientArea_;
     MimicCanvas* canvas_;
     cScrollBars m_cScroll;
+    cRegHotKey m_cHotKey;
+    qint16 engineDebugFlag_ = 0;
     MimicScroll scrollShift_;
     QToolButton* comRightScr_;
     QToolButton* comLeftScr_;
