@@ -4,6 +4,7 @@
 #include "exchange/weight_display.h"
 #include "link/controller_link.h"
 #include "model/settings.h"
+#include "util/clock.h"
 #include "util/cp1251.h"
 #include "util/vb_color.h"
 
@@ -20,17 +21,33 @@ const QLatin1String LocalHost("LocalHost");
 
 }  // namespace
 
-SiteTcpClient::SiteTcpClient(
-    Settings& settings, ControllerLink& link, ScaleWeightTable& scales, TruckIntake& intake, QObject* parent)
+SiteTcpClient::SiteTcpClient(Settings& settings, ControllerLink& link, ScaleWeightTable& scales,
+    TruckIntake& intake, const Clock& clock, QObject* parent)
     : QObject(parent)
     , LocalHostName(QHostInfo::localHostName())
     , settings_(settings)
     , link_(link)
     , scales_(scales)
     , intake_(intake)
+    , clock_(clock)
 {
     sckTCP.ReadyRead = [this] { OnReadyRead(); };
     sckTCP.Disconnected = [this] { lineBuffer_.clear(); };
+    weightQuiet_.setSingleShot(true);
+    weightQuiet_.setInterval(WeightMessageQuietMs);
+    connect(&weightQuiet_, &QTimer::timeout, this, [this] { TakeWeightMessage(); });
+}
+
+void SiteTcpClient::TakeWeightMessage()
+{
+    weightQuiet_.stop();
+    if (lineBuffer_.isEmpty())
+        return;
+    const QByteArray message = lineBuffer_.left(MaxWeightMessage);
+    lineBuffer_.remove(0, message.size());
+    RxDataMsg(scales_, link_, FromCp1251(message), clock_.Now());
+    if (!lineBuffer_.isEmpty())
+        weightQuiet_.start();
 }
 
 void SiteTcpClient::TakeLocalHostName()
@@ -106,7 +123,11 @@ void SiteTcpClient::OnReadyRead()
     const QByteArray bytes = sckTCP.ReadAll();
     const SiteProfile& site = settings_.Site;
     if (site.HasWeightServerLink()) {
-        RxDataMsg(scales_, link_, FromCp1251(bytes));
+        lineBuffer_.append(bytes);
+        if (lineBuffer_.size() >= MaxWeightMessage)
+            TakeWeightMessage();
+        else
+            weightQuiet_.start();
         return;
     }
     if (!site.HasIntakeServerLink())

@@ -9,9 +9,11 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 namespace granary {
 
+class Clock;
 class ControllerLink;
 struct TruckIntake;
 struct ScaleWeightTable;
@@ -25,11 +27,16 @@ public:
     static constexpr int IntakeServerPort = 17000;
     // An intake answer line is short; more than this without a line end is not one.
     static constexpr qsizetype MaxLine = 4096;
+    // A weight message is what came before 50 ms of quiet, or its first
+    // 4096 bytes: a TCP read may hold part of one or more than one.
+    static constexpr int WeightMessageQuietMs = 50;
+    static constexpr qsizetype MaxWeightMessage = 4096;
 
     // `settings.TcpHostName` is rewritten in place (lower case, or "LocalHost"):
     // the TCP controller channel reconnects to what it says.
+    // `clock` dates the weight records the server sends.
     SiteTcpClient(Settings& settings, ControllerLink& link, ScaleWeightTable& scales, TruckIntake& intake,
-        QObject* parent = nullptr);
+        const Clock& clock, QObject* parent = nullptr);
 
     void TCP_Connect();
     // Sends the text as it is (the caller gives the line end). False when the
@@ -54,14 +61,17 @@ public:
 private:
     void TCP_Reset();
     void OnReadyRead();
+    void TakeWeightMessage();
     void TakeLocalHostName();
 
     Settings& settings_;
     ControllerLink& link_;
     ScaleWeightTable& scales_;
     TruckIntake& intake_;
+    const Clock& clock_;
     QString remoteHost_;
     QByteArray lineBuffer_;
+    QTimer weightQuiet_;
 };
 
 }  // namespace granary

@@ -26,6 +26,9 @@ template <class Record> struct MachineView
     auto& TagNumber() const { return eq.Param324; }
     // Non-zero: a route failure does not switch the machine off.
     auto& KeptOnRouteFailure() const { return eq.NoSwitchOff; }
+    // Plants that draw their machines as valves: above 0 the valve's
+    // tool-tip tells whether it is open or closed (the same field).
+    auto& ShowsValveToolTips() const { return eq.NoSwitchOff; }
 };
 
 template <class Record> struct MachineRunState

@@ -163,7 +163,7 @@ bool CSilagesSelection::DeselectBottomSilage(qint32 binBlockIndex, qint32 silage
     return found;
 }
 
-void CSilagesSelection::IncreaseWeight(double increase)
+bool CSilagesSelection::IncreaseWeight(double increase)
 {
     auto notBooked = [this, increase](const char* why) {
         qCWarning(lcSiloSelections).noquote() << QStringLiteral("silo selection %1 \"%2\": %3 kg not booked, %4")
@@ -174,14 +174,14 @@ void CSilagesSelection::IncreaseWeight(double increase)
     };
     if (!std::isfinite(increase) || increase < 0) {
         notBooked("not a mass increase");
-        return;
+        return false;
     }
     BinBlockLinks& blocks = owner_.Blocks;
     if (endPoint_) {
         SilageRecord* top = blocks.Silage(selectedBlock_, selectedTop_);
         if (!top) {
             notBooked("no top silo selected");
-            return;
+            return false;
         }
         top->Weight = float(double(top->Weight) + increase);
         blocks.BinBlocksDirty = true;
@@ -194,7 +194,7 @@ void CSilagesSelection::IncreaseWeight(double increase)
         }
         if (bottoms_.empty()) {
             notBooked("no bottom silo selected");
-            return;
+            return false;
         }
         // Empty silos take no share; a silo may go below zero.
         if (!filled.empty()) {
@@ -206,6 +206,7 @@ void CSilagesSelection::IncreaseWeight(double increase)
         }
     }
     SaveBinBlocksIfDirty(blocks);
+    return true;
 }
 
 void CSilagesSelection::DrawForeText(const QString& text)

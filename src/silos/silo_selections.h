@@ -44,8 +44,9 @@ public:
     // The chosen bottom silos of the selected block, in the order chosen.
     const std::vector<qint32>& BottomSilages() const { return bottoms_; }
 
-    // Books `increase` kilograms onto the selected silos and saves the table.
-    void IncreaseWeight(double increase);
+    // Books `increase` kilograms onto the selected silos and saves the table;
+    // false when nothing was booked (no silo selected, not an increase).
+    bool IncreaseWeight(double increase);
 
     // False (nothing changed, one log line) when the block or silo is not in
     // the table.

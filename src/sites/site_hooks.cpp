@@ -26,8 +26,10 @@ void CheckCosinePhi(PlantContext&)
 void TickFilterCycle(PlantContext&)
 {
 }
-void ShowValveState(PlantContext&, int)
+
+void ShowValveState(PlantContext& plant, int index)
 {
+    plant.sites.ob_Dulrek2.ShowValveState(plant, index);
 }
 
 }  // namespace granary

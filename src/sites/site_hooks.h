@@ -2,7 +2,9 @@
 // Per-project additions to the main cycle and the scan. Each hook compares the
 // project name with its own and returns at once for every other project.
 #include "sites/ob_baln.h"
+#include "sites/ob_dalsk.h"
 #include "sites/ob_dorv2.h"
+#include "sites/ob_dulrek2.h"
 #include "sites/ob_kelmada.h"
 
 #include <QtGlobal>
@@ -21,7 +23,8 @@ void ColorSiteLines(PlantContext& plant);
 void CheckCosinePhi(PlantContext& plant);
 // "Daderivavu_": timing of the filtration stages, once per blink tick.
 void TickFilterCycle(PlantContext& plant);
-// "Dulrek2": draws a valve element open or closed in place of every machine processor.
+// "Dulrek2": draws a valve element open or closed in place of every machine
+// processor (Dulrek2Site::ShowValveState).
 void ShowValveState(PlantContext& plant, int index);
 
 // "KASTELMOR_1": the pulse timers of its DCON outputs; nothing drives them yet.
@@ -40,6 +43,8 @@ struct SiteHooks
     BalnSite ob_baln;
     KastelmSite ob_Kastelm;
     Dorv2Site ob_dorv2;
+    DalskSite ob_Dalsk;
+    Dulrek2Site ob_Dulrek2;
 };
 
 }  // namespace granary

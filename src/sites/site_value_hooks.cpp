@@ -8,6 +8,7 @@
 #include "plant/analog_view.h"
 #include "plant/cycle_state.h"
 #include "plant/plant_context.h"
+#include "sites/site_hooks.h"
 #include "util/vb.h"
 
 namespace granary {
@@ -60,10 +61,11 @@ void PollSiteController(PlantContext& plant, int index)
         label->Caption = v >= LowestValid ? SingleText(float(v) / 10.0f) : QStringLiteral("?????");
 }
 
-void ShowScaleTotals(PlantContext& plant, int)
+void ShowScaleTotals(PlantContext& plant, int index)
 {
     if (!plant.settings.Site.HasScaleTotalFields())
         return;
+    plant.sites.ob_Dulrek2.ShowScaleTotals(plant, index);
 }
 
 }  // namespace granary

@@ -38,6 +38,10 @@ PlantContext MakePlantContext(Tables& tables, Settings& settings, PlantParts& pa
     parts.sites.ob_Kelmada.sequenceState = [](PlantContext& plant, int route) -> qint16 {
         return plant.routeCycle.Seq(route).State;
     };
+    // The scale report of the site that keeps one, each time a route enters its working state.
+    parts.routeCycle.WriteScaleReport = [&sites = parts.sites](PlantContext& plant) {
+        sites.ob_Dalsk.WriteScaleReport(plant);
+    };
     return PlantContext {
         .tables = tables,
         .settings = settings,

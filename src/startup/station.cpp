@@ -1,5 +1,7 @@
 #include "startup/station.h"
 
+#include "routes/sequencing/route_scale.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -30,6 +32,12 @@ Station::Station(const QString& programFolder, DialogService& dialogs, Clock& cl
     // The value elements of the scan read the weighers and the scale port the links keep.
     runtime.valueLinks.Weights = &links.Scales;
     runtime.valueLinks.ScalePort = &links.ob_Dalsk;
+    // The weight server's archive weights are the base of a route's scale
+    // binding, and their growth is booked onto the bound silo selection.
+    runtime.routeCycle.Scales.Weights = &links.Scales;
+    links.Scales.creditGain = [this](int slot) {
+        CreditScaleGain(runtime.engine.Context(), slot, links.Scales.ScaleArchiveWeights[size_t(slot)]);
+    };
 }
 
 }  // namespace granary

@@ -22,7 +22,7 @@ StationLinks::StationLinks(Settings& settings, Tables& tables, ControllerLink& l
     , WinSoc2(settings, link, clock, programFolder, TcpLogEnabled)
     , WinSoc3(settings, link, tables.Images, clock, programFolder, TcpLogEnabled)
     , Com2(settings, Sharing, ob_Dalsk, programFolder)
-    , SiteClient(settings, link, Scales, Intake)
+    , SiteClient(settings, link, Scales, Intake, clock)
     , WinSocDorv2(settings, board)
     , branch2ControllerCount_(branch2ControllerCount)
 {

@@ -57,7 +57,7 @@ TEST_F(SiteLinks, WeightServerLinkGoesToThisComputerAndResetsWhenAQueryFindsItDo
     settings.ProjectName = QStringLiteral("gurtelev");
     settings.Site = MatchSiteProfile(settings.ProjectName);
     settings.TcpHostName = QStringLiteral("PLANT-PC");
-    SiteTcpClient client(settings, link, scales, intake);
+    SiteTcpClient client(settings, link, scales, intake, clock);
     client.LocalHostName = QStringLiteral("plant-pc");
     client.weightServerPort = server.Port();
 
@@ -97,7 +97,7 @@ TEST_F(SiteLinks, IntakeLinkFramesAnswerLinesAndReportsAQueryItCannotSend)
     settings.ProjectName = QStringLiteral("doridazuru");
     settings.Site = MatchSiteProfile(settings.ProjectName);
     settings.TcpHostName = QStringLiteral("Intake.Example");
-    SiteTcpClient client(settings, link, scales, intake);
+    SiteTcpClient client(settings, link, scales, intake, clock);
     client.intakeServerPort = server.Port();
 
     client.TCP_Connect();
@@ -122,14 +122,14 @@ TEST_F(SiteLinks, IntakeLinkFramesAnswerLinesAndReportsAQueryItCannotSend)
     ASSERT_TRUE(WaitFor([&] { return intake.WagonReply == -3; }));
 
     // Asked before the connection stands: not sent, link reset, the caller told.
-    SiteTcpClient early(settings, link, scales, intake);
+    SiteTcpClient early(settings, link, scales, intake, clock);
     early.intakeServerPort = server.Port();
     early.TCP_Connect();
     EXPECT_FALSE(early.TCP_QueryData(QStringLiteral("ВАГОН\r\n")));
     EXPECT_TRUE(early.RemoteHost().isEmpty());
 
     settings.TcpHostName.clear();
-    SiteTcpClient off(settings, link, scales, intake);
+    SiteTcpClient off(settings, link, scales, intake, clock);
     off.TCP_Connect();
     EXPECT_TRUE(off.RemoteHost().isEmpty());
 }

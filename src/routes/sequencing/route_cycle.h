@@ -72,7 +72,7 @@ struct RouteCycleState
     // the site that keeps one. Neither runs while not installed.
     std::function<void(int route)> SaveCommutRecord;
     std::function<void(int route)> ClearCommutRecord;
-    std::function<void()> WriteScaleReport;
+    std::function<void(PlantContext&)> WriteScaleReport;
     // The main window's cancelling of route n's selection on the mimic and
     // the route toolbar (n from 1), installed by the route toolbar; the
     // route's own selection is taken back by route building either way.

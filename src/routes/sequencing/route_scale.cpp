@@ -5,6 +5,8 @@
 #include "model/tables.h"
 #include "plant/plant_context.h"
 #include "routes/sequencing/route_cycle.h"
+#include "exchange/weight_display.h"
+#include "silos/silo_selections.h"
 
 namespace granary {
 
@@ -52,10 +54,29 @@ void BindRouteScale(PlantContext& plant, int route, int on)
         return;
     }
     if (on != 0) {
-        scales.ScaleStartWeights[size_t(k)] = scales.ScaleArchiveWeights[size_t(k)];
+        scales.ScaleStartWeights[size_t(k)] = scales.Weights ? scales.Weights->ScaleArchiveWeights[size_t(k)] : 0.0;
         scales.ScaleRouteWeights[size_t(k)] = 0;
         scales.ScaleRouteSilo[size_t(k)] = qint16(selection);
     }
+}
+
+void CreditScaleGain(PlantContext& plant, int slot, double archive)
+{
+    if (slot < 0 || slot >= RouteScaleCount)
+        return;
+    ScaleRouteBindings& scales = plant.routeCycle.Scales;
+    const size_t k = size_t(slot);
+    const int selection = scales.ScaleRouteSilo[k];
+    if (selection == 0)
+        return;
+    const double gain = archive - scales.ScaleStartWeights[k];
+    if (!(gain > 0) || gain == scales.ScaleRouteWeights[k])
+        return;
+    CSilagesSelection* target = plant.siloSelections.Find(selection);
+    if (!target)
+        return;
+    if (target->IncreaseWeight(gain - scales.ScaleRouteWeights[k]))
+        scales.ScaleRouteWeights[k] = gain;
 }
 
 }  // namespace granary

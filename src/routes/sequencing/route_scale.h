@@ -13,22 +13,31 @@ struct PlantContext;
 
 inline constexpr int RouteScaleCount = 5;
 
-// Index k is weigher number k + 1.
+struct ScaleWeightTable;
+
+// Index k is weigher number k + 1, the weight server's slot k.
 struct ScaleRouteBindings
 {
     // Silo-selection element bound to the weigher, 0 = not bound.
     std::array<qint16, RouteScaleCount> ScaleRouteSilo {};
     // Archive weight of the weigher when it was bound.
     std::array<double, RouteScaleCount> ScaleStartWeights {};
-    // Weight counted since binding.
+    // The part of the growth since binding already booked onto the silos.
     std::array<double, RouteScaleCount> ScaleRouteWeights {};
-    // Last archive weight received for the weigher.
-    std::array<double, RouteScaleCount> ScaleArchiveWeights {};
+    // The weight server's tables (their archive weights are the base of a
+    // binding); the station sets it. No base is read while it is not set.
+    const ScaleWeightTable* Weights = nullptr;
 };
 
 // Binds (`on` non-zero) or releases (0) the weigher of route `route`'s bunker
 // to its silo-selection element. A weigher bound to another route stays with
 // it; the release clears the binding whichever route made it.
 void BindRouteScale(PlantContext& plant, int route, int on);
+
+// A new archive weight `archive` of weigher k + 1 (`slot` k): books its growth
+// since the binding, less what was booked already, onto the bound silo
+// selection. Only what the selection booked counts as booked: a decrease it
+// refuses leaves the booked part as it was, so no growth is booked twice.
+void CreditScaleGain(PlantContext& plant, int slot, double archive);
 
 }  // namespace granary

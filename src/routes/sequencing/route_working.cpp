@@ -71,7 +71,7 @@ void SetRouteWorking(PlantContext& plant, int route, bool fromRemote)
     ColorSiteLines(plant);
     RecordRouteScale(plant, route);
     if (plant.routeCycle.WriteScaleReport)
-        plant.routeCycle.WriteScaleReport();
+        plant.routeCycle.WriteScaleReport(plant);
     if (!fromRemote && r->RemoteSet == 0 && size_t(route) < t.Commut.CommutRoutes.size()) {
         CommutRecord& c = t.Commut.CommutRoutes[size_t(route)];
         c.Label = r->CropName.left(24);

@@ -57,8 +57,13 @@ void ConnectStatusCommands(StatusArea& area, frmGeneral1& window, Station& stati
     if (RouteToolbarUi* bar = window.RouteToolbar1())
         bar->ShowStepTextsIn(area.Text7(), area.Text8());
     // A left click on the failure line acknowledges the failure.
-    if (MimicPicking* picking = window.Picking())
+    if (MimicPicking* picking = window.Picking()) {
         OnLeftClick(area.labFailureMsg(), [picking] { picking->labFailureMsg_Click(); });
+        // A click on the scale label sets up the site server link again while it is down.
+        SiteTcpClient& client = station.links.SiteClient;
+        picking->hooks.reconnectIntakeServer = [&client] { client.TCP_Connect(); };
+        OnLeftClick(area.labScal(), [picking, &client] { picking->labScal_Click(client.sckTCP.IsConnected()); });
+    }
     QObject::connect(area.comStartBell(), &QPushButton::clicked, a, [&plant] { comStartBell_Click(plant); });
     QObject::connect(area.comStopBell(), &QPushButton::clicked, a, [&plant] { comStopBell_Click(plant); });
     QObject::connect(area.chkOldLine(), &QCheckBox::clicked, a,
