@@ -19,10 +19,12 @@ void ColorSiteLines(PlantContext& plant)
     plant.sites.ob_dorv2.ColorSiteLines(plant);
 }
 
-// The remaining hooks have nothing to do until their sites' tables are loaded.
-void CheckCosinePhi(PlantContext&)
+void CheckCosinePhi(PlantContext& plant)
 {
+    plant.sites.ob_dorv2.CheckCosinePhi(plant);
 }
+
+// The remaining hooks have nothing to do until their sites' tables are loaded.
 void TickFilterCycle(PlantContext&)
 {
 }
