@@ -3,6 +3,7 @@
 // project name with its own and returns at once for every other project.
 #include "sites/ob_baln.h"
 #include "sites/ob_dorv2.h"
+#include "sites/ob_kastelm.h"
 #include "sites/ob_kelmada.h"
 
 #include <QtGlobal>
@@ -23,13 +24,6 @@ void CheckCosinePhi(PlantContext& plant);
 void TickFilterCycle(PlantContext& plant);
 // "Dulrek2": draws a valve element open or closed in place of every machine processor.
 void ShowValveState(PlantContext& plant, int index);
-
-// "KASTELMOR_1": the pulse timers of its DCON outputs; nothing drives them yet.
-class KastelmSite
-{
-public:
-    void SitePulseTick(PlantContext&) { }
-};
 
 // One object per site module, each with its own state, named as the modules
 // are. The scan calls their hooks at fixed points (RunScanCycle); each hook
