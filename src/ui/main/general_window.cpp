@@ -15,6 +15,7 @@
 #include "plant/analog_view.h"
 #include "plant/plant_context.h"
 #include "alarms/failure_messages.h"
+#include "sites/site_hooks.h"
 #include "startup/main_window_load.h"
 #include "startup/settings_password.h"
 #include "startup/station.h"
@@ -167,6 +168,13 @@ void frmGeneral1::AttachStation(Station& station)
         panels_->ShowBunkerPanel(e.PosLeft, e.PosTop, e.Name);
     };
     h.focusMainWindow = [this] { activateWindow(); };
+    // Clicking the failure line away rewrites the board ("dorv2") or clears
+    // the board station's line ("dorv3").
+    h.sendDisplayMessage = [&plant](int kind, const QString& text) { SendDisplayMessage(plant, quint8(kind), text); };
+    h.sendBoardStationText = [&plant](const QString& text) {
+        if (plant.displayBoard.sendSocketText)
+            plant.displayBoard.sendSocketText(text);
+    };
     // The link-lost window of the PLC links; no link has failed while the
     // main window loads.
     station.fieldBus.plcLinkLost.Reset();
