@@ -109,7 +109,6 @@ void LoadLinkWindows(Station& station)
     if (s.Site.SharesFailureBoard()) {
         DisplayBoardLink& board = station.runtime.displayBoard;
         board.sendBoardPacket = [&w = links.WinSocDorv2](const QByteArray& packet) { return w.SendBoardPacket(packet); };
-        board.sendSocketText = [&w = links.WinSocDorv2](const QString& text) { w.SendStationText(text); };
         board.charTable = &station.runtime.siteStartup.DisplayCharTable;
         board.packetCounter = &station.runtime.startDevices.DevicePacketCounter;
         links.WinSocDorv2.Load();

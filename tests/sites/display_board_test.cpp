@@ -5,6 +5,7 @@
 #include "sites/display_board.h"
 #include "sites/site_hooks.h"
 #include "sites/site_station.h"
+#include "support/loopback_peer.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,27 @@ TEST(DisplayBoard, TheCycleRewritesTheBoardEveryHalfMinute)
     st.s->runtime.engine.Timer2_Timer();
     ASSERT_EQ(st.packets.size(), 1);
     EXPECT_TRUE(st.packets[0].mid(DisplayHeaderBytes).startsWith(QByteArray("\x8e\x91\x92\x80\x8d\x8e\x82")));
+}
+
+TEST(DisplayBoard, PacketsGoToTheBoardServerWhileItIsConnected)
+{
+    SiteStation st;
+    ASSERT_TRUE(st.Start(QStringLiteral("dorv2")));
+    frmWinSocDorv2& win = st.s->links.WinSocDorv2;
+    ASSERT_TRUE(win.Loaded());
+    // Down: the packet is dropped, nothing queued for later.
+    win.sckTCP_ModB.Close();
+    SendDisplayMessage(*st.plant, 0, QStringLiteral("ПЕРВЫЙ"));
+
+    test::LoopbackPeer board;
+    win.displayServerPort = board.Port();
+    win.sckTCP_ModB.ConnectTo(QStringLiteral("LocalHost"), board.Port());
+    ASSERT_TRUE(test::WaitFor([&] { return win.sckTCP_ModB.IsConnected(); }));
+    SendDisplayMessage(*st.plant, 0, QStringLiteral("x"));
+    ASSERT_TRUE(board.WaitForReceived(DisplayHeaderBytes + 1 + 7 + 8 + 7));
+    const QByteArray got = board.Received();
+    EXPECT_EQ(got.size(), DisplayHeaderBytes + 23);
+    EXPECT_EQ(got.mid(DisplayHeaderBytes, 1), QByteArray("x"));
 }
 
 TEST(DisplayBoard, OtherProjectsSendNothing)
