@@ -18,6 +18,7 @@
 #include "plant/plant_context.h"
 #include "plant/pulse_view.h"
 #include "plant/text_field_view.h"
+#include "sites/site_hooks.h"
 #include "util/clock.h"
 #include "util/dialog_service.h"
 #include "util/file_lookup.h"
@@ -190,11 +191,9 @@ int cmdControl_Click(PlantContext& plant, int index)
 {
     if (!Valid(plant, index))
         return 0;
-    // The site's buttons command its own controller through a site hook that
-    // this station does not have yet; resetting a counter instead would be
-    // a different command.
+    // The site's buttons command its DCON output modules, not a counter.
     if (plant.settings.Site.Id() == SiteId::Kastelmor1) {
-        LogRefused("cmdControl", index, QStringLiteral("the site's control command is not built"));
+        plant.sites.ob_Kastelm.SiteControlCommand(plant, index);
         return 0;
     }
     const int t = plant.tables.Equip[static_cast<size_t>(index)].LinkedEquip;

@@ -5,6 +5,7 @@
 #include "sites/ob_dalsk.h"
 #include "sites/ob_dorv2.h"
 #include "sites/ob_dulrek2.h"
+#include "sites/ob_kastelm.h"
 #include "sites/ob_kelmada.h"
 
 #include <QtGlobal>
@@ -26,13 +27,6 @@ void TickFilterCycle(PlantContext& plant);
 // "Dulrek2": draws a valve element open or closed in place of every machine
 // processor (Dulrek2Site::ShowValveState).
 void ShowValveState(PlantContext& plant, int index);
-
-// "KASTELMOR_1": the pulse timers of its DCON outputs; nothing drives them yet.
-class KastelmSite
-{
-public:
-    void SitePulseTick(PlantContext&) { }
-};
 
 // One object per site module, each with its own state, named as the modules
 // are. The scan calls their hooks at fixed points (RunScanCycle); each hook

@@ -2,15 +2,15 @@
 
 #include "plant/plant_context.h"
 #include "model/settings.h"
+#include "sites/site_hooks.h"
 
 namespace granary {
 
-void SiteStartOutputs(PlantContext& plant, int)
+void SiteStartOutputs(PlantContext& plant, int index)
 {
     if (!plant.settings.Site.HasDconPulseOutputs())
         return;
-    // The site's DCON outputs and their pulse timers belong to its site
-    // object (SitePulseTick), which does not drive any output yet.
+    plant.sites.ob_Kastelm.SiteStartOutputs(plant, index);
 }
 
 }  // namespace granary

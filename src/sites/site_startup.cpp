@@ -43,14 +43,6 @@ void InitDisplayCharTable(SiteStartup& site)
         t[size_t(c)] = quint8(c - 16);
 }
 
-void LoadDorvCosinePhiList(const SiteProfile& profile, const QString& programFolder, SiteStartup& site)
-{
-    if (!profile.WatchesCosinePhi())
-        return;
-    site.DorvCosinePhiLines
-        = ReadAllLines(FindFileCaseInsensitive(programFolder + QStringLiteral("/DATA/dorv3_CosinePhi.lst")));
-}
-
 void LoadCosinePhiList(const SiteProfile& profile, const QString& projectBase, SiteStartup& site)
 {
     if (!profile.HasProjectCosinePhiList())
@@ -76,11 +68,6 @@ void OpenScalePort(const SiteProfile& profile, SiteStartup& site)
     if (!profile.HasScaleTerminalPort())
         return;
     site.ScalePortRequested = true;
-}
-
-void LoadDorvCosinePhiList(const QString& projectName, const QString& programFolder, SiteStartup& site)
-{
-    LoadDorvCosinePhiList(MatchSiteProfile(projectName), programFolder, site);
 }
 
 void LoadCosinePhiList(const QString& projectName, const QString& projectBase, SiteStartup& site)

@@ -387,7 +387,7 @@ void frmProcPolling::SiteLinks()
 {
     Station& s = station_;
     const SiteProfile& site = s.settings.Site;
-    LoadDorvCosinePhiList(site, s.ProgramFolder(), s.runtime.siteStartup);
+    s.runtime.sites.ob_dorv2.LoadCosinePhiList(site, s.ProgramFolder(), s.tables);
     if (site.HasWeightServerLink() && !s.settings.TcpHostName.isEmpty())
         TCP_Connect();
     if (site.HasScaleTerminalPort())

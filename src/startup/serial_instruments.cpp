@@ -2,6 +2,7 @@
 
 #include "commands/command_layer.h"
 #include "fieldbus/link_windows.h"
+#include "sites/site_hooks.h"
 #include "startup/station.h"
 
 namespace granary {
@@ -19,6 +20,10 @@ void BindSerialInstruments(Station& station)
     windows.dcon.Bind(DconWiring { folder, workMode, &station.tables.Images, &rt.busImages, &rt.fieldBus });
     windows.icpCon.Bind(IcpConWiring { folder, workMode });
     rt.commands.IcpCon = &windows.icpCon;
+    // A site's output modules take their commands through the link's queue.
+    rt.sites.ob_Kastelm.addAsincData = [&dcon = windows.dcon](const QByteArray& command) {
+        dcon.AddAsincData(command);
+    };
 }
 
 void UnloadSerialInstruments(Station& station)

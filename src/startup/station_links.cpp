@@ -106,8 +106,13 @@ void LoadLinkWindows(Station& station)
     if (r.loadWinSoc2)
         links.WinSoc2.Load();
     // Site links, in the start-up's order.
-    if (s.Site.SharesFailureBoard())
+    if (s.Site.SharesFailureBoard()) {
+        DisplayBoardLink& board = station.runtime.displayBoard;
+        board.sendBoardPacket = [&w = links.WinSocDorv2](const QByteArray& packet) { return w.SendBoardPacket(packet); };
+        board.charTable = &station.runtime.siteStartup.DisplayCharTable;
+        board.packetCounter = &station.runtime.startDevices.DevicePacketCounter;
         links.WinSocDorv2.Load();
+    }
     if (station.runtime.startup.SideLinkRequested)
         links.SiteClient.TCP_Connect();
     if (station.runtime.siteStartup.ScalePortRequested)

@@ -5,6 +5,7 @@
 #include "support/plant_fixture.h"
 #include "support/temp_station.h"
 #include "support/test_app.h"
+#include "util/cp1251.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -321,7 +322,12 @@ TEST_F(MinuteWorkTest, TextBoardMessageDoesNotSwallowTheMinute)
     plant.settings.ProjectName = QStringLiteral("dorv2");
     plant.settings.Site = MatchSiteProfile(plant.settings.ProjectName);
     std::vector<QString> board;
-    plant.displayBoard.sendBoardMessage = [&](quint8, const QString& text) { board.push_back(text); };
+    // Without the board's character table the text travels in cp1251, after
+    // the 14-byte header and before the blanks around the time.
+    plant.displayBoard.sendBoardPacket = [&](const QByteArray& packet) {
+        board.push_back(FromCp1251(packet.mid(14)).section(QStringLiteral("       "), 0, 0));
+        return true;
+    };
     plant.mainWindow.FailureMsg = QStringLiteral("АВАРИЯ");
     plant.mainWindow.FailureMsgShown = 1;
     plant.mainWindow.DisplayMsgPending = true;

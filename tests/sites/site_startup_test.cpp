@@ -26,21 +26,16 @@ TEST(SiteStartup, DisplayBoardCharacterSet)
 TEST(SiteStartup, ListsAndPortOnlyForTheirProjects)
 {
     test::TempStation dir;
-    ASSERT_TRUE(dir.WriteLines(QStringLiteral("DATA/dorv3_CosinePhi.lst"), { "1;2", "3;4" }));
     ASSERT_TRUE(dir.WriteLines(QStringLiteral("DATA/Daderivavu__CosinePhi.lst"), { "5" }));
     SiteStartup other;
-    LoadDorvCosinePhiList(QStringLiteral("dorv2"), dir.Path(), other);
     LoadCosinePhiList(QStringLiteral("dorv3"), dir.FilePath(QStringLiteral("DATA/Daderivavu_")), other);
     OpenScalePort(QStringLiteral("dalsk"), other);
-    EXPECT_TRUE(other.DorvCosinePhiLines.isEmpty());
     EXPECT_TRUE(other.CosinePhiLines.isEmpty());
     EXPECT_FALSE(other.ScalePortRequested);
 
     SiteStartup site;
-    LoadDorvCosinePhiList(QStringLiteral("dorv3"), dir.Path(), site);
     LoadCosinePhiList(QStringLiteral("Daderivavu_"), dir.FilePath(QStringLiteral("DATA/Daderivavu_")), site);
     OpenScalePort(QStringLiteral("DALSK"), site);
-    EXPECT_EQ(site.DorvCosinePhiLines, (QStringList { "1;2", "3;4" }));
     EXPECT_EQ(site.CosinePhiLines, QStringList { "5" });
     EXPECT_TRUE(site.ScalePortRequested);
 }

@@ -9,6 +9,7 @@
 #include "plant/plant_context.h"
 #include "routes/sequencing/bell_failure.h"
 #include "routes/sequencing/route_cycle.h"
+#include "sites/site_hooks.h"
 
 namespace granary {
 
@@ -23,11 +24,9 @@ constexpr qint16 SelfDrivenBellType = 3;
 
 void comStartBell_Click(PlantContext& plant)
 {
-    // The site rings its bells through its own controller; that hook is not
-    // part of this station yet, and a bell rung the ordinary way would not
-    // stop with it.
+    // The site's bells sit on its DCON output modules.
     if (plant.settings.Site.StopsBellsBySiteHook()) {
-        commands_detail::LogRefused("comStartBell", 0, QStringLiteral("the site's manual bell hook is not built"));
+        plant.sites.ob_Kastelm.ManualBellOn(plant);
         return;
     }
     if (plant.settings.BellAtStart) {
@@ -62,8 +61,11 @@ void comStartBell_Click(PlantContext& plant)
 void comStopBell_Click(PlantContext& plant)
 {
     // Silencing is safe on every site: where the site hook drives the bells,
-    // only the bell states are cleared (StopBells knows the site).
+    // only the bell states are cleared (StopBells knows the site) and the
+    // hook switches the modules' bell outputs off.
     StopBells(plant);
+    if (plant.settings.Site.StopsBellsBySiteHook())
+        plant.sites.ob_Kastelm.ManualBellOff(plant);
 }
 
 }  // namespace granary

@@ -20,6 +20,7 @@
 #include "routes/building/route_creation.h"
 #include "routes/building/route_selection.h"
 #include "routes/building/route_variant_lookup.h"
+#include "sites/site_hooks.h"
 #include "startup/main_window_load.h"
 #include "startup/settings_password.h"
 #include "startup/station.h"
@@ -182,6 +183,13 @@ void frmGeneral1::AttachStation(Station& station)
         panels_->ShowBunkerPanel(e.PosLeft, e.PosTop, e.Name);
     };
     h.focusMainWindow = [this] { activateWindow(); };
+    // Clicking the failure line away rewrites the board ("dorv2") or clears
+    // the board station's line ("dorv3").
+    h.sendDisplayMessage = [&plant](int kind, const QString& text) { SendDisplayMessage(plant, quint8(kind), text); };
+    h.sendBoardStationText = [&plant](const QString& text) {
+        if (plant.displayBoard.sendSocketText)
+            plant.displayBoard.sendSocketText(text);
+    };
     // The link-lost window of the PLC links; no link has failed while the
     // main window loads.
     station.fieldBus.plcLinkLost.Reset();
