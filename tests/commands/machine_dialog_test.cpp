@@ -7,7 +7,7 @@
 #include "model/plan_file.h"
 #include "model/site_profile.h"
 #include "startup/controllers_ini.h"
-#include "support/plant_fixture.h"
+#include "support/plan_file_plant.h"
 #include "support/temp_station.h"
 
 #include <QFile>
@@ -20,11 +20,10 @@ constexpr int Conveyor = 3;
 constexpr int Valve = 4;
 constexpr int Other = 5;
 
-struct MachinePlant : PlantFixture
+struct MachinePlant : PlanFilePlant
 {
     MachinePlant()
     {
-        settings.ProjectBase = station.FilePath(QStringLiteral("DATA/demo"));
         EXPECT_TRUE(station.WriteLines(QStringLiteral("DATA/controllers.ini"),
             { "[COMMON]", "NumControllers=1", "MaxNumSlots=4", "MaxNumChannInSlot=16", "LitlEndian=True",
                 "OPC_Enable=False", "Time_Read_Moto=0", "Time_Connect_PLC=3000", "[Controller_1]", "Exist=True",
@@ -51,32 +50,7 @@ struct MachinePlant : PlantFixture
         WritePlan();
     }
 
-    void WritePlan()
-    {
-        PlanHeaderRecord header;
-        header.PlanPresent = 1;
-        header.CapacityCode = 511;
-        ASSERT_TRUE(WritePlanFile(PlanPath(), header, tables.Equip));
-    }
-    QString PlanPath() const { return settings.ProjectBase + QStringLiteral(".pln11"); }
-    QByteArray PlanBytes() const
-    {
-        QFile file(PlanPath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    // The plan's bytes with record index + 1 replaced by the element as
-    // memory now holds it: what a save of that element alone leaves.
-    QByteArray PlanWithOnly(const QByteArray& before, int index) const
-    {
-        QByteArray expected = before;
-        expected.replace(qsizetype(index) * PlanRecordSize, PlanRecordSize, PackEquipRecord(Eq(index)));
-        return expected;
-    }
-    EquipRecord Stored(int index) const { return ReadEquipRecord(PlanPath(), index).value_or(EquipRecord {}); }
-    EquipRecord& Eq(int index) { return tables.Equip[size_t(index)]; }
-    const EquipRecord& Eq(int index) const { return tables.Equip[size_t(index)]; }
 
-    TempStation station;
     PlantContext ctx = Context();
 };
 

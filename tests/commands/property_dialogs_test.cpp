@@ -7,7 +7,7 @@
 #include "commands/tube_modb_dialog.h"
 #include "model/plan_file.h"
 #include "startup/controllers_ini.h"
-#include "support/plant_fixture.h"
+#include "support/plan_file_plant.h"
 #include "support/temp_station.h"
 
 #include <QFile>
@@ -21,11 +21,10 @@ constexpr int GatePipe = 12;
 constexpr int ModbusPipe = 14;
 constexpr int Sampler = 16;
 
-struct DialogPlant : PlantFixture
+struct DialogPlant : PlanFilePlant
 {
     DialogPlant()
     {
-        settings.ProjectBase = station.FilePath(QStringLiteral("DATA/demo"));
         // Eight cards per controller, as the stations have; channels
         // up to 32 so that a channel beyond the card count is accepted.
         EXPECT_TRUE(station.WriteLines(QStringLiteral("DATA/controllers.ini"),
@@ -76,31 +75,7 @@ struct DialogPlant : PlantFixture
         WritePlan();
     }
 
-    void WritePlan()
-    {
-        PlanHeaderRecord header;
-        header.PlanPresent = 1;
-        header.CapacityCode = 511;
-        ASSERT_TRUE(WritePlanFile(PlanPath(), header, tables.Equip));
-    }
-    QString PlanPath() const { return settings.ProjectBase + QStringLiteral(".pln11"); }
-    QByteArray PlanBytes() const
-    {
-        QFile file(PlanPath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    // The plan file's bytes with record index + 1 replaced by the element as
-    // memory now holds it: what a save of that element alone leaves.
-    QByteArray PlanWithOnly(const QByteArray& before, int index) const
-    {
-        QByteArray expected = before;
-        expected.replace(qsizetype(index) * PlanRecordSize, PlanRecordSize, PackEquipRecord(Eq(index)));
-        return expected;
-    }
-    EquipRecord& Eq(int index) { return tables.Equip[size_t(index)]; }
-    const EquipRecord& Eq(int index) const { return tables.Equip[size_t(index)]; }
 
-    TempStation station;
     PlantContext ctx = Context();
 };
 

@@ -4,7 +4,7 @@
 // save stores in memory and in the element's plan record, or refuses.
 #include "commands/vent_gate_dialog.h"
 #include "model/plan_file.h"
-#include "support/plant_fixture.h"
+#include "support/plan_file_plant.h"
 #include "support/temp_station.h"
 
 #include <QDir>
@@ -27,11 +27,10 @@ ChanRecord Row(int controller, int card, int channel, int flags = 0)
     return { qint16(flags), qint16(controller), qint16(card), qint16(channel) };
 }
 
-struct VentPlant : PlantFixture
+struct VentPlant : PlanFilePlant
 {
     VentPlant()
     {
-        settings.ProjectBase = station.FilePath(QStringLiteral("DATA/demo"));
         QDir().mkpath(station.FilePath(QStringLiteral("DATA")));
         EquipRecord& flap = AddItem(Flap, 3, 21);
         flap.Name = QStringLiteral("Клапан 1").leftJustified(32);
@@ -78,30 +77,7 @@ struct VentPlant : PlantFixture
         WritePlan();
     }
 
-    void WritePlan()
-    {
-        PlanHeaderRecord header;
-        header.PlanPresent = 1;
-        header.CapacityCode = 511;
-        ASSERT_TRUE(WritePlanFile(PlanPath(), header, tables.Equip));
-    }
-    QString PlanPath() const { return settings.ProjectBase + QStringLiteral(".pln11"); }
-    QByteArray PlanBytes() const
-    {
-        QFile file(PlanPath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    // The plan before with only record index + 1 replaced by memory's element.
-    QByteArray PlanWithOnly(const QByteArray& before, int index) const
-    {
-        QByteArray expected = before;
-        expected.replace(qsizetype(index) * PlanRecordSize, PlanRecordSize, PackEquipRecord(Eq(index)));
-        return expected;
-    }
-    EquipRecord& Eq(int index) { return tables.Equip[size_t(index)]; }
-    const EquipRecord& Eq(int index) const { return tables.Equip[size_t(index)]; }
 
-    TempStation station;
     PlantContext ctx = Context();
 };
 
