@@ -8,10 +8,14 @@
 #include "support/demo_description.h"
 #include "support/test_app.h"
 #include "util/cp1251.h"
+#include "ui/main/element_menus.h"
+#include "ui/main/mimic_picking.h"
 #include "ui/main/route_toolbar_ui.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QToolButton>
 
 #include <QTest>
@@ -68,6 +72,33 @@ void DemoRouteWindowTest::Press(const char* key)
     ASSERT_NE(b, nullptr) << key;
     ASSERT_TRUE(b->isVisible() && b->isEnabled()) << key;
     QTest::mouseClick(b, Qt::LeftButton);
+}
+
+int DemoMainWindowTest::FindItem(const QString& name) const
+{
+    for (int i = 1; i <= station->tables.EquipCount; ++i)
+        if (station->tables.Equip[size_t(i)].Name.trimmed() == name)
+            return i;
+    return 0;
+}
+
+QPoint DemoMainWindowTest::ItemCentre(int index) const
+{
+    return station->runtime.elements.Element(index)->Pixels().center();
+}
+
+void DemoMainWindowTest::ChooseMenuItem(int index, const char* item)
+{
+    QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, ItemCentre(index));
+    ASSERT_EQ(station->mimicSelection.CurEquipIndex, index);
+    QTest::mousePress(window->picClient(), Qt::RightButton, {}, ItemCentre(index));
+    QMenu* menu = window->Picking()->LastPopup();
+    ASSERT_NE(menu, nullptr);
+    menu->hide();
+    QAction* action = window->Menus()->Item(QString::fromLatin1(item));
+    ASSERT_NE(action, nullptr) << item;
+    ASSERT_TRUE(action->isVisible() && action->isEnabled()) << item;
+    action->trigger();
 }
 
 void DemoRouteWindowTest::Pick(int index)

@@ -9,6 +9,7 @@
 #include "support/temp_station.h"
 #include "ui/main/general_window.h"
 
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -30,6 +31,13 @@ protected:
     void OpenDemoMainWindow(const QString& description = {});
     // Today's daily log.
     QString DailyLog() const;
+    // The item of that trimmed name; 0 when none has it.
+    int FindItem(const QString& name) const;
+    // The centre of element `index` on the mimic, in the mimic's pixels.
+    QPoint ItemCentre(int index) const;
+    // Picks the element and runs its pop-up menu's item `item`, which must be
+    // shown and enabled, as the operator does.
+    void ChooseMenuItem(int index, const char* item);
 
     TempStation folder;
     ScriptedDialogService dialogs;

@@ -50,27 +50,9 @@ protected:
     }
     void TearDown() override { Settle(); }
 
-    int Find(const QString& name) const
-    {
-        for (int i = 1; i <= station->tables.EquipCount; ++i)
-            if (station->tables.Equip[size_t(i)].Name.trimmed() == name)
-                return i;
-        return 0;
-    }
-    QPoint Centre(int index) const { return station->runtime.elements.Element(index)->Pixels().center(); }
-    void Choose(int index, const char* item)
-    {
-        QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, Centre(index));
-        ASSERT_EQ(station->mimicSelection.CurEquipIndex, index);
-        QTest::mousePress(window->picClient(), Qt::RightButton, {}, Centre(index));
-        QMenu* menu = window->Picking()->LastPopup();
-        ASSERT_NE(menu, nullptr);
-        menu->hide();
-        QAction* action = window->Menus()->Item(QString::fromLatin1(item));
-        ASSERT_NE(action, nullptr) << item;
-        ASSERT_TRUE(action->isVisible() && action->isEnabled()) << item;
-        action->trigger();
-    }
+    int Find(const QString& name) const { return FindItem(name); }
+    QPoint Centre(int index) const { return ItemCentre(index); }
+    void Choose(int index, const char* item) { ChooseMenuItem(index, item); }
 
     int temperature = 0;
     int pid = 0;
