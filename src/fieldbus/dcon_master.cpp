@@ -90,15 +90,9 @@ QString frmDCON::ReadDconIni()
         return error(QStringLiteral("неправильные параметры (CommSettings)!!"));
     const QString portError = error(QStringLiteral("неправильные параметры (CommPort)!!"));
     if (link_ == nullptr) {
-        const QString device = ComPortDevice(wiring_.programFolder, *comPort);
-        if (device.isEmpty())
+        port_ = OpenComPort(wiring_.programFolder, *comPort, *settings, QStringLiteral("DCON"));
+        if (!port_)
             return portError;
-        port_ = std::make_unique<SerialPortLink>();
-        if (!port_->Open(device, *settings)) {
-            qCWarning(lcDcon) << "cannot open" << device << port_->ErrorText();
-            port_.reset();
-            return portError;
-        }
         port_->ReadyRead = [this] { ReceiveBytes(port_->ReadAll()); };
         link_ = port_.get();
     }
@@ -317,13 +311,10 @@ void frmICP_CON::Load()
     SetLoaded(true);
     if (link_ != nullptr)
         return;
-    const QString device = ComPortDevice(wiring_.programFolder, ComPort);
-    port_ = std::make_unique<SerialPortLink>();
-    if (!port_->Open(device, *ParseSerialSettings(QString::fromLatin1(SettingsText)))) {
-        qCWarning(lcDcon) << "analog output module: cannot open" << device << port_->ErrorText();
-        port_.reset();
+    port_ = OpenComPort(wiring_.programFolder, ComPort, *ParseSerialSettings(QString::fromLatin1(SettingsText)),
+        QStringLiteral("analog output module"));
+    if (!port_)
         return;
-    }
     // The module's acknowledgements tell nothing the station uses.
     port_->ReadyRead = [this] { port_->ReadAll(); };
     link_ = port_.get();

@@ -118,15 +118,9 @@ QString frmDanfuss::ReadDanfossIni()
         return error(QStringLiteral("неправильные параметры (CommSettings)!!"));
     const QString portError = error(QStringLiteral("неправильные параметры (CommPort)!!"));
     if (link_ == nullptr) {
-        const QString device = ComPortDevice(wiring_.programFolder, *comPort);
-        if (device.isEmpty())
+        port_ = OpenComPort(wiring_.programFolder, *comPort, *settings, QStringLiteral("inverter telegram"));
+        if (!port_)
             return portError;
-        port_ = std::make_unique<SerialPortLink>();
-        if (!port_->Open(device, *settings)) {
-            qCWarning(lcInverterTelegram) << "cannot open" << device << port_->ErrorText();
-            port_.reset();
-            return portError;
-        }
         port_->ReadyRead = [this] { ReceiveDanfossBytes(port_->ReadAll()); };
         link_ = port_.get();
     }

@@ -196,13 +196,9 @@ void frmModbusAsc::InitCommPort()
         port_->Close();
         link_ = nullptr;
     }
-    const QString device = ComPortDevice(wiring_.programFolder, comPort_);
-    port_ = std::make_unique<SerialPortLink>();
-    if (!port_->Open(device, *ParseSerialSettings(commSets_))) {
-        qCWarning(lcModbusAsc) << "cannot open" << device << port_->ErrorText();
-        port_.reset();
+    port_ = OpenComPort(wiring_.programFolder, comPort_, *ParseSerialSettings(commSets_), QStringLiteral("Modbus ASCII"));
+    if (!port_)
         return;
-    }
     port_->ReadyRead = [this] { ComPortRecieve(port_->ReadAll()); };
     link_ = port_.get();
     portReady_ = true;

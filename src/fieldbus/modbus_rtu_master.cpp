@@ -102,15 +102,9 @@ QString frmModBusRTU::ReadModbusRtuIni()
         return ConfigError(path, QStringLiteral("неправильные параметры (CommSettings)!!"));
     const QString portError = ConfigError(path, QStringLiteral("неправильные параметры (CommPort)!!"));
     if (link_ == nullptr) {
-        const QString device = ComPortDevice(wiring_.programFolder, *comPort);
-        if (device.isEmpty())
+        port_ = OpenComPort(wiring_.programFolder, *comPort, *settings, QStringLiteral("Modbus RTU"));
+        if (!port_)
             return portError;
-        port_ = std::make_unique<SerialPortLink>();
-        if (!port_->Open(device, *settings)) {
-            qCWarning(lcModbusRtu) << "cannot open" << device << port_->ErrorText();
-            port_.reset();
-            return portError;
-        }
         port_->ReadyRead = [this] { ReceiveModbusBytes(port_->ReadAll()); };
         link_ = port_.get();
     }

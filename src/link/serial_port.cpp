@@ -3,6 +3,7 @@
 #include "util/ini_file.h"
 #include "util/file_lookup.h"
 
+#include <QLoggingCategory>
 #include <QStringList>
 
 #ifdef Q_OS_LINUX
@@ -11,6 +12,10 @@
 #endif
 
 namespace granary {
+
+namespace {
+Q_LOGGING_CATEGORY(lcSerialPort, "granary.link.serial")
+}  // namespace
 
 std::optional<SerialSettings> ParseSerialSettings(const QString& text)
 {
@@ -64,6 +69,22 @@ QString ComPortDevice(const QString& programFolder, int comNumber)
     if (!mapped.isEmpty())
         return mapped;
     return QStringLiteral("/dev/ttyS%1").arg(comNumber - 1);
+}
+
+std::unique_ptr<SerialPortLink> OpenComPort(
+    const QString& programFolder, int comNumber, const SerialSettings& settings, const QString& user)
+{
+    const QString device = ComPortDevice(programFolder, comNumber);
+    if (device.isEmpty()) {
+        qCWarning(lcSerialPort).noquote() << user << QStringLiteral(": COM %1 has no port").arg(comNumber);
+        return nullptr;
+    }
+    auto port = std::make_unique<SerialPortLink>();
+    if (!port->Open(device, settings)) {
+        qCWarning(lcSerialPort).noquote() << user << QStringLiteral(": cannot open %1: %2").arg(device, port->ErrorText());
+        return nullptr;
+    }
+    return port;
 }
 
 SerialPortLink::SerialPortLink(QObject* parent)

@@ -9,6 +9,7 @@
 #include <QSerialPort>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace granary {
@@ -28,6 +29,14 @@ std::optional<SerialSettings> ParseSerialSettings(const QString& text);
 
 // Device of "COM n"; empty for a number below 1.
 QString ComPortDevice(const QString& programFolder, int comNumber);
+
+class SerialPortLink;
+
+// "COM n" of the program folder opened with `settings`; null, with one log
+// line naming `user` (the link that wanted it), when the number has no
+// device or the port does not open.
+std::unique_ptr<SerialPortLink> OpenComPort(
+    const QString& programFolder, int comNumber, const SerialSettings& settings, const QString& user);
 
 class SerialPortLink : public QObject, public ByteLink
 {
