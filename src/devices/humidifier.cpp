@@ -458,6 +458,87 @@ void Humidifier::SetAdjustingHumidity(float value)
     SendWrite(WriteAdjustHumSlot, ReadAdjustHumSlot, display_.tasktxt2);
 }
 
+bool Humidifier::ApplyTaskInput(int slot, QString& text)
+{
+    if (!display_.TaskOpen)
+        return false;
+    QString entered = text;
+    float real = 0;
+    qint32 word = 0;
+    QString what;
+    switch (slot) {
+    case WriteInGivenHumSlot:
+        if (!ParseNonNegativeSingle(plant_.dialogs, entered, real))
+            return false;
+        inGivenHumidityToSet_ = real;
+        what = QStringLiteral("заданная входная влажность ");
+        break;
+    case WriteGivenHumSlot:
+        if (!ParseNonNegativeSingle(plant_.dialogs, entered, real))
+            return false;
+        givenHumidityToSet_ = real;
+        what = QStringLiteral("заданная выходная влажность ");
+        break;
+    case WriteAdjustHumSlot:
+        if (!ParseSingle(plant_.dialogs, entered, real))
+            return false;
+        adjustingHumidityToSet_ = real;
+        what = QStringLiteral("поправочная влажность ");
+        break;
+    case WriteGivenWaterSlot:
+        if (!ParseWord(plant_.dialogs, entered, word))
+            return false;
+        givenWaterStreamToSet_ = word;
+        what = QStringLiteral("заданный расход воды ");
+        break;
+    default:
+        return false;
+    }
+    text = entered;
+    const int readSlot = slot == WriteInGivenHumSlot ? ReadInGivenHumSlot
+        : slot == WriteGivenHumSlot                  ? ReadGivenHumSlot
+        : slot == WriteAdjustHumSlot                 ? ReadAdjustHumSlot
+                                                     : ReadGivenWaterSlot;
+    DeviceLabel& box = slot == WriteInGivenHumSlot ? display_.txtInGrainHum
+        : slot == WriteGivenHumSlot                ? display_.tasktxt1
+        : slot == WriteAdjustHumSlot               ? display_.tasktxt2
+                                                   : display_.txtGivenWtrStrm;
+    box.Caption = entered;
+    requests_[static_cast<size_t>(slot)].Visible = true;
+    WriteLogLine(plant_, msgPrefix_ + what + entered, 1);
+    SendWrite(slot, readSlot, box);
+    return true;
+}
+
+void Humidifier::ResetAmount(int slot)
+{
+    if (!display_.TaskOpen || (slot != ResetGrainAmountSlot && slot != ResetWaterAmountSlot))
+        return;
+    DeviceRequest& reset = requests_[static_cast<size_t>(slot)];
+    reset.Once = true;
+    reset.Visible = true;
+    reset.Tries = 0;
+    LockSlotControls(slot);
+    const bool grain = slot == ResetGrainAmountSlot;
+    WriteLogLine(plant_,
+        msgPrefix_
+            + (grain ? QStringLiteral("обнуление количества пропущенного зерна")
+                     : QStringLiteral("обнуление количества пропущенной воды")),
+        1);
+    SendNow(slot);
+    SendNow(grain ? GrainAmountSlot : WaterAmountSlot);
+}
+
+void Humidifier::ExecuteCommand(quint8 code)
+{
+    if (!display_.TaskOpen)
+        return;
+    commandCode_ = code;
+    requests_[CommandSlot].Visible = true;
+    WriteLogLine(plant_, msgPrefix_ + QStringLiteral("команда ") + QString::number(code), 1);
+    SendCommand();
+}
+
 void Humidifier::SendWrite(int slot, int readSlot, DeviceLabel& box)
 {
     DeviceRequest& write = requests_[static_cast<size_t>(slot)];

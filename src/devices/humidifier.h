@@ -156,6 +156,14 @@ public:
     void ClearWorkingValues() override;
     bool SetRepair(bool state) override;
     void SetTask_Unload();
+    // The control window's set buttons: the typed text is checked (the parser
+    // tells the operator what is wrong) and the value sent; on success `text`
+    // holds the normalised text.
+    bool ApplyTaskInput(int slot, QString& text);
+    // The window's counter resets, once the chief password is confirmed.
+    void ResetAmount(int slot);
+    // The window's execute button with the command chosen in its list.
+    void ExecuteCommand(quint8 code);
     // The operator's choice in cboCommand.
     void SelectCommand(quint8 code) { display_.SelectedCommand = code; }
 
