@@ -140,7 +140,7 @@ void LoadDevicesSettings(
         const double minutes
             = ini.GetIniDouble(Common, QStringLiteral("InformAboutHumidityInstabilityLongInterv"), 60, true);
         const double seconds = RoundHalfEven(minutes * 60);
-        if (seconds >= 0 && seconds <= 32767)
+        if (seconds >= 0 && seconds <= 2147483647.0)
             s.InformAboutHumidityInstabilityLongInterv = static_cast<qint32>(seconds);
         else
             ReportBadValue(Common, QStringLiteral("InformAboutHumidityInstabilityLongInterv"));

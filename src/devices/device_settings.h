@@ -49,7 +49,7 @@ struct DeviceSettings
     bool ShowRichExpressionsFlag = false;
     bool InformAboutHumidityInstabilityFlag = false;
     qint32 InformAboutHumidityInstabilityThinningInterv = 60000;  // ms
-    qint32 InformAboutHumidityInstabilityLongInterv = 3600;  // whole seconds, at most 32767
+    qint32 InformAboutHumidityInstabilityLongInterv = 3600;  // whole seconds
     float InformAboutHumidityInstabilityChangeLimit = 1.5f;
     bool InformAboutHumidityInstabilityBellFlag = false;
     bool DEMOModeURZSensorVibrationFlag = false;

@@ -1,6 +1,8 @@
 #include "devices/humidifier.h"
 
+#include "alarms/alarm_bells.h"
 #include "alarms/daily_log.h"
+#include "alarms/failure_messages.h"
 #include "devices/device_collection.h"
 #include "devices/start_devices.h"
 #include "model/equip_index.h"
@@ -344,9 +346,66 @@ void Humidifier::SetInformAboutHumidityInstabilityFlag(bool on)
 
 void Humidifier::ClearAvrgInHumidity()
 {
-    // The window of means the watch compares is kept by its thinning step,
-    // which the host's thinning timer does not run yet; the values collected
-    // for the next mean stay, as they do when the watch is switched off.
+    // The values collected for the next mean stay: they enter the first mean
+    // once the watch is switched on again.
+    humidityAverages_.clear();
+}
+
+void Humidifier::ThinningHumidityValues(const QDateTime& now)
+{
+    if (!humInstabilityInformFlag_ || isRepair() || thinningValues_.empty())
+        return;
+    std::vector<float> values = thinningValues_;
+    if (values.size() >= 4) {
+        // One outlier on each side is dropped; with all values equal only one goes.
+        const auto smallest = std::min_element(values.begin(), values.end()) - values.begin();
+        const auto largest = std::max_element(values.begin(), values.end()) - values.begin();
+        values.erase(values.begin() + smallest);
+        if (largest != smallest)
+            values.erase(values.begin() + (largest > smallest ? largest - 1 : largest));
+    }
+    float sum = 0;
+    for (float v : values)
+        sum += v;
+    const float mean = sum / static_cast<float>(values.size());
+    AddHumidityAverage(now, mean);
+    thinningValues_.clear();
+    if (humidityAverages_.size() < 2)
+        return;
+    const auto [low, high] = std::minmax_element(humidityAverages_.begin(), humidityAverages_.end(),
+        [](const HumidityAverage& a, const HumidityAverage& b) { return a.Mean < b.Mean; });
+    const float smallest = low->Mean;
+    const float largest = high->Mean;
+    if (!(static_cast<float>(std::fabs(mean - smallest)) < changeLimit_)
+        || !(static_cast<float>(std::fabs(largest - mean)) < changeLimit_))
+        ReportInHumidityInstability(smallest, largest);
+}
+
+void Humidifier::AddHumidityAverage(const QDateTime& time, float mean)
+{
+    humidityAverages_.push_back({ time, mean });
+    const QDateTime limit = time.addSecs(-static_cast<qint64>(host_.Settings.InformAboutHumidityInstabilityLongInterv));
+    while (!humidityAverages_.empty() && humidityAverages_.front().Time < limit)
+        humidityAverages_.pop_front();
+}
+
+void Humidifier::ReportInHumidityInstability(float smallest, float largest)
+{
+    if (host_.Settings.InformAboutHumidityInstabilityBellFlag)
+        StartAlarmBell(plant_, 15000, 0);
+    const QString text = msgPrefix_ + QStringLiteral("Превышение допустимого изменения входной влажности.")
+        + QStringLiteral(" (") + PointText(smallest) + QStringLiteral(" .. ") + PointText(largest)
+        + QLatin1Char(')');
+    ShowFailureMsg(plant_, text);
+    AddJournalMsg(plant_, text);
+    WriteLogLine(plant_, text, 1);
+}
+
+void Humidifier::RequestArchive()
+{
+    requests_[GrainAmountSlot].Pending = true;
+    requests_[GrainAmountSlot].PublishShift = true;
+    SendNow(GrainAmountSlot);
 }
 
 void Humidifier::Write2INI()
@@ -397,6 +456,87 @@ void Humidifier::SetAdjustingHumidity(float value)
     adjustingHumidityToSet_ = value;
     requests_[WriteAdjustHumSlot].ProgramRequest = true;
     SendWrite(WriteAdjustHumSlot, ReadAdjustHumSlot, display_.tasktxt2);
+}
+
+bool Humidifier::ApplyTaskInput(int slot, QString& text)
+{
+    if (!display_.TaskOpen)
+        return false;
+    QString entered = text;
+    float real = 0;
+    qint32 word = 0;
+    QString what;
+    switch (slot) {
+    case WriteInGivenHumSlot:
+        if (!ParseNonNegativeSingle(plant_.dialogs, entered, real))
+            return false;
+        inGivenHumidityToSet_ = real;
+        what = QStringLiteral("заданная входная влажность ");
+        break;
+    case WriteGivenHumSlot:
+        if (!ParseNonNegativeSingle(plant_.dialogs, entered, real))
+            return false;
+        givenHumidityToSet_ = real;
+        what = QStringLiteral("заданная выходная влажность ");
+        break;
+    case WriteAdjustHumSlot:
+        if (!ParseSingle(plant_.dialogs, entered, real))
+            return false;
+        adjustingHumidityToSet_ = real;
+        what = QStringLiteral("поправочная влажность ");
+        break;
+    case WriteGivenWaterSlot:
+        if (!ParseWord(plant_.dialogs, entered, word))
+            return false;
+        givenWaterStreamToSet_ = word;
+        what = QStringLiteral("заданный расход воды ");
+        break;
+    default:
+        return false;
+    }
+    text = entered;
+    const int readSlot = slot == WriteInGivenHumSlot ? ReadInGivenHumSlot
+        : slot == WriteGivenHumSlot                  ? ReadGivenHumSlot
+        : slot == WriteAdjustHumSlot                 ? ReadAdjustHumSlot
+                                                     : ReadGivenWaterSlot;
+    DeviceLabel& box = slot == WriteInGivenHumSlot ? display_.txtInGrainHum
+        : slot == WriteGivenHumSlot                ? display_.tasktxt1
+        : slot == WriteAdjustHumSlot               ? display_.tasktxt2
+                                                   : display_.txtGivenWtrStrm;
+    box.Caption = entered;
+    requests_[static_cast<size_t>(slot)].Visible = true;
+    WriteLogLine(plant_, msgPrefix_ + what + entered, 1);
+    SendWrite(slot, readSlot, box);
+    return true;
+}
+
+void Humidifier::ResetAmount(int slot)
+{
+    if (!display_.TaskOpen || (slot != ResetGrainAmountSlot && slot != ResetWaterAmountSlot))
+        return;
+    DeviceRequest& reset = requests_[static_cast<size_t>(slot)];
+    reset.Once = true;
+    reset.Visible = true;
+    reset.Tries = 0;
+    LockSlotControls(slot);
+    const bool grain = slot == ResetGrainAmountSlot;
+    WriteLogLine(plant_,
+        msgPrefix_
+            + (grain ? QStringLiteral("обнуление количества пропущенного зерна")
+                     : QStringLiteral("обнуление количества пропущенной воды")),
+        1);
+    SendNow(slot);
+    SendNow(grain ? GrainAmountSlot : WaterAmountSlot);
+}
+
+void Humidifier::ExecuteCommand(quint8 code)
+{
+    if (!display_.TaskOpen)
+        return;
+    commandCode_ = code;
+    requests_[CommandSlot].Visible = true;
+    WriteLogLine(plant_, msgPrefix_ + QStringLiteral("команда ") + QString::number(code), 1);
+    SendCommand();
 }
 
 void Humidifier::SendWrite(int slot, int readSlot, DeviceLabel& box)

@@ -13,8 +13,10 @@
 #include "model/equip_record.h"
 #include "util/text_trim.h"
 
+#include <QDateTime>
 #include <QString>
 #include <array>
+#include <deque>
 #include <optional>
 #include <set>
 #include <vector>
@@ -154,6 +156,14 @@ public:
     void ClearWorkingValues() override;
     bool SetRepair(bool state) override;
     void SetTask_Unload();
+    // The control window's set buttons: the typed text is checked (the parser
+    // tells the operator what is wrong) and the value sent; on success `text`
+    // holds the normalised text.
+    bool ApplyTaskInput(int slot, QString& text);
+    // The window's counter resets, once the chief password is confirmed.
+    void ResetAmount(int slot);
+    // The window's execute button with the command chosen in its list.
+    void ExecuteCommand(quint8 code);
     // The operator's choice in cboCommand.
     void SelectCommand(quint8 code) { display_.SelectedCommand = code; }
 
@@ -238,6 +248,18 @@ public:
     // Input-humidity answers collected for the watch's next mean.
     void AddThinningValue(float value) { thinningValues_.push_back(value); }
     const std::vector<float>& ThinningValues() const { return thinningValues_; }
+    // One thinning step of the watch: the collected values become one
+    // trimmed mean in the window of means, compared with its extremes.
+    void ThinningHumidityValues() override { ThinningHumidityValues(QDateTime::currentDateTime()); }
+    void ThinningHumidityValues(const QDateTime& now);
+    struct HumidityAverage
+    {
+        QDateTime Time;
+        float Mean = 0;
+    };
+    const std::deque<HumidityAverage>& HumidityAverages() const { return humidityAverages_; }
+    // The grain amount is fetched for the shift totals until the device answers.
+    void RequestArchive() override;
 
     // Units: 1 humidity, 2 grain stream, 3 water stream, 4 grain amount,
     // 5 water amount.
@@ -278,6 +300,8 @@ private:
     void ApplyCommandState(const QByteArray& data);
     void LabelsChanged();
     void SetBack(DeviceLabel& label, qint32 color);
+    void AddHumidityAverage(const QDateTime& time, float mean);
+    void ReportInHumidityInstability(float smallest, float largest);
     DeviceLabel* BoxOf(int slot);
     int ShiftCode() const;
 
@@ -289,6 +313,9 @@ private:
     bool humInstabilityInformFlag_ = false;
     float changeLimit_ = 1.5f;
     std::vector<float> thinningValues_;
+    // The window of means in time order; the order by mean is rebuilt from it
+    // on demand, which is cheap for the hour of minute means it holds.
+    std::deque<HumidityAverage> humidityAverages_;
 
     float humidity_ = 0;
     float inHumidity_ = 0;

@@ -952,5 +952,124 @@ TEST(HumidifierWatch, TheSettingsAreWrittenIntoTheDevicesSection)
     EXPECT_TRUE(text.contains(QStringLiteral("InformAboutHumidityInstabilityFlag=False"))) << text.toStdString();
 }
 
+// --- the input-humidity watch ---
+
+TEST(HumidifierWatch, EachIntervalDropsOneOutlierOnEachSideWhenItHasFourValues)
+{
+    struct Case
+    {
+        std::vector<float> values;
+        float mean;
+    };
+    const Case cases[] = {
+        { { 20.0f, 20.2f, 25.0f, 19.0f, 20.1f }, 20.1f },
+        { { 20.0f, 20.0f, 20.0f, 20.0f }, 20.0f },
+        { { 18.0f, 20.0f, 22.0f }, 20.0f },
+        { { 25.0f, 20.0f, 21.0f, 19.0f }, 20.5f },  // the largest before the smallest
+    };
+    for (const Case& c : cases) {
+        HumidifierBench b;
+        Humidifier& d = b.Make(QStringLiteral("InformAboutHumidityInstabilityFlag=True\r\n"));
+        for (float v : c.values)
+            d.AddThinningValue(v);
+        d.ThinningHumidityValues(QDateTime::currentDateTime());
+        ASSERT_EQ(d.HumidityAverages().size(), 1u);
+        EXPECT_FLOAT_EQ(d.HumidityAverages()[0].Mean, c.mean);
+        EXPECT_TRUE(d.ThinningValues().empty());
+    }
+}
+
+TEST_F(HumidifierTest, AJumpOfTheLimitAgainstTheWindowIsReportedEverywhere)
+{
+    Humidifier& d = Make(QStringLiteral("InformAboutHumidityInstabilityFlag=True\r\n"));
+    const QDateTime t0 = QDateTime::currentDateTime();
+    const QString text = Prefix + QStringLiteral("Превышение допустимого изменения входной влажности. (20 .. 21.6)");
+    d.AddThinningValue(20.0f);
+    d.ThinningHumidityValues(t0);
+    d.ThinningHumidityValues(t0.addSecs(60));  // an empty interval adds nothing
+    EXPECT_EQ(d.HumidityAverages().size(), 1u);
+    d.AddThinningValue(20.4f);
+    d.ThinningHumidityValues(t0.addSecs(120));
+    d.AddThinningValue(21.4f);
+    d.ThinningHumidityValues(t0.addSecs(180));
+    EXPECT_EQ(LogCount(Prefix + QStringLiteral("Превышение допустимого изменения входной влажности. (20 .. 21.4)")), 0);
+    d.AddThinningValue(21.6f);
+    d.ThinningHumidityValues(t0.addSecs(240));
+    EXPECT_EQ(LogCount(text), 1);
+    EXPECT_EQ(JournalCount(text), 1);
+    EXPECT_TRUE(plant.mainWindow.FailureMsg.startsWith(text));
+    EXPECT_EQ(plant.bellSignals.Bell1Ms, 0);  // no bell without its flag
+
+    // A mean stamped 61 minutes ago leaves the window with the next one.
+    d.AddThinningValue(21.6f);
+    d.ThinningHumidityValues(t0.addSecs(61 * 60));
+    EXPECT_EQ(d.HumidityAverages().size(), 4u);
+    EXPECT_EQ(d.HumidityAverages().front().Time, t0.addSecs(120));
+}
+
+TEST_F(HumidifierTest, TheBellFlagRingsAndALongWindowKeepsItsMeans)
+{
+    // 600 minutes is more than 16 bits of seconds hold.
+    Humidifier& d = Make(QStringLiteral("InformAboutHumidityInstabilityFlag=True\r\n"
+                                        "InformAboutHumidityInstabilityBellFlag=True\r\n"
+                                        "InformAboutHumidityInstabilityLongInterv=600\r\n"));
+    EXPECT_EQ(host.Settings.InformAboutHumidityInstabilityLongInterv, 36000);
+    const QDateTime t0 = QDateTime::currentDateTime();
+    d.AddThinningValue(20.0f);
+    d.ThinningHumidityValues(t0);
+    d.AddThinningValue(22.0f);
+    d.ThinningHumidityValues(t0.addSecs(500 * 60));
+    EXPECT_EQ(d.HumidityAverages().size(), 2u);
+    EXPECT_EQ(plant.bellSignals.Bell1Ms, 15000);
+}
+
+TEST_F(HumidifierTest, OffOrInRepairTheWatchKeepsItsValuesAndSwitchingOffEmptiesTheWindow)
+{
+    Humidifier& d = Make(QStringLiteral("InformAboutHumidityInstabilityFlag=True\r\n"));
+    const QDateTime t0 = QDateTime::currentDateTime();
+    d.AddThinningValue(20.0f);
+    d.ThinningHumidityValues(t0);
+    d.AddThinningValue(25.0f);
+    plant.tables.Equip[Index].RepairMark = -1;
+    d.ThinningHumidityValues(t0.addSecs(60));
+    EXPECT_EQ(d.ThinningValues().size(), 1u);
+    plant.tables.Equip[Index].RepairMark = 0;
+    d.SetInformAboutHumidityInstabilityFlag(false);
+    d.ClearAvrgInHumidity();
+    EXPECT_TRUE(d.HumidityAverages().empty());
+    d.ThinningHumidityValues(t0.addSecs(120));
+    EXPECT_EQ(d.ThinningValues().size(), 1u);
+    // Back on, the kept value is the first mean of an empty window: no report.
+    d.SetInformAboutHumidityInstabilityFlag(true);
+    d.ThinningHumidityValues(t0.addSecs(180));
+    EXPECT_EQ(d.HumidityAverages().size(), 1u);
+    EXPECT_TRUE(plant.journal.RecentAlarms.isEmpty());
+}
+
+TEST_F(HumidifierTest, TheArchiveTimerFetchesTheGrainAmountUntilTheDeviceAnswers)
+{
+    Item item;
+    item.shiftCode = 3;
+    ProbeHumidifier& d = MakeProbe({}, item);
+    Connect();
+    Pass();
+    model.grainAmount = 1234;
+    silent = true;
+    d.RequestArchive();
+    EXPECT_FALSE(Serve().empty());  // sent at once
+    for (int pass = 0; pass < 3; ++pass)
+        Pass();
+    EXPECT_TRUE(plant.processLog.ShiftValues.empty());
+    EXPECT_TRUE(d.Requests()[Humidifier::GrainAmountSlot].Pending);
+    silent = false;
+    Pass();
+    Pass();
+    ASSERT_EQ(plant.processLog.ShiftValues.size(), 1u);
+    EXPECT_EQ(plant.processLog.ShiftValues[0].Name, QStringLiteral("TotalGrainStream"));
+    EXPECT_EQ(plant.processLog.ShiftValues[0].Value, 1234.0);
+    EXPECT_EQ(plant.processLog.ShiftValues[0].Tag, 3);
+    EXPECT_FALSE(d.Requests()[Humidifier::GrainAmountSlot].Pending);
+}
+
 }  // namespace
 }  // namespace granary::test

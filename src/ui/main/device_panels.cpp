@@ -75,8 +75,9 @@ struct DevicePanels::View : RegulatorView
     {
         if (humidifier) {
             if (humidifier->Display().TaskOpen) {
-                if (!humidifierWindow) {
-                    humidifierWindow = new frmHumidifierTask(*humidifier, windows.parent);
+                if (!humidifierWindow && windows.prompt) {
+                    const QString chief = windows.chiefPassword ? *windows.chiefPassword : QString();
+                    humidifierWindow = new frmHumidifierTask(*humidifier, *windows.prompt, chief, windows.parent);
                     humidifierWindow->setWindowFlag(Qt::Window);
                     humidifierWindow->show();
                 }

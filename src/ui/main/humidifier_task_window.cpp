@@ -1,5 +1,8 @@
 #include "ui/main/humidifier_task_window.h"
 
+#include <QTimer>
+#include <utility>
+
 #include "devices/humidifier.h"
 #include "util/input_parsers.h"
 #include "util/vb_color.h"
@@ -34,8 +37,10 @@ template <typename W> W* Named(QWidget* parent, const char* name, W* w)
 
 }  // namespace
 
-frmHumidifierTask::frmHumidifierTask(Humidifier& device, QWidget* parent)
+frmHumidifierTask::frmHumidifierTask(Humidifier& device, PasswordPrompt& prompt, QString chiefPassword, QWidget* parent)
     : QDialog(parent)
+    , prompt_(prompt)
+    , chiefPassword_(std::move(chiefPassword))
     , device_(device)
     , cboCommand_(Named(this, "cboCommand", new QComboBox(this)))
     , tasktxt2_(Named(this, "tasktxt2", new QLineEdit(this)))
@@ -90,8 +95,52 @@ frmHumidifierTask::frmHumidifierTask(Humidifier& device, QWidget* parent)
         if (!filling_ && i >= 0)
             device_.SelectCommand(static_cast<quint8>(cboCommand_->itemData(i).toInt()));
     });
+    auto onClick = [this](const char* name, auto action) {
+        if (auto* b = findChild<QPushButton*>(QString::fromLatin1(name)))
+            connect(b, &QPushButton::clicked, this, action);
+    };
+    onClick("cmdSetInGrainHum", [this] { ApplyBox(Humidifier::WriteInGivenHumSlot, "txtInGrainHum"); });
+    onClick("taskbtn1", [this] { ApplyBox(Humidifier::WriteGivenHumSlot, "tasktxt1"); });
+    onClick("taskbtn2", [this] { ApplyBox(Humidifier::WriteAdjustHumSlot, "tasktxt2"); });
+    onClick("cmdSetGivenWtrStrm", [this] { ApplyBox(Humidifier::WriteGivenWaterSlot, "txtGivenWtrStrm"); });
+    onClick("taskbtn3", [this] {
+        if (ConfirmByPassword(*this, prompt_, chiefPassword_))
+            device_.ResetAmount(Humidifier::ResetGrainAmountSlot);
+    });
+    onClick("cmdResetWaterArchive", [this] {
+        if (ConfirmByPassword(*this, prompt_, chiefPassword_))
+            device_.ResetAmount(Humidifier::ResetWaterAmountSlot);
+    });
+    onClick("cmdExecute", [this] {
+        const int i = cboCommand_->currentIndex();
+        if (i >= 0)
+            device_.ExecuteCommand(static_cast<quint8>(cboCommand_->itemData(i).toInt()));
+    });
     FillCommands();
     Refresh();
+}
+
+void frmHumidifierTask::ApplyBox(int slot, const char* box)
+{
+    auto* edit = findChild<QLineEdit*>(QString::fromLatin1(box));
+    if (!edit)
+        return;
+    QString text = edit->text();
+    BeginModalGuard(*this);
+    if (device_.ApplyTaskInput(slot, text))
+        edit->setText(text);
+    EndModalGuard(*this);
+}
+
+void frmHumidifierTask::SetTopmost(bool on)
+{
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    show();
+}
+
+void frmHumidifierTask::PostActivate()
+{
+    QTimer::singleShot(0, this, [this] { activateWindow(); });
 }
 
 void frmHumidifierTask::Refresh()

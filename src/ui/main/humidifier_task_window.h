@@ -4,6 +4,7 @@
 // passed, the current mode, the commands the mode allows and the state of
 // the last one. It shows the humidifier's display data; what its buttons do
 // belongs to the humidifier's window actions.
+#include "util/form_helpers.h"
 #include <QDialog>
 
 class QComboBox;
@@ -16,11 +17,13 @@ namespace granary {
 
 class Humidifier;
 
-class frmHumidifierTask : public QDialog
+class frmHumidifierTask : public QDialog, public GuardedWindow
 {
     Q_OBJECT
 public:
-    explicit frmHumidifierTask(Humidifier& device, QWidget* parent = nullptr);
+    frmHumidifierTask(Humidifier& device, PasswordPrompt& prompt, QString chiefPassword, QWidget* parent = nullptr);
+    void SetTopmost(bool on) override;
+    void PostActivate() override;
 
     // Texts, colours, enabled fields, the command list and the locks from
     // the display data.
@@ -38,6 +41,10 @@ protected:
 private:
     void tasktxt2_Change();
     void taskupd2_Change();
+    void ApplyBox(int slot, const char* box);
+
+    PasswordPrompt& prompt_;
+    const QString chiefPassword_;
 
     Humidifier& device_;
     QComboBox* cboCommand_;

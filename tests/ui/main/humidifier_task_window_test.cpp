@@ -17,12 +17,24 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace granary::test {
 namespace {
 
 constexpr int Index = 53;
+
+struct AnsweringPrompt : PasswordPrompt
+{
+    bool Request(const QString& valid, const QString&) override
+    {
+        ++asked;
+        return answer && valid == QStringLiteral("boss");
+    }
+    bool answer = false;
+    int asked = 0;
+};
 
 struct WidgetApp
 {
@@ -48,7 +60,10 @@ protected:
         device = static_cast<Humidifier*>(CreateDevice(131, host, ctx, Index, 3450, 8550));
         Load(true);
         EXPECT_TRUE(WaitFor([this] { return Connected() && peer.HasClient(); }));
-        panels = std::make_unique<DevicePanels>(plant.devices, canvas);
+        TaskWindowServices services;
+        services.prompt = &prompt;
+        services.chiefPassword = &chief;
+        panels = std::make_unique<DevicePanels>(plant.devices, canvas, services);
         canvas.devicePanel(Index);
     }
     ~HumidifierTaskWindow() override { panels.reset(); }
@@ -66,6 +81,8 @@ protected:
     Humidifier* device = nullptr;
     MimicElements elements;
     MimicCanvas canvas { elements };
+    AnsweringPrompt prompt;
+    const QString chief = QStringLiteral("boss");
     std::unique_ptr<DevicePanels> panels;
 };
 
@@ -100,6 +117,62 @@ TEST_F(HumidifierTaskWindow, TheModeEnablesItsFieldsAndTheSpinnerFollowsTheBox)
     EXPECT_TRUE(w.grab().save(png));
     w.close();
     EXPECT_FALSE(device->Display().TaskOpen);
+}
+
+TEST_F(HumidifierTaskWindow, TheButtonsCheckAndSendTheirValuesTheResetsAskTheChiefPassword)
+{
+    model.mode = 2;
+    Pass();
+    device->SetTaskShow();
+    Serve();
+    ASSERT_EQ(Windows().size(), 1u);
+    frmHumidifierTask& w = *Windows().front();
+    auto button = [&w](const char* name) { return w.findChild<QPushButton*>(QString::fromLatin1(name)); };
+    // The mode decides which fields are open; each entry opens its own here.
+    auto apply = [&](const char* boxName, const char* buttonName, const QString& text) {
+        auto* box = w.findChild<QLineEdit*>(QString::fromLatin1(boxName));
+        box->setEnabled(true);
+        box->setReadOnly(false);
+        box->setText(text);
+        button(buttonName)->setEnabled(true);
+        QTest::mouseClick(button(buttonName), Qt::LeftButton);
+        return Serve();
+    };
+
+    EXPECT_TRUE(Has(apply("tasktxt2", "taskbtn2", QStringLiteral("-1.5")), "7 [5, 0, 0, 192, 191]"));
+
+    // A negative output humidity and a water stream above a word are refused.
+    const size_t before = plant.dialogs.Messages().size();
+    EXPECT_TRUE(apply("tasktxt1", "taskbtn1", QStringLiteral("-1.5")).empty());
+    EXPECT_TRUE(apply("txtGivenWtrStrm", "cmdSetGivenWtrStrm", QStringLiteral("70000")).empty());
+    EXPECT_EQ(plant.dialogs.Messages().size(), before + 2);
+    for (const char* text : { "12,5", "12.5" }) {
+        model.givenHumidity = 0;
+        EXPECT_FALSE(apply("tasktxt1", "taskbtn1", QString::fromLatin1(text)).empty()) << text;
+        EXPECT_FLOAT_EQ(model.givenHumidity, 12.5f) << text;
+    }
+
+    // The grain reset goes out only after the chief password.
+    QTest::mouseClick(button("taskbtn3"), Qt::LeftButton);
+    EXPECT_EQ(prompt.asked, 1);
+    EXPECT_TRUE(Serve().empty());
+    prompt.answer = true;
+    QTest::mouseClick(button("taskbtn3"), Qt::LeftButton);
+    EXPECT_TRUE(Has(Serve(), "5 [1]"));
+
+    // Execute with nothing chosen sends nothing; with a command it sends it.
+    w.cboCommand()->setCurrentIndex(-1);
+    QTest::mouseClick(button("cmdExecute"), Qt::LeftButton);
+    EXPECT_TRUE(Serve().empty());
+    ASSERT_GT(w.cboCommand()->count(), 0);
+    w.cboCommand()->setCurrentIndex(0);
+    const int code = w.cboCommand()->itemData(0).toInt();
+    QTest::mouseClick(button("cmdExecute"), Qt::LeftButton);
+    const std::vector<QByteArray> sent = Texts(Serve());
+    const QByteArray command = QStringLiteral("31 [%1,").arg(code).toLatin1();
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const QByteArray& t) { return t.startsWith(command); }))
+        << code;
+    w.close();
 }
 
 }  // namespace
