@@ -429,7 +429,7 @@ void frmGeneral1::ShowStation(const QString& caption)
         canvas_->FitToElements();
     SetScrollRanges();
     // The toolbar file and the plan are read by now.
-    {
+    if (station_ && menus_) {
         const FilterMenus& filters = station_->runtime.mainControls.filterMenus;
         menuBar()->setVisible(filters.Visible);
         for (const char* name : { "mnuFiltr01", "mnuFiltr02" }) {
