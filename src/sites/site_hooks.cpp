@@ -50,9 +50,9 @@ void CheckCosinePhi(PlantContext& plant)
     plant.sites.ob_dorv2.CheckCosinePhi(plant);
 }
 
-// The remaining hooks have nothing to do until their sites' tables are loaded.
-void TickFilterCycle(PlantContext&)
+void TickFilterCycle(PlantContext& plant)
 {
+    plant.sites.ob_TavelunkaF.TickFilterCycle(plant);
 }
 
 void ShowValveState(PlantContext& plant, int index)

@@ -7,6 +7,7 @@
 #include "sites/ob_dulrek2.h"
 #include "sites/ob_kastelm.h"
 #include "sites/ob_kelmada.h"
+#include "sites/ob_tavelunka_f.h"
 
 #include <QtGlobal>
 
@@ -39,6 +40,7 @@ struct SiteHooks
     Dorv2Site ob_dorv2;
     DalskSite ob_Dalsk;
     Dulrek2Site ob_Dulrek2;
+    FiltrationSite ob_TavelunkaF;
 };
 
 }  // namespace granary

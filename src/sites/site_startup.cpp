@@ -43,13 +43,6 @@ void InitDisplayCharTable(SiteStartup& site)
         t[size_t(c)] = quint8(c - 16);
 }
 
-void LoadCosinePhiList(const SiteProfile& profile, const QString& projectBase, SiteStartup& site)
-{
-    if (!profile.HasProjectCosinePhiList())
-        return;
-    site.CosinePhiLines = ReadAllLines(FindFileCaseInsensitive(projectBase + QStringLiteral("_CosinePhi.lst")));
-}
-
 void InitFilterMenus(FilterMenus& menus)
 {
     menus.Visible = true;
@@ -68,11 +61,6 @@ void OpenScalePort(const SiteProfile& profile, SiteStartup& site)
     if (!profile.HasScaleTerminalPort())
         return;
     site.ScalePortRequested = true;
-}
-
-void LoadCosinePhiList(const QString& projectName, const QString& projectBase, SiteStartup& site)
-{
-    LoadCosinePhiList(MatchSiteProfile(projectName), projectBase, site);
 }
 
 void OpenScalePort(const QString& projectName, SiteStartup& site)

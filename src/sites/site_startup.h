@@ -15,8 +15,6 @@ struct SiteStartup
     // Character set of the failure-message text board of "dorv2"/"dorv3":
     // board code by cp1251 byte.
     std::array<quint8, 256> DisplayCharTable {};
-    // Power-factor compensation list of "Daderivavu_" as read.
-    QStringList CosinePhiLines;
     // "DALSK": the scale terminal on the second serial port was asked for.
     bool ScalePortRequested = false;
 };
@@ -34,9 +32,6 @@ struct FilterMenus
 // signs, three codes of the first half moved as the board wants them.
 void InitDisplayCharTable(SiteStartup& site);
 
-// "Daderivavu_": <ProjectBase>_CosinePhi.lst.
-void LoadCosinePhiList(const SiteProfile& profile, const QString& projectBase, SiteStartup& site);
-void LoadCosinePhiList(const QString& projectName, const QString& projectBase, SiteStartup& site);
 
 void InitFilterMenus(FilterMenus& menus);
 void DisableFilterMenus(FilterMenus& menus);

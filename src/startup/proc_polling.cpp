@@ -289,6 +289,7 @@ bool frmProcPolling::LoadPlant()
     LoadSiloFile(set.ProjectBase, s.tables.SiloGroups);
     if (set.Site.IsFiltrationPlant()) {
         InitFilterMenus(rt.mainControls.filterMenus);
+        rt.sites.ob_TavelunkaF.InitFilterStageNames();
     } else {
         if (!LoadToolbar(set.ProjectBase, set.Site, s.tables.RouteCount, set.NumButtonInLine, s.tables.Toolbars,
                 s.dialogs, s.programEnd))
@@ -343,7 +344,7 @@ void frmProcPolling::LoadRoutesAndMaps()
     InitRouteKinds(s.tables, s.tables.Toolbars, s.runtime.routeCycle);
     InitRouteLabelCaptions(s.tables, s.tables.Toolbars, s.runtime.mainWindow);
     LoadStartStopLists(s.tables, s.settings, s.runtime.routeCycle);
-    LoadCosinePhiList(s.settings.Site, s.settings.ProjectBase, s.runtime.siteStartup);
+    s.runtime.sites.ob_TavelunkaF.LoadCosinePhiList(s.settings.Site, s.ProgramFolder(), s.tables);
     LoadMnemoMap(s.settings.ProjectBase, s.tables.EquipCount, s.tables.MnemoMap);
     LoadTrendSettings(s.ProgramFolder(), s.settings.ProjectName, s.settings.trends);
 }

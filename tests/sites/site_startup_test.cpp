@@ -23,20 +23,14 @@ TEST(SiteStartup, DisplayBoardCharacterSet)
         EXPECT_EQ(t[size_t(from)], to) << "cp1251 " << from;
 }
 
-TEST(SiteStartup, ListsAndPortOnlyForTheirProjects)
+TEST(SiteStartup, ScalePortOnlyForItsProject)
 {
-    test::TempStation dir;
-    ASSERT_TRUE(dir.WriteLines(QStringLiteral("DATA/Daderivavu__CosinePhi.lst"), { "5" }));
     SiteStartup other;
-    LoadCosinePhiList(QStringLiteral("dorv3"), dir.FilePath(QStringLiteral("DATA/Daderivavu_")), other);
     OpenScalePort(QStringLiteral("dalsk"), other);
-    EXPECT_TRUE(other.CosinePhiLines.isEmpty());
     EXPECT_FALSE(other.ScalePortRequested);
 
     SiteStartup site;
-    LoadCosinePhiList(QStringLiteral("Daderivavu_"), dir.FilePath(QStringLiteral("DATA/Daderivavu_")), site);
     OpenScalePort(QStringLiteral("DALSK"), site);
-    EXPECT_EQ(site.CosinePhiLines, QStringList { "5" });
     EXPECT_TRUE(site.ScalePortRequested);
 }
 

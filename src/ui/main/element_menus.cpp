@@ -11,6 +11,7 @@
 #include "model/settings.h"
 #include "plant/plant_context.h"
 #include "routes/building/route_commands.h"
+#include "sites/site_hooks.h"
 
 #include <QKeySequence>
 #include <QLoggingCategory>
@@ -77,6 +78,15 @@ template <auto F> MenuRequest Asks(const ElementMenuChoice& c)
 template <MenuWindow W> MenuRequest Opens(const ElementMenuChoice& c)
 {
     return { W, c.element };
+}
+
+// A stage entry of a filter menu ("Daderivavu_"): the filtration site runs
+// the selection; its menu marks come back through ShowFilterMenus.
+template <int Filter> MenuRequest FilterStage(const ElementMenuChoice& c)
+{
+    c.plant.sites.ob_TavelunkaF.FilterMenuClick(c.plant, Filter, c.index);
+    c.menus.ShowFilterMenus();
+    return {};
 }
 
 // The analog, input-channel, regulator, pulse, inverter and lot windows: the
@@ -347,6 +357,30 @@ const std::vector<MenuDef>& MenuTable()
     { "mnuResRouteNoWork", "СБРОС НЕЗАПУЩЕННЫХ МАРШРУТОВ", {
         { "mnuResRoute", -1, "отменить незапущенный маршрут", 0, CancelUnstartedRoute },
     } },
+    { "mnuFiltr01", "ФИЛЬТР1", {
+        { "mnuFiltr1", 0, "ОЖИДАНИЕ", Checkable, FilterStage<1> },
+        { "mnuFiltr1", 1, "ЗАПОЛНЕНИЕ", Checkable, FilterStage<1> },
+        { "mnuFiltr1", 2, "НАМЫВ", Checkable, FilterStage<1> },
+        { "mnuFiltr1", 3, "ФИЛЬТРАЦИЯ", Checkable, FilterStage<1> },
+        { "mnuFiltr1", 4, "СЛИВ", Checkable, FilterStage<1> },
+        { "mnuFiltr1", 5, "СУШКА", Checkable, FilterStage<1> },
+        { "mnuFiltr1Sep", -1, "-", Separator, NoCommand },
+        { "mnuLastOp1", -1, "предп.операция", 0, NoCommand },
+    } },
+    { "mnuFiltr02", "ФИЛЬТР2", {
+        { "mnuFiltr2", 0, "ОЖИДАНИЕ", Checkable, FilterStage<2> },
+        { "mnuFiltr2", 1, "ЗАПОЛНЕНИЕ", Checkable, FilterStage<2> },
+        { "mnuFiltr2", 2, "НАМЫВ", Checkable, FilterStage<2> },
+        { "mnuFiltr2", 3, "ФИЛЬТРАЦИЯ", Checkable, FilterStage<2> },
+        { "mnuFiltr2", 4, "СЛИВ", Checkable, FilterStage<2> },
+        { "mnuFiltr2", 5, "СУШКА", Checkable, FilterStage<2> },
+        { "mnuFiltr2Sep", -1, "-", Separator, NoCommand },
+        { "mnuLastOp2", -1, "последн.операц", 0, NoCommand },
+    } },
+    { "mnu00", "", {
+    } },
+    { "mnu11", "", {
+    } },
     { "mnuPutVal", "ПЕРЕДАЧА ДАННЫХ", {
     } },
     };
@@ -445,6 +479,22 @@ void ElementMenus::Open(const MenuRequest& request)
     if (!unshown_.contains(name)) {
         unshown_ << name;
         qCInfo(lcMenus).noquote() << QStringLiteral("%1: no window to show it yet").arg(name);
+    }
+}
+
+void ElementMenus::ShowFilterMenus()
+{
+    const FiltrationSite& site = plant_.sites.ob_TavelunkaF;
+    for (int k = 0; k < FiltrationSite::FilterCount; ++k) {
+        const QString name = QStringLiteral("mnuFiltr%1").arg(k + 1);
+        for (int s = 0; s < FiltrationSite::StageCount; ++s) {
+            if (QAction* a = Item(name, s)) {
+                a->setChecked(site.StageEntry(k, s).Checked);
+                a->setEnabled(site.StageEntry(k, s).Enabled);
+            }
+        }
+        if (QAction* a = Item(QStringLiteral("mnuLastOp%1").arg(k + 1)))
+            a->setText(site.LastOpCaption(k));
     }
 }
 

@@ -92,6 +92,10 @@ public:
     // again on a barcode-reader picture.
     void PrepareMoveConfirmItem(qint16 mode, quint8 pictureType);
 
+    // The filter menus' marks and last-stage captions as the filtration site
+    // holds them.
+    void ShowFilterMenus();
+
     // The check mark goes to `on` and leaves `off` (a pair of option items).
     void MarkOption(const QString& on, const QString& off);
     // The demonstration speed items: the one of the station's factor is checked.

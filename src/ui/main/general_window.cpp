@@ -60,6 +60,7 @@
 #include <QCursor>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QToolBar>
@@ -152,6 +153,12 @@ void frmGeneral1::AttachStation(Station& station)
     mimicSize_ = common.size;
     menus_ = std::make_unique<ElementMenus>(plant, station.mimicSelection);
     menus_->protocolGate = common.ProtocolGate;
+    // The filter menus of the filtration plant sit in a menu bar of their
+    // own, shown once the start-up has said the plant has them.
+    for (const char* name : { "mnuFiltr01", "mnuFiltr02", "mnu00", "mnu11" })
+        menuBar()->addMenu(menus_->Menu(QString::fromLatin1(name)));
+    menuBar()->setVisible(false);
+    plant.sites.ob_TavelunkaF.onMenusChanged = [this] { menus_->ShowFilterMenus(); };
     picking_ = std::make_unique<MimicPicking>(
         plant, station.mimicSelection, *menus_, station.runtime.sensorReactions.SensorsSuppressed);
     panels_ = std::make_unique<ButtonPanels>(*menus_, this);
@@ -422,6 +429,19 @@ void frmGeneral1::ShowStation(const QString& caption)
         canvas_->FitToElements();
     SetScrollRanges();
     // The toolbar file and the plan are read by now.
+    if (station_ && menus_) {
+        const FilterMenus& filters = station_->runtime.mainControls.filterMenus;
+        menuBar()->setVisible(filters.Visible);
+        for (const char* name : { "mnuFiltr01", "mnuFiltr02" }) {
+            QAction* top = menus_->Menu(QString::fromLatin1(name))->menuAction();
+            top->setVisible(filters.Visible);
+            top->setEnabled(filters.Enabled);
+        }
+        // mnu00 and mnu11 carry no caption and are shown for no plant.
+        for (const char* name : { "mnu00", "mnu11" })
+            menus_->Menu(QString::fromLatin1(name))->menuAction()->setVisible(false);
+        menus_->ShowFilterMenus();
+    }
     if (toolbar2_) {
         toolbar2_->LoadButtons();
         if (auto* bar = qobject_cast<QToolBar*>(toolbar2_->parentWidget()))

@@ -159,7 +159,8 @@ TEST(ElementMenus, EveryItemRunsACommandSaveTheOnesThatCarryNone)
     ElementMenus menus(plant, selection);
     const QStringList withoutCommand { QStringLiteral("mnuFlap3Status"), QStringLiteral("mnuCoolerReg"),
         QStringLiteral("mnuRevStatus"), QStringLiteral("mnuTubeDebugON"), QStringLiteral("mnuTubeAddr1"),
-        QStringLiteral("mnuSylCulture"), QStringLiteral("mnuScaleSet"), QStringLiteral("mnuRestore") };
+        QStringLiteral("mnuSylCulture"), QStringLiteral("mnuScaleSet"), QStringLiteral("mnuRestore"),
+        QStringLiteral("mnuLastOp1"), QStringLiteral("mnuLastOp2") };
     const QRegularExpression arrayItem(QStringLiteral("^(\\w+)_(\\d+)$"));
     int items = 0;
     for (const QString& menuName : menus.MenuNames()) {

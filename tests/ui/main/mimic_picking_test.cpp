@@ -71,7 +71,7 @@ struct Picking
 TEST(ElementMenus, EveryParentHoldsItsItemsWithTheirCaptionsAndStartingMarks)
 {
     Picking p;
-    EXPECT_EQ(p.menus->MenuNames().size(), 27);
+    EXPECT_EQ(p.menus->MenuNames().size(), 31);
     EXPECT_EQ(p.menus->MenuCaption(QStringLiteral("mnuFlap3")), QStringLiteral("ПЕРЕКИДНОЙ КЛАПАН НА  3 ПОЗИЦИИ"));
     EXPECT_EQ(p.menus->Menu(QStringLiteral("mnuEquip"))->actions().size(), 23);
     EXPECT_EQ(p.menus->Item(QStringLiteral("mnuEquip1"), 22)->text(),
