@@ -220,6 +220,9 @@ TEST_F(DeviceRegistry, AMissingServerHostIsLocalhostAndAMissingPortIsWrittenAsZe
     QFile file(host.DevicesIni.name());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("SocketPort=0\r\n"));
+    // The name is looked up on a thread of its own: stop the lookup before
+    // the socket goes, so that nothing answers into a finished test.
+    host.DevicesSocket()->abort();
 }
 
 }  // namespace
