@@ -3,6 +3,7 @@
 #include "util/file_lookup.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 namespace granary {
 
@@ -21,6 +22,30 @@ void LoadSiloFile(const QString& projectBase, SiloGroupTable& groups)
             break;
         groups[size_t(n)] = UnpackSiloGroupRecord(QByteArrayView(data).sliced(offset));
     }
+}
+
+bool SaveSiloGroup(const QString& projectBase, int index, const SiloGroupRecord& group)
+{
+    if (projectBase.isEmpty() || index < 0 || index >= SiloGroupCount)
+        return false;
+    const QString path = FindFileCaseInsensitive(projectBase + QStringLiteral(".syl"));
+    QByteArray data;
+    {
+        QFile file(path);
+        if (file.exists()) {
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            data = file.readAll();
+        }
+    }
+    const qsizetype offset = qsizetype(index) * SiloGroupRecordSize;
+    if (data.size() < offset + SiloGroupRecordSize)
+        data.append(QByteArray(offset + SiloGroupRecordSize - data.size(), '\0'));
+    data.replace(offset, SiloGroupRecordSize, PackSiloGroupRecord(group));
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size())
+        return false;
+    return out.commit();
 }
 
 }  // namespace granary

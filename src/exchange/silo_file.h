@@ -10,4 +10,10 @@ namespace granary {
 // records past its end leave empty groups.
 void LoadSiloFile(const QString& projectBase, SiloGroupTable& groups);
 
+// Rewrites the whole record of group `index` (0..35) in place, the rest of the
+// file kept byte for byte; a shorter file is first filled with empty records.
+// The file is replaced in one step, so a failed write leaves no half record.
+// False when the index is out of range or the file cannot be written.
+bool SaveSiloGroup(const QString& projectBase, int index, const SiloGroupRecord& group);
+
 }  // namespace granary

@@ -4,24 +4,41 @@
 
 namespace granary {
 
+namespace {
+
+// The one field list of a group record, for both directions.
+template <class Archive, class Group> void GroupFields(Archive& a, Group& g)
+{
+    a.I16(g.GroupNo);
+    for (auto& s : g.Sections) {
+        a.I16(s.Param0);
+        a.I16(s.Param2);
+        a.Words(s.Silos);
+        a.Words(s.PosCodes);
+        for (auto& name : s.SiloNames)
+            a.Text(name, 5);
+    }
+}
+
+}  // namespace
+
 SiloGroupRecord UnpackSiloGroupRecord(QByteArrayView bytes)
 {
     QByteArray record = bytes.first(std::min<qsizetype>(bytes.size(), SiloGroupRecordSize)).toByteArray();
     record.append(QByteArray(SiloGroupRecordSize - record.size(), '\0'));
-    PackedReader in(record);
+    UnpackArchive in(record);
     SiloGroupRecord g;
-    g.GroupNo = in.I16();
-    for (SiloSectionRecord& s : g.Sections) {
-        s.Param0 = in.I16();
-        s.Param2 = in.I16();
-        for (qint16& silo : s.Silos)
-            silo = in.I16();
-        for (qint16& code : s.PosCodes)
-            code = in.I16();
-        for (QString& name : s.SiloNames)
-            name = in.Text(5);
-    }
+    GroupFields(in, g);
     return g;
+}
+
+QByteArray PackSiloGroupRecord(const SiloGroupRecord& group)
+{
+    QByteArray out;
+    out.reserve(SiloGroupRecordSize);
+    PackArchive a(out);
+    GroupFields(a, group);
+    return out;
 }
 
 }  // namespace granary

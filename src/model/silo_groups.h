@@ -1,6 +1,7 @@
 #pragma once
 // The silo groups of the silo-system elements: 36 groups, each of three silo
 // corps with 28 silo places. Stored as the 770-byte records of <ProjectBase>.syl.
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <array>
@@ -31,5 +32,7 @@ using SiloGroupTable = std::array<SiloGroupRecord, SiloGroupCount>;
 
 // One record; bytes missing at the end read as zeros.
 SiloGroupRecord UnpackSiloGroupRecord(QByteArrayView bytes);
+// The 770 bytes of one record, names cut or blank padded to five characters.
+QByteArray PackSiloGroupRecord(const SiloGroupRecord& group);
 
 }  // namespace granary

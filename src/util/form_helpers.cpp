@@ -130,10 +130,23 @@ bool RequestPassword(PasswordPrompt& prompt, const QString& validPassword, const
     return prompt.Request(validPassword, title);
 }
 
-bool ConfirmByPassword(GuardedWindow& window, PasswordPrompt& prompt, const QString& chiefPassword)
+QString NoChiefPasswordText(const QString& projectName)
 {
-    if (chiefPassword.isEmpty())
+    return QStringLiteral("Пароль не задан! Укажите ChiefPassword в разделе [Common] файла ") + projectName
+        + QStringLiteral("_Devices.ini");
+}
+
+bool ConfirmByPassword(GuardedWindow& window, PasswordPrompt& prompt, const QString& chiefPassword,
+    DialogService* dialogs, const QString& projectName)
+{
+    if (chiefPassword.isEmpty()) {
+        if (dialogs)
+            ShowMessage(*dialogs, NoChiefPasswordText(projectName), QStringLiteral("Внимание!"));
         return false;
+    }
+    // The operator proved himself to this window already; only a new window asks again.
+    if (window.PasswordConfirmed)
+        return true;
     BeginModalGuard(window);
     const bool confirmed = RequestPassword(prompt, chiefPassword, QStringLiteral("Разрешить выполнение команды"));
     if (confirmed)

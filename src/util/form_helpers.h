@@ -111,11 +111,17 @@ bool PasswordEntryAccepted(const QString& entry, const QString& validPassword);
 
 bool RequestPassword(PasswordPrompt& prompt, const QString& validPassword, const QString& title);
 
+// The message of a protected command on a station without a chief password;
+// it names the setting, never a password.
+QString NoChiefPasswordText(const QString& projectName);
+
 // Asks for the chief password before a device command, with the window
 // guarded while the prompt (titled "Разрешить выполнение команды") is
-// open. True when the operator entered it; the
-// window then has PasswordConfirmed set. Refused without asking when no
-// chief password is configured.
-bool ConfirmByPassword(GuardedWindow& window, PasswordPrompt& prompt, const QString& chiefPassword);
+// open. True when the operator entered it; the window then has
+// PasswordConfirmed set, and later commands of the same window are confirmed
+// without asking. Refused without asking when no chief password is
+// configured, with NoChiefPasswordText shown when `dialogs` is given.
+bool ConfirmByPassword(GuardedWindow& window, PasswordPrompt& prompt, const QString& chiefPassword,
+    DialogService* dialogs = nullptr, const QString& projectName = QString());
 
 }  // namespace granary

@@ -41,6 +41,47 @@ TEST(SiloFile, GroupRecordsInOrder)
     EXPECT_EQ(groups[5].GroupNo, 0);
 }
 
+TEST(SiloFile, SavingAGroupRewritesOnlyItsRecord)
+{
+    test::TempStation dir;
+    // A file whose every byte is known: the groups 0..5 with filler in reserved words too.
+    QByteArray file(6 * SiloGroupRecordSize, '\0');
+    for (qsizetype i = 0; i < file.size(); ++i)
+        file[i] = char(i % 7 == 0 ? 0x11 : 0);
+    ASSERT_TRUE(dir.WriteBytes(QStringLiteral("elev.syl"), file));
+    const QString base = dir.FilePath(QStringLiteral("elev"));
+    SiloGroupTable groups;
+    LoadSiloFile(base, groups);
+    EXPECT_EQ(PackSiloGroupRecord(groups[4]), file.mid(4 * SiloGroupRecordSize, SiloGroupRecordSize));
+
+    // Repair of silo 3 (fourth place) of section 1 of group 4.
+    SiloGroupRecord g = groups[4];
+    g.Sections[1].Silos[3] = qint16(g.Sections[1].Silos[3] | 0x0080);
+    ASSERT_TRUE(SaveSiloGroup(base, 4, g));
+    QByteArray expected = file;
+    expected[3348] = char(expected[3348] | 0x80);
+    EXPECT_EQ(dir.ReadBytes(QStringLiteral("elev.syl")), expected);
+    g.Sections[1].Silos[3] = qint16(g.Sections[1].Silos[3] & ~0x0080);
+    ASSERT_TRUE(SaveSiloGroup(base, 4, g));
+    EXPECT_EQ(dir.ReadBytes(QStringLiteral("elev.syl")), file);
+
+    // Out of range writes nothing; a group past the end grows the file by whole records.
+    EXPECT_FALSE(SaveSiloGroup(base, 36, g));
+    EXPECT_FALSE(SaveSiloGroup(base, -1, g));
+    EXPECT_EQ(dir.ReadBytes(QStringLiteral("elev.syl")), file);
+    SiloGroupRecord named;
+    named.GroupNo = 3;
+    named.Sections[2].SiloNames[0] = QStringLiteral("силос07");  // cut to five
+    ASSERT_TRUE(SaveSiloGroup(base, 8, named));
+    const QByteArray grown = dir.ReadBytes(QStringLiteral("elev.syl"));
+    ASSERT_EQ(grown.size(), 9 * SiloGroupRecordSize);
+    EXPECT_EQ(grown.left(file.size()), file);
+    LoadSiloFile(base, groups);
+    EXPECT_EQ(groups[8].GroupNo, 3);
+    EXPECT_EQ(groups[8].Sections[2].SiloNames[0], QStringLiteral("силос"));
+    EXPECT_EQ(groups[7].GroupNo, 0);
+}
+
 TEST(DebugBarcodes, SampleCardsInDemonstrationOnly)
 {
     Images work;

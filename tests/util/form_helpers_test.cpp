@@ -130,19 +130,21 @@ TEST(FormHelpers, ConfirmByPasswordKeepsAFlagNotThePassword)
     EXPECT_FALSE(w.isNotAllowUnload);
     EXPECT_FALSE(w.topmost);
 
-    // A later command asks again; cancelling keeps the flag as it was.
-    EXPECT_FALSE(ConfirmByPassword(w, prompt, chief));
+    // The same window asks once: a later command is confirmed without the prompt.
+    EXPECT_TRUE(ConfirmByPassword(w, prompt, chief));
     EXPECT_TRUE(w.PasswordConfirmed);
 
+    // A new window asks again; a wrong or differently cased entry is refused.
     RecordingWindow other;
     ScriptedPrompt wrong(other);
     wrong.entries = { QStringLiteral("шеф42") };
     EXPECT_FALSE(ConfirmByPassword(other, wrong, chief));
     EXPECT_FALSE(other.PasswordConfirmed);
+    EXPECT_EQ(wrong.titles.size(), 1u);
 
-    ASSERT_EQ(prompt.titles.size(), 2u);
+    ASSERT_EQ(prompt.titles.size(), 1u);
     EXPECT_EQ(prompt.titles[0], QStringLiteral("Разрешить выполнение команды"));
-    EXPECT_EQ(prompt.guardedWhileAsked, (std::vector<bool> { true, true }));
+    EXPECT_EQ(prompt.guardedWhileAsked, (std::vector<bool> { true }));
 }
 
 TEST(FormHelpers, NoChiefPasswordConfirmsNothing)
@@ -154,6 +156,21 @@ TEST(FormHelpers, NoChiefPasswordConfirmsNothing)
     EXPECT_TRUE(prompt.titles.empty());  // not even asked
     EXPECT_TRUE(w.calls.empty());
     EXPECT_FALSE(w.PasswordConfirmed);
+
+    // With the dialogs given, the refusal names the setting and its file.
+    test::ScriptedDialogService dialogs;
+    EXPECT_FALSE(ConfirmByPassword(w, prompt, QString(), &dialogs, QStringLiteral("elevator")));
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_TRUE(dialogs.Messages()[0].text.contains(QStringLiteral("ChiefPassword")));
+    EXPECT_TRUE(dialogs.Messages()[0].text.contains(QStringLiteral("[Common]")));
+    EXPECT_TRUE(dialogs.Messages()[0].text.endsWith(QStringLiteral("elevator_Devices.ini")));
+    EXPECT_TRUE(prompt.titles.empty());
+    EXPECT_FALSE(w.PasswordConfirmed);
+
+    // A window confirmed earlier does not outlive a password taken away.
+    w.PasswordConfirmed = true;
+    EXPECT_FALSE(ConfirmByPassword(w, prompt, QString()));
+
     EXPECT_FALSE(PasswordEntryAccepted(QString(), QString()));
     EXPECT_FALSE(PasswordEntryAccepted(QStringLiteral("  "), QString()));
 }

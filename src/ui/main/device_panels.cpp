@@ -95,7 +95,8 @@ struct DevicePanels::View : RegulatorView
             if (window || !windows.prompt)
                 return;
             const QString chief = windows.chiefPassword ? *windows.chiefPassword : QString();
-            window = new frmURZTask(*regulator, *windows.prompt, chief, windows.parent);
+            window = new frmURZTask(
+                *regulator, *windows.prompt, chief, windows.parent, windows.dialogs, windows.projectName);
             window->setWindowFlag(Qt::Window);
             window->show();
             return;

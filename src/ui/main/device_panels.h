@@ -14,6 +14,7 @@ namespace granary {
 
 struct DeviceCollection;
 class PasswordPrompt;
+class DialogService;
 
 // What the regulator's control window needs of the main window.
 struct TaskWindowServices
@@ -22,6 +23,9 @@ struct TaskWindowServices
     PasswordPrompt* prompt = nullptr;
     // The devices' chief password, read with their settings after the window is made.
     const QString* chiefPassword = nullptr;
+    // Where a command refused for want of a chief password says so.
+    DialogService* dialogs = nullptr;
+    QString projectName;
 };
 
 class DevicePanels

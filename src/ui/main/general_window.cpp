@@ -167,6 +167,8 @@ void frmGeneral1::AttachStation(Station& station)
     taskWindows.parent = this;
     taskWindows.prompt = new frmInputPassword(this);
     taskWindows.chiefPassword = &station.runtime.startDevices.Settings.ChiefPassword;
+    taskWindows.dialogs = &station.dialogs;
+    taskWindows.projectName = plant.settings.ProjectName;
     devicePanels_ = std::make_unique<DevicePanels>(plant.devices, *canvas_, std::move(taskWindows));
     gateWindows_ = std::make_unique<GateOpWindows>(plant);
     // The device exchange host shows its label and button here once it loads.

@@ -30,11 +30,14 @@ void Paint(QWidget* w, qint32 back)
 
 }  // namespace
 
-frmURZTask::frmURZTask(URZDevice& device, PasswordPrompt& prompt, QString chiefPassword, QWidget* parent)
+frmURZTask::frmURZTask(URZDevice& device, PasswordPrompt& prompt, QString chiefPassword, QWidget* parent,
+    DialogService* dialogs, QString projectName)
     : QDialog(parent)
     , device_(device)
     , prompt_(prompt)
     , chiefPassword_(std::move(chiefPassword))
+    , dialogs_(dialogs)
+    , projectName_(std::move(projectName))
     , tasklab1_(new QLabel(this))
     , tasktxt1_(new QLineEdit(this))
     , taskbtn1_(new QPushButton(QStringLiteral("Установить"), this))
@@ -139,7 +142,7 @@ void frmURZTask::taskbtn1_Click()
 
 void frmURZTask::taskbtn2_Click()
 {
-    if (ConfirmByPassword(*this, prompt_, chiefPassword_))
+    if (ConfirmByPassword(*this, prompt_, chiefPassword_, dialogs_, projectName_))
         device_.ResetGrainAmount();
 }
 

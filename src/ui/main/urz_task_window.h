@@ -15,12 +15,14 @@ class QPushButton;
 namespace granary {
 
 class URZDevice;
+class DialogService;
 
 class frmURZTask : public QDialog, public GuardedWindow
 {
     Q_OBJECT
 public:
-    frmURZTask(URZDevice& device, PasswordPrompt& prompt, QString chiefPassword, QWidget* parent = nullptr);
+    frmURZTask(URZDevice& device, PasswordPrompt& prompt, QString chiefPassword, QWidget* parent = nullptr,
+        DialogService* dialogs = nullptr, QString projectName = QString());
 
     // Texts, colours, the command list and the locks from the display data.
     void Refresh();
@@ -53,6 +55,8 @@ private:
     URZDevice& device_;
     PasswordPrompt& prompt_;
     const QString chiefPassword_;
+    DialogService* dialogs_;
+    const QString projectName_;
     QLabel* tasklab1_;
     QLineEdit* tasktxt1_;
     QPushButton* taskbtn1_;

@@ -271,7 +271,8 @@ void frmArchStatus::cmdAccess_Click()
 {
     if (state_.ExtendedAccess) {
         state_.ExtendedAccess = false;
-    } else if (ConfirmByPassword(*this, prompt_, plant_.settings.devicesCommon.ChiefPassword)) {
+    } else if (ConfirmByPassword(
+                   *this, prompt_, plant_.settings.devicesCommon.ChiefPassword, &plant_.dialogs, plant_.settings.ProjectName)) {
         state_.ExtendedAccess = true;
     }
     ShowAccessState();

@@ -121,6 +121,11 @@ TEST_F(UrzTaskWindow, OneWindowShowsTheModesCommandsAndTakesTheOperatorsInput)
     prompt.answer = true;
     QTest::mouseClick(w.taskbtn2(), Qt::LeftButton);
     EXPECT_TRUE(Has(Serve(), "4 [1, 2]"));
+    // Confirmed once, the same window resets again without asking.
+    prompt.answer = false;
+    QTest::mouseClick(w.taskbtn2(), Qt::LeftButton);
+    EXPECT_EQ(prompt.asked, 2);
+    EXPECT_TRUE(Has(Serve(), "4 [1, 2]"));
 
     w.cboCommand()->setCurrentIndex(3);  // closing
     QTest::mouseClick(w.cmdExecute(), Qt::LeftButton);

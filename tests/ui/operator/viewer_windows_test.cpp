@@ -269,8 +269,11 @@ TEST_F(ViewerWindowsFixture, ExtendedAccessNeedsTheChiefPasswordAndGuardsTheLogS
     prompt.entry.clear();
     auto* again = new frmArchStatus(ctx, curEquipIndex, prompt);
     again->Open(false);
+    const size_t before = plant.dialogs.Messages().size();
     QTest::mouseClick(again->cmdAccess(), Qt::LeftButton);
     EXPECT_FALSE(plant.historyView.ExtendedAccess);
+    ASSERT_EQ(plant.dialogs.Messages().size(), before + 1);
+    EXPECT_TRUE(plant.dialogs.Messages().back().text.contains(QStringLiteral("ChiefPassword")));
     delete again;
 }
 
