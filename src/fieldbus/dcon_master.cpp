@@ -73,12 +73,11 @@ QString frmDCON::ReadDconIni()
 {
     const QString path = FindFileCaseInsensitive(wiring_.programFolder + QStringLiteral("/DATA/zizazoz_e.ini"));
     if (!QFileInfo(path).isFile())
-        return QStringLiteral("Отсутствует  файл ") + path + QStringLiteral("  РАБОТА НЕВОЗМОЖНА!");
+        return SettingsFileMissing(path);
     const CIniFile ini;
     const auto key = [&](const QString& name) { return ini.GetIniString(path, Section, name); };
     const auto error = [&](const QString& what) {
-        return QStringLiteral("В файле ") + path + QLatin1Char('\r') + QStringLiteral("в секции [") + Section
-            + QStringLiteral("] ") + what;
+        return SettingsSectionError(path, Section, what);
     };
     if (key(QStringLiteral("Enabled")) != QStringLiteral("True"))
         return QStringLiteral("Disabled");

@@ -2,7 +2,21 @@
 // Base of the field-bus links' windows: each is loaded once at start-up, reads
 // its own settings and starts its link when configured; a link that is off
 // stays unloaded.
+#include <QString>
+
 namespace granary {
+
+// The operator's texts of a link whose settings file is missing, or whose
+// section holds something wrong.
+inline QString SettingsFileMissing(const QString& path)
+{
+    return QStringLiteral("Отсутствует  файл ") + path + QStringLiteral("  РАБОТА НЕВОЗМОЖНА!");
+}
+inline QString SettingsSectionError(const QString& path, const QString& section, const QString& what)
+{
+    return QStringLiteral("В файле ") + path + QLatin1Char('\r') + QStringLiteral("в секции [") + section
+        + QStringLiteral("] ") + what;
+}
 
 class FieldBusWindow
 {

@@ -86,10 +86,10 @@ QString frmM2000::ReadM2000Ini()
 {
     const QString path = FindFileCaseInsensitive(wiring_.programFolder + QStringLiteral("/DATA/zizazoz_e.ini"));
     if (!QFileInfo(path).isFile())
-        return QStringLiteral("Отсутствует  файл ") + path + QStringLiteral("  РАБОТА НЕВОЗМОЖНА!");
+        return SettingsFileMissing(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("Отсутствует  файл ") + path + QStringLiteral("  РАБОТА НЕВОЗМОЖНА!");
+        return SettingsFileMissing(path);
     IniText ini(file.readAll());
     const QString section = QStringLiteral("M2000");
     bool ok = false;

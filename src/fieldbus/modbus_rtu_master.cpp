@@ -81,15 +81,14 @@ frmModBusRTU::~frmModBusRTU() = default;
 
 QString frmModBusRTU::ConfigError(const QString& path, const QString& what) const
 {
-    return QStringLiteral("В файле ") + path + QLatin1Char('\r') + QStringLiteral("в секции [") + Section
-        + QStringLiteral("] ") + what;
+    return SettingsSectionError(path, Section, what);
 }
 
 QString frmModBusRTU::ReadModbusRtuIni()
 {
     const QString path = FindFileCaseInsensitive(wiring_.programFolder + QStringLiteral("/DATA/zizazoz_e.ini"));
     if (!QFileInfo(path).isFile())
-        return QStringLiteral("Отсутствует  файл ") + path + QStringLiteral("  РАБОТА НЕВОЗМОЖНА!");
+        return SettingsFileMissing(path);
     const CIniFile ini;
     const auto key = [&](const QString& name) { return ini.GetIniString(path, Section, name); };
     if (key(QStringLiteral("Enabled")) != QStringLiteral("True"))
