@@ -8,6 +8,9 @@
 #include "devices/urz_device.h"
 #include "support/log_capture.h"
 
+#include <QAbstractSocket>
+#include <QDeadlineTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -220,9 +223,14 @@ TEST_F(DeviceRegistry, AMissingServerHostIsLocalhostAndAMissingPortIsWrittenAsZe
     QFile file(host.DevicesIni.name());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("SocketPort=0\r\n"));
-    // The name is looked up on a thread of its own: stop the lookup before
-    // the socket goes, so that nothing answers into a finished test.
-    host.DevicesSocket()->abort();
+    // The name is looked up on a thread of its own. Let that lookup finish
+    // before the socket goes: an aborted lookup still running at the
+    // program's end answers into a finished network layer.
+    QAbstractSocket* socket = host.DevicesSocket();
+    QDeadlineTimer deadline(5000);
+    while (socket->state() == QAbstractSocket::HostLookupState && !deadline.hasExpired())
+        QTest::qWait(10);
+    socket->abort();
 }
 
 }  // namespace
