@@ -26,6 +26,7 @@
 #include "startup/station.h"
 #include "ui/main/button_panels.h"
 #include "ui/main/device_panels.h"
+#include "ui/main/device_property_dialogs.h"
 #include "ui/main/element_menus.h"
 #include "ui/main/frame_controls.h"
 #include "ui/main/keyboard_commands.h"
@@ -405,6 +406,9 @@ void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
     channelDialogs_ = std::make_unique<ChannelDialogWindows>(plant, this);
     channelDialogs_->Register(*windows_);
     AddResizeCloser([this] { channelDialogs_->CloseOnResize(); });
+    // "Свойства" of the regulator and humidifier menus.
+    (new DevicePropertyDialogs(plant, [&station] { return station.runtime.startDevices.DevicesHostLoaded; }, this))
+        ->Register(*windows_);
 }
 
 frmInvertorDebug* frmGeneral1::ShowInverterDebug()
