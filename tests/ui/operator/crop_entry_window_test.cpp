@@ -1,10 +1,11 @@
-// The crop entry as the operator meets it on the demonstration station: the
-// intake pit's "ВВОД КУЛЬТУРЫ" asks the settings password of the station's
+// The crop entry as the operator meets it on the demonstration station with
+// its crop check on: the intake pit's "ВВОД КУЛЬТУРЫ" asks the settings password of the station's
 // own password files, then sets the pit's crop, its tool tip and its plan
 // record; a tampered password file opens nothing, and the window closes at
 // once when crop control is off.
 #include "model/plan_file.h"
 #include "startup/settings_password.h"
+#include "support/demo_description.h"
 #include "support/demo_main_window.h"
 #include "support/rsa_key_pair.h"
 #include "ui/main/element_menus.h"
@@ -53,7 +54,9 @@ protected:
         ASSERT_TRUE(WriteSettingsPasswordFiles(folder.FilePath(QStringLiteral("DATA")), Password,
             ReadSettingsPasswordConfig(folder.Path()).PassPhrase, keys.privatePem, &error))
             << error.toStdString();
-        OpenDemoMainWindow();
+        // The demonstration station with its crop check on.
+        OpenDemoMainWindow(DemoDescription() + QStringLiteral("\ncontrol \"[КОНТРОЛЬ_СБРАСЫВАЮЩИХ_ТЕЛЕЖЕК]\" \"0;0;1\"\n"));
+        ASSERT_TRUE(station->settings.CropControlEnabled);
     }
     void TearDown() override { Settle(); }
 
