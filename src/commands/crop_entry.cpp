@@ -60,8 +60,8 @@ bool CropEntryLogic::cmdPassw_Click(const QString& typed)
         PasswordConfirmed = true;
         return true;
     }
-    plant_.dialogs.MsgBox(QStringLiteral("Неверный пароль"), DialogButtons::Ok, DialogIcon::Critical,
-        QStringLiteral("Ошибка"));
+    plant_.dialogs.MsgBox(
+        QStringLiteral("Неверный пароль"), DialogButtons::Ok, DialogIcon::Critical, QStringLiteral("Ошибка"));
     return false;
 }
 
@@ -80,7 +80,8 @@ void CropEntryLogic::SetCrop(int index, int crop)
 void CropEntryLogic::ShowCropCaption(int index, int crop)
 {
     EquipRecord& eq = plant_.tables.Equip[size_t(index)];
-    eq.TechNum = plant_.tables.Crops.CropCodes[size_t(crop)].left(TechNumWidth).leftJustified(TechNumWidth, QLatin1Char(' '));
+    eq.TechNum
+        = plant_.tables.Crops.CropCodes[size_t(crop)].left(TechNumWidth).leftJustified(TechNumWidth, QLatin1Char(' '));
     // The level picture is drawn again at the level it shows, which the
     // level display would skip as unchanged.
     EquipStateRecord& st = plant_.tables.EquipState[size_t(index)];
@@ -108,7 +109,8 @@ bool CropEntryLogic::cmdYES_Click()
     // changes: a stale list or a plan link past the table would otherwise
     // write outside it.
     if (!IsEquipIndex(t, b) || c >= t.Crops.CropCount || c >= CropTableSize) {
-        qCWarning(lcCropEntry).noquote() << QStringLiteral("crop %1 of item %2 not entered: no such crop or item").arg(c).arg(b);
+        qCWarning(lcCropEntry).noquote()
+            << QStringLiteral("crop %1 of item %2 not entered: no such crop or item").arg(c).arg(b);
         return false;
     }
     const EquipRecord& bunker = t.Equip[size_t(b)];
@@ -118,13 +120,15 @@ bool CropEntryLogic::cmdYES_Click()
             if (IsEquipIndex(t, l))
                 links.push_back(l);
             else
-                qCWarning(lcCropEntry).noquote() << QStringLiteral("crop link %1 of item %2 skipped: no such item").arg(l).arg(b);
+                qCWarning(lcCropEntry).noquote()
+                    << QStringLiteral("crop link %1 of item %2 skipped: no such item").arg(l).arg(b);
         }
     }
     int p = SiloView(bunker).CropFollower();
     int q = 0;
     if (p > 0 && !IsEquipIndex(t, p)) {
-        qCWarning(lcCropEntry).noquote() << QStringLiteral("crop follower %1 of item %2 skipped: no such item").arg(p).arg(b);
+        qCWarning(lcCropEntry).noquote()
+            << QStringLiteral("crop follower %1 of item %2 skipped: no such item").arg(p).arg(b);
         p = 0;
     }
     if (p > 0) {
@@ -132,7 +136,8 @@ bool CropEntryLogic::cmdYES_Click()
         if (q == p)
             q = 0;
         if (q != 0 && !IsEquipIndex(t, q)) {
-            qCWarning(lcCropEntry).noquote() << QStringLiteral("crop follower %1 of item %2 skipped: no such item").arg(q).arg(p);
+            qCWarning(lcCropEntry).noquote()
+                << QStringLiteral("crop follower %1 of item %2 skipped: no such item").arg(q).arg(p);
             q = 0;
         }
     }

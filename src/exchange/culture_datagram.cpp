@@ -34,7 +34,8 @@ CultureDatagramSettings ReadCultureDatagramSettings(const QString& controllersIn
 QString CultureDatagramText(const QString& bunkerName, const QString& cropName)
 {
     QDomDocument doc;
-    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version='1.0' encoding='UTF-8'")));
+    doc.appendChild(
+        doc.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version='1.0' encoding='UTF-8'")));
     QDomElement root = doc.createElement(QStringLiteral("ROOT"));
     doc.appendChild(root);
     QDomElement bunker = doc.createElement(QStringLiteral("NameBunker"));
@@ -62,11 +63,11 @@ bool CultureDatagramSender::UDPSendData(const QString& text)
     // An address, not a name: a name lookup would hold up the operator's window.
     const QHostAddress receiver(settings_.ReceiverHost);
     if (receiver.isNull()) {
-        qCWarning(lcCultureDatagram).noquote() << "crop message not sent: receiver is no address:" << settings_.ReceiverHost;
+        qCWarning(lcCultureDatagram).noquote()
+            << "crop message not sent: receiver is no address:" << settings_.ReceiverHost;
         return false;
     }
-    if (udpPeer_.state() != QAbstractSocket::BoundState
-        && !udpPeer_.bind(QHostAddress::AnyIPv4, settings_.LocalPort)) {
+    if (udpPeer_.state() != QAbstractSocket::BoundState && !udpPeer_.bind(QHostAddress::AnyIPv4, settings_.LocalPort)) {
         qCWarning(lcCultureDatagram).noquote()
             << "crop message not sent: local UDP port" << settings_.LocalPort << udpPeer_.errorString();
         return false;

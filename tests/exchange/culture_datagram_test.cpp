@@ -88,7 +88,8 @@ TEST(CultureDatagram, TheSettingsComeFromControllersIniOrKeepTheirDefaults)
     };
     const Case cases[] = {
         { "no file", {}, QStringLiteral("127.0.0.1"), 1002 },
-        { "both keys", { "[CropMessage]", "ReceiverHost=10.1.2.3", "LocalPort=40002" }, QStringLiteral("10.1.2.3"), 40002 },
+        { "both keys", { "[CropMessage]", "ReceiverHost=10.1.2.3", "LocalPort=40002" }, QStringLiteral("10.1.2.3"),
+            40002 },
         { "blank host, port no number", { "[CropMessage]", "ReceiverHost=", "LocalPort=abc" },
             QStringLiteral("127.0.0.1"), 1002 },
         { "port out of range", { "[CropMessage]", "LocalPort=70000" }, QStringLiteral("127.0.0.1"), 1002 },

@@ -6,8 +6,8 @@
 #include "exchange/culture_datagram.h"
 
 #include <QPointer>
-#include <functional>
 #include <QWidget>
+#include <functional>
 
 class QComboBox;
 class QLabel;

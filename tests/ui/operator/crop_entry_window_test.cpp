@@ -55,7 +55,8 @@ protected:
             ReadSettingsPasswordConfig(folder.Path()).PassPhrase, keys.privatePem, &error))
             << error.toStdString();
         // The demonstration station with its crop check on.
-        OpenDemoMainWindow(DemoDescription() + QStringLiteral("\ncontrol \"[КОНТРОЛЬ_СБРАСЫВАЮЩИХ_ТЕЛЕЖЕК]\" \"0;0;1\"\n"));
+        OpenDemoMainWindow(
+            DemoDescription() + QStringLiteral("\ncontrol \"[КОНТРОЛЬ_СБРАСЫВАЮЩИХ_ТЕЛЕЖЕК]\" \"0;0;1\"\n"));
         ASSERT_TRUE(station->settings.CropControlEnabled);
     }
     void TearDown() override { Settle(); }
@@ -131,8 +132,7 @@ TEST_F(CropEntryDemo, ThePitAsksTheSettingsPasswordThenTakesTheChosenCrop)
     EXPECT_EQ(ShownCropEntry(), nullptr);
     EXPECT_EQ(station->tables.Equip[Pit].CropIdx, 1);
     EXPECT_EQ(StoredPit().CropIdx, 1);
-    EXPECT_EQ(station->runtime.elements.Element(Pit)->ToolTip,
-        QStringLiteral("Завальная яма;") + crops.CropNames[1]);
+    EXPECT_EQ(station->runtime.elements.Element(Pit)->ToolTip, QStringLiteral("Завальная яма;") + crops.CropNames[1]);
 }
 
 TEST_F(CropEntryDemo, ATamperedPasswordFileOpensNothingNotEvenNull)
