@@ -21,6 +21,9 @@ template <class Record> struct SiloView
     auto& SiloGroup() const { return eq.SystemNum; }
     // Controller number of the tripper car times 256 (the frames' node word).
     auto& TripperControllerWord() const { return eq.Param602; }
+    // A bunker's crop entry: one more element that takes over the crop (its
+    // own field names the next one); 0 = none.
+    auto& CropFollower() const { return eq.Param600; }
 };
 
 // Run state of a silo, a bunker or their tripper car.

@@ -39,6 +39,7 @@
 #include "ui/main/start_devices_window.h"
 #include "ui/main/workplace_toolbar.h"
 #include "ui/operator/channel_dialogs_ui.h"
+#include "ui/operator/crop_entry_ui.h"
 #include "ui/operator/gate_op_windows_ui.h"
 #include "ui/operator/input_password_ui.h"
 #include "ui/operator/intake_windows_ui.h"
@@ -409,6 +410,8 @@ void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
     // "Свойства" of the regulator and humidifier menus.
     (new DevicePropertyDialogs(plant, [&station] { return station.runtime.startDevices.DevicesHostLoaded; }, this))
         ->Register(*windows_);
+    AddResizeCloser(RegisterCropEntryWindow(*windows_, plant,
+        [&station](const QString& typed) { return ReadSettingsPassword(station.ProgramFolder()).Accepts(typed); }, this));
 }
 
 frmInvertorDebug* frmGeneral1::ShowInverterDebug()
