@@ -68,7 +68,7 @@ void SetText(QLineEdit* box, const QString& text)
 }
 
 // Checks option `checked` of the set, or none at all (-1).
-template <size_t N> void CheckOption(const std::array<QRadioButton*, N>& options, int checked)
+template <size_t N> void CheckOption(const std::array<QPushButton*, N>& options, int checked)
 {
     QButtonGroup* group = options[0]->group();
     group->setExclusive(false);
@@ -121,13 +121,14 @@ void prop_Silo::Build()
     auto* corps = new QHBoxLayout;
     auto* sections = new QButtonGroup(this);
     for (int s = 0; s < 3; ++s) {
-        auto* o = new QRadioButton(this);
+        auto* o = new QPushButton(this);
         o->setObjectName(QStringLiteral("optSylcor_%1").arg(s));
+        o->setCheckable(true);
         o->setMinimumWidth(120);
         sections->addButton(o);
         optSylcor_[size_t(s)] = o;
         corps->addWidget(o);
-        connect(o, &QRadioButton::clicked, this, [this, s] {
+        connect(o, &QPushButton::clicked, this, [this, s] {
             logic_.optSylcor_Click(s);
             Mirror();
         });
@@ -142,13 +143,14 @@ void prop_Silo::Build()
     auto* grid = new QGridLayout(frame);
     auto* silos = new QButtonGroup(this);
     for (int j = 0; j < SiloPlaces; ++j) {
-        auto* o = new QRadioButton(frame);
+        auto* o = new QPushButton(frame);
         o->setObjectName(QStringLiteral("optSyl_%1").arg(j));
+        o->setCheckable(true);
         o->setMinimumWidth(90);
         silos->addButton(o);
         optSyl_[size_t(j)] = o;
         grid->addWidget(o, j % 14, j / 14);
-        connect(o, &QRadioButton::clicked, this, [this, j] {
+        connect(o, &QPushButton::clicked, this, [this, j] {
             logic_.optSyl_Click(j);
             Mirror();
         });
@@ -278,6 +280,8 @@ void prop_Silo::Mirror()
         w->setVisible(v.PositionBoxShown);
     for (QWidget* w : std::initializer_list<QWidget*> { comTroll_, lblCodePos_, cmdDelete_ })
         w->setVisible(v.TripperShown);
+    // Controls shown just now get their places before the window is next drawn.
+    layout()->activate();
 }
 
 // ---- prop_TrippingCar ----

@@ -33,8 +33,9 @@ public:
     bool Form_Load(int index);
     SiloSystemDialog& Logic() { return logic_; }
 
-    QRadioButton* optSylcor(int s) const { return optSylcor_[size_t(s)]; }
-    QRadioButton* optSyl(int j) const { return optSyl_[size_t(j)]; }
+    // The corps and silo options: buttons that stay pressed, one of a set.
+    QPushButton* optSylcor(int s) const { return optSylcor_[size_t(s)]; }
+    QPushButton* optSyl(int j) const { return optSyl_[size_t(j)]; }
     QCheckBox* chkRep() const { return chkRep_; }
     QPushButton* comTroll() const { return comTroll_; }
     UpDown* UpDown3() const { return upDown3_; }
@@ -57,8 +58,8 @@ private:
     SiloSystemDialog& logic_;
     COnTop onTop_;
     bool activationArmed_ = false;
-    std::array<QRadioButton*, 3> optSylcor_ {};
-    std::array<QRadioButton*, SiloPlaces> optSyl_ {};
+    std::array<QPushButton*, 3> optSylcor_ {};
+    std::array<QPushButton*, SiloPlaces> optSyl_ {};
     QCheckBox* chkRep_ = nullptr;
     QCheckBox* chkAsterisk_ = nullptr;
     QCheckBox* chkPos_ = nullptr;
