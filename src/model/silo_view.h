@@ -19,11 +19,17 @@ template <class Record> struct SiloView
     auto& TripperCar() const { return eq.Param600; }
     // Silo group 1..36 whose sections name the silo's places; 0 = none.
     auto& SiloGroup() const { return eq.SystemNum; }
-    // Controller number of the tripper car times 256 (the frames' node word).
+    // Controller number of the tripper car times 256 (the frames' node word);
+    // the low byte is the card of its position input.
     auto& TripperControllerWord() const { return eq.Param602; }
     // A bunker's crop entry: one more element that takes over the crop (its
     // own field names the next one); 0 = none.
     auto& CropFollower() const { return eq.Param600; }
+    // Silo corps 0..2 (bits 1, 2, 4) the silo-system window has shown with a
+    // corps number; bits are only ever set.
+    auto& SiloCorpsMask() const { return eq.SiloCorr; }
+    // 1 once the silo-system window has been activated for the element.
+    auto& PropertiesShown() const { return eq.NoSwitchOff; }
 };
 
 // Run state of a silo, a bunker or their tripper car.

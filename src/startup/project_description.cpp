@@ -67,8 +67,11 @@ private:
     QString BinBlock(const QStringList& words);
     QString Silo(const QStringList& words);
     QString Sensor(const QStringList& words);
+    QString SiloGroup(const QStringList& words);
+    QString SiloCorps(const QStringList& words);
 
     StationProject& p_;
+    int lastSiloGroup_ = -1;
     bool started_ = false;
     bool itemsSeen_ = false;
 };
@@ -255,6 +258,10 @@ QString Reader::Statement(const QStringList& words)
         return Silo(words);
     if (keyword == QLatin1String("sensor"))
         return Sensor(words);
+    if (keyword == QLatin1String("silogroup"))
+        return SiloGroup(words);
+    if (keyword == QLatin1String("silocorps"))
+        return SiloCorps(words);
     return QStringLiteral("unknown statement \"%1\"").arg(keyword);
 }
 
@@ -426,6 +433,80 @@ QString Reader::Silo(const QStringList& words)
     if (!hasAt)
         return QStringLiteral("a silo needs at=");
     p_.BinBlocks.back().Silages.Items.push_back(std::move(silo));
+    return {};
+}
+
+QString Reader::SiloGroup(const QStringList& words)
+{
+    const auto n = words.size() == 3 ? Integer(words[1], 1, SiloGroupCount) : std::nullopt;
+    const auto keys = KeyValues(words, 2);
+    if (!n || !keys || keys->front().first != QLatin1String("owner"))
+        return QStringLiteral("silogroup takes a group 1..%1 and owner=").arg(SiloGroupCount);
+    const auto owner = Integer(keys->front().second, 1, qint64(p_.Equip.size()) - 1);
+    if (!owner || p_.Equip[size_t(*owner)].InUse == 0)
+        return QStringLiteral("the owner of silo group %1 is no described item").arg(*n);
+    // The element names its group; a group owned by an element that does not
+    // name it would be linked twice.
+    if (p_.Equip[size_t(*owner)].SystemNum != *n)
+        return QStringLiteral("item %1 does not name silo group %2 with systemnum=").arg(*owner).arg(*n);
+    lastSiloGroup_ = int(*n - 1);
+    SiloGroupRecord& group = p_.SiloGroups[lastSiloGroup_];
+    group = SiloGroupRecord {};
+    group.GroupNo = qint16(*owner);
+    return {};
+}
+
+QString Reader::SiloCorps(const QStringList& words)
+{
+    const auto section = words.size() >= 3 ? Integer(words[1], 0, 2) : std::nullopt;
+    const auto keys = KeyValues(words, 2);
+    if (!section || !keys)
+        return QStringLiteral("silocorps takes a section 0..2 and number=, silos=");
+    if (lastSiloGroup_ < 0)
+        return QStringLiteral("a silo corps belongs to the silogroup before it");
+    SiloSectionRecord corps;
+    std::optional<qint64> row = 0;
+    QStringList silos;
+    for (const auto& [key, value] : *keys) {
+        bool ok = true;
+        if (key == QLatin1String("number")) {
+            const auto v = Integer(value, 1, std::numeric_limits<qint16>::max());
+            ok = v.has_value();
+            corps.Param2 = qint16(v.value_or(0));
+        } else if (key == QLatin1String("silos")) {
+            silos = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+            ok = silos.size() <= SiloPlaces;
+        } else if (key == QLatin1String("row")) {
+            row = Integer(value, 0, 127);
+            ok = row.has_value();
+        } else if (key == QLatin1String("codes")) {
+            ok = List(value, corps.PosCodes);
+        } else if (key == QLatin1String("names")) {
+            const QStringList names = value.split(QLatin1Char(','));
+            ok = names.size() <= SiloPlaces;
+            for (qsizetype k = 0; ok && k < names.size(); ++k)
+                corps.SiloNames[size_t(k)] = names[k];
+        } else {
+            return Bad(key, value);
+        }
+        if (!ok)
+            return Bad(key, value);
+    }
+    if (corps.Param2 == 0 || silos.isEmpty())
+        return QStringLiteral("a silo corps needs number= and silos=");
+    for (qsizetype k = 0; k < silos.size(); ++k) {
+        QString text = silos[k];
+        const bool marked = text.endsWith(QLatin1Char('*'));
+        if (marked)
+            text.chop(1);
+        const auto number = Integer(text, 0, 99);
+        if (!number)
+            return Bad(QStringLiteral("silos"), silos[k]);
+        // Silo word: number in bits 0..6, row in 8..14, the marker in bit 15.
+        if (*number != 0)
+            corps.Silos[size_t(k)] = qint16((marked ? 0x8000 : 0) | (*row << 8) | *number);
+    }
+    p_.SiloGroups[lastSiloGroup_].Sections[size_t(*section)] = corps;
     return {};
 }
 

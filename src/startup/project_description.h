@@ -34,6 +34,14 @@
 //                                 silo of the binblock before it, at twips of
 //                                 the selection panel; gate rows are channel
 //                                 addresses as in chan<k>=
+//   silogroup <n> owner=<item>   silo group n (1..36) of <project>.syl, owned by
+//                                 the silo system <item>, whose systemnum= is n
+//   silocorps <section> number=<corps> silos=<silo>[*],... [row=<r>]
+//        [codes=<code>,...] [names=<name>,...]
+//                                 corps 0..2 of the silogroup before it: its
+//                                 number, the silo numbers 0..99 of places 0, 1,
+//                                 ... (0 an empty place, * the marker), their
+//                                 row, tripper position codes and five-letter names
 //   sensor <item> <slot> kind=<k> addr=<controller>.<card>.<channel> [flags=<n>] [name="..."]
 //                                 sensor of slot 0..11 of an item (its first
 //                                 address and the flags of state 0)

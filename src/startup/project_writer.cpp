@@ -1,5 +1,6 @@
 #include "startup/project_writer.h"
 
+#include "exchange/silo_file.h"
 #include "interlocks/sensor_files.h"
 #include "model/equip_kinds.h"
 #include "model/plan_file.h"
@@ -544,6 +545,16 @@ bool WriteStationFolder(const QString& folder, const StationProject& project, QS
         if (!SaveBinBlocks(links)) {
             SetError(error, QStringLiteral("cannot write %1").arg(links.BinBlocksFile));
             return false;
+        }
+    }
+    if (!project.SiloGroups.empty()) {
+        QDir().mkpath(root + project.DataFolder);
+        for (int g = 0; g < SiloGroupCount; ++g) {
+            const auto it = project.SiloGroups.find(g);
+            if (!SaveSiloGroup(projectBase, g, it == project.SiloGroups.end() ? SiloGroupRecord {} : it->second)) {
+                SetError(error, QStringLiteral("cannot write %1.syl").arg(projectBase));
+                return false;
+            }
         }
     }
     if (!project.Sensors.empty()) {

@@ -10,6 +10,7 @@
 #include "model/route_toolbar.h"
 #include "silos/bin_blocks.h"
 #include "model/sensor_table.h"
+#include "model/silo_groups.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -66,6 +67,9 @@ struct StationProject
     // The bin blocks of the silo selections, in file order; with none the
     // file <project>_BinBlocks.bin is not written.
     std::vector<BinBlockRecord> BinBlocks;
+    // The silo groups of the silo systems by group index 0..35; with one or
+    // more the file <project>.syl is written with all 36 records.
+    std::map<int, SiloGroupRecord> SiloGroups;
     // Sensors by (item, slot); the other slots of a described item are empty.
     // Without any the sensor files are left to the station, which creates them.
     std::map<std::pair<int, int>, SensorRecord> Sensors;

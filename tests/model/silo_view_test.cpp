@@ -10,6 +10,7 @@ namespace {
 
 using test::F64Bytes;
 using test::I16Bytes;
+using test::U8Bytes;
 
 TEST(SiloView, PlanRecordMeaningsLandOnTheirBytes)
 {
@@ -18,6 +19,9 @@ TEST(SiloView, PlanRecordMeaningsLandOnTheirBytes)
         { "SiloView.SiloGroup", [](EquipRecord& eq) { SiloView(eq).SiloGroup() = 0x1234; }, 314, I16Bytes() },
         { "SiloView.TripperControllerWord", [](EquipRecord& eq) { SiloView(eq).TripperControllerWord() = 0x1234; }, 486,
             I16Bytes() },
+        { "SiloView.SiloCorpsMask", [](EquipRecord& eq) { SiloView(eq).SiloCorpsMask() = 0x1234; }, 520, I16Bytes() },
+        { "SiloView.PropertiesShown", [](EquipRecord& eq) { SiloView(eq).PropertiesShown() = 0x5A; }, 479,
+            U8Bytes() },
     };
     test::ExpectPlanFields(cases);
 }

@@ -6,7 +6,9 @@
 #include "devices/humidifier.h"
 #include "devices/urz_device.h"
 #include "mimic/line_links.h"
+#include "exchange/silo_file.h"
 #include "model/equip_kinds.h"
+#include "model/silo_view.h"
 #include "model/tables.h"
 #include "startup/load_pictures.h"
 #include "startup/mimic_lines.h"
@@ -153,6 +155,35 @@ TEST_F(DemoProjectTest, TheStartUpRunsToItsTimersWithoutAMessage)
     EXPECT_EQ(humidifier->Units2, QStringLiteral("т/ч"));
 }
 
+TEST_F(DemoProjectTest, EverySiloSystemOwnsTheGroupItNamesInTheSiloFile)
+{
+    SiloGroupTable groups;
+    LoadSiloFile(station.FilePath(project.ProjectFile({})), groups);
+    EXPECT_EQ(QFileInfo(station.FilePath(project.ProjectFile(QStringLiteral(".syl")))).size(),
+        SiloGroupCount * SiloGroupRecordSize);
+    int systems = 0;
+    for (size_t i = 1; i < project.Equip.size(); ++i) {
+        const EquipRecord& e = project.Equip[i];
+        if (e.InUse == 0 || e.Mode != 7)
+            continue;
+        ++systems;
+        const int link = SiloView(e).SiloGroup();
+        ASSERT_GE(link, 1) << i;
+        ASSERT_LE(link, SiloGroupCount) << i;
+        EXPECT_EQ(groups[size_t(link - 1)].GroupNo, qint16(i));
+        EXPECT_NE(groups[size_t(link - 1)].Sections[0].Param2, 0) << i;
+    }
+    EXPECT_EQ(systems, 8);
+    // Silo 8's second corps: row 1, an empty third place, names as given.
+    const SiloSectionRecord& second = groups[7].Sections[1];
+    EXPECT_EQ(second.Param2, 5);
+    EXPECT_EQ(second.Silos[1], qint16((1 << 8) | 2));
+    EXPECT_EQ(second.Silos[2], 0);
+    EXPECT_EQ(second.PosCodes[3], 16);
+    EXPECT_EQ(second.SiloNames[3], QStringLiteral("5104 "));
+    EXPECT_EQ(groups[7].Sections[0].Silos[5], qint16(0x8000 | 12));
+}
+
 TEST(ProjectDescriptionTest, ItemFieldsReachTheSlot)
 {
     const QString text
@@ -219,6 +250,12 @@ TEST(ProjectDescriptionTest, AFaultyStatementNamesItsLine)
         { "project p\nbinblock \"A\" users=1\nsilo \"1\" at=0,0 gate=1.1.1", "line 3: bad value of gate" },
         { "project p\nbinblock \"A\" users=1\nsilo \"1\" at=0,0 gatetime=5", "line 3: bad value of gatetime" },
         { "project p\nitem 1 mode=71 kind=71 at=0,0 savetop=2", "line 2: bad value of savetop" },
+        { "project p\nitem 1 mode=7 kind=23 at=0,0 systemnum=2\nsilogroup 1 owner=1",
+            "line 3: item 1 does not name silo group 1" },
+        { "project p\nsilogroup 37 owner=1", "line 2: silogroup takes a group 1..36" },
+        { "project p\nsilocorps 0 number=1 silos=1", "line 2: a silo corps belongs to the silogroup" },
+        { "project p\nitem 1 mode=7 kind=23 at=0,0 systemnum=1\nsilogroup 1 owner=1\nsilocorps 0 number=1 silos=100",
+            "line 4: bad value of silos" },
         { "# nothing\n", "the description is empty" },
     };
     for (const Case& c : cases) {

@@ -46,6 +46,7 @@
 #include "ui/operator/machine_dialog_ui.h"
 #include "ui/operator/measure_dialogs_ui.h"
 #include "ui/operator/regulator_windows_ui.h"
+#include "ui/operator/silo_system_window_ui.h"
 #include "ui/operator/trend_viewer_ui.h"
 #include "ui/operator/vent_gate_dialog_ui.h"
 #include "ui/operator/viewer_windows_ui.h"
@@ -266,6 +267,8 @@ void frmGeneral1::AttachStation(Station& station)
         marks.unloadDialogs = [this](bool otherElement) {
             if (auto* ventGates = findChild<VentGateWindows*>(); ventGates && otherElement)
                 ventGates->CloseAll();
+            if (auto* siloSystems = findChild<SiloSystemWindows*>(); siloSystems && otherElement)
+                siloSystems->CloseAll();
         };
         SelectEquipment(plant, station.mimicSelection, index, marks);
         if (viewers_)
@@ -412,6 +415,10 @@ void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
         ->Register(*windows_);
     AddResizeCloser(RegisterCropEntryWindow(*windows_, plant,
         [&station](const QString& typed) { return ReadSettingsPassword(station.ProgramFolder()).Accepts(typed); }, this));
+    // The silo-system window and its tripper car; a resize unloads them.
+    auto* siloSystems = new SiloSystemWindows(plant, this);
+    siloSystems->Register(*windows_);
+    AddResizeCloser([siloSystems] { siloSystems->CloseAll(); });
 }
 
 frmInvertorDebug* frmGeneral1::ShowInverterDebug()
