@@ -35,6 +35,7 @@
 #include "ui/main/operator_dialogs.h"
 #include "ui/main/route_spinners.h"
 #include "ui/main/route_toolbar_ui.h"
+#include "ui/main/milling_blend_window.h"
 #include "ui/main/start_devices_window.h"
 #include "ui/main/workplace_toolbar.h"
 #include "ui/operator/channel_dialogs_ui.h"
@@ -173,6 +174,11 @@ void frmGeneral1::AttachStation(Station& station)
     gateWindows_ = std::make_unique<GateOpWindows>(plant);
     // The device exchange host shows its label and button here once it loads.
     new StartDevicesWindow(station.runtime.startDevices, *this);
+    // Its button "Задание помольной партии" opens the blend over this window.
+    station.runtime.openMillingBlend = [self = QPointer<frmGeneral1>(this), &station](const std::array<int, 4>& r) {
+        if (self)
+            ShowMillingBlend(station.runtime.startDevices, r, self);
+    };
 
     windows_ = std::make_unique<WindowRegistry>();
     for (MenuWindow w : { MenuWindow::frmGateOpBelm, MenuWindow::frmGateOp, MenuWindow::frmGateOpOPC }) {
