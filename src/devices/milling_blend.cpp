@@ -350,8 +350,8 @@ bool MillingBlend::ValidateLineMaxStream()
         // The limit is lifted until a valid number is entered.
         SetLineMaxStream(NoLimit);
         Colour(box, ErrorColor);
-        ShowInputError(QStringLiteral("Некорректный ввод максимального значения")
-            + QStringLiteral(" производительности линии!"));
+        ShowInputError(
+            QStringLiteral("Некорректный ввод максимального значения") + QStringLiteral(" производительности линии!"));
         MoveFocus(box);
         return false;
     }
@@ -376,8 +376,8 @@ void MillingBlend::CheckLineStreamLimit(int line, qint64 stream)
     }
     Colour(box, ErrorColor);
     if (!inputErrorShown_ || Has(box))
-        ShowInputError(QStringLiteral("Значение расхода больше максимального для линии ") + LineText(line)
-            + QStringLiteral("!"));
+        ShowInputError(
+            QStringLiteral("Значение расхода больше максимального для линии ") + LineText(line) + QStringLiteral("!"));
 }
 
 // --- recalculation ---
@@ -416,8 +416,8 @@ void MillingBlend::RecalcUrzStreams(int line)
     }
     for (int k = 0; k < 2; ++k)
         SetRegulatorStream(line, k,
-            RoundStream(static_cast<double>(regRel_[l][static_cast<size_t>(k)]) * static_cast<double>(lineStream_[l])
-                / 100.0));
+            RoundStream(
+                static_cast<double>(regRel_[l][static_cast<size_t>(k)]) * static_cast<double>(lineStream_[l]) / 100.0));
 }
 
 bool MillingBlend::ApplyStreamChange()
@@ -441,8 +441,8 @@ bool MillingBlend::ApplyStreamChange()
                 SetLineRel(a, Percent(lineStream_[la], generalStream_));
                 SetLineRel(b, 100.0f - lineRel_[la]);
             }
-            SetLineStream(b,
-                RoundStream(static_cast<double>(lineRel_[lb]) * static_cast<double>(generalStream_) / 100.0));
+            SetLineStream(
+                b, RoundStream(static_cast<double>(lineRel_[lb]) * static_cast<double>(generalStream_) / 100.0));
             CheckLineStreamLimit(b, lineStream_[lb]);
         } else {
             if (!ValidateLineStream(b))
@@ -497,7 +497,7 @@ void MillingBlend::CalcOptimalStreams()
     SetLineStream(big, lineMaxStream_);
     SetLineStream(small,
         bigRel > 0.0 ? RoundStream(static_cast<double>(lineStream_[static_cast<size_t>(big)]) / bigRel
-                           * static_cast<double>(lineRel_[static_cast<size_t>(small)]))
+            * static_cast<double>(lineRel_[static_cast<size_t>(small)]))
                      : 0);
     SetGeneralStream(lineStream_[0] + lineStream_[1]);
 }

@@ -64,7 +64,8 @@ TEST(MillingBlend, LoadingSumsTheRegulatorsAndSharesThem)
         EXPECT_EQ(b.lblGeneralStream(), QString::number(c.general));
         EXPECT_EQ(Text(b, C::txtLine1StreamRel), QString::fromLatin1(c.lineShares[0]));
         EXPECT_EQ(Text(b, C::txtLine2StreamRel), QString::fromLatin1(c.lineShares[1]));
-        const C shareBoxes[4] = { C::txtLine1Stream1Rel, C::txtLine1Stream2Rel, C::txtLine2Stream1Rel, C::txtLine2Stream2Rel };
+        const C shareBoxes[4]
+            = { C::txtLine1Stream1Rel, C::txtLine1Stream2Rel, C::txtLine2Stream1Rel, C::txtLine2Stream2Rel };
         for (int r = 0; r < 4; ++r) {
             EXPECT_EQ(Text(b, shareBoxes[r]), QString::fromLatin1(c.regulatorShares[r])) << r;
             EXPECT_EQ(b.lblStream(r), QString::number(c.streams[static_cast<size_t>(r)])) << r;
@@ -332,8 +333,8 @@ TEST_F(BlendRegulators, AnIndexThatIsNoRegulatorIsNamed)
         QString error;
         EXPECT_FALSE(ReadBlendRegulators(plant.devices, plant.tables, equip, error).has_value());
         const int bad = equip[1] == 0 ? 0 : 81;
-        EXPECT_EQ(error,
-            QStringLiteral("Элемент %1 из MillingBlendEquip не является регулятором расхода зерна!").arg(bad));
+        EXPECT_EQ(
+            error, QStringLiteral("Элемент %1 из MillingBlendEquip не является регулятором расхода зерна!").arg(bad));
     }
 }
 

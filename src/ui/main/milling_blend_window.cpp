@@ -23,24 +23,42 @@ namespace {
 const char* ControlName(BlendControl c)
 {
     switch (c) {
-    case BlendControl::txtLineMaxStream: return "txtLineMaxStream";
-    case BlendControl::txtLine1Stream: return "txtLine1Stream";
-    case BlendControl::txtLine2Stream: return "txtLine2Stream";
-    case BlendControl::txtLine1StreamRel: return "txtLine1StreamRel";
-    case BlendControl::txtLine2StreamRel: return "txtLine2StreamRel";
-    case BlendControl::txtLine1Stream1Rel: return "txtLine1Stream1Rel";
-    case BlendControl::txtLine1Stream2Rel: return "txtLine1Stream2Rel";
-    case BlendControl::txtLine2Stream1Rel: return "txtLine2Stream1Rel";
-    case BlendControl::txtLine2Stream2Rel: return "txtLine2Stream2Rel";
-    case BlendControl::cmd50x50: return "cmd50x50";
-    case BlendControl::cmd50x50_1: return "cmd50x50_1";
-    case BlendControl::cmd50x50_2: return "cmd50x50_2";
-    case BlendControl::cmdCalcOptimalStreams: return "cmdCalcOptimalStreams";
-    case BlendControl::chkNotChange: return "chkNotChange";
-    case BlendControl::cmdSetJob: return "cmdSetJob";
-    case BlendControl::cmdCancel: return "cmdCancel";
-    case BlendControl::cmdQuit: return "cmdQuit";
-    case BlendControl::None: break;
+    case BlendControl::txtLineMaxStream:
+        return "txtLineMaxStream";
+    case BlendControl::txtLine1Stream:
+        return "txtLine1Stream";
+    case BlendControl::txtLine2Stream:
+        return "txtLine2Stream";
+    case BlendControl::txtLine1StreamRel:
+        return "txtLine1StreamRel";
+    case BlendControl::txtLine2StreamRel:
+        return "txtLine2StreamRel";
+    case BlendControl::txtLine1Stream1Rel:
+        return "txtLine1Stream1Rel";
+    case BlendControl::txtLine1Stream2Rel:
+        return "txtLine1Stream2Rel";
+    case BlendControl::txtLine2Stream1Rel:
+        return "txtLine2Stream1Rel";
+    case BlendControl::txtLine2Stream2Rel:
+        return "txtLine2Stream2Rel";
+    case BlendControl::cmd50x50:
+        return "cmd50x50";
+    case BlendControl::cmd50x50_1:
+        return "cmd50x50_1";
+    case BlendControl::cmd50x50_2:
+        return "cmd50x50_2";
+    case BlendControl::cmdCalcOptimalStreams:
+        return "cmdCalcOptimalStreams";
+    case BlendControl::chkNotChange:
+        return "chkNotChange";
+    case BlendControl::cmdSetJob:
+        return "cmdSetJob";
+    case BlendControl::cmdCancel:
+        return "cmdCancel";
+    case BlendControl::cmdQuit:
+        return "cmdQuit";
+    case BlendControl::None:
+        break;
     }
     return "";
 }
@@ -142,7 +160,8 @@ frmMillingBlend::frmMillingBlend(PlantContext& plant, frmStartDevices& host, QWi
         blend_.SetNotChange(ticked);
         Refresh();
     });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusChanged(now); });
+    focusWatch_
+        = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusChanged(now); });
 
     static constexpr const char* regulatorNames[4][3] = {
         { "lblURZ11Percent", "lblURZ11Weight", "lblLine1Stream1" },
@@ -208,6 +227,13 @@ frmMillingBlend::frmMillingBlend(PlantContext& plant, frmStartDevices& host, QWi
     layout->addLayout(regulators);
     layout->addLayout(commands);
     layout->addWidget(msgBar_);
+}
+
+frmMillingBlend::~frmMillingBlend()
+{
+    // The children go before QObject would cut the connection, and their
+    // going moves the focus.
+    disconnect(focusWatch_);
 }
 
 QLineEdit* frmMillingBlend::Box(BlendControl box) const

@@ -29,6 +29,7 @@ class frmMillingBlend : public QDialog
 public:
     // `host` keeps the setting of the largest line stream and its file.
     frmMillingBlend(PlantContext& plant, frmStartDevices& host, QWidget* owner = nullptr);
+    ~frmMillingBlend() override;
 
     // The four regulators 1.1, 1.2, 2.1, 2.2; false, with the message shown,
     // when an index is no grain-stream regulator of the plan (the window must
@@ -64,6 +65,7 @@ private:
     std::array<QLabel*, 4> lblURZPercent_ {};
     std::array<QLabel*, 4> lblStream_ {};
     QStatusBar* msgBar_;
+    QMetaObject::Connection focusWatch_;
     bool refreshing_ = false;
 };
 
