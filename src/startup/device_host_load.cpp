@@ -64,6 +64,10 @@ void LoadDeviceHost(Station& station)
         plant.processLog.LogDBActive = false;
     };
     services.writeEndLogToFile = [&plant] { WriteEndLogToFile(plant); };
+    services.openMillingBlend = [&station](const std::array<int, 4>& regulators) {
+        if (station.runtime.openMillingBlend)
+            station.runtime.openMillingBlend(regulators);
+    };
     services.setEquipRepair = [&plant](int index, bool repair) {
         mnuEquip1_Click(plant, repair ? MachineMenuItem::Repair : MachineMenuItem::NoRepair, index);
     };

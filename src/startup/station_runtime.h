@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 
 namespace granary {
 
@@ -38,6 +39,9 @@ public:
     StationRuntime& operator=(const StationRuntime&) = delete;
 
     frmStartDevices startDevices;
+    // Opens the milling-batch blend for the device host's button; the main
+    // window installs it (a run without windows has none).
+    std::function<void(const std::array<int, 4>& regulators)> openMillingBlend;
     MainWindowControls mainControls;
     MimicElements elements;
     SiteStartup siteStartup;

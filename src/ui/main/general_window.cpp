@@ -31,6 +31,7 @@
 #include "ui/main/frame_controls.h"
 #include "ui/main/keyboard_commands.h"
 #include "ui/main/main_commands.h"
+#include "ui/main/milling_blend_window.h"
 #include "ui/main/mimic_picking.h"
 #include "ui/main/mnemo_window.h"
 #include "ui/main/operator_dialogs.h"
@@ -176,6 +177,11 @@ void frmGeneral1::AttachStation(Station& station)
     gateWindows_ = std::make_unique<GateOpWindows>(plant);
     // The device exchange host shows its label and button here once it loads.
     new StartDevicesWindow(station.runtime.startDevices, *this);
+    // Its button "Задание помольной партии" opens the blend over this window.
+    station.runtime.openMillingBlend = [self = QPointer<frmGeneral1>(this), &station](const std::array<int, 4>& r) {
+        if (self)
+            ShowMillingBlend(station.runtime.startDevices, r, self);
+    };
 
     windows_ = std::make_unique<WindowRegistry>();
     for (MenuWindow w : { MenuWindow::frmGateOpBelm, MenuWindow::frmGateOp, MenuWindow::frmGateOpOPC }) {
