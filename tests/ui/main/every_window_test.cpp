@@ -267,6 +267,30 @@ TEST_F(EveryWindow, TheDeviceMenusOpenTheirWindows)
     }
 }
 
+// The button panels of a machine and a gate open on a double-click at the
+// element. (The bunker panel opens the same way on a bunker picture, which the
+// demonstration does not have.)
+TEST_F(EveryWindow, DoubleClicksOpenTheButtonPanels)
+{
+    struct PanelCase
+    {
+        const char* element;
+        const char* window;
+    };
+    const PanelCase cases[] = {
+        { "Сепаратор", "frmEquipForm" },
+        { "Задвижка силоса 1", "frmGateForm" },
+    };
+    for (const PanelCase& c : cases) {
+        const int element = Item(c.element);
+        Pick(element);
+        const QSet<QWidget*> before = VisibleWindows();
+        QTest::mouseDClick(window->picClient(), Qt::LeftButton, {}, Centre(element));
+        ExpectOpened(before, QString::fromLatin1(c.window), QString::fromUtf8(c.element) + QStringLiteral(" double-click"));
+        CloseOpened();
+    }
+}
+
 TEST_F(EveryWindow, TheKeysOpenTheirWindows)
 {
     struct KeyCase
