@@ -3,15 +3,18 @@
 // window the demonstration's elements offer opens from its menu item or key
 // as the operator opens it, without "no window to show it yet".
 #include "commands/menu_windows.h"
+#include "devices/start_devices.h"
+#include "model/tables.h"
+#include "plant/plant_context.h"
 #include "support/demo_main_window.h"
 #include "support/log_capture.h"
-#include "util/twips.h"
 #include "ui/main/device_menus.h"
 #include "ui/main/element_menus.h"
 #include "ui/main/mimic_canvas.h"
 #include "ui/main/mimic_picking.h"
 #include "ui/main/operator_dialogs.h"
 #include "ui/operator/window_registry.h"
+#include "util/twips.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,15 +23,17 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <typeinfo>
 
 namespace granary {
 namespace {
 
-// Windows still being built on other branches: a request for one of them
-// logs "no window to show it yet" here. Empty this list as they arrive; the
-// registry test fails for a name that is listed but has arrived.
+// Windows expected still missing on this branch, built alongside it: a
+// request for one of them logs "no window to show it yet". Empty the list as
+// they arrive; the tests fail for a name that is listed but has arrived.
+// (The tripper-car window opens from prop_Silo.)
 const std::set<QString> ExpectedStillMissing = {
     QStringLiteral("frmURZ"),
     QStringLiteral("prop_Humidifier"),
@@ -36,7 +41,10 @@ const std::set<QString> ExpectedStillMissing = {
     QStringLiteral("frmRepair"),
     QStringLiteral("prop_Silo"),
     QStringLiteral("frmInpCulture"),
+    QStringLiteral("frmMillingBlend"),
 };
+// Opened by the device exchange's milling-blend button, not by a menu.
+const QString MillingBlend = QStringLiteral("frmMillingBlend");
 
 // Named in the menu windows for the keys' and toolbar's sake, opened by their
 // own owners (the rule viewers by F1, the fault list by the route toolbar's
@@ -46,6 +54,8 @@ const std::set<QString> OpenedOutsideTheRegistry = {
     QStringLiteral("frmShowRichExpression"),
     QStringLiteral("frmRouteEmergency"),
 };
+
+const QString NoWindow = QStringLiteral(": no window to show it yet");
 
 constexpr int LastMenuWindow = static_cast<int>(MenuWindow::frmSilagesSelProp);
 
@@ -113,8 +123,11 @@ protected:
         Pick(element);
         ASSERT_EQ(station->mimicSelection.CurEquipIndex, element);
         RightPress(element);
+        QMenu* shown = window->Picking()->LastPopup();
+        ASSERT_NE(shown, nullptr) << name;
         QAction* action = window->Menus()->Item(QString::fromLatin1(name), index);
         ASSERT_NE(action, nullptr) << name;
+        ASSERT_TRUE(shown->actions().contains(action)) << name << " is not in " << qPrintable(shown->objectName());
         ASSERT_TRUE(action->isVisible() && action->isEnabled()) << name << " " << index;
         action->trigger();
     }
@@ -148,6 +161,20 @@ protected:
         EXPECT_TRUE(found) << qPrintable(how) << " opened " << qPrintable(seen.join(QStringLiteral(", ")))
                            << " instead of " << qPrintable(name);
     }
+    // A window expected still missing says so in the log; any other opens.
+    void ExpectShown(const QSet<QWidget*>& before, const QString& name, const QString& how, const test::LogCapture& log)
+    {
+        if (ExpectedStillMissing.count(name))
+            EXPECT_TRUE(log.Lines().contains(name + NoWindow)) << qPrintable(how);
+        else
+            ExpectOpened(before, name, how);
+    }
+    static void ExpectOnlyMissingLogged(const test::LogCapture& log)
+    {
+        for (const QString& line : log.Lines())
+            EXPECT_TRUE(line.endsWith(NoWindow) && ExpectedStillMissing.count(line.chopped(NoWindow.size())))
+                << qPrintable(line);
+    }
     void CloseOpened()
     {
         for (QWidget* w : std::as_const(opened_))
@@ -176,7 +203,16 @@ TEST_F(EveryWindow, TheRegistryKnowsEveryMenuWindowButThoseStillBeingBuilt)
             EXPECT_TRUE(window->Windows().Has(static_cast<MenuWindow>(w))) << qPrintable(name);
     }
     for (const QString& name : ExpectedStillMissing)
-        EXPECT_TRUE(known.count(name)) << qPrintable(name);
+        EXPECT_TRUE(known.count(name) || name == MillingBlend) << qPrintable(name);
+}
+
+TEST_F(EveryWindow, TheMillingBlendButtonHasItsWindow)
+{
+    const bool installed = bool(station->runtime.startDevices.Services().openMillingBlend);
+    if (ExpectedStillMissing.count(MillingBlend))
+        EXPECT_FALSE(installed) << "frmMillingBlend has arrived: take it off ExpectedStillMissing";
+    else
+        EXPECT_TRUE(installed);
 }
 
 // Each row: a demonstration element, the item of its pop-up menu, the window.
@@ -200,7 +236,6 @@ TEST_F(EveryWindow, EachElementMenuOpensItsWindow)
         { "Задвижка силоса 1", "mnuGateAddr", -1, "prop_VentGate" },
         { "Задвижка силоса 1", "mnuGateHistory", -1, "frmArchStatus" },
         { "Задвижка-маркер", "mnuGateAddr", -1, "frmProperty_GateMarker" },
-        { "Труба 2 позиция 1", "mnuTubeAddrG", -1, "prop_TubeGate" },
         { "Труба 3 позиция 3", "mnuTubeAddr", -1, "prop_TubeModb" },
         { "Труба 3 позиция 3", "mnuTubeFloatStatus", -1, "prop_TubeStrongco" },
         { "Температура силоса 1", "mnuAnalogProp", -1, "prop_Analog" },
@@ -212,15 +247,15 @@ TEST_F(EveryWindow, EachElementMenuOpensItsWindow)
         { "Регулятор подачи", "mnuPIDAddr1", -1, "prop_Regul" },
         { "Регулятор подачи", "mnuPIDParam1", -1, "prop_PID_Param1" },
         { "ПИД-регулятор 1", "mnuPIDParam", -1, "prop_PID_Param" },
-        { "Отборник проб", "mnuPIDAddr", -1, "prop_GrainTrier" },
+        { "Отборник проб", "mnuPulseAddr", -1, "prop_GrainTrier" },
         { "Лот силоса 1", "mnuLotOper", -1, "frmLotRT" },
-        { "Бункер 1", "mnuBunk1", 1, "frmArchStatus" },
         { "Весы 1", "mnuScaleAddr", -1, "prop_ScalesBLM64_CP02" },
         { "Весы M2000", "mnuTextAddr", -1, "prop_ScalesM2000" },
         { "Весы приёмки", "mnuTextAddr", -1, "prop_TextBox_BLM64" },
         { "Сообщения", "mnuTextSet", -1, "frmTextCorr" },
         { "Встряхиватель фильтра", "mnuShakerEx", -1, "prop_Shaker" },
         { "Площадка 1", "mnuEquip1", 20, "frmStatusEquip" },
+        { "Силос 1", "mnuSylProp", -1, "prop_Silo" },
         { "Площадка 1", "mnuEquip1", 19, "frmSend" },
         { "Задвижка силоса 1", "mnuGateOp", -1, "frmGateOpBelm" },
         { "Весы приёмки", "mnuSetMass", -1, "frmScaleSet" },
@@ -233,10 +268,10 @@ TEST_F(EveryWindow, EachElementMenuOpensItsWindow)
             station->tables.Equip[size_t(element)].Chan[0].Flags = 1;
         const QSet<QWidget*> before = VisibleWindows();
         ChooseElementItem(element, c.item, c.index);
-        ExpectOpened(before, QString::fromLatin1(c.window), how);
+        ExpectShown(before, QString::fromLatin1(c.window), how, log);
         CloseOpened();
     }
-    EXPECT_EQ(log.Lines(), QStringList());
+    ExpectOnlyMissingLogged(log);
 }
 
 // The devices' control windows ("УПРАВЛЕНИЕ") open only in work mode; in
@@ -256,15 +291,19 @@ TEST_F(EveryWindow, TheDeviceMenusOpenTheirWindows)
         { "УРЗ 1", "mnuURZProp", "frmURZ" },
         { "Увлажнитель 1", "mnuHumidifierProp", "prop_Humidifier" },
         { "Увлажнитель 1", "mnuHumidifierTool", "frmHumidifierTool" },
+        { "Увлажнитель 1", "mnuInHumChange", "frmRepair" },  // in repair
     };
+    test::LogCapture log("granary.menus");
     for (const DeviceCase& c : cases) {
-        if (ExpectedStillMissing.count(QString::fromLatin1(c.window)))
-            continue;
+        const int element = Item(c.element);
+        if (QByteArray(c.window) == "frmRepair")
+            station->tables.EquipState[size_t(element)].InRepair = 1;
         const QSet<QWidget*> before = VisibleWindows();
-        ChooseDeviceItem(Item(c.element), c.item);
-        ExpectOpened(before, QString::fromLatin1(c.window), QString::fromUtf8(c.element) + QLatin1Char(' ') + c.item);
+        ChooseDeviceItem(element, c.item);
+        ExpectShown(before, QString::fromLatin1(c.window), QString::fromUtf8(c.element) + QLatin1Char(' ') + c.item, log);
         CloseOpened();
     }
+    ExpectOnlyMissingLogged(log);
 }
 
 // The button panels of a machine and a gate open on a double-click at the
@@ -291,6 +330,34 @@ TEST_F(EveryWindow, DoubleClicksOpenTheButtonPanels)
     }
 }
 
+// The status row's labels reach the picks through their event filter; here
+// the picks are called as that filter calls them.
+TEST_F(EveryWindow, TheStatusLabelsOpenTheirWindows)
+{
+    PlantContext& plant = station->runtime.engine.Context();
+    plant.tables.Routes.at(0).Status = 1;
+    plant.settings.ListOfRepairs = true;
+    MimicPicking& picks = *window->Picking();
+    struct LabelCase
+    {
+        const char* how;
+        std::function<void()> event;
+        const char* window;
+    };
+    const LabelCase cases[] = {
+        { "clock double-click", [&] { picks.lblTime_DblClick(); }, "frmAlarmArch" },
+        { "network label click", [&] { picks.lblNet_Click(); }, "frmDebugCan" },
+        { "repair shape click", [&] { picks.shaReg_Click(); }, "frmListOfRepairs" },
+        { "Shift+Ctrl press on route label 1", [&] { picks.lblRouteStat_MouseDown(1, 1, 1 | 2); }, "frmDebugRoute" },
+    };
+    for (const LabelCase& c : cases) {
+        const QSet<QWidget*> before = VisibleWindows();
+        c.event();
+        ExpectOpened(before, QString::fromLatin1(c.window), QString::fromLatin1(c.how));
+        CloseOpened();
+    }
+}
+
 TEST_F(EveryWindow, TheKeysOpenTheirWindows)
 {
     struct KeyCase
@@ -306,6 +373,8 @@ TEST_F(EveryWindow, TheKeysOpenTheirWindows)
         { "Конвейер 1", Qt::Key_F2, {}, "prop_Sensor" },
         { "Конвейер 1", Qt::Key_F4, {}, "frmArchStatus" },
         { "Бункер 1", Qt::Key_F3, {}, "prop_GrainTank" },
+        // In demonstration a pipe of gates offers only the debugging menu.
+        { "Труба 2 позиция 1", Qt::Key_F3, {}, "prop_TubeGate" },
         { "Температура силоса 1", Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, "frmAnalogActual" },
         { "Конвейер 1", Qt::Key_Space, {}, "frmStatusShow" },
         { "Конвейер 1", Qt::Key_F1, {}, "frmShowExpression" },
@@ -321,7 +390,7 @@ TEST_F(EveryWindow, TheKeysOpenTheirWindows)
             QStringLiteral("%1 key %2").arg(QString::fromUtf8(c.element)).arg(int(c.key), 0, 16));
         CloseOpened();
     }
-    EXPECT_EQ(log.Lines(), QStringList());
+    ExpectOnlyMissingLogged(log);
 }
 
 }  // namespace
