@@ -83,16 +83,17 @@ QString TypeName(const QWidget* w)
     return QString::fromLatin1(typeid(*w).name());
 }
 
-class EveryWindow : public test::DemoMainWindowTest
+// One way of opening a window: what the operator does, and the window.
+struct OpenCase
+{
+    QString how;
+    std::function<void()> open;
+    QString window;
+};
+
+class EveryWindow : public test::DemoRouteWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        OpenDemoMainWindow();
-        if (HasFatalFailure())
-            return;
-        ASSERT_FALSE(station->settings.WorkMode);
-    }
     void TearDown() override { CloseOpened(); }
 
     int Item(const char* name) const
@@ -109,42 +110,83 @@ protected:
             return panel->Frame.center() / TwipsPerPixel;
         return ItemCentre(index);
     }
-    void Pick(int index) { QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, Centre(index)); }
+    void Select(int index)
+    {
+        QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, Centre(index));
+        ASSERT_EQ(station->mimicSelection.CurEquipIndex, index);
+    }
     void RightPress(int index)
     {
         QTest::mousePress(window->picClient(), Qt::RightButton, {}, Centre(index));
         while (QWidget* popup = QApplication::activePopupWidget())
             popup->hide();
     }
-    // The element's pop-up menu item `name` (with its array index) as the
-    // operator chooses it.
-    void ChooseElementItem(int element, const char* name, int index)
+    // Item `item` (`index` in an item array) of the menu the element pops up.
+    OpenCase Menu(const char* element, const char* item, int index, const char* name)
     {
-        Pick(element);
-        ASSERT_EQ(station->mimicSelection.CurEquipIndex, element);
-        RightPress(element);
-        QMenu* shown = window->Picking()->LastPopup();
-        ASSERT_NE(shown, nullptr) << name;
-        QAction* action = window->Menus()->Item(QString::fromLatin1(name), index);
-        ASSERT_NE(action, nullptr) << name;
-        ASSERT_TRUE(shown->actions().contains(action)) << name << " is not in " << qPrintable(shown->objectName());
-        ASSERT_TRUE(action->isVisible() && action->isEnabled()) << name << " " << index;
-        action->trigger();
+        const QString how = QStringLiteral("%1 %2(%3)").arg(QString::fromUtf8(element), item).arg(index);
+        return { how, [this, element, item, index] {
+                    const int e = Item(element);
+                    Select(e);
+                    RightPress(e);
+                    QMenu* shown = window->Picking()->LastPopup();
+                    ASSERT_NE(shown, nullptr) << item;
+                    QAction* action = window->Menus()->Item(QString::fromLatin1(item), index);
+                    ASSERT_NE(action, nullptr) << item;
+                    ASSERT_TRUE(shown->actions().contains(action)) << item << " is not in " << qPrintable(shown->objectName());
+                    ASSERT_TRUE(action->isVisible() && action->isEnabled()) << item << " " << index;
+                    action->trigger();
+                },
+            QString::fromLatin1(name) };
     }
-    void ChooseDeviceItem(int element, const char* name)
+    OpenCase DeviceMenu(const char* element, const char* item, const char* name)
     {
-        Pick(element);
-        ASSERT_EQ(station->mimicSelection.CurEquipIndex, element);
-        RightPress(element);
-        QAction* action = window->Dialogs()->DeviceMenus().Item(QString::fromLatin1(name));
-        ASSERT_NE(action, nullptr) << name;
-        ASSERT_TRUE(action->isVisible() && action->isEnabled()) << name;
-        action->trigger();
+        return { QString::fromUtf8(element) + QLatin1Char(' ') + item, [this, element, item] {
+                    const int e = Item(element);
+                    Select(e);
+                    RightPress(e);
+                    QAction* action = window->Dialogs()->DeviceMenus().Item(QString::fromLatin1(item));
+                    ASSERT_NE(action, nullptr) << item;
+                    ASSERT_TRUE(action->isVisible() && action->isEnabled()) << item;
+                    action->trigger();
+                },
+            QString::fromLatin1(name) };
     }
-    void PressKey(int element, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    OpenCase Key(const char* element, Qt::Key key, Qt::KeyboardModifiers modifiers, const char* name)
     {
-        Pick(element);
-        QTest::keyClick(window->picClient(), key, modifiers);
+        return { QStringLiteral("%1 key %2").arg(QString::fromUtf8(element)).arg(int(key), 0, 16), [this, element, key, modifiers] {
+                    Select(Item(element));
+                    QTest::keyClick(window->picClient(), key, modifiers);
+                },
+            QString::fromLatin1(name) };
+    }
+    OpenCase DoubleClick(const char* element, const char* name)
+    {
+        return { QString::fromUtf8(element) + QStringLiteral(" double-click"), [this, element] {
+                    const int e = Item(element);
+                    Select(e);
+                    QTest::mouseDClick(window->picClient(), Qt::LeftButton, {}, Centre(e));
+                },
+            QString::fromLatin1(name) };
+    }
+
+    // Each case opens its window, or, for one expected still missing, says in
+    // the log that it has none; nothing else is logged.
+    void ExpectEachOpens(const std::vector<OpenCase>& cases)
+    {
+        test::LogCapture log("granary.menus");
+        for (const OpenCase& c : cases) {
+            const QSet<QWidget*> before = VisibleWindows();
+            c.open();
+            if (ExpectedStillMissing.count(c.window))
+                EXPECT_TRUE(log.Lines().contains(c.window + NoWindow)) << qPrintable(c.how);
+            else
+                ExpectOpened(before, c.window, c.how);
+            CloseOpened();
+        }
+        for (const QString& line : log.Lines())
+            EXPECT_TRUE(line.endsWith(NoWindow) && ExpectedStillMissing.count(line.chopped(NoWindow.size())))
+                << qPrintable(line);
     }
     // The windows shown since `before`; fails unless one of them is `name`.
     void ExpectOpened(const QSet<QWidget*>& before, const QString& name, const QString& how)
@@ -160,20 +202,6 @@ protected:
         }
         EXPECT_TRUE(found) << qPrintable(how) << " opened " << qPrintable(seen.join(QStringLiteral(", ")))
                            << " instead of " << qPrintable(name);
-    }
-    // A window expected still missing says so in the log; any other opens.
-    void ExpectShown(const QSet<QWidget*>& before, const QString& name, const QString& how, const test::LogCapture& log)
-    {
-        if (ExpectedStillMissing.count(name))
-            EXPECT_TRUE(log.Lines().contains(name + NoWindow)) << qPrintable(how);
-        else
-            ExpectOpened(before, name, how);
-    }
-    static void ExpectOnlyMissingLogged(const test::LogCapture& log)
-    {
-        for (const QString& line : log.Lines())
-            EXPECT_TRUE(line.endsWith(NoWindow) && ExpectedStillMissing.count(line.chopped(NoWindow.size())))
-                << qPrintable(line);
     }
     void CloseOpened()
     {
@@ -215,95 +243,61 @@ TEST_F(EveryWindow, TheMillingBlendButtonHasItsWindow)
         EXPECT_TRUE(installed);
 }
 
-// Each row: a demonstration element, the item of its pop-up menu, the window.
-struct MenuCase
-{
-    const char* element;
-    const char* item;
-    int index;
-    const char* window;
-};
-
 TEST_F(EveryWindow, EachElementMenuOpensItsWindow)
 {
-    const MenuCase cases[] = {
-        { "Конвейер 1", "mnuEquip1", 10, "prop_BMP" },
-        { "Конвейер 1", "mnuEquip1", 9, "prop_Sensor" },
-        { "Конвейер 1", "mnuEquip1", 12, "frmArchStatus" },
-        { "Нория 3", "mnuEquip1", 9, "prop_Sensor_Modb" },
-        { "Клапан 1", "mnuFlap1", 3, "prop_VentGate" },
-        { "Клапан трёхпозиционный", "mnuFlap3Addr", -1, "prop_Flap3" },
-        { "Задвижка силоса 1", "mnuGateAddr", -1, "prop_VentGate" },
-        { "Задвижка силоса 1", "mnuGateHistory", -1, "frmArchStatus" },
-        { "Задвижка-маркер", "mnuGateAddr", -1, "frmProperty_GateMarker" },
-        { "Труба 3 позиция 3", "mnuTubeAddr", -1, "prop_TubeModb" },
-        { "Труба 3 позиция 3", "mnuTubeFloatStatus", -1, "prop_TubeStrongco" },
-        { "Температура силоса 1", "mnuAnalogProp", -1, "prop_Analog" },
-        { "Температура силоса 1", "mnuAnalogCalib", -1, "frmAnalCalibr" },
-        { "Температура силоса 1", "mnuViewCalib", -1, "frmAnalogCalibView" },
-        { "Температура силоса 1", "mnuAnalogGraf", -1, "frmGraf" },
-        { "Температура силоса 1", "mnuImitAn", -1, "frmAnalogImit" },
-        { "Питатель нории 1", "mnuInvertorOper", -1, "frmInvertorOper" },
-        { "Регулятор подачи", "mnuPIDAddr1", -1, "prop_Regul" },
-        { "Регулятор подачи", "mnuPIDParam1", -1, "prop_PID_Param1" },
-        { "ПИД-регулятор 1", "mnuPIDParam", -1, "prop_PID_Param" },
-        { "Отборник проб", "mnuPulseAddr", -1, "prop_GrainTrier" },
-        { "Лот силоса 1", "mnuLotOper", -1, "frmLotRT" },
-        { "Весы 1", "mnuScaleAddr", -1, "prop_ScalesBLM64_CP02" },
-        { "Весы M2000", "mnuTextAddr", -1, "prop_ScalesM2000" },
-        { "Весы приёмки", "mnuTextAddr", -1, "prop_TextBox_BLM64" },
-        { "Сообщения", "mnuTextSet", -1, "frmTextCorr" },
-        { "Встряхиватель фильтра", "mnuShakerEx", -1, "prop_Shaker" },
-        { "Площадка 1", "mnuEquip1", 20, "frmStatusEquip" },
-        { "Силос 1", "mnuSylProp", -1, "prop_Silo" },
-        { "Площадка 1", "mnuEquip1", 19, "frmSend" },
-        { "Задвижка силоса 1", "mnuGateOp", -1, "frmGateOpBelm" },
-        { "Весы приёмки", "mnuSetMass", -1, "frmScaleSet" },
-    };
-    test::LogCapture log("granary.menus");
-    for (const MenuCase& c : cases) {
-        const QString how = QStringLiteral("%1 %2(%3)").arg(QString::fromUtf8(c.element), c.item).arg(c.index);
-        const int element = Item(c.element);
-        if (QByteArray(c.item) == "mnuSetMass")  // a weigher whose set value the operator gives
-            station->tables.Equip[size_t(element)].Chan[0].Flags = 1;
-        const QSet<QWidget*> before = VisibleWindows();
-        ChooseElementItem(element, c.item, c.index);
-        ExpectShown(before, QString::fromLatin1(c.window), how, log);
-        CloseOpened();
-    }
-    ExpectOnlyMissingLogged(log);
+    // A weigher whose set value the operator gives.
+    station->tables.Equip[size_t(Item("Весы приёмки"))].Chan[0].Flags = 1;
+    ExpectEachOpens({
+        Menu("Конвейер 1", "mnuEquip1", 10, "prop_BMP"),
+        Menu("Конвейер 1", "mnuEquip1", 9, "prop_Sensor"),
+        Menu("Конвейер 1", "mnuEquip1", 12, "frmArchStatus"),
+        Menu("Нория 3", "mnuEquip1", 9, "prop_Sensor_Modb"),
+        Menu("Клапан 1", "mnuFlap1", 3, "prop_VentGate"),
+        Menu("Клапан трёхпозиционный", "mnuFlap3Addr", -1, "prop_Flap3"),
+        Menu("Задвижка силоса 1", "mnuGateAddr", -1, "prop_VentGate"),
+        Menu("Задвижка силоса 1", "mnuGateHistory", -1, "frmArchStatus"),
+        Menu("Задвижка силоса 1", "mnuGateOp", -1, "frmGateOpBelm"),
+        Menu("Задвижка-маркер", "mnuGateAddr", -1, "frmProperty_GateMarker"),
+        Menu("Труба 3 позиция 3", "mnuTubeAddr", -1, "prop_TubeModb"),
+        Menu("Труба 3 позиция 3", "mnuTubeFloatStatus", -1, "prop_TubeStrongco"),
+        Menu("Силос 1", "mnuSylProp", -1, "prop_Silo"),
+        Menu("Температура силоса 1", "mnuAnalogProp", -1, "prop_Analog"),
+        Menu("Температура силоса 1", "mnuAnalogCalib", -1, "frmAnalCalibr"),
+        Menu("Температура силоса 1", "mnuViewCalib", -1, "frmAnalogCalibView"),
+        Menu("Температура силоса 1", "mnuAnalogGraf", -1, "frmGraf"),
+        Menu("Температура силоса 1", "mnuImitAn", -1, "frmAnalogImit"),
+        Menu("Питатель нории 1", "mnuInvertorOper", -1, "frmInvertorOper"),
+        Menu("Регулятор подачи", "mnuPIDAddr1", -1, "prop_Regul"),
+        Menu("Регулятор подачи", "mnuPIDParam1", -1, "prop_PID_Param1"),
+        Menu("ПИД-регулятор 1", "mnuPIDParam", -1, "prop_PID_Param"),
+        Menu("Отборник проб", "mnuPulseAddr", -1, "prop_GrainTrier"),
+        Menu("Лот силоса 1", "mnuLotOper", -1, "frmLotRT"),
+        Menu("Весы 1", "mnuScaleAddr", -1, "prop_ScalesBLM64_CP02"),
+        Menu("Весы M2000", "mnuTextAddr", -1, "prop_ScalesM2000"),
+        Menu("Весы приёмки", "mnuTextAddr", -1, "prop_TextBox_BLM64"),
+        Menu("Весы приёмки", "mnuSetMass", -1, "frmScaleSet"),
+        Menu("Сообщения", "mnuTextSet", -1, "frmTextCorr"),
+        Menu("Встряхиватель фильтра", "mnuShakerEx", -1, "prop_Shaker"),
+        Menu("Площадка 1", "mnuEquip1", 20, "frmStatusEquip"),
+        Menu("Площадка 1", "mnuEquip1", 19, "frmSend"),
+    });
 }
 
 // The devices' control windows ("УПРАВЛЕНИЕ") open only in work mode; in
 // demonstration the device says it is not active.
 TEST_F(EveryWindow, TheDeviceMenusOpenTheirWindows)
 {
-    struct DeviceCase
-    {
-        const char* element;
-        const char* item;
-        const char* window;
-    };
-    const DeviceCase cases[] = {
-        { "Силкорпус 1", "mnuSilSelProp", "frmSilagesSelProp" },
-        { "Силкорпус 1", "mnuSilSelControl", "frmSilagesSelProp" },
-        { "Увлажнитель 1", "mnuInHumChange", "frmInHumChange" },
-        { "УРЗ 1", "mnuURZProp", "frmURZ" },
-        { "Увлажнитель 1", "mnuHumidifierProp", "prop_Humidifier" },
-        { "Увлажнитель 1", "mnuHumidifierTool", "frmHumidifierTool" },
-        { "Увлажнитель 1", "mnuInHumChange", "frmRepair" },  // in repair
-    };
-    test::LogCapture log("granary.menus");
-    for (const DeviceCase& c : cases) {
-        const int element = Item(c.element);
-        if (QByteArray(c.window) == "frmRepair")
-            station->tables.EquipState[size_t(element)].InRepair = 1;
-        const QSet<QWidget*> before = VisibleWindows();
-        ChooseDeviceItem(element, c.item);
-        ExpectShown(before, QString::fromLatin1(c.window), QString::fromUtf8(c.element) + QLatin1Char(' ') + c.item, log);
-        CloseOpened();
-    }
-    ExpectOnlyMissingLogged(log);
+    ExpectEachOpens({
+        DeviceMenu("Силкорпус 1", "mnuSilSelProp", "frmSilagesSelProp"),
+        DeviceMenu("Силкорпус 1", "mnuSilSelControl", "frmSilagesSelProp"),
+        DeviceMenu("Увлажнитель 1", "mnuInHumChange", "frmInHumChange"),
+        DeviceMenu("УРЗ 1", "mnuURZProp", "frmURZ"),
+        DeviceMenu("Увлажнитель 1", "mnuHumidifierProp", "prop_Humidifier"),
+        DeviceMenu("Увлажнитель 1", "mnuHumidifierTool", "frmHumidifierTool"),
+    });
+    // A humidifier in repair answers the input-humidity item with its notice.
+    station->tables.EquipState[size_t(Item("Увлажнитель 1"))].InRepair = 1;
+    ExpectEachOpens({ DeviceMenu("Увлажнитель 1", "mnuInHumChange", "frmRepair") });
 }
 
 // The button panels of a machine and a gate open on a double-click at the
@@ -311,86 +305,45 @@ TEST_F(EveryWindow, TheDeviceMenusOpenTheirWindows)
 // demonstration does not have.)
 TEST_F(EveryWindow, DoubleClicksOpenTheButtonPanels)
 {
-    struct PanelCase
-    {
-        const char* element;
-        const char* window;
-    };
-    const PanelCase cases[] = {
-        { "Сепаратор", "frmEquipForm" },
-        { "Задвижка силоса 1", "frmGateForm" },
-    };
-    for (const PanelCase& c : cases) {
-        const int element = Item(c.element);
-        Pick(element);
-        const QSet<QWidget*> before = VisibleWindows();
-        QTest::mouseDClick(window->picClient(), Qt::LeftButton, {}, Centre(element));
-        ExpectOpened(before, QString::fromLatin1(c.window), QString::fromUtf8(c.element) + QStringLiteral(" double-click"));
-        CloseOpened();
-    }
+    ExpectEachOpens({
+        DoubleClick("Сепаратор", "frmEquipForm"),
+        DoubleClick("Задвижка силоса 1", "frmGateForm"),
+    });
 }
 
 // The status row's labels reach the picks through their event filter; here
 // the picks are called as that filter calls them.
 TEST_F(EveryWindow, TheStatusLabelsOpenTheirWindows)
 {
-    PlantContext& plant = station->runtime.engine.Context();
-    plant.tables.Routes.at(0).Status = 1;
-    plant.settings.ListOfRepairs = true;
+    plant->tables.Routes.at(0).Status = 1;
+    plant->settings.ListOfRepairs = true;
     MimicPicking& picks = *window->Picking();
-    struct LabelCase
-    {
-        const char* how;
-        std::function<void()> event;
-        const char* window;
-    };
-    const LabelCase cases[] = {
-        { "clock double-click", [&] { picks.lblTime_DblClick(); }, "frmAlarmArch" },
-        { "network label click", [&] { picks.lblNet_Click(); }, "frmDebugCan" },
-        { "repair shape click", [&] { picks.shaReg_Click(); }, "frmListOfRepairs" },
-        { "Shift+Ctrl press on route label 1", [&] { picks.lblRouteStat_MouseDown(1, 1, 1 | 2); }, "frmDebugRoute" },
-    };
-    for (const LabelCase& c : cases) {
-        const QSet<QWidget*> before = VisibleWindows();
-        c.event();
-        ExpectOpened(before, QString::fromLatin1(c.window), QString::fromLatin1(c.how));
-        CloseOpened();
-    }
+    ExpectEachOpens({
+        { QStringLiteral("clock double-click"), [&] { picks.lblTime_DblClick(); }, QStringLiteral("frmAlarmArch") },
+        { QStringLiteral("network label click"), [&] { picks.lblNet_Click(); }, QStringLiteral("frmDebugCan") },
+        { QStringLiteral("repair shape click"), [&] { picks.shaReg_Click(); }, QStringLiteral("frmListOfRepairs") },
+        { QStringLiteral("Shift+Ctrl press on route label 1"), [&] { picks.lblRouteStat_MouseDown(1, 1, 1 | 2); },
+            QStringLiteral("frmDebugRoute") },
+    });
 }
 
 TEST_F(EveryWindow, TheKeysOpenTheirWindows)
 {
-    struct KeyCase
-    {
-        const char* element;
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-        const char* window;
-    };
-    const KeyCase cases[] = {
-        { "Конвейер 1", Qt::Key_F3, {}, "prop_BMP" },
-        { "Нория 3", Qt::Key_F3, {}, "prop_BMP_Mdb" },
-        { "Конвейер 1", Qt::Key_F2, {}, "prop_Sensor" },
-        { "Конвейер 1", Qt::Key_F4, {}, "frmArchStatus" },
-        { "Бункер 1", Qt::Key_F3, {}, "prop_GrainTank" },
-        // In demonstration a pipe of gates offers only the debugging menu.
-        { "Труба 2 позиция 1", Qt::Key_F3, {}, "prop_TubeGate" },
-        { "Температура силоса 1", Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, "frmAnalogActual" },
-        { "Конвейер 1", Qt::Key_Space, {}, "frmStatusShow" },
-        { "Конвейер 1", Qt::Key_F1, {}, "frmShowExpression" },
-        { "Конвейер 1", Qt::Key_F1, Qt::ShiftModifier, "frmShowRichExpression" },
-    };
     // The correction key works on a channel whose flags allow it.
     station->tables.Equip[size_t(Item("Температура силоса 1"))].Flags |= 8;
-    test::LogCapture log("granary.menus");
-    for (const KeyCase& c : cases) {
-        const QSet<QWidget*> before = VisibleWindows();
-        PressKey(Item(c.element), c.key, c.modifiers);
-        ExpectOpened(before, QString::fromLatin1(c.window),
-            QStringLiteral("%1 key %2").arg(QString::fromUtf8(c.element)).arg(int(c.key), 0, 16));
-        CloseOpened();
-    }
-    ExpectOnlyMissingLogged(log);
+    ExpectEachOpens({
+        Key("Конвейер 1", Qt::Key_F3, {}, "prop_BMP"),
+        Key("Нория 3", Qt::Key_F3, {}, "prop_BMP_Mdb"),
+        Key("Конвейер 1", Qt::Key_F2, {}, "prop_Sensor"),
+        Key("Конвейер 1", Qt::Key_F4, {}, "frmArchStatus"),
+        Key("Бункер 1", Qt::Key_F3, {}, "prop_GrainTank"),
+        // In demonstration a pipe of gates offers only the debugging menu.
+        Key("Труба 2 позиция 1", Qt::Key_F3, {}, "prop_TubeGate"),
+        Key("Температура силоса 1", Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, "frmAnalogActual"),
+        Key("Конвейер 1", Qt::Key_Space, {}, "frmStatusShow"),
+        Key("Конвейер 1", Qt::Key_F1, {}, "frmShowExpression"),
+        Key("Конвейер 1", Qt::Key_F1, Qt::ShiftModifier, "frmShowRichExpression"),
+    });
 }
 
 }  // namespace
