@@ -57,8 +57,6 @@ const std::set<QString> OpenedOutsideTheRegistry = {
 
 const QString NoWindow = QStringLiteral(": no window to show it yet");
 
-constexpr int LastMenuWindow = static_cast<int>(MenuWindow::frmSilagesSelProp);
-
 QSet<QWidget*> VisibleWindows()
 {
     QSet<QWidget*> shown;
@@ -217,10 +215,12 @@ protected:
 
 TEST_F(EveryWindow, TheRegistryKnowsEveryMenuWindowButThoseStillBeingBuilt)
 {
+    // Every value after None has a name; the first without one is past the end.
     std::set<QString> known;
-    for (int w = 1; w <= LastMenuWindow; ++w) {
+    for (int w = 1;; ++w) {
         const QString name = MenuWindowName(static_cast<MenuWindow>(w));
-        ASSERT_FALSE(name.isEmpty()) << w;
+        if (name.isEmpty())
+            break;
         known.insert(name);
         if (OpenedOutsideTheRegistry.count(name))
             continue;
@@ -230,6 +230,7 @@ TEST_F(EveryWindow, TheRegistryKnowsEveryMenuWindowButThoseStillBeingBuilt)
         else
             EXPECT_TRUE(window->Windows().Has(static_cast<MenuWindow>(w))) << qPrintable(name);
     }
+    EXPECT_TRUE(known.count(QStringLiteral("frmSilagesSelProp")));
     for (const QString& name : ExpectedStillMissing)
         EXPECT_TRUE(known.count(name) || name == MillingBlend) << qPrintable(name);
 }
