@@ -123,48 +123,53 @@ protected:
     OpenCase Menu(const char* element, const char* item, int index, const char* name)
     {
         const QString how = QStringLiteral("%1 %2(%3)").arg(QString::fromUtf8(element), item).arg(index);
-        return { how, [this, element, item, index] {
-                    const int e = Item(element);
-                    Select(e);
-                    RightPress(e);
-                    QMenu* shown = window->Picking()->LastPopup();
-                    ASSERT_NE(shown, nullptr) << item;
-                    QAction* action = window->Menus()->Item(QString::fromLatin1(item), index);
-                    ASSERT_NE(action, nullptr) << item;
-                    ASSERT_TRUE(shown->actions().contains(action)) << item << " is not in " << qPrintable(shown->objectName());
-                    ASSERT_TRUE(action->isVisible() && action->isEnabled()) << item << " " << index;
-                    action->trigger();
-                },
+        return { how,
+            [this, element, item, index] {
+                const int e = Item(element);
+                Select(e);
+                RightPress(e);
+                QMenu* shown = window->Picking()->LastPopup();
+                ASSERT_NE(shown, nullptr) << item;
+                QAction* action = window->Menus()->Item(QString::fromLatin1(item), index);
+                ASSERT_NE(action, nullptr) << item;
+                ASSERT_TRUE(shown->actions().contains(action))
+                    << item << " is not in " << qPrintable(shown->objectName());
+                ASSERT_TRUE(action->isVisible() && action->isEnabled()) << item << " " << index;
+                action->trigger();
+            },
             QString::fromLatin1(name) };
     }
     OpenCase DeviceMenu(const char* element, const char* item, const char* name)
     {
-        return { QString::fromUtf8(element) + QLatin1Char(' ') + item, [this, element, item] {
-                    const int e = Item(element);
-                    Select(e);
-                    RightPress(e);
-                    QAction* action = window->Dialogs()->DeviceMenus().Item(QString::fromLatin1(item));
-                    ASSERT_NE(action, nullptr) << item;
-                    ASSERT_TRUE(action->isVisible() && action->isEnabled()) << item;
-                    action->trigger();
-                },
+        return { QString::fromUtf8(element) + QLatin1Char(' ') + item,
+            [this, element, item] {
+                const int e = Item(element);
+                Select(e);
+                RightPress(e);
+                QAction* action = window->Dialogs()->DeviceMenus().Item(QString::fromLatin1(item));
+                ASSERT_NE(action, nullptr) << item;
+                ASSERT_TRUE(action->isVisible() && action->isEnabled()) << item;
+                action->trigger();
+            },
             QString::fromLatin1(name) };
     }
     OpenCase Key(const char* element, Qt::Key key, Qt::KeyboardModifiers modifiers, const char* name)
     {
-        return { QStringLiteral("%1 key %2").arg(QString::fromUtf8(element)).arg(int(key), 0, 16), [this, element, key, modifiers] {
-                    Select(Item(element));
-                    QTest::keyClick(window->picClient(), key, modifiers);
-                },
+        return { QStringLiteral("%1 key %2").arg(QString::fromUtf8(element)).arg(int(key), 0, 16),
+            [this, element, key, modifiers] {
+                Select(Item(element));
+                QTest::keyClick(window->picClient(), key, modifiers);
+            },
             QString::fromLatin1(name) };
     }
     OpenCase DoubleClick(const char* element, const char* name)
     {
-        return { QString::fromUtf8(element) + QStringLiteral(" double-click"), [this, element] {
-                    const int e = Item(element);
-                    Select(e);
-                    QTest::mouseDClick(window->picClient(), Qt::LeftButton, {}, Centre(e));
-                },
+        return { QString::fromUtf8(element) + QStringLiteral(" double-click"),
+            [this, element] {
+                const int e = Item(element);
+                Select(e);
+                QTest::mouseDClick(window->picClient(), Qt::LeftButton, {}, Centre(e));
+            },
             QString::fromLatin1(name) };
     }
 
