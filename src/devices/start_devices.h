@@ -133,8 +133,8 @@ public:
     const QString& txtLog() const { return txtLog_; }
     bool chkTrace = true;
 
-    // Lets pending events run once where the link waits for its socket;
-    // tests replace it to hold the events back.
+    // Called where the link waits for its socket. The station installs
+    // nothing (it runs no nested event loop); tests may hook the point.
     std::function<void()> Yield;
 
     // The load and the unload of the window.

@@ -119,6 +119,4 @@ void SendLineLamps(PlantContext& plant, int controller, int first, int second, i
     }
 }
 
-void LineDrawStub() {}
-
 }  // namespace granary

@@ -26,7 +26,5 @@ void DrawRouteLink(PlantContext& plant, int line, qint16 mode, int route);
 // plant controller `controller` to `value`, each frame twice; nothing unless
 // line lamps are on, the controller is 1..31 and the first output 1..127.
 void SendLineLamps(PlantContext& plant, int controller, int first, int second, int value);
-// Where the route drawing hands its gathered line lamp text; does nothing.
-void LineDrawStub();
 
 }  // namespace granary

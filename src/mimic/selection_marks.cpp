@@ -108,8 +108,6 @@ void SelectEquipment(PlantContext& plant, MimicSelection& selection, int index, 
         if (eq.Mode == ElementMode::Silo && plant.mimic.Layout)
             plant.mimic.Layout->Element(index)->ToolTip = TrimPlanText(eq.Name);
     }
-    if (hooks.setSelectedEquip)
-        hooks.setSelectedEquip(index);
     if (hooks.composingRoute && hooks.composingRoute() && hooks.createRoute)
         hooks.createRoute(index);
 }
@@ -130,6 +128,15 @@ void ShowFoundEquipment(PlantContext& plant, MimicSelection& selection, int inde
     Inputs(plant, index, true);
     if (eq.Mode == ElementMode::Machine && eq.PictureType == PercentKind && hooks.percentMenu)
         hooks.percentMenu(true);
+}
+
+void HideSearchMarker(PlantContext& plant)
+{
+    SelectionMarks& marks = plant.mimic.Marks;
+    if (!marks.Search.Visible)
+        return;
+    marks.Search.Visible = false;
+    plant.mimic.MarkLinesChanged();
 }
 
 void PlaceSquare(PlantContext& plant, int mark, int index)

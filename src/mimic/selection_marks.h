@@ -2,9 +2,8 @@
 // Selection and search marks on the mimic: the frame around the element the
 // operator picked (which becomes the current element), the search frame
 // around a found element, the route point frames and the keyboard marks.
-// The frames are display records the mimic paints; the dialogs, the route
-// building and the process devices are reached through hooks the main
-// window installs.
+// The frames are display records the mimic paints; the dialogs and the route
+// building are reached through hooks the main window installs.
 #include <QRect>
 #include <QtGlobal>
 #include <functional>
@@ -19,8 +18,6 @@ struct SelectionHooks
     // Closes the dialogs that show an element; `propertyDialogsToo` also the
     // machine and gate property dialogs (a different element was picked).
     std::function<void(bool propertyDialogsToo)> unloadDialogs;
-    // Tells the process-device layer which element is selected.
-    std::function<void(int index)> setSelectedEquip;
     // True while a route is being composed with the route toolbar's select
     // button pressed; each selection then goes to route building.
     std::function<bool()> composingRoute;
@@ -39,10 +36,13 @@ QRect MarkFrame(const QRect& control);
 // Makes `index` the current element: closes the dialogs, releases the
 // previous element's inputs, frames the new one (with its route point
 // frames in point-route mode), enables its own inputs, and hands it to the
-// process devices and, while a route is being composed, to route building.
+// route building while a route is being composed. (The picking keeps the
+// process devices' own current element.)
 void SelectEquipment(PlantContext& plant, MimicSelection& selection, int index, const SelectionHooks& hooks);
 // Shows the search frame around a found element; the current element stays.
 void ShowFoundEquipment(PlantContext& plant, MimicSelection& selection, int index, const SelectionHooks& hooks);
+// Hides the search frame (a click on a picture element).
+void HideSearchMarker(PlantContext& plant);
 // Places a single mark (1..4) or keyboard mark k (1..) around element `index`.
 void PlaceSquare(PlantContext& plant, int mark, int index);
 void PlaceSquare5(PlantContext& plant, MimicSelection& selection, int mark, int index);

@@ -12,6 +12,8 @@
 #include "fieldbus/frequency_requests.h"
 #include "mimic/display_record.h"
 #include "mimic/mimic_selection.h"
+#include "mimic/element_creators.h"
+#include "mimic/line_colours.h"
 #include "mimic/selection_marks.h"
 #include "model/equip_index.h"
 #include "plant/analog_view.h"
@@ -41,6 +43,7 @@
 #include "ui/main/workplace_toolbar.h"
 #include "ui/operator/channel_dialogs_ui.h"
 #include "ui/operator/crop_entry_ui.h"
+#include "ui/operator/gate_form_ui.h"
 #include "ui/operator/gate_op_windows_ui.h"
 #include "ui/operator/input_password_ui.h"
 #include "ui/operator/intake_windows_ui.h"
@@ -282,8 +285,21 @@ void frmGeneral1::AttachStation(Station& station)
         const EquipRecord& e = station.tables.Equip[static_cast<size_t>(index)];
         menus_->PrepareMoveConfirmItem(e.Mode, e.PictureType);
     };
-    h.showFoundEquipment = [&plant, &station](int index) {
-        ShowFoundEquipment(plant, station.mimicSelection, index, SelectionHooks {});
+    h.showFoundEquipment = [this, &plant, &station](int index) {
+        // A found barcode reader offers the move confirmation, as a pick does.
+        SelectionHooks marks;
+        marks.percentMenu = [this](bool shown) { menus_->Offer(QStringLiteral("mnuEquip1"), shown, 19); };
+        ShowFoundEquipment(plant, station.mimicSelection, index, marks);
+    };
+    h.hideSearchMarker = [&plant] { HideSearchMarker(plant); };
+    h.drawEquipCaptionFont = [&station](int index) {
+        DrawEquipCaptionFont(station.runtime.elements, station.tables.Equip[static_cast<size_t>(index)], index);
+    };
+    // A left press on a running route's status label shows its lines red
+    // until the button is let go.
+    h.colorRouteLines = [&plant](int route, qint32 rgb) { ColorRouteLines(plant, route, rgb); };
+    h.colorRouteLinesByState = [&plant](int route) {
+        ColorRouteLinesByState(plant, route, plant.tables.Routes[static_cast<size_t>(route)].LineList.LineMode);
     };
     h.clearRouteMarks = [&plant] { ClearRouteMarks(plant); };
     h.saveCommutRecord = [&plant](int routeIndex) {
@@ -411,6 +427,19 @@ void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
     };
     ventGates->Register();
     AddResizeCloser([ventGates] { ventGates->CloseAll(); });
+    // A double-click on a gate shows its button panel at the gate; one panel,
+    // moved to the gate double-clicked last.
+    auto gatePanel = std::make_shared<QPointer<frmGateForm>>();
+    h.showGatePanel = [this, &plant, ventGates, gatePanel](int index) {
+        if (!*gatePanel) {
+            *gatePanel = new frmGateForm(plant, *gateWindows_, menus_->protocolGate, this);
+            ventGates->InstallGateProperties(**gatePanel);
+            (*gatePanel)->ShowStatusHistory = [this](int element) {
+                windows_->Show({ MenuWindow::frmArchStatus, element });
+            };
+        }
+        (*gatePanel)->ShowFor(index);
+    };
     // The analog channel, PID parameter and marker gate windows; the PID
     // logic takes the controller's answers from here on, window open or not.
     channelDialogs_ = std::make_unique<ChannelDialogWindows>(plant, this);

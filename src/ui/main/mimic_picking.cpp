@@ -152,6 +152,8 @@ void MimicPicking::ElementDblClick(int index)
         Picture1_DblClick(index);
     else if (Equip(index).Mode == Mode::SiloSelection && state.GrainTankButton2 == MouseButton::Left)
         OpenSilageSelection(plant_.siloSelections, plant_.tables, plant_.dialogs, state.CurDeviceEquip);
+    else if (Equip(index).Mode == Mode::Gate && hooks.showGatePanel)
+        hooks.showGatePanel(index);
 }
 
 void MimicPicking::ElementKeyUp(int index, int keyCode, int shift)

@@ -85,12 +85,14 @@ struct PickState
     QString labSensToolTip;
 };
 
-// Services of other subsystems and windows the picks call. An empty function
-// does nothing, which is what the station does until that service exists.
+// Services of other subsystems and windows the picks call; the main window
+// installs them. An empty function does nothing (a test's plant without the
+// window).
 struct PickingHooks
 {
     // Makes an element current with its highlight and marks (mimic rendering);
-    // when empty, the least form in MimicPicking::SelectEquipment runs.
+    // without it (a picking with no mimic) only the current element, the move
+    // confirmation item and route building follow the pick.
     std::function<void(int index)> selectEquipment;
     // Route building.
     std::function<void(int index)> createRoute;
@@ -106,6 +108,7 @@ struct PickingHooks
     // Windows.
     std::function<void(int index)> showEquipPanel;  // frmEquipForm
     std::function<void(int index)> showBunkerPanel;  // frmFormBunker
+    std::function<void(int index)> showGatePanel;  // frmGateForm
     std::function<void()> showOpcValueWindow;  // Form1
     std::function<void()> showBlastWindow;
     std::function<void()> showListOfRepairs;

@@ -1,7 +1,7 @@
 #pragma once
 // The percent gate window on screen (client area 3810 x 3450 twips, fixed
-// border). Nothing in the station opens it yet; whoever does fills the table
-// of percent gates first.
+// border). No menu, button or command of the station opens it, by design;
+// whoever opens it fills the table of percent gates first.
 #include "commands/gate_percent.h"
 
 #include <QLabel>

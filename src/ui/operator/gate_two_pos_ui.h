@@ -1,8 +1,9 @@
 #pragma once
 // The two-position valve panel on screen (client area 4380 x 5820 twips, tool
 // window): the valve picture, the left and right arrow buttons beside "Стоп",
-// and "Ремонт", "История" and "Свойства" under them. Nothing in the station
-// opens it yet.
+// and "Ремонт", "История" and "Свойства" under them. No menu, button or
+// command of the station opens it, by design: the panel only changes its
+// pictures and sends nothing.
 #include "commands/gate_two_pos.h"
 
 #include <QLabel>
