@@ -35,13 +35,8 @@ namespace {
 // they arrive; the tests fail for a name that is listed but has arrived.
 // (The tripper-car window opens from prop_Silo.)
 const std::set<QString> ExpectedStillMissing = {
-    QStringLiteral("frmURZ"),
-    QStringLiteral("prop_Humidifier"),
     QStringLiteral("frmHumidifierTool"),
     QStringLiteral("frmRepair"),
-    QStringLiteral("prop_Silo"),
-    QStringLiteral("frmInpCulture"),
-    QStringLiteral("frmMillingBlend"),
 };
 // Opened by the device exchange's milling-blend button, not by a menu.
 const QString MillingBlend = QStringLiteral("frmMillingBlend");
