@@ -3,16 +3,16 @@
 #include <QTimer>
 #include <utility>
 
-#include "devices/humidifier.h"
 #include "controls/window_helpers.h"
+#include "devices/humidifier.h"
 #include "ui/main/task_window_focus.h"
 #include "util/input_parsers.h"
 #include "util/vb_color.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +21,11 @@
 namespace granary {
 
 namespace {
+
+// The adjusting humidity's set button: a spinner change not yet set, and
+// the button pressed (VB colours).
+constexpr qint32 UnsetColor = 0x6464FF;  // RGB 255, 100, 100
+constexpr qint32 PressedColor = 0xD2D2D2;  // RGB 210, 210, 210
 
 void Paint(QWidget* w, qint32 back)
 {
@@ -40,10 +45,6 @@ template <typename W> W* Named(QWidget* parent, const char* name, W* w)
 }
 
 }  // namespace
-
-// A spinner change not yet set, and the set button pressed.
-constexpr qint32 UnsetColor = 0x6464FF;  // RGB 255, 100, 100
-constexpr qint32 PressedColor = 0xD2D2D2;  // RGB 210, 210, 210
 
 frmHumidifierTask::frmHumidifierTask(Humidifier& device, PasswordPrompt& prompt, QString chiefPassword, QWidget* parent,
     DialogService* dialogs, QString projectName)

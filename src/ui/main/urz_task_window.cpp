@@ -1,15 +1,15 @@
 #include "ui/main/urz_task_window.h"
 
-#include "devices/urz_device.h"
 #include "controls/window_helpers.h"
+#include "devices/urz_device.h"
 #include "ui/main/task_window_focus.h"
 #include "util/input_parsers.h"
 #include "util/vb_color.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>

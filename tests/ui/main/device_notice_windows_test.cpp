@@ -8,12 +8,13 @@
 #include "mimic/selection_marks.h"
 #include "plant/plant_context.h"
 #include "ui/main/device_menus.h"
+#include "ui/main/humidifier_task_window.h"
 #include "ui/main/humidifier_tool_window.h"
 #include "ui/main/operator_dialogs.h"
 #include "ui/main/repair_window.h"
 #include "ui/main/urz_task_window.h"
-#include "ui/main/humidifier_task_window.h"
 
+#include "ui/main/mimic_canvas.h"
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -21,7 +22,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include "ui/main/mimic_canvas.h"
 
 namespace granary::test {
 namespace {
@@ -68,8 +68,8 @@ protected:
     }
     static void Save(QWidget* w, const char* name)
     {
-        EXPECT_TRUE(w->grab().save(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name)
-            + QStringLiteral(".png")));
+        EXPECT_TRUE(w->grab().save(
+            QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png")));
     }
 
     PlantContext* plant = nullptr;

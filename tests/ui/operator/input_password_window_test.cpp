@@ -108,16 +108,20 @@ TEST_F(InputPassword, AWrongEntryMayBeRetriedAndCancelOrQuitRefuse)
 TEST_F(InputPassword, ABlankTitleKeepsTheCaption)
 {
     QString caption;
-    Ask([&] {
-        caption = prompt.windowTitle();
-        QTest::mouseClick(prompt.cmdQuit(), Qt::LeftButton);
-    }, QStringLiteral("   "));
+    Ask(
+        [&] {
+            caption = prompt.windowTitle();
+            QTest::mouseClick(prompt.cmdQuit(), Qt::LeftButton);
+        },
+        QStringLiteral("   "));
     EXPECT_EQ(caption, Title);
-    Ask([&] {
-        caption = prompt.windowTitle();
-        prompt.grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/frmInputPassword.png"));
-        QTest::mouseClick(prompt.cmdQuit(), Qt::LeftButton);
-    }, QStringLiteral("Другая"));
+    Ask(
+        [&] {
+            caption = prompt.windowTitle();
+            prompt.grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/frmInputPassword.png"));
+            QTest::mouseClick(prompt.cmdQuit(), Qt::LeftButton);
+        },
+        QStringLiteral("Другая"));
     EXPECT_EQ(caption, QStringLiteral("Другая"));
 }
 
