@@ -93,6 +93,9 @@ struct SelectionMarks
     SelectionMark Search;  // ShapeSearch: the element the search found
     std::array<SelectionMark, 4> Single;  // shpSquare1..4: route start and end points, keyboard marks
     std::vector<SelectionMark> Keyboard;  // shpSquare5(1..): the keyboard handler's marks
+    // The element Single[0] was last placed around, 0 = none: a window that
+    // marked an element takes the mark away only while it is still its own.
+    qint16 Square1Equip = 0;
     friend bool operator==(const SelectionMarks&, const SelectionMarks&) = default;
 };
 

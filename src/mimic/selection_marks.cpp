@@ -63,6 +63,7 @@ void Frame(PlantContext& plant, MimicSelection& selection, SelectionMark& frame,
     const quint8 role = plant.tables.Equip[static_cast<size_t>(index)].PointRole;
     if (role == 1) {
         Place(plant, plant.mimic.Marks.Single[0], MarkFrame(control));
+        plant.mimic.Marks.Square1Equip = qint16(index);
         selection.RouteStartPoint = qint16(index);
     }
     if (role == 2) {
@@ -143,8 +144,27 @@ void PlaceSquare(PlantContext& plant, int mark, int index)
 {
     if (mark < 1 || mark > 4)
         return;
-    if (const MimicElementRecord* control = Control(plant, index))
+    if (const MimicElementRecord* control = Control(plant, index)) {
         Place(plant, plant.mimic.Marks.Single[size_t(mark - 1)], MarkFrame(control->Twips));
+        if (mark == 1)
+            plant.mimic.Marks.Square1Equip = qint16(index);
+    }
+}
+
+void GetEquipMimicControl(PlantContext& plant, int index)
+{
+    if (IsEquipIndex(plant.tables, index))
+        PlaceSquare(plant, 1, index);
+}
+
+void HideSquare1(PlantContext& plant, int index)
+{
+    SelectionMarks& marks = plant.mimic.Marks;
+    if (marks.Square1Equip == 0 || marks.Square1Equip != index)
+        return;
+    marks.Single[0].Visible = false;
+    marks.Square1Equip = 0;
+    plant.mimic.MarkLinesChanged();
 }
 
 void PlaceSquare5(PlantContext& plant, MimicSelection& selection, int mark, int index)

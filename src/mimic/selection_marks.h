@@ -46,6 +46,11 @@ void HideSearchMarker(PlantContext& plant);
 // Places a single mark (1..4) or keyboard mark k (1..) around element `index`.
 void PlaceSquare(PlantContext& plant, int mark, int index);
 void PlaceSquare5(PlantContext& plant, MimicSelection& selection, int mark, int index);
+// Marks element `index` with the first single mark and records it there;
+// nothing happens for an element without a control on the mimic.
+void GetEquipMimicControl(PlantContext& plant, int index);
+// Takes the first single mark away, provided it still marks element `index`.
+void HideSquare1(PlantContext& plant, int index);
 // Removes every keyboard mark.
 void ClearRouteMarks(PlantContext& plant);
 

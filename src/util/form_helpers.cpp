@@ -140,8 +140,12 @@ bool ConfirmByPassword(GuardedWindow& window, PasswordPrompt& prompt, const QStr
     DialogService* dialogs, const QString& projectName)
 {
     if (chiefPassword.isEmpty()) {
-        if (dialogs)
+        if (dialogs) {
+            // The message takes the activation: the window stays while it is up.
+            BeginModalGuard(window);
             ShowMessage(*dialogs, NoChiefPasswordText(projectName), QStringLiteral("Внимание!"));
+            EndModalGuard(window);
+        }
         return false;
     }
     // The operator proved himself to this window already; only a new window asks again.

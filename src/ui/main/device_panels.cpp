@@ -77,7 +77,8 @@ struct DevicePanels::View : RegulatorView
             if (humidifier->Display().TaskOpen) {
                 if (!humidifierWindow && windows.prompt) {
                     const QString chief = windows.chiefPassword ? *windows.chiefPassword : QString();
-                    humidifierWindow = new frmHumidifierTask(*humidifier, *windows.prompt, chief, windows.parent);
+                    humidifierWindow = new frmHumidifierTask(
+                        *humidifier, *windows.prompt, chief, windows.parent, windows.dialogs, windows.projectName);
                     humidifierWindow->setWindowFlag(Qt::Window);
                     humidifierWindow->show();
                 }

@@ -172,7 +172,7 @@ void frmGeneral1::AttachStation(Station& station)
     // The process devices were made with the plan; their panels paint here.
     TaskWindowServices taskWindows;
     taskWindows.parent = this;
-    taskWindows.prompt = new frmInputPassword(this);
+    taskWindows.prompt = new frmInputPassword(station.dialogs, this);
     taskWindows.chiefPassword = &station.runtime.startDevices.Settings.ChiefPassword;
     taskWindows.dialogs = &station.dialogs;
     taskWindows.projectName = plant.settings.ProjectName;

@@ -3,13 +3,16 @@
 #include <QTimer>
 #include <utility>
 
+#include "controls/window_helpers.h"
 #include "devices/humidifier.h"
+#include "ui/main/task_window_focus.h"
 #include "util/input_parsers.h"
 #include "util/vb_color.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,11 +22,17 @@ namespace granary {
 
 namespace {
 
+// The adjusting humidity's set button: a spinner change not yet set, and
+// the button pressed (VB colours).
+constexpr qint32 UnsetColor = 0x6464FF;  // RGB 255, 100, 100
+constexpr qint32 PressedColor = 0xD2D2D2;  // RGB 210, 210, 210
+
 void Paint(QWidget* w, qint32 back)
 {
     QPalette pal = w->palette();
     pal.setColor(QPalette::Window, ToQColor(back));
     pal.setColor(QPalette::Base, ToQColor(back));
+    pal.setColor(QPalette::Button, ToQColor(back));
     w->setAutoFillBackground(true);
     w->setPalette(pal);
 }
@@ -37,10 +46,13 @@ template <typename W> W* Named(QWidget* parent, const char* name, W* w)
 
 }  // namespace
 
-frmHumidifierTask::frmHumidifierTask(Humidifier& device, PasswordPrompt& prompt, QString chiefPassword, QWidget* parent)
+frmHumidifierTask::frmHumidifierTask(Humidifier& device, PasswordPrompt& prompt, QString chiefPassword, QWidget* parent,
+    DialogService* dialogs, QString projectName)
     : QDialog(parent)
     , prompt_(prompt)
     , chiefPassword_(std::move(chiefPassword))
+    , dialogs_(dialogs)
+    , projectName_(std::move(projectName))
     , device_(device)
     , cboCommand_(Named(this, "cboCommand", new QComboBox(this)))
     , tasktxt2_(Named(this, "tasktxt2", new QLineEdit(this)))
@@ -88,9 +100,20 @@ frmHumidifierTask::frmHumidifierTask(Humidifier& device, PasswordPrompt& prompt,
     add(label("TaskLab1", QStringLiteral("Текущий режим работы:")), value("lblCurrentMode"));
     add(label("TaskLab7", QStringLiteral("Доступные команды:")), cboCommand_, button("cmdExecute", "Выполнить"));
     add(label("TaskLab8", QStringLiteral("Текущее состояние:")), value("lblExecuteState"));
+    cmdOk_ = button("cmdOk", "Ok");
+    grid->addWidget(cmdOk_, row, 3);
+    taskbtn2_ = findChild<QPushButton*>(QStringLiteral("taskbtn2"));
 
     connect(tasktxt2_, &QLineEdit::textChanged, this, &frmHumidifierTask::tasktxt2_Change);
     connect(taskupd2_, &QSpinBox::valueChanged, this, &frmHumidifierTask::taskupd2_Change);
+    connect(taskupd2_, &QSpinBox::valueChanged, this, [this] {
+        if (!refreshing_)
+            Paint(taskbtn2_, UnsetColor);
+    });
+    connect(taskbtn2_, &QPushButton::pressed, this, [this] { Paint(taskbtn2_, PressedColor); });
+    connect(cmdOk_, &QPushButton::clicked, this, &QWidget::close);
+    if (auto* given = findChild<QLineEdit*>(QStringLiteral("tasktxt1")))
+        DefaultButtonOnFocus(given, findChild<QPushButton*>(QStringLiteral("taskbtn1")), true);
     connect(cboCommand_, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!filling_ && i >= 0)
             device_.SelectCommand(static_cast<quint8>(cboCommand_->itemData(i).toInt()));
@@ -103,14 +126,8 @@ frmHumidifierTask::frmHumidifierTask(Humidifier& device, PasswordPrompt& prompt,
     onClick("taskbtn1", [this] { ApplyBox(Humidifier::WriteGivenHumSlot, "tasktxt1"); });
     onClick("taskbtn2", [this] { ApplyBox(Humidifier::WriteAdjustHumSlot, "tasktxt2"); });
     onClick("cmdSetGivenWtrStrm", [this] { ApplyBox(Humidifier::WriteGivenWaterSlot, "txtGivenWtrStrm"); });
-    onClick("taskbtn3", [this] {
-        if (ConfirmByPassword(*this, prompt_, chiefPassword_))
-            device_.ResetAmount(Humidifier::ResetGrainAmountSlot);
-    });
-    onClick("cmdResetWaterArchive", [this] {
-        if (ConfirmByPassword(*this, prompt_, chiefPassword_))
-            device_.ResetAmount(Humidifier::ResetWaterAmountSlot);
-    });
+    onClick("taskbtn3", [this] { ResetAmount(Humidifier::ResetGrainAmountSlot); });
+    onClick("cmdResetWaterArchive", [this] { ResetAmount(Humidifier::ResetWaterAmountSlot); });
     onClick("cmdExecute", [this] {
         const int i = cboCommand_->currentIndex();
         if (i >= 0)
@@ -132,10 +149,20 @@ void frmHumidifierTask::ApplyBox(int slot, const char* box)
     EndModalGuard(*this);
 }
 
+void frmHumidifierTask::ResetAmount(int slot)
+{
+    if (ConfirmByPassword(*this, prompt_, chiefPassword_, dialogs_, projectName_))
+        device_.ResetAmount(slot);
+}
+
 void frmHumidifierTask::SetTopmost(bool on)
 {
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    show();
+    // Through the window handle: hiding the window to change its flags
+    // would take its activation, and that closes it.
+    if (on)
+        SetFormTopmost(this);
+    else
+        ClearFormTopmost(this);
 }
 
 void frmHumidifierTask::PostActivate()
@@ -159,6 +186,7 @@ void frmHumidifierTask::Refresh()
             l->setText(label.Caption);
         Paint(w, label.BackColor);
     };
+    refreshing_ = true;
     show("txtInGrainHum", d.txtInGrainHum);
     show("tasktxt1", d.tasktxt1);
     show("tasktxt2", d.tasktxt2);
@@ -167,6 +195,7 @@ void frmHumidifierTask::Refresh()
     show("lblWaterArchive", d.lblWaterArchive);
     show("lblCurrentMode", d.CurrentModeLabel);
     show("lblExecuteState", d.CommandStateLabel);
+    refreshing_ = false;
     Paint(cboCommand_, d.cboCommandBackColor);
     // The setting fields of the mode; a pending request locks its controls.
     for (const char* name : { "cmdSetInGrainHum", "taskbtn3", "TaskLab10", "tasklab3", "tasklab4", "TaskLab5",
@@ -232,8 +261,29 @@ void frmHumidifierTask::taskupd2_Change()
     spinWriting_ = false;
 }
 
+void frmHumidifierTask::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool frmHumidifierTask::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::WindowDeactivate && isVisible() && !isNotAllowUnload)
+        close();
+    return handled;
+}
+
 void frmHumidifierTask::closeEvent(QCloseEvent* event)
 {
+    if (isNotAllowUnload) {
+        event->ignore();
+        return;
+    }
     closing_ = true;
     device_.SetTask_Unload();
     QDialog::closeEvent(event);

@@ -9,7 +9,9 @@
 #include "silos/silo_selections.h"
 #include "ui/main/device_menus.h"
 #include "ui/main/element_menus.h"
+#include "ui/main/humidifier_tool_window.h"
 #include "ui/main/mimic_picking.h"
+#include "ui/main/repair_window.h"
 #include "ui/operator/button_list_ui.h"
 #include "ui/operator/equip_search_ui.h"
 #include "ui/operator/flap_switch_ui.h"
@@ -37,13 +39,15 @@ OperatorDialogs::~OperatorDialogs()
     plant_.siloSelections.showPanel = nullptr;
     for (QWidget* w : std::initializer_list<QWidget*> { flapSwitch_, gateAuto_, scaleSet_, blast_, buttonList_, search_, siloPanel_ })
         delete w;
+    delete humidifierTool_.data();
 }
 
 void OperatorDialogs::Attach(WindowRegistry& windows, ElementMenus& menus, MimicPicking& picking, ViewerWindows& viewers)
 {
     picking_ = &picking;
     for (MenuWindow w : { MenuWindow::frmFlapSwitch, MenuWindow::frmGateAuto, MenuWindow::frmScaleSet,
-             MenuWindow::frmInHumChange, MenuWindow::frmSilagesSelProp })
+             MenuWindow::frmInHumChange, MenuWindow::frmSilagesSelProp, MenuWindow::frmRepair,
+             MenuWindow::frmHumidifierTool })
         windows.Register(w, [this](const MenuRequest& request) { return Show(request); });
     PickingHooks& h = picking.hooks;
     h.showBlastWindow = [this] { ShowBlast(); };
@@ -116,6 +120,17 @@ bool OperatorDialogs::Show(const MenuRequest& request)
         Place(window);
         return true;
     }
+    case MenuWindow::frmRepair:
+        Place(new frmRepair(owner_));
+        return true;
+    case MenuWindow::frmHumidifierTool:
+        if (!IsEquipIndex(plant_.tables, index))
+            return false;
+        if (!humidifierTool_)
+            humidifierTool_ = new frmHumidifierTool(plant_, owner_);
+        humidifierTool_->Load(index);
+        Place(humidifierTool_.data());
+        return true;
     case MenuWindow::frmSilagesSelProp:
         if (!IsEquipIndex(plant_.tables, index))
             return false;

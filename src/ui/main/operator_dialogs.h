@@ -25,6 +25,7 @@ class frmButt_OnOff;
 class frmFlapSwitch;
 class frmForMenu;
 class frmGateAuto;
+class frmHumidifierTool;
 class frmScaleSet;
 class frmSilagesSelProp;
 struct MimicSelection;
@@ -65,6 +66,7 @@ private:
     QPointer<frmButt_OnOff> buttonList_;
     QPointer<SearchEquipNew> search_;
     QPointer<frmSilagesSelProp> siloPanel_;  // a new one for every opening
+    QPointer<frmHumidifierTool> humidifierTool_;
 };
 
 }  // namespace granary

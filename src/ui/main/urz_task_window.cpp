@@ -1,12 +1,15 @@
 #include "ui/main/urz_task_window.h"
 
+#include "controls/window_helpers.h"
 #include "devices/urz_device.h"
+#include "ui/main/task_window_focus.h"
 #include "util/input_parsers.h"
 #include "util/vb_color.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -47,6 +50,7 @@ frmURZTask::frmURZTask(URZDevice& device, PasswordPrompt& prompt, QString chiefP
     , cboCommand_(new QComboBox(this))
     , cmdExecute_(new QPushButton(QStringLiteral("Выполнить"), this))
     , lblExecuteState_(new QLabel(this))
+    , cmdOk_(new QPushButton(QStringLiteral("Ok"), this))
 {
     setObjectName(QStringLiteral("frmURZTask"));
     setWindowTitle(QStringLiteral("Управление УРЗ '%1'").arg(device_.name()));
@@ -59,6 +63,7 @@ frmURZTask::frmURZTask(URZDevice& device, PasswordPrompt& prompt, QString chiefP
     cboCommand_->setObjectName(QStringLiteral("cboCommand"));
     cmdExecute_->setObjectName(QStringLiteral("cmdExecute"));
     lblExecuteState_->setObjectName(QStringLiteral("lblExecuteState"));
+    cmdOk_->setObjectName(QStringLiteral("cmdOk"));
     tasklab1_->setText(QStringLiteral("Заданный расход зерна, %1:").arg(device_.Units));
     for (QLabel* l : { tasklab3_, lblCurrentMode_, lblExecuteState_ })
         l->setFrameShape(QFrame::Panel), l->setFrameShadow(QFrame::Sunken);
@@ -77,12 +82,15 @@ frmURZTask::frmURZTask(URZDevice& device, PasswordPrompt& prompt, QString chiefP
     grid->addWidget(cmdExecute_, 3, 2);
     grid->addWidget(new QLabel(QStringLiteral("Текущее состояние:"), this), 4, 0);
     grid->addWidget(lblExecuteState_, 4, 1, 1, 2);
+    grid->addWidget(cmdOk_, 5, 2);
 
     connect(taskbtn1_, &QPushButton::clicked, this, &frmURZTask::taskbtn1_Click);
     connect(taskbtn2_, &QPushButton::clicked, this, &frmURZTask::taskbtn2_Click);
     connect(cmdExecute_, &QPushButton::clicked, this, &frmURZTask::cmdExecute_Click);
-    // Enter in the set-stream box applies it.
-    connect(tasktxt1_, &QLineEdit::returnPressed, this, &frmURZTask::taskbtn1_Click);
+    connect(cmdOk_, &QPushButton::clicked, this, &QWidget::close);
+    // Enter sets the stream from its box and executes from the command list.
+    DefaultButtonOnFocus(tasktxt1_, taskbtn1_, true);
+    DefaultButtonOnFocus(cboCommand_, cmdExecute_, false);
     connect(cboCommand_, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!filling_ && i >= 0)
             device_.SelectCommand(static_cast<quint8>(cboCommand_->itemData(i).toInt()));
@@ -156,13 +164,34 @@ void frmURZTask::cmdExecute_Click()
 
 void frmURZTask::SetTopmost(bool on)
 {
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    show();
+    // Through the window handle: hiding the window to change its flags
+    // would take its activation, and that closes it.
+    if (on)
+        SetFormTopmost(this);
+    else
+        ClearFormTopmost(this);
 }
 
 void frmURZTask::PostActivate()
 {
     QTimer::singleShot(0, this, [this] { activateWindow(); });
+}
+
+void frmURZTask::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool frmURZTask::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::WindowDeactivate && isVisible() && !isNotAllowUnload)
+        close();
+    return handled;
 }
 
 void frmURZTask::closeEvent(QCloseEvent* event)

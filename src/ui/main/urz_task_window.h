@@ -3,6 +3,8 @@
 // grain passed with its reset (behind the chief password), the current mode,
 // the commands the mode allows and the state of the last one. It shows the
 // regulator's display data and hands the operator's input to the regulator.
+// "Ok" closes it, and so does turning to another window, unless the window
+// is guarded (isNotAllowUnload) while it shows a dialog of its own.
 #include "util/form_helpers.h"
 
 #include <QDialog>
@@ -43,8 +45,12 @@ public:
     QComboBox* cboCommand() const { return cboCommand_; }
     QPushButton* cmdExecute() const { return cmdExecute_; }
     QLabel* lblExecuteState() const { return lblExecuteState_; }
+    QPushButton* cmdOk() const { return cmdOk_; }
 
 protected:
+    bool event(QEvent* event) override;
+    // Esc closes the window as "Ok" does, so the device lets go of it.
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -66,6 +72,7 @@ private:
     QComboBox* cboCommand_;
     QPushButton* cmdExecute_;
     QLabel* lblExecuteState_;
+    QPushButton* cmdOk_;
     bool filling_ = false;
     bool closing_ = false;
     QString shownStream_;

@@ -1,28 +1,50 @@
 #pragma once
-// The chief-password prompt of the protected commands ("Разрешить выполнение
-// команды"): a modal window with one masked entry field, OK and Cancel. The
-// entry is compared by PasswordEntryAccepted and never kept.
+// frmInputPassword ("Разрешить выполнение команды"): the chief-password
+// prompt of the protected device commands. A modal window with the masked
+// entry and "Принять", "Отмена", "Выход"; a wrong entry is told and the
+// window stays for another try. The entry is compared by
+// PasswordEntryAccepted and never kept: it starts empty on every request.
 #include "util/form_helpers.h"
 
 #include <QDialog>
 
 class QLineEdit;
+class QPushButton;
 
 namespace granary {
+
+class DialogService;
 
 class frmInputPassword : public QDialog, public PasswordPrompt
 {
     Q_OBJECT
 public:
-    explicit frmInputPassword(QWidget* parent = nullptr);
+    explicit frmInputPassword(DialogService& dialogs, QWidget* parent = nullptr);
 
-    // Runs the window modally; true when OK was pressed on the valid password.
+    // Runs the window modally; true only when "Принять" was pressed on the
+    // valid password. A blank title keeps the window's own caption.
     bool Request(const QString& validPassword, const QString& title) override;
 
-    QLineEdit* txtPassword() const { return txtPassword_; }
+    QLineEdit* txtEnter() const { return txtEnter_; }
+    QPushButton* cmdYes() const { return cmdYes_; }
+    QPushButton* cmdNo() const { return cmdNo_; }
+    QPushButton* cmdQuit() const { return cmdQuit_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
-    QLineEdit* txtPassword_;
+    void cmdYes_Click();
+
+    DialogService& dialogs_;
+    QLineEdit* txtEnter_;
+    QPushButton* cmdYes_;
+    QPushButton* cmdNo_;
+    QPushButton* cmdQuit_;
+    QString valid_;
+    bool result_ = false;
 };
 
 }  // namespace granary

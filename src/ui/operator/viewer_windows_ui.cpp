@@ -51,7 +51,7 @@ template <typename Window> Window* ShowForItem(QPointer<Window>& slot, PlantCont
 ViewerWindows::ViewerWindows(PlantContext& plant, const qint16& curEquipIndex, PasswordPrompt* prompt)
     : plant_(plant)
     , curEquipIndex_(curEquipIndex)
-    , ownPrompt_(prompt ? nullptr : std::make_unique<frmInputPassword>())
+    , ownPrompt_(prompt ? nullptr : std::make_unique<frmInputPassword>(plant.dialogs))
     , prompt_(prompt ? *prompt : *ownPrompt_)
     , pipeFlapDialogs_(std::make_unique<PipeFlapDialogs>(plant))
 {

@@ -1,18 +1,12 @@
 // The humidifier's control window against the loopback plant-data server
 // that plays the humidifier: the fields its mode enables, the commands of
 // the mode, and the adjusting-humidity spinner coupled to its box.
-#include "devices/device_bench.h"
 #include "devices/humidifier_model.h"
 
-#include "devices/device_settings.h"
 #include "devices/humidifier.h"
-#include "mimic/display_record.h"
-#include "support/test_app.h"
-#include "ui/main/device_panels.h"
+#include "support/task_window_bench.h"
 #include "ui/main/humidifier_task_window.h"
-#include "util/cp1251.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,23 +19,7 @@ namespace {
 
 constexpr int Index = 53;
 
-struct AnsweringPrompt : PasswordPrompt
-{
-    bool Request(const QString& valid, const QString&) override
-    {
-        ++asked;
-        return answer && valid == QStringLiteral("boss");
-    }
-    bool answer = false;
-    int asked = 0;
-};
-
-struct WidgetApp
-{
-    WidgetApp() { TestApp(); }
-};
-
-class HumidifierTaskWindow : public ::testing::Test, public WidgetApp, public DeviceBench
+class HumidifierTaskWindow : public ::testing::Test, public TaskWindowBench
 {
 protected:
     HumidifierTaskWindow()
@@ -52,38 +30,19 @@ protected:
         eq.PictureFile = QStringLiteral("% т/ч л/ч");
         eq.Chan[0].Controller = 6;
         eq.AuxParams = { 4, 2 };
-        WriteIni(
-            ToCp1251(QStringLiteral("[Common]\r\nSocketHostName=127.0.0.1\r\nSocketPort=%1\r\n").arg(peer.Port())));
-        LoadDevicesSettings(
-            host.DevicesIni, dir.path() + QStringLiteral("/test"), host.Settings, plant.settings.devicesCommon);
-        plant.settings.LogPath = dir.path() + QStringLiteral("/log");
-        device = static_cast<Humidifier*>(CreateDevice(131, host, ctx, Index, 3450, 8550));
-        Load(true);
-        EXPECT_TRUE(WaitFor([this] { return Connected() && peer.HasClient(); }));
-        TaskWindowServices services;
-        services.prompt = &prompt;
-        services.chiefPassword = &chief;
-        panels = std::make_unique<DevicePanels>(plant.devices, canvas, services);
-        canvas.devicePanel(Index);
+        device = StartDevice<Humidifier>(131, Index, 3450, 8550);
     }
-    ~HumidifierTaskWindow() override { panels.reset(); }
-
-    static std::vector<frmHumidifierTask*> Windows()
+    static std::vector<frmHumidifierTask*> Windows() { return TaskWindowBench::Windows<frmHumidifierTask>(); }
+    frmHumidifierTask* Open()
     {
-        std::vector<frmHumidifierTask*> found;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* t = qobject_cast<frmHumidifierTask*>(w); t && t->isVisible())
-                found.push_back(t);
-        return found;
+        Pass();
+        device->SetTaskShow();
+        Serve();
+        return Windows().empty() ? nullptr : Windows().front();
     }
 
     HumidifierModel model;
     Humidifier* device = nullptr;
-    MimicElements elements;
-    MimicCanvas canvas { elements };
-    AnsweringPrompt prompt;
-    const QString chief = QStringLiteral("boss");
-    std::unique_ptr<DevicePanels> panels;
 };
 
 TEST_F(HumidifierTaskWindow, TheModeEnablesItsFieldsAndTheSpinnerFollowsTheBox)
@@ -113,8 +72,7 @@ TEST_F(HumidifierTaskWindow, TheModeEnablesItsFieldsAndTheSpinnerFollowsTheBox)
     w.taskupd2()->setValue(72);
     EXPECT_EQ(w.tasktxt2()->text(), QStringLiteral("7.2"));
 
-    const QString png = QCoreApplication::applicationDirPath() + QStringLiteral("/frmHumidifierTask.png");
-    EXPECT_TRUE(w.grab().save(png));
+    EXPECT_TRUE(w.grab().save(PicturePath(QStringLiteral("frmHumidifierTask"))));
     w.close();
     EXPECT_FALSE(device->Display().TaskOpen);
 }
@@ -173,6 +131,59 @@ TEST_F(HumidifierTaskWindow, TheButtonsCheckAndSendTheirValuesTheResetsAskTheChi
     EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const QByteArray& t) { return t.startsWith(command); }))
         << code;
     w.close();
+}
+
+// The adjusting humidity's set button shows a spinner change not yet set in
+// red and turns grey when pressed; the humidifier's own value arriving in
+// the box is no change of the operator's.
+TEST_F(HumidifierTaskWindow, TheAdjustingButtonShowsAChangeNotYetSet)
+{
+    model.mode = 2;
+    frmHumidifierTask* w = Open();
+    ASSERT_NE(w, nullptr);
+    auto* button = w->findChild<QPushButton*>(QStringLiteral("taskbtn2"));
+    const QColor red(255, 100, 100);
+    EXPECT_NE(w->tasktxt2()->text(), QString());
+    EXPECT_NE(button->palette().color(QPalette::Button), red);
+    w->taskupd2()->setEnabled(true);
+    w->taskupd2()->stepUp();
+    EXPECT_EQ(button->palette().color(QPalette::Button), red);
+    button->setEnabled(true);
+    QTest::mousePress(button, Qt::LeftButton);
+    EXPECT_EQ(button->palette().color(QPalette::Button), QColor(210, 210, 210));
+    QTest::mouseRelease(button, Qt::LeftButton);
+    w->close();
+}
+
+// Without a chief password a counter reset is refused with the message that
+// names the setting, the prompt never asked; a guarded window does not close.
+TEST_F(HumidifierTaskWindow, WithoutAChiefPasswordTheResetsAreRefusedAndSaySo)
+{
+    chiefPassword.clear();
+    model.mode = 2;
+    frmHumidifierTask* w = Open();
+    ASSERT_NE(w, nullptr);
+    for (const char* name : { "taskbtn3", "cmdResetWaterArchive" }) {
+        auto* button = w->findChild<QPushButton*>(QString::fromLatin1(name));
+        button->setEnabled(true);
+        plant.dialogs.Clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(plant.dialogs.Count(), 1) << name;
+        EXPECT_TRUE(plant.dialogs.Messages()[0].text.contains(QStringLiteral("[Common]"))) << name;
+        EXPECT_TRUE(plant.dialogs.Messages()[0].text.contains(QStringLiteral("ChiefPassword"))) << name;
+        EXPECT_TRUE(plant.dialogs.Messages()[0].text.endsWith(QStringLiteral("elevator_Devices.ini"))) << name;
+        EXPECT_TRUE(Serve().empty()) << name;
+    }
+    EXPECT_EQ(prompt.asked, 0);
+    EXPECT_FALSE(w->isNotAllowUnload);
+
+    w->isNotAllowUnload = true;
+    w->close();
+    EXPECT_EQ(Windows().size(), 1u);
+    w->isNotAllowUnload = false;
+    QTest::mouseClick(w->cmdOk(), Qt::LeftButton);
+    EXPECT_TRUE(Windows().empty());
+    EXPECT_FALSE(device->Display().TaskOpen);
 }
 
 }  // namespace

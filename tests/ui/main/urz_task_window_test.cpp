@@ -2,18 +2,12 @@
 // loopback plant-data server that plays the regulator: one window per
 // device, the set stream refused or sent, the reset behind the chief
 // password, the commands of the mode.
-#include "devices/device_bench.h"
 #include "devices/regulator_model.h"
 
-#include "devices/device_settings.h"
 #include "devices/urz_device.h"
-#include "mimic/display_record.h"
-#include "support/test_app.h"
-#include "ui/main/device_panels.h"
+#include "support/task_window_bench.h"
 #include "ui/main/urz_task_window.h"
-#include "util/cp1251.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,24 +20,7 @@ namespace {
 
 constexpr int Index = 43;
 
-struct AnsweringPrompt : PasswordPrompt
-{
-    bool Request(const QString& valid, const QString&) override
-    {
-        ++asked;
-        return answer && valid == QStringLiteral("boss");
-    }
-    bool answer = false;
-    int asked = 0;
-};
-
-// Widgets need the application before the bench would make a core one.
-struct WidgetApp
-{
-    WidgetApp() { TestApp(); }
-};
-
-class UrzTaskWindow : public ::testing::Test, public WidgetApp, public DeviceBench
+class UrzTaskWindow : public ::testing::Test, public TaskWindowBench
 {
 protected:
     UrzTaskWindow()
@@ -54,38 +31,19 @@ protected:
         eq.TechNum = QStringLiteral("т/ч");
         eq.Chan[0].Controller = 5;
         eq.Chan[0].Channel = 2;
-        WriteIni(
-            ToCp1251(QStringLiteral("[Common]\r\nSocketHostName=127.0.0.1\r\nSocketPort=%1\r\n").arg(peer.Port())));
-        LoadDevicesSettings(
-            host.DevicesIni, dir.path() + QStringLiteral("/test"), host.Settings, plant.settings.devicesCommon);
-        plant.settings.LogPath = dir.path() + QStringLiteral("/log");
-        device = static_cast<URZDevice*>(CreateDevice(130, host, ctx, Index, 2250, 8700));
-        Load(true);
-        EXPECT_TRUE(WaitFor([this] { return Connected() && peer.HasClient(); }));
-        TaskWindowServices services;
-        services.prompt = &prompt;
-        services.chiefPassword = &chief;
-        panels = std::make_unique<DevicePanels>(plant.devices, canvas, services);
-        canvas.devicePanel(Index);  // the panel is painted: the device paints through it
+        device = StartDevice<URZDevice>(130, Index, 2250, 8700);
     }
-    ~UrzTaskWindow() override { panels.reset(); }
-
-    static std::vector<frmURZTask*> Windows()
+    static std::vector<frmURZTask*> Windows() { return TaskWindowBench::Windows<frmURZTask>(); }
+    frmURZTask* Open()
     {
-        std::vector<frmURZTask*> found;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* t = qobject_cast<frmURZTask*>(w); t && t->isVisible())
-                found.push_back(t);
-        return found;
+        Pass();
+        device->SetTaskShow();
+        Serve();
+        return Windows().empty() ? nullptr : Windows().front();
     }
 
     RegulatorModel model;
     URZDevice* device = nullptr;
-    MimicElements elements;
-    MimicCanvas canvas { elements };
-    AnsweringPrompt prompt;
-    const QString chief = QStringLiteral("boss");
-    std::unique_ptr<DevicePanels> panels;
 };
 
 TEST_F(UrzTaskWindow, OneWindowShowsTheModesCommandsAndTakesTheOperatorsInput)
@@ -131,11 +89,75 @@ TEST_F(UrzTaskWindow, OneWindowShowsTheModesCommandsAndTakesTheOperatorsInput)
     QTest::mouseClick(w.cmdExecute(), Qt::LeftButton);
     EXPECT_TRUE(Has(Serve(), "31 [2, 1, 1]"));
 
-    const QString png = QCoreApplication::applicationDirPath() + QStringLiteral("/frmURZTask.png");
-    EXPECT_TRUE(w.grab().save(png));
+    EXPECT_TRUE(w.grab().save(PicturePath(QStringLiteral("frmURZTask"))));
     w.close();
     EXPECT_FALSE(device->Display().TaskOpen);
     EXPECT_TRUE(Windows().empty());
+}
+
+// "Ok" and Esc close the window and the regulator lets go of it; turning to
+// another window closes it too, unless the window is guarded while a dialog
+// of its own is up.
+TEST_F(UrzTaskWindow, OkEscAndLosingActivationCloseItUnlessGuarded)
+{
+    QWidget other;
+    other.show();
+    auto closed = [this] { return Windows().empty() && !device->Display().TaskOpen; };
+    auto activate = [](QWidget* w) {
+        w->activateWindow();
+        return QTest::qWaitForWindowActive(w);
+    };
+
+    frmURZTask* w = Open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->cmdOk()->text(), QStringLiteral("Ok"));
+    QTest::mouseClick(w->cmdOk(), Qt::LeftButton);
+    EXPECT_TRUE(closed());
+
+    w = Open();
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_TRUE(closed());
+
+    w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(activate(w));
+    w->isNotAllowUnload = true;
+    ASSERT_TRUE(activate(&other));
+    EXPECT_EQ(Windows().size(), 1u);
+    EXPECT_TRUE(device->Display().TaskOpen);
+    w->isNotAllowUnload = false;
+    ASSERT_TRUE(activate(w));
+    ASSERT_TRUE(activate(&other));
+    EXPECT_TRUE(closed());
+}
+
+// The field with the focus decides what Enter does: the stream box sets the
+// stream (once), the command list executes; the box offers its text to be
+// typed over.
+TEST_F(UrzTaskWindow, EnterActsOnTheFocusedField)
+{
+    model.setStream = 900;
+    frmURZTask* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+
+    w->cboCommand()->setFocus();
+    EXPECT_TRUE(w->cmdExecute()->isDefault());
+    EXPECT_FALSE(w->taskbtn1()->isDefault());
+
+    QTest::mouseClick(w->tasktxt1(), Qt::LeftButton);
+    EXPECT_TRUE(w->taskbtn1()->isDefault());
+    EXPECT_FALSE(w->cmdExecute()->isDefault());
+    EXPECT_TRUE(QTest::qWaitFor([w] { return w->tasktxt1()->selectedText() == QStringLiteral("900"); }, 1000));
+
+    QTest::keyClicks(w->tasktxt1(), QStringLiteral("1300"));
+    QTest::keyClick(w->tasktxt1(), Qt::Key_Return);
+    const std::vector<QByteArray> sent = Texts(Serve());
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), QByteArray("11 [1, 2, 20, 5]")), 1);
+    EXPECT_EQ(model.setStream, 1300);
+    w->close();
 }
 
 }  // namespace
