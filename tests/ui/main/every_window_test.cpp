@@ -35,8 +35,6 @@ namespace {
 // they arrive; the tests fail for a name that is listed but has arrived.
 // (The tripper-car window opens from prop_Silo.)
 const std::set<QString> ExpectedStillMissing = {
-    QStringLiteral("frmHumidifierTool"),
-    QStringLiteral("frmRepair"),
 };
 // Opened by the device exchange's milling-blend button, not by a menu.
 const QString MillingBlend = QStringLiteral("frmMillingBlend");
