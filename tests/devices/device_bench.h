@@ -10,6 +10,7 @@
 
 #include "alarms/daily_log.h"
 #include "alarms/failure_messages.h"
+#include "devices/device_frames.h"
 #include "devices/device_requests.h"
 #include "devices/device_settings.h"
 #include "util/cp1251.h"
@@ -53,6 +54,16 @@ public:
         plant.settings.LogPath = dir.path() + QStringLiteral("/log");
         plant.settings.ScaleBasePath = dir.path() + QStringLiteral("/scales");
         plant.settings.BellPresent = true;
+    }
+    // The settings section that makes the device command port a server.
+    static QString CommandPortServer()
+    {
+        return QStringLiteral("[CommandPort]\r\nSocketFlag=True\r\nSocketAsServerFlag=True\r\nPort=0\r\n");
+    }
+    // What the command port answers a peer's message `text`.
+    QString PortCommand(const char* text)
+    {
+        return plant.commands.DevicePort.ExecPortCommand(1, MakeCommandPortMessage(1, QString::fromLatin1(text)));
     }
     // Loads the host in work mode; the server link connects.
     void Connect()

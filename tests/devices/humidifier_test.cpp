@@ -279,18 +279,14 @@ TEST(HumidifierObject, AnItemMarkedForTheLogDatabaseIsRegisteredAndReportsItsVal
 
 TEST_F(HumidifierTest, TheCommandPortStartsStopsAndAsksTheHumidifier)
 {
-    MakeConnected(QStringLiteral("[CommandPort]\r\nSocketFlag=True\r\nSocketAsServerFlag=True\r\nPort=0\r\n"));
+    MakeConnected(CommandPortServer());
     model.mode = 5;
     Pass();
-    DeviceCommandPort& port = plant.commands.DevicePort;
-    ASSERT_TRUE(port.IsServer());
-    auto exec = [&port](const char* text) {
-        return port.ExecPortCommand(1, MakeCommandPortMessage(1, QString::fromLatin1(text)));
-    };
-    EXPECT_EQ(exec("GETCURRENTMODE 53"), QStringLiteral("535"));
-    EXPECT_EQ(exec("STOP 53"), QStringLiteral("Ok."));
+    ASSERT_TRUE(plant.commands.DevicePort.IsServer());
+    EXPECT_EQ(PortCommand("GETCURRENTMODE 53"), QStringLiteral("535"));
+    EXPECT_EQ(PortCommand("STOP 53"), QStringLiteral("Ok."));
     EXPECT_EQ(Serve().front().Text(), QByteArray("31 [1, 1]"));
-    EXPECT_EQ(exec("START 53"), QStringLiteral("Ok."));
+    EXPECT_EQ(PortCommand("START 53"), QStringLiteral("Ok."));
     EXPECT_EQ(Serve().front().Text(), QByteArray("31 [2, 2]"));
 }
 

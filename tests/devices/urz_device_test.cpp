@@ -110,18 +110,14 @@ TEST_F(Regulator, EachPassAsksStateSetAndCurrentStreamAndActionsSendTheirFrames)
 
 TEST_F(Regulator, TheCommandPortStartsStopsAndAsksTheRegulator)
 {
-    MakeConnected(QStringLiteral("[CommandPort]\r\nSocketFlag=True\r\nSocketAsServerFlag=True\r\nPort=0\r\n"));
+    MakeConnected(CommandPortServer());
     model.state = 3;
     Pass();
-    DeviceCommandPort& port = plant.commands.DevicePort;
-    ASSERT_TRUE(port.IsServer());
-    auto exec = [&port](const char* text) {
-        return port.ExecPortCommand(1, MakeCommandPortMessage(1, QString::fromLatin1(text)));
-    };
-    EXPECT_EQ(exec("GETCURRENTMODE 43"), QStringLiteral("433"));
-    EXPECT_EQ(exec("STOP 43"), QStringLiteral("Ok."));
+    ASSERT_TRUE(plant.commands.DevicePort.IsServer());
+    EXPECT_EQ(PortCommand("GETCURRENTMODE 43"), QStringLiteral("433"));
+    EXPECT_EQ(PortCommand("STOP 43"), QStringLiteral("Ok."));
     EXPECT_EQ(Serve().front().Text(), QByteArray("31 [2, 1, 1]"));
-    EXPECT_EQ(exec("START 43"), QStringLiteral("Ok."));
+    EXPECT_EQ(PortCommand("START 43"), QStringLiteral("Ok."));
     EXPECT_EQ(Serve().front().Text(), QByteArray("31 [2, 2, 2]"));
 }
 
