@@ -8,22 +8,27 @@
 
 namespace granary {
 
+namespace {
+
+template <class Device>
+Device& Place(frmStartDevices& host, PlantContext& plant, int index, qint32 x, qint32 y)
+{
+    auto device = std::make_unique<Device>(host, plant, index);
+    Device& made = *device;
+    plant.devices.Items[index] = std::move(device);
+    made.Create(x, y);
+    made.Load();
+    return made;
+}
+
+}  // namespace
+
 ProcessDevice* CreateDevice(int kind, frmStartDevices& host, PlantContext& plant, int index, qint32 x, qint32 y)
 {
-    if (kind == URZDeviceKind) {
-        auto device = std::make_unique<URZDevice>(host, plant, index);
-        URZDevice& made = *device;
-        plant.devices.Items[index] = std::move(device);
-        made.Create(x, y);
-        made.Load();
-        return &made;
-    }
+    if (kind == URZDeviceKind)
+        return &Place<URZDevice>(host, plant, index, x, y);
     if (kind == HumidifierDeviceKind) {
-        auto device = std::make_unique<Humidifier>(host, plant, index);
-        Humidifier& made = *device;
-        plant.devices.Items[index] = std::move(device);
-        made.Create(x, y);
-        made.Load();
+        Humidifier& made = Place<Humidifier>(host, plant, index, x, y);
         if (made.isLogDB())
             SuspendLogDB(plant, true, HumidifierDeviceKind, index, host.DevicesHostLoaded);
         return &made;
