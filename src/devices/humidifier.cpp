@@ -9,8 +9,6 @@
 #include "model/equip_index.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"
-#include "util/file_lookup.h"
-#include "util/form_helpers.h"
 #include "util/input_parsers.h"
 #include "util/text_trim.h"
 #include "util/vb.h"
@@ -979,7 +977,7 @@ std::vector<int> PermittedModeList(const PlantContext& plant, int index)
 
 QString Humidifier::ModeName(int mode)
 {
-    // The manual mode is no mode a humidifier is configured for.
+    // Mode lists know no manual mode: 8 reads as undefined there.
     return mode == 8 ? RegulationStateName(0) : RegulationStateName(mode);
 }
 
