@@ -55,12 +55,7 @@ protected:
         eq.Name = QStringLiteral("Увлажнитель %1").arg(index);
         eq.PictureFile = QStringLiteral("% т/ч л/ч");
         eq.AuxParams[0] = 6;
-        auto device = std::make_unique<ModeHumidifier>(host, ctx, index);
-        ModeHumidifier& made = *device;
-        plant.devices.Items[index] = std::move(device);
-        made.Create(0, 0);
-        made.Load();
-        return made;
+        return PlaceDevice<ModeHumidifier>(index, 0, 0);
     }
     // The pass's log lines.
     QStringList& PassLog() { return logs[QStringLiteral("DevicesExecute.log")]; }

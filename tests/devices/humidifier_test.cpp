@@ -91,12 +91,7 @@ public:
     {
         AddItem(Index, item);
         LoadSettings(ini);
-        auto probe = std::make_unique<ProbeHumidifier>(host, ctx, Index);
-        ProbeHumidifier& made = *probe;
-        plant.devices.Items[Index] = std::move(probe);
-        made.Create(3450, 8550);
-        made.Load();
-        return made;
+        return PlaceDevice<ProbeHumidifier>(Index, 3450, 8550);
     }
     // The regulator of item 51 at address 5, channel 2, feeding item 53.
     URZDevice& AddRegulator()
