@@ -308,8 +308,7 @@ void Humidifier::SetInGivenHumidity(float value)
     if (!(value >= 0))
         return;
     inGivenHumidityToSet_ = value;
-    requests_[WriteInGivenHumSlot].ProgramRequest = true;
-    SendWrite(WriteInGivenHumSlot, ReadInGivenHumSlot, display_.txtInGrainHum);
+    ProgramWrite(WriteInGivenHumSlot);
 }
 
 void Humidifier::SetGivenHumidity(float value)
@@ -317,8 +316,7 @@ void Humidifier::SetGivenHumidity(float value)
     if (!(value >= 0))
         return;
     givenHumidityToSet_ = value;
-    requests_[WriteGivenHumSlot].ProgramRequest = true;
-    SendWrite(WriteGivenHumSlot, ReadGivenHumSlot, display_.tasktxt1);
+    ProgramWrite(WriteGivenHumSlot);
 }
 
 void Humidifier::SetGivenWaterStream(float value)
@@ -326,15 +324,13 @@ void Humidifier::SetGivenWaterStream(float value)
     if (!(value >= 0 && value <= 65535))
         return;
     givenWaterStreamToSet_ = static_cast<qint32>(RoundHalfEven(value));
-    requests_[WriteGivenWaterSlot].ProgramRequest = true;
-    SendWrite(WriteGivenWaterSlot, ReadGivenWaterSlot, display_.txtGivenWtrStrm);
+    ProgramWrite(WriteGivenWaterSlot);
 }
 
 void Humidifier::SetAdjustingHumidity(float value)
 {
     adjustingHumidityToSet_ = value;
-    requests_[WriteAdjustHumSlot].ProgramRequest = true;
-    SendWrite(WriteAdjustHumSlot, ReadAdjustHumSlot, display_.tasktxt2);
+    ProgramWrite(WriteAdjustHumSlot);
 }
 
 bool Humidifier::ApplyTaskInput(int slot, QString& text)
@@ -374,18 +370,10 @@ bool Humidifier::ApplyTaskInput(int slot, QString& text)
         return false;
     }
     text = entered;
-    const int readSlot = slot == WriteInGivenHumSlot ? ReadInGivenHumSlot
-        : slot == WriteGivenHumSlot                  ? ReadGivenHumSlot
-        : slot == WriteAdjustHumSlot                 ? ReadAdjustHumSlot
-                                                     : ReadGivenWaterSlot;
-    DeviceLabel& box = slot == WriteInGivenHumSlot ? display_.txtInGrainHum
-        : slot == WriteGivenHumSlot                ? display_.tasktxt1
-        : slot == WriteAdjustHumSlot               ? display_.tasktxt2
-                                                   : display_.txtGivenWtrStrm;
-    box.Caption = entered;
+    BoxOf(slot)->Caption = entered;
     requests_[static_cast<size_t>(slot)].Visible = true;
     WriteLogLine(plant_, msgPrefix_ + what + entered, 1);
-    SendWrite(slot, readSlot, box);
+    SendWrite(slot);
     return true;
 }
 
@@ -406,10 +394,17 @@ void Humidifier::ExecuteCommand(quint8 code)
     OperatorCommand(code, QStringLiteral("команда ") + QString::number(code));
 }
 
-void Humidifier::SendWrite(int slot, int readSlot, DeviceLabel& box)
+void Humidifier::ProgramWrite(int slot)
+{
+    requests_[static_cast<size_t>(slot)].ProgramRequest = true;
+    SendWrite(slot);
+}
+
+void Humidifier::SendWrite(int slot)
 {
     if (Rearm(slot).Visible) {
-        SetBack(box, requests_[static_cast<size_t>(readSlot)].Color);
+        // Each write slot follows the read slot of its box, which holds the box's colour.
+        SetBack(*BoxOf(slot), requests_[static_cast<size_t>(slot - 1)].Color);
         LockSlotControls(slot);
     }
     SendNow(slot);

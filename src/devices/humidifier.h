@@ -251,7 +251,9 @@ protected:
     std::vector<int> TaskSlots() const override;
 
 private:
-    void SendWrite(int slot, int readSlot, DeviceLabel& box);
+    // A setpoint write of the program, and any write with its box.
+    void ProgramWrite(int slot);
+    void SendWrite(int slot);
     void AddHumidityAverage(const QDateTime& time, float mean);
     void ReportInHumidityInstability(float smallest, float largest);
     DeviceLabel* BoxOf(int slot);
