@@ -15,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QTcpSocket>
 #include <map>
-#include <memory>
 #include <set>
 #include <vector>
 
@@ -124,18 +123,6 @@ public:
         TestDevice& added = *device;
         plant.devices.Items[index] = std::move(device);
         return added;
-    }
-    // A device of a test's own class in the collection, set up from its
-    // item as the station makes the real ones.
-    template <class Device>
-    Device& PlaceDevice(int index, qint32 x, qint32 y)
-    {
-        auto device = std::make_unique<Device>(host, ctx, index);
-        Device& made = *device;
-        plant.devices.Items[index] = std::move(device);
-        made.Create(x, y);
-        made.Load();
-        return made;
     }
     // The server link goes to the loopback address unless the text names
     // another host (a name would be looked up on a thread of its own).

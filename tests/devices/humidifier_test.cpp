@@ -12,6 +12,7 @@
 #include "devices/device_frames.h"
 #include "devices/device_settings.h"
 #include "devices/humidifier.h"
+#include "devices/place_device.h"
 #include "devices/urz_device.h"
 #include "model/main_window_display.h"
 #include "model/tables.h"
@@ -91,7 +92,7 @@ public:
     {
         AddItem(Index, item);
         LoadSettings(ini);
-        return PlaceDevice<ProbeHumidifier>(Index, 3450, 8550);
+        return PlaceDevice<ProbeHumidifier>(host, ctx, Index, 3450, 8550);
     }
     // The regulator of item 51 at address 5, channel 2, feeding item 53.
     URZDevice& AddRegulator()
