@@ -2,6 +2,7 @@
 
 #include "alarms/process_records.h"
 #include "devices/humidifier.h"
+#include "devices/place_device.h"
 #include "devices/start_devices.h"
 #include "devices/urz_device.h"
 #include "plant/plant_context.h"
@@ -10,20 +11,10 @@ namespace granary {
 
 ProcessDevice* CreateDevice(int kind, frmStartDevices& host, PlantContext& plant, int index, qint32 x, qint32 y)
 {
-    if (kind == URZDeviceKind) {
-        auto device = std::make_unique<URZDevice>(host, plant, index);
-        URZDevice& made = *device;
-        plant.devices.Items[index] = std::move(device);
-        made.Create(x, y);
-        made.Load();
-        return &made;
-    }
+    if (kind == URZDeviceKind)
+        return &PlaceDevice<URZDevice>(host, plant, index, x, y);
     if (kind == HumidifierDeviceKind) {
-        auto device = std::make_unique<Humidifier>(host, plant, index);
-        Humidifier& made = *device;
-        plant.devices.Items[index] = std::move(device);
-        made.Create(x, y);
-        made.Load();
+        Humidifier& made = PlaceDevice<Humidifier>(host, plant, index, x, y);
         if (made.isLogDB())
             SuspendLogDB(plant, true, HumidifierDeviceKind, index, host.DevicesHostLoaded);
         return &made;

@@ -13,6 +13,22 @@ quint16 Word(const QByteArray& bytes, qsizetype at)
 
 }  // namespace
 
+QByteArray PayloadBytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(static_cast<char>(static_cast<quint8>(v & 0xFF)));
+    return out;
+}
+
+quint32 PayloadUInt32(const QByteArray& data)
+{
+    quint32 v = 0;
+    for (int k = 0; k < 4; ++k)
+        v |= static_cast<quint32>(static_cast<quint8>(data[k])) << (8 * k);
+    return v;
+}
+
 std::vector<DeviceAnswer> DeviceAnswerReader::Feed(const QByteArray& bytes)
 {
     tail_ += bytes;

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <initializer_list>
 #include <vector>
 
 namespace granary {
@@ -34,6 +35,11 @@ public:
 private:
     QByteArray tail_;
 };
+
+// A request payload of bytes, each value cut to its low byte.
+QByteArray PayloadBytes(std::initializer_list<int> values);
+// The little-endian double word that opens an answer of at least four bytes.
+quint32 PayloadUInt32(const QByteArray& data);
 
 // A command-port message: the byte 1 and the text as UTF-16LE. Any other
 // first byte gives no message.

@@ -4,12 +4,11 @@
 #include "alarms/daily_log.h"
 #include "alarms/failure_messages.h"
 #include "devices/device_collection.h"
+#include "devices/device_frames.h"
 #include "devices/start_devices.h"
 #include "model/equip_index.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"
-#include "util/file_lookup.h"
-#include "util/form_helpers.h"
 #include "util/input_parsers.h"
 #include "util/text_trim.h"
 #include "util/vb.h"
@@ -27,11 +26,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcHumidifier, "granary.devices")
 
-constexpr qint32 FailColor = VbRgb(230, 192, 114);
-constexpr qint32 LightGrey = VbRgb(224, 224, 224);
-// The system colour of a window's background (cboCommand's own colour).
-constexpr qint32 VbWindowBackground = static_cast<qint32>(0x80000005u);
-const QString Requesting = QStringLiteral("Запрос..");
 const QString CurrentInHumidity = QStringLiteral("Текущая ВХОДная влажность");
 const QString GivenInHumidity = QStringLiteral("Заданная ВХОДная влажность");
 const QString CurrentGrain = QStringLiteral("Текущий расход зерна");
@@ -40,7 +34,8 @@ const QString CalcWater = QStringLiteral("Расчетный расход вод
 const QString GivenWater = QStringLiteral("Заданный расход воды");
 const QString CurrentWater = QStringLiteral("Текущий расход воды");
 
-QString StateName(int code)
+// The humidifier's states; 2..6 are the regulation modes 1..5.
+QString RegulationStateName(int code)
 {
     if (code == 1)
         return QStringLiteral("Инициализация");
@@ -53,67 +48,10 @@ QString StateName(int code)
     return QStringLiteral("Неопределенное состояние");
 }
 
-QString ErrorText(int code)
-{
-    switch (code) {
-    case 0: return QStringLiteral("Ошибки нет.");
-    case 1: return QStringLiteral("Невозможно стабилизировать расход воды.");
-    case 3: return QStringLiteral("Нет связи с влагомером.");
-    case 4: return QStringLiteral("Превышение максимального расхода зерна.");
-    default: return QStringLiteral("Неизвестная ошибка #%1.").arg(code);
-    }
-}
-
-QString CommandName(int code)
-{
-    switch (code) {
-    case 0: return QStringLiteral("внутренняя команда");
-    case 1: return QStringLiteral("стоп увлажнения");
-    case 2: return QStringLiteral("старт увлажнения");
-    case 8: return QStringLiteral("переход в режим ручного регулирования");
-    case 9: return QStringLiteral("приЗАКРытие вентиля подачи воды");
-    case 10: return QStringLiteral("приОТКРытие вентиля подачи воды");
-    case 11: return QStringLiteral("ЗАКРытие вентиля подачи воды");
-    case 12: return QStringLiteral("ОТКРытие вентиля подачи воды");
-    default:
-        if (code >= 3 && code <= 7)
-            return QStringLiteral("переход в режим регулирования %1").arg(code - 2);
-        return QStringLiteral("неизвестная команда");
-    }
-}
-
-bool SeriousError(int code)
-{
-    return code == 1 || code == 3 || code == 4;
-}
-
-// A name that cannot head a settings section: the file would read it as
-// another section or key.
-bool UsableSectionName(const QString& name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char(']')) && !name.contains(QLatin1Char('='))
-        && !name.contains(QLatin1Char('\n')) && !name.contains(QLatin1Char('\r'));
-}
-
-QByteArray Bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(static_cast<char>(static_cast<quint8>(v & 0xFF)));
-    return out;
-}
-
-quint32 UInt32LE(const QByteArray& data)
-{
-    quint32 v = 0;
-    for (int k = 0; k < 4; ++k)
-        v |= static_cast<quint32>(static_cast<quint8>(data[k])) << (8 * k);
-    return v;
-}
 
 float RealLE(const QByteArray& data)
 {
-    return std::bit_cast<float>(UInt32LE(data));
+    return std::bit_cast<float>(PayloadUInt32(data));
 }
 
 qint32 WordLE(const QByteArray& data)
@@ -124,7 +62,7 @@ qint32 WordLE(const QByteArray& data)
 QByteArray RealBytes(float value)
 {
     const quint32 v = std::bit_cast<quint32>(value);
-    return Bytes({ static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF),
+    return PayloadBytes({ static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF),
         static_cast<int>(v >> 24) });
 }
 
@@ -145,7 +83,7 @@ QString WithUnit(const QString& value, const QString& unit)
 }  // namespace
 
 Humidifier::Humidifier(frmStartDevices& host, PlantContext& plant, int index)
-    : RequestCycleDevice(host, plant, index)
+    : PanelDevice(host, plant, index, { CommandSlot, CommandStateSlot, StateSlot, ResetAckSlot }, 0)
 {
 }
 
@@ -191,89 +129,47 @@ void Humidifier::Create(qint32 x, qint32 y)
         return;
     const EquipRecord& eq = plant_.tables.Equip[static_cast<size_t>(eqIndex_)];
     const DeviceSettings& common = host_.Settings;
-    iniSection_ = TrimPlanText(eq.Name);
-    msgPrefix_ = QStringLiteral("Увлажнение '") + iniSection_ + QStringLiteral("': ");
+    NameAfterItem(eq, QStringLiteral("Увлажнение"));
 
-    float labelWidth = common.DevicesDisplayLabelWidth;
-    float labelHeight = common.DevicesDisplayLabelHeight;
     humInstabilityInformFlag_ = common.InformAboutHumidityInstabilityFlag;
     changeLimit_ = common.InformAboutHumidityInstabilityChangeLimit;
-    if (UsableSectionName(iniSection_)) {
+    if (CheckOwnSection()) {
         DevicesINIFile& ini = host_.DevicesIni;
-        labelWidth = ini.GetIniSingle(iniSection_, QStringLiteral("DevicesDisplayLabelWidth"), labelWidth, false);
-        labelHeight = ini.GetIniSingle(iniSection_, QStringLiteral("DevicesDisplayLabelHeight"), labelHeight, false);
         humInstabilityInformFlag_ = ini.GetIniBool(
             iniSection_, QStringLiteral("InformAboutHumidityInstabilityFlag"), humInstabilityInformFlag_, false);
         changeLimit_
             = ini.GetIniSingle(iniSection_, QStringLiteral("InformAboutHumidityInstabilityChangeLimit"), changeLimit_, false);
-    } else {
-        qCWarning(lcHumidifier).noquote()
-            << QStringLiteral("%1item %2: the name cannot head a settings section; the common settings apply")
-                   .arg(msgPrefix_)
-                   .arg(eqIndex_);
     }
 
     // The request table: the window's and the background requests, then one
     // row of the panel each.
-    auto plain = [&common] {
-        DeviceRequest r;
-        r.MaxTries = common.DevicesTries;
-        return r;
-    };
-    int hidden = 0;
-    auto background = [&](bool cyclic) {
-        DeviceRequest r = plain();
-        r.Name = QStringLiteral("notvisual%1").arg(++hidden);
-        r.Permanent = true;
-        r.Cyclic = cyclic;
-        return r;
-    };
-    AddRecord(plain());  // ReadInGivenHumSlot
-    AddRecord(plain());  // WriteInGivenHumSlot
-    AddRecord(plain());  // ReadGivenHumSlot
-    AddRecord(background(false));  // WriteGivenHumSlot
-    AddRecord(plain());  // ReadAdjustHumSlot
-    AddRecord(plain());  // WriteAdjustHumSlot
-    AddRecord(plain());  // ReadGivenWaterSlot
-    AddRecord(background(false));  // WriteGivenWaterSlot
-    AddRecord(plain());  // ResetGrainAmountSlot
-    AddRecord(plain());  // GrainAmountSlot
-    AddRecord(plain());  // ResetWaterAmountSlot
-    AddRecord(plain());  // WaterAmountSlot
-    AddRecord(plain());  // CommandSlot
-    AddRecord(plain());  // CommandStateSlot
-    AddRecord(background(true));  // StateSlot
-    AddRecord(background(false));  // ResetAckSlot
+    AddRecord(PlainRequest());  // ReadInGivenHumSlot
+    AddRecord(PlainRequest());  // WriteInGivenHumSlot
+    AddRecord(PlainRequest());  // ReadGivenHumSlot
+    AddRecord(BackgroundRequest(false));  // WriteGivenHumSlot
+    AddRecord(PlainRequest());  // ReadAdjustHumSlot
+    AddRecord(PlainRequest());  // WriteAdjustHumSlot
+    AddRecord(PlainRequest());  // ReadGivenWaterSlot
+    AddRecord(BackgroundRequest(false));  // WriteGivenWaterSlot
+    AddRecord(PlainRequest());  // ResetGrainAmountSlot
+    AddRecord(PlainRequest());  // GrainAmountSlot
+    AddRecord(PlainRequest());  // ResetWaterAmountSlot
+    AddRecord(PlainRequest());  // WaterAmountSlot
+    AddRecord(PlainRequest());  // CommandSlot
+    AddRecord(PlainRequest());  // CommandStateSlot
+    AddRecord(BackgroundRequest(true));  // StateSlot
+    AddRecord(BackgroundRequest(false));  // ResetAckSlot
 
     const HumidifierRecordView record { eq };
     const int configured = record.ConfiguredMode();
-    display_.FrameName = QStringLiteral("frameHumidifier%1").arg(eqIndex_);
-    display_.Left = x;
-    display_.Top = y;
-    display_.FrameBackColor = VbButtonFace;
-    frameColor0_ = display_.FrameBackColor;
-    frameNormalColor_ = frameColor0_;
-    display_.LabelWidth = labelWidth;
-    display_.LabelHeight = labelHeight;
-    int rows = 0;
-    auto addRow = [&](DeviceLabel& label, bool zeroCaption) {
-        // The rows are counted apart from the background requests.
-        DeviceRequest r = plain();
-        r.Name = QStringLiteral("label%1").arg(++rows);
-        r.Permanent = true;
-        r.Cyclic = true;
-        r.Visible = true;
-        r.Color = VbWhite;
-        label.Caption = zeroCaption ? QStringLiteral("0") : QString();
-        label.BackColor = LightGrey;
-        AddRecord(std::move(r));
-    };
-    addRow(display_.lab1, configured != 4);  // HumiditySlot
-    addRow(display_.lab2, configured != 4);  // GrainStreamSlot
-    addRow(display_.labCalcWaterStream, true);  // CalcWaterSlot
-    addRow(display_.lab3, true);  // WaterStreamSlot
-    display_.Width = labelWidth + 120;
-    display_.Height = 4 * labelHeight + 440;
+    PlacePanel(QStringLiteral("frameHumidifier%1").arg(eqIndex_), x, y);
+    // The rows are counted apart from the background requests.
+    const QString rowCaption = configured != 4 ? QStringLiteral("0") : QString();
+    AddPanelRow(display_.lab1, {}, rowCaption);  // HumiditySlot
+    AddPanelRow(display_.lab2, {}, rowCaption);  // GrainStreamSlot
+    AddPanelRow(display_.labCalcWaterStream, {}, QStringLiteral("0"));  // CalcWaterSlot
+    AddPanelRow(display_.lab3, {}, QStringLiteral("0"));  // WaterStreamSlot
+    display_.Height = 4 * display_.LabelHeight + 440;
 
     // Units separated by single blanks; a unit without "/" names no rate,
     // and its whole text is the amount's unit.
@@ -311,20 +207,9 @@ void Humidifier::Load()
     if (!IsEquipIndex(plant_.tables, eqIndex_))
         return;
     const EquipRecord& eq = plant_.tables.Equip[static_cast<size_t>(eqIndex_)];
-    DeviceSettings& common = host_.Settings;
     SetName(TrimPlanText(eq.Name));
     indexPic_ = eq.Mode;
-    hardwareTimeout_ = common.HardwareTimeout;
-    IsWriteLogFlag = common.IsWriteLogFlag;
-    if (UsableSectionName(iniSection_)) {
-        DevicesINIFile& ini = host_.DevicesIni;
-        hardwareTimeout_ = ini.GetIniLong(iniSection_, QStringLiteral("HardwareTimeout"), hardwareTimeout_, false);
-        IsWriteLogFlag = ini.GetIniBool(iniSection_, QStringLiteral("IsWriteLogFlag"), IsWriteLogFlag, false);
-    }
-    if (IsWriteLogFlag)
-        common.DeviceLogOn = true;
-    // The name becomes part of the log file's name.
-    logFileName_ = QStringLiteral("%1 (%2).log").arg(eqIndex_).arg(SafeFileName(iniSection_));
+    ReadLogSettings();
     ShowRepairState();
 }
 
@@ -410,7 +295,7 @@ void Humidifier::RequestArchive()
 
 void Humidifier::Write2INI()
 {
-    if (!UsableSectionName(iniSection_))
+    if (!HasOwnSection())
         return;
     host_.DevicesIni.WriteIniBool(iniSection_, QStringLiteral("InformAboutHumidityInstabilityFlag"), humInstabilityInformFlag_);
     host_.DevicesIni.WriteIniSingle(iniSection_, QStringLiteral("InformAboutHumidityInstabilityChangeLimit"), changeLimit_);
@@ -418,19 +303,12 @@ void Humidifier::Write2INI()
 
 // --- setpoints and commands ---
 
-void Humidifier::SendNow(int slot)
-{
-    const bool connected = Connected();
-    SendRequest(connected, host_.DevicePacketCounter, slot);
-}
-
 void Humidifier::SetInGivenHumidity(float value)
 {
     if (!(value >= 0))
         return;
     inGivenHumidityToSet_ = value;
-    requests_[WriteInGivenHumSlot].ProgramRequest = true;
-    SendWrite(WriteInGivenHumSlot, ReadInGivenHumSlot, display_.txtInGrainHum);
+    ProgramWrite(WriteInGivenHumSlot);
 }
 
 void Humidifier::SetGivenHumidity(float value)
@@ -438,8 +316,7 @@ void Humidifier::SetGivenHumidity(float value)
     if (!(value >= 0))
         return;
     givenHumidityToSet_ = value;
-    requests_[WriteGivenHumSlot].ProgramRequest = true;
-    SendWrite(WriteGivenHumSlot, ReadGivenHumSlot, display_.tasktxt1);
+    ProgramWrite(WriteGivenHumSlot);
 }
 
 void Humidifier::SetGivenWaterStream(float value)
@@ -447,15 +324,13 @@ void Humidifier::SetGivenWaterStream(float value)
     if (!(value >= 0 && value <= 65535))
         return;
     givenWaterStreamToSet_ = static_cast<qint32>(RoundHalfEven(value));
-    requests_[WriteGivenWaterSlot].ProgramRequest = true;
-    SendWrite(WriteGivenWaterSlot, ReadGivenWaterSlot, display_.txtGivenWtrStrm);
+    ProgramWrite(WriteGivenWaterSlot);
 }
 
 void Humidifier::SetAdjustingHumidity(float value)
 {
     adjustingHumidityToSet_ = value;
-    requests_[WriteAdjustHumSlot].ProgramRequest = true;
-    SendWrite(WriteAdjustHumSlot, ReadAdjustHumSlot, display_.tasktxt2);
+    ProgramWrite(WriteAdjustHumSlot);
 }
 
 bool Humidifier::ApplyTaskInput(int slot, QString& text)
@@ -495,18 +370,10 @@ bool Humidifier::ApplyTaskInput(int slot, QString& text)
         return false;
     }
     text = entered;
-    const int readSlot = slot == WriteInGivenHumSlot ? ReadInGivenHumSlot
-        : slot == WriteGivenHumSlot                  ? ReadGivenHumSlot
-        : slot == WriteAdjustHumSlot                 ? ReadAdjustHumSlot
-                                                     : ReadGivenWaterSlot;
-    DeviceLabel& box = slot == WriteInGivenHumSlot ? display_.txtInGrainHum
-        : slot == WriteGivenHumSlot                ? display_.tasktxt1
-        : slot == WriteAdjustHumSlot               ? display_.tasktxt2
-                                                   : display_.txtGivenWtrStrm;
-    box.Caption = entered;
+    BoxOf(slot)->Caption = entered;
     requests_[static_cast<size_t>(slot)].Visible = true;
     WriteLogLine(plant_, msgPrefix_ + what + entered, 1);
-    SendWrite(slot, readSlot, box);
+    SendWrite(slot);
     return true;
 }
 
@@ -514,38 +381,30 @@ void Humidifier::ResetAmount(int slot)
 {
     if (!display_.TaskOpen || (slot != ResetGrainAmountSlot && slot != ResetWaterAmountSlot))
         return;
-    DeviceRequest& reset = requests_[static_cast<size_t>(slot)];
-    reset.Once = true;
-    reset.Visible = true;
-    reset.Tries = 0;
-    LockSlotControls(slot);
-    const bool grain = slot == ResetGrainAmountSlot;
-    WriteLogLine(plant_,
-        msgPrefix_
-            + (grain ? QStringLiteral("обнуление количества пропущенного зерна")
-                     : QStringLiteral("обнуление количества пропущенной воды")),
-        1);
-    SendNow(slot);
-    SendNow(grain ? GrainAmountSlot : WaterAmountSlot);
+    if (slot == ResetGrainAmountSlot)
+        ResetCounter(slot, GrainAmountSlot, QStringLiteral("обнуление количества пропущенного зерна"));
+    else
+        ResetCounter(slot, WaterAmountSlot, QStringLiteral("обнуление количества пропущенной воды"));
 }
 
 void Humidifier::ExecuteCommand(quint8 code)
 {
     if (!display_.TaskOpen)
         return;
-    commandCode_ = code;
-    requests_[CommandSlot].Visible = true;
-    WriteLogLine(plant_, msgPrefix_ + QStringLiteral("команда ") + QString::number(code), 1);
-    SendCommand();
+    OperatorCommand(code, QStringLiteral("команда ") + QString::number(code));
 }
 
-void Humidifier::SendWrite(int slot, int readSlot, DeviceLabel& box)
+void Humidifier::ProgramWrite(int slot)
 {
-    DeviceRequest& write = requests_[static_cast<size_t>(slot)];
-    write.Once = true;
-    write.Tries = 0;
-    if (write.Visible) {
-        SetBack(box, requests_[static_cast<size_t>(readSlot)].Color);
+    requests_[static_cast<size_t>(slot)].ProgramRequest = true;
+    SendWrite(slot);
+}
+
+void Humidifier::SendWrite(int slot)
+{
+    if (Rearm(slot).Visible) {
+        // Each write slot follows the read slot of its box, which holds the box's colour.
+        SetBack(*BoxOf(slot), requests_[static_cast<size_t>(slot - 1)].Color);
         LockSlotControls(slot);
     }
     SendNow(slot);
@@ -553,36 +412,12 @@ void Humidifier::SendWrite(int slot, int readSlot, DeviceLabel& box)
 
 void Humidifier::StartHumidifiyng()
 {
-    commandCode_ = 2;
-    requests_[CommandSlot].ProgramRequest = true;
-    SendCommand();
+    ProgramCommand(2);
 }
 
 void Humidifier::StopHumidifiyng()
 {
-    commandCode_ = 1;
-    requests_[CommandSlot].ProgramRequest = true;
-    SendCommand();
-}
-
-void Humidifier::SendCommand()
-{
-    DeviceRequest& command = requests_[CommandSlot];
-    command.Once = true;
-    command.Tries = 0;
-    if (command.Visible)
-        LockSlotControls(CommandSlot);
-    SendNow(CommandSlot);
-    SendNow(CommandStateSlot);
-    SendNow(StateSlot);
-}
-
-void Humidifier::AcknowledgeReset()
-{
-    DeviceRequest& ack = requests_[ResetAckSlot];
-    ack.Once = true;
-    ack.Tries = 0;
-    SendNow(ResetAckSlot);
+    ProgramCommand(1);
 }
 
 void Humidifier::SetStream(const std::vector<qint32>& grainStreams, bool& isBadValue)
@@ -618,7 +453,7 @@ DeviceFrameRequest Humidifier::BuildRequest(int i)
             return { true, 0, {}, false };
         if (inHumidityGiven_ || inHumidityAndGrainGiven_) {
             lab1Description_ = GivenInHumidity;
-            return { true, 12, Bytes({ 0 }) };
+            return { true, 12, PayloadBytes({ 0 }) };
         }
         lab1Description_ = CurrentInHumidity;
         return { true, 1, {} };
@@ -630,14 +465,14 @@ DeviceFrameRequest Humidifier::BuildRequest(int i)
             display_.lab2.Caption = WithUnit(QString::number(GrainStreamToSet), Units2);
             lab2Description_ = SetGrain;
             LabelsChanged();
-            return { true, 8, Bytes({ 1, GrainStreamToSet % 256, GrainStreamToSet / 256 }) };
+            return { true, 8, PayloadBytes({ 1, GrainStreamToSet % 256, GrainStreamToSet / 256 }) };
         }
         lab2Description_ = CurrentGrain;
         return { true, 2, {} };
     case CalcWaterSlot:
         if (waterStreamGiven_) {
             calcWaterDescription_ = GivenWater;
-            return { true, 9, Bytes({ 0 }) };
+            return { true, 9, PayloadBytes({ 0 }) };
         }
         calcWaterDescription_ = CalcWater;
         return { true, 6, {} };
@@ -646,41 +481,41 @@ DeviceFrameRequest Humidifier::BuildRequest(int i)
     case StateSlot:
         if (window)
             LockSlotControls(StateSlot);
-        return { true, 10, Bytes({ 0 }) };
+        return { true, 10, PayloadBytes({ 0 }) };
     case ResetAckSlot:
-        return { true, 10, Bytes({ 1 }) };
+        return { true, 10, PayloadBytes({ 1 }) };
     case ReadInGivenHumSlot:
-        return { true, 12, Bytes({ 0 }) };
+        return { true, 12, PayloadBytes({ 0 }) };
     case WriteInGivenHumSlot:
         if (window) {
             SetBack(display_.txtInGrainHum, VbWhite);
             LockSlotControls(i);
         }
-        return { true, 12, Bytes({ 1 }) + RealBytes(inGivenHumidityToSet_) };
+        return { true, 12, PayloadBytes({ 1 }) + RealBytes(inGivenHumidityToSet_) };
     case ReadGivenHumSlot:
         if (window) {
             LockSlotControls(i);
             SetBack(display_.tasktxt1, VbWhite);
         }
-        return { true, 4, Bytes({ 0 }) };
+        return { true, 4, PayloadBytes({ 0 }) };
     case WriteGivenHumSlot:
         if (requests_[static_cast<size_t>(i)].Visible) {
             SetBack(display_.tasktxt1, VbWhite);
             LockSlotControls(i);
         }
-        return { true, 4, Bytes({ 1 }) + RealBytes(givenHumidityToSet_) };
+        return { true, 4, PayloadBytes({ 1 }) + RealBytes(givenHumidityToSet_) };
     case ReadAdjustHumSlot:
         if (window) {
             LockSlotControls(i);
             SetBack(display_.tasktxt2, VbWhite);
         }
-        return { true, 7, Bytes({ 0 }) };
+        return { true, 7, PayloadBytes({ 0 }) };
     case WriteAdjustHumSlot:
         if (requests_[static_cast<size_t>(i)].Visible) {
             LockSlotControls(i);
             SetBack(display_.tasktxt2, VbWhite);
         }
-        return { true, 7, Bytes({ 5 }) + RealBytes(adjustingHumidityToSet_) };
+        return { true, 7, PayloadBytes({ 5 }) + RealBytes(adjustingHumidityToSet_) };
     case ReadGivenWaterSlot:
     case WriteGivenWaterSlot:
         if (requests_[static_cast<size_t>(i)].Visible) {
@@ -688,21 +523,19 @@ DeviceFrameRequest Humidifier::BuildRequest(int i)
             SetBack(display_.txtGivenWtrStrm, VbWhite);
         }
         if (i == ReadGivenWaterSlot)
-            return { true, 9, Bytes({ 0 }) };
-        return { true, 9, Bytes({ 1, givenWaterStreamToSet_ % 256, givenWaterStreamToSet_ / 256 }) };
+            return { true, 9, PayloadBytes({ 0 }) };
+        return { true, 9, PayloadBytes({ 1, givenWaterStreamToSet_ % 256, givenWaterStreamToSet_ / 256 }) };
     case GrainAmountSlot:
-        return { true, 5, Bytes({ 0 }) };
+        return { true, 5, PayloadBytes({ 0 }) };
     case ResetGrainAmountSlot:
-        return { true, 5, Bytes({ 1 }) };
+        return { true, 5, PayloadBytes({ 1 }) };
     case WaterAmountSlot:
-        return { true, 11, Bytes({ 0 }) };
+        return { true, 11, PayloadBytes({ 0 }) };
     case ResetWaterAmountSlot:
-        return { true, 11, Bytes({ 1 }) };
+        return { true, 11, PayloadBytes({ 1 }) };
     case CommandSlot: {
-        DeviceRequest& r = requests_[CommandSlot];
-        r.CmdCode = commandCode_;
-        r.CmdNumber = NextCommandNumber(commandNumber_);
-        return { true, 31, Bytes({ r.CmdCode, r.CmdNumber }) };
+        const DeviceRequest& r = NumberCommand();
+        return { true, 31, PayloadBytes({ r.CmdCode, r.CmdNumber }) };
     }
     case CommandStateSlot:
         return { true, 33, {} };
@@ -729,12 +562,7 @@ DeviceLabel* Humidifier::BoxOf(int slot)
 void Humidifier::FailureCleanup(int i)
 {
     const bool shown = requests_[static_cast<size_t>(i)].Visible;
-    auto question = [this, shown](DeviceLabel& label) {
-        if (shown && label.Caption == Requesting) {
-            label.Caption = QStringLiteral("?");
-            LabelsChanged();
-        }
-    };
+    auto question = [this, shown](DeviceLabel& label) { ReplaceRequesting(label, shown, QStringLiteral("?")); };
     switch (i) {
     case StateSlot: question(display_.CurrentModeLabel); break;
     case GrainAmountSlot: question(display_.GrainAmountLabel); break;
@@ -747,17 +575,14 @@ void Humidifier::FailureCleanup(int i)
         break;
     default:
         if (DeviceLabel* box = BoxOf(i); box && shown) {
-            if (box->Caption == Requesting) {
-                box->Caption = QStringLiteral("0");
-                LabelsChanged();
-            }
+            ReplaceRequesting(*box, true, QStringLiteral("0"));
             UnlockSlotControls(i);
         }
         break;
     }
 }
 
-bool Humidifier::ApplyAnswer(int i, const QByteArray& data)
+bool Humidifier::ApplyValueAnswer(int i, const QByteArray& data)
 {
     const DeviceSettings& s = host_.Settings;
     DeviceRequest& r = requests_[static_cast<size_t>(i)];
@@ -830,14 +655,6 @@ bool Humidifier::ApplyAnswer(int i, const QByteArray& data)
         LabelsChanged();
         FinishRequest(i, false);
         return true;
-    case StateSlot:
-        if (data.size() != 2)
-            return false;
-        ApplyState(data);
-        return true;
-    case ResetAckSlot:
-        FinishRequest(i, false);
-        return true;
     case ReadInGivenHumSlot:
     case ReadGivenHumSlot:
     case ReadAdjustHumSlot: {
@@ -877,7 +694,7 @@ bool Humidifier::ApplyAnswer(int i, const QByteArray& data)
     case GrainAmountSlot: {
         if (data.size() != 4)
             return false;
-        const qint32 n = static_cast<qint32>(UInt32LE(data));
+        const qint32 n = static_cast<qint32>(PayloadUInt32(data));
         if (r.Visible) {
             display_.GrainAmountLabel.Caption = WithUnit(QString::number(n), Units4);
             display_.GrainAmountLabel.ToolTipName.clear();
@@ -893,152 +710,91 @@ bool Humidifier::ApplyAnswer(int i, const QByteArray& data)
         if (data.size() != 4)
             return false;
         if (r.Visible) {
-            display_.lblWaterArchive.Caption = WithUnit(QString::number(UInt32LE(data)), Units5);
+            display_.lblWaterArchive.Caption = WithUnit(QString::number(PayloadUInt32(data)), Units5);
             display_.lblWaterArchive.ToolTipName.clear();
             LabelsChanged();
         }
         FinishRequest(i, false);
-        return true;
-    case CommandSlot:
-        if (data.size() != 1)
-            return false;
-        if (static_cast<quint8>(data[0]) == 0) {
-            // The device refused the command: sent again it could run much
-            // later, in another mode; it fails now.
-            FailureCleanup(i);
-            FinishRequest(i, true);
-            return true;
-        }
-        if (static_cast<quint8>(data[0]) != 1)
-            return false;
-        commandAccepted_ = true;
-        acceptedCommand_ = r.CmdCode;
-        acceptedNumber_ = r.CmdNumber;
-        FinishRequest(i, false);
-        UnlockSlotControls(i);
-        return true;
-    case CommandStateSlot:
-        if (data.size() != 3)
-            return false;
-        FinishRequest(i, false);
-        ApplyCommandState(data);
         return true;
     default:
         return false;
     }
 }
 
-void Humidifier::ApplyState(const QByteArray& data)
+QString Humidifier::StateName(quint8 state) const
 {
-    const DeviceSettings& s = host_.Settings;
-    const quint8 b0 = static_cast<quint8>(data[0]);
+    return RegulationStateName(state);
+}
+
+QString Humidifier::ErrorText(quint8 code) const
+{
+    switch (code) {
+    case 1: return QStringLiteral("Невозможно стабилизировать расход воды.");
+    case 3: return QStringLiteral("Нет связи с влагомером.");
+    case 4: return QStringLiteral("Превышение максимального расхода зерна.");
+    default: return {};
+    }
+}
+
+bool Humidifier::SeriousError(quint8 code) const
+{
+    return code == 1 || code == 3 || code == 4;
+}
+
+bool Humidifier::StopsOnError(quint8 code) const
+{
+    return (code == 3 || code == 4) && host_.Settings.EnableStopByErrorFlag;
+}
+
+QString Humidifier::CommandText(int code) const
+{
+    return HumidifierCommandText(code);
+}
+
+QString Humidifier::DoneWord(quint8 command) const
+{
+    // The word agrees with the command's text.
+    if (command <= 8)
+        return QStringLiteral("Выполнен");
+    if (command <= 12)
+        return QStringLiteral("Выполнено");
+    return QStringLiteral("Выполнена");
+}
+
+void Humidifier::StateTaken(quint8 state, bool changed, bool visible)
+{
     currentModeQual_ = true;
-    bool reset = (b0 & 0x80) != 0;
-    const quint8 code = b0 & 0x7F;
-    const bool visible = requests_[StateSlot].Visible;
+    if (!changed)
+        return;
+    // With the water stream given, the input humidity and the grain
+    // stream mean nothing: their rows are blanked and not polled.
+    const bool waterGiven = state == 4;
+    requests_[HumiditySlot].Suppressed = waterGiven;
+    requests_[GrainStreamSlot].Suppressed = waterGiven;
+    if (waterGiven) {
+        for (DeviceLabel* label : { &display_.lab1, &display_.lab2 }) {
+            label->BackColor = LightGrey;
+            label->Caption = QStringLiteral(" ");
+            label->NoToolTip = true;
+        }
+        LabelsChanged();
+    }
+    if (IsActiveMode()) {
+        grainStreamGiven_ = state == 3;
+        waterStreamGiven_ = state == 4;
+        inHumidityGiven_ = state == 5;
+        inHumidityAndGrainGiven_ = state == 6;
+    }
     if (visible) {
-        display_.CurrentModeLabel.Caption = StateName(code);
-        display_.CurrentModeLabel.ToolTipName.clear();
-        LabelsChanged();
+        EnableControlsForMode(state);
+        FillCommandList(state);
     }
-    if (code != currentMode_) {
-        // A reset is judged against the mode held before this answer.
-        if (IsActiveMode() && reset) {
-            reset = false;
-            lastMsg_ = msgPrefix_ + QStringLiteral("Выполнен сброс.");
-            ReportAlarm(lastMsg_, true);
-        }
-        currentMode_ = code;
-        // With the water stream given, the input humidity and the grain
-        // stream mean nothing: their rows are blanked and not polled.
-        const bool waterGiven = code == 4;
-        requests_[HumiditySlot].Suppressed = waterGiven;
-        requests_[GrainStreamSlot].Suppressed = waterGiven;
-        if (waterGiven) {
-            for (DeviceLabel* label : { &display_.lab1, &display_.lab2 }) {
-                label->BackColor = LightGrey;
-                label->Caption = QStringLiteral(" ");
-                label->NoToolTip = true;
-            }
-            LabelsChanged();
-        }
-        if (IsActiveMode()) {
-            grainStreamGiven_ = code == 3;
-            waterStreamGiven_ = code == 4;
-            inHumidityGiven_ = code == 5;
-            inHumidityAndGrainGiven_ = code == 6;
-        }
-        if (visible) {
-            EnableControlsForMode(code);
-            FillCommandList(code);
-        }
-    }
-    // 2 is the code the link supervision keeps for a lost link.
-    const quint8 err = static_cast<quint8>(data[1]) == NoLinkError ? 0 : static_cast<quint8>(data[1]);
-    if (err != lastError_) {
-        lastMsg_ = msgPrefix_ + ErrorText(err);
-        alarmActive_ = SeriousError(err);
-        if (SeriousError(err))
-            ReportAlarm(lastMsg_, true);
-        else
-            WriteLogLine(plant_, lastMsg_, 1);
-        lastError_ = err;
-        if ((err == 3 || err == 4) && s.EnableStopByErrorFlag)
-            StopHumidifiyng();
-    } else {
-        alarmActive_ = SeriousError(err);
-    }
-    FinishRequest(StateSlot, false);
-    if (reset)
-        AcknowledgeReset();
 }
 
-void Humidifier::ApplyCommandState(const QByteArray& data)
+void Humidifier::CommandStateShown(quint8 state, bool changed)
 {
-    // The progress shows in the control window only.
-    if (!display_.TaskOpen)
-        return;
-    const quint8 st = static_cast<quint8>(data[0]);
-    const quint8 c = static_cast<quint8>(data[1]);
-    const quint8 n = static_cast<quint8>(data[2]);
-    if (display_.H21State == st && display_.H21Command == c && display_.H21Number == n)
-        return;
-    const QString t = CommandName(c);
-    DeviceLabel& label = display_.CommandStateLabel;
-    label.ToolTipName.clear();
-    if (st == 0) {
-        label.Caption = QStringLiteral("Выполняется ") + t + QStringLiteral("..");
-        label.ForeColor = VbBlue;
-        LockSlotControls(CommandSlot);
-    } else if (st == 1) {
-        // The word agrees with the command's text.
-        if (c == 0)
-            label.Caption = host_.Settings.AdvancedUserFlag ? QStringLiteral("Выполнена ") + t + QLatin1Char('.') : QString();
-        else if (c <= 8)
-            label.Caption = QStringLiteral("Выполнен ") + t + QLatin1Char('.');
-        else if (c <= 12)
-            label.Caption = QStringLiteral("Выполнено ") + t + QLatin1Char('.');
-        else
-            label.Caption = QStringLiteral("Выполнена ") + t + QLatin1Char('.');
-        label.ForeColor = VbBlack;
+    if (changed && state != 0)
         UnlockSlotControls(CommandSlot);
-    } else {
-        label.Caption = QStringLiteral("Неопределенное состояние.");
-        label.ForeColor = VbMagenta;
-        UnlockSlotControls(CommandSlot);
-    }
-    display_.H21State = st;
-    display_.H21Command = c;
-    display_.H21Number = n;
-    LabelsChanged();
-}
-
-void Humidifier::SetBack(DeviceLabel& label, qint32 color)
-{
-    if (label.BackColor != color) {
-        label.BackColor = color;
-        LabelsChanged();
-    }
 }
 
 void Humidifier::ShowOutcome(int i, bool failed)
@@ -1103,10 +859,7 @@ void Humidifier::ShowOutcome(int i, bool failed)
     case CommandSlot: {
         const qint32 color = failed ? FailColor : r.Color;
         if (i == CommandSlot) {
-            if (display_.cboCommandBackColor != color) {
-                display_.cboCommandBackColor = color;
-                LabelsChanged();
-            }
+            SetCommandBack(color);
         } else {
             SetBack(i == GrainAmountSlot ? display_.GrainAmountLabel
                     : i == WaterAmountSlot ? display_.lblWaterArchive
@@ -1131,48 +884,21 @@ void Humidifier::ShowOutcome(int i, bool failed)
 
 // --- the panel ---
 
-void Humidifier::LabelsChanged()
-{
-    if (view_)
-        view_->LabelsChanged();
-}
-
-void Humidifier::SetFrameColor(qint32 color)
-{
-    if (display_.FrameBackColor == color)
-        return;
-    display_.FrameBackColor = color;
-    if (view_)
-        view_->UpdateFrameColor();
-}
-
 void Humidifier::UpdateFrameColor(bool answered)
 {
-    if (answered)
-        answerSeen_ = true;
-    if (alarmActive_)
-        SetFrameColor(VbRed);
-    else if (!IsActiveMode())
-        SetFrameColor(frameNormalColor_);
-    else if (currentMode_ == 8)
-        SetFrameColor(VbCyan);
-    else
-        SetFrameColor(VbGreen);
+    RefreshFrameColor(answered);
 }
 
-void Humidifier::Recolor(int state)
+qint32 Humidifier::ModeFrameColor() const
 {
-    frameNormalColor_ = state == 5 ? VbWhite : state == 6 ? VbYellow : frameColor0_;
-    if (!isRepair() && !IsActiveMode())
-        SetFrameColor(frameNormalColor_);
-    if (IsEquipIndex(plant_.tables, eqIndex_))
-        plant_.tables.EquipState[static_cast<size_t>(eqIndex_)].ShownState = static_cast<qint16>(state == 5 || state == 6 ? state : 1);
+    if (!IsActiveMode())
+        return frameNormalColor_;
+    return currentMode_ == 8 ? VbCyan : VbGreen;
 }
 
-void Humidifier::ShowRepairState()
+void Humidifier::PaintRepairRows(bool repair)
 {
-    if (isRepair()) {
-        SetFrameColor(frameColor0_);
+    if (repair) {
         for (DeviceLabel* label : { &display_.lab1, &display_.lab2 }) {
             label->BackColor = VbBlue;
             if (!waterStreamGiven_)
@@ -1185,72 +911,14 @@ void Humidifier::ShowRepairState()
         for (DeviceLabel* label : { &display_.lab1, &display_.lab2, &display_.labCalcWaterStream, &display_.lab3 })
             label->BackColor = LightGrey;
     }
-    LabelsChanged();
-    if (view_)
-        view_->ShowRepairState();
-}
-
-void Humidifier::ClearWorkingValues()
-{
-    missedCount_ = 0;
-    answerSeen_ = false;
-    firstMissTick_ = 0;
-    noLink_ = false;
-    noLinkReported_ = false;
-    lastError_ = 0;
-    ShowRepairState();
-}
-
-void Humidifier::SetName(const QString& name)
-{
-    display_.FrameToolTip = Trim(name.left(12));
-    display_.FrameCaption = display_.FrameToolTip;
-    if (view_)
-        view_->SetName();
-}
-
-void Humidifier::LockSlotControls(int slot)
-{
-    display_.LockedSlots.insert(slot);
-    if (slot == CommandSlot)
-        display_.cboCommandBackColor = VbButtonFace;
-    if (view_)
-        view_->LockSlotControls(slot);
-}
-
-void Humidifier::UnlockSlotControls(int slot)
-{
-    display_.LockedSlots.erase(slot);
-    if (slot == CommandSlot && display_.cboCommandBackColor == VbButtonFace)
-        display_.cboCommandBackColor = requests_[CommandSlot].Color;
-    if (view_)
-        view_->UnlockSlotControls(slot);
 }
 
 // --- the control window ---
 
 void Humidifier::SetTaskShow()
 {
-    const QString title = QStringLiteral("Управление '%1'").arg(iniSection_);
-    if (isRepair()) {
-        ShowMessageWhileActive(plant_.dialogs, QStringLiteral("Устройство находится в состоянии ремонта!"), title);
+    if (!OpenTaskWindow())
         return;
-    }
-    if (!WorkMode()) {
-        ShowMessageWhileActive(plant_.dialogs, QStringLiteral("В демонстрационном режиме устройство не активно!"), title);
-        return;
-    }
-    // One window per device: asking again raises the open one.
-    if (display_.TaskOpen) {
-        if (view_)
-            view_->RaiseTaskWindow();
-        return;
-    }
-    commandAccepted_ = false;
-    display_.TaskOpen = true;
-    display_.H21State = display_.H21Command = display_.H21Number = 255;
-    display_.iCurrentMode = currentMode_;
-
     // The window's values are asked once, its labels every pass while it is open.
     // A box is asked for its value when its mode enables it.
     auto bindBox = [this](DeviceLabel& box, int read, int write) {
@@ -1260,59 +928,27 @@ void Humidifier::SetTaskShow()
         requests_[static_cast<size_t>(write)].Visible = true;
     };
     display_.EnabledControls.clear();
-    auto bindLabel = [this](DeviceLabel& label, int slot) {
-        DeviceRequest& r = requests_[static_cast<size_t>(slot)];
-        label = DeviceLabel {};
-        label.BackColor = VbButtonFace;
-        label.Caption = Requesting;
-        r.Color = label.BackColor;
-        r.Tries = 0;
-        r.Cyclic = true;
-        r.Visible = true;
-        SendNow(slot);
-    };
     bindBox(display_.txtInGrainHum, ReadInGivenHumSlot, WriteInGivenHumSlot);
     bindBox(display_.tasktxt1, ReadGivenHumSlot, WriteGivenHumSlot);
     bindBox(display_.tasktxt2, ReadAdjustHumSlot, WriteAdjustHumSlot);
     bindBox(display_.txtGivenWtrStrm, ReadGivenWaterSlot, WriteGivenWaterSlot);
-    bindLabel(display_.GrainAmountLabel, GrainAmountSlot);
-    bindLabel(display_.lblWaterArchive, WaterAmountSlot);
-    bindLabel(display_.CurrentModeLabel, StateSlot);
-    requests_[CommandSlot].Color = VbWindowBackground;
+    BindTaskLabel(display_.GrainAmountLabel, GrainAmountSlot);
+    BindTaskLabel(display_.lblWaterArchive, WaterAmountSlot);
+    BindTaskLabel(display_.CurrentModeLabel, StateSlot);
+    ColorCommandList();
     requests_[CommandSlot].Visible = true;
-    display_.cboCommandBackColor = VbWindowBackground;
     EnableControlsForMode(currentMode_);
     FillCommandList(currentMode_);
-    LockSlotControls(CommandSlot);
-    bindLabel(display_.CommandStateLabel, CommandStateSlot);
-    LabelsChanged();
-    if (view_)
-        view_->TaskWindowChanged();
+    FinishTaskShow();
 }
 
-void Humidifier::SetTask_Unload()
+std::vector<int> Humidifier::TaskSlots() const
 {
-    if (!display_.TaskOpen)
-        return;
+    std::vector<int> slots;
     for (int slot = ReadInGivenHumSlot; slot <= CommandStateSlot; ++slot)
-        HideRequest(slot);
-    HideRequest(StateSlot);
-    display_.TaskOpen = false;
-    display_.LockedSlots.clear();
-    if (view_)
-        view_->TaskWindowChanged();
-}
-
-bool Humidifier::SetRepair(bool state)
-{
-    if (state == isRepair() || !IsEquipIndex(plant_.tables, eqIndex_))
-        return false;
-    MarkRepair(state);
-    if (state)
-        ClearWorkingValues();
-    else
-        ShowRepairState();
-    return true;
+        slots.push_back(slot);
+    slots.push_back(StateSlot);
+    return slots;
 }
 
 // --- modes and the command list ---
@@ -1336,24 +972,8 @@ std::vector<int> PermittedModeList(const PlantContext& plant, int index)
 
 QString Humidifier::ModeName(int mode)
 {
-    switch (mode) {
-    case 1:
-        return QStringLiteral("Инициализация");
-    case 2:
-        return QStringLiteral("Режим регулирования 1");
-    case 3:
-        return QStringLiteral("Режим регулирования 2");
-    case 4:
-        return QStringLiteral("Режим регулирования 3");
-    case 5:
-        return QStringLiteral("Режим регулирования 4");
-    case 6:
-        return QStringLiteral("Режим регулирования 5");
-    case 7:
-        return QStringLiteral("Остановка");
-    default:
-        return QStringLiteral("Неопределенное состояние");
-    }
+    // Mode lists know no manual mode: 8 reads as undefined there.
+    return mode == 8 ? RegulationStateName(0) : RegulationStateName(mode);
 }
 
 bool Humidifier::isModePermitted(int mode) const
@@ -1401,7 +1021,6 @@ std::vector<quint8> Humidifier::FillModeCommandList(int mode) const
 
 void Humidifier::FillCommandList(int mode)
 {
-    const quint8 selected = display_.SelectedCommand;
     std::vector<quint8> commands;
     auto add = [&commands](std::initializer_list<quint8> codes) { commands.insert(commands.end(), codes); };
     if (mode == 1) {
@@ -1416,11 +1035,8 @@ void Humidifier::FillCommandList(int mode)
         else
             add({ 1, 2, 9, 10, 11, 12 });
     }
-    display_.Commands = std::move(commands);
-    display_.SelectedCommand = KeptSelection(display_.Commands, selected);
     display_.iCurrentMode = static_cast<qint16>(mode);
-    if (view_)
-        view_->FillCommandList();
+    ShowCommands(std::move(commands));
 }
 
 void Humidifier::EnableControlsForMode(int mode)

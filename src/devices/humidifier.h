@@ -7,9 +7,7 @@
 #include "alarms/process_records.h"
 #include "devices/create_device.h"
 #include "devices/device_commands.h"
-#include "devices/device_menu_services.h"
-#include "devices/device_requests.h"
-#include "devices/urz_device.h"
+#include "devices/panel_device.h"
 #include "model/equip_record.h"
 #include "util/text_trim.h"
 
@@ -41,60 +39,30 @@ struct HumidifierRecordView
     QString UnitsText() const { return TrimPlanText(eq.PictureFile); }
 };
 
-// What the humidifier's panel and control window show.
-struct HumidifierDisplay
+// What the humidifier's panel and control window show. The panel: frame
+// "frameHumidifier<index>" with four rows, top to bottom: input humidity
+// (lab1), grain stream (lab2), calculated (or given) water stream, current
+// water stream (lab3). In the control window frmHumidifierTask tasktxt1 is
+// the given humidity and GrainAmountLabel is tasklab6.
+struct HumidifierDisplay : DevicePanelDisplay
 {
-    // The panel: frame "frameHumidifier<index>" with four rows, top to
-    // bottom: input humidity, grain stream, calculated (or given) water
-    // stream, current water stream; positions and sizes in twips.
-    QString FrameName;
-    QString FrameCaption;
-    QString FrameToolTip;
-    qint32 FrameBackColor = 0;
-    qint32 Left = 0;
-    qint32 Top = 0;
-    float Width = 0;
-    float Height = 0;
-    float LabelWidth = 0;
-    float LabelHeight = 0;
-    DeviceLabel lab1;
-    DeviceLabel lab2;
     DeviceLabel labCalcWaterStream;
     DeviceLabel lab3;
 
-    // The control window frmHumidifierTask, while it is open.
-    bool TaskOpen = false;
     DeviceLabel txtInGrainHum;  // given input humidity
-    DeviceLabel tasktxt1;  // given humidity
     DeviceLabel tasktxt2;  // correction humidity, with its spinner taskupd2 (tenths)
     qint16 taskupd2 = 0;
     DeviceLabel txtGivenWtrStrm;  // given water stream
-    DeviceLabel GrainAmountLabel;  // tasklab6
     DeviceLabel lblWaterArchive;
-    DeviceLabel CurrentModeLabel;  // lblCurrentMode
-    DeviceLabel CommandStateLabel;  // lblExecuteState
-    qint32 cboCommandBackColor = 0;
-    // The codes cboCommand offers, in order, and the one selected (0 = none).
-    std::vector<quint8> Commands;
-    quint8 SelectedCommand = 0;
     // The names of the setting fields, their captions and set buttons that
     // are enabled for the mode (all of them disabled when the window opens).
     std::set<QString> EnabledControls;
-    // Slots whose controls are locked while their request is pending.
-    std::set<int> LockedSlots;
-    // The command state shown last (255 = none) and the mode the command
-    // list and the enabled fields were last set for.
-    qint16 H21State = 255;
-    qint16 H21Command = 255;
-    qint16 H21Number = 255;
-    qint16 iCurrentMode = 255;
 };
 
 // The panel and the window repaint through the same steps as the regulator's.
 using HumidifierView = RegulatorView;
 
-class Humidifier : public RequestCycleDevice, public HumidifierControl, public HumidityWatch, public DeviceTaskWindows,
-                   public DeviceRepairState
+class Humidifier : public PanelDevice, public HumidifierControl, public HumidityWatch
 {
 public:
     // The request slots, in the order Create makes them.
@@ -131,10 +99,6 @@ public:
 
     // ProcessDevice
     bool IsActiveMode() const override;
-    void Recolor(int state) override;
-    int IndexPic() const override { return indexPic_; }
-    quint8 CurrentMode() const override { return currentMode_; }
-    bool IsWriteLog() const override { return IsWriteLogFlag; }
     // The humidifier keeps no value log of its own.
     void WriteLogFile() override {}
 
@@ -152,10 +116,6 @@ public:
 
     // DeviceTaskWindows
     void SetTaskShow() override;
-    // DeviceRepairState: a device going into repair forgets its link.
-    void ClearWorkingValues() override;
-    bool SetRepair(bool state) override;
-    void SetTask_Unload();
     // The control window's set buttons: the typed text is checked (the parser
     // tells the operator what is wrong) and the value sent; on success `text`
     // holds the normalised text.
@@ -164,8 +124,6 @@ public:
     void ResetAmount(int slot);
     // The window's execute button with the command chosen in its list.
     void ExecuteCommand(quint8 code);
-    // The operator's choice in cboCommand.
-    void SelectCommand(quint8 code) { display_.SelectedCommand = code; }
 
     // The regulation modes: their names, whether this humidifier may run
     // one, and the entries of a mode list (all five regulation modes with
@@ -238,11 +196,6 @@ public:
     const QString& Lab2Description() const { return lab2Description_; }
     const QString& CalcWaterDescription() const { return calcWaterDescription_; }
 
-    bool CommandAccepted() const { return commandAccepted_; }
-    quint8 AcceptedCommand() const { return acceptedCommand_; }
-    quint8 AcceptedNumber() const { return acceptedNumber_; }
-    const QString& LogFileName() const { return logFileName_; }
-    const QString& MsgPrefix() const { return msgPrefix_; }
     qint32 HardwareTimeout() const { return hardwareTimeout_; }
 
     // Input-humidity answers collected for the watch's next mean.
@@ -268,48 +221,45 @@ public:
     QString Units3;
     QString Units4;
     QString Units5;
-    bool IsWriteLogFlag = false;
 
     const HumidifierDisplay& Display() const { return display_; }
-    void SetView(HumidifierView* view) { view_ = view; }
 
     // The panel's steps the answers and the menus run.
     // After a failed request the colour is refreshed without counting as an answer.
     void UpdateFrameColor(bool answered = true);
-    void ShowRepairState();
-    void SetName(const QString& name);
-    void LockSlotControls(int slot);
-    void UnlockSlotControls(int slot);
 
 protected:
     DeviceFrameRequest BuildRequest(int i) override;
     void FailureCleanup(int i) override;
-    bool ApplyAnswer(int i, const QByteArray& data) override;
+    bool ApplyValueAnswer(int i, const QByteArray& data) override;
     void ShowOutcome(int i, bool failed) override;
-    void SetFrameColor(qint32 color) override;
-    qint32 FrameColor() const override { return display_.FrameBackColor; }
     quint8 NoLinkCode() const override { return NoLinkError; }
     QString ClassName() const override { return QStringLiteral("Humidifier"); }
 
+    DevicePanelDisplay& Panel() override { return display_; }
+    const DevicePanelDisplay& Panel() const override { return display_; }
+    QString StateName(quint8 state) const override;
+    QString ErrorText(quint8 code) const override;
+    bool SeriousError(quint8 code) const override;
+    bool StopsOnError(quint8 code) const override;
+    QString CommandText(int code) const override;
+    QString DoneWord(quint8 command) const override;
+    qint32 ModeFrameColor() const override;
+    void StateTaken(quint8 state, bool changed, bool visible) override;
+    void CommandStateShown(quint8 state, bool changed) override;
+    void PaintRepairRows(bool repair) override;
+    std::vector<int> TaskSlots() const override;
+
 private:
-    void SendWrite(int slot, int readSlot, DeviceLabel& box);
-    void SendCommand();
-    void AcknowledgeReset();
-    void SendNow(int slot);
-    void ApplyState(const QByteArray& data);
-    void ApplyCommandState(const QByteArray& data);
-    void LabelsChanged();
-    void SetBack(DeviceLabel& label, qint32 color);
+    // A setpoint write of the program, and any write with its box.
+    void ProgramWrite(int slot);
+    void SendWrite(int slot);
     void AddHumidityAverage(const QDateTime& time, float mean);
     void ReportInHumidityInstability(float smallest, float largest);
     DeviceLabel* BoxOf(int slot);
     int ShiftCode() const;
 
-    HumidifierView* view_ = nullptr;
     HumidifierDisplay display_;
-    int indexPic_ = 0;
-    QString iniSection_;
-    QString logFileName_;
     bool humInstabilityInformFlag_ = false;
     float changeLimit_ = 1.5f;
     std::vector<float> thinningValues_;
@@ -323,7 +273,6 @@ private:
     qint32 grainStream_ = 0;
     qint32 calcWaterStream_ = 0;
     qint32 waterStream_ = 0;
-    quint8 currentMode_ = 0;
     bool humidityQual_ = false;
     bool inHumidityQual_ = false;
     bool inGivenHumidityQual_ = false;
@@ -337,11 +286,6 @@ private:
     float adjustingHumidityToSet_ = 0;
     qint32 givenWaterStreamToSet_ = 0;
     qint32 grainStreamSent_ = 0;
-    quint8 commandCode_ = 0;
-    quint8 commandNumber_ = 0;
-    bool commandAccepted_ = false;
-    quint8 acceptedCommand_ = 0;
-    quint8 acceptedNumber_ = 0;
 
     bool grainStreamGiven_ = false;
     bool waterStreamGiven_ = false;
@@ -350,7 +294,6 @@ private:
     QString lab1Description_;
     QString lab2Description_;
     QString calcWaterDescription_;
-    qint32 frameColor0_ = 0;
 };
 
 // The text of a humidifier command code (1..12) as the command list shows

@@ -1,15 +1,13 @@
 #include "devices/urz_device.h"
 
 #include "alarms/daily_log.h"
+#include "devices/device_frames.h"
 #include "devices/device_text_file.h"
 #include "devices/start_devices.h"
 #include "model/equip_index.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"
 #include "util/clock.h"
-#include "util/dialog_service.h"
-#include "util/file_lookup.h"
-#include "util/form_helpers.h"
 #include "util/input_parsers.h"
 #include "util/ole_date.h"
 #include "util/text_trim.h"
@@ -25,81 +23,10 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcRegulator, "granary.devices")
 
-constexpr qint32 FailColor = VbRgb(230, 192, 114);
-constexpr qint32 LightGrey = VbRgb(224, 224, 224);
-// The system colour of a window's background (cboCommand's own colour).
-constexpr qint32 VbWindowBackground = static_cast<qint32>(0x80000005u);
-const QString Requesting = QStringLiteral("Запрос..");
-
-QString StateName(int code)
-{
-    switch (code) {
-    case 1: return QStringLiteral("Инициализация");
-    case 2: return QStringLiteral("Автоматический режим");
-    case 3: return QStringLiteral("Ручной режим");
-    case 4: return QStringLiteral("Закрытие");
-    case 5: return QStringLiteral("Остановка");
-    default: return QStringLiteral("Неизвестное состояние");
-    }
-}
-
-QString ErrorText(int code)
-{
-    switch (code) {
-    case 0: return QStringLiteral("Ошибки нет.");
-    case 1: return QStringLiteral("Нет связи с платой АЦП.");
-    case 2: return QStringLiteral("Невозможно стабилизировать расход зерна.");
-    case 4: return QStringLiteral("Превышение максимального расхода зерна (при подпоре расходомера зерна).");
-    default: return QStringLiteral("Неизвестная ошибка #%1.").arg(code);
-    }
-}
-
-QString CommandName(int code)
-{
-    switch (code) {
-    case 0: return QStringLiteral("внутренняя команда");
-    case 1: return QStringLiteral("закрытие");
-    case 2: return QStringLiteral("переход в автоматический режим");
-    case 3: return QStringLiteral("переход в ручной режим");
-    case 4: return QStringLiteral("приОТКРытие заслонки (в ручном режиме)");
-    case 5: return QStringLiteral("приЗАКРытие заслонки (в ручном режиме)");
-    default: return QStringLiteral("неизвестная команда");
-    }
-}
-
-bool SeriousError(int code)
-{
-    return code == 1 || code == 2 || code == 4;
-}
-
-// A name that cannot head a settings section: the file would read it as
-// another section or key.
-bool UsableSectionName(const QString& name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char(']')) && !name.contains(QLatin1Char('='))
-        && !name.contains(QLatin1Char('\n')) && !name.contains(QLatin1Char('\r'));
-}
-
-QByteArray Bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(static_cast<char>(static_cast<quint8>(v & 0xFF)));
-    return out;
-}
-
-qint32 Int32LE(const QByteArray& data)
-{
-    quint32 v = 0;
-    for (int k = 0; k < 4; ++k)
-        v |= static_cast<quint32>(static_cast<quint8>(data[k])) << (8 * k);
-    return static_cast<qint32>(v);
-}
-
 }  // namespace
 
 URZDevice::URZDevice(frmStartDevices& host, PlantContext& plant, int index)
-    : RequestCycleDevice(host, plant, index)
+    : PanelDevice(host, plant, index, { CommandSlot, CommandStateSlot, StateSlot, ResetAckSlot }, 255)
 {
 }
 
@@ -115,43 +42,26 @@ void URZDevice::Create(qint32 x, qint32 y)
     if (!IsEquipIndex(plant_.tables, eqIndex_))
         return;
     const EquipRecord& eq = plant_.tables.Equip[static_cast<size_t>(eqIndex_)];
-    DeviceSettings& common = host_.Settings;
-    iniSection_ = TrimPlanText(eq.Name);
+    const DeviceSettings& common = host_.Settings;
+    NameAfterItem(eq, QStringLiteral("УРЗ"));
     Units = TrimPlanText(eq.TechNum);
     // A unit without "/" names no rate: the whole text is the mass unit.
     WeightUnits = TextBeforeSlash(Units).value_or(Units);
-    msgPrefix_ = QStringLiteral("УРЗ '") + iniSection_ + QStringLiteral("': ");
 
-    hardwareTimeout_ = common.HardwareTimeout;
     integrateGrainStream_ = common.IntegrateURZGrainStreamFlag;
     integrationCount_ = common.URZGrainStreamIntegrationValuesCount;
-    IsWriteLogFlag = common.IsWriteLogFlag;
-    float labelWidth = common.DevicesDisplayLabelWidth;
-    float labelHeight = common.DevicesDisplayLabelHeight;
-    if (UsableSectionName(iniSection_)) {
+    if (CheckOwnSection()) {
         DevicesINIFile& ini = host_.DevicesIni;
-        hardwareTimeout_ = ini.GetIniLong(iniSection_, QStringLiteral("HardwareTimeout"), hardwareTimeout_, false);
         integrateGrainStream_
             = ini.GetIniBool(iniSection_, QStringLiteral("IntegrateURZGrainStreamFlag"), integrateGrainStream_, false);
         if (integrateGrainStream_) {
             integrationCount_ = ini.GetIniLong(
                 iniSection_, QStringLiteral("URZGrainStreamIntegrationValuesCount"), std::max(1, integrationCount_), false);
         }
-        IsWriteLogFlag = ini.GetIniBool(iniSection_, QStringLiteral("IsWriteLogFlag"), IsWriteLogFlag, false);
-        labelWidth = ini.GetIniSingle(iniSection_, QStringLiteral("DevicesDisplayLabelWidth"), labelWidth, false);
-        labelHeight = ini.GetIniSingle(iniSection_, QStringLiteral("DevicesDisplayLabelHeight"), labelHeight, false);
-    } else {
-        qCWarning(lcRegulator).noquote()
-            << QStringLiteral("%1item %2: the name cannot head a settings section; the common settings apply")
-                   .arg(msgPrefix_)
-                   .arg(eqIndex_);
     }
     // A count of 0 or less would let the average grow without end.
     integrationCount_ = std::max(1, integrationCount_);
-    if (IsWriteLogFlag)
-        common.DeviceLogOn = true;
-    // The name becomes part of the log file's name.
-    logFileName_ = QStringLiteral("%1 (%2).log").arg(eqIndex_).arg(SafeFileName(iniSection_));
+    ReadLogSettings();
 
     if (DeviceAddress() > 255 || DeviceChannel() > 255) {
         qCWarning(lcRegulator).noquote() << QStringLiteral("%1item %2: address %3, channel %4 do not fit a frame; not polled")
@@ -161,53 +71,21 @@ void URZDevice::Create(qint32 x, qint32 y)
                                                 .arg(DeviceChannel());
     }
 
-    auto plain = [&common] {
-        DeviceRequest r;
-        r.MaxTries = common.DevicesTries;
-        return r;
-    };
-    int hidden = 0;
-    auto background = [&](bool cyclic) {
-        DeviceRequest r = plain();
-        r.Name = QStringLiteral("notvisual%1").arg(++hidden);
-        r.Permanent = true;
-        r.Cyclic = cyclic;
-        return r;
-    };
-    AddRecord(plain());  // ReadGivenStreamSlot
-    AddRecord(plain());  // WriteGivenStreamSlot
-    AddRecord(plain());  // ResetGrainAmountSlot
-    AddRecord(IsWriteLogFlag ? background(true) : plain());  // GrainAmountSlot
-    AddRecord(background(true));  // StateSlot
-    AddRecord(background(false));  // ResetAckSlot
-    AddRecord(plain());  // CommandSlot
-    AddRecord(plain());  // CommandStateSlot
+    AddRecord(PlainRequest());  // ReadGivenStreamSlot
+    AddRecord(PlainRequest());  // WriteGivenStreamSlot
+    AddRecord(PlainRequest());  // ResetGrainAmountSlot
+    AddRecord(IsWriteLogFlag ? BackgroundRequest(true) : PlainRequest());  // GrainAmountSlot
+    AddRecord(BackgroundRequest(true));  // StateSlot
+    AddRecord(BackgroundRequest(false));  // ResetAckSlot
+    AddRecord(PlainRequest());  // CommandSlot
+    AddRecord(PlainRequest());  // CommandStateSlot
 
-    display_.FrameName = QStringLiteral("frameURZ%1").arg(eqIndex_);
-    display_.Left = x;
-    display_.Top = y;
-    display_.FrameBackColor = VbButtonFace;
-    frameColor0_ = display_.FrameBackColor;
-    frameNormalColor_ = frameColor0_;
-    display_.LabelWidth = labelWidth;
-    display_.LabelHeight = labelHeight;
-    int labels = 0;
-    auto addLabel = [&](DeviceLabel& label, const QString& description) {
-        DeviceRequest r = plain();
-        r.Name = display_.FrameName + QStringLiteral("label%1").arg(++labels);
-        r.Cyclic = true;
-        r.Visible = true;
-        r.Permanent = true;
-        r.Color = VbWhite;
-        label.Caption = QStringLiteral("0");
-        label.BackColor = LightGrey;
-        label.ToolTipName = description;
-        return AddRecord(std::move(r));
-    };
-    addLabel(display_.lab1, QStringLiteral("Заданный расход зерна"));  // GivenStreamSlot
-    addLabel(display_.lab2, QStringLiteral("Текущий расход зерна"));  // GrainStreamSlot
-    display_.Width = labelWidth + 120;
-    display_.Height = 2 * labelHeight + 320;
+    PlacePanel(QStringLiteral("frameURZ%1").arg(eqIndex_), x, y);
+    AddPanelRow(display_.lab1, display_.FrameName, QStringLiteral("0"));  // GivenStreamSlot
+    display_.lab1.ToolTipName = QStringLiteral("Заданный расход зерна");
+    AddPanelRow(display_.lab2, display_.FrameName, QStringLiteral("0"));  // GrainStreamSlot
+    display_.lab2.ToolTipName = QStringLiteral("Текущий расход зерна");
+    display_.Height = 2 * display_.LabelHeight + 320;
 }
 
 void URZDevice::Load()
@@ -234,24 +112,14 @@ bool URZDevice::IsActiveMode() const
 
 // --- commands and the set stream ---
 
-void URZDevice::SendNow(int slot)
-{
-    const bool connected = Connected();
-    SendRequest(connected, host_.DevicePacketCounter, slot);
-}
-
 void URZDevice::OpenStream()
 {
-    commandCode_ = 2;
-    requests_[CommandSlot].ProgramRequest = true;
-    SendStreamCommand();
+    ProgramCommand(2);
 }
 
 void URZDevice::CloseStream()
 {
-    commandCode_ = 1;
-    requests_[CommandSlot].ProgramRequest = true;
-    SendStreamCommand();
+    ProgramCommand(1);
 }
 
 void URZDevice::SetGivenGrainStream(qint32 value)
@@ -267,10 +135,7 @@ void URZDevice::SendGivenStream()
 {
     if (givenGrainStreamToSet_ < 0 || givenGrainStreamToSet_ > 65535)
         return;
-    DeviceRequest& write = requests_[WriteGivenStreamSlot];
-    write.Once = true;
-    write.Tries = 0;
-    if (write.Visible) {
+    if (Rearm(WriteGivenStreamSlot).Visible) {
         LockSlotControls(WriteGivenStreamSlot);
         display_.tasktxt1.Caption = QString::number(givenGrainStreamToSet_);
         display_.tasktxt1.BackColor = VbWhite;
@@ -278,26 +143,6 @@ void URZDevice::SendGivenStream()
     }
     SendNow(WriteGivenStreamSlot);
     SendNow(GivenStreamSlot);
-}
-
-void URZDevice::SendStreamCommand()
-{
-    DeviceRequest& command = requests_[CommandSlot];
-    command.Once = true;
-    command.Tries = 0;
-    if (command.Visible)
-        LockSlotControls(CommandSlot);
-    SendNow(CommandSlot);
-    SendNow(CommandStateSlot);
-    SendNow(StateSlot);
-}
-
-void URZDevice::AcknowledgeReset()
-{
-    DeviceRequest& ack = requests_[ResetAckSlot];
-    ack.Once = true;
-    ack.Tries = 0;
-    SendNow(ResetAckSlot);
 }
 
 // --- the request kinds ---
@@ -308,27 +153,25 @@ DeviceFrameRequest URZDevice::BuildRequest(int i)
     switch (i) {
     case ReadGivenStreamSlot:
     case GivenStreamSlot:
-        return { true, 11, Bytes({ 0, ch }) };
+        return { true, 11, PayloadBytes({ 0, ch }) };
     case WriteGivenStreamSlot:
-        return { true, 11, Bytes({ 1, ch, givenGrainStreamToSet_ % 256, givenGrainStreamToSet_ / 256 }) };
+        return { true, 11, PayloadBytes({ 1, ch, givenGrainStreamToSet_ % 256, givenGrainStreamToSet_ / 256 }) };
     case ResetGrainAmountSlot:
-        return { true, 4, Bytes({ 1, ch }) };
+        return { true, 4, PayloadBytes({ 1, ch }) };
     case GrainAmountSlot:
-        return { true, 4, Bytes({ 0, ch }) };
+        return { true, 4, PayloadBytes({ 0, ch }) };
     case StateSlot:
-        return { true, 3, Bytes({ 0, ch }) };
+        return { true, 3, PayloadBytes({ 0, ch }) };
     case ResetAckSlot:
-        return { true, 3, Bytes({ 1, ch }) };
+        return { true, 3, PayloadBytes({ 1, ch }) };
     case CommandSlot: {
-        DeviceRequest& r = requests_[CommandSlot];
-        r.CmdCode = commandCode_;
-        r.CmdNumber = NextCommandNumber(commandNumber_);
-        return { true, 31, Bytes({ ch, r.CmdCode, r.CmdNumber }) };
+        const DeviceRequest& r = NumberCommand();
+        return { true, 31, PayloadBytes({ ch, r.CmdCode, r.CmdNumber }) };
     }
     case CommandStateSlot:
-        return { true, 33, Bytes({ ch }) };
+        return { true, 33, PayloadBytes({ ch }) };
     case GrainStreamSlot:
-        return { true, 1, Bytes({ ch }) };
+        return { true, 1, PayloadBytes({ ch }) };
     default:
         return {};
     }
@@ -347,10 +190,7 @@ void URZDevice::FailureCleanup(int i)
     case ReadGivenStreamSlot:
         if (visible)
             UnlockSlotControls(i);
-        if (display_.tasktxt1.Caption == Requesting) {
-            display_.tasktxt1.Caption = QStringLiteral("0");
-            LabelsChanged();
-        }
+        ReplaceRequesting(display_.tasktxt1, true, QStringLiteral("0"));
         break;
     case WriteGivenStreamSlot:
     case ResetGrainAmountSlot:
@@ -360,30 +200,21 @@ void URZDevice::FailureCleanup(int i)
         break;
     case GrainAmountSlot:
         grainAmountFresh_ = false;
-        if (visible && display_.GrainAmountLabel.Caption == Requesting) {
-            display_.GrainAmountLabel.Caption = QStringLiteral("?");
-            LabelsChanged();
-        }
+        ReplaceRequesting(display_.GrainAmountLabel, visible, QStringLiteral("?"));
         break;
     case StateSlot:
         stateFresh_ = false;
-        if (visible && display_.CurrentModeLabel.Caption == Requesting) {
-            display_.CurrentModeLabel.Caption = QStringLiteral("?");
-            LabelsChanged();
-        }
+        ReplaceRequesting(display_.CurrentModeLabel, visible, QStringLiteral("?"));
         break;
     case CommandStateSlot:
-        if (visible && display_.CommandStateLabel.Caption == Requesting) {
-            display_.CommandStateLabel.Caption = QStringLiteral("?");
-            LabelsChanged();
-        }
+        ReplaceRequesting(display_.CommandStateLabel, visible, QStringLiteral("?"));
         break;
     default:
         break;
     }
 }
 
-bool URZDevice::ApplyAnswer(int i, const QByteArray& data)
+bool URZDevice::ApplyValueAnswer(int i, const QByteArray& data)
 {
     const DeviceSettings& s = host_.Settings;
     switch (i) {
@@ -409,7 +240,7 @@ bool URZDevice::ApplyAnswer(int i, const QByteArray& data)
     case GrainStreamSlot: {
         if (data.size() != 4)
             return false;
-        qint32 v = Int32LE(data);
+        qint32 v = static_cast<qint32>(PayloadUInt32(data));
         if (!s.AdvancedUserFlag && v < s.MinGrainStream)
             v = s.MinGrainStream >= 0 ? 0 : s.MinGrainStream;
         if (integrateGrainStream_) {
@@ -429,7 +260,7 @@ bool URZDevice::ApplyAnswer(int i, const QByteArray& data)
     case GrainAmountSlot: {
         if (data.size() != 4)
             return false;
-        grainAmount_ = Int32LE(data);
+        grainAmount_ = static_cast<qint32>(PayloadUInt32(data));
         grainAmountText_ = QString::number(grainAmount_) + QLatin1Char(' ') + WeightUnits;
         if (requests_[GrainAmountSlot].Visible) {
             display_.GrainAmountLabel.Caption = QString::number(grainAmount_);
@@ -440,142 +271,74 @@ bool URZDevice::ApplyAnswer(int i, const QByteArray& data)
         FinishRequest(i, false);
         return true;
     }
-    case StateSlot:
-        if (data.size() != 2)
-            return false;
-        ApplyState(data);
-        return true;
-    case ResetAckSlot:
-        FinishRequest(i, false);
-        return true;
     case WriteGivenStreamSlot:
     case ResetGrainAmountSlot:
         FinishRequest(i, false);
         UnlockSlotControls(i);
-        return true;
-    case CommandSlot:
-        if (data.size() != 1)
-            return false;
-        if (static_cast<quint8>(data[0]) == 0) {
-            // The device refused the command: sent again it could run much
-            // later, in another state; it fails now.
-            FailureCleanup(i);
-            FinishRequest(i, true);
-            return true;
-        }
-        if (static_cast<quint8>(data[0]) != 1)
-            return false;
-        commandAccepted_ = true;
-        acceptedCommand_ = requests_[CommandSlot].CmdCode;
-        acceptedNumber_ = requests_[CommandSlot].CmdNumber;
-        FinishRequest(i, false);
-        UnlockSlotControls(i);
-        return true;
-    case CommandStateSlot:
-        if (data.size() != 3)
-            return false;
-        FinishRequest(i, false);
-        ApplyCommandState(data);
         return true;
     default:
         return false;
     }
 }
 
-void URZDevice::ApplyState(const QByteArray& data)
+QString URZDevice::StateName(quint8 state) const
+{
+    switch (state) {
+    case 1: return QStringLiteral("Инициализация");
+    case 2: return QStringLiteral("Автоматический режим");
+    case 3: return QStringLiteral("Ручной режим");
+    case 4: return QStringLiteral("Закрытие");
+    case 5: return QStringLiteral("Остановка");
+    default: return QStringLiteral("Неизвестное состояние");
+    }
+}
+
+QString URZDevice::ErrorText(quint8 code) const
+{
+    switch (code) {
+    case 1: return QStringLiteral("Нет связи с платой АЦП.");
+    case 2: return QStringLiteral("Невозможно стабилизировать расход зерна.");
+    case 4: return QStringLiteral("Превышение максимального расхода зерна (при подпоре расходомера зерна).");
+    default: return {};
+    }
+}
+
+bool URZDevice::SeriousError(quint8 code) const
+{
+    return code == 1 || code == 2 || code == 4;
+}
+
+bool URZDevice::StopsOnError(quint8 code) const
 {
     const DeviceSettings& s = host_.Settings;
-    const quint8 b0 = static_cast<quint8>(data[0]);
-    const quint8 b1 = static_cast<quint8>(data[1]);
-    bool reset = (b0 & 0x80) != 0;
-    const quint8 state = b0 & 0x7F;
+    return code == 2 ? s.EnableStopURZByError2Flag : SeriousError(code) && s.EnableStopByErrorFlag;
+}
+
+QString URZDevice::DoneWord(quint8 command) const
+{
+    if (command == 1 || command == 4 || command == 5)
+        return QStringLiteral("Выполнено");
+    if (command == 2 || command == 3)
+        return QStringLiteral("Выполнен");
+    return QStringLiteral("Выполнена");
+}
+
+void URZDevice::StateTaken(quint8 state, bool changed, bool visible)
+{
+    (void)changed;
     stateText_ = StateName(state);
-    const bool visible = requests_[StateSlot].Visible;
-    if (visible) {
-        display_.CurrentModeLabel.Caption = stateText_;
-        display_.CurrentModeLabel.ToolTipName.clear();
-        LabelsChanged();
-    }
-    if (state != currentMode_) {
-        // A reset is judged against the mode held before this answer.
-        if (IsActiveMode() && reset) {
-            reset = false;
-            lastMsg_ = msgPrefix_ + QStringLiteral("Выполнен сброс.");
-            ReportAlarm(lastMsg_, true);
-        }
-        currentMode_ = state;
-    }
+    stateFresh_ = true;
     if (visible && display_.iCurrentMode != state) {
         FillCommandList(currentMode_);
         display_.iCurrentMode = state;
     }
-    // 3 is the code the link supervision keeps for a lost link.
-    const quint8 e = b1 == NoLinkError ? 0 : b1;
-    if (e == lastError_) {
-        alarmActive_ = SeriousError(e);
-    } else {
-        lastMsg_ = msgPrefix_ + ErrorText(e);
-        const bool close = e == 2 ? s.EnableStopURZByError2Flag : SeriousError(e) && s.EnableStopByErrorFlag;
-        if (SeriousError(e)) {
-            ReportAlarm(lastMsg_, true);
-            alarmActive_ = true;
-        } else {
-            WriteLogLine(plant_, lastMsg_, 1);
-            alarmActive_ = false;
-        }
-        lastError_ = e;
-        if (close)
-            CloseStream();
-    }
-    stateFresh_ = true;
-    FinishRequest(StateSlot, false);
-    if (reset)
-        AcknowledgeReset();
 }
 
-void URZDevice::ApplyCommandState(const QByteArray& data)
+void URZDevice::CommandStateShown(quint8 state, bool changed)
 {
-    if (!display_.TaskOpen)
-        return;
-    const quint8 st = static_cast<quint8>(data[0]);
-    const quint8 c = static_cast<quint8>(data[1]);
-    const quint8 n = static_cast<quint8>(data[2]);
-    if (display_.H21State != st || display_.H21Command != c || display_.H21Number != n) {
-        const QString t = CommandName(c);
-        DeviceLabel& label = display_.CommandStateLabel;
-        if (st == 0) {
-            label.Caption = QStringLiteral("Выполняется ") + t + QStringLiteral("..");
-            label.ForeColor = VbBlue;
-            LockSlotControls(CommandSlot);
-        } else if (st == 1) {
-            if (c == 0)
-                label.Caption = host_.Settings.AdvancedUserFlag ? QStringLiteral("Выполнена ") + t + QLatin1Char('.') : QString();
-            else if (c == 1 || c == 4 || c == 5)
-                label.Caption = QStringLiteral("Выполнено ") + t + QLatin1Char('.');
-            else if (c == 2 || c == 3)
-                label.Caption = QStringLiteral("Выполнен ") + t + QLatin1Char('.');
-            else
-                label.Caption = QStringLiteral("Выполнена ") + t + QLatin1Char('.');
-            label.ForeColor = VbBlack;
-        } else {
-            label.Caption = QStringLiteral("Неопределенное состояние.");
-            label.ForeColor = VbMagenta;
-        }
-        display_.H21State = st;
-        display_.H21Command = c;
-        display_.H21Number = n;
-        LabelsChanged();
-    }
-    if (st == 1)
+    (void)changed;
+    if (state == 1)
         UnlockSlotControls(CommandSlot);
-}
-
-void URZDevice::SetBack(DeviceLabel& label, qint32 color)
-{
-    if (label.BackColor != color) {
-        label.BackColor = color;
-        LabelsChanged();
-    }
 }
 
 void URZDevice::ShowOutcome(int i, bool failed)
@@ -610,13 +373,8 @@ void URZDevice::ShowOutcome(int i, bool failed)
             SetBack(display_.CurrentModeLabel, failed ? FailColor : r.Color);
         break;
     case CommandSlot:
-        if (visible) {
-            const qint32 color = failed ? FailColor : r.Color;
-            if (display_.cboCommandBackColor != color) {
-                display_.cboCommandBackColor = color;
-                LabelsChanged();
-            }
-        }
+        if (visible)
+            SetCommandBack(failed ? FailColor : r.Color);
         break;
     case CommandStateSlot:
         if (visible)
@@ -634,177 +392,69 @@ void URZDevice::ShowOutcome(int i, bool failed)
 
 // --- the panel ---
 
-void URZDevice::LabelsChanged()
-{
-    if (view_)
-        view_->LabelsChanged();
-}
-
-void URZDevice::SetFrameColor(qint32 color)
-{
-    if (display_.FrameBackColor == color)
-        return;
-    display_.FrameBackColor = color;
-    if (view_)
-        view_->UpdateFrameColor();
-}
-
 void URZDevice::UpdateFrameColor()
 {
-    answerSeen_ = true;
-    if (alarmActive_)
-        SetFrameColor(VbRed);
-    else if (currentMode_ == 2)
-        SetFrameColor(VbGreen);
-    else if (currentMode_ == 3)
-        SetFrameColor(VbCyan);
-    else
-        SetFrameColor(frameNormalColor_);
+    RefreshFrameColor(true);
 }
 
-void URZDevice::Recolor(int state)
+qint32 URZDevice::ModeFrameColor() const
 {
-    frameNormalColor_ = state == 5 ? VbWhite : state == 6 ? VbYellow : frameColor0_;
-    if (!isRepair() && !IsActiveMode())
-        SetFrameColor(frameNormalColor_);
-    if (IsEquipIndex(plant_.tables, eqIndex_))
-        plant_.tables.EquipState[static_cast<size_t>(eqIndex_)].ShownState = static_cast<qint16>(state == 5 || state == 6 ? state : 1);
+    if (currentMode_ == 2)
+        return VbGreen;
+    if (currentMode_ == 3)
+        return VbCyan;
+    return frameNormalColor_;
 }
 
-void URZDevice::ShowRepairState()
+void URZDevice::PaintRepairRows(bool repair)
 {
-    if (isRepair()) {
-        SetFrameColor(frameColor0_);
-        for (DeviceLabel* label : { &display_.lab1, &display_.lab2 }) {
-            label->BackColor = VbBlue;
+    for (DeviceLabel* label : { &display_.lab1, &display_.lab2 }) {
+        label->BackColor = repair ? VbBlue : LightGrey;
+        if (repair)
             label->Caption = QStringLiteral("0");
-        }
-    } else {
-        display_.lab1.BackColor = LightGrey;
-        display_.lab2.BackColor = LightGrey;
     }
-    LabelsChanged();
-    if (view_)
-        view_->ShowRepairState();
 }
 
-void URZDevice::ClearWorkingValues()
+void URZDevice::ForgetValues()
 {
-    missedCount_ = 0;
-    answerSeen_ = false;
-    firstMissTick_ = 0;
-    noLink_ = false;
-    noLinkReported_ = false;
-    lastError_ = 0;
     givenStreamFresh_ = false;
     grainStreamFresh_ = false;
     grainAmountFresh_ = false;
     stateFresh_ = false;
-    ShowRepairState();
-}
-
-void URZDevice::SetName(const QString& name)
-{
-    display_.FrameToolTip = Trim(name.left(12));
-    display_.FrameCaption = display_.FrameToolTip;
-    if (view_)
-        view_->SetName();
 }
 
 void URZDevice::FillCommandList(int mode)
 {
-    const quint8 selected = display_.SelectedCommand;
     switch (mode) {
-    case 1: display_.Commands = {}; break;
-    case 2: display_.Commands = { 3, 1 }; break;
-    case 3: display_.Commands = { 2, 4, 5, 1 }; break;
-    case 4: display_.Commands = {}; break;
-    case 5: display_.Commands = { 2, 3 }; break;
-    default: display_.Commands = { 2, 3, 4, 5, 1 }; break;
+    case 1: ShowCommands({}); break;
+    case 2: ShowCommands({ 3, 1 }); break;
+    case 3: ShowCommands({ 2, 4, 5, 1 }); break;
+    case 4: ShowCommands({}); break;
+    case 5: ShowCommands({ 2, 3 }); break;
+    default: ShowCommands({ 2, 3, 4, 5, 1 }); break;
     }
-    display_.SelectedCommand = KeptSelection(display_.Commands, selected);
-    if (view_)
-        view_->FillCommandList();
     if (mode == 4)
         LockSlotControls(CommandSlot);
 }
 
-void URZDevice::LockSlotControls(int slot)
+bool URZDevice::HasSlotControls(int slot) const
 {
-    switch (slot) {
-    case ReadGivenStreamSlot:
-    case WriteGivenStreamSlot:
-    case ResetGrainAmountSlot:
-        display_.LockedSlots.insert(slot);
-        break;
-    case CommandSlot:
-        display_.LockedSlots.insert(slot);
-        display_.cboCommandBackColor = VbButtonFace;
-        break;
-    default:
-        return;
-    }
-    if (view_)
-        view_->LockSlotControls(slot);
+    return slot == ReadGivenStreamSlot || slot == WriteGivenStreamSlot || slot == ResetGrainAmountSlot
+        || slot == CommandSlot;
 }
 
-void URZDevice::UnlockSlotControls(int slot)
+bool URZDevice::CommandsMayUnlock() const
 {
-    switch (slot) {
-    case ReadGivenStreamSlot:
-    case WriteGivenStreamSlot:
-    case ResetGrainAmountSlot:
-        display_.LockedSlots.erase(slot);
-        break;
-    case CommandSlot:
-        // While the device closes, no other command may interrupt it.
-        if (currentMode_ == 4)
-            return;
-        display_.LockedSlots.erase(slot);
-        if (display_.cboCommandBackColor == VbButtonFace)
-            display_.cboCommandBackColor = requests_[CommandSlot].Color;
-        break;
-    default:
-        return;
-    }
-    if (view_)
-        view_->UnlockSlotControls(slot);
+    // While the device closes, no other command may interrupt it.
+    return currentMode_ != 4;
 }
 
 // --- the control window ---
 
 void URZDevice::SetTaskShow()
 {
-    const QString title = QStringLiteral("Управление '%1'").arg(iniSection_);
-    if (isRepair()) {
-        ShowMessageWhileActive(plant_.dialogs, QStringLiteral("Устройство находится в состоянии ремонта!"), title);
+    if (!OpenTaskWindow())
         return;
-    }
-    if (!WorkMode()) {
-        ShowMessageWhileActive(plant_.dialogs, QStringLiteral("В демонстрационном режиме устройство не активно!"), title);
-        return;
-    }
-    // One window per device: asking again raises the open one.
-    if (display_.TaskOpen) {
-        if (view_)
-            view_->RaiseTaskWindow();
-        return;
-    }
-    commandAccepted_ = false;
-    display_.TaskOpen = true;
-    display_.H21State = display_.H21Command = display_.H21Number = 255;
-    display_.iCurrentMode = currentMode_;
-
-    auto bindLabel = [this](DeviceLabel& label, int slot) {
-        DeviceRequest& r = requests_[static_cast<size_t>(slot)];
-        label = DeviceLabel {};
-        label.BackColor = VbButtonFace;
-        label.Caption = Requesting;
-        r.Color = label.BackColor;
-        r.Tries = 0;
-        r.Cyclic = true;
-        r.Visible = true;
-    };
     DeviceRequest& read = requests_[ReadGivenStreamSlot];
     display_.tasktxt1 = DeviceLabel {};
     display_.tasktxt1.BackColor = VbWhite;
@@ -816,44 +466,25 @@ void URZDevice::SetTaskShow()
     requests_[WriteGivenStreamSlot].Color = VbButtonFace;
     LockSlotControls(ReadGivenStreamSlot);
     SendNow(ReadGivenStreamSlot);
-    bindLabel(display_.GrainAmountLabel, GrainAmountSlot);
     requests_[ResetGrainAmountSlot].Color = VbButtonFace;
-    SendNow(GrainAmountSlot);
-    bindLabel(display_.CurrentModeLabel, StateSlot);
-    SendNow(StateSlot);
-    requests_[CommandSlot].Color = VbWindowBackground;
-    display_.cboCommandBackColor = VbWindowBackground;
+    BindTaskLabel(display_.GrainAmountLabel, GrainAmountSlot);
+    BindTaskLabel(display_.CurrentModeLabel, StateSlot);
+    ColorCommandList();
     FillCommandList(currentMode_);
-    bindLabel(display_.CommandStateLabel, CommandStateSlot);
-    LockSlotControls(CommandSlot);
-    SendNow(CommandStateSlot);
-    LabelsChanged();
-    if (view_)
-        view_->TaskWindowChanged();
+    FinishTaskShow();
 }
 
-void URZDevice::SetTask_Unload()
+std::vector<int> URZDevice::TaskSlots() const
 {
-    if (!display_.TaskOpen)
-        return;
-    for (int slot : { ReadGivenStreamSlot, WriteGivenStreamSlot, GrainAmountSlot, ResetGrainAmountSlot, StateSlot,
-             CommandSlot, CommandStateSlot })
-        HideRequest(slot);
-    display_.TaskOpen = false;
-    display_.LockedSlots.clear();
-    if (view_)
-        view_->TaskWindowChanged();
+    return { ReadGivenStreamSlot, WriteGivenStreamSlot, GrainAmountSlot, ResetGrainAmountSlot, StateSlot, CommandSlot,
+        CommandStateSlot };
 }
 
 void URZDevice::ExecuteCommand(quint8 code)
 {
     if (!display_.TaskOpen || code == 0)
         return;
-    commandCode_ = code;
-    requests_[CommandSlot].Visible = true;
-    WriteLogLine(plant_,
-        msgPrefix_ + QStringLiteral("команда \"") + CapitalizeFirst(URZCommandText(code)) + QLatin1Char('"'), 1);
-    SendStreamCommand();
+    OperatorCommand(code, QStringLiteral("команда \"") + CapitalizeFirst(URZCommandText(code)) + QLatin1Char('"'));
 }
 
 bool URZDevice::ApplyGivenStreamText(const QString& text)
@@ -876,26 +507,7 @@ void URZDevice::ResetGrainAmount()
 {
     if (!display_.TaskOpen)
         return;
-    DeviceRequest& reset = requests_[ResetGrainAmountSlot];
-    reset.Once = true;
-    reset.Visible = true;
-    reset.Tries = 0;
-    LockSlotControls(ResetGrainAmountSlot);
-    WriteLogLine(plant_, msgPrefix_ + QStringLiteral("обнуление количества пропущенного зерна"), 1);
-    SendNow(ResetGrainAmountSlot);
-    SendNow(GrainAmountSlot);
-}
-
-bool URZDevice::SetRepair(bool state)
-{
-    if (state == isRepair() || !IsEquipIndex(plant_.tables, eqIndex_))
-        return false;
-    MarkRepair(state);
-    if (state)
-        ClearWorkingValues();
-    else
-        ShowRepairState();
-    return true;
+    ResetCounter(ResetGrainAmountSlot, GrainAmountSlot, QStringLiteral("обнуление количества пропущенного зерна"));
 }
 
 void URZDevice::WriteLogFile()

@@ -10,21 +10,67 @@
 
 #include "alarms/daily_log.h"
 #include "alarms/failure_messages.h"
+#include "devices/device_frames.h"
 #include "devices/device_requests.h"
+#include "devices/device_settings.h"
 #include "util/cp1251.h"
 
 #include <QFile>
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace granary::test {
+
+// A command's progress as the device reports it (state, code, number),
+// and the caption and colour the control window shows for it.
+struct CommandStateCase
+{
+    quint8 state;
+    quint8 command;
+    quint8 number;
+    const char* caption;
+    qint32 colour;
+};
 
 class DeviceBench : public HostFixture
 {
 public:
     // The answer frame to a request frame; set by the bench's models.
     std::function<QByteArray(const RequestFrame&)> reply;
+
+    // The device settings: the [Common] keys of the loopback server and
+    // the sections in `ini`; the logs and scales in the bench's folder.
+    void LoadSettings(const QString& ini)
+    {
+        WriteIni(ToCp1251(QStringLiteral("[Common]\r\nSocketHostName=127.0.0.1\r\nSocketPort=%1\r\n%2")
+                              .arg(peer.Port())
+                              .arg(ini)));
+        LoadDevicesSettings(host.DevicesIni, dir.path() + QStringLiteral("/test"), host.Settings,
+            plant.settings.devicesCommon);
+        plant.settings.LogPath = dir.path() + QStringLiteral("/log");
+        plant.settings.ScaleBasePath = dir.path() + QStringLiteral("/scales");
+        plant.settings.BellPresent = true;
+    }
+    // The settings section that makes the device command port a server.
+    static QString CommandPortServer()
+    {
+        return QStringLiteral("[CommandPort]\r\nSocketFlag=True\r\nSocketAsServerFlag=True\r\nPort=0\r\n");
+    }
+    // What the command port answers a peer's message `text`.
+    QString PortCommand(const char* text)
+    {
+        return plant.commands.DevicePort.ExecPortCommand(1, MakeCommandPortMessage(1, QString::fromLatin1(text)));
+    }
+    // Loads the host in work mode; the server link connects.
+    void Connect()
+    {
+        Load(true);
+        EXPECT_TRUE(WaitFor([this] { return Connected() && peer.HasClient(); }));
+    }
 
     // The frames sent since the last call; the models answer them unless the
     // bench is silent, and the answers are awaited until the requests complete.
@@ -59,6 +105,23 @@ public:
             frames.insert(frames.end(), more.begin(), more.end());
         }
         return frames;
+    }
+    // Each case in one pass of the open control window: its caption and
+    // colour, and the command list locked only while the command runs.
+    template <class Device>
+    void ExpectCommandStates(const Device& d, CommandedModel& model, std::initializer_list<CommandStateCase> cases)
+    {
+        for (const CommandStateCase& c : cases) {
+            model.execState = c.state;
+            model.lastCode = c.command;
+            model.lastNumber = c.number;
+            Pass();  // the window asks the command state in every pass
+            const auto& shown = d.Display();
+            const std::string name = std::to_string(c.state) + " " + std::to_string(c.command);
+            EXPECT_EQ(shown.CommandStateLabel.Caption, QString::fromUtf8(c.caption)) << name;
+            EXPECT_EQ(shown.CommandStateLabel.ForeColor, c.colour) << name;
+            EXPECT_EQ(shown.LockedSlots.count(Device::CommandSlot), c.state == 0 ? 1u : 0u) << name;
+        }
     }
     static std::vector<QByteArray> Texts(const std::vector<RequestFrame>& frames)
     {

@@ -5,6 +5,7 @@
 
 #include "devices/create_device.h"
 #include "devices/humidifier.h"
+#include "devices/place_device.h"
 #include "devices/urz_device.h"
 #include "support/log_capture.h"
 
@@ -58,12 +59,7 @@ protected:
         eq.Name = QStringLiteral("Увлажнитель %1").arg(index);
         eq.PictureFile = QStringLiteral("% т/ч л/ч");
         eq.AuxParams[0] = 6;
-        auto device = std::make_unique<ModeHumidifier>(host, ctx, index);
-        ModeHumidifier& made = *device;
-        plant.devices.Items[index] = std::move(device);
-        made.Create(0, 0);
-        made.Load();
-        return made;
+        return PlaceDevice<ModeHumidifier>(host, ctx, index, 0, 0);
     }
     // The pass's log lines.
     QStringList& PassLog() { return logs[QStringLiteral("DevicesExecute.log")]; }

@@ -33,11 +33,9 @@ inline float RealOf(const QByteArray& bytes, int at)
     return std::bit_cast<float>(v);
 }
 
-struct HumidifierModel
+struct HumidifierModel : CommandedModel
 {
     quint8 mode = 2;  // 1 init, 2..6 regulation 1..5, 7 stopping, 8 manual
-    quint8 error = 0;
-    bool resetBit = false;
     float inHumidity = 0;
     float givenInHumidity = 0;
     float givenHumidity = 0;
@@ -49,13 +47,6 @@ struct HumidifierModel
     int water = 0;
     qint32 grainAmount = 0;
     qint32 waterAmount = 0;
-    // The answer to a command: 1 accepted, 0 refused.
-    quint8 accept = 1;
-    // The command's progress: 0 executing, 1 done.
-    quint8 execState = 1;
-    quint8 lastCode = 0;
-    quint8 lastNumber = 0;
-    int acknowledgements = 0;
 
     QByteArray Reply(const RequestFrame& f)
     {
@@ -108,25 +99,13 @@ struct HumidifierModel
                 waterAmount = 0;
             break;
         case 10:
-            if (read) {
-                data.append(static_cast<char>(mode | (resetBit ? 0x80 : 0)));
-                data.append(static_cast<char>(error));
-            } else {
-                ++acknowledgements;
-                resetBit = false;
-            }
+            data = State(read, mode);
             break;
         case 31:
-            data.append(static_cast<char>(accept));
-            if (accept == 1) {
-                lastCode = static_cast<quint8>(p[0]);
-                lastNumber = static_cast<quint8>(p[1]);
-            }
+            data = Command(p, 0);
             break;
         case 33:
-            data.append(static_cast<char>(execState));
-            data.append(static_cast<char>(lastCode));
-            data.append(static_cast<char>(lastNumber));
+            data = CommandState();
             break;
         default:
             break;

@@ -12,6 +12,7 @@
 #include "devices/device_frames.h"
 #include "devices/device_settings.h"
 #include "devices/humidifier.h"
+#include "devices/place_device.h"
 #include "devices/urz_device.h"
 #include "model/main_window_display.h"
 #include "model/tables.h"
@@ -70,18 +71,6 @@ public:
     {
         reply = [this](const RequestFrame& f) { return f.address == 5 ? regulator.Reply(f) : model.Reply(f); };
     }
-    // The device settings: the [Common] keys and the sections in `ini`.
-    void Settings(const QString& ini)
-    {
-        WriteIni(ToCp1251(QStringLiteral("[Common]\r\nSocketHostName=127.0.0.1\r\nSocketPort=%1\r\n%2")
-                              .arg(peer.Port())
-                              .arg(ini)));
-        LoadDevicesSettings(host.DevicesIni, dir.path() + QStringLiteral("/test"), host.Settings,
-            plant.settings.devicesCommon);
-        plant.settings.LogPath = dir.path() + QStringLiteral("/log");
-        plant.settings.ScaleBasePath = dir.path() + QStringLiteral("/scales");
-        plant.settings.BellPresent = true;
-    }
     EquipRecord& AddItem(int index, const Item& item)
     {
         EquipRecord& eq = plant.AddItem(index, 131, 131);
@@ -96,19 +85,14 @@ public:
     Humidifier& Make(const QString& ini = {}, const Item& item = {})
     {
         AddItem(Index, item);
-        Settings(ini);
+        LoadSettings(ini);
         return *static_cast<Humidifier*>(CreateDevice(131, host, ctx, Index, 3450, 8550));
     }
     ProbeHumidifier& MakeProbe(const QString& ini = {}, const Item& item = {})
     {
         AddItem(Index, item);
-        Settings(ini);
-        auto probe = std::make_unique<ProbeHumidifier>(host, ctx, Index);
-        ProbeHumidifier& made = *probe;
-        plant.devices.Items[Index] = std::move(probe);
-        made.Create(3450, 8550);
-        made.Load();
-        return made;
+        LoadSettings(ini);
+        return PlaceDevice<ProbeHumidifier>(host, ctx, Index, 3450, 8550);
     }
     // The regulator of item 51 at address 5, channel 2, feeding item 53.
     URZDevice& AddRegulator()
@@ -120,12 +104,6 @@ public:
         eq.Chan[0].Channel = 2;
         eq.PosCode = Index;
         return *static_cast<URZDevice*>(CreateDevice(130, host, ctx, RegulatorIndex, 2250, 8700));
-    }
-    // Loads the host in work mode; the server link connects.
-    void Connect()
-    {
-        Load(true);
-        EXPECT_TRUE(WaitFor([this] { return Connected() && peer.HasClient(); }));
     }
     Humidifier& MakeConnected(const QString& ini = {}, const Item& item = {})
     {
@@ -297,18 +275,14 @@ TEST(HumidifierObject, AnItemMarkedForTheLogDatabaseIsRegisteredAndReportsItsVal
 
 TEST_F(HumidifierTest, TheCommandPortStartsStopsAndAsksTheHumidifier)
 {
-    MakeConnected(QStringLiteral("[CommandPort]\r\nSocketFlag=True\r\nSocketAsServerFlag=True\r\nPort=0\r\n"));
+    MakeConnected(CommandPortServer());
     model.mode = 5;
     Pass();
-    DeviceCommandPort& port = plant.commands.DevicePort;
-    ASSERT_TRUE(port.IsServer());
-    auto exec = [&port](const char* text) {
-        return port.ExecPortCommand(1, MakeCommandPortMessage(1, QString::fromLatin1(text)));
-    };
-    EXPECT_EQ(exec("GETCURRENTMODE 53"), QStringLiteral("535"));
-    EXPECT_EQ(exec("STOP 53"), QStringLiteral("Ok."));
+    ASSERT_TRUE(plant.commands.DevicePort.IsServer());
+    EXPECT_EQ(PortCommand("GETCURRENTMODE 53"), QStringLiteral("535"));
+    EXPECT_EQ(PortCommand("STOP 53"), QStringLiteral("Ok."));
     EXPECT_EQ(Serve().front().Text(), QByteArray("31 [1, 1]"));
-    EXPECT_EQ(exec("START 53"), QStringLiteral("Ok."));
+    EXPECT_EQ(PortCommand("START 53"), QStringLiteral("Ok."));
     EXPECT_EQ(Serve().front().Text(), QByteArray("31 [2, 2]"));
 }
 
@@ -707,30 +681,17 @@ TEST_F(HumidifierTest, TheCommandStateShowsItsTextOnceInItsColour)
     Pass();
     d.SetTaskShow();
     Serve();
-    struct Case
-    {
-        quint8 s, c, n;
-        const char* caption;
-        qint32 colour;
-    };
-    const Case cases[] = {
-        { 0, 2, 7, "Выполняется старт увлажнения..", VbBlue },
-        { 1, 2, 7, "Выполнен старт увлажнения.", VbBlack },
-        { 1, 8, 7, "Выполнен переход в режим ручного регулирования.", VbBlack },
-        { 1, 12, 7, "Выполнено ОТКРытие вентиля подачи воды.", VbBlack },
-        { 1, 5, 8, "Выполнен переход в режим регулирования 3.", VbBlack },
-        { 1, 0, 7, "", VbBlack },
-        { 3, 0, 7, "Неопределенное состояние.", VbMagenta },
-    };
-    for (const Case& c : cases) {
-        model.execState = c.s;
-        model.lastCode = c.c;
-        model.lastNumber = c.n;
-        Pass();
-        EXPECT_EQ(d.Display().CommandStateLabel.Caption, QString::fromUtf8(c.caption)) << int(c.s) << " " << int(c.c);
-        EXPECT_EQ(d.Display().CommandStateLabel.ForeColor, c.colour) << int(c.s) << " " << int(c.c);
-        EXPECT_EQ(d.Display().LockedSlots.count(Humidifier::CommandSlot), c.s == 0 ? 1u : 0u);
-    }
+    ExpectCommandStates(d, model,
+        {
+            { 0, 2, 7, "Выполняется старт увлажнения..", VbBlue },
+            { 1, 2, 7, "Выполнен старт увлажнения.", VbBlack },
+            { 1, 8, 7, "Выполнен переход в режим ручного регулирования.", VbBlack },
+            { 1, 12, 7, "Выполнено ОТКРытие вентиля подачи воды.", VbBlack },
+            { 1, 5, 8, "Выполнен переход в режим регулирования 3.", VbBlack },
+            { 1, 13, 9, "Выполнена неизвестная команда.", VbBlack },
+            { 1, 0, 7, "", VbBlack },
+            { 3, 0, 7, "Неопределенное состояние.", VbMagenta },
+        });
     // The same state again changes nothing, not even the lock.
     model.execState = 0;
     model.lastCode = 2;

@@ -61,21 +61,12 @@ inline QByteArray Le32(qint32 v)
     return out;
 }
 
-struct RegulatorModel
+struct RegulatorModel : CommandedModel
 {
     quint8 state = 2;  // 1 init, 2 automatic, 3 manual, 4 closing, 5 stopped
-    quint8 error = 0;
-    bool resetBit = false;
     quint16 setStream = 0;
     qint32 current = 0;
     qint32 amount = 0;
-    // The answer to a command: 1 accepted, 0 refused.
-    quint8 accept = 1;
-    // The command's progress: 0 executing, 1 done.
-    quint8 execState = 1;
-    quint8 lastCode = 0;
-    quint8 lastNumber = 0;
-    int acknowledgements = 0;
 
     // The answer frame to `f`.
     QByteArray Reply(const RequestFrame& f)
@@ -84,13 +75,7 @@ struct RegulatorModel
         QByteArray data;
         switch (f.command) {
         case 3:
-            if ((p.isEmpty() || p[0] == 0)) {
-                data.append(static_cast<char>(state | (resetBit ? 0x80 : 0)));
-                data.append(static_cast<char>(error));
-            } else {
-                ++acknowledgements;
-                resetBit = false;
-            }
+            data = State(p.isEmpty() || p[0] == 0, state);
             break;
         case 11:
             if ((p.isEmpty() || p[0] == 0)) {
@@ -110,16 +95,10 @@ struct RegulatorModel
                 amount = 0;
             break;
         case 31:
-            data.append(static_cast<char>(accept));
-            if (accept == 1) {
-                lastCode = static_cast<quint8>(p[1]);
-                lastNumber = static_cast<quint8>(p[2]);
-            }
+            data = Command(p, 1);  // after the channel
             break;
         case 33:
-            data.append(static_cast<char>(execState));
-            data.append(static_cast<char>(lastCode));
-            data.append(static_cast<char>(lastNumber));
+            data = CommandState();
             break;
         default:
             break;

@@ -53,20 +53,8 @@ public:
         eq.TechNum = item.tech;
         eq.Chan[0].Controller = static_cast<qint16>(item.address);
         eq.Chan[0].Channel = static_cast<qint16>(item.channel);
-        WriteIni(ToCp1251(QStringLiteral("[Common]\r\nSocketHostName=127.0.0.1\r\nSocketPort=%1\r\n%2")
-                              .arg(peer.Port())
-                              .arg(ini)));
-        LoadDevicesSettings(host.DevicesIni, dir.path() + QStringLiteral("/test"), host.Settings,
-            plant.settings.devicesCommon);
-        plant.settings.LogPath = dir.path() + QStringLiteral("/log");
-        plant.settings.BellPresent = true;
+        LoadSettings(ini);
         return *static_cast<URZDevice*>(CreateDevice(130, host, ctx, Index, 2250, 8700));
-    }
-    // Loads the host in work mode; the server link connects.
-    void Connect()
-    {
-        Load(true);
-        EXPECT_TRUE(WaitFor([this] { return Connected() && peer.HasClient(); }));
     }
     URZDevice& MakeConnected(const QString& ini = {}, const Item& item = {})
     {
@@ -122,18 +110,14 @@ TEST_F(Regulator, EachPassAsksStateSetAndCurrentStreamAndActionsSendTheirFrames)
 
 TEST_F(Regulator, TheCommandPortStartsStopsAndAsksTheRegulator)
 {
-    MakeConnected(QStringLiteral("[CommandPort]\r\nSocketFlag=True\r\nSocketAsServerFlag=True\r\nPort=0\r\n"));
+    MakeConnected(CommandPortServer());
     model.state = 3;
     Pass();
-    DeviceCommandPort& port = plant.commands.DevicePort;
-    ASSERT_TRUE(port.IsServer());
-    auto exec = [&port](const char* text) {
-        return port.ExecPortCommand(1, MakeCommandPortMessage(1, QString::fromLatin1(text)));
-    };
-    EXPECT_EQ(exec("GETCURRENTMODE 43"), QStringLiteral("433"));
-    EXPECT_EQ(exec("STOP 43"), QStringLiteral("Ok."));
+    ASSERT_TRUE(plant.commands.DevicePort.IsServer());
+    EXPECT_EQ(PortCommand("GETCURRENTMODE 43"), QStringLiteral("433"));
+    EXPECT_EQ(PortCommand("STOP 43"), QStringLiteral("Ok."));
     EXPECT_EQ(Serve().front().Text(), QByteArray("31 [2, 1, 1]"));
-    EXPECT_EQ(exec("START 43"), QStringLiteral("Ok."));
+    EXPECT_EQ(PortCommand("START 43"), QStringLiteral("Ok."));
     EXPECT_EQ(Serve().front().Text(), QByteArray("31 [2, 2, 2]"));
 }
 
@@ -411,28 +395,16 @@ TEST_F(Regulator, TheCommandStateShowsItsTextAndColourAndUnlocksTheCommands)
     URZDevice& d = MakeConnected(QStringLiteral("AdvancedUserFlag=False\r\n"));
     d.SetTaskShow();
     Serve();
-    struct Case
-    {
-        quint8 s, c, n;
-        const char* caption;
-        qint32 colour;
-    };
-    const Case cases[] = {
-        { 0, 2, 7, "Выполняется переход в автоматический режим..", VbBlue },
-        { 1, 2, 7, "Выполнен переход в автоматический режим.", VbBlack },
-        { 1, 1, 8, "Выполнено закрытие.", VbBlack },
-        { 1, 0, 9, "", VbBlack },
-        { 5, 2, 7, "Неопределенное состояние.", VbMagenta },
-    };
-    for (const Case& c : cases) {
-        model.execState = c.s;
-        model.lastCode = c.c;
-        model.lastNumber = c.n;
-        Pass();  // the window asks the command state in every pass
-        EXPECT_EQ(d.Display().CommandStateLabel.Caption, QString::fromUtf8(c.caption)) << int(c.s) << int(c.c);
-        EXPECT_EQ(d.Display().CommandStateLabel.ForeColor, c.colour);
-        EXPECT_EQ(d.Display().LockedSlots.count(URZDevice::CommandSlot), c.s == 0 ? 1u : 0u) << int(c.s);
-    }
+    ExpectCommandStates(d, model,
+        {
+            { 0, 2, 7, "Выполняется переход в автоматический режим..", VbBlue },
+            { 1, 2, 7, "Выполнен переход в автоматический режим.", VbBlack },
+            { 1, 1, 8, "Выполнено закрытие.", VbBlack },
+            { 1, 5, 10, "Выполнено приЗАКРытие заслонки (в ручном режиме).", VbBlack },
+            { 1, 9, 11, "Выполнена неизвестная команда.", VbBlack },
+            { 1, 0, 9, "", VbBlack },
+            { 5, 2, 7, "Неопределенное состояние.", VbMagenta },
+        });
 }
 
 TEST_F(Regulator, TheSameCommandStateChangesNothingYetUnlocksUnlessClosing)
