@@ -575,6 +575,7 @@ void Humidifier::SendCommand()
     SendNow(CommandSlot);
     SendNow(CommandStateSlot);
     SendNow(StateSlot);
+    SimulateCommandAnswer();
 }
 
 void Humidifier::AcknowledgeReset()
@@ -1548,6 +1549,28 @@ std::optional<HumidifierLogValues> HumidifierValuesOf(const DeviceCollection& de
 void PublishTotalGrainStream(PlantContext& plant, int code, qint32 value)
 {
     LogShiftValue(plant, QStringLiteral("TotalGrainStream"), static_cast<double>(value), static_cast<quint8>(code));
+}
+
+void Humidifier::SimulateCommandAnswer()
+{
+    constexpr int FirstRegulationMode = 2;
+    constexpr int LastRegulationMode = 6;
+    constexpr quint8 Stopping = 7;
+    if (WorkMode() || isRepair() || !Addressable())
+        return;
+    if (commandCode_ != 1 && commandCode_ != 2)
+        return;
+    quint8 mode = Stopping;
+    if (commandCode_ == 2) {
+        const int configured = IsEquipIndex(plant_.tables, eqIndex_)
+            ? HumidifierRecordView { plant_.tables.Equip[static_cast<size_t>(eqIndex_)] }.ConfiguredMode()
+            : 0;
+        mode = static_cast<quint8>(
+            configured >= FirstRegulationMode && configured <= LastRegulationMode ? configured : FirstRegulationMode);
+    }
+    QByteArray answer(2, '\0');  // mode, error 0
+    answer[0] = static_cast<char>(mode);
+    ApplyAnswer(StateSlot, answer);
 }
 
 }  // namespace granary

@@ -351,6 +351,12 @@ private:
     QString lab2Description_;
     QString calcWaterDescription_;
     qint32 frameColor0_ = 0;
+
+public:
+    // Demonstration: no frame goes out, so the humidifier answers its own
+    // start or stop at once with the state a device reports after it (its
+    // configured regulation mode, or stopping); the item's inputs follow.
+    void SimulateCommandAnswer();
 };
 
 // The text of a humidifier command code (1..12) as the command list shows

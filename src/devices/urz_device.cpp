@@ -290,6 +290,7 @@ void URZDevice::SendStreamCommand()
     SendNow(CommandSlot);
     SendNow(CommandStateSlot);
     SendNow(StateSlot);
+    SimulateCommandAnswer();
 }
 
 void URZDevice::AcknowledgeReset()
@@ -929,6 +930,19 @@ QString URZCommandText(int code)
     default:
         return {};
     }
+}
+
+void URZDevice::SimulateCommandAnswer()
+{
+    constexpr quint8 Automatic = 2;
+    constexpr quint8 Stopping = 5;
+    if (WorkMode() || isRepair() || !Addressable())
+        return;
+    if (commandCode_ != 1 && commandCode_ != 2)
+        return;
+    QByteArray answer(2, '\0');  // mode, error 0
+    answer[0] = static_cast<char>(commandCode_ == 2 ? Automatic : Stopping);
+    ApplyAnswer(StateSlot, answer);
 }
 
 }  // namespace granary

@@ -248,6 +248,12 @@ private:
     bool grainAmountFresh_ = false;
     bool stateFresh_ = false;
     qint32 frameColor0_ = 0;
+
+public:
+    // Demonstration: no frame goes out, so the regulator answers its own
+    // open or close at once with the state a device reports after it
+    // (automatic or stopping); the item's inputs follow from that mode.
+    void SimulateCommandAnswer();
 };
 
 }  // namespace granary
