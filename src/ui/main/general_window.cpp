@@ -59,9 +59,11 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGridLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QToolBar>
 
@@ -173,6 +175,20 @@ void frmGeneral1::AttachStation(Station& station)
     gateWindows_ = std::make_unique<GateOpWindows>(plant);
     // The device exchange host shows its label and button here once it loads.
     new StartDevicesWindow(station.runtime.startDevices, *this);
+    // The device settings name the window's background picture.
+    // The host may outlive the window: the hooks hold the canvas weakly.
+    const QPointer<MimicCanvas> canvas = canvas_;
+    station.runtime.startDevices.MainPicture.clear = [canvas] {
+        if (canvas)
+            canvas->SetBackgroundPicture({});
+    };
+    station.runtime.startDevices.MainPicture.load = [canvas](const QString& file) {
+        QImage picture;
+        if (!canvas || !picture.load(file))
+            return false;
+        canvas->SetBackgroundPicture(picture);
+        return true;
+    };
 
     windows_ = std::make_unique<WindowRegistry>();
     for (MenuWindow w : { MenuWindow::frmGateOpBelm, MenuWindow::frmGateOp, MenuWindow::frmGateOpOPC }) {
