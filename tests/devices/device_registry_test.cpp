@@ -8,6 +8,8 @@
 #include "devices/urz_device.h"
 #include "support/log_capture.h"
 
+#include <QAbstractSocket>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -220,9 +222,12 @@ TEST_F(DeviceRegistry, AMissingServerHostIsLocalhostAndAMissingPortIsWrittenAsZe
     QFile file(host.DevicesIni.name());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("SocketPort=0\r\n"));
-    // The name is looked up on a thread of its own: stop the lookup before
-    // the socket goes, so that nothing answers into a finished test.
-    host.DevicesSocket()->abort();
+    // The name is looked up on a thread of its own: let the lookup end and
+    // stop the socket before it goes, so that no pooled lookup is still
+    // running when the program exits.
+    QAbstractSocket* socket = host.DevicesSocket();
+    EXPECT_TRUE(QTest::qWaitFor([socket] { return socket->state() != QAbstractSocket::HostLookupState; }, 5000));
+    socket->abort();
 }
 
 }  // namespace
