@@ -8,6 +8,7 @@
 #include "ui/main/operator_dialogs.h"
 #include "ui/main/route_spinners.h"
 #include "ui/main/route_status_labels.h"
+#include "ui/main/start_devices_window.h"
 #include "ui/main/status_area.h"
 #include "ui/main/status_commands.h"
 #include "ui/main/workplace_toolbar.h"
@@ -63,6 +64,9 @@ void InstallStatusArea(QWidget& mainWindow, Station& station, std::function<QStr
         auto* labels = new RouteStatusLabels(
             station.runtime.engine.Context(), *general->Picking(), *area, *general->picClient(), area);
         labels->ArrangeRouteStatusLabels(StatusArea::TwipsRect(area->lblNetStatus()));
+        // The milling-batch button stands above the row.
+        if (auto* devices = general->findChild<StartDevicesWindow*>())
+            devices->Place();
     }
     PlaceFormOnScreen(mainWindow, 0.4, 0.4);
     auto editor = std::make_shared<QPointer<frmEditRoute>>();

@@ -1,6 +1,7 @@
 #include "devices/device_settings.h"
 
 #include "model/settings.h"
+#include "util/file_lookup.h"
 #include "util/vb.h"
 
 #include <QFileInfo>
@@ -75,11 +76,25 @@ bool Bool(DevicesINIFile& ini, const QString& section, const QString& key, bool 
 
 }  // namespace
 
-void LoadDevicesSettings(
-    DevicesINIFile& ini, const QString& projectBase, DeviceSettings& s, DeviceCommonSettings& common)
+void LoadDevicesSettings(DevicesINIFile& ini, const QString& projectBase, DeviceSettings& s,
+    DeviceCommonSettings& common, const MainWindowPicture* picture)
 {
     ini.ProjectName(projectBase);
-    s.LogFolder = QFileInfo(projectBase).absolutePath() + QStringLiteral("/LogFiles");
+    if (picture && picture->clear)
+        picture->clear();
+    const QString dataFolder = QFileInfo(projectBase).absolutePath();
+    s.BackgroundImageFileName.clear();
+    const QString background = ini.GetIniString(Common, QStringLiteral("BackgroundImageFileName"), {}, true);
+    if (!background.isEmpty()) {
+        // A file of the data folder; a name that would leave it shows nothing.
+        s.BackgroundImageFileName = JoinPath(dataFolder, background.trimmed());
+        if (s.BackgroundImageFileName.isEmpty())
+            qCWarning(lcDeviceSettings) << "[Common] BackgroundImageFileName: not a file of the data folder";
+        else if (QFileInfo(s.BackgroundImageFileName).isFile() && picture && picture->load
+            && !picture->load(s.BackgroundImageFileName))
+            qCWarning(lcDeviceSettings) << "[Common] BackgroundImageFileName: the picture cannot be shown";
+    }
+    s.LogFolder = dataFolder + QStringLiteral("/LogFiles");
 
     s.HardwareTimeout = Integer(ini, Common, QStringLiteral("HardwareTimeout"), 70);
     s.MinAnswerWaitingPeriod = Long(ini, Common, QStringLiteral("MinAnswerWaitingPeriod"), -1);

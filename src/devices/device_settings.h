@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <limits>
 
 namespace granary {
@@ -81,17 +82,29 @@ struct DeviceSettings
     qint32 TestCommandEquip = 169;
 
     // Derived.
+    QString BackgroundImageFileName;  // the main window's picture, in the data folder; empty: none
     bool DeviceLogOn = false;  // some device writes its value log
     QString LogFolder;  // "LogFiles" beside the project files
     QString LogDBParams;  // the log database's connection text; holds the password
     bool LogDBOpenAtStart = false;
 };
 
+// The main window's background picture: the settings load clears it and
+// sets the one [Common] BackgroundImageFileName names, the device unload
+// clears it. The main window installs both.
+struct MainWindowPicture
+{
+    std::function<void()> clear;
+    // False when the file is no picture that can be shown.
+    std::function<bool(const QString& file)> load;
+};
+
 // Reads the file of `projectBase` through `ini` (its name is set here) into
 // `settings`, and the keys the windows outside the devices use into `common`.
 // A value that cannot be converted leaves its default and the reading goes on.
+// The background picture goes to `picture` when one is given.
 void LoadDevicesSettings(DevicesINIFile& ini, const QString& projectBase, DeviceSettings& settings,
-    DeviceCommonSettings& common);
+    DeviceCommonSettings& common, const MainWindowPicture* picture = nullptr);
 // [CommandPort] SocketAsServerFlag, Port, RemoteHost, BindAddress,
 // AllowedPeers and MaxConnections.
 void ReadCommandPortSettings(DevicesINIFile& ini, DeviceSettings& settings);

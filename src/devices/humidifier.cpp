@@ -1166,4 +1166,19 @@ void PublishTotalGrainStream(PlantContext& plant, int code, qint32 value)
     LogShiftValue(plant, QStringLiteral("TotalGrainStream"), static_cast<double>(value), static_cast<quint8>(code));
 }
 
+quint8 Humidifier::ModeAfterCommand(quint8 code) const
+{
+    constexpr int FirstRegulationMode = 2;
+    constexpr int LastRegulationMode = 6;
+    constexpr quint8 Stopping = 7;
+    if (code != 2)
+        return Stopping;
+    // Started, it regulates in its configured mode.
+    const int configured = IsEquipIndex(plant_.tables, eqIndex_)
+        ? HumidifierRecordView { plant_.tables.Equip[static_cast<size_t>(eqIndex_)] }.ConfiguredMode()
+        : 0;
+    return static_cast<quint8>(
+        configured >= FirstRegulationMode && configured <= LastRegulationMode ? configured : FirstRegulationMode);
+}
+
 }  // namespace granary

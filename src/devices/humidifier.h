@@ -232,6 +232,7 @@ protected:
     DeviceFrameRequest BuildRequest(int i) override;
     void FailureCleanup(int i) override;
     bool ApplyValueAnswer(int i, const QByteArray& data) override;
+    quint8 ModeAfterCommand(quint8 code) const override;
     void ShowOutcome(int i, bool failed) override;
     quint8 NoLinkCode() const override { return NoLinkError; }
     QString ClassName() const override { return QStringLiteral("Humidifier"); }

@@ -163,6 +163,18 @@ void PanelDevice::SendCommand()
     SendNow(slots_.Command);
     SendNow(slots_.CommandState);
     SendNow(slots_.State);
+    SimulateCommandAnswer();
+}
+
+void PanelDevice::SimulateCommandAnswer()
+{
+    if (WorkMode() || isRepair() || !Addressable())
+        return;
+    if (commandCode_ != 1 && commandCode_ != 2)
+        return;
+    QByteArray answer(2, '\0');  // mode, error 0
+    answer[0] = static_cast<char>(ModeAfterCommand(commandCode_));
+    ApplyAnswer(slots_.State, answer);
 }
 
 DeviceRequest& PanelDevice::NumberCommand()

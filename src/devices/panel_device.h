@@ -190,6 +190,9 @@ protected:
     virtual void ForgetValues() {}
     // The answers of the kind's own slots.
     virtual bool ApplyValueAnswer(int i, const QByteArray& data) = 0;
+    // The mode a device of this kind reports after command `code` (2 opens
+    // or starts, 1 closes or stops); demonstration answers with it.
+    virtual quint8 ModeAfterCommand(quint8 code) const = 0;
 
     // RequestCycleDevice
     bool ApplyAnswer(int i, const QByteArray& data) final;
@@ -223,6 +226,10 @@ protected:
     // A command from the window's execute button, logged with `logText`.
     void OperatorCommand(quint8 code, const QString& logText);
     void SendCommand();
+    // Demonstration: no frame goes out, so the device answers its own open
+    // or start, close or stop at once with the state a device reports after
+    // it; the item's inputs follow from that mode.
+    void SimulateCommandAnswer();
     // The command request's next number, with the code it goes out with.
     DeviceRequest& NumberCommand();
     void AcknowledgeReset();

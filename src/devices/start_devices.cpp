@@ -691,6 +691,8 @@ void UnloadDevices(PlantContext& plant, frmStartDevices& host)
     plant.devices.HumidifierList.clear();
     plant.devices.HumidifierURZLists.clear();
     plant.devices.Items.clear();
+    if (host.MainPicture.clear)
+        host.MainPicture.clear();
 }
 
 }  // namespace granary

@@ -87,6 +87,8 @@ public:
     // The settings file and its values (read before the host loads).
     DevicesINIFile DevicesIni;
     DeviceSettings Settings;
+    // The main window's background picture the settings name.
+    MainWindowPicture MainPicture;
 
     // True from the end of the load until the unload begins.
     bool DevicesHostLoaded = false;
@@ -213,7 +215,8 @@ void SetExchangeIndicator(frmStartDevices& host, bool active, bool ok);
 
 // Loads the host when the plan holds a device or the command port is on.
 void ShowStartDevicesForm(PlantContext& plant, frmStartDevices& host, DeviceHostServices services);
-// At program end: unloads the host and releases the devices.
+// At program end: unloads the host, releases the devices and clears the
+// main window's background picture.
 void UnloadDevices(PlantContext& plant, frmStartDevices& host);
 
 // The device preparation of the host's load: the work mode of the devices,

@@ -543,4 +543,11 @@ QString URZCommandText(int code)
     }
 }
 
+quint8 URZDevice::ModeAfterCommand(quint8 code) const
+{
+    constexpr quint8 Automatic = 2;
+    constexpr quint8 Stopping = 5;
+    return code == 2 ? Automatic : Stopping;
+}
+
 }  // namespace granary

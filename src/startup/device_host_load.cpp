@@ -29,7 +29,8 @@ private:
 void LoadDeviceSettings(Station& station)
 {
     frmStartDevices& host = station.runtime.startDevices;
-    LoadDevicesSettings(host.DevicesIni, station.settings.ProjectBase, host.Settings, station.settings.devicesCommon);
+    LoadDevicesSettings(
+        host.DevicesIni, station.settings.ProjectBase, host.Settings, station.settings.devicesCommon, &host.MainPicture);
 }
 
 void CreateStationDevice(Station& station, int kind, int index, qint32 left, qint32 top)

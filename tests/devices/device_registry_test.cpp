@@ -10,7 +10,6 @@
 #include "support/log_capture.h"
 
 #include <QAbstractSocket>
-#include <QDeadlineTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -219,13 +218,11 @@ TEST_F(DeviceRegistry, AMissingServerHostIsLocalhostAndAMissingPortIsWrittenAsZe
     QFile file(host.DevicesIni.name());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("SocketPort=0\r\n"));
-    // The name is looked up on a thread of its own. Let that lookup finish
-    // before the socket goes: an aborted lookup still running at the
-    // program's end answers into a finished network layer.
+    // The name is looked up on a thread of its own: let the lookup end and
+    // stop the socket before it goes, so that no pooled lookup is still
+    // running when the program exits.
     QAbstractSocket* socket = host.DevicesSocket();
-    QDeadlineTimer deadline(5000);
-    while (socket->state() == QAbstractSocket::HostLookupState && !deadline.hasExpired())
-        QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([socket] { return socket->state() != QAbstractSocket::HostLookupState; }, 5000));
     socket->abort();
 }
 

@@ -66,9 +66,11 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGridLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QToolBar>
 
@@ -184,6 +186,20 @@ void frmGeneral1::AttachStation(Station& station)
     station.runtime.openMillingBlend = [self = QPointer<frmGeneral1>(this), &station](const std::array<int, 4>& r) {
         if (self)
             ShowMillingBlend(station.runtime.startDevices, r, self);
+    };
+    // The device settings name the window's background picture.
+    // The host may outlive the window: the hooks hold the canvas weakly.
+    const QPointer<MimicCanvas> canvas = canvas_;
+    station.runtime.startDevices.MainPicture.clear = [canvas] {
+        if (canvas)
+            canvas->SetBackgroundPicture({});
+    };
+    station.runtime.startDevices.MainPicture.load = [canvas](const QString& file) {
+        QImage picture;
+        if (!canvas || !picture.load(file))
+            return false;
+        canvas->SetBackgroundPicture(picture);
+        return true;
     };
 
     windows_ = std::make_unique<WindowRegistry>();

@@ -377,9 +377,17 @@ bool MimicCanvas::event(QEvent* event)
     return QWidget::event(event);
 }
 
+void MimicCanvas::SetBackgroundPicture(const QImage& picture)
+{
+    backgroundPicture_ = picture;
+    update();
+}
+
 void MimicCanvas::Paint(QPainter& painter, const QRect& clip)
 {
     painter.fillRect(clip, Background);
+    if (!backgroundPicture_.isNull())
+        painter.drawImage(QPoint(0, 0), backgroundPicture_);
     // Lines lie on the window itself, under every element.
     PaintLines(painter, clip);
     const size_t count = elements_.Elements.size();

@@ -4,6 +4,7 @@
 // display records the scan writes. It repaints only the areas of elements
 // whose records changed, when the display tells it that something changed.
 #include <QHash>
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -65,6 +66,10 @@ public:
     std::function<std::optional<DevicePanelPaint>(int index)> devicePanel;
     // The panel of element `index` changed.
     void RepaintElement(int index);
+    // The main window's background picture, drawn unscaled from the top
+    // left corner under the lines and elements; a null image removes it.
+    void SetBackgroundPicture(const QImage& picture);
+    const QImage& BackgroundPicture() const { return backgroundPicture_; }
 
 Q_SIGNALS:
     // A mouse button went down on element `index` (1..EquipCount) at `pos`
@@ -94,6 +99,7 @@ private:
     QHash<QString, QPixmap> pictures_;
     std::vector<QRect> requests_;
     bool flushPending_ = false;
+    QImage backgroundPicture_;
 };
 
 }  // namespace granary

@@ -66,7 +66,8 @@ void StartDevicesWindow::Loaded()
         lblExchange_->setAlignment(Qt::AlignCenter);
         lblExchange_->setAutoFillBackground(true);
     }
-    if (host_.DevicesHostLoaded && host_.Settings.MillingBlendFlag && !cmdMillingBlend_) {
+    // The settings load makes the button, whether the host loads or not.
+    if (host_.Settings.MillingBlendFlag && !cmdMillingBlend_) {
         cmdMillingBlend_ = new QPushButton(QStringLiteral("Задание помольной партии"), &mainWindow_);
         cmdMillingBlend_->setObjectName(QStringLiteral("cmdMillingBlend"));
         cmdMillingBlend_->setFont(DeviceLabelFont());
@@ -83,23 +84,42 @@ void StartDevicesWindow::Loaded()
 void StartDevicesWindow::Place()
 {
     // 680 twips above the bottom edge, 40 from the left, the size of the
-    // controllers' link label; the button 3000 x 400 twips above the route
-    // status row at the right.
+    // controllers' link label.
     const int height = mainWindow_.height();
     if (lblExchange_) {
         lblExchange_->setGeometry(TwipsToPixels(40), height - TwipsToPixels(680), TwipsToPixels(600), TwipsToPixels(255));
         lblExchange_->raise();
     }
-    if (cmdMillingBlend_) {
-        cmdMillingBlend_->setGeometry(mainWindow_.width() - TwipsToPixels(3100 + 1500),
-            height - TwipsToPixels(680 + 400 + 70), TwipsToPixels(3000), TwipsToPixels(400));
-        cmdMillingBlend_->raise();
+    if (!cmdMillingBlend_)
+        return;
+    // One label height and 70 twips above the first route status label, its
+    // left 3100 twips left of the clock label's place on the mimic. The
+    // status area follows the window, so the button follows the status area.
+    auto* row = mainWindow_.findChild<QLabel*>(QStringLiteral("lblRouteStat_1"));
+    auto* clock = mainWindow_.findChild<QLabel*>(QStringLiteral("lblTime"));
+    QWidget* mimic = clock ? clock->parentWidget() : nullptr;
+    QWidget* mimicHost = mimic ? mimic->parentWidget() : nullptr;
+    int left = mainWindow_.width() - TwipsToPixels(3100 + 1500);
+    int top = height - TwipsToPixels(680 + 400 + 70);
+    if (row && mimicHost) {
+        if (watchedArea_ != row->parentWidget()) {
+            watchedArea_ = row->parentWidget();
+            watchedArea_->installEventFilter(this);
+        }
+        top = row->mapTo(&mainWindow_, QPoint(0, 0)).y() - row->height() - TwipsToPixels(70);
+        // The mimic's own origin, not where scrolling has moved it.
+        left = mimicHost->mapTo(&mainWindow_, QPoint(0, 0)).x() + clock->x() - TwipsToPixels(3100);
     }
+    cmdMillingBlend_->setGeometry(left, top, TwipsToPixels(3000), TwipsToPixels(400));
+    cmdMillingBlend_->raise();
 }
 
 bool StartDevicesWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &mainWindow_ && event->type() == QEvent::Resize)
+    const QEvent::Type type = event->type();
+    if (watched == &mainWindow_ && type == QEvent::Show)
+        Loaded();  // the settings are read by the time the window shows
+    else if ((watched == &mainWindow_ || watched == watchedArea_) && (type == QEvent::Resize || type == QEvent::Move))
         Place();
     return QWidget::eventFilter(watched, event);
 }

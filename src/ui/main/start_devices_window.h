@@ -28,13 +28,16 @@ public:
     QPushButton* cmdSendTestStart() const { return cmdSendTestStart_; }
     QPushButton* cmdSendTestStop() const { return cmdSendTestStop_; }
 
+    // The label keeps its distance to the bottom edge of the main window;
+    // the button stands above the route status row, left of the clock. The
+    // station calls it once it has laid the row out; moves of the row's area
+    // and of the window place them again.
+    void Place();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The label and the button keep their distance to the bottom and right
-    // edges of the main window, which opens on the whole screen.
-    void Place();
     void PaintIndicator();
     void ShowLog();
     void Loaded();
@@ -43,6 +46,8 @@ private:
     QWidget& mainWindow_;
     QPointer<QLabel> lblExchange_;
     QPointer<QPushButton> cmdMillingBlend_;
+    // The status area the button is placed by, watched for its moves.
+    QPointer<QWidget> watchedArea_;
     QPlainTextEdit* txtLog_;
     QCheckBox* chkTrace_;
     QPushButton* cmdSendTestStart_;

@@ -62,5 +62,20 @@ TEST(StartDevicesWindow, TheExchangeLabelAndTheLogFollowTheHost)
     EXPECT_FALSE(window.lblExchange()->isVisible());
 }
 
+TEST(StartDevicesWindow, TheMillingBlendFlagMakesTheButtonEvenWhenTheHostDoesNotLoad)
+{
+    TestApp();
+    frmStartDevices host;
+    host.Settings.MillingBlendFlag = true;
+    QWidget main;
+    main.resize(800, 600);
+    StartDevicesWindow window(host, main);
+    main.show();
+    ASSERT_NE(window.cmdMillingBlend(), nullptr);
+    EXPECT_TRUE(window.cmdMillingBlend()->isVisible());
+    EXPECT_EQ(window.lblExchange(), nullptr);
+    window.cmdMillingBlend()->click();  // no blend window installed: nothing happens
+}
+
 }  // namespace
 }  // namespace granary::test
