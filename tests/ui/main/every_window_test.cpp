@@ -30,14 +30,6 @@
 namespace granary {
 namespace {
 
-// Windows expected still missing on this branch, built alongside it: a
-// request for one of them logs "no window to show it yet". Empty the list as
-// they arrive; the tests fail for a name that is listed but has arrived.
-// (The tripper-car window opens from prop_Silo.)
-const std::set<QString> ExpectedStillMissing = {
-};
-// Opened by the device exchange's milling-blend button, not by a menu.
-const QString MillingBlend = QStringLiteral("frmMillingBlend");
 
 // Named in the menu windows for the keys' and toolbar's sake, opened by their
 // own owners (the rule viewers by F1, the fault list by the route toolbar's
@@ -174,15 +166,11 @@ protected:
         for (const OpenCase& c : cases) {
             const QSet<QWidget*> before = VisibleWindows();
             c.open();
-            if (ExpectedStillMissing.count(c.window))
-                EXPECT_TRUE(log.Lines().contains(c.window + NoWindow)) << qPrintable(c.how);
-            else
-                ExpectOpened(before, c.window, c.how);
+            ExpectOpened(before, c.window, c.how);
             CloseOpened();
         }
         for (const QString& line : log.Lines())
-            EXPECT_TRUE(line.endsWith(NoWindow) && ExpectedStillMissing.count(line.chopped(NoWindow.size())))
-                << qPrintable(line);
+            EXPECT_FALSE(line.endsWith(NoWindow)) << qPrintable(line);
     }
     // The windows shown since `before`; fails unless one of them is `name`.
     void ExpectOpened(const QSet<QWidget*>& before, const QString& name, const QString& how)
@@ -211,7 +199,7 @@ protected:
     QList<QWidget*> opened_;
 };
 
-TEST_F(EveryWindow, TheRegistryKnowsEveryMenuWindowButThoseStillBeingBuilt)
+TEST_F(EveryWindow, TheRegistryKnowsEveryMenuWindow)
 {
     // Every value after None has a name; the first without one is past the end.
     std::set<QString> known;
@@ -222,24 +210,14 @@ TEST_F(EveryWindow, TheRegistryKnowsEveryMenuWindowButThoseStillBeingBuilt)
         known.insert(name);
         if (OpenedOutsideTheRegistry.count(name))
             continue;
-        if (ExpectedStillMissing.count(name))
-            EXPECT_FALSE(window->Windows().Has(static_cast<MenuWindow>(w)))
-                << qPrintable(name) << " has arrived: take it off ExpectedStillMissing";
-        else
-            EXPECT_TRUE(window->Windows().Has(static_cast<MenuWindow>(w))) << qPrintable(name);
+        EXPECT_TRUE(window->Windows().Has(static_cast<MenuWindow>(w))) << qPrintable(name);
     }
     EXPECT_TRUE(known.count(QStringLiteral("frmSilagesSelProp")));
-    for (const QString& name : ExpectedStillMissing)
-        EXPECT_TRUE(known.count(name) || name == MillingBlend) << qPrintable(name);
 }
 
 TEST_F(EveryWindow, TheMillingBlendButtonHasItsWindow)
 {
-    const bool installed = bool(station->runtime.startDevices.Services().openMillingBlend);
-    if (ExpectedStillMissing.count(MillingBlend))
-        EXPECT_FALSE(installed) << "frmMillingBlend has arrived: take it off ExpectedStillMissing";
-    else
-        EXPECT_TRUE(installed);
+    EXPECT_TRUE(bool(station->runtime.startDevices.Services().openMillingBlend));
 }
 
 TEST_F(EveryWindow, EachElementMenuOpensItsWindow)
@@ -280,6 +258,14 @@ TEST_F(EveryWindow, EachElementMenuOpensItsWindow)
         Menu("Площадка 1", "mnuEquip1", 20, "frmStatusEquip"),
         Menu("Площадка 1", "mnuEquip1", 19, "frmSend"),
     });
+}
+
+// The pit's crop entry opens only while the station's crop check is on (the
+// route editor's "РАЗРЕШЕН КОНТР. КУЛЬТ").
+TEST_F(EveryWindow, TheCropEntryOpensFromThePitWhileCropControlIsOn)
+{
+    station->settings.CropControlEnabled = true;
+    ExpectEachOpens({ Menu("Завальная яма", "mnuBunk1", 4, "frmInpCulture") });
 }
 
 // The devices' control windows ("УПРАВЛЕНИЕ") open only in work mode; in
