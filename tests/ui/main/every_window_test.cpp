@@ -30,7 +30,6 @@
 namespace granary {
 namespace {
 
-
 // Named in the menu windows for the keys' and toolbar's sake, opened by their
 // own owners (the rule viewers by F1, the fault list by the route toolbar's
 // start check), not through the registry.
