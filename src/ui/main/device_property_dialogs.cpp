@@ -301,10 +301,7 @@ DevicePropertiesDialog* DevicePropertyDialogs::Show(DevicePropertiesKind kind, i
         return nullptr;
     }
     open_ = dialog;
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-    return dialog;
+    return ShowWindow(dialog);
 }
 
 }  // namespace granary
