@@ -27,6 +27,11 @@ private:
 // Closes `window` as soon as it stops being the active window, once it has
 // been active: the pop-ups that live only while the operator works in them.
 void CloseWhenDeactivated(QWidget* window);
+// The same, only while the window is shown.
+void CloseWhenDeactivatedWhileShown(QWidget* window);
+// The same for a shown window, only when another window of the station takes
+// over: another program, or a message box over it, leaves it open.
+void CloseWhenStationWindowActivates(QWidget* window);
 
 void SetFormTopmost(QWidget* window);
 void ClearFormTopmost(QWidget* window);

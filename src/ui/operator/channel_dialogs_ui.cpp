@@ -117,6 +117,8 @@ prop_Analog::prop_Analog(PlantContext& plant, int index, QWidget* parent)
     setObjectName(QStringLiteral("prop_Analog"));
     setWindowTitle(QStringLiteral("АНАЛОГОВЫЙ КАНАЛ"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Another window of the station taking over closes the dialog unsaved.
+    CloseWhenStationWindowActivates(this);
     combDataType_->setObjectName(QStringLiteral("combDataType"));
     combDataType_->addItems(AnalogDialogLogic::DataTypeEntries());
     upDown1_->setObjectName(QStringLiteral("UpDown1"));
@@ -287,22 +289,6 @@ bool prop_Analog::eventFilter(QObject* watched, QEvent* event)
     if (watched == txtTechName_ && event->type() == QEvent::FocusIn)
         QTimer::singleShot(0, txtTechName_, [box = txtTechName_] { box->setCursorPosition(1); });
     return QWidget::eventFilter(watched, event);
-}
-
-void prop_Analog::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange)
-        return;
-    if (isActiveWindow()) {
-        wasActive_ = true;
-        return;
-    }
-    // Another window of the station took over: the dialog closes unsaved.
-    // Another program, or a message box over it, leaves it open.
-    const QWidget* active = QApplication::activeWindow();
-    if (wasActive_ && isVisible() && active && active != this && !QApplication::activeModalWidget())
-        close();
 }
 
 // --- prop_PID_Param ---------------------------------------------------------

@@ -55,7 +55,6 @@ public:
     QPushButton* Command1() const { return command1_; }
 
 protected:
-    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -70,7 +69,6 @@ private:
     QSpinBox* upDown1_;
     QPushButton* cmdYES_;
     QPushButton* command1_;
-    bool wasActive_ = false;
 };
 
 class prop_PID_Param : public QWidget

@@ -67,6 +67,7 @@ prop_Regul::prop_Regul(PlantContext& plant, int index, QWidget* parent)
     setObjectName(QStringLiteral("prop_Regul"));
     setWindowTitle(QStringLiteral("РЕГУЛЯТОР"));
     setAttribute(Qt::WA_DeleteOnClose);
+    CloseWhenStationWindowActivates(this);
     cmbType_->setObjectName(QStringLiteral("cmbType"));
     cmbType_->addItems(RegulLogic::TypeEntries());
     chkCurr_->setObjectName(QStringLiteral("chkCurr"));
@@ -180,22 +181,6 @@ void prop_Regul::Refresh()
         chkHand_->setChecked(v.Hand);
     }
     refreshing_ = false;
-}
-
-void prop_Regul::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange)
-        return;
-    if (isActiveWindow()) {
-        wasActive_ = true;
-        return;
-    }
-    // Another window of the station took over: the dialog closes. Another
-    // program, or a message box over it, leaves it open.
-    const QWidget* active = QApplication::activeWindow();
-    if (wasActive_ && isVisible() && active && active != this && !QApplication::activeModalWidget())
-        close();
 }
 
 // --- prop_RegulCurrent ------------------------------------------------------

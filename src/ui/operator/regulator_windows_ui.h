@@ -56,9 +56,6 @@ public:
     QPushButton* Command1() const { return command1_; }
     QAction* mnuInstall() const { return mnuInstall_; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void Refresh();
 
@@ -82,7 +79,6 @@ private:
     QPushButton* command1_;
     QAction* mnuInstall_;
     bool refreshing_ = false;
-    bool wasActive_ = false;
 };
 
 class prop_RegulCurrent : public QWidget
