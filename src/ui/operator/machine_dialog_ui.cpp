@@ -556,9 +556,8 @@ prop_BMP* MachineDialogs::Show(MachineVariant variant, int element)
     QPointer<prop_BMP>& slot = dialogs_[size_t(variant)];
     // The dialog keeps to the item it loaded; another item gets a dialog of
     // its own in its place.
-    if (slot && slot->Element() != element)
-        slot->close();  // its unload empties the slot
-    if (!slot) {
+    const auto showsElement = [element](const prop_BMP& dialog) { return dialog.Element() == element; };
+    prop_BMP* shown = ShowServing(slot, showsElement, [&] {
         auto* dialog = new prop_BMP(plant_, variant, element, readPassword_);
         dialog->showSensor = [this, element](MenuWindow window) {
             if (windows_)
@@ -582,9 +581,9 @@ prop_BMP* MachineDialogs::Show(MachineVariant variant, int element)
                 dialogs_[size_t(variant)] = nullptr;
             Unloaded();
         };
-        slot = dialog;
-    }
-    ShowWindow(slot.data())->Form_Activate();
+        return dialog;
+    });
+    shown->Form_Activate();
     // A register item has passed on to the register variant.
     return slot ? slot.data() : dialogs_[size_t(MachineVariant::Registers)].data();
 }
