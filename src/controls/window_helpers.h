@@ -77,6 +77,7 @@ protected:
 //   ShowWindow(window)              shown, raised and made active
 //   ShowSingle(slot, make)          the open window, else a new one
 //   ReloadWindow(slot, make)        every opening loads the window anew
+//   ReplaceWindow(slot, make)       the same, the open one closed (unloaded)
 //   ShowServing(slot, serves, make) the open window stays while it serves
 //                                   the request (shows the element asked)
 template <typename Window> Window* ShowWindow(Window* window)
@@ -99,6 +100,16 @@ template <typename Window, typename Make> Window* ShowSingle(QPointer<Window>& s
 template <typename Window, typename Make> Window* ReloadWindow(QPointer<Window>& slot, Make make)
 {
     delete slot.data();
+    slot = make();
+    return slot ? ShowWindow(slot.data()) : nullptr;
+}
+
+// The open window is closed, so its unload runs, before `make` builds the
+// one that takes its place; `make` may answer nullptr: nothing to show.
+template <typename Window, typename Make> Window* ReplaceWindow(QPointer<Window>& slot, Make make)
+{
+    if (slot)
+        slot->close();
     slot = make();
     return slot ? ShowWindow(slot.data()) : nullptr;
 }

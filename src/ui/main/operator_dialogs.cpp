@@ -94,11 +94,8 @@ bool OperatorDialogs::Show(const MenuRequest& request)
     case MenuWindow::frmSilagesSelProp:
         if (!item)
             return false;
-        if (siloPanel_)
-            siloPanel_->close();
         // Value 1: the operator's control panel; 0: the selection's properties.
-        siloPanel_ = new frmSilagesSelProp(plant_, index, request.Value == 1, owner_);
-        ShowWindow(siloPanel_.data());
+        ReplaceWindow(siloPanel_, [&] { return new frmSilagesSelProp(plant_, index, request.Value == 1, owner_); });
         return true;
     default:
         return false;
