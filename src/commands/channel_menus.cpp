@@ -1,6 +1,7 @@
 #include "commands/channel_menus.h"
 
 #include "commands/command_frames.h"
+#include "commands/equip_access.h"
 #include "commands/gate_commands.h"
 #include "commands/gate_menu.h"
 #include "commands/operator_traces.h"
@@ -22,6 +23,9 @@
 namespace granary {
 
 using commands_detail::CommandFrame;
+using commands_detail::Record;
+using commands_detail::State;
+using commands_detail::Valid;
 
 namespace {
 
@@ -33,21 +37,6 @@ constexpr quint8 SamplerKind = 36;
 constexpr quint8 CoilSource = 3;
 constexpr qint16 NormalLevelOne = 0x4000;  // Chan(1).Flags: the input's normal level is 1
 constexpr int MaxController = 31;
-
-bool Valid(const PlantContext& plant, int index)
-{
-    return IsEquipIndex(plant.tables, index);
-}
-
-const EquipRecord& Record(const PlantContext& plant, int index)
-{
-    return plant.tables.Equip[static_cast<size_t>(index)];
-}
-
-EquipStateRecord& State(PlantContext& plant, int index)
-{
-    return plant.tables.EquipState[static_cast<size_t>(index)];
-}
 
 void Cooler(PlantContext& plant, int element, const char* command, int code, std::initializer_list<int> data)
 {

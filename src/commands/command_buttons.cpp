@@ -4,6 +4,7 @@
 
 #include "commands/command_frames.h"
 #include "commands/command_layer.h"
+#include "commands/equip_access.h"
 #include "fieldbus/dcon_master.h"
 #include "fieldbus/field_bus_images.h"
 #include "fieldbus/inverter_telegram.h"
@@ -30,6 +31,7 @@
 namespace granary {
 
 using commands_detail::LogRefused;
+using commands_detail::Valid;
 
 namespace {
 
@@ -44,11 +46,6 @@ constexpr int InverterMaxHz = 50;
 constexpr int PulseUnit = 600;  // spinner step in pulse counts
 constexpr int MaxPulseSpinner = 32767 / PulseUnit;  // 54: the count travels as a signed 16-bit word
 constexpr int ValueSteps = 20;  // entries of the regulator's value history
-
-bool Valid(const PlantContext& plant, int index)
-{
-    return IsEquipIndex(plant.tables, index);
-}
 
 // An inverter driven by the analog output module: the typed value goes to
 // the module, or in automatic mode only becomes the regulator's set value.

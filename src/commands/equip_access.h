@@ -6,10 +6,32 @@
 #include "devices/device_commands.h"
 #include "plant/plant_context.h"
 #include "mimic/element_display.h"
+#include "model/equip_index.h"
 #include "model/tables.h"
 #include "util/text_trim.h"
 
 namespace granary::commands_detail {
+
+inline bool Valid(const PlantContext& plant, int index)
+{
+    return IsEquipIndex(plant.tables, index);
+}
+
+// The item and the run state of an index the caller has checked.
+inline const EquipRecord& Record(const PlantContext& plant, int index)
+{
+    return plant.tables.Equip[static_cast<size_t>(index)];
+}
+
+inline EquipRecord& Record(PlantContext& plant, int index)
+{
+    return plant.tables.Equip[static_cast<size_t>(index)];
+}
+
+inline EquipStateRecord& State(PlantContext& plant, int index)
+{
+    return plant.tables.EquipState[static_cast<size_t>(index)];
+}
 
 // A channel row whose controller, card or channel is 0 has no input or output
 // of its own (a virtual item).

@@ -3,6 +3,7 @@
 #include "commands/command_frames.h"
 #include "commands/demo_positions.h"
 #include "commands/demo_switching.h"
+#include "commands/equip_access.h"
 #include "commands/equip_switching.h"
 #include "commands/flap3_commands.h"
 #include "commands/gate_commands.h"
@@ -22,6 +23,9 @@
 namespace granary {
 
 using commands_detail::LogRefused;
+using commands_detail::Record;
+using commands_detail::State;
+using commands_detail::Valid;
 
 namespace {
 
@@ -29,21 +33,6 @@ namespace {
 // argument of the gate commands.
 constexpr int MaxGateTravel = 3276;
 constexpr int MaxFlap3Travel = 255;  // the three-position flap frame carries it in a byte
-
-bool Valid(const PlantContext& plant, int index)
-{
-    return IsEquipIndex(plant.tables, index);
-}
-
-const EquipRecord& Record(const PlantContext& plant, int index)
-{
-    return plant.tables.Equip[static_cast<size_t>(index)];
-}
-
-EquipStateRecord& State(PlantContext& plant, int index)
-{
-    return plant.tables.EquipState[static_cast<size_t>(index)];
-}
 
 bool InRepair(PlantContext& plant, int index)
 {

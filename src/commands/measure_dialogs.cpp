@@ -1,6 +1,7 @@
 #include "commands/measure_dialogs.h"
 
 #include "commands/element_record_save.h"
+#include "commands/equip_access.h"
 #include "model/equip_index.h"
 #include "model/tables.h"
 #include "plant/level_meter_view.h"
@@ -15,21 +16,13 @@ namespace granary {
 
 namespace {
 
+using commands_detail::Record;
+
 constexpr int NameWidth = 32;
 constexpr int TechNumWidth = 16;
 constexpr int FirstAddressProtocol = 3;  // entries 3 and 4 read a controller input
 constexpr int LastAddressProtocol = 4;
 constexpr int DefaultFontSize = 11;
-
-EquipRecord& Record(PlantContext& plant, int index)
-{
-    return plant.tables.Equip[static_cast<size_t>(index)];
-}
-
-const EquipRecord& Record(const PlantContext& plant, int index)
-{
-    return plant.tables.Equip[static_cast<size_t>(index)];
-}
 
 // A number box: the number, or nothing for 0.
 QString NumberOrEmpty(qint32 value)

@@ -1,6 +1,7 @@
 #include "commands/single_machine.h"
 
 #include "commands/command_layer.h"
+#include "commands/equip_access.h"
 #include "commands/equip_commands.h"
 #include "alarms/alarm_bells.h"
 #include "commands/operator_traces.h"
@@ -22,6 +23,9 @@ namespace granary {
 
 namespace {
 
+using commands_detail::Record;
+using commands_detail::State;
+
 constexpr qint32 StopTimeoutMs = 1500;
 // Drive-controller commands of the Modbus RTU gate link.
 constexpr quint8 DriveOn = 1;
@@ -29,16 +33,6 @@ constexpr quint8 DriveOff = 2;
 // CmdOrigin (Position) of a machine the operator switched on: the scan words
 // its start as a remote one.
 constexpr qint16 OperatorStart = 9;
-
-EquipStateRecord& State(PlantContext& plant, int index)
-{
-    return plant.tables.EquipState[static_cast<size_t>(index)];
-}
-
-const EquipRecord& Record(PlantContext& plant, int index)
-{
-    return plant.tables.Equip[static_cast<size_t>(index)];
-}
 
 void SwitchOffForRepair(PlantContext& plant, int index)
 {

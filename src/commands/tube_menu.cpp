@@ -2,6 +2,7 @@
 
 #include "commands/command_frames.h"
 #include "commands/demo_positions.h"
+#include "commands/equip_access.h"
 #include "commands/operator_traces.h"
 #include "commands/tube_commands.h"
 #include "exchange/news_file.h"
@@ -19,6 +20,8 @@ namespace granary {
 
 using commands_detail::CommandFrame;
 using commands_detail::LogRefused;
+using commands_detail::State;
+using commands_detail::Valid;
 
 namespace {
 
@@ -30,16 +33,6 @@ constexpr int SetPosition = 0;
 constexpr int CorrectLeft = 1;
 constexpr int CorrectRight = 2;
 constexpr int MaxNode = 31;
-
-bool Valid(const PlantContext& plant, int index)
-{
-    return IsEquipIndex(plant.tables, index);
-}
-
-EquipStateRecord& State(PlantContext& plant, int index)
-{
-    return plant.tables.EquipState[static_cast<size_t>(index)];
-}
 
 void TubeRepair(PlantContext& plant, int element, bool into)
 {

@@ -1,6 +1,7 @@
 #include "controls/input_widgets.h"
 
 #include "util/twips.h"
+#include "util/vb_color.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -57,6 +58,19 @@ void SetDeviceLabelFont(QWidget* control)
     QFont font(QStringLiteral("Arial Cyr"), 8);
     font.setBold(true);
     control->setFont(font);
+}
+
+void PaintVbColour(QWidget* control, qint32 vbColour, QPalette::ColorRole role)
+{
+    if (vbColour < 0) {
+        control->setPalette(QPalette());
+        control->setAutoFillBackground(false);
+        return;
+    }
+    QPalette p = control->palette();
+    p.setColor(role, ToQColor(vbColour));
+    control->setPalette(p);
+    control->setAutoFillBackground(true);
 }
 
 }  // namespace granary

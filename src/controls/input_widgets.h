@@ -1,6 +1,7 @@
 #pragma once
 // Text measuring and small control utilities of the device windows.
 #include <QFont>
+#include <QPalette>
 #include <QString>
 #include <initializer_list>
 
@@ -29,5 +30,8 @@ void SetControlsEnabled(bool enabled, std::initializer_list<QWidget*> controls);
 
 // The font of the value labels of the device windows: Arial Cyr, 8, bold.
 void SetDeviceLabelFont(QWidget* control);
+// Fills the control's `role` with a colour of the plant files (0x00BBGGRR);
+// a negative colour gives the control back its default palette.
+void PaintVbColour(QWidget* control, qint32 vbColour, QPalette::ColorRole role);
 
 }  // namespace granary

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 
+#include <QApplication>
 #include <QCursor>
 #include <QCoreApplication>
 #include <QEvent>
@@ -129,9 +130,12 @@ namespace {
 class DeactivationCloser : public QObject
 {
 public:
-    explicit DeactivationCloser(QWidget* window)
+    enum class Closes { OnDeactivation, WhileShown, ForStationWindow };
+
+    DeactivationCloser(QWidget* window, Closes closes)
         : QObject(window)
         , window_(window)
+        , closes_(closes)
     {
         window->installEventFilter(this);
     }
@@ -141,14 +145,27 @@ public:
         if (watched == window_ && event->type() == QEvent::ActivationChange) {
             if (window_->isActiveWindow())
                 wasActive_ = true;
-            else if (wasActive_)
+            else if (wasActive_ && ShouldClose())
                 window_->close();
         }
         return false;
     }
 
 private:
+    bool ShouldClose() const
+    {
+        if (closes_ == Closes::OnDeactivation)
+            return true;
+        if (!window_->isVisible())
+            return false;
+        if (closes_ == Closes::WhileShown)
+            return true;
+        const QWidget* active = QApplication::activeWindow();
+        return active && active != window_ && !QApplication::activeModalWidget();
+    }
+
     QWidget* window_;
+    Closes closes_;
     bool wasActive_ = false;
 };
 
@@ -156,7 +173,17 @@ private:
 
 void CloseWhenDeactivated(QWidget* window)
 {
-    new DeactivationCloser(window);
+    new DeactivationCloser(window, DeactivationCloser::Closes::OnDeactivation);
+}
+
+void CloseWhenDeactivatedWhileShown(QWidget* window)
+{
+    new DeactivationCloser(window, DeactivationCloser::Closes::WhileShown);
+}
+
+void CloseWhenStationWindowActivates(QWidget* window)
+{
+    new DeactivationCloser(window, DeactivationCloser::Closes::ForStationWindow);
 }
 
 namespace {

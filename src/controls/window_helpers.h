@@ -4,6 +4,7 @@
 #include "util/form_helpers.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <functional>
 #include <QWidget>
 
@@ -26,6 +27,11 @@ private:
 // Closes `window` as soon as it stops being the active window, once it has
 // been active: the pop-ups that live only while the operator works in them.
 void CloseWhenDeactivated(QWidget* window);
+// The same, only while the window is shown.
+void CloseWhenDeactivatedWhileShown(QWidget* window);
+// The same for a shown window, only when another window of the station takes
+// over: another program, or a message box over it, leaves it open.
+void CloseWhenStationWindowActivates(QWidget* window);
 
 void SetFormTopmost(QWidget* window);
 void ClearFormTopmost(QWidget* window);
@@ -62,5 +68,62 @@ public:
 protected:
     bool event(QEvent* event) override;
 };
+
+// The windows of which an owner keeps one of a kind, each in a QPointer
+// slot. An owner registers its windows with the WindowRegistry
+// (ui/operator/window_registry.h, ItemWindows for the windows of one
+// equipment item) and opens each through one of these, so every kind of
+// window is replaced and placed the same way:
+//   ShowWindow(window)              shown, raised and made active
+//   ShowSingle(slot, make)          the open window, else a new one
+//   ReloadWindow(slot, make)        every opening loads the window anew
+//   ReplaceWindow(slot, make)       the same, the open one closed (unloaded)
+//   ShowServing(slot, serves, make) the open window stays while it serves
+//                                   the request (shows the element asked)
+template <typename Window> Window* ShowWindow(Window* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+template <typename Window, typename Make> Window* ShowSingle(QPointer<Window>& slot, Make make)
+{
+    if (!slot)
+        slot = make();
+    return ShowWindow(slot.data());
+}
+
+// The open window goes before `make` builds the new one, so its unload never
+// follows the new window's load. `make` may answer nullptr: nothing to show.
+template <typename Window, typename Make> Window* ReloadWindow(QPointer<Window>& slot, Make make)
+{
+    delete slot.data();
+    slot = make();
+    return slot ? ShowWindow(slot.data()) : nullptr;
+}
+
+// The open window is closed, so its unload runs, before `make` builds the
+// one that takes its place; `make` may answer nullptr: nothing to show.
+template <typename Window, typename Make> Window* ReplaceWindow(QPointer<Window>& slot, Make make)
+{
+    if (slot)
+        slot->close();
+    slot = make();
+    return slot ? ShowWindow(slot.data()) : nullptr;
+}
+
+// A window that `serves` no more is closed (its unload runs; one that deletes
+// itself on close goes then) and `make` builds its successor.
+template <typename Window, typename Serves, typename Make>
+Window* ShowServing(QPointer<Window>& slot, Serves serves, Make make)
+{
+    if (slot && !serves(*slot)) {
+        slot->close();
+        slot = nullptr;
+    }
+    return ShowSingle(slot, make);
+}
 
 }  // namespace granary

@@ -2,6 +2,7 @@
 
 #include "support/test_app.h"
 
+#include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -120,6 +121,64 @@ TEST(WindowHelpers, AGuardedPopupStaysOpenWhileGuardedAndClosesAfter)
     EXPECT_TRUE(popup.isVisible());
     QCoreApplication::sendEvent(&popup, &deactivate);
     EXPECT_FALSE(popup.isVisible());
+}
+
+class CountedWindow : public QWidget
+{
+public:
+    int closes = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        ++closes;
+        QWidget::closeEvent(event);
+    }
+};
+
+void Activate(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+// Each rule against two ways a window loses the activation: another window
+// of the station takes over, or a modal message box opens over it.
+TEST(WindowHelpers, DeactivationClosersFollowTheirRule)
+{
+    test::TestApp();
+    struct Case
+    {
+        const char* rule;
+        void (*install)(QWidget*);
+        bool byStationWindow, byModalBox;
+    };
+    const Case cases[] = {
+        { "any deactivation", CloseWhenDeactivated, true, true },
+        { "while shown", CloseWhenDeactivatedWhileShown, true, true },
+        { "for a station window", CloseWhenStationWindowActivates, true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        {
+            CountedWindow window;
+            QWidget other;
+            c.install(&window);
+            Activate(window);
+            Activate(other);
+            EXPECT_EQ(window.closes, c.byStationWindow ? 1 : 0);
+        }
+        {
+            CountedWindow window;
+            QWidget box;
+            box.setWindowModality(Qt::ApplicationModal);
+            c.install(&window);
+            Activate(window);
+            Activate(box);
+            EXPECT_EQ(window.closes, c.byModalBox ? 1 : 0);
+        }
+    }
 }
 
 }  // namespace

@@ -291,20 +291,16 @@ void DevicePropertyDialogs::Register(WindowRegistry& windows)
 
 DevicePropertiesDialog* DevicePropertyDialogs::Show(DevicePropertiesKind kind, int index)
 {
-    if (open_)
-        open_->close();
-    DevicePropertiesDialog* dialog = kind == DevicePropertiesKind::Regulator
-        ? static_cast<DevicePropertiesDialog*>(new frmURZ(plant_, index, devicesHostLoaded_, owner_))
-        : new prop_Humidifier(plant_, index, devicesHostLoaded_, owner_);
-    if (!dialog->loaded_) {
-        delete dialog;
-        return nullptr;
-    }
-    open_ = dialog;
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-    return dialog;
+    return ReplaceWindow(open_, [&]() -> DevicePropertiesDialog* {
+        DevicePropertiesDialog* dialog = kind == DevicePropertiesKind::Regulator
+            ? static_cast<DevicePropertiesDialog*>(new frmURZ(plant_, index, devicesHostLoaded_, owner_))
+            : new prop_Humidifier(plant_, index, devicesHostLoaded_, owner_);
+        if (!dialog->loaded_) {
+            delete dialog;
+            return nullptr;
+        }
+        return dialog;
+    });
 }
 
 }  // namespace granary

@@ -1,5 +1,6 @@
 #include "ui/main/operator_dialogs.h"
 
+#include "controls/window_helpers.h"
 #include "devices/device_collection.h"
 #include "devices/device_menu_services.h"
 #include "mimic/mimic_selection.h"
@@ -45,10 +46,10 @@ OperatorDialogs::~OperatorDialogs()
 void OperatorDialogs::Attach(WindowRegistry& windows, ElementMenus& menus, MimicPicking& picking, ViewerWindows& viewers)
 {
     picking_ = &picking;
-    for (MenuWindow w : { MenuWindow::frmFlapSwitch, MenuWindow::frmGateAuto, MenuWindow::frmScaleSet,
-             MenuWindow::frmInHumChange, MenuWindow::frmSilagesSelProp, MenuWindow::frmRepair,
-             MenuWindow::frmHumidifierTool })
-        windows.Register(w, [this](const MenuRequest& request) { return Show(request); });
+    windows.Register({ MenuWindow::frmFlapSwitch, MenuWindow::frmGateAuto, MenuWindow::frmScaleSet,
+                         MenuWindow::frmInHumChange, MenuWindow::frmSilagesSelProp, MenuWindow::frmRepair,
+                         MenuWindow::frmHumidifierTool },
+        [this](const MenuRequest& request) { return Show(request); });
     PickingHooks& h = picking.hooks;
     h.showBlastWindow = [this] { ShowBlast(); };
     h.showButtonList = [this](int index) { ShowButtonList(index); };
@@ -66,79 +67,50 @@ void OperatorDialogs::Attach(WindowRegistry& windows, ElementMenus& menus, Mimic
     };
 }
 
-template <typename Window> void OperatorDialogs::Place(Window* window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
 bool OperatorDialogs::Show(const MenuRequest& request)
 {
     const int index = request.Element;
+    const bool item = IsEquipIndex(plant_.tables, index);
+    // One window of each: opened for another element it starts over for this one.
+    const auto showsIndex = [index](auto& window) { return window.Logic().Index() == index; };
     switch (request.Window) {
     case MenuWindow::frmFlapSwitch:
-        if (!IsEquipIndex(plant_.tables, index))
-            return true;
-        // One window: opened for another gate it starts over for this one.
-        if (flapSwitch_ && flapSwitch_->Logic().Index() != index) {
-            flapSwitch_->close();
-            flapSwitch_ = nullptr;
-        }
-        if (!flapSwitch_)
-            flapSwitch_ = new frmFlapSwitch(plant_, index, owner_);
-        Place(flapSwitch_.data());
+        if (item)
+            ShowServing(flapSwitch_, showsIndex, [&] { return new frmFlapSwitch(plant_, index, owner_); });
         return true;
     case MenuWindow::frmGateAuto:
-        if (!IsEquipIndex(plant_.tables, index))
-            return true;
-        if (gateAuto_ && gateAuto_->Logic().Index() != index) {
-            gateAuto_->close();
-            gateAuto_ = nullptr;
-        }
-        if (!gateAuto_)
-            gateAuto_ = new frmGateAuto(plant_, index, owner_);
-        Place(gateAuto_.data());
+        if (item)
+            ShowServing(gateAuto_, showsIndex, [&] { return new frmGateAuto(plant_, index, owner_); });
         return true;
     case MenuWindow::frmScaleSet:
-        if (!IsEquipIndex(plant_.tables, index))
-            return true;
-        if (scaleSet_ && scaleSet_->Logic().Index() != index) {
-            scaleSet_->close();
-            scaleSet_ = nullptr;
-        }
-        if (!scaleSet_)
-            scaleSet_ = new frmScaleSet(plant_, index, owner_);
-        Place(scaleSet_.data());
+        if (item)
+            ShowServing(scaleSet_, showsIndex, [&] { return new frmScaleSet(plant_, index, owner_); });
         return true;
     case MenuWindow::frmInHumChange: {
         const auto it = plant_.devices.Items.find(index);
         auto* watch = it == plant_.devices.Items.end() ? nullptr : dynamic_cast<HumidityWatch*>(it->second.get());
-        if (!watch || !IsEquipIndex(plant_.tables, index))
+        if (!watch || !item)
             return false;
         auto* window = new frmInHumChange(*watch, plant_.dialogs, plant_.tables.Equip[static_cast<size_t>(index)].Name, owner_);
-        Place(window);
+        ShowWindow(window);
         return true;
     }
     case MenuWindow::frmRepair:
-        Place(new frmRepair(owner_));
+        ShowWindow(new frmRepair(owner_));
         return true;
     case MenuWindow::frmHumidifierTool:
-        if (!IsEquipIndex(plant_.tables, index))
+        if (!item)
             return false;
         if (!humidifierTool_)
             humidifierTool_ = new frmHumidifierTool(plant_, owner_);
         humidifierTool_->Load(index);
-        Place(humidifierTool_.data());
+        ShowWindow(humidifierTool_.data());
         return true;
     case MenuWindow::frmSilagesSelProp:
-        if (!IsEquipIndex(plant_.tables, index))
+        if (!item)
             return false;
-        if (siloPanel_)
-            siloPanel_->close();
         // Value 1: the operator's control panel; 0: the selection's properties.
-        siloPanel_ = new frmSilagesSelProp(plant_, index, request.Value == 1, owner_);
-        Place(siloPanel_.data());
+        ReplaceWindow(siloPanel_, [&] { return new frmSilagesSelProp(plant_, index, request.Value == 1, owner_); });
         return true;
     default:
         return false;
@@ -147,10 +119,7 @@ bool OperatorDialogs::Show(const MenuRequest& request)
 
 frmBlast* OperatorDialogs::ShowBlast()
 {
-    if (!blast_)
-        blast_ = new frmBlast(plant_, owner_);
-    Place(blast_.data());
-    return blast_;
+    return ShowSingle(blast_, [this] { return new frmBlast(plant_, owner_); });
 }
 
 frmButt_OnOff* OperatorDialogs::ShowButtonList(int buttonIndex)
@@ -170,8 +139,7 @@ SearchEquipNew* OperatorDialogs::ShowSearch()
                 picking_->PictureFine(index);
         };
     }
-    Place(search_.data());
-    return search_;
+    return ShowWindow(search_.data());
 }
 
 void OperatorDialogs::CloseAll()

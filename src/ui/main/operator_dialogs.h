@@ -52,8 +52,6 @@ public:
     void CloseAll();
 
 private:
-    template <typename Window> void Place(Window* window);
-
     PlantContext& plant_;
     MimicSelection& selection_;
     QWidget* owner_;

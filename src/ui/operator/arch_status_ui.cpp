@@ -141,9 +141,7 @@ void frmArchStatus::Open(bool fromMenu)
     if (!loaded_)
         Form_Load();
     const bool wasActive = isActiveWindow();
-    show();
-    raise();
-    activateWindow();
+    ShowWindow(this);
     // Showing an open, active window brings no activation of its own.
     if (wasActive)
         Form_Activate();
@@ -287,11 +285,7 @@ void frmArchStatus::cmdLogDB_Click()
 
 void frmArchStatus::comFiltre_Click()
 {
-    if (!filters_)
-        filters_ = new frmArchStatus_Filters(plant_, curEquipIndex_, *this);
-    filters_->show();
-    filters_->raise();
-    filters_->activateWindow();
+    ShowSingle(filters_, [this] { return new frmArchStatus_Filters(plant_, curEquipIndex_, *this); });
     showMinimized();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/operator/button_list_ui.h"
 
+#include "controls/window_helpers.h"
 #include "plant/plant_context.h"
 #include "util/dialog_service.h"
 
@@ -68,9 +69,7 @@ void frmButt_OnOff::ShowFor(int buttonIndex)
 {
     if (!editor_)
         Form_Load(buttonIndex);
-    show();
-    raise();
-    activateWindow();
+    ShowWindow(this);
 }
 
 void frmButt_OnOff::Form_Load(int buttonIndex)

@@ -1,9 +1,8 @@
 #include "ui/operator/channel_dialogs_ui.h"
 
 #include "commands/marker_gate_dialog.h"
-#include "model/equip_index.h"
+#include "controls/window_helpers.h"
 #include "plant/plant_context.h"
-#include "ui/operator/window_registry.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -74,14 +73,6 @@ QString ColourSheet(qint32 vbColour)
         .arg(vbColour >> 16 & 0xFF);
 }
 
-template <typename Window> Window* ShowModeless(Window* window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
-}
-
 }  // namespace
 
 // --- prop_Analog ------------------------------------------------------------
@@ -126,6 +117,8 @@ prop_Analog::prop_Analog(PlantContext& plant, int index, QWidget* parent)
     setObjectName(QStringLiteral("prop_Analog"));
     setWindowTitle(QStringLiteral("АНАЛОГОВЫЙ КАНАЛ"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Another window of the station taking over closes the dialog unsaved.
+    CloseWhenStationWindowActivates(this);
     combDataType_->setObjectName(QStringLiteral("combDataType"));
     combDataType_->addItems(AnalogDialogLogic::DataTypeEntries());
     upDown1_->setObjectName(QStringLiteral("UpDown1"));
@@ -296,22 +289,6 @@ bool prop_Analog::eventFilter(QObject* watched, QEvent* event)
     if (watched == txtTechName_ && event->type() == QEvent::FocusIn)
         QTimer::singleShot(0, txtTechName_, [box = txtTechName_] { box->setCursorPosition(1); });
     return QWidget::eventFilter(watched, event);
-}
-
-void prop_Analog::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange)
-        return;
-    if (isActiveWindow()) {
-        wasActive_ = true;
-        return;
-    }
-    // Another window of the station took over: the dialog closes unsaved.
-    // Another program, or a message box over it, leaves it open.
-    const QWidget* active = QApplication::activeWindow();
-    if (wasActive_ && isVisible() && active && active != this && !QApplication::activeModalWidget())
-        close();
 }
 
 // --- prop_PID_Param ---------------------------------------------------------
@@ -523,6 +500,12 @@ ChannelDialogWindows::ChannelDialogWindows(PlantContext& plant, QWidget* owner)
     , owner_(owner)
     , ownExchange_(LinkPidExchange(plant) ? nullptr : std::make_unique<PidDialogExchange>())
     , pid_(std::make_unique<PidParamLogic>(plant, ownExchange_ ? *ownExchange_ : *LinkPidExchange(plant)))
+    , items_(plant.tables,
+          {
+              { MenuWindow::prop_Analog, [this](int index) { ShowAnalog(index); } },
+              { MenuWindow::prop_PID_Param, [this](int index) { ShowPidParam(index); } },
+              { MenuWindow::frmProperty_GateMarker, [this](int index) { ShowGateMarker(index); } },
+          })
 {
 }
 
@@ -535,56 +518,27 @@ ChannelDialogWindows::~ChannelDialogWindows()
 
 void ChannelDialogWindows::Register(WindowRegistry& windows)
 {
-    for (MenuWindow w : { MenuWindow::prop_Analog, MenuWindow::prop_PID_Param, MenuWindow::frmProperty_GateMarker })
-        windows.Register(w, [this](const MenuRequest& request) { return Show(request); });
+    items_.Register(windows);
 }
 
 bool ChannelDialogWindows::Show(const MenuRequest& request)
 {
-    const int index = request.Element;
-    const bool item = IsEquipIndex(plant_.tables, index);
-    switch (request.Window) {
-    case MenuWindow::prop_Analog:
-        if (item)
-            ShowAnalog(index);
-        return true;
-    case MenuWindow::prop_PID_Param:
-        if (item)
-            ShowPidParam(index);
-        return true;
-    case MenuWindow::frmProperty_GateMarker:
-        if (item)
-            ShowGateMarker(index);
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Every opening loads the window anew: the one open before goes first, so
-// its unload never follows the new window's load.
-template <typename Window> Window* ChannelDialogWindows::Replace(QPointer<Window>& slot, Window* window)
-{
-    slot = window;
-    return ShowModeless(window);
+    return items_.Show(request);
 }
 
 prop_Analog* ChannelDialogWindows::ShowAnalog(int index)
 {
-    delete analog_.data();
-    return Replace(analog_, new prop_Analog(plant_, index, owner_));
+    return ReloadWindow(analog_, [&] { return new prop_Analog(plant_, index, owner_); });
 }
 
 prop_PID_Param* ChannelDialogWindows::ShowPidParam(int index)
 {
-    delete pidParam_.data();
-    return Replace(pidParam_, new prop_PID_Param(*pid_, index, owner_));
+    return ReloadWindow(pidParam_, [&] { return new prop_PID_Param(*pid_, index, owner_); });
 }
 
 frmProperty_GateMarker* ChannelDialogWindows::ShowGateMarker(int index)
 {
-    delete gateMarker_.data();
-    return Replace(gateMarker_, new frmProperty_GateMarker(plant_, index, owner_));
+    return ReloadWindow(gateMarker_, [&] { return new frmProperty_GateMarker(plant_, index, owner_); });
 }
 
 void ChannelDialogWindows::CloseOnResize()

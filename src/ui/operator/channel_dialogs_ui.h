@@ -8,6 +8,7 @@
 #include "commands/analog_dialog.h"
 #include "commands/menu_windows.h"
 #include "commands/pid_param_dialog.h"
+#include "ui/operator/window_registry.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -24,7 +25,6 @@ class QSpinBox;
 
 namespace granary {
 
-class WindowRegistry;
 struct PlantContext;
 
 class prop_Analog : public QWidget
@@ -55,7 +55,6 @@ public:
     QPushButton* Command1() const { return command1_; }
 
 protected:
-    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -70,7 +69,6 @@ private:
     QSpinBox* upDown1_;
     QPushButton* cmdYES_;
     QPushButton* command1_;
-    bool wasActive_ = false;
 };
 
 class prop_PID_Param : public QWidget
@@ -139,12 +137,11 @@ public:
     PidParamLogic& Pid() { return *pid_; }
 
 private:
-    template <typename Window> Window* Replace(QPointer<Window>& slot, Window* window);
-
     PlantContext& plant_;
     QWidget* owner_;
     std::unique_ptr<PidDialogExchange> ownExchange_;
     std::unique_ptr<PidParamLogic> pid_;
+    ItemWindows items_;
     QPointer<prop_Analog> analog_;
     QPointer<prop_PID_Param> pidParam_;
     QPointer<frmProperty_GateMarker> gateMarker_;

@@ -1,6 +1,7 @@
 #include "ui/operator/crop_entry_ui.h"
 
 #include "commands/menu_windows.h"
+#include "controls/window_helpers.h"
 #include "model/equip_index.h"
 #include "model/settings.h"
 #include "model/tables.h"
@@ -130,10 +131,7 @@ frmInpCulture* CropEntryWindows::Show(int equip)
             window_->deleteLater();  // never shown: no close event deletes it
         return nullptr;
     }
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
-    return window_;
+    return ShowWindow(window_.data());
 }
 
 void CropEntryWindows::CloseOnResize()

@@ -1,5 +1,6 @@
 #include "ui/operator/flap_switch_ui.h"
 
+#include "controls/window_helpers.h"
 #include "util/vb_color.h"
 
 #include <QCheckBox>
@@ -121,6 +122,9 @@ frmGateAuto::frmGateAuto(PlantContext& plant, int index, QWidget* parent)
     setObjectName(QStringLiteral("frmGateAuto"));
     setWindowTitle(QStringLiteral("РЕЖИМ РАБОТЫ ЗАДВИЖКИ"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // The window lives only while it has the focus: losing it stores the
+    // record and closes the window.
+    CloseWhenDeactivatedWhileShown(this);
     chkLogicOn_->setObjectName(QStringLiteral("chkLogicOn"));
     chkFact_->setObjectName(QStringLiteral("chkFact"));
     upDown1_->setObjectName(QStringLiteral("UpDown1"));
@@ -173,19 +177,6 @@ void frmGateAuto::Refresh()
     upDown1_->setValue(v.UpDown1);
     txtTon_->setText(v.txtTon);
     refreshing_ = false;
-}
-
-void frmGateAuto::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    // The window lives only while it has the focus: losing it stores the
-    // record and closes the window.
-    if (event->type() != QEvent::ActivationChange)
-        return;
-    if (isActiveWindow())
-        wasActive_ = true;
-    else if (wasActive_ && isVisible())
-        close();
 }
 
 void frmGateAuto::closeEvent(QCloseEvent* event)

@@ -63,7 +63,6 @@ public:
     QLineEdit* txtTon() const { return txtTon_; }
 
 protected:
-    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -76,7 +75,6 @@ private:
     QLineEdit* txtTon_;
     bool refreshing_ = false;
     bool saved_ = false;
-    bool wasActive_ = false;
 };
 
 }  // namespace granary

@@ -1,6 +1,7 @@
 #include "ui/operator/gate_op_windows_ui.h"
 
 #include "controls/lv_buttons.h"
+#include "controls/window_helpers.h"
 #include "util/twips.h"
 #include "util/vb_color.h"
 
@@ -104,9 +105,7 @@ void GateOpWindow::ShowWindow()
 {
     if (!logic_.Loaded())
         Run([this] { logic_.Load(); });
-    show();
-    raise();
-    activateWindow();
+    granary::ShowWindow(this);
 }
 
 void GateOpWindow::closeEvent(QCloseEvent* event)

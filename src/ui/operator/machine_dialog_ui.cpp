@@ -1,13 +1,14 @@
 #include "ui/operator/machine_dialog_ui.h"
 
+#include "controls/input_widgets.h"
 #include "controls/up_down.h"
+#include "controls/window_helpers.h"
 #include "model/equip_index.h"
 #include "plant/plant_context.h"
 #include "startup/settings_password.h"
 #include "ui/operator/sensor_dialog_ui.h"
 #include "ui/operator/settings_password_window.h"
 #include "ui/operator/window_registry.h"
-#include "util/vb_color.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,19 +30,6 @@ namespace {
 
 constexpr int StatusTickMs = 750;
 
-void Paint(QWidget* w, qint32 vbColor, QPalette::ColorRole role)
-{
-    if (vbColor < 0) {
-        w->setPalette(QPalette());
-        w->setAutoFillBackground(false);
-        return;
-    }
-    QPalette p = w->palette();
-    p.setColor(role, ToQColor(vbColor));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
 void Show(QWidget* w, const MachineControl& c)
 {
     w->setVisible(c.Visible);
@@ -54,7 +42,7 @@ void ShowLabel(QLabel* label, const MachineControl& c)
 {
     Show(label, c);
     label->setText(c.Text);
-    Paint(label, c.BackColor, QPalette::Window);
+    PaintVbColour(label, c.BackColor, QPalette::Window);
 }
 
 // The text is set only when it differs, so a box being typed in keeps its cursor.
@@ -63,7 +51,7 @@ void ShowEdit(QLineEdit* edit, const MachineControl& c)
     Show(edit, c);
     if (edit->text() != c.Text)
         edit->setText(c.Text);
-    Paint(edit, c.BackColor, QPalette::Base);
+    PaintVbColour(edit, c.BackColor, QPalette::Base);
 }
 
 void ShowButton(QAbstractButton* button, const MachineControl& c)
@@ -568,9 +556,8 @@ prop_BMP* MachineDialogs::Show(MachineVariant variant, int element)
     QPointer<prop_BMP>& slot = dialogs_[size_t(variant)];
     // The dialog keeps to the item it loaded; another item gets a dialog of
     // its own in its place.
-    if (slot && slot->Element() != element)
-        slot->close();  // its unload empties the slot
-    if (!slot) {
+    const auto showsElement = [element](const prop_BMP& dialog) { return dialog.Element() == element; };
+    prop_BMP* shown = ShowServing(slot, showsElement, [&] {
         auto* dialog = new prop_BMP(plant_, variant, element, readPassword_);
         dialog->showSensor = [this, element](MenuWindow window) {
             if (windows_)
@@ -594,13 +581,9 @@ prop_BMP* MachineDialogs::Show(MachineVariant variant, int element)
                 dialogs_[size_t(variant)] = nullptr;
             Unloaded();
         };
-        slot = dialog;
-    }
-    prop_BMP* dialog = slot.data();
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-    dialog->Form_Activate();
+        return dialog;
+    });
+    shown->Form_Activate();
     // A register item has passed on to the register variant.
     return slot ? slot.data() : dialogs_[size_t(MachineVariant::Registers)].data();
 }

@@ -1,6 +1,7 @@
 #include "ui/operator/measure_dialogs_ui.h"
 
 #include "commands/measure_dialogs.h"
+#include "controls/window_helpers.h"
 #include "model/equip_index.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"
@@ -232,11 +233,7 @@ namespace {
 template <typename Window, typename... Args>
 bool Reopen(const std::shared_ptr<QPointer<Window>>& slot, PlantContext& plant, Args... args)
 {
-    delete slot->data();
-    *slot = new Window(plant, args...);
-    (*slot)->show();
-    (*slot)->raise();
-    (*slot)->activateWindow();
+    ReloadWindow(*slot, [&] { return new Window(plant, args...); });
     return true;
 }
 

@@ -1,7 +1,7 @@
 #include "ui/operator/pipe_flap_dialogs_ui.h"
 
 #include "commands/sampler_dialog.h"
-#include "model/equip_index.h"
+#include "controls/window_helpers.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"
 
@@ -81,13 +81,6 @@ int AddAddressRows(QGridLayout* grid, int row, std::array<AddressRowBoxes, N>& r
 AddressRowTexts Typed(const AddressRowBoxes& r)
 {
     return { r.txtCon->text(), r.txtCard->text(), r.txtCan->text() };
-}
-
-void Place(QWidget* window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
 }
 
 }  // namespace
@@ -280,7 +273,19 @@ void prop_GrainTrier::changeEvent(QEvent* event)
 
 PipeFlapDialogs::PipeFlapDialogs(PlantContext& plant)
     : plant_(plant)
+    , items_(plant.tables,
+          {
+              { MenuWindow::prop_Flap3, [this](int e) { Reload(flap3_, e); } },
+              { MenuWindow::prop_TubeGate, [this](int e) { Reload(tubeGate_, e); } },
+              { MenuWindow::prop_TubeModb, [this](int e) { Reload(tubeModb_, e); } },
+              { MenuWindow::prop_GrainTrier, [this](int e) { Reload(grainTrier_, e); } },
+          })
 {
+}
+
+template <typename Window> void PipeFlapDialogs::Reload(QPointer<Window>& slot, int element)
+{
+    ReloadWindow(slot, [&] { return new Window(plant_, element); });
 }
 
 PipeFlapDialogs::~PipeFlapDialogs()
@@ -295,40 +300,10 @@ bool PipeFlapDialogs::Holds(MenuWindow window)
         || window == MenuWindow::prop_TubeModb || window == MenuWindow::prop_GrainTrier;
 }
 
-namespace {
-
 // Every opening loads the dialog again, for the element it is asked for.
-template <typename Window> void Reopen(QPointer<Window>& slot, PlantContext& plant, int element)
-{
-    delete slot.data();
-    slot = new Window(plant, element);
-    Place(slot.data());
-}
-
-}  // namespace
-
 bool PipeFlapDialogs::Show(const MenuRequest& request)
 {
-    if (!Holds(request.Window))
-        return false;
-    const int e = request.Element;
-    if (!IsEquipIndex(plant_.tables, e))
-        return true;
-    switch (request.Window) {
-    case MenuWindow::prop_Flap3:
-        Reopen(flap3_, plant_, e);
-        break;
-    case MenuWindow::prop_TubeGate:
-        Reopen(tubeGate_, plant_, e);
-        break;
-    case MenuWindow::prop_TubeModb:
-        Reopen(tubeModb_, plant_, e);
-        break;
-    default:
-        Reopen(grainTrier_, plant_, e);
-        break;
-    }
-    return true;
+    return items_.Show(request);
 }
 
 void PipeFlapDialogs::CloseOnResize()

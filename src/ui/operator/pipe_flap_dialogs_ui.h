@@ -8,6 +8,7 @@
 #include "commands/address_row_dialogs.h"
 #include "commands/menu_windows.h"
 #include "commands/tube_modb_dialog.h"
+#include "ui/operator/window_registry.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -175,11 +176,14 @@ public:
     prop_GrainTrier* GrainTrier() const { return grainTrier_; }
 
 private:
+    template <typename Window> void Reload(QPointer<Window>& slot, int element);
+
     PlantContext& plant_;
     QPointer<prop_Flap3> flap3_;
     QPointer<prop_TubeGate> tubeGate_;
     QPointer<prop_TubeModb> tubeModb_;
     QPointer<prop_GrainTrier> grainTrier_;
+    ItemWindows items_;
 };
 
 }  // namespace granary

@@ -40,14 +40,6 @@ QLabel* Caption(QWidget* parent, const QString& text, const QString& name = {})
     return label;
 }
 
-template <typename Window> Window* ShowModeless(Window* window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
-}
-
 }  // namespace
 
 // --- prop_Regul -------------------------------------------------------------
@@ -75,6 +67,7 @@ prop_Regul::prop_Regul(PlantContext& plant, int index, QWidget* parent)
     setObjectName(QStringLiteral("prop_Regul"));
     setWindowTitle(QStringLiteral("РЕГУЛЯТОР"));
     setAttribute(Qt::WA_DeleteOnClose);
+    CloseWhenStationWindowActivates(this);
     cmbType_->setObjectName(QStringLiteral("cmbType"));
     cmbType_->addItems(RegulLogic::TypeEntries());
     chkCurr_->setObjectName(QStringLiteral("chkCurr"));
@@ -188,22 +181,6 @@ void prop_Regul::Refresh()
         chkHand_->setChecked(v.Hand);
     }
     refreshing_ = false;
-}
-
-void prop_Regul::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange)
-        return;
-    if (isActiveWindow()) {
-        wasActive_ = true;
-        return;
-    }
-    // Another window of the station took over: the dialog closes. Another
-    // program, or a message box over it, leaves it open.
-    const QWidget* active = QApplication::activeWindow();
-    if (wasActive_ && isVisible() && active && active != this && !QApplication::activeModalWidget())
-        close();
 }
 
 // --- prop_RegulCurrent ------------------------------------------------------
@@ -457,6 +434,12 @@ RegulatorWindows::RegulatorWindows(
     : plant_(plant)
     , accepts_(std::move(accepts))
     , owner_(owner)
+    , items_(plant.tables,
+          {
+              { MenuWindow::prop_Regul, [this](int index) { ShowRegul(index); } },
+              { MenuWindow::prop_PID_Param1, [this](int index) { ShowPidParam1(index); } },
+              { MenuWindow::frmInvertorOper, [this](int index) { ShowInvertorOper(index); } },
+          })
 {
 }
 
@@ -468,67 +451,43 @@ RegulatorWindows::~RegulatorWindows()
 
 void RegulatorWindows::Register(WindowRegistry& windows)
 {
-    for (MenuWindow w : { MenuWindow::prop_Regul, MenuWindow::prop_PID_Param1, MenuWindow::frmInvertorOper })
-        windows.Register(w, [this](const MenuRequest& request) { return Show(request); });
+    items_.Register(windows);
 }
 
 bool RegulatorWindows::Show(const MenuRequest& request)
 {
-    const int index = request.Element;
-    const bool item = IsEquipIndex(plant_.tables, index);
-    switch (request.Window) {
-    case MenuWindow::prop_Regul:
-        if (item)
-            ShowRegul(index);
-        return true;
-    case MenuWindow::prop_PID_Param1:
-        if (item)
-            ShowPidParam1(index);
-        return true;
-    case MenuWindow::frmInvertorOper:
-        if (item)
-            ShowInvertorOper(index);
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Every opening loads the window anew: the one open before goes.
-template <typename Window> Window* RegulatorWindows::Replace(QPointer<Window>& slot, Window* window)
-{
-    delete slot.data();
-    slot = window;
-    return ShowModeless(window);
+    return items_.Show(request);
 }
 
 prop_Regul* RegulatorWindows::ShowRegul(int index)
 {
-    auto* window = new prop_Regul(plant_, index, owner_);
-    window->showSettings = [this](int element) { ShowRegulCurrent(element); };
-    return Replace(regul_, window);
+    return ReloadWindow(regul_, [&] {
+        auto* window = new prop_Regul(plant_, index, owner_);
+        window->showSettings = [this](int element) { ShowRegulCurrent(element); };
+        return window;
+    });
 }
 
 prop_RegulCurrent* RegulatorWindows::ShowRegulCurrent(int index)
 {
-    return Replace(regulCurrent_, new prop_RegulCurrent(plant_, index, access_, accepts_, owner_));
+    return ReloadWindow(regulCurrent_, [&] { return new prop_RegulCurrent(plant_, index, access_, accepts_, owner_); });
 }
 
 prop_PID_Param1* RegulatorWindows::ShowPidParam1(int index)
 {
-    return Replace(pidParam1_, new prop_PID_Param1(plant_, index, owner_));
+    return ReloadWindow(pidParam1_, [&] { return new prop_PID_Param1(plant_, index, owner_); });
 }
 
 frmInvertorOper* RegulatorWindows::ShowInvertorOper(int index)
 {
-    return Replace(invertorOper_, new frmInvertorOper(plant_, index, owner_));
+    return ReloadWindow(invertorOper_, [&] { return new frmInvertorOper(plant_, index, owner_); });
 }
 
 frmInvertorDebug* RegulatorWindows::ShowInverterDebug(int index)
 {
     if (!IsEquipIndex(plant_.tables, index))
         return nullptr;
-    return Replace(invertorDebug_, new frmInvertorDebug(plant_, index, owner_));
+    return ReloadWindow(invertorDebug_, [&] { return new frmInvertorDebug(plant_, index, owner_); });
 }
 
 void RegulatorWindows::UnloadPulseDialogs()

@@ -8,6 +8,7 @@
 #include "commands/menu_windows.h"
 #include "commands/regulator_dialogs.h"
 #include "controls/window_helpers.h"
+#include "ui/operator/window_registry.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -24,7 +25,6 @@ class QRadioButton;
 namespace granary {
 
 class UpDown;
-class WindowRegistry;
 struct PlantContext;
 
 class prop_Regul : public QWidget
@@ -56,9 +56,6 @@ public:
     QPushButton* Command1() const { return command1_; }
     QAction* mnuInstall() const { return mnuInstall_; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void Refresh();
 
@@ -82,7 +79,6 @@ private:
     QPushButton* command1_;
     QAction* mnuInstall_;
     bool refreshing_ = false;
-    bool wasActive_ = false;
 };
 
 class prop_RegulCurrent : public QWidget
@@ -222,8 +218,6 @@ public:
     RegulCurrentAccess& Access() { return access_; }
 
 private:
-    template <typename Window> Window* Replace(QPointer<Window>& slot, Window* window);
-
     PlantContext& plant_;
     std::function<bool(const QString&)> accepts_;
     QWidget* owner_;
@@ -233,6 +227,7 @@ private:
     QPointer<prop_PID_Param1> pidParam1_;
     QPointer<frmInvertorOper> invertorOper_;
     QPointer<frmInvertorDebug> invertorDebug_;
+    ItemWindows items_;
 };
 
 }  // namespace granary

@@ -1,5 +1,7 @@
 #include "ui/operator/scale_set_ui.h"
 
+#include "controls/window_helpers.h"
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -131,6 +133,8 @@ frmBlast::frmBlast(PlantContext& plant, QWidget* parent)
     setObjectName(QStringLiteral("frmBlast"));
     setWindowTitle(QStringLiteral("ПРОДУВКА"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Losing the focus closes the window; nothing is saved by it.
+    CloseWhenDeactivatedWhileShown(this);
     upDown1_->setObjectName(QStringLiteral("UpDown1"));
     comSet_->setObjectName(QStringLiteral("comSet"));
     upDown1_->setRange(BlastSpinner::Min, BlastSpinner::Max);
@@ -147,18 +151,6 @@ frmBlast::frmBlast(PlantContext& plant, QWidget* parent)
 void frmBlast::comSet_Click()
 {
     SetTimeOfBlast(plant_, upDown1_->value());
-}
-
-void frmBlast::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange)
-        return;
-    // Losing the focus closes the window; nothing is saved by it.
-    if (isActiveWindow())
-        wasActive_ = true;
-    else if (wasActive_ && isVisible())
-        close();
 }
 
 }  // namespace granary

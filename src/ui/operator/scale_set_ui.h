@@ -60,14 +60,10 @@ public:
 
     void comSet_Click();
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     PlantContext& plant_;
     QSpinBox* upDown1_;
     QPushButton* comSet_;
-    bool wasActive_ = false;
 };
 
 }  // namespace granary

@@ -1,10 +1,10 @@
 #include "ui/operator/sensor_dialog_ui.h"
 
+#include "controls/input_widgets.h"
 #include "controls/up_down.h"
 #include "controls/window_helpers.h"
 #include "engine/processors/repair_markers.h"
 #include "plant/plant_context.h"
-#include "util/vb_color.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -30,19 +30,6 @@ constexpr int StartMs = 250;
 // this soon after.
 constexpr int AnswerBoxesMs = 200;
 
-void Paint(QWidget* w, qint32 vbColor, QPalette::ColorRole role)
-{
-    if (vbColor < 0) {
-        w->setPalette(QPalette());
-        w->setAutoFillBackground(false);
-        return;
-    }
-    QPalette p = w->palette();
-    p.setColor(role, ToQColor(vbColor));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
 void Show(QWidget* w, const SensorControl& c)
 {
     w->setVisible(c.Visible);
@@ -54,7 +41,7 @@ void ShowLabel(QLabel* label, const SensorControl& c, bool text = true)
     Show(label, c);
     if (text)
         label->setText(c.Text);
-    Paint(label, c.BackColor, QPalette::Window);
+    PaintVbColour(label, c.BackColor, QPalette::Window);
 }
 
 // The text is set only when it differs, so a box being typed in keeps its cursor.
@@ -71,7 +58,7 @@ void ShowExchangeBox(QLineEdit* edit, const SensorControl& shown, const TextBoxS
     edit->setEnabled(box.Enabled);
     if (edit->text() != box.Text)
         edit->setText(box.Text);
-    Paint(edit, box.BackColor == 0 ? -1 : box.BackColor, QPalette::Base);
+    PaintVbColour(edit, box.BackColor == 0 ? -1 : box.BackColor, QPalette::Base);
 }
 
 void ShowCheck(QCheckBox* check, const SensorControl& c)
@@ -316,7 +303,7 @@ void prop_Sensor::Mirror()
     const QSignalBlocker blockSource(combDataSource_);
     setWindowTitle(v.Caption);
     for (int i = 0; i < SensorSlots; ++i)
-        Paint(option1_[size_t(i)], v.SlotColor[size_t(i)], QPalette::Window);
+        PaintVbColour(option1_[size_t(i)], v.SlotColor[size_t(i)], QPalette::Window);
     if (QAbstractButton* b = slots_->button(v.SlotSelected))
         b->setChecked(true);
     cmbType_->setCurrentIndex(v.KindIndex);

@@ -1,12 +1,12 @@
 #include "ui/operator/vent_gate_dialog_ui.h"
 
 #include "commands/gate_menu.h"
+#include "controls/input_widgets.h"
 #include "model/equip_index.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"
 #include "ui/operator/gate_form_ui.h"
 #include "ui/operator/window_registry.h"
-#include "util/vb_color.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -88,19 +88,6 @@ bool IsOptionButton(int c)
 bool IsButton(int c)
 {
     return c >= Vg::cmdSave && c <= Vg::cmdBell;
-}
-
-void Paint(QWidget* w, qint32 vbColor, QPalette::ColorRole role)
-{
-    if (vbColor < 0) {
-        w->setPalette(QPalette());
-        w->setAutoFillBackground(false);
-        return;
-    }
-    QPalette p = w->palette();
-    p.setColor(role, ToQColor(vbColor));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
 }
 
 }  // namespace
@@ -273,7 +260,7 @@ void prop_VentGate::Mirror()
             box->setMaxLength(v.MaxLength > 0 ? std::max(v.MaxLength, int(v.Text.size())) : 32767);
             if (box->text() != v.Text)
                 box->setText(v.Text);
-            Paint(box, v.BackColor, QPalette::Base);
+            PaintVbColour(box, v.BackColor, QPalette::Base);
         } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
             check->setText(v.Caption);
             check->setChecked(v.Value == 1);
@@ -289,7 +276,7 @@ void prop_VentGate::Mirror()
             combo->setCurrentIndex(v.Value);
         } else if (auto* label = qobject_cast<QLabel*>(w)) {
             label->setText(v.Caption);
-            Paint(label, v.BackColor, QPalette::Window);
+            PaintVbColour(label, v.BackColor, QPalette::Window);
         }
     }
     const bool running = logic_[Vg::timStat].Enabled;
@@ -358,8 +345,12 @@ void VentGateWindows::Register()
 prop_VentGate* VentGateWindows::Show(VentGateVariant variant, int index)
 {
     QPointer<prop_VentGate>& slot = variant == VentGateVariant::Modbus ? modbus_ : plain_;
-    // Every opening loads the window anew.
-    delete slot.data();
+    // Every opening loads the window anew; without an item the open one goes.
+    return ReloadWindow(slot, [&]() -> prop_VentGate* { return Load(variant, index); });
+}
+
+prop_VentGate* VentGateWindows::Load(VentGateVariant variant, int index)
+{
     if (index == 0 || !IsEquipIndex(plant_.tables, index))
         return nullptr;
     auto* window = new prop_VentGate(plant_, variant);
@@ -382,10 +373,6 @@ prop_VentGate* VentGateWindows::Show(VentGateVariant variant, int index)
         if (mnemo_)
             mnemo_->close();
     };
-    slot = window;
-    window->show();
-    window->raise();
-    window->activateWindow();
     return window;
 }
 

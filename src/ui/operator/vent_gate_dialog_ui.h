@@ -78,6 +78,9 @@ public:
     std::function<QWidget*(int index)> makeMnemo;
 
 private:
+    // A new window loaded for the item; nullptr without one.
+    prop_VentGate* Load(VentGateVariant variant, int index);
+
     PlantContext& plant_;
     WindowRegistry& windows_;
     QPointer<prop_VentGate> plain_;

@@ -1,5 +1,6 @@
 #include "ui/operator/viewer_windows_ui.h"
 
+#include "controls/window_helpers.h"
 #include "model/equip_index.h"
 #include "model/settings.h"
 #include "model/tables.h"
@@ -27,23 +28,13 @@ namespace {
 // The repair lists open this far below the repair shape.
 constexpr int RepairListsOffsetTwips = 500;
 
-template <typename Window> Window* ShowModeless(Window* window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
-}
-
 // A window of one item: the open one when it shows that item, else a new
 // one in its place.
 template <typename Window> Window* ShowForItem(QPointer<Window>& slot, PlantContext& plant, int element)
 {
     if (slot && slot->Element() != element)
         delete slot.data();
-    if (!slot)
-        slot = new Window(plant, element);
-    return ShowModeless(slot.data());
+    return ShowSingle(slot, [&] { return new Window(plant, element); });
 }
 
 }  // namespace
@@ -77,16 +68,12 @@ void ViewerWindows::cmdArch_MouseDown(Qt::KeyboardModifiers modifiers)
 
 frmArch* ViewerWindows::ShowRouteArchive()
 {
-    if (!arch_)
-        arch_ = new frmArch(plant_);
-    return ShowModeless(arch_.data());
+    return ShowSingle(arch_, [&] { return new frmArch(plant_); });
 }
 
 frmArchSensor* ViewerWindows::ShowSensorArchive()
 {
-    if (!archSensor_)
-        archSensor_ = new frmArchSensor(plant_);
-    return ShowModeless(archSensor_.data());
+    return ShowSingle(archSensor_, [&] { return new frmArchSensor(plant_); });
 }
 
 frmArchStatus* ViewerWindows::ShowStatusHistory(bool fromMenu)
@@ -103,7 +90,7 @@ frmAlarmArch* ViewerWindows::ShowAlarmList()
         alarms_ = new frmAlarmArch(plant_);
     else
         alarms_->FillAlarmList();
-    return ShowModeless(alarms_.data());
+    return ShowWindow(alarms_.data());
 }
 
 frmListOfRepairs* ViewerWindows::ShowRepairLists(QPoint below)
@@ -118,7 +105,7 @@ frmListOfRepairs* ViewerWindows::ShowRepairLists(QPoint below)
         };
     }
     repairs_->move(below + QPoint(0, RepairListsOffsetTwips / TwipsPerPixel));
-    return ShowModeless(repairs_.data());
+    return ShowWindow(repairs_.data());
 }
 
 frmDebugRoute* ViewerWindows::ShowDebugRoute(int routeNumber, Qt::KeyboardModifiers modifiers)
@@ -130,9 +117,7 @@ frmDebugRoute* ViewerWindows::ShowDebugRoute(int routeNumber, Qt::KeyboardModifi
     if (r < 0 || size_t(r) >= plant_.tables.Routes.size() || plant_.tables.Routes[size_t(r)].Status < 1)
         return nullptr;
     // The window shows the route as it was when it loaded.
-    delete debugRoute_.data();
-    debugRoute_ = new frmDebugRoute(plant_, r);
-    return ShowModeless(debugRoute_.data());
+    return ReloadWindow(debugRoute_, [&] { return new frmDebugRoute(plant_, r); });
 }
 
 RuleViewerBase* ViewerWindows::ShowRuleViewer(bool shiftHeld)
@@ -147,14 +132,12 @@ RuleViewerBase* ViewerWindows::ShowRuleViewer(bool shiftHeld)
     viewer->SwOfFile = plant_.settings.ProjectBase + QStringLiteral("_SwitchOff.lgc");
     viewer->iDependEquip = curEquipIndex_;
     viewer->Form_Load();
-    return ShowModeless(viewer);
+    return ShowWindow(viewer);
 }
 
 frmTextCorr* ViewerWindows::ShowCounterCorrection()
 {
-    if (!counter_)
-        counter_ = new frmTextCorr(plant_, curEquipIndex_);
-    ShowModeless(counter_.data());
+    ShowSingle(counter_, [&] { return new frmTextCorr(plant_, curEquipIndex_); });
     counter_->Form_Activate();
     return counter_;
 }
@@ -163,9 +146,7 @@ frmDebugCan* ViewerWindows::ShowDebugChannel()
 {
     if (plant_.settings.WorkMode)
         return nullptr;
-    if (!debugCan_)
-        debugCan_ = new frmDebugCan(plant_, debugChannel_);
-    return ShowModeless(debugCan_.data());
+    return ShowSingle(debugCan_, [&] { return new frmDebugCan(plant_, debugChannel_); });
 }
 
 void ViewerWindows::UnloadDialogs()
@@ -193,32 +174,22 @@ bool ViewerWindows::ShowMenuWindow(const MenuRequest& request)
                 return true;
             calibWizard_ = wizard;
         }
-        ShowModeless(calibWizard_.data());
+        ShowWindow(calibWizard_.data());
         return true;
     case MenuWindow::frmAnalogCalibView:
-        if (!calibView_)
-            calibView_ = new frmAnalogCalibView(plant_, e);
-        ShowModeless(calibView_.data());
+        ShowSingle(calibView_, [&] { return new frmAnalogCalibView(plant_, e); });
         return true;
     case MenuWindow::frmAnalogActual:
-        if (!calibActual_)
-            calibActual_ = new frmAnalogActual(plant_, e);
-        ShowModeless(calibActual_.data());
+        ShowSingle(calibActual_, [&] { return new frmAnalogActual(plant_, e); });
         return true;
     case MenuWindow::frmAnalogImit:
-        if (!analogImit_)
-            analogImit_ = new frmAnalogImit(plant_, e);
-        ShowModeless(analogImit_.data());
+        ShowSingle(analogImit_, [&] { return new frmAnalogImit(plant_, e); });
         return true;
     case MenuWindow::frmStatusShow:
-        if (!status_)
-            status_ = new frmStatusShow(plant_, curEquipIndex_);
-        ShowModeless(status_.data());
+        ShowSingle(status_, [&] { return new frmStatusShow(plant_, curEquipIndex_); });
         return true;
     case MenuWindow::frmTrolMov:
-        if (!trolley_)
-            trolley_ = new frmTrolMov(plant_, e);
-        ShowModeless(trolley_.data());
+        ShowSingle(trolley_, [&] { return new frmTrolMov(plant_, e); });
         return true;
     case MenuWindow::frmLotRT:
         if (IsEquipIndex(plant_.tables, e))

@@ -8,9 +8,13 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <utility>
 
 namespace granary {
+
+struct Tables;
 
 class WindowRegistry
 {
@@ -21,6 +25,9 @@ public:
 
     // A later registration of the same window replaces the earlier one.
     void Register(MenuWindow window, Opener open);
+    // One opener for several windows: an owner's Show(request) that switches
+    // on request.Window.
+    void Register(std::initializer_list<MenuWindow> windows, const Opener& open);
     bool Has(MenuWindow window) const;
 
     // Opens `request.Window` for `request.Element`. A request without a window
@@ -32,6 +39,28 @@ public:
 private:
     std::map<MenuWindow, Opener> openers_;
     QSet<QString> unshown_;
+};
+
+// The windows of an owner that each show one equipment item, by name. A new
+// owner keeps one as a member, fills it in its constructor with the opening
+// of each window (mostly ReloadWindow or ShowServing of
+// controls/window_helpers.h) and registers it; the owner's Show(request), if
+// it has one, answers with the table's.
+class ItemWindows
+{
+public:
+    using Open = std::function<void(int index)>;
+    ItemWindows(const Tables& tables, std::initializer_list<std::pair<const MenuWindow, Open>> windows);
+
+    // False for a window not in the table; true for one in it, shown only
+    // when the element is an item of the equipment table.
+    bool Show(const MenuRequest& request) const;
+    // Every window of the table, opened through Show while the table lives.
+    void Register(WindowRegistry& windows) const;
+
+private:
+    const Tables& tables_;
+    std::map<MenuWindow, Open> open_;
 };
 
 }  // namespace granary

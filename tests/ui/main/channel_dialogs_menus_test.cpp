@@ -3,6 +3,7 @@
 // by Esc, and the PID frames queued for the controller line.
 #include "support/demo_description.h"
 #include "support/demo_main_window.h"
+#include "support/shown_windows.h"
 #include "ui/main/element_menus.h"
 #include "ui/main/mimic_picking.h"
 #include "ui/operator/channel_dialogs_ui.h"
@@ -22,19 +23,8 @@
 namespace granary {
 namespace {
 
-template <typename W> W* TopLevel()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<W*>(w); window && window->isVisible())
-            return window;
-    return nullptr;
-}
-
-void Settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
+using test::Settle;
+using test::TopLevel;
 class DemoChannelDialogs : public test::DemoMainWindowTest
 {
 protected:

@@ -22,6 +22,7 @@
 #include "support/recording_program_end.h"
 #include "support/scripted_dialogs.h"
 #include "support/settable_clock.h"
+#include "support/shown_windows.h"
 #include "support/temp_station.h"
 #include "ui/main/button_panels.h"
 #include "ui/main/element_menus.h"
@@ -57,6 +58,7 @@ namespace granary {
 namespace {
 
 using test::DemoDescription;
+using test::TopLevel;
 
 class DemoMainWindow : public test::DemoMainWindowTest
 {
@@ -393,14 +395,6 @@ TEST(PlcLinkWindows, TheLinkLostWindowShowsTheLinksLabelAndGoesWhenTheLinkIsBack
     EXPECT_EQ(second.windowTitle(), QStringLiteral("ERROR PLC"));
     EXPECT_EQ(second.Label1()->text(), QStringLiteral("Утеряна связь с PLC!"));
     EXPECT_FALSE(second.isVisible());
-}
-
-template <typename W> W* TopLevel()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<W*>(w); window && window->isVisible())
-            return window;
-    return nullptr;
 }
 
 TEST_F(DemoMainWindow, TheModbusDeviceWindowsOpenFromTheirMenusAndKeys)

@@ -4,6 +4,7 @@
 // then a tampered copy), saving into the station's plan file, and the
 // inverter's mark on the mimic following its mode.
 #include "support/rsa_key_pair.h"
+#include "support/shown_windows.h"
 #include "model/plan_file.h"
 #include "plant/pulse_view.h"
 #include "startup/settings_password.h"
@@ -29,19 +30,8 @@ namespace {
 
 using test::KeyPair;
 using test::MakeKeyPair;
-
-template <typename W> W* TopLevel()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<W*>(w); window && window->isVisible())
-            return window;
-    return nullptr;
-}
-
-void Settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using test::Settle;
+using test::TopLevel;
 
 class DemoRegulators : public test::DemoMainWindowTest
 {

@@ -5,6 +5,7 @@
 #include "commands/menu_plant.h"
 #include "plant/analog_view.h"
 #include "plant/gate_view.h"
+#include "support/shown_windows.h"
 #include "ui/operator/channel_dialogs_ui.h"
 #include "ui/operator/window_registry.h"
 
@@ -29,19 +30,6 @@ constexpr int Gate = 8;
 QString Png(const char* name)
 {
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
-}
-
-void Settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-template <typename W> W* TopLevel()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<W*>(w); window && window->isVisible())
-            return window;
-    return nullptr;
 }
 
 class ChannelDialogsWindowTest : public ::testing::Test

@@ -8,6 +8,7 @@
 #include "support/demo_description.h"
 #include "support/demo_main_window.h"
 #include "support/rsa_key_pair.h"
+#include "support/shown_windows.h"
 #include "ui/main/element_menus.h"
 #include "ui/main/mimic_picking.h"
 #include "ui/operator/crop_entry_ui.h"
@@ -26,6 +27,7 @@
 namespace granary::test {
 namespace {
 
+using test::Settle;
 constexpr int Pit = 1;  // demo/elevator.txt: "Завальная яма", flags 0x400 + 0x800
 const QString Password = QStringLiteral("Элеватор 3");
 
@@ -35,11 +37,6 @@ frmInpCulture* ShownCropEntry()
         if (auto* window = qobject_cast<frmInpCulture*>(w); window && window->isVisible())
             return window;
     return nullptr;
-}
-
-void Settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 class CropEntryDemo : public DemoMainWindowTest

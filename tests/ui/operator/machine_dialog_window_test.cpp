@@ -10,6 +10,7 @@
 #include "model/plan_file.h"
 #include "startup/settings_password.h"
 #include "support/demo_main_window.h"
+#include "support/shown_windows.h"
 #include "ui/main/element_menus.h"
 #include "ui/main/general_window.h"
 #include "ui/main/mnemo_window.h"
@@ -34,6 +35,7 @@
 namespace granary::test {
 namespace {
 
+using test::Settle;
 constexpr int Conveyor1 = 2;  // demo/elevator.txt
 constexpr int Separator = 5;
 constexpr int Elevator3 = 42;  // on Modbus registers (source 2)
@@ -65,11 +67,6 @@ template <typename W> W* Shown(const QString& name = {})
             if (name.isEmpty() || window->objectName() == name)
                 return window;
     return nullptr;
-}
-
-void Settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 class MachineDialogDemo : public DemoRouteWindowTest

@@ -4,6 +4,7 @@
 #include "commands/menu_plant.h"
 #include "controls/up_down.h"
 #include "plant/pulse_view.h"
+#include "support/shown_windows.h"
 #include "ui/operator/regulator_windows_ui.h"
 #include "ui/operator/window_registry.h"
 
@@ -29,12 +30,6 @@ constexpr int Regulator = 8;
 QString Png(const char* name)
 {
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
-}
-
-// Runs the deletions that closing scheduled.
-void Settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 class RegulatorWindowsTest : public ::testing::Test

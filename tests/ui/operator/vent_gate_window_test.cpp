@@ -10,6 +10,7 @@
 #include "plant/plant_context.h"
 #include "startup/station.h"
 #include "support/demo_main_window.h"
+#include "support/shown_windows.h"
 #include "support/test_app.h"
 #include "ui/main/element_menus.h"
 #include "ui/main/general_window.h"
@@ -38,6 +39,7 @@
 namespace granary::test {
 namespace {
 
+using test::Settle;
 // demo/elevator.txt
 constexpr int Flap1 = 4;
 constexpr int FanAC = 6;
@@ -47,11 +49,6 @@ constexpr int SiloGate1 = 26;
 QString Png(const QString& name)
 {
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name + QStringLiteral(".png");
-}
-
-void Settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QWidget* ShownOfClass(const char* className)
