@@ -6,7 +6,9 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace granary {
 
@@ -71,6 +73,26 @@ void PaintVbColour(QWidget* control, qint32 vbColour, QPalette::ColorRole role)
     p.setColor(role, ToQColor(vbColour));
     control->setPalette(p);
     control->setAutoFillBackground(true);
+}
+
+QLabel* NamedCaption(QWidget* parent, const QString& text, const QString& name)
+{
+    auto* label = new QLabel(text, parent);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    return label;
+}
+
+void SetTickedSilently(QCheckBox* box, bool ticked)
+{
+    const QSignalBlocker block(box);
+    box->setChecked(ticked);
+}
+
+void SetTextWhenChanged(QLineEdit* box, const QString& text)
+{
+    if (box->text() != text)
+        box->setText(text);
 }
 
 }  // namespace granary

@@ -5,6 +5,7 @@
 #include <QString>
 #include <initializer_list>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -33,5 +34,13 @@ void SetDeviceLabelFont(QWidget* control);
 // Fills the control's `role` with a colour of the plant files (0x00BBGGRR);
 // a negative colour gives the control back its default palette.
 void PaintVbColour(QWidget* control, qint32 vbColour, QPalette::ColorRole role);
+
+// A caption of a dialog, named for lookups when a name is given.
+QLabel* NamedCaption(QWidget* parent, const QString& text, const QString& name = {});
+// Ticks or clears the box as a load does: its click handler does not run.
+void SetTickedSilently(QCheckBox* box, bool ticked);
+// Sets the text only when it differs, so that an edit in progress keeps its
+// cursor and no change is signalled for nothing.
+void SetTextWhenChanged(QLineEdit* box, const QString& text);
 
 }  // namespace granary

@@ -462,8 +462,13 @@ void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
     channelDialogs_->Register(*windows_);
     AddResizeCloser([this] { channelDialogs_->CloseOnResize(); });
     // "Свойства" of the regulator and humidifier menus.
-    (new DevicePropertyDialogs(plant, [&station] { return station.runtime.startDevices.DevicesHostLoaded; }, this))
-        ->Register(*windows_);
+    auto* deviceProperties =
+        new DevicePropertyDialogs(plant, [&station] { return station.runtime.startDevices.DevicesHostLoaded; }, this);
+    deviceProperties->Register(*windows_);
+    AddResizeCloser([deviceProperties] {
+        if (QWidget* open = deviceProperties->Open())
+            open->close();
+    });
     AddResizeCloser(RegisterCropEntryWindow(*windows_, plant,
         [&station](const QString& typed) { return ReadSettingsPassword(station.ProgramFolder()).Accepts(typed); }, this));
     // The silo-system window and its tripper car; a resize unloads them.

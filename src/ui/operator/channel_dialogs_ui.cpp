@@ -1,6 +1,7 @@
 #include "ui/operator/channel_dialogs_ui.h"
 
 #include "commands/marker_gate_dialog.h"
+#include "controls/input_widgets.h"
 #include "controls/window_helpers.h"
 #include "plant/plant_context.h"
 
@@ -31,14 +32,6 @@ QLineEdit* TextBox(QWidget* parent, const QString& name)
     return box;
 }
 
-QLabel* Caption(QWidget* parent, const QString& text, const QString& name = {})
-{
-    auto* label = new QLabel(text, parent);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
 QCheckBox* CheckBox(QWidget* parent, const QString& text, const QString& name)
 {
     auto* box = new QCheckBox(text, parent);
@@ -51,18 +44,6 @@ QPushButton* Button(QWidget* parent, const QString& text, const QString& name)
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
     return button;
-}
-
-void SetTicked(QCheckBox* box, bool ticked)
-{
-    const QSignalBlocker block(box);
-    box->setChecked(ticked);
-}
-
-void SetText(QLineEdit* box, const QString& text)
-{
-    if (box->text() != text)
-        box->setText(text);
 }
 
 QString ColourSheet(qint32 vbColour)
@@ -95,15 +76,15 @@ prop_Analog::prop_Analog(PlantContext& plant, int index, QWidget* parent)
     , txtPreAlarm_(TextBox(this, QStringLiteral("txtPreAlarm")))
     , txtAlarm_(TextBox(this, QStringLiteral("txtAlarm")))
     , txtNumWg_(TextBox(this, QStringLiteral("txtNumWg")))
-    , label1_(Caption(this, QStringLiteral("контроллер"), QStringLiteral("Label1")))
-    , label2_(Caption(this, QStringLiteral("плата/регистр(hex)"), QStringLiteral("Label2")))
-    , label3_(Caption(this, QStringLiteral("канал"), QStringLiteral("Label3")))
-    , label4_0_(Caption(this, QStringLiteral("порог предв.тревоги"), QStringLiteral("Label4_0")))
-    , label4_1_(Caption(this, QStringLiteral("порог тревоги"), QStringLiteral("Label4_1")))
-    , label5_(Caption(this, QStringLiteral("Единица измерения"), QStringLiteral("Label5")))
-    , label6_(Caption(this, QStringLiteral("Наименование канала"), QStringLiteral("Label6")))
-    , label7_(Caption(this, QStringLiteral("Периодичность    измерений,мс"), QStringLiteral("Label7")))
-    , labTrendPeriod_(Caption(this, QStringLiteral("периодичность записи ,с"), QStringLiteral("labTrendPeriod")))
+    , label1_(NamedCaption(this, QStringLiteral("контроллер"), QStringLiteral("Label1")))
+    , label2_(NamedCaption(this, QStringLiteral("плата/регистр(hex)"), QStringLiteral("Label2")))
+    , label3_(NamedCaption(this, QStringLiteral("канал"), QStringLiteral("Label3")))
+    , label4_0_(NamedCaption(this, QStringLiteral("порог предв.тревоги"), QStringLiteral("Label4_0")))
+    , label4_1_(NamedCaption(this, QStringLiteral("порог тревоги"), QStringLiteral("Label4_1")))
+    , label5_(NamedCaption(this, QStringLiteral("Единица измерения"), QStringLiteral("Label5")))
+    , label6_(NamedCaption(this, QStringLiteral("Наименование канала"), QStringLiteral("Label6")))
+    , label7_(NamedCaption(this, QStringLiteral("Периодичность    измерений,мс"), QStringLiteral("Label7")))
+    , labTrendPeriod_(NamedCaption(this, QStringLiteral("периодичность записи ,с"), QStringLiteral("labTrendPeriod")))
     , chkPreAlarm_(CheckBox(this, {}, QStringLiteral("chkPreAlarm")))
     , chkAlarm_(CheckBox(this, {}, QStringLiteral("chkAlarm")))
     , chkTrend_(CheckBox(this, QStringLiteral("производить запись тренда"), QStringLiteral("chkTrend")))
@@ -133,7 +114,7 @@ prop_Analog::prop_Analog(PlantContext& plant, int index, QWidget* parent)
     grid->addWidget(txtName_, r++, 1, 1, 3);
     grid->addWidget(label5_, r, 0);
     grid->addWidget(txtTechName_, r++, 1, 1, 3);
-    grid->addWidget(Caption(this, QStringLiteral("тип данных")), r, 0);
+    grid->addWidget(NamedCaption(this, QStringLiteral("тип данных")), r, 0);
     grid->addWidget(combDataType_, r++, 1, 1, 3);
     grid->addWidget(label1_, r, 1);
     grid->addWidget(label2_, r, 2);
@@ -160,7 +141,7 @@ prop_Analog::prop_Analog(PlantContext& plant, int index, QWidget* parent)
     };
     int labelNumber = 8;
     for (const auto& [caption, box] : rows) {
-        grid->addWidget(Caption(this, QString::fromUtf8(caption), QStringLiteral("Label%1").arg(labelNumber++)), r, 0);
+        grid->addWidget(NamedCaption(this, QString::fromUtf8(caption), QStringLiteral("Label%1").arg(labelNumber++)), r, 0);
         grid->addWidget(box, r++, 1, 1, 3);
     }
     grid->addWidget(label7_, r, 0);
@@ -240,31 +221,31 @@ void prop_Analog::Refresh()
         const QSignalBlocker block(combDataType_);
         combDataType_->setCurrentIndex(v.DataTypeEntry);
     }
-    SetText(txtName_, v.Name);
-    SetText(txtTechName_, v.TechName);
-    SetText(txtCalibrSend_, v.CalibrSend);
-    SetText(txtScale_, v.Scale);
-    SetText(txtNumDig_, v.NumDig);
-    SetText(txtNumAverage_, v.NumAverage);
-    SetText(txtTimeOut_, v.TimeOut);
-    SetText(txtTrendPeriod_, v.TrendPeriod);
-    SetText(txtCon_, v.Con);
-    SetText(txtCard_, v.Card);
-    SetText(txtCan_, v.Can);
-    SetText(txtPreAlarm_, v.PreAlarm);
-    SetText(txtAlarm_, v.Alarm);
+    SetTextWhenChanged(txtName_, v.Name);
+    SetTextWhenChanged(txtTechName_, v.TechName);
+    SetTextWhenChanged(txtCalibrSend_, v.CalibrSend);
+    SetTextWhenChanged(txtScale_, v.Scale);
+    SetTextWhenChanged(txtNumDig_, v.NumDig);
+    SetTextWhenChanged(txtNumAverage_, v.NumAverage);
+    SetTextWhenChanged(txtTimeOut_, v.TimeOut);
+    SetTextWhenChanged(txtTrendPeriod_, v.TrendPeriod);
+    SetTextWhenChanged(txtCon_, v.Con);
+    SetTextWhenChanged(txtCard_, v.Card);
+    SetTextWhenChanged(txtCan_, v.Can);
+    SetTextWhenChanged(txtPreAlarm_, v.PreAlarm);
+    SetTextWhenChanged(txtAlarm_, v.Alarm);
     {
         const QSignalBlocker block(upDown1_);
         upDown1_->setValue(v.NumWg);
     }
-    SetText(txtNumWg_, QString::number(v.NumWg));
+    SetTextWhenChanged(txtNumWg_, QString::number(v.NumWg));
     label2_->setText(v.Label2);
-    SetTicked(chkTrend_, v.Trend);
-    SetTicked(chkActual_, v.Actual);
-    SetTicked(chkTemp_, v.Temp);
-    SetTicked(checkWGT_, v.Weigher);
-    SetTicked(chkPreAlarm_, v.PreAlarmTicked);
-    SetTicked(chkAlarm_, v.AlarmTicked);
+    SetTickedSilently(chkTrend_, v.Trend);
+    SetTickedSilently(chkActual_, v.Actual);
+    SetTickedSilently(chkTemp_, v.Temp);
+    SetTickedSilently(checkWGT_, v.Weigher);
+    SetTickedSilently(chkPreAlarm_, v.PreAlarmTicked);
+    SetTickedSilently(chkAlarm_, v.AlarmTicked);
 
     labTrendPeriod_->setVisible(v.TrendPeriodVisible);
     txtTrendPeriod_->setVisible(v.TrendPeriodVisible);
@@ -320,7 +301,7 @@ prop_PID_Param::prop_PID_Param(PidParamLogic& logic, int index, QWidget* parent)
         grid->addWidget(option, r, 0);
         if (i < PidParamLogic::ParamCount - 1) {
             const QString name = i < 7 ? QStringLiteral("labParam_%1").arg(i) : QStringLiteral("Label%1").arg(i - 6);
-            auto* label = Caption(this, captions[size_t(i)], name);
+            auto* label = NamedCaption(this, captions[size_t(i)], name);
             label->setWordWrap(true);
             grid->addWidget(label, r, 1);
         } else {
@@ -373,12 +354,12 @@ void prop_PID_Param::Refresh()
 {
     for (int i = 0; i < PidParamLogic::ParamCount; ++i) {
         QLineEdit* box = txtParam_[size_t(i)];
-        SetText(box, logic_.Exchange().txtParam[size_t(i)]);
+        SetTextWhenChanged(box, logic_.Exchange().txtParam[size_t(i)]);
         box->setStyleSheet(ColourSheet(logic_.RowColour(i)));
         const QSignalBlocker block(optPar_[size_t(i)]);
         optPar_[size_t(i)]->setChecked(logic_.SelectedParam() == i + 1);
     }
-    SetTicked(chkOutSign_, logic_.OutSign());
+    SetTickedSilently(chkOutSign_, logic_.OutSign());
     cmdSend_->setEnabled(logic_.SendEnabled());
     cmdRecieve_->setEnabled(logic_.RecieveEnabled());
 }
@@ -407,19 +388,19 @@ frmProperty_GateMarker::frmProperty_GateMarker(PlantContext& plant, int index, Q
     };
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Caption(this, v.Index, QStringLiteral("labIndex")));
+    layout->addWidget(NamedCaption(this, v.Index, QStringLiteral("labIndex")));
     auto* names = new QGridLayout;
-    names->addWidget(Caption(this, QStringLiteral("НАИМЕНОВАНИЕ")), 0, 0);
+    names->addWidget(NamedCaption(this, QStringLiteral("НАИМЕНОВАНИЕ")), 0, 0);
     names->addWidget(box(QStringLiteral("txtNameEquip"), v.NameEquip), 0, 1);
-    names->addWidget(Caption(this, QStringLiteral("ТЕХ. НОМЕР")), 1, 0);
+    names->addWidget(NamedCaption(this, QStringLiteral("ТЕХ. НОМЕР")), 1, 0);
     names->addWidget(box(QStringLiteral("txtTechName"), v.TechName), 1, 1);
     layout->addLayout(names);
 
-    layout->addWidget(Caption(this, QStringLiteral("АДРЕСА МАРКЕРОВ")));
+    layout->addWidget(NamedCaption(this, QStringLiteral("АДРЕСА МАРКЕРОВ")));
     auto* markers = new QGridLayout;
-    markers->addWidget(Caption(this, QStringLiteral("КОНТР")), 0, 1);
-    markers->addWidget(Caption(this, QStringLiteral("МАРКЕР/  РЕГИСТР")), 0, 2);
-    markers->addWidget(Caption(this, QStringLiteral("НОМЕР БИТА (0-15)")), 0, 3);
+    markers->addWidget(NamedCaption(this, QStringLiteral("КОНТР")), 0, 1);
+    markers->addWidget(NamedCaption(this, QStringLiteral("МАРКЕР/  РЕГИСТР")), 0, 2);
+    markers->addWidget(NamedCaption(this, QStringLiteral("НОМЕР БИТА (0-15)")), 0, 3);
     const char* commandCaptions[MarkerGateDialogView::CommandRows] = {
         "КОМАНДА \"ЗАКРЫТЬ \"",
         "КОМАНДА \"ОТКРЫТЬ\" ",
@@ -429,24 +410,24 @@ frmProperty_GateMarker::frmProperty_GateMarker(PlantContext& plant, int index, Q
     };
     int r = 1;
     for (int k = 0; k < MarkerGateDialogView::CommandRows; ++k, ++r) {
-        markers->addWidget(Caption(this, QString::fromUtf8(commandCaptions[k])), r, 0);
+        markers->addWidget(NamedCaption(this, QString::fromUtf8(commandCaptions[k])), r, 0);
         markers->addWidget(box(QStringLiteral("txtContrMark_%1").arg(k), v.ContrMark[size_t(k)]), r, 1);
         markers->addWidget(box(QStringLiteral("txtMarker_%1").arg(k), v.Marker[size_t(k)]), r, 2);
         markers->addWidget(box(QStringLiteral("txtBit_%1").arg(k), v.Bit[size_t(k)]), r, 3);
     }
-    markers->addWidget(Caption(this, QStringLiteral("ПРОДОЛЖИТЕЛЬНОСТЬ ВКЛЮЧ.")), r, 0);
+    markers->addWidget(NamedCaption(this, QStringLiteral("ПРОДОЛЖИТЕЛЬНОСТЬ ВКЛЮЧ.")), r, 0);
     markers->addWidget(box(QStringLiteral("txtContrDur"), v.ContrDur), r, 1);
     markers->addWidget(box(QStringLiteral("txtMarkDur"), v.MarkDur), r++, 2);
     layout->addLayout(markers);
 
     auto* inputs = new QGridLayout;
-    inputs->addWidget(Caption(this, QStringLiteral("контр")), 0, 1);
-    inputs->addWidget(Caption(this, QStringLiteral("модуль")), 0, 2);
-    inputs->addWidget(Caption(this, QStringLiteral("канал")), 0, 3);
-    inputs->addWidget(Caption(this, QStringLiteral("инверс.  контроля")), 0, 4);
+    inputs->addWidget(NamedCaption(this, QStringLiteral("контр")), 0, 1);
+    inputs->addWidget(NamedCaption(this, QStringLiteral("модуль")), 0, 2);
+    inputs->addWidget(NamedCaption(this, QStringLiteral("канал")), 0, 3);
+    inputs->addWidget(NamedCaption(this, QStringLiteral("инверс.  контроля")), 0, 4);
     const char* inputCaptions[2] = { "АДРЕС КОНТРОЛЯ \"ЗАКРЫТО\"", "АДРЕС КОНТРОЛЯ \"ОТКРЫТО\"" };
     for (int j = 0; j < 2; ++j) {
-        inputs->addWidget(Caption(this, QString::fromUtf8(inputCaptions[j])), j + 1, 0);
+        inputs->addWidget(NamedCaption(this, QString::fromUtf8(inputCaptions[j])), j + 1, 0);
         inputs->addWidget(box(QStringLiteral("txtContr_%1").arg(j), v.Contr[size_t(j)]), j + 1, 1);
         inputs->addWidget(box(QStringLiteral("txtMod_%1").arg(j), v.Mod[size_t(j)]), j + 1, 2);
         inputs->addWidget(box(QStringLiteral("txtChann_%1").arg(j), v.Chann[size_t(j)]), j + 1, 3);
@@ -466,7 +447,7 @@ frmProperty_GateMarker::frmProperty_GateMarker(PlantContext& plant, int index, Q
     layout->addWidget(
         check(QStringLiteral("принадлежность к системе задвижек"), QStringLiteral("chkSys"), v.SysTicked));
     auto* system = new QHBoxLayout;
-    QLabel* labSys = Caption(this, QStringLiteral("номер задвижечной системы"), QStringLiteral("labSys"));
+    QLabel* labSys = NamedCaption(this, QStringLiteral("номер задвижечной системы"), QStringLiteral("labSys"));
     QLineEdit* txtSys = box(QStringLiteral("txtSys"), v.Sys);
     labSys->setVisible(v.SysDetailsVisible);
     txtSys->setVisible(v.SysDetailsVisible);
@@ -477,8 +458,8 @@ frmProperty_GateMarker::frmProperty_GateMarker(PlantContext& plant, int index, Q
         QStringLiteral("chkSysEnableOpen"), v.SysEnableOpen, v.SysDetailsVisible));
     layout->addWidget(check(QStringLiteral("задвижка над бункером для относов"), QStringLiteral("chkSysLifting"),
         v.SysLifting, v.SysDetailsVisible));
-    QLabel* labOpen = Caption(this, QStringLiteral("ОТКРЫТО"), QStringLiteral("labOpen"));
-    QLabel* labClose = Caption(this, QStringLiteral("ЗАКРЫТО"), QStringLiteral("labClose"));
+    QLabel* labOpen = NamedCaption(this, QStringLiteral("ОТКРЫТО"), QStringLiteral("labOpen"));
+    QLabel* labClose = NamedCaption(this, QStringLiteral("ЗАКРЫТО"), QStringLiteral("labClose"));
     labOpen->hide();
     labClose->hide();
     layout->addWidget(labOpen);

@@ -1,5 +1,6 @@
 #include "ui/operator/regulator_windows_ui.h"
 
+#include "controls/input_widgets.h"
 #include "controls/up_down.h"
 #include "model/equip_index.h"
 #include "plant/plant_context.h"
@@ -32,14 +33,6 @@ QLineEdit* TextBox(QWidget* parent, const QString& name, bool readOnly = true)
     return box;
 }
 
-QLabel* Caption(QWidget* parent, const QString& text, const QString& name = {})
-{
-    auto* label = new QLabel(text, parent);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
 }  // namespace
 
 // --- prop_Regul -------------------------------------------------------------
@@ -55,10 +48,10 @@ prop_Regul::prop_Regul(PlantContext& plant, int index, QWidget* parent)
     , txtNom_(TextBox(this, QStringLiteral("txtNom")))
     , txtDVal_(TextBox(this, QStringLiteral("txtDVal")))
     , txtPeriod_(TextBox(this, QStringLiteral("txtPeriod")))
-    , label5_(Caption(this, QStringLiteral("АДРЕС РЕГУЛЯТОРА"), QStringLiteral("Label5_0")))
-    , labMeas_(Caption(this, QStringLiteral("АДРЕС ИЗМЕРИТЕЛЯ"), QStringLiteral("labMeas")))
-    , labChann_(Caption(this, QStringLiteral("канал"), QStringLiteral("labChann")))
-    , labPeriod_(Caption(this, QStringLiteral("периодичность передач измеренн. величины,с"), QStringLiteral("labPeriod")))
+    , label5_(NamedCaption(this, QStringLiteral("АДРЕС РЕГУЛЯТОРА"), QStringLiteral("Label5_0")))
+    , labMeas_(NamedCaption(this, QStringLiteral("АДРЕС ИЗМЕРИТЕЛЯ"), QStringLiteral("labMeas")))
+    , labChann_(NamedCaption(this, QStringLiteral("канал"), QStringLiteral("labChann")))
+    , labPeriod_(NamedCaption(this, QStringLiteral("периодичность передач измеренн. величины,с"), QStringLiteral("labPeriod")))
     , chkCurr_(new QCheckBox(QStringLiteral("отображать ток"), this))
     , chkHand_(new QCheckBox(QStringLiteral("АВТОМАТ"), this))
     , cmdYes_(new QPushButton(QStringLiteral("ЗАПИСАТЬ"), this))
@@ -86,15 +79,15 @@ prop_Regul::prop_Regul(PlantContext& plant, int index, QWidget* parent)
 
     auto* grid = new QGridLayout;
     int r = 0;
-    grid->addWidget(Caption(this, QStringLiteral("Наименование канала")), r, 0);
+    grid->addWidget(NamedCaption(this, QStringLiteral("Наименование канала")), r, 0);
     grid->addWidget(txtName_, r++, 1, 1, 3);
-    grid->addWidget(Caption(this, QStringLiteral("Технологич.номер")), r, 0);
+    grid->addWidget(NamedCaption(this, QStringLiteral("Технологич.номер")), r, 0);
     grid->addWidget(txtTechName_, r++, 1, 1, 3);
-    grid->addWidget(Caption(this, QStringLiteral("тип прибора")), r, 0);
+    grid->addWidget(NamedCaption(this, QStringLiteral("тип прибора")), r, 0);
     grid->addWidget(cmbType_, r, 1, 1, 3);
     grid->addWidget(chkHand_, r++, 1, 1, 3);
-    grid->addWidget(Caption(this, QStringLiteral("контроллер"), QStringLiteral("Label1")), r, 1);
-    grid->addWidget(Caption(this, QStringLiteral("сетевой адрес ус-ва"), QStringLiteral("Label2")), r, 2);
+    grid->addWidget(NamedCaption(this, QStringLiteral("контроллер"), QStringLiteral("Label1")), r, 1);
+    grid->addWidget(NamedCaption(this, QStringLiteral("сетевой адрес ус-ва"), QStringLiteral("Label2")), r, 2);
     grid->addWidget(labChann_, r++, 3);
     grid->addWidget(label5_, r, 0);
     grid->addWidget(txtCon_[0], r, 1);
@@ -112,7 +105,7 @@ prop_Regul::prop_Regul(PlantContext& plant, int index, QWidget* parent)
         { "КВАНТ ИЗМЕНЕНИЯ", txtDVal_ },
     };
     for (const auto& [caption, box] : values) {
-        grid->addWidget(Caption(this, QString::fromUtf8(caption)), r, 0);
+        grid->addWidget(NamedCaption(this, QString::fromUtf8(caption)), r, 0);
         grid->addWidget(box, r++, 1);
     }
     grid->addWidget(labPeriod_, r, 0);
@@ -192,8 +185,8 @@ prop_RegulCurrent::prop_RegulCurrent(PlantContext& plant, int index, RegulCurren
     , txtPsw_(TextBox(this, QStringLiteral("txtPsw"), false))
     , comPassw_(new QPushButton(QStringLiteral("ПОДТВЕРЖДЕНИЕ ПАРОЛЯ"), this))
     , comSave_(new QPushButton(QStringLiteral("ЗАПИСАТЬ"), this))
-    , labY_(Caption(this, QStringLiteral("Пароль принят!"), QStringLiteral("labY")))
-    , labNo_(Caption(this, QStringLiteral("Неверный пароль! Повторите!"), QStringLiteral("labNo")))
+    , labY_(NamedCaption(this, QStringLiteral("Пароль принят!"), QStringLiteral("labY")))
+    , labNo_(NamedCaption(this, QStringLiteral("Неверный пароль! Повторите!"), QStringLiteral("labNo")))
 {
     setObjectName(QStringLiteral("prop_RegulCurrent"));
     setWindowTitle(QStringLiteral("НАСТРОЙКА РЕГУЛЯТОРА  F-I"));
@@ -227,7 +220,7 @@ prop_RegulCurrent::prop_RegulCurrent(PlantContext& plant, int index, RegulCurren
         spinner->SetValueQuietly(design.Default);
         boxes_[size_t(r)] = box;
         spinners_[size_t(r)] = spinner;
-        grid->addWidget(Caption(this, QString::fromUtf8(Rows[r].caption)), r, 0);
+        grid->addWidget(NamedCaption(this, QString::fromUtf8(Rows[r].caption)), r, 0);
         grid->addWidget(box, r, 1);
         grid->addWidget(spinner, r, 2);
         connect(spinner, &UpDown::Change, this, [this, row, spinner] {
@@ -296,7 +289,7 @@ prop_PID_Param1::prop_PID_Param1(PlantContext& plant, int index, QWidget* parent
         QLineEdit* box = TextBox(this, QString::fromLatin1(Names[k]), false);
         box->setText(texts[size_t(k)]);
         boxes_[size_t(k)] = box;
-        grid->addWidget(Caption(this, captions[size_t(k)]), k, 0);
+        grid->addWidget(NamedCaption(this, captions[size_t(k)]), k, 0);
         grid->addWidget(box, k, 1);
     }
     grid->addWidget(cmdSet_, PidParam1Logic::Count, 0, 1, 2);
@@ -326,8 +319,8 @@ frmInvertorOper::frmInvertorOper(PlantContext& plant, int index, QWidget* parent
     , logic_(plant, index)
     , optAuto_(new QRadioButton(QStringLiteral("автомат"), this))
     , optHand_(new QRadioButton(QStringLiteral("ручной"), this))
-    , labLinkElem_(Caption(this, {}, QStringLiteral("labLinkElem")))
-    , labCur_(Caption(this, QStringLiteral("поддерживать ток,А"), QStringLiteral("labCur")))
+    , labLinkElem_(NamedCaption(this, {}, QStringLiteral("labLinkElem")))
+    , labCur_(NamedCaption(this, QStringLiteral("поддерживать ток,А"), QStringLiteral("labCur")))
     , upDnCurr_(new UpDown(this))
     , txtCurr_(TextBox(this, QStringLiteral("txtCurr")))
     , cmdSetR_(new QPushButton(QStringLiteral("УСТАНОВИТЬ "), this))
@@ -416,9 +409,9 @@ frmInvertorDebug::frmInvertorDebug(PlantContext& plant, int index, QWidget* pare
     setAttribute(Qt::WA_DeleteOnClose);
     comSave_->setObjectName(QStringLiteral("comSave"));
     auto* grid = new QGridLayout(this);
-    grid->addWidget(Caption(this, QStringLiteral("текущая частота подающего шнека, Гц")), 0, 0);
+    grid->addWidget(NamedCaption(this, QStringLiteral("текущая частота подающего шнека, Гц")), 0, 0);
     grid->addWidget(txtF_, 0, 1);
-    grid->addWidget(Caption(this, QStringLiteral("текущий ток в РУ, ампер")), 1, 0);
+    grid->addWidget(NamedCaption(this, QStringLiteral("текущий ток в РУ, ампер")), 1, 0);
     grid->addWidget(txtI_, 1, 1);
     grid->addWidget(comSave_, 2, 0, 1, 2);
     connect(comSave_, &QPushButton::clicked, this, [this] { logic_.comSave_Click(txtF_->text(), txtI_->text()); });

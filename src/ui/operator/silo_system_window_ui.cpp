@@ -1,5 +1,6 @@
 #include "ui/operator/silo_system_window_ui.h"
 
+#include "controls/input_widgets.h"
 #include "controls/up_down.h"
 #include "model/equip_index.h"
 #include "model/tables.h"
@@ -31,14 +32,6 @@ QLineEdit* DisplayBox(QWidget* parent, const QString& name)
     return box;
 }
 
-QLabel* Caption(QWidget* parent, const QString& text, const QString& name = {})
-{
-    auto* label = new QLabel(text, parent);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
 QPushButton* Button(QWidget* parent, const QString& text, const QString& name, bool enabled = true)
 {
     auto* button = new QPushButton(text, parent);
@@ -53,18 +46,6 @@ QCheckBox* CheckBox(QWidget* parent, const QString& text, const QString& name, b
     box->setObjectName(name);
     box->setEnabled(enabled);
     return box;
-}
-
-void SetTicked(QCheckBox* box, bool ticked)
-{
-    const QSignalBlocker block(box);
-    box->setChecked(ticked);
-}
-
-void SetText(QLineEdit* box, const QString& text)
-{
-    if (box->text() != text)
-        box->setText(text);
 }
 
 // Checks option `checked` of the set, or none at all (-1).
@@ -99,8 +80,8 @@ void prop_Silo::Build()
     auto* layout = new QVBoxLayout(this);
 
     auto* head = new QGridLayout;
-    labEq_ = Caption(this, {}, QStringLiteral("labEq"));
-    labSy_ = Caption(this, {}, QStringLiteral("labSy"));
+    labEq_ = NamedCaption(this, {}, QStringLiteral("labEq"));
+    labSy_ = NamedCaption(this, {}, QStringLiteral("labSy"));
     head->addWidget(labEq_, 0, 0);
     head->addWidget(labSy_, 0, 1);
     txtSylName_ = DisplayBox(this, QStringLiteral("txtSylName"));
@@ -159,10 +140,10 @@ void prop_Silo::Build()
 
     auto* side = new QGridLayout;
     int r = 0;
-    side->addWidget(Caption(this, QStringLiteral("номер силоса")), r, 0);
+    side->addWidget(NamedCaption(this, QStringLiteral("номер силоса")), r, 0);
     txtNumSyl_ = DisplayBox(this, QStringLiteral("txtNumSyl"));
     side->addWidget(txtNumSyl_, r++, 1);
-    side->addWidget(Caption(this, QStringLiteral("номер силосного ряда")), r, 0);
+    side->addWidget(NamedCaption(this, QStringLiteral("номер силосного ряда")), r, 0);
     txtNumLine_ = DisplayBox(this, QStringLiteral("txtNumLine"));
     side->addWidget(txtNumLine_, r++, 1);
     chkAsterisk_ = CheckBox(this, QStringLiteral("*"), QStringLiteral("chkAsterisk"), false);
@@ -175,7 +156,7 @@ void prop_Silo::Build()
     });
     chkPos_ = CheckBox(this, QStringLiteral("позиция тележки"), QStringLiteral("chkPos"), false);
     side->addWidget(chkPos_, r++, 0, 1, 2);
-    lblCodePos_ = Caption(this, QStringLiteral("код позиции"), QStringLiteral("lblCodePos"));
+    lblCodePos_ = NamedCaption(this, QStringLiteral("код позиции"), QStringLiteral("lblCodePos"));
     side->addWidget(lblCodePos_, r, 0);
     auto* code = new QHBoxLayout;
     txtCodePos_ = DisplayBox(this, QStringLiteral("txtCodePos"));
@@ -184,7 +165,7 @@ void prop_Silo::Build()
     upDown3_->setObjectName(QStringLiteral("UpDown3"));
     upDown3_->SetRange(0, 64);
     // The spinner only shows codes: what it is moved to is not kept.
-    connect(upDown3_, &UpDown::Change, this, [this] { SetText(txtCodePos_, QString::number(upDown3_->Value())); });
+    connect(upDown3_, &UpDown::Change, this, [this] { SetTextWhenChanged(txtCodePos_, QString::number(upDown3_->Value())); });
     code->addWidget(txtCodePos_);
     code->addWidget(upDown3_);
     side->addLayout(code, r++, 1);
@@ -198,8 +179,8 @@ void prop_Silo::Build()
         if (showTripperCar)
             showTripperCar(logic_.Element());
     });
-    side->addWidget(Caption(this, QStringLiteral("аспирация")), r++, 0);
-    side->addWidget(Caption(this, QStringLiteral("вентилятор")), r, 0);
+    side->addWidget(NamedCaption(this, QStringLiteral("аспирация")), r++, 0);
+    side->addWidget(NamedCaption(this, QStringLiteral("вентилятор")), r, 0);
     txtAsp_ = DisplayBox(this, QStringLiteral("txtAsp"));
     side->addWidget(txtAsp_, r++, 1);
     side->addWidget(
@@ -251,7 +232,7 @@ void prop_Silo::Mirror()
 {
     const SiloSystemView& v = logic_.View();
     setWindowTitle(v.Caption);
-    SetText(txtSylName_, v.Name);
+    SetTextWhenChanged(txtSylName_, v.Name);
     {
         const QSignalBlocker a(optStart_);
         const QSignalBlocker b(optEnd_);
@@ -267,15 +248,15 @@ void prop_Silo::Mirror()
         optSyl_[size_t(j)]->setEnabled(v.SilosEnabled);
     }
     CheckOption(optSyl_, v.CheckedSilo);
-    SetText(txtSylCorp_, v.CorpsNumber);
-    SetText(txtNumSyl_, v.SiloNumber);
-    SetText(txtNumLine_, v.Row);
-    SetTicked(chkAsterisk_, v.Marker);
-    SetTicked(chkRep_, v.Repair);
-    SetTicked(chkPos_, v.PositionTicked);
+    SetTextWhenChanged(txtSylCorp_, v.CorpsNumber);
+    SetTextWhenChanged(txtNumSyl_, v.SiloNumber);
+    SetTextWhenChanged(txtNumLine_, v.Row);
+    SetTickedSilently(chkAsterisk_, v.Marker);
+    SetTickedSilently(chkRep_, v.Repair);
+    SetTickedSilently(chkPos_, v.PositionTicked);
     upDown3_->SetValueQuietly(v.PosCode);
-    SetText(txtCodePos_, QString::number(upDown3_->Value()));
-    SetText(txtAsp_, v.Aspiration);
+    SetTextWhenChanged(txtCodePos_, QString::number(upDown3_->Value()));
+    SetTextWhenChanged(txtAsp_, v.Aspiration);
     for (QWidget* w : std::initializer_list<QWidget*> { txtCodePos_, upDown3_, cmdConfirm_ })
         w->setVisible(v.PositionBoxShown);
     for (QWidget* w : std::initializer_list<QWidget*> { comTroll_, lblCodePos_, cmdDelete_ })
@@ -310,14 +291,14 @@ prop_TrippingCar::prop_TrippingCar(PlantContext& plant, QWidget* parent)
     };
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    grid->addWidget(Caption(this, QStringLiteral("к")), 0, 3);
-    grid->addWidget(Caption(this, QStringLiteral("п")), 0, 4);
-    grid->addWidget(Caption(this, QStringLiteral("кн")), 0, 5);
+    grid->addWidget(NamedCaption(this, QStringLiteral("к")), 0, 3);
+    grid->addWidget(NamedCaption(this, QStringLiteral("п")), 0, 4);
+    grid->addWidget(NamedCaption(this, QStringLiteral("кн")), 0, 5);
     for (int i = 0; i < 8; ++i) {
         const int r = i + 1;
         if (i % 3 == 0 && *rows[i].group)
-            grid->addWidget(Caption(this, QString::fromUtf8(rows[i].group)), r, 0);
-        grid->addWidget(Caption(this, QString::fromUtf8(rows[i].row)), r, 1);
+            grid->addWidget(NamedCaption(this, QString::fromUtf8(rows[i].group)), r, 0);
+        grid->addWidget(NamedCaption(this, QString::fromUtf8(rows[i].row)), r, 1);
         chkExist_[size_t(i)] = CheckBox(this, {}, QStringLiteral("chkExist_%1").arg(i), false);
         grid->addWidget(chkExist_[size_t(i)], r, 2);
         for (int k = 0; k < 3; ++k) {
@@ -335,7 +316,7 @@ prop_TrippingCar::prop_TrippingCar(PlantContext& plant, QWidget* parent)
     auto* position = new QGroupBox(QStringLiteral("контроль позиции"), this);
     auto* pos = new QHBoxLayout(position);
     for (int k = 24; k <= 25; ++k) {
-        pos->addWidget(Caption(position, k == 24 ? QStringLiteral("к") : QStringLiteral("п")));
+        pos->addWidget(NamedCaption(position, k == 24 ? QStringLiteral("к") : QStringLiteral("п")));
         QLineEdit* box = DisplayBox(position, QStringLiteral("txtAdr1_%1").arg(k));
         box->setMaximumWidth(50);
         box->setStyleSheet(WhiteBox);
@@ -344,7 +325,7 @@ prop_TrippingCar::prop_TrippingCar(PlantContext& plant, QWidget* parent)
     }
     layout->addWidget(position);
     auto* timeout = new QHBoxLayout;
-    timeout->addWidget(Caption(this, QStringLiteral("timeout недостижения позиции,с")));
+    timeout->addWidget(NamedCaption(this, QStringLiteral("timeout недостижения позиции,с")));
     txtTimeOut_ = DisplayBox(this, QStringLiteral("txtTimeOut"));
     txtTimeOut_->setMaximumWidth(60);
     timeout->addWidget(txtTimeOut_);
@@ -360,8 +341,8 @@ bool prop_TrippingCar::Form_Load(int index)
     const TripperCarView v = LoadTripperCar(plant_.tables.Equip[size_t(index)]);
     for (int i = 0; i < 8; ++i) {
         const TripperCarView::Row& row = v.Rows[size_t(i)];
-        SetTicked(chkExist_[size_t(i)], row.Present);
-        SetTicked(chkPhase_[size_t(i)], row.Phase);
+        SetTickedSilently(chkExist_[size_t(i)], row.Present);
+        SetTickedSilently(chkPhase_[size_t(i)], row.Phase);
         const QString texts[3] = { row.Controller, row.Card, row.Channel };
         for (int k = 0; k < 3; ++k) {
             QLineEdit* box = txtAdr1_[size_t(3 * i + k)];

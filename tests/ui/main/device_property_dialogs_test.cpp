@@ -211,6 +211,14 @@ TEST_F(DevicePropertyDialogsTest, RepairIsStoredOnSaveDeblockingAtOnceAndAnyOthe
     QApplication::sendEvent(h, &deactivate);
     EXPECT_EQ(OpenDialog<prop_Humidifier>(), nullptr);
     EXPECT_NE(Eq(Humid).StartDelay, 44);
+    // A resize of the main window unloads it too.
+    h = OpenHumidifier();
+    ASSERT_NE(h, nullptr);
+    h->txtTimeStart()->setText(QStringLiteral("44"));
+    window->resize(window->size() + QSize(-40, -40));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(OpenDialog<prop_Humidifier>(), nullptr);
+    EXPECT_NE(Eq(Humid).StartDelay, 44);
 
     // The repair goes through the element's repair command, with its trace.
     d = OpenURZ();
