@@ -86,8 +86,8 @@ void ShowEquipState(PlantContext& plant, int index, int state)
         return ShowTubeState(plant, index, state);
     case ElementMode::Silo:
         return ShowSiloState(plant, index, state);
-    // Process devices (130, 131) colour their own elements; their objects
-    // offer no recolouring yet.
+    // Process devices (130, 131) colour their own panels from their state;
+    // a route recolours them through the device objects.
     default:
         return;
     }
