@@ -72,7 +72,8 @@ void DeviceSetRepair(PlantContext& plant, int index, bool inRepair)
     if (!IsEquipIndex(plant.tables, index))
         return;
     // The device acts on its own item whatever element the mimic has
-    // current; the main window's repair command then runs on that item.
+    // current; once its repair state changed, the main window's repair
+    // command ("РЕМОНТ" or "СНЯТЬ С РЕМОНТА") runs on that item.
     bool changed = false;
     if (auto* device = DevicePart<DeviceRepairState>(plant, index)) {
         changed = device->SetRepair(inRepair);

@@ -655,12 +655,6 @@ void DevicesRequestLoopTick(frmStartDevices& host)
     host.DevicesTimer.start();
 }
 
-void SetEquipRepair(frmStartDevices& host, int index, qint16 state)
-{
-    if (host.Services().setEquipRepair)
-        host.Services().setEquipRepair(index, state != 0);
-}
-
 void RequestHumidifierArchives(frmStartDevices& host)
 {
     if (!host.Plant())

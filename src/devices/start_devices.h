@@ -52,8 +52,6 @@ struct DeviceHostServices
     std::function<void()> writeEndLogToFile;
     // The milling-batch blend window for the four regulators given.
     std::function<void(const std::array<int, 4>& regulators)> openMillingBlend;
-    // The equipment menu's "РЕМОНТ" (true) or "СНЯТЬ С РЕМОНТА" on item `index`.
-    std::function<void(int index, bool repair)> setEquipRepair;
 };
 
 // The label "обмен" the host places on the main window: its back colour
@@ -237,10 +235,6 @@ qint32 GetTimeMs(const frmStartDevices& host);
 void SimulateRequest(frmStartDevices& host, qint32 NumPacket, qint32 DeviceTimeOut, const QByteArray& data);
 // One tick of the request loop (the host's DevicesTimer).
 void DevicesRequestLoopTick(frmStartDevices& host);
-// A device whose repair state changed puts its item into repair (state
-// non-zero) or out of it through the equipment menu; nothing before the host
-// loads.
-void SetEquipRepair(frmStartDevices& host, int index, qint16 state);
 // Asks every humidifier for its archive.
 void RequestHumidifierArchives(frmStartDevices& host);
 

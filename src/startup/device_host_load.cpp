@@ -3,7 +3,6 @@
 #include "alarms/log_file.h"
 #include "alarms/process_records.h"
 #include "commands/command_layer.h"
-#include "commands/machine_menu.h"
 #include "devices/humidifier.h"
 #include "devices/start_devices.h"
 #include "devices/urz_device.h"
@@ -68,9 +67,6 @@ void LoadDeviceHost(Station& station)
     services.openMillingBlend = [&station](const std::array<int, 4>& regulators) {
         if (station.runtime.openMillingBlend)
             station.runtime.openMillingBlend(regulators);
-    };
-    services.setEquipRepair = [&plant](int index, bool repair) {
-        mnuEquip1_Click(plant, repair ? MachineMenuItem::Repair : MachineMenuItem::NoRepair, index);
     };
     // The log database reads the humidifiers' values from their objects.
     plant.processLog.humidifierValues = [&plant](int equip) { return HumidifierValuesOf(plant.devices, equip); };
