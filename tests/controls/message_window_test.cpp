@@ -29,9 +29,20 @@ void DeleteClosed()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-TEST(MessageWindow, KeepsItsCaptionForABlankTitleAndClosesWhenLeft)
+// Windows a failed test leaves open would be counted by the next one.
+struct MessageWindow : ::testing::Test
 {
-    test::TestApp();
+    MessageWindow() { test::TestApp(); }
+    ~MessageWindow() override
+    {
+        for (frmMsg* message : ShownMessages())
+            message->close();
+        DeleteClosed();
+    }
+};
+
+TEST_F(MessageWindow, KeepsItsCaptionForABlankTitleAndClosesWhenLeft)
+{
     QPointer<frmMsg> message = new frmMsg;
     message->DisplayWhileActive(QStringLiteral("ТЕКСТ"), QStringLiteral("   "), false);
     EXPECT_EQ(message->windowTitle(), QStringLiteral("Сообщение"));
@@ -47,9 +58,8 @@ TEST(MessageWindow, KeepsItsCaptionForABlankTitleAndClosesWhenLeft)
 }
 
 // ShowMessage waits in a message window until "Ok" is pressed.
-TEST(MessageWindow, ShowMessageWaitsForOk)
+TEST_F(MessageWindow, ShowMessageWaitsForOk)
 {
-    test::TestApp();
     WidgetDialogService dialogs;
     QString title;
     QString text;
@@ -72,9 +82,8 @@ TEST(MessageWindow, ShowMessageWaitsForOk)
 
 // A message raised again by the cycle while the first is still up is not
 // stacked; "Ok" closes it and frees the text for the next one.
-TEST(MessageWindow, AModelessTextIsShownOnceUntilOkClosesIt)
+TEST_F(MessageWindow, AModelessTextIsShownOnceUntilOkClosesIt)
 {
-    test::TestApp();
     WidgetDialogService dialogs;
     const QString text = QStringLiteral("Случай не обрабатывается!");
     ShowMessageModeless(dialogs, text, QStringLiteral("Увлажнитель 1"));
@@ -101,9 +110,8 @@ TEST(MessageWindow, AModelessTextIsShownOnceUntilOkClosesIt)
     EXPECT_FALSE(dialogs.IsShown(text));
 }
 
-TEST(MessageWindow, AWhileActiveMessageClosesWhenAnotherWindowActivates)
+TEST_F(MessageWindow, AWhileActiveMessageClosesWhenAnotherWindowActivates)
 {
-    test::TestApp();
     WidgetDialogService dialogs;
     const QString text = QStringLiteral("Силосов для управления нет!");
     ShowMessageWhileActive(dialogs, text, QStringLiteral("Выбор силосов 'С1' - Управление"), true);
@@ -123,9 +131,8 @@ TEST(MessageWindow, AWhileActiveMessageClosesWhenAnotherWindowActivates)
 }
 
 // The wait note has no button to press: it goes when the step ends.
-TEST(MessageWindow, AWaitNoteHasNoOkAndClosesWithItsStep)
+TEST_F(MessageWindow, AWaitNoteHasNoOkAndClosesWithItsStep)
 {
-    test::TestApp();
     WidgetDialogService dialogs;
     std::unique_ptr<WaitNote> note
         = dialogs.ShowWaitNote(QStringLiteral("Подождите, пожалуйста.."), QStringLiteral("Открытие базы данных лога"));
