@@ -5,6 +5,7 @@
 #include "model/tables.h"
 #include "plant/plant_context.h"
 #include "util/clock.h"
+#include "util/dialog_service.h"
 #include "util/file_lookup.h"
 #include "util/long_timer.h"
 
@@ -119,6 +120,9 @@ bool OpenLogDBAndStart(PlantContext& plant, const QString& databaseName, const Q
                 false, true);
         }
     }
+    // Opening may take a while and holds the thread: the operator sees why.
+    const std::unique_ptr<WaitNote> wait = plant.dialogs.ShowWaitNote(
+        QStringLiteral("Подождите, пожалуйста.."), QStringLiteral("Открытие базы данных лога"));
     TimingLine(plant, QStringLiteral("------------ Открытие базы данных лога ------------"), true);
     TimingLine(plant, QStringLiteral("Путь к базе данных лога: ") + databaseName);
     // The parameter text carries the password: never into a log in clear.
@@ -141,6 +145,8 @@ void CloseLogDB(PlantContext& plant)
     ProcessRecords& logs = plant.processLog;
     if (!logs.LogDBActive || !logs.dbLog)
         return;
+    const std::unique_ptr<WaitNote> wait = plant.dialogs.ShowWaitNote(
+        QStringLiteral("Подождите, пожалуйста.."), QStringLiteral("Закрытие базы данных лога"));
     if (logs.HumidifiersLogDBOn)
         StopHumidifiersLogTimer(plant);
     TimingLine(plant, QStringLiteral("------------ Закрытие базы данных лога ------------"), true);

@@ -1,7 +1,10 @@
 #include "controls/widget_dialog_service.h"
 
+#include "controls/message_window.h"
+
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace granary {
@@ -138,6 +141,13 @@ void WidgetDialogService::Notify(const QString& text, DialogIcon icon, const QSt
     auto* box = new QMessageBox(ToQtIcon(icon), TitleOrAppName(title), text, QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
+    Remember(box, text);
+    box->show();
+    box->raise();
+}
+
+void WidgetDialogService::Remember(QDialog* window, const QString& text)
+{
     shown_->insert(text);
     std::weak_ptr<QSet<QString>> shown = shown_;
     auto forget = [shown, text] {
@@ -145,13 +155,66 @@ void WidgetDialogService::Notify(const QString& text, DialogIcon icon, const QSt
             set->remove(text);
     };
     // Answered (finished) or closed and deleted in any other way (destroyed).
-    QObject::connect(box, &QDialog::finished, box, [box, forget] {
+    QObject::connect(window, &QDialog::finished, window, [window, forget] {
         forget();
-        box->deleteLater();
+        window->deleteLater();
     });
-    QObject::connect(box, &QObject::destroyed, forget);
-    box->show();
-    box->raise();
+    QObject::connect(window, &QObject::destroyed, forget);
+}
+
+void WidgetDialogService::Message(const QString& text, const QString& title, MessageMode mode, bool isAdjustPosition)
+{
+    if (!HaveWidgets()) {
+        DialogService::Message(text, title, mode, isAdjustPosition);
+        return;
+    }
+    if (mode == MessageMode::Modal) {
+        // Waits as MsgBox does: callers of a modal message are operator actions, never the cycle.
+        auto* window = new frmMsg;
+        window->Display(text, title, isAdjustPosition);
+        return;
+    }
+    if (shown_->contains(text))
+        return;
+    auto* window = new frmMsg;
+    Remember(window, text);
+    if (mode == MessageMode::WhileActive)
+        window->DisplayWhileActive(text, title, isAdjustPosition);
+    else
+        window->DisplayModeless(text, title, isAdjustPosition);
+}
+
+namespace {
+
+class MessageWaitNote : public WaitNote
+{
+public:
+    explicit MessageWaitNote(frmMsg* window)
+        : window_(window)
+    {
+    }
+    ~MessageWaitNote() override
+    {
+        if (window_)
+            window_->close();
+    }
+
+private:
+    QPointer<frmMsg> window_;
+};
+
+}  // namespace
+
+std::unique_ptr<WaitNote> WidgetDialogService::ShowWaitNote(const QString& text, const QString& title)
+{
+    if (!HaveWidgets())
+        return DialogService::ShowWaitNote(text, title);
+    auto* window = new frmMsg;
+    window->btnOk()->hide();
+    window->DisplayModeless(text, title, false);
+    // The step that follows holds the thread: paint now, not when the loop runs again.
+    window->repaint();
+    return std::make_unique<MessageWaitNote>(window);
 }
 
 }  // namespace granary

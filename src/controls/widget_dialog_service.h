@@ -4,26 +4,35 @@
 // start-up reach it only through DialogService.
 #include "util/dialog_service.h"
 
+#include <QDialog>
 #include <QSet>
 #include <QString>
 #include <memory>
 
 namespace granary {
 
-// Qt message boxes. MsgBox runs a modal box; Notify shows a box without
-// waiting (show(), not exec()). Without a QApplication (a headless run that
-// still picked this service) both behave as HeadlessDialogService.
+// Qt message boxes and the message window frmMsg. MsgBox runs a modal box;
+// Notify shows a box without waiting (show(), not exec()); Message shows a
+// new frmMsg in the mode asked (Display, DisplayModeless, DisplayWhileActive).
+// Without a QApplication (a headless run that still picked this service)
+// every call behaves as HeadlessDialogService.
 class WidgetDialogService : public DialogService
 {
 public:
     DialogResult MsgBox(const QString& text, DialogButtons buttons = DialogButtons::Ok,
         DialogIcon icon = DialogIcon::None, const QString& title = {}) override;
     void Notify(const QString& text, DialogIcon icon = DialogIcon::None, const QString& title = {}) override;
+    void Message(
+        const QString& text, const QString& title, MessageMode mode, bool isAdjustPosition = false) override;
+    std::unique_ptr<WaitNote> ShowWaitNote(const QString& text, const QString& title) override;
 
-    // True while a Notify box with this text is open.
+    // True while a Notify box or a message window shown without waiting has this text.
     bool IsShown(const QString& text) const { return shown_->contains(text); }
 
 private:
+    // Keeps `text` in shown_ until `window` is answered or destroyed.
+    void Remember(QDialog* window, const QString& text);
+
     // Shared with the boxes, which may outlive the service and remove their text on close.
     std::shared_ptr<QSet<QString>> shown_ = std::make_shared<QSet<QString>>();
 };

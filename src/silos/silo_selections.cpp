@@ -293,7 +293,8 @@ void OpenSilageSelection(SiloSelections& silos, const Tables& tables, DialogServ
         name = s->name();
     else if (IsEquipIndex(tables, curDeviceEquip))
         name = TrimPlanText(tables.Equip[size_t(curDeviceEquip)].Name);
-    ShowMessageWhileActive(dialogs, SiloSelectionText::NoSilos, SiloSelectionText::ControlTitle(name));
+    // At the mouse pointer: the operator asked from the element's menu there.
+    ShowMessageWhileActive(dialogs, SiloSelectionText::NoSilos, SiloSelectionText::ControlTitle(name), true);
 }
 
 void ShowSilageSelForm(SiloSelections& silos, int equipIndex)

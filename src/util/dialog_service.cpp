@@ -20,6 +20,22 @@ DialogResult DefaultAnswer(DialogButtons buttons)
     return DialogResult::Ok;
 }
 
+void DialogService::Message(const QString& text, const QString& title, MessageMode mode, bool isAdjustPosition)
+{
+    (void)isAdjustPosition;
+    if (mode == MessageMode::Modal)
+        MsgBox(text, DialogButtons::Ok, DialogIcon::None, title);
+    else
+        Notify(text, DialogIcon::None, title);
+}
+
+std::unique_ptr<WaitNote> DialogService::ShowWaitNote(const QString& text, const QString& title)
+{
+    (void)text;
+    (void)title;
+    return nullptr;
+}
+
 QString HeadlessDialogService::OneLine(const QString& text)
 {
     QString line = text;

@@ -14,6 +14,17 @@ enum class DialogButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortR
 enum class DialogIcon { None, Information, Warning, Critical, Question };
 // Values as the message box functions return them.
 enum class DialogResult { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+// How the message window is shown: waiting for "Ok", without waiting, or
+// without waiting and closing itself once another window becomes active.
+enum class MessageMode { Modal, Modeless, WhileActive };
+
+// A note the station shows while one long step holds the thread; it closes
+// when the handle is destroyed.
+class WaitNote
+{
+public:
+    virtual ~WaitNote() = default;
+};
 
 // The button a message box answers with when nobody is there to press one.
 DialogResult DefaultAnswer(DialogButtons buttons);
@@ -32,6 +43,19 @@ public:
     // A message raised inside the cycle, a timer or a receive handler: shown
     // without waiting, and not stacked twice while the same text is still shown.
     virtual void Notify(const QString& text, DialogIcon icon = DialogIcon::None, const QString& title = {}) = 0;
+
+    // The station's message window: the text under the title, with an "Ok"
+    // button, next to the mouse pointer when isAdjustPosition is set, else
+    // centred. Modal waits like MsgBox (so only outside the main cycle); the
+    // two others return at once and, like Notify, are not stacked twice.
+    // By default a modal message is a MsgBox and the others are Notify.
+    virtual void Message(
+        const QString& text, const QString& title, MessageMode mode, bool isAdjustPosition = false);
+
+    // "Please wait" for a step that holds the thread (opening a database):
+    // shown and painted at once, no button, closed with the returned note.
+    // By default nothing is shown (nullptr): the step does not wait for it.
+    virtual std::unique_ptr<WaitNote> ShowWaitNote(const QString& text, const QString& title);
 };
 
 // No windows: each text is one line on standard error (line breaks of the

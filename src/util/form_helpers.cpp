@@ -95,19 +95,19 @@ void EndModalGuard(GuardedWindow& window)
     window.isNotAllowUnload = window.isNotAllowUnload_Stack;
 }
 
-void ShowMessage(DialogService& dialogs, const QString& text, const QString& title)
+void ShowMessage(DialogService& dialogs, const QString& text, const QString& title, bool isAdjustPosition)
 {
-    dialogs.MsgBox(text, DialogButtons::Ok, DialogIcon::None, title);
+    dialogs.Message(text, title, MessageMode::Modal, isAdjustPosition);
 }
 
-void ShowMessageModeless(DialogService& dialogs, const QString& text, const QString& title)
+void ShowMessageModeless(DialogService& dialogs, const QString& text, const QString& title, bool isAdjustPosition)
 {
-    dialogs.Notify(text, DialogIcon::None, title);
+    dialogs.Message(text, title, MessageMode::Modeless, isAdjustPosition);
 }
 
-void ShowMessageWhileActive(DialogService& dialogs, const QString& text, const QString& title)
+void ShowMessageWhileActive(DialogService& dialogs, const QString& text, const QString& title, bool isAdjustPosition)
 {
-    dialogs.Notify(text, DialogIcon::None, title);
+    dialogs.Message(text, title, MessageMode::WhileActive, isAdjustPosition);
 }
 
 qint32 MsgBoxActive(DialogService& dialogs, const QString& text, QString& title, qint32 style)

@@ -60,12 +60,16 @@ void BeginModalGuard(GuardedWindow& window);
 // loss of activation still queued reaches the window while it is guarded.
 void EndModalGuard(GuardedWindow& window);
 
-// The message window: the text under the title, with an OK button.
+// The message window: the text under the title, with an OK button, next to
+// the mouse pointer when isAdjustPosition is set, else centred.
 // ShowMessage waits for it; the two others return at once and are not
-// stacked while the same text is still shown.
-void ShowMessage(DialogService& dialogs, const QString& text, const QString& title);
-void ShowMessageModeless(DialogService& dialogs, const QString& text, const QString& title);
-void ShowMessageWhileActive(DialogService& dialogs, const QString& text, const QString& title);
+// stacked while the same text is still shown; the last closes itself when
+// another window becomes active.
+void ShowMessage(DialogService& dialogs, const QString& text, const QString& title, bool isAdjustPosition = false);
+void ShowMessageModeless(
+    DialogService& dialogs, const QString& text, const QString& title, bool isAdjustPosition = false);
+void ShowMessageWhileActive(
+    DialogService& dialogs, const QString& text, const QString& title, bool isAdjustPosition = false);
 
 // Title of a message box given none.
 inline const QString ApplicationTitle = QStringLiteral("Granary");

@@ -86,6 +86,23 @@ TEST(ProcessDbLog, HumidifierAndAnalogRowsWithNullForInvalidValues)
             "2026-03-17T14:37:05|12|4|0.5", "2026-03-17T14:37:05|12|5|2", "2026-03-17T14:37:05|4|1|7.25" }));
 }
 
+// The operator is told to wait while the database opens or closes, and the
+// note goes away afterwards, also when the database cannot be opened.
+TEST(ProcessDbLog, APleaseWaitNoteCoversOpeningAndClosing)
+{
+    LogPlant p;
+    ASSERT_FALSE(OpenLogDBAndStart(p.ctx, p.dir.filePath(QStringLiteral("missing/log.sqlite")), QString()));
+    EXPECT_EQ(p.dialogs.OpenWaitNotes(), 0);
+    ASSERT_TRUE(OpenLogDBAndStart(p.ctx, p.DbPath(), QString()));
+    p.processLog.LogDBActive = true;
+    CloseLogDB(p.ctx);
+    EXPECT_EQ(p.dialogs.OpenWaitNotes(), 0);
+    EXPECT_EQ(p.dialogs.WaitNotes(),
+        (QStringList { "Открытие базы данных лога|Подождите, пожалуйста..",
+            "Открытие базы данных лога|Подождите, пожалуйста..", "Закрытие базы данных лога|Подождите, пожалуйста.." }));
+    EXPECT_EQ(p.dialogs.Count(), 0);
+}
+
 // A flush that fails keeps its rows, says so once, and the next flush writes them.
 TEST(SqlQueue, AFailedFlushIsLoggedOnceAndRetried)
 {

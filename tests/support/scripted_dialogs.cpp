@@ -19,6 +19,30 @@ void ScriptedDialogService::Notify(const QString& text, DialogIcon icon, const Q
     shown_.push_back({ text, false, DialogButtons::Ok, icon, title, DialogResult::Ok });
 }
 
+namespace {
+
+class CountedWaitNote : public WaitNote
+{
+public:
+    explicit CountedWaitNote(std::shared_ptr<int> open)
+        : open_(std::move(open))
+    {
+        ++*open_;
+    }
+    ~CountedWaitNote() override { --*open_; }
+
+private:
+    std::shared_ptr<int> open_;
+};
+
+}  // namespace
+
+std::unique_ptr<WaitNote> ScriptedDialogService::ShowWaitNote(const QString& text, const QString& title)
+{
+    waitNotes_.append(title + QLatin1Char('|') + text);
+    return std::make_unique<CountedWaitNote>(openWaitNotes_);
+}
+
 QStringList ScriptedDialogService::Texts() const
 {
     QStringList texts;

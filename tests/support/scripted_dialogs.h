@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace granary::test {
@@ -25,6 +26,10 @@ public:
     DialogResult MsgBox(const QString& text, DialogButtons buttons = DialogButtons::Ok,
         DialogIcon icon = DialogIcon::None, const QString& title = {}) override;
     void Notify(const QString& text, DialogIcon icon = DialogIcon::None, const QString& title = {}) override;
+    // Recorded apart from the messages ("title|text"); open until the note is destroyed.
+    std::unique_ptr<WaitNote> ShowWaitNote(const QString& text, const QString& title) override;
+    const QStringList& WaitNotes() const { return waitNotes_; }
+    int OpenWaitNotes() const { return *openWaitNotes_; }
 
     // The next MsgBox returns `answer` (answers are used in the order given).
     void Answer(DialogResult answer) { answers_.push_back(answer); }
@@ -41,6 +46,8 @@ public:
 private:
     std::deque<DialogResult> answers_;
     std::vector<Shown> shown_;
+    QStringList waitNotes_;
+    std::shared_ptr<int> openWaitNotes_ = std::make_shared<int>(0);
 };
 
 }  // namespace granary::test

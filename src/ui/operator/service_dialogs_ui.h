@@ -1,12 +1,11 @@
 #pragma once
 // Small service windows of the operator: the counter correction behind the
 // service access code (frmTextCorr), the input debug window of the
-// demonstration mode (frmDebugCan) and the message window (frmMsg).
+// demonstration mode (frmDebugCan).
 #include "commands/counter_correction.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,33 +76,6 @@ private:
     DebugChannelAddress& kept_;
     std::array<QLineEdit*, 3> txt_ {};
     QCheckBox* chkStat_;
-};
-
-class frmMsg : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit frmMsg(QWidget* parent = nullptr);
-
-    // Modal: returns once the window is closed.
-    void Display(const QString& message, const QString& title, bool isAdjustPosition);
-    void DisplayModeless(const QString& message, const QString& title, bool isAdjustPosition);
-    // Modeless, closing itself as soon as another window becomes active.
-    void DisplayWhileActive(const QString& message, const QString& title, bool isAdjustPosition);
-
-    QLabel* TextField() const { return TextField_; }
-    QPushButton* btnOk() const { return btnOk_; }
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void Prepare(const QString& message, const QString& title, bool isAdjustPosition);
-
-    QLabel* TextField_;
-    QPushButton* btnOk_;
-    bool CloseOnDeactivate = false;
-    bool wasActive_ = false;
 };
 
 }  // namespace granary

@@ -1,5 +1,5 @@
-// The counter correction behind the service code, the input debug window of
-// the demonstration mode, and the message window.
+// The counter correction behind the service code and the input debug window
+// of the demonstration mode.
 #include "alarms/route_archive.h"
 #include "mimic/element_display.h"
 #include "support/plant_fixture.h"
@@ -122,22 +122,6 @@ TEST_F(ServiceDialogsFixture, DebugWindowStartsAtTheFirstChannelAndForcesOnlyInD
     // With the controller network running nothing is forced.
     plant.settings.WorkMode = true;
     EXPECT_FALSE(ForceDebugChannel(ctx, kept, { 1, 2, 6 }, true));
-}
-
-TEST_F(ServiceDialogsFixture, MessageWindowKeepsItsCaptionForABlankTitleAndClosesWhenLeft)
-{
-    QPointer<frmMsg> message = new frmMsg;
-    message->DisplayWhileActive(QStringLiteral("ТЕКСТ"), QStringLiteral("   "), false);
-    EXPECT_EQ(message->windowTitle(), QStringLiteral("Сообщение"));
-    EXPECT_EQ(message->TextField()->text(), QStringLiteral("ТЕКСТ"));
-    message->activateWindow();
-    QApplication::setActiveWindow(message);
-    QWidget other;
-    other.show();
-    QApplication::setActiveWindow(&other);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(message.isNull());
-    delete message.data();
 }
 
 }  // namespace
