@@ -102,7 +102,7 @@ void SiloControl(const DeviceMenuChoice& c)
     if (choice.OpenWindow && m.showWindow)
         m.showWindow(MenuRequest { MenuWindow::frmSilagesSelProp, c.element, 1 });
     else if (!choice.OpenWindow)
-        ShowMessageWhileActive(c.plant.dialogs, choice.Text, choice.Caption);
+        ShowMessageWhileActive(c.plant.dialogs, choice.Text, choice.Caption, true);
 }
 
 // The three device menus, their items in order, each with its command.
