@@ -34,16 +34,11 @@ void Dorv2Site::LoadCosinePhiList(const SiteProfile& profile, const QString& pro
         return;
     cosinePhi_.clear();
     const QString path = FindFileCaseInsensitive(programFolder + QStringLiteral("/DATA/dorv3_CosinePhi.lst"));
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    const std::optional<QStringList> lines = TextLines::ReadAll(path);
+    if (!lines)
         return;
-    std::optional<TextLines> text = TextLines::Open(path);
-    if (!text)
-        return;
-    QStringList lines;
-    while (!text->AtEnd())
-        lines << text->Read();
     if (std::optional<std::vector<CosinePhiEntry>> entries
-        = ReadCosinePhiEntries(lines, tables, QFileInfo(path).fileName()))
+        = ReadCosinePhiEntries(*lines, tables, QFileInfo(path).fileName()))
         cosinePhi_ = std::move(*entries);
 }
 

@@ -104,15 +104,8 @@ void FiltrationSite::LoadCosinePhiList(const SiteProfile& profile, const QString
     if (!profile.HasProjectCosinePhiList())
         return;
     const QString path = FindFileCaseInsensitive(programFolder + QStringLiteral("/DATA/Daderivavu__CosinePhi.lst"));
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return;
-    std::optional<TextLines> text = TextLines::Open(path);
-    if (!text)
-        return;
-    QStringList lines;
-    while (!text->AtEnd())
-        lines << text->Read();
-    LoadCosinePhiLines(lines, QFileInfo(path).fileName());
+    if (const std::optional<QStringList> lines = TextLines::ReadAll(path))
+        LoadCosinePhiLines(*lines, QFileInfo(path).fileName());
 }
 
 void FiltrationSite::LoadCosinePhiLines(const QStringList& lines, const QString& fileName)

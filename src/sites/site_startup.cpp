@@ -3,7 +3,6 @@
 #include "util/text_lines.h"
 #include "util/file_lookup.h"
 
-#include <QFileInfo>
 
 namespace granary {
 
@@ -11,15 +10,7 @@ namespace {
 
 QStringList ReadAllLines(const QString& path)
 {
-    QStringList lines;
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return lines;
-    std::optional<TextLines> text = TextLines::Open(path);
-    if (!text)
-        return lines;
-    while (!text->AtEnd())
-        lines << text->Read();
-    return lines;
+    return TextLines::ReadAll(path).value_or(QStringList {});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "util/cp1251.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace granary {
 
@@ -30,6 +31,16 @@ std::optional<TextLines> TextLines::Open(const QString& path)
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return TextLines(file.readAll());
+}
+
+std::optional<QStringList> TextLines::ReadAll(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return std::nullopt;
+    std::optional<TextLines> text = Open(path);
+    if (!text)
+        return std::nullopt;
+    return text->lines_;
 }
 
 QString TextLines::Read()

@@ -13,6 +13,8 @@ public:
     explicit TextLines(const QByteArray& bytes);
     // nullopt when the file cannot be opened.
     static std::optional<TextLines> Open(const QString& path);
+    // Every line of the file; nullopt when it is no file or cannot be opened.
+    static std::optional<QStringList> ReadAll(const QString& path);
 
     bool AtEnd() const { return next_ >= lines_.size(); }
     // The next line without its break (CR LF, LF or CR). Past the end the

@@ -6,6 +6,7 @@
 #include "alarms/failure_messages.h"
 #include "commands/demo_switching.h"
 #include "commands/equip_switching.h"
+#include "engine/processors/shown_states.h"
 #include "interlocks/sensor_reactions.h"
 #include "mimic/element_display.h"
 #include "model/equip_index.h"
@@ -19,22 +20,9 @@ namespace granary {
 
 namespace {
 
-// Chan(0).Flags: switch the device off when its starter fails.
-constexpr qint16 OffOnAlarmFlag = 0x2000;
 // The time-out a starter-failure stop is given.
 constexpr qint32 FailureStopMs = 10;
 constexpr qint32 FailureBellMs = 15000;
-
-namespace Shown {
-constexpr qint16 Off = 1;
-constexpr qint16 ByHand = 2;
-constexpr qint16 Failure = 3;
-constexpr qint16 Repair = 4;
-constexpr qint16 Selected = 5;
-constexpr qint16 Preparing = 6;
-constexpr qint16 InRoute = 7;
-constexpr qint16 Remote = 8;
-}  // namespace Shown
 
 }  // namespace
 

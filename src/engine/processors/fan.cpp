@@ -3,23 +3,23 @@
 #include "alarms/alarm_bells.h"
 #include "alarms/daily_log.h"
 #include "alarms/equip_event_archive.h"
+#include "alarms/failure_messages.h"
 #include "commands/equip_commands.h"
-#include "model/equip_index.h"
-#include "plant/cycle_state.h"
-#include "plant/plant_context.h"
 #include "engine/processors/motor.h"
+#include "engine/processors/shown_states.h"
 #include "interlocks/sensor_reactions.h"
 #include "mimic/machine_display.h"
+#include "model/equip_index.h"
 #include "model/settings.h"
 #include "model/tables.h"
-#include "alarms/failure_messages.h"
+#include "plant/cycle_state.h"
+#include "plant/plant_context.h"
 #include "util/vb.h"
 
 namespace granary {
 
 namespace {
 
-constexpr qint16 OffOnAlarmFlag = 0x2000;
 constexpr qint32 AlarmStopTimeoutMs = 2000;
 
 }  // namespace

@@ -3,21 +3,22 @@
 #include "alarms/alarm_bells.h"
 #include "alarms/daily_log.h"
 #include "alarms/equip_event_archive.h"
+#include "alarms/failure_messages.h"
 #include "commands/equip_commands.h"
-#include "model/equip_index.h"
-#include "plant/cycle_state.h"
-#include "plant/machine_view.h"
-#include "plant/plant_context.h"
-#include "plant/output_readback.h"
+#include "commands/start_signal.h"
+#include "engine/processors/shown_states.h"
 #include "interlocks/sensor_reactions.h"
 #include "interlocks/start_permission.h"
 #include "mimic/element_display.h"
 #include "mimic/machine_display.h"
+#include "model/equip_index.h"
 #include "model/equip_kinds.h"
 #include "model/settings.h"
 #include "model/tables.h"
-#include "alarms/failure_messages.h"
-#include "commands/start_signal.h"
+#include "plant/cycle_state.h"
+#include "plant/machine_view.h"
+#include "plant/output_readback.h"
+#include "plant/plant_context.h"
 #include "util/text_trim.h"
 #include "util/vb.h"
 
@@ -25,8 +26,6 @@ namespace granary {
 
 namespace {
 
-// Chan(0).Flags: switch the machine off when it fails to start.
-constexpr qint16 OffOnAlarmFlag = 0x2000;
 // A channel row that is not configured reads 255 in InBits.
 constexpr quint8 Unconfigured = 255;
 constexpr qint32 AlarmStopTimeoutMs = 1500;
@@ -35,19 +34,6 @@ constexpr qint32 SluiceStopTimeoutMs = 2000;
 constexpr qint32 EndSoonMs = 10;
 // Status of a route that is stopping.
 constexpr qint16 RouteStopping = 6;
-
-namespace Shown {
-constexpr qint16 Normal = 1;
-constexpr qint16 ByHand = 2;
-constexpr qint16 Failure = 3;
-constexpr qint16 Repair = 4;
-constexpr qint16 Selected = 5;
-constexpr qint16 Preparing = 6;
-constexpr qint16 InRoute = 7;
-constexpr qint16 Remote = 8;
-constexpr qint16 Sensor = 9;
-constexpr qint16 Rule = 11;
-}  // namespace Shown
 
 // Fixed text of the run state, 8 characters.
 QString FixedText8(const char* text)

@@ -2,16 +2,17 @@
 
 #include "alarms/daily_log.h"
 #include "alarms/equip_event_archive.h"
-#include "model/equip_index.h"
-#include "plant/cycle_state.h"
-#include "plant/plant_context.h"
 #include "engine/processors/motor.h"
+#include "engine/processors/shown_states.h"
 #include "interlocks/sensor_reactions.h"
 #include "mimic/element_display.h"
 #include "mimic/level_picture.h"
 #include "mimic/machine_display.h"
+#include "model/equip_index.h"
 #include "model/images.h"
 #include "model/tables.h"
+#include "plant/cycle_state.h"
+#include "plant/plant_context.h"
 #include "plant/status_element_view.h"
 #include "sites/site_start_outputs.h"
 #include "util/text_trim.h"
@@ -26,8 +27,6 @@ constexpr qint32 PulseOnColor = VbRgb(0, 255, 0);
 constexpr qint32 PulseOffColor = VbRgb(192, 192, 192);
 // Chan(1).Flags of a bell check: the input is active when made.
 constexpr qint16 ActiveHighFlag = 0x4000;
-// Chan(0).Flags of a sensor element: switch off on an alarm.
-constexpr qint16 OffOnAlarmFlag = 0x2000;
 // Flags(0) of the first sensor of a sensor element: the bell takes part.
 constexpr qint16 SensorBellFlag = 2;
 constexpr int SensorElementSlots = 8;
