@@ -42,25 +42,7 @@ public:
     void Line(int x1, int y1, int x2, int y2, qint32 c)
     {
         c = Resolve(c);
-        const int dx = std::abs(x2 - x1);
-        const int dy = -std::abs(y2 - y1);
-        const int sx = x1 < x2 ? 1 : -1;
-        const int sy = y1 < y2 ? 1 : -1;
-        int err = dx + dy;
-        int x = x1;
-        int y = y1;
-        while (x != x2 || y != y2) {
-            Pixel(x, y, c);
-            const int e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                x += sx;
-            }
-            if (e2 <= dx) {
-                err += dx;
-                y += sy;
-            }
-        }
+        ForEachLinePixel(QPoint(x1, y1), QPoint(x2, y2), [&](int x, int y) { Pixel(x, y, c); });
     }
 
     // Frame of (x, y)-(x + w, y + h), right and bottom excluded.

@@ -7,8 +7,34 @@
 #include <QRegion>
 #include <QSize>
 #include <array>
+#include <cstdlib>
 
 namespace granary {
+
+// The pixels of a one-pixel line from a towards b, b itself left out, in
+// drawing order: plot(x, y) for each.
+template <typename Plot> void ForEachLinePixel(QPoint a, QPoint b, Plot plot)
+{
+    int x = a.x();
+    int y = a.y();
+    const int dx = std::abs(b.x() - x);
+    const int dy = -std::abs(b.y() - y);
+    const int sx = x < b.x() ? 1 : -1;
+    const int sy = y < b.y() ? 1 : -1;
+    int err = dx + dy;
+    while (x != b.x() || y != b.y()) {
+        plot(x, y);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
 
 // Shapes whose picture gives the outline.
 constexpr bool IsPictureShape(int shape)

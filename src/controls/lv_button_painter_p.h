@@ -2,6 +2,7 @@
 // Drawing on the button's off-screen face with the old GDI conventions:
 // rectangles exclude their right and bottom edge, lines leave out their end
 // point. Private to the button's own sources.
+#include "controls/lv_button_geometry.h"
 #include "controls/lv_buttons.h"
 #include "util/vb_color.h"
 
@@ -54,28 +55,12 @@ public:
     void Line(QPoint a, QPoint b, qint32 colour, bool dotted = false)
     {
         const QColor c = ToQColor(colour);
-        int x = a.x();
-        int y = a.y();
-        const int dx = std::abs(b.x() - x);
-        const int dy = -std::abs(b.y() - y);
-        const int sx = x < b.x() ? 1 : -1;
-        const int sy = y < b.y() ? 1 : -1;
-        int err = dx + dy;
         int n = 0;
-        while (x != b.x() || y != b.y()) {
-            if (!dotted || (n % 2) == 0)
+        ForEachLinePixel(a, b, [&](int x, int y) {
+            // Every other pixel of a dotted line.
+            if (!dotted || (n++ % 2) == 0)
                 painter_.fillRect(QRect(x, y, 1, 1), c);
-            ++n;
-            const int e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                x += sx;
-            }
-            if (e2 <= dx) {
-                err += dx;
-                y += sy;
-            }
-        }
+        });
     }
 
     // A frame one pixel wide along the inside of the region.
