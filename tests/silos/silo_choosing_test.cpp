@@ -68,15 +68,7 @@ struct Choosing : ::testing::Test
         dir.WriteBytes(QStringLiteral("DATA/elev_BinBlocks.bin"), PackBinBlocks({ b }));
         LinkBinBlocks(silos);
     }
-    EquipRecord& Add(int index, quint8 role)
-    {
-        EquipRecord& eq = plant.AddItem(index, 71, 71);
-        eq.PointRole = role;
-        eq.SavedBinBlock = -1;
-        eq.TopSilageSel = -1;
-        CreateEquipObject(silos, plant.tables, plant.settings, 71, index);
-        return eq;
-    }
+    EquipRecord& Add(int index, quint8 role) { return plant.AddSiloSelection(index, role); }
     SiloChoice At(int index) { return { plant.tables, plant.settings, silos.Blocks, *silos.Find(index), index, 0 }; }
     EquipRecord& Eq(int index) { return plant.tables.Equip[size_t(index)]; }
     SilageRecord& Silo(int i) { return *silos.Blocks.Silage(0, i); }

@@ -65,15 +65,7 @@ struct SiloPlant
         Add(StartPoint, 1).Name = QStringLiteral("Низ СК1").leftJustified(32);
         Add(Unlisted, 2).Name = QStringLiteral("Ничей").leftJustified(32);
     }
-    EquipRecord& Add(int index, quint8 role)
-    {
-        EquipRecord& eq = plant.AddItem(index, 71, 71);
-        eq.PointRole = role;
-        eq.SavedBinBlock = -1;
-        eq.TopSilageSel = -1;
-        CreateEquipObject(silos, plant.tables, plant.settings, 71, index);
-        return eq;
-    }
+    EquipRecord& Add(int index, quint8 role) { return plant.AddSiloSelection(index, role); }
     CSilagesSelection& Sel(int index) { return *silos.Find(index); }
     QString BlocksFile() const { return QStringLiteral("DATA/elev_BinBlocks.bin"); }
     void Link(const std::vector<BinBlockRecord>& blocks)

@@ -1,6 +1,7 @@
 #include "support/plant_fixture.h"
 
 #include "model/plan_capacity.h"
+#include "silos/silo_selections.h"
 
 namespace granary::test {
 
@@ -31,6 +32,16 @@ PlantContext PlantFixture::Context()
             return tcpLinkUp;
         }, nullptr };
     return MakePlantContext(tables, settings, *this, std::move(links), dialogs, clock, QString());
+}
+
+EquipRecord& PlantFixture::AddSiloSelection(int index, quint8 role)
+{
+    EquipRecord& eq = AddItem(index, 71, 71);
+    eq.PointRole = role;
+    eq.SavedBinBlock = -1;
+    eq.TopSilageSel = -1;
+    CreateEquipObject(siloSelections, tables, settings, 71, index);
+    return eq;
 }
 
 EquipRecord& PlantFixture::AddItem(int index, qint16 mode, quint8 pictureType)

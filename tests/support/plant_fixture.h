@@ -48,6 +48,10 @@ struct PlantFixture : PlantParts
 
     // Puts an item in slot `index`: in use, of `mode` and `pictureType`.
     EquipRecord& AddItem(int index, qint16 mode, quint8 pictureType);
+    // Puts a silo-selection element (kind 71) in slot `index` as a route's
+    // start (role 1) or end (role 2), with nothing remembered, and makes its
+    // selection object.
+    EquipRecord& AddSiloSelection(int index, quint8 role);
     // Sizes the route table for `count` routes.
     void AddRoutes(int count);
 };
