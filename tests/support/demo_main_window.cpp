@@ -35,6 +35,8 @@ void DemoMainWindowTest::OpenDemoMainWindow(const QString& description)
     StartupWindows windows;
     windows.loadMainWindow = [this] {
         window = std::make_unique<frmGeneral1>(station->runtime.elements, programEnd);
+        // As the program does: the mimic paints the station's display records.
+        window->Canvas()->AttachDisplay(station->runtime.mimic);
         window->AttachStation(*station);
     };
     windows.showMainWindow = [this] {

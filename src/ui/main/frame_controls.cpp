@@ -178,12 +178,16 @@ void FrameControls::Place(int index, Frame& f)
         }
         put(f.spinner, MimicPartRole::Spinner, open);
         put(f.button, MimicPartRole::Button, open);
-        if (d && f.spinner && d->SpinnerValue != 0 && !f.spinner->hasFocus() && !open)
+        // A spinner repaints on every setValue, even of its own value, and
+        // its repaint repaints the canvas under it, which places the frames
+        // again: only a new value is written.
+        if (d && f.spinner && d->SpinnerValue != 0 && d->SpinnerValue != f.spinner->value() && !f.spinner->hasFocus()
+            && !open)
             f.spinner->setValue(d->SpinnerValue);
     } else if (e->Kind == MimicElementKind::PutValue) {
         put(f.put, MimicPartRole::Text, e->Enabled && open);
         // The shown value follows the scan until the operator types.
-        if (d && !d->Caption.isNull() && !f.put->hasFocus() && !f.put->isModified())
+        if (d && !d->Caption.isNull() && d->Caption != f.put->text() && !f.put->hasFocus() && !f.put->isModified())
             f.put->setText(d->Caption);
     } else if (e->Kind == MimicElementKind::OnOff) {
         put(f.on, MimicPartRole::ButtonOn, true);

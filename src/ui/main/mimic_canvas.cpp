@@ -350,6 +350,7 @@ int MimicCanvas::ElementAt(QPoint pixel) const
 
 void MimicCanvas::paintEvent(QPaintEvent* event)
 {
+    ++paints_;
     QPainter painter(this);
     Paint(painter, event->rect());
 }

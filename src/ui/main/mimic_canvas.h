@@ -58,6 +58,8 @@ public:
     void Paint(QPainter& painter, const QRect& clip);
     // Areas asked to be repainted since the canvas was made (tests).
     const std::vector<QRect>& RepaintRequests() const { return requests_; }
+    // Paint events the canvas has had (tests, benchmarks).
+    int PaintCount() const { return paints_; }
     // Takes the display's changes now (the canvas does it itself right
     // after they arrive).
     void Flush();
@@ -99,6 +101,7 @@ private:
     QHash<QString, QPixmap> pictures_;
     std::vector<QRect> requests_;
     bool flushPending_ = false;
+    int paints_ = 0;
     QImage backgroundPicture_;
 };
 
