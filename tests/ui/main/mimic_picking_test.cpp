@@ -7,6 +7,7 @@
 #include "model/equip_kinds.h"
 #include "model/site_profile.h"
 #include "alarms/failure_messages.h"
+#include "support/demo_main_window.h"
 #include "support/plant_fixture.h"
 #include "support/temp_station.h"
 #include "ui/main/element_menus.h"
@@ -14,6 +15,7 @@
 #include "ui/main/status_commands.h"
 #include "support/test_app.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -630,6 +632,47 @@ TEST(MimicPicking, TheFailureScaleAndNetworkLabelsAnswerAClick)
     p.plant.settings.WorkMode = true;
     p.Click(p.area.lblNet());
     EXPECT_EQ(debugWindows, 1);
+}
+
+class FanText : public test::DemoRouteWindowTest
+{
+};
+
+// The fan's text box is a control of its own over the fan: a click there
+// gives the keyboard back to the main window and picks nothing; the fan is
+// picked on its ring.
+TEST_F(FanText, AClickOnItGivesTheFocusBackToTheMainWindowAndPicksNothing)
+{
+    const int fan = FindItem(QStringLiteral("Вентилятор АС"));
+    const int conveyor = FindItem(QStringLiteral("Конвейер 1"));
+    ASSERT_TRUE(fan != 0 && conveyor != 0);
+    const MimicElementRecord* e = station->runtime.elements.Element(fan);
+    QRectF text;
+    for (const MimicPart& part : e->Parts)
+        if (part.Kind == MimicPartKind::TextBox)
+            text = QRectF(QPointF(e->Twips.topLeft()) + part.Twips.topLeft(), part.Twips.size());
+    ASSERT_FALSE(text.isEmpty());
+    const QPoint onText = (text.center() / 15).toPoint();
+    const QPoint onRing(onText.x(), e->Pixels().top() + 3);
+    ASSERT_FALSE(text.contains(QPointF(onRing) * 15));
+
+    Pick(conveyor);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow(); }));
+    QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, onText);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }));
+    EXPECT_EQ(station->mimicSelection.CurEquipIndex, conveyor);
+
+    QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, onRing);
+    EXPECT_EQ(station->mimicSelection.CurEquipIndex, fan);
+    // The picked fan's menu opens on a right press on the ring, not on the text.
+    QTest::mousePress(window->picClient(), Qt::RightButton, {}, onText);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    QTest::mousePress(window->picClient(), Qt::RightButton, {}, onRing);
+    ASSERT_NE(window->Picking()->LastPopup(), nullptr);
+    window->Picking()->LastPopup()->hide();
 }
 
 TEST(MimicPicking, DryerViewersStartOneAfterTheOtherWithTheAddressAsTheirOnlyArgument)
