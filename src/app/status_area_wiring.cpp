@@ -1,7 +1,6 @@
 #include "status_area_wiring.h"
 
 #include "alarms/alarm_bells.h"
-#include "controls/window_helpers.h"
 #include "startup/station.h"
 #include "ui/main/general_window.h"
 #include "ui/main/mimic_picking.h"
@@ -89,10 +88,6 @@ void InstallStatusArea(QWidget& mainWindow, Station& station, std::function<QStr
         (*editor)->show();
         (*editor)->raise();
     });
-    // A click on the repair shape: the purge time or the repair lists, as the
-    // picks decide for the project.
-    if (general && general->Picking())
-        OnLeftClick(area->shaReg(), [picking = general->Picking()] { picking->shaReg_Click(); });
     auto window = std::make_shared<QPointer<frmPassw>>();
     QObject::connect(area, &StatusArea::cmdRegistr_Click, area, [area, &station, findUserPassword, window] {
         // One registration window at a time.

@@ -81,6 +81,25 @@ namespace {
 constexpr int FlashIntervalMs = 2000;
 constexpr int ReadFrequencyIntervalMs = 2000;
 
+// Whether `pixel` (of the mimic) lies on the text box of fan element `e`. The
+// text box is a control of its own inside the fan's frame: it takes the
+// mouse there, and the fan's frame does not see the press.
+bool OnFanTextBox(const MimicElementRecord* e, QPoint pixel)
+{
+    if (!e || e->Kind != MimicElementKind::Vent)
+        return false;
+    const QRectF frame(QPointF(e->Twips.topLeft()) / TwipsPerPixel, QSizeF(e->Twips.size()) / TwipsPerPixel);
+    const QPointF at = QPointF(pixel) + QPointF(0.5, 0.5);
+    for (const MimicPart& part : e->Parts) {
+        if (part.Kind != MimicPartKind::TextBox || !part.Visible)
+            continue;
+        const QRectF box(frame.topLeft() + part.Twips.topLeft() / TwipsPerPixel, part.Twips.size() / TwipsPerPixel);
+        if (box.intersected(frame).contains(at))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 frmGeneral1::frmGeneral1(const MimicElements& elements, ProgramEnd& programEnd, QWidget* parent)
@@ -729,22 +748,29 @@ bool frmGeneral1::eventFilter(QObject* watched, QEvent* event)
         const Qt::KeyboardModifiers m = mouse->modifiers();
         const int shift = (m & Qt::ShiftModifier ? ShiftState::Shift : 0) | (m & Qt::ControlModifier ? ShiftState::Ctrl : 0)
             | (m & Qt::AltModifier ? ShiftState::Alt : 0);
+        const bool onFanText = OnFanTextBox(elements_.Element(index), pixel);
         if (event->type() == QEvent::MouseButtonPress) {
             pressIndex_ = index;
-            if (index != 0) {
+            pressOnFanText_ = onFanText;
+            if (index != 0 && !onFanText) {
                 pickedSinceDeactivation_ = true;
                 const MimicElementRecord* e = elements_.Element(index);
                 const double y = PixelsToTwips(pixel.y() - (e ? e->Pixels().top() : 0));
                 picking_->ElementMouseDown(index, button, shift, y, mouse->globalPosition().toPoint());
             }
         } else if (event->type() == QEvent::MouseButtonRelease) {
-            // A click is a press and a release on the same element.
-            if (index != 0 && index == pressIndex_)
-                picking_->ElementClick(index);
+            // A click is a press and a release on the same element (on the
+            // fan's text box, both on the text box).
+            if (index != 0 && index == pressIndex_ && onFanText == pressOnFanText_) {
+                if (onFanText)
+                    picking_->txtVent_Click(index);
+                else
+                    picking_->ElementClick(index);
+            }
             pressIndex_ = 0;
         } else {
             pressIndex_ = 0;
-            if (index != 0)
+            if (index != 0 && !onFanText)
                 picking_->ElementDblClick(index);
         }
         canvas_->update();

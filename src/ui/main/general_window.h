@@ -161,6 +161,7 @@ private:
     QSize mimicSize_;
     std::vector<std::function<void()>> resizeClosers_;
     int pressIndex_ = 0;
+    bool pressOnFanText_ = false;
     std::unique_ptr<ElementMenus> menus_;
     std::unique_ptr<MimicPicking> picking_;
     std::unique_ptr<ButtonPanels> panels_;

@@ -615,19 +615,25 @@ void MimicPicking::StartNextDryerViewer()
 
 void MimicPicking::labSens_Click()
 {
+    sensorsSuppressed_ = !sensorsSuppressed_;
+    ShowSensorSwitch();
+}
+
+void MimicPicking::ShowSensorSwitch()
+{
     if (sensorsSuppressed_) {
-        sensorsSuppressed_ = false;
-        state.labSensBackColor = VbRgb(0, 255, 0);
-        state.labSensToolTip = QStringLiteral("ДАТЧИКИ ПОДКЛЮЧЕНЫ");
-    } else {
-        sensorsSuppressed_ = true;
         state.labSensBackColor = VbRgb(255, 0, 0);
         state.labSensToolTip = QStringLiteral("ДАТЧИКИ ОТКЛЮЧЕНЫ");
+    } else {
+        state.labSensBackColor = VbRgb(0, 255, 0);
+        state.labSensToolTip = QStringLiteral("ДАТЧИКИ ПОДКЛЮЧЕНЫ");
     }
 }
 
 void MimicPicking::labSens_MouseDown(int button, QPoint globalPos)
 {
+    lastPopup_ = nullptr;
+    // The label is no element: its menu needs no pick first.
     if (button == MouseButton::Right)
         Popup(QStringLiteral("mnuDebug"), globalPos);
 }

@@ -80,7 +80,8 @@ struct PickState
     qint16 ResetRouteNum = 0;  // route number mnuResRoute cancels
     qint16 DebugRouteNum = 0;  // route index frmDebugRoute shows
 
-    // Sensor switch label: colour (VB) and tool tip after the last click.
+    // Sensor switch label: colour (VB) and tool tip that tell whether the
+    // sensor checks run; -1 until first shown.
     qint32 labSensBackColor = -1;
     QString labSensToolTip;
 };
@@ -186,8 +187,13 @@ public:
     QString DryerViewerProgram() const;
 
     // Status labels of the main window.
+    // The sensor switch: a left click turns the sensor checks off or on, a
+    // right press pops up the debugging menu (the speed of starts and stops).
     void labSens_Click();
     void labSens_MouseDown(int button, QPoint globalPos = {});
+    // Its colour and tool tip for the present state of the sensor checks,
+    // into `state`: red "ДАТЧИКИ ОТКЛЮЧЕНЫ" while they are off.
+    void ShowSensorSwitch();
     void labFailureMsg_Click();
     void labScal_Click(bool intakeLinkConnected);
     void lblNet_Click();

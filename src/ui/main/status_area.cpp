@@ -176,6 +176,13 @@ void StatusArea::ShowBarcodeMsg(const QString& caption, bool visible)
     UpdateMask();
 }
 
+void StatusArea::ShowSensorSwitch(qint32 color, const QString& toolTip)
+{
+    if (color >= 0)
+        SetBackColor(labSens_, color);
+    labSens_->setToolTip(toolTip);
+}
+
 void StatusArea::ShowBellIndicator(bool red)
 {
     Shape1_->setStyleSheet(red ? QStringLiteral("background-color: #ff0000;") : QString());

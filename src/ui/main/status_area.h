@@ -59,6 +59,8 @@ public:
     void ShowBellIndicator(bool red);
     // The remote client's last command with the time it came.
     void ShowBarcodeMsg(const QString& caption, bool visible);
+    // The sensor switch's colour (VB colour) and tool tip.
+    void ShowSensorSwitch(qint32 color, const QString& toolTip);
 
     QLabel* lblNet() const { return lblNet_; }
     // Element 0 is the template; 1.. are the controllers of the list.

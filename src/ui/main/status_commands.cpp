@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QPushButton>
 
 namespace granary {
@@ -46,7 +47,62 @@ void FollowPlant(StatusArea& area, PlantContext& plant)
     });
 }
 
+// Hands every mouse press on its widget to `action` with the button (as the
+// picks number them) and the pointer's place on the screen.
+class PressFilter : public QObject
+{
+public:
+    PressFilter(std::function<void(int button, QPoint globalPos)> action, QObject* parent)
+        : QObject(parent)
+        , action_(std::move(action))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const Qt::MouseButton b = mouse->button();
+            const int button = b == Qt::LeftButton ? MouseButton::Left
+                : b == Qt::RightButton             ? MouseButton::Right
+                : b == Qt::MiddleButton            ? MouseButton::Middle
+                                                   : 0;
+            action_(button, mouse->globalPosition().toPoint());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(int, QPoint)> action_;
+};
+
 }  // namespace
+
+void ConnectStatusLabels(StatusArea& area, MimicPicking& picking, std::function<bool()> intakeLinkConnected)
+{
+    MimicPicking* p = &picking;
+    StatusArea* a = &area;
+    // A left click on the failure line acknowledges the failure.
+    OnLeftClick(area.labFailureMsg(), [p] { p->labFailureMsg_Click(); });
+    // A click on the scale label sets up the site server link again while it is down.
+    OnLeftClick(area.labScal(), [p, connected = std::move(intakeLinkConnected)] {
+        p->labScal_Click(connected && connected());
+    });
+    OnLeftClick(area.lblNet(), [p] { p->lblNet_Click(); });
+    // A click on the repair shape: the purge time or the repair lists, as the
+    // picks decide for the project.
+    OnLeftClick(area.shaReg(), [p] { p->shaReg_Click(); });
+    // The sensor switch tells from the start whether the sensor checks run.
+    p->ShowSensorSwitch();
+    area.ShowSensorSwitch(p->state.labSensBackColor, p->state.labSensToolTip);
+    OnLeftClick(area.labSens(), [p, a] {
+        p->labSens_Click();
+        a->ShowSensorSwitch(p->state.labSensBackColor, p->state.labSensToolTip);
+    });
+    area.labSens()->installEventFilter(
+        new PressFilter([p](int button, QPoint globalPos) { p->labSens_MouseDown(button, globalPos); }, area.labSens()));
+}
 
 void ConnectStatusCommands(StatusArea& area, frmGeneral1& window, Station& station)
 {
@@ -56,13 +112,10 @@ void ConnectStatusCommands(StatusArea& area, frmGeneral1& window, Station& stati
     // The sequencer's step texts stand in the right-edge boxes.
     if (RouteToolbarUi* bar = window.RouteToolbar1())
         bar->ShowStepTextsIn(area.Text7(), area.Text8());
-    // A left click on the failure line acknowledges the failure.
     if (MimicPicking* picking = window.Picking()) {
-        OnLeftClick(area.labFailureMsg(), [picking] { picking->labFailureMsg_Click(); });
-        // A click on the scale label sets up the site server link again while it is down.
         SiteTcpClient& client = station.links.SiteClient;
         picking->hooks.reconnectIntakeServer = [&client] { client.TCP_Connect(); };
-        OnLeftClick(area.labScal(), [picking, &client] { picking->labScal_Click(client.sckTCP.IsConnected()); });
+        ConnectStatusLabels(area, *picking, [&client] { return client.sckTCP.IsConnected(); });
     }
     QObject::connect(area.comStartBell(), &QPushButton::clicked, a, [&plant] { comStartBell_Click(plant); });
     QObject::connect(area.comStopBell(), &QPushButton::clicked, a, [&plant] { comStopBell_Click(plant); });

@@ -13,6 +13,9 @@
 #include "ui/main/mimic_canvas.h"
 #include "ui/main/mimic_picking.h"
 #include "ui/main/operator_dialogs.h"
+#include "ui/main/route_status_labels.h"
+#include "ui/main/status_area.h"
+#include "ui/main/status_commands.h"
 #include "ui/operator/window_registry.h"
 #include "util/twips.h"
 
@@ -195,6 +198,22 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // The status area with its route row, laid out and connected as the
+    // station does once the window shows.
+    RouteStatusLabels* InstallStatusArea()
+    {
+        StatusAreaConfig config;
+        config.ProjectName = station->settings.ProjectName;
+        config.WorkMode = station->settings.WorkMode;
+        config.ControllerCount = station->settings.ControllerCount;
+        config.ControllerList = station->settings.ControllerList;
+        StatusArea* area = window->AddStatusArea(config);
+        ConnectStatusCommands(*area, *window, *station);
+        auto* labels = new RouteStatusLabels(*plant, *window->Picking(), *area, *window->picClient(), area);
+        labels->ArrangeRouteStatusLabels(StatusArea::TwipsRect(area->lblNetStatus()));
+        return labels;
+    }
+
     QList<QWidget*> opened_;
 };
 
@@ -295,20 +314,60 @@ TEST_F(EveryWindow, DoubleClicksOpenTheButtonPanels)
     });
 }
 
-// The status row's labels reach the picks through their event filter; here
-// the picks are called as that filter calls them.
 TEST_F(EveryWindow, TheStatusLabelsOpenTheirWindows)
 {
     plant->tables.Routes.at(0).Status = 1;
     plant->settings.ListOfRepairs = true;
-    MimicPicking& picks = *window->Picking();
+    RouteStatusLabels* labels = InstallStatusArea();
+    StatusArea* area = window->Status();
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(labels->lblRouteStat(1), nullptr);
     ExpectEachOpens({
-        { QStringLiteral("clock double-click"), [&] { picks.lblTime_DblClick(); }, QStringLiteral("frmAlarmArch") },
-        { QStringLiteral("network label click"), [&] { picks.lblNet_Click(); }, QStringLiteral("frmDebugCan") },
-        { QStringLiteral("repair shape click"), [&] { picks.shaReg_Click(); }, QStringLiteral("frmListOfRepairs") },
-        { QStringLiteral("Shift+Ctrl press on route label 1"), [&] { picks.lblRouteStat_MouseDown(1, 1, 1 | 2); },
+        { QStringLiteral("clock double-click"), [&] { QTest::mouseDClick(labels->lblTime(), Qt::LeftButton); },
+            QStringLiteral("frmAlarmArch") },
+        { QStringLiteral("network label click"), [&] { QTest::mouseClick(area->lblNet(), Qt::LeftButton); },
+            QStringLiteral("frmDebugCan") },
+        { QStringLiteral("repair shape click"), [&] { QTest::mouseClick(area->shaReg(), Qt::LeftButton); },
+            QStringLiteral("frmListOfRepairs") },
+        { QStringLiteral("Shift+Ctrl click on route label 1"),
+            [&] {
+                QTest::mouseClick(
+                    labels->lblRouteStat(1), Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier);
+            },
             QStringLiteral("frmDebugRoute") },
     });
+}
+
+// The sensor switch of the demonstration: a left click turns the sensor
+// checks off and on, a right press offers the debugging menu, whose items set
+// the speed of starts and stops.
+TEST_F(EveryWindow, TheSensorSwitchTurnsTheChecksAndOffersTheDebugMenu)
+{
+    InstallStatusArea();
+    QLabel* sens = window->Status()->labSens();
+    ASSERT_TRUE(sens->isVisible());
+    bool& suppressed = station->runtime.sensorReactions.SensorsSuppressed;
+    ASSERT_FALSE(suppressed);
+    EXPECT_EQ(sens->toolTip(), QStringLiteral("ДАТЧИКИ ПОДКЛЮЧЕНЫ"));
+    EXPECT_EQ(sens->palette().color(sens->backgroundRole()), QColor(0, 255, 0));
+
+    QTest::mouseClick(sens, Qt::LeftButton);
+    EXPECT_TRUE(suppressed);
+    EXPECT_EQ(sens->toolTip(), QStringLiteral("ДАТЧИКИ ОТКЛЮЧЕНЫ"));
+    EXPECT_EQ(sens->palette().color(sens->backgroundRole()), QColor(255, 0, 0));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    QTest::mousePress(sens, Qt::RightButton);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), QStringLiteral("ОТЛАДКА"));
+    QAction* fivefold = window->Menus()->Item(QStringLiteral("mnuDebugTime5"));
+    ASSERT_TRUE(menu->actions().contains(fivefold));
+    fivefold->trigger();
+    menu->hide();
+    EXPECT_EQ(plant->settings.SpeedFactor, 5);
+    EXPECT_TRUE(fivefold->isChecked());
+    EXPECT_TRUE(suppressed) << "the right press leaves the checks as they are";
 }
 
 TEST_F(EveryWindow, TheKeysOpenTheirWindows)

@@ -7,12 +7,17 @@
 #include "model/equip_kinds.h"
 #include "model/site_profile.h"
 #include "alarms/failure_messages.h"
+#include "support/demo_main_window.h"
 #include "support/plant_fixture.h"
 #include "support/temp_station.h"
 #include "ui/main/element_menus.h"
+#include "ui/main/status_area.h"
+#include "ui/main/status_commands.h"
 #include "support/test_app.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -207,8 +212,9 @@ TEST(MimicPicking, EachFamilyOpensItsMenuPreparedForKindProjectAndState)
             EXPECT_EQ(p.Visible(QStringLiteral("mnuBunk1"), 4), (c.flags & 0x800) != 0);
             EXPECT_EQ(p.Visible(QStringLiteral("mnuBunk1"), 5), (c.flags & 0x1000) != 0);
         }
-        if (c.name == std::string("gate in network mode"))
+        if (c.name == std::string("gate in network mode")) {
             EXPECT_FALSE(p.menus->Item(QStringLiteral("mnuStartFailure"))->isChecked());
+        }
     }
 }
 
@@ -545,19 +551,57 @@ TEST(MimicPicking, TheResetMenuIsArmedByShiftAndOpensForSelectedRoutesOnly)
     }
 }
 
-TEST(MimicPicking, StatusLabels)
+// The status labels of the main window in demonstration, connected to the
+// picks as the window connects them, clicked as the operator clicks them.
+struct StatusLabels : Picking
 {
-    Picking p;
-    p.sensorsSuppressed = true;
-    p.picking->labSens_Click();
-    EXPECT_FALSE(p.sensorsSuppressed);
-    EXPECT_EQ(p.picking->state.labSensToolTip, QStringLiteral("ДАТЧИКИ ПОДКЛЮЧЕНЫ"));
-    p.picking->labSens_Click();
-    EXPECT_TRUE(p.sensorsSuppressed);
-    EXPECT_EQ(p.picking->state.labSensBackColor, 255);
-    p.picking->labSens_MouseDown(MouseButton::Right);
-    EXPECT_EQ(p.shown, std::vector<QString> { QStringLiteral("mnuDebug") });
+    explicit StatusLabels(bool sensorsSuppressedAtStart = false)
+    {
+        sensorsSuppressed = sensorsSuppressedAtStart;
+        StatusAreaConfig config;
+        config.ScreenTwips = QSize(19200, 14400);
+        area.ArrangeStatusControls(config);
+        ConnectStatusLabels(area, *picking, [this] { return intakeLinkUp; });
+    }
+    void Click(QWidget* label) { QTest::mouseClick(label, Qt::LeftButton); }
+    QColor SensorColour() const { return area.labSens()->palette().color(area.labSens()->backgroundRole()); }
 
+    bool intakeLinkUp = false;
+    StatusArea area;
+};
+
+TEST(MimicPicking, TheSensorSwitchShowsTheChecksTurnsThemAndOffersTheDebugMenu)
+{
+    const QColor red(255, 0, 0);
+    const QColor green(0, 255, 0);
+    const QString off = QStringLiteral("ДАТЧИКИ ОТКЛЮЧЕНЫ");
+    const QString on = QStringLiteral("ДАТЧИКИ ПОДКЛЮЧЕНЫ");
+    for (const bool suppressed : { true, false }) {
+        SCOPED_TRACE(suppressed);
+        StatusLabels p(suppressed);
+        QLabel* sens = p.area.labSens();
+        ASSERT_TRUE(sens->isVisibleTo(&p.area));
+        EXPECT_EQ(sens->toolTip(), suppressed ? off : on);
+        EXPECT_EQ(p.SensorColour(), suppressed ? red : green);
+        p.Click(sens);
+        EXPECT_EQ(p.sensorsSuppressed, !suppressed);
+        EXPECT_EQ(sens->toolTip(), suppressed ? on : off);
+        EXPECT_EQ(p.SensorColour(), suppressed ? green : red);
+        p.Click(sens);
+        EXPECT_EQ(p.sensorsSuppressed, suppressed);
+        EXPECT_EQ(sens->toolTip(), suppressed ? off : on);
+        EXPECT_TRUE(p.shown.empty()) << "a left click pops up nothing";
+        // A right press needs no picked element and leaves the checks alone.
+        QTest::mousePress(sens, Qt::RightButton);
+        EXPECT_EQ(p.shown, std::vector<QString> { QStringLiteral("mnuDebug") });
+        EXPECT_EQ(p.sensorsSuppressed, suppressed);
+        EXPECT_EQ(p.selection.CurEquipIndex, 0);
+    }
+}
+
+TEST(MimicPicking, TheFailureScaleAndNetworkLabelsAnswerAClick)
+{
+    StatusLabels p;
     // The failure line: acknowledged, the window stops flashing; the board of
     // dorv3's partner gets one blank.
     p.SetProject(QStringLiteral("dorv3"));
@@ -566,19 +610,69 @@ TEST(MimicPicking, StatusLabels)
     p.ctx->mainWindow.FailureMsgShown = 1;
     QStringList board;
     p.picking->hooks.sendBoardStationText = [&](const QString& t) { board << t; };
-    p.picking->labFailureMsg_Click();
+    p.Click(p.area.labFailureMsg());
     EXPECT_FALSE(p.ctx->journal.FailureFlash);
     EXPECT_FALSE(p.ctx->mainWindow.FailureLineVisible);
     EXPECT_EQ(board, QStringList { QStringLiteral(" ") });
     EXPECT_TRUE(p.ctx->mainWindow.FailureMsg.isEmpty());
     EXPECT_EQ(p.ctx->mainWindow.FailureMsgShown, 0);
 
+    // The scale label sets the site server link up again only while it is down.
+    int reconnects = 0;
+    p.picking->hooks.reconnectIntakeServer = [&] { ++reconnects; };
+    p.Click(p.area.labScal());
+    p.intakeLinkUp = true;
+    p.Click(p.area.labScal());
+    EXPECT_EQ(reconnects, 1);
+
+    // The channel debugging window is the demonstration's only.
     int debugWindows = 0;
     p.picking->hooks.showDebugCan = [&] { ++debugWindows; };
-    p.picking->lblNet_Click();
+    p.Click(p.area.lblNet());
     p.plant.settings.WorkMode = true;
-    p.picking->lblNet_Click();
+    p.Click(p.area.lblNet());
     EXPECT_EQ(debugWindows, 1);
+}
+
+class FanText : public test::DemoRouteWindowTest
+{
+};
+
+// The fan's text box is a control of its own over the fan: a click there
+// gives the keyboard back to the main window and picks nothing; the fan is
+// picked on its ring.
+TEST_F(FanText, AClickOnItGivesTheFocusBackToTheMainWindowAndPicksNothing)
+{
+    const int fan = FindItem(QStringLiteral("Вентилятор АС"));
+    const int conveyor = FindItem(QStringLiteral("Конвейер 1"));
+    ASSERT_TRUE(fan != 0 && conveyor != 0);
+    const MimicElementRecord* e = station->runtime.elements.Element(fan);
+    QRectF text;
+    for (const MimicPart& part : e->Parts)
+        if (part.Kind == MimicPartKind::TextBox)
+            text = QRectF(QPointF(e->Twips.topLeft()) + part.Twips.topLeft(), part.Twips.size());
+    ASSERT_FALSE(text.isEmpty());
+    const QPoint onText = (text.center() / 15).toPoint();
+    const QPoint onRing(onText.x(), e->Pixels().top() + 3);
+    ASSERT_FALSE(text.contains(QPointF(onRing) * 15));
+
+    Pick(conveyor);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow(); }));
+    QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, onText);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }));
+    EXPECT_EQ(station->mimicSelection.CurEquipIndex, conveyor);
+
+    QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, onRing);
+    EXPECT_EQ(station->mimicSelection.CurEquipIndex, fan);
+    // The picked fan's menu opens on a right press on the ring, not on the text.
+    QTest::mousePress(window->picClient(), Qt::RightButton, {}, onText);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    QTest::mousePress(window->picClient(), Qt::RightButton, {}, onRing);
+    ASSERT_NE(window->Picking()->LastPopup(), nullptr);
+    window->Picking()->LastPopup()->hide();
 }
 
 TEST(MimicPicking, DryerViewersStartOneAfterTheOtherWithTheAddressAsTheirOnlyArgument)
