@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace granary {
 
 namespace {
@@ -17,11 +19,20 @@ bool WriteRecordAt(const Settings& settings, int route, const CommutRecord& reco
     QFile file(FindFileCaseInsensitive(settings.CommutPath + QStringLiteral("commut.bin")));
     if (!file.open(QIODevice::ReadWrite))
         return false;
-    // A short file grows with zero records up to this one, as a random-access
-    // write past its end did.
-    if (!file.seek(qint64(route) * CommutRecordSize))
+    // The routes a short file does not hold yet get the free record, not the
+    // zero bytes a write past the end leaves: every other station would read
+    // those as an immediate stop of the route from station 0. A record cut
+    // short is rewritten whole. Gap and record go out in one write, so the
+    // file never shows the gap without the record.
+    const qint64 at = qint64(route) * CommutRecordSize;
+    const qint64 from = std::min(at, file.size() / CommutRecordSize * CommutRecordSize);
+    QByteArray bytes;
+    bytes.reserve(qsizetype(at - from) + CommutRecordSize);
+    for (qint64 gap = from; gap < at; gap += CommutRecordSize)
+        bytes += PackCommutRecord(CommutRecord {});
+    bytes += PackCommutRecord(record);
+    if (!file.seek(from))
         return false;
-    const QByteArray bytes = PackCommutRecord(record);
     return file.write(bytes) == bytes.size() && file.flush();
 }
 
@@ -51,6 +62,12 @@ CommutRecord UnpackCommutRecord(QByteArrayView bytes)
     record.EndTerminal = r.Text(32);
     record.BegTerminal = r.Text(32);
     return record;
+}
+
+bool IsUnwrittenCommutRecord(const CommutRecord& record)
+{
+    static const CommutRecord zero = UnpackCommutRecord(QByteArray(CommutRecordSize, '\0'));
+    return record == zero;
 }
 
 bool SaveCommutRecord(const Settings& settings, const CommutTable& commut, int route)

@@ -19,8 +19,12 @@ inline constexpr int CommutRecordSize = 94;
 // blank-padded.
 QByteArray PackCommutRecord(const CommutRecord& record);
 CommutRecord UnpackCommutRecord(QByteArrayView bytes);
+// True for a record that no station wrote: all 94 bytes zero, as writers that
+// left a gap of a short file unfilled left the routes before theirs.
+bool IsUnwrittenCommutRecord(const CommutRecord& record);
 
-// Writes CommutRoutes(route) as its record of commut.bin. False when the
+// Writes CommutRoutes(route) as its record of commut.bin; routes before it
+// that a short file does not hold yet get the released record. False when the
 // route has no record or the file cannot be written; the other stations then
 // keep what they saw last.
 bool SaveCommutRecord(const Settings& settings, const CommutTable& commut, int route);

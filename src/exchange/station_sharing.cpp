@@ -3,6 +3,7 @@
 #include "exchange/commut_records.h"
 #include "exchange/debug_channel_status.h"
 #include "exchange/news_file.h"
+#include "model/equip_index.h"
 #include "model/settings.h"
 #include "model/routes.h"
 #include "model/tables.h"
@@ -10,6 +11,7 @@
 
 #include <QFile>
 #include <QLoggingCategory>
+#include <QStringList>
 #include <QtEndian>
 
 #include <algorithm>
@@ -91,12 +93,19 @@ void StationSharing::SyncRoutesFromStations()
 {
     CommutTable& commut = tables_.Commut;
     const int routes = SharedRouteCount(tables_);
+    QStringList unwritten;
     for (int route = 0; route < routes; ++route) {
         const CommutRecord record = commut.CommutRoutes[size_t(route)];
         CommutRecord& prev = commut.CommutRoutesPrev[size_t(route)];
         if (record == prev)
             continue;
         prev = record;
+        // Zero bytes read as an immediate stop from station 0: applied, they
+        // would drop a route that runs elsewhere to status 0.
+        if (IsUnwrittenCommutRecord(record)) {
+            unwritten << QString::number(route + 1);
+            continue;
+        }
         if (record.Station == settings_.StationNumber && CommutFirstSyncDone)
             continue;
         // Copied first: a bad record is reported once, not on every pass.
@@ -115,6 +124,9 @@ void StationSharing::SyncRoutesFromStations()
         if (ApplyRemoteRouteCommand)
             ApplyRemoteRouteCommand(route, record.Variant, record.Operation, record.EndTerminal, record.BegTerminal);
     }
+    if (!unwritten.isEmpty())
+        qCWarning(lcCommut).noquote() << "commut.bin: the records of routes" << unwritten.join(QStringLiteral(", "))
+                                      << "hold zero bytes, written by no station; not applied";
 }
 
 void StationSharing::PollNews()
@@ -138,8 +150,8 @@ void StationSharing::PollNews()
         return;
     const int base = tables_.EquipCodeBase;
     const qint16 index = base > 0 ? qint16(code % base) : code;
-    const bool known = index >= 1 && index <= tables_.EquipCount && size_t(index) < tables_.Equip.size()
-        && size_t(index) < tables_.EquipState.size();
+    // A slot of the plan that holds no element is no item either.
+    const bool known = IsEquipIndex(tables_, index) && tables_.Equip[size_t(index)].InUse != 0;
     if (!known) {
         // Retrying would read the same index every 3 s for ever.
         qCWarning(lcCommut).noquote() << "news.bin: notice of station" << station << "names item" << code

@@ -29,13 +29,15 @@ public:
     // pass this station's own too (they restore its routes after a restart).
     // A record that names no route of this plant, a variant the route does
     // not have, an unknown operation or no station is not applied; it is
-    // reported once through ReportRejected.
+    // reported once through ReportRejected. Records of zero bytes, which no
+    // station wrote, are not applied either: one log line a pass names them.
     void SyncRoutesFromStations();
     // Applies the notice of record 1 of news.bin when another station posted
     // it: a repair mark (through ApplyRepairNotice) or the item's sensor
     // records (through ReloadEquipSensors); then marks it consumed (Station
     // -1), unless a station posted a new notice meanwhile. An index that
-    // names no item is consumed with one log line; a notice whose hook fails
+    // names no item (past the table, or a slot of the plan left empty) is
+    // consumed with one log line; a notice whose hook fails
     // or is missing stays for the next pass.
     void PollNews();
     // Reads the simulated input words of the plant's stations into InputWords.

@@ -3,14 +3,11 @@
 #include "fieldbus/field_bus_images.h"
 #include "fieldbus/field_bus_state.h"
 #include "fieldbus/request_queue.h"
+#include "fieldbus/serial_link_settings.h"
 #include "link/serial_port.h"
 #include "model/images.h"
 #include "util/cp1251.h"
-#include "util/file_lookup.h"
-#include "util/ini_file.h"
 #include "util/vb.h"
-
-#include <QFileInfo>
 
 #include <cctype>
 #include <QLoggingCategory>
@@ -25,13 +22,6 @@ namespace {
 
 const QString Section = QStringLiteral("DCON");
 constexpr char CR = '\r';
-
-std::optional<int> Number(const QString& text)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? std::optional<int>(v) : std::nullopt;
-}
 
 // The value of `count` hex digits from `at`; nothing when one is no digit.
 std::optional<int> Hex(const QByteArray& bytes, qsizetype at, int count)
@@ -71,57 +61,29 @@ frmDCON::~frmDCON() = default;
 
 QString frmDCON::ReadDconIni()
 {
-    const QString path = FindFileCaseInsensitive(wiring_.programFolder + QStringLiteral("/DATA/zizazoz_e.ini"));
-    if (!QFileInfo(path).isFile())
-        return SettingsFileMissing(path);
-    const CIniFile ini;
-    const auto key = [&](const QString& name) { return ini.GetIniString(path, Section, name); };
-    const auto error = [&](const QString& what) {
-        return SettingsSectionError(path, Section, what);
-    };
-    if (key(QStringLiteral("Enabled")) != QStringLiteral("True"))
-        return QStringLiteral("Disabled");
-    const std::optional<int> comPort = Number(key(QStringLiteral("CommPort")));
-    if (!comPort)
-        return error(QStringLiteral("ошибки!!"));
-    const std::optional<SerialSettings> settings = ParseSerialSettings(key(QStringLiteral("Settings")));
-    if (!settings)
-        return error(QStringLiteral("неправильные параметры (CommSettings)!!"));
-    const QString portError = error(QStringLiteral("неправильные параметры (CommPort)!!"));
-    if (link_ == nullptr) {
-        port_ = OpenComPort(wiring_.programFolder, *comPort, *settings, QStringLiteral("DCON"));
-        if (!port_)
-            return portError;
-        port_->ReadyRead = [this] { ReceiveBytes(port_->ReadAll()); };
-        link_ = port_.get();
-    }
-    checksumOn_ = key(QStringLiteral("ChkSumm")) == QStringLiteral("True");
-    QString periodText = key(QStringLiteral("Period"));
-    if (periodText.isEmpty())
-        periodText = QStringLiteral("1000");
-    const std::optional<int> period = Number(periodText);
-    if (!period || *period < 1 || *period > 0x7FFF)
-        return portError;
-    period_ = *period;
+    SerialLinkSettings ini(wiring_.programFolder, Section);
+    const QString error = ini.Read(true, MaxCyclicRequests,
+        { port_, link_, QStringLiteral("DCON"), [this](const QByteArray& bytes) { ReceiveBytes(bytes); } });
+    if (!error.isEmpty())
+        return error;
+    checksumOn_ = ini.Key(QStringLiteral("ChkSumm")) == QStringLiteral("True");
+    period_ = ini.Period();
 
     cyclic_.clear();
     numbers_.clear();
-    for (int n = 1; n <= MaxCyclicRequests; ++n) {
-        const QString text = key(QStringLiteral("req") + QString::number(n));
-        if (text.isEmpty())
-            continue;
-        QByteArray request = ToCp1251(text);
+    for (const CyclicRequestText& r : ini.Requests()) {
+        QByteArray request = ToCp1251(r.Text);
         // An answer is matched to its module by the address after the lead
         // character; a request without one (a host command) cannot be.
         if (!Hex(request, 1, 2)) {
-            qCWarning(lcDcon) << "req" << n << "has no module address in hex after its lead character";
-            return portError;
+            qCWarning(lcDcon) << "req" << r.Number << "has no module address in hex after its lead character";
+            return ini.PortError();
         }
         if (checksumOn_)
-            request += ToCp1251(CalculateChkSummDCON(text));
+            request += ToCp1251(CalculateChkSummDCON(r.Text));
         request += CR;
         cyclic_.append(request);
-        numbers_.append(static_cast<quint8>(n));
+        numbers_.append(static_cast<quint8>(r.Number));
     }
     return QString();
 }

@@ -1,13 +1,11 @@
 #include "fieldbus/inverter_telegram.h"
 
 #include "fieldbus/request_queue.h"
+#include "fieldbus/serial_link_settings.h"
 #include "link/serial_port.h"
 #include "model/images.h"
-#include "util/file_lookup.h"
-#include "util/ini_file.h"
 #include "util/vb.h"
 
-#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <optional>
@@ -26,13 +24,6 @@ constexpr quint16 ControlWord = 0x047F;
 constexpr float FullReference = 16384.0f;  // 0x4000 = 100 %
 constexpr int ParameterRequestReply = 2;  // low bits of byte 3 in the replies kept
 constexpr int InverterAddresses = 52;
-
-std::optional<int> Number(const QString& text)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? std::optional<int>(v) : std::nullopt;
-}
 
 // "02 0E 01 12 06": hexadecimal bytes separated by single blanks, closed
 // here by their check byte.
@@ -101,46 +92,22 @@ frmDanfuss::~frmDanfuss() = default;
 
 QString frmDanfuss::ReadDanfossIni()
 {
-    const QString path = FindFileCaseInsensitive(wiring_.programFolder + QStringLiteral("/DATA/zizazoz_e.ini"));
-    if (!QFileInfo(path).isFile())
-        return SettingsFileMissing(path);
-    const CIniFile ini;
-    const auto key = [&](const QString& name) { return ini.GetIniString(path, Section, name); };
-    const auto error = [&](const QString& what) {
-        return SettingsSectionError(path, Section, what);
-    };
-    const std::optional<int> comPort = Number(key(QStringLiteral("CommPort")));
-    if (!comPort)
-        return error(QStringLiteral("ошибки!!"));
-    const std::optional<SerialSettings> settings = ParseSerialSettings(key(QStringLiteral("Settings")));
-    if (!settings)
-        return error(QStringLiteral("неправильные параметры (CommSettings)!!"));
-    const QString portError = error(QStringLiteral("неправильные параметры (CommPort)!!"));
-    if (link_ == nullptr) {
-        port_ = OpenComPort(wiring_.programFolder, *comPort, *settings, QStringLiteral("inverter telegram"));
-        if (!port_)
-            return portError;
-        port_->ReadyRead = [this] { ReceiveDanfossBytes(port_->ReadAll()); };
-        link_ = port_.get();
-    }
-    QString periodText = key(QStringLiteral("Period"));
-    if (periodText.isEmpty())
-        periodText = QStringLiteral("1000");
-    const std::optional<int> period = Number(periodText);
-    if (!period || *period < 1 || *period > 0x7FFF)
-        return portError;
-    period_ = *period;
+    SerialLinkSettings ini(wiring_.programFolder, Section);
+    const QString error = ini.Read(false, MaxCyclicRequests,
+        { port_, link_, QStringLiteral("inverter telegram"),
+            [this](const QByteArray& bytes) { ReceiveDanfossBytes(bytes); } });
+    if (!error.isEmpty())
+        return error;
+    period_ = ini.Period();
 
     cyclic_.clear();
-    for (int n = 1; n <= MaxCyclicRequests; ++n) {
-        const QString text = key(QStringLiteral("req") + QString::number(n));
-        if (text.isEmpty())
-            continue;
+    for (const CyclicRequestText& request : ini.Requests()) {
         const std::optional<QByteArray> telegram
-            = text.size() >= CutSettingLength ? std::nullopt : ParseCyclicTelegram(text);
+            = request.Text.size() >= CutSettingLength ? std::nullopt : ParseCyclicTelegram(request.Text);
         if (!telegram) {
-            qCWarning(lcInverterTelegram) << "req" << n << "is no telegram of hex bytes, or longer than a setting holds";
-            return portError;
+            qCWarning(lcInverterTelegram) << "req" << request.Number
+                                          << "is no telegram of hex bytes, or longer than a setting holds";
+            return ini.PortError();
         }
         cyclic_.append(*telegram);
     }

@@ -5,15 +5,13 @@
 #include "fieldbus/modbus_options.h"
 #include "fieldbus/modbus_request.h"
 #include "fieldbus/modbus_rtu_requests.h"
+#include "fieldbus/serial_link_settings.h"
 #include "link/checksums.h"
 #include "link/serial_port.h"
 #include "model/images.h"
 #include "model/link_indicators.h"
-#include "util/file_lookup.h"
-#include "util/ini_file.h"
 #include "util/vb_color.h"
 
-#include <QFileInfo>
 #include <QLoggingCategory>
 
 namespace granary {
@@ -30,13 +28,6 @@ constexpr int MaxDecodedQuantity = 255;
 bool IsRead(quint8 function)
 {
     return function >= modbus::ReadCoils && function <= modbus::ReadInputRegisters;
-}
-
-std::optional<int> Number(const QString& text)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? std::optional<int>(v) : std::nullopt;
 }
 
 // "01 03 00 00 00 0A": hexadecimal bytes separated by single blanks; an empty
@@ -79,53 +70,23 @@ frmModBusRTU::frmModBusRTU()
 
 frmModBusRTU::~frmModBusRTU() = default;
 
-QString frmModBusRTU::ConfigError(const QString& path, const QString& what) const
-{
-    return SettingsSectionError(path, Section, what);
-}
-
 QString frmModBusRTU::ReadModbusRtuIni()
 {
-    const QString path = FindFileCaseInsensitive(wiring_.programFolder + QStringLiteral("/DATA/zizazoz_e.ini"));
-    if (!QFileInfo(path).isFile())
-        return SettingsFileMissing(path);
-    const CIniFile ini;
-    const auto key = [&](const QString& name) { return ini.GetIniString(path, Section, name); };
-    if (key(QStringLiteral("Enabled")) != QStringLiteral("True"))
-        return QStringLiteral("Disabled");
-    const std::optional<int> comPort = Number(key(QStringLiteral("CommPort")));
-    if (!comPort)
-        return ConfigError(path, QStringLiteral("ошибки!!"));
-    const std::optional<SerialSettings> settings = ParseSerialSettings(key(QStringLiteral("Settings")));
-    if (!settings)
-        return ConfigError(path, QStringLiteral("неправильные параметры (CommSettings)!!"));
-    const QString portError = ConfigError(path, QStringLiteral("неправильные параметры (CommPort)!!"));
-    if (link_ == nullptr) {
-        port_ = OpenComPort(wiring_.programFolder, *comPort, *settings, QStringLiteral("Modbus RTU"));
-        if (!port_)
-            return portError;
-        port_->ReadyRead = [this] { ReceiveModbusBytes(port_->ReadAll()); };
-        link_ = port_.get();
-    }
-    QString periodText = key(QStringLiteral("Period"));
-    if (periodText.isEmpty())
-        periodText = QStringLiteral("1000");
-    const std::optional<int> period = Number(periodText);
-    if (!period || *period < 1 || *period > 0x7FFF)
-        return portError;
-    period_ = *period;
+    SerialLinkSettings ini(wiring_.programFolder, Section);
+    const QString error = ini.Read(true, MaxCyclicRequests,
+        { port_, link_, QStringLiteral("Modbus RTU"), [this](const QByteArray& bytes) { ReceiveModbusBytes(bytes); } });
+    if (!error.isEmpty())
+        return error;
+    period_ = ini.Period();
 
     cyclic_.clear();
-    for (int n = 1; n <= MaxCyclicRequests; ++n) {
-        const QString text = key(QStringLiteral("req") + QString::number(n));
-        if (text.isEmpty())
-            continue;
-        const std::optional<QByteArray> frame = ParseCyclicRequest(text);
+    for (const CyclicRequestText& request : ini.Requests()) {
+        const std::optional<QByteArray> frame = ParseCyclicRequest(request.Text);
         if (!frame)
-            return portError;
+            return ini.PortError();
         if (UndecodableRead(*frame)) {
-            qCWarning(lcModbusRtu) << "req" << n << "reads a quantity the link cannot decode (1..255)";
-            return portError;
+            qCWarning(lcModbusRtu) << "req" << request.Number << "reads a quantity the link cannot decode (1..255)";
+            return ini.PortError();
         }
         cyclic_.append(*frame);
     }
@@ -134,16 +95,16 @@ QString frmModBusRTU::ReadModbusRtuIni()
     ModbusLinkOptions& options = *wiring_.options;
     options.CoilRegShift = 0;
     options.InpRegShift = 0;
-    if (const auto v = Number(key(QStringLiteral("CoilRegShift"))); v && *v >= -0x8000 && *v <= 0x7FFF)
+    if (const auto v = SettingNumber(ini.Key(QStringLiteral("CoilRegShift"))); v && *v >= -0x8000 && *v <= 0x7FFF)
         options.CoilRegShift = static_cast<qint16>(*v);
-    if (const auto v = Number(key(QStringLiteral("InpRegShift"))); v && *v >= -0x8000 && *v <= 0x7FFF)
+    if (const auto v = SettingNumber(ini.Key(QStringLiteral("InpRegShift"))); v && *v >= -0x8000 && *v <= 0x7FFF)
         options.InpRegShift = static_cast<qint16>(*v);
     startPhase_.reset();
-    const QString contr = key(QStringLiteral("StartPhase_Contr"));
-    if (const auto c = Number(contr); c && *c > 0)
-        startPhase_ = ModbusStartPhaseKeys { contr, key(QStringLiteral("StartPhase_Register")),
-            key(QStringLiteral("StartPhase_Mask")) };
-    options.NetLabels = key(QStringLiteral("NetLabels")) == QStringLiteral("True");
+    const QString contr = ini.Key(QStringLiteral("StartPhase_Contr"));
+    if (const auto c = SettingNumber(contr); c && *c > 0)
+        startPhase_ = ModbusStartPhaseKeys { contr, ini.Key(QStringLiteral("StartPhase_Register")),
+            ini.Key(QStringLiteral("StartPhase_Mask")) };
+    options.NetLabels = ini.Key(QStringLiteral("NetLabels")) == QStringLiteral("True");
     return QString();
 }
 

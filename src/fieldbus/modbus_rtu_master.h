@@ -104,7 +104,6 @@ public:
     QString LastError() const { return lastError_; }
 
 private:
-    QString ConfigError(const QString& path, const QString& what) const;
     void Write(const QByteArray& frame);
     void NoteRead(const QByteArray& frame);
     void CountReply(int device);

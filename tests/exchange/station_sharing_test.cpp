@@ -39,20 +39,19 @@ struct SharingPlant
         };
         sharing.ReportRejected = [this](const QString& line) { rejected.push_back(line); };
     }
+    // Route `route`'s record as the station `station` writes it.
     void Write(int route, qint16 station, qint16 variant, qint16 operation, const QString& end = QString())
     {
-        CommutRecord c;
+        Settings writer;
+        writer.StationNumber = station;
+        writer.CommutPath = settings.CommutPath;
+        CommutTable table;
+        CommutRecord& c = table.CommutRoutes[size_t(route)];
         c.Station = station;
         c.Variant = variant;
         c.Operation = operation;
         c.EndTerminal = end.leftJustified(32);
-        QByteArray bytes = folder.ReadBytes(QStringLiteral("commut.bin"));
-        const QByteArray record = PackCommutRecord(c);
-        // Routes before it hold the released record, as every station leaves them.
-        while (bytes.size() < (route + 1) * CommutRecordSize)
-            bytes.append(PackCommutRecord(CommutRecord {}));
-        bytes.replace(route * CommutRecordSize, CommutRecordSize, record);
-        ASSERT_TRUE(folder.WriteBytes(QStringLiteral("commut.bin"), bytes));
+        ASSERT_TRUE(SaveCommutRecord(writer, table, route));
     }
     void Pass()
     {
@@ -151,6 +150,74 @@ TEST(SyncRoutesFromStations, RoutesPastThePerRouteTablesAreRefused)
     EXPECT_EQ(p.rejected.size(), 1u);
 }
 
+TEST(SaveCommutRecord, RoutesBeforeTheRecordGetTheFreeRecordNotZeroBytes)
+{
+    SharingPlant p;
+    LogCapture log("granary.exchange.commut");
+    p.Write(2, 2, 1, 4, QStringLiteral("С7"));
+    const QByteArray bytes = p.folder.ReadBytes(QStringLiteral("commut.bin"));
+    ASSERT_EQ(bytes.size(), 3 * CommutRecordSize);
+    const QByteArray free = PackCommutRecord(CommutRecord {});
+    EXPECT_EQ(bytes.left(CommutRecordSize), free);
+    EXPECT_EQ(bytes.mid(CommutRecordSize, CommutRecordSize), free);
+
+    // Another station's first pass sees route 3 only.
+    p.Pass();
+    EXPECT_EQ(p.applied, (std::vector<Applied> { { 2, 1, 4, QStringLiteral("С7") } }));
+    EXPECT_TRUE(p.rejected.empty());
+    EXPECT_TRUE(log.Lines().isEmpty()) << qPrintable(log.Lines().join(QLatin1Char('\n')));
+
+    // A record cut short is rewritten whole; the records before it stay.
+    SharingPlant cut;
+    cut.Write(0, 2, 0, 1);
+    QByteArray shortFile = cut.folder.ReadBytes(QStringLiteral("commut.bin"));
+    shortFile.append(QByteArray(10, '\x7f'));
+    ASSERT_TRUE(cut.folder.WriteBytes(QStringLiteral("commut.bin"), shortFile));
+    cut.Write(2, 3, 1, 6);
+    const QByteArray rewritten = cut.folder.ReadBytes(QStringLiteral("commut.bin"));
+    ASSERT_EQ(rewritten.size(), 3 * CommutRecordSize);
+    EXPECT_EQ(rewritten.left(CommutRecordSize), shortFile.left(CommutRecordSize));
+    EXPECT_EQ(rewritten.mid(CommutRecordSize, CommutRecordSize), free);
+}
+
+TEST(SyncRoutesFromStations, ZeroRecordsOfOlderWritersAreNotApplied)
+{
+    // Routes 2 and 4 were never written: an older writer left zero bytes.
+    SharingPlant p(4);
+    CommutRecord first;
+    first.Station = 2;
+    first.Variant = 1;
+    first.Operation = 4;
+    CommutRecord third;
+    third.Station = 3;
+    third.Variant = 0;
+    third.Operation = 1;
+    const QByteArray zero(CommutRecordSize, '\0');
+    ASSERT_TRUE(p.folder.WriteBytes(QStringLiteral("commut.bin"),
+        PackCommutRecord(first) + zero + PackCommutRecord(third) + zero));
+    LogCapture log("granary.exchange.commut");
+    p.Pass();
+    EXPECT_EQ(p.applied, (std::vector<Applied> { { 0, 1, 4, QString() }, { 2, 0, 1, QString() } }));
+    EXPECT_TRUE(p.rejected.empty());
+    ASSERT_EQ(log.Lines().size(), 1);
+    EXPECT_TRUE(log.Lines()[0].contains(QStringLiteral("2, 4"))) << qPrintable(log.Lines()[0]);
+    p.Pass();
+    EXPECT_EQ(log.Lines().size(), 1);
+
+    // Once a station writes the route, its record is applied as any other.
+    p.Write(1, 2, 1, 4);
+    p.Pass();
+    ASSERT_EQ(p.applied.size(), 3u);
+    EXPECT_EQ(p.applied[2], (Applied { 1, 1, 4, QString() }));
+    EXPECT_EQ(log.Lines().size(), 1);
+
+    // A route this station follows keeps running when its record turns to zero bytes.
+    ASSERT_TRUE(p.folder.WriteBytes(QStringLiteral("commut.bin"), PackCommutRecord(first) + zero));
+    p.Pass();
+    EXPECT_EQ(p.applied.size(), 3u);
+    EXPECT_EQ(log.Lines().size(), 2);
+}
+
 TEST(LoadCommutFile, ReadsWholeRecordsOfThePlantsRoutesOnly)
 {
     SharingPlant p(2);
@@ -182,6 +249,9 @@ struct NewsStation
         tables.EquipCodeBase = 1024;
         tables.Equip.assign(10, EquipRecord {});
         tables.EquipState.assign(10, EquipStateRecord {});
+        // Slot 8 of the plan holds no element.
+        for (int i = 1; i <= 9; ++i)
+            tables.Equip[size_t(i)].InUse = i == 8 ? 0 : 1;
         sharing.ApplyRepairNotice = [this](int equip, bool into) {
             repairs.push_back(into ? equip : -equip);
             return true;
@@ -251,6 +321,18 @@ TEST(PollNews, BadIndicesAreConsumedAndFailuresRetried)
         EXPECT_TRUE(three.repairs.empty());
         EXPECT_EQ(News(shared), NewsRecord(-1, 0, 0, 0));
         EXPECT_EQ(log.Lines().size(), 1);
+    }
+    for (const qint16 code : { qint16(8), qint16(1024 + 8), qint16(10) }) {
+        // An empty slot of the plan, and a slot past the table.
+        LogCapture log("granary.exchange.commut");
+        two.sharing.PostNews(0, 0, code);
+        three.sharing.PollNews();
+        two.sharing.PostNews(1, 0, code);
+        three.sharing.PollNews();
+        EXPECT_TRUE(three.repairs.empty()) << code;
+        EXPECT_TRUE(three.reloads.empty()) << code;
+        EXPECT_EQ(News(shared), NewsRecord(-1, 1, 0, qint16(code % 1024))) << code;
+        EXPECT_EQ(log.Lines().size(), 2) << code;
     }
 
     // A notice whose reload fails stays for the next pass.
