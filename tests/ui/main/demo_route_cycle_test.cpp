@@ -26,7 +26,6 @@
 #include "support/test_app.h"
 #include "util/vb_color.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -48,6 +47,7 @@ constexpr int Elevator1 = 3;
 constexpr int Conveyor2 = 7;
 constexpr int Elevator2 = 8;
 constexpr int Silo6 = 23;
+constexpr int AspirationFan = 6;
 
 class DemoRouteCycle : public test::DemoRouteWindowTest
 {
@@ -87,8 +87,8 @@ protected:
             Tick();
         ASSERT_EQ(r.Status, 2) << qPrintable(r.Label) << qPrintable(plant->mainWindow.FailureMsg);
     }
-    // ПУСК, a crop, ДА; then the ticks until the route works. What the start
-    // switched on comes back.
+    // ПУСК, ДА (the destination's crop stands, as the crop check is on); then
+    // the ticks until the route works. What the start switched on comes back.
     std::set<int> StartAndWork(int n)
     {
         const std::set<int> before = Running();
@@ -97,9 +97,6 @@ protected:
         EXPECT_NE(confirm, nullptr);
         if (!confirm)
             return {};
-        QComboBox* crop = confirm->Combo1();
-        crop->setCurrentIndex(1);
-        Q_EMIT crop->activated(1);
         QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
         for (int k = 0; k < 200 && bar->StartStopWindow() != nullptr; ++k)
             QTest::qWait(10);
@@ -119,6 +116,8 @@ protected:
     // was declared stopped comes back.
     std::set<int> StopPlanned(int n)
     {
+        // The main window's ten-second timer of the delayed switch-offs, quickened.
+        plant->timerAsp.TimerAsp.setInterval(10);
         Press("tbr1Stop");
         frmStartStop* confirm = bar->StartStopWindow();
         EXPECT_NE(confirm, nullptr);
@@ -181,7 +180,10 @@ TEST_F(DemoRouteCycle, PlannedStopSwitchesOffEveryMachineTheRouteStarted)
         for (const int i : started) {
             const QString name = T().Equip[size_t(i)].Name.trimmed();
             EXPECT_FALSE(Runs(i)) << qPrintable(name);
-            EXPECT_FALSE(runningWhenStopped.count(i)) << qPrintable(name);
+            // The aspiration fan draws the dust off until its delayed switch-off.
+            if (i != AspirationFan) {
+                EXPECT_FALSE(runningWhenStopped.count(i)) << qPrintable(name);
+            }
             if (T().Equip[size_t(i)].Mode != ElementMode::Machine)
                 continue;
             const QString line = T().Equip[size_t(i)].Name + QStringLiteral("выключено(ОСТАНОВКА МАРШРУТА)");

@@ -49,16 +49,16 @@ protected:
 TEST_F(DevicePanelsTest, BothPanelsShowTheirLabelsInTheirSizes)
 {
     const DevicePanelPaint urz = Panel(Regulator);
-    EXPECT_EQ(urz.Frame, QRect(2250, 8700, 980, 800));
+    EXPECT_EQ(urz.Frame, QRect(1200, 10500, 980, 800));
     EXPECT_EQ(urz.Caption, QStringLiteral("УРЗ 1"));
     ASSERT_EQ(urz.Labels.size(), 2u);
     EXPECT_EQ(urz.Labels[1].Twips, QRect(60, 500, 860, 240));
     const DevicePanelPaint humid = Panel(Humid);
-    EXPECT_EQ(humid.Frame.size(), QSize(980, 1400));
+    EXPECT_EQ(humid.Frame.size(), QSize(1320, 1400));  // its own label width, 1200 twips
     ASSERT_EQ(humid.Labels.size(), 4u);
     EXPECT_EQ(humid.Labels[3].Twips.top(), 200 + 3 * 300);
 
-    // The panel stands in front of the conveyor it overlaps and takes the click.
+    // The panel takes the clicks on it.
     const QRect lab2 = urz.Labels[1].Twips.translated(urz.Frame.topLeft());
     EXPECT_EQ(Canvas().ElementAt(lab2.center() / 15), Regulator);
     EXPECT_EQ(Canvas().ElementAt(humid.Frame.bottomRight() / 15 - QPoint(3, 3)), Humid);

@@ -93,7 +93,8 @@ TEST_F(DemoRegulators, SettingsUnlockWithTheFallbackThenOnlyWithThePasswordFiles
     prop_RegulCurrent* settings = OpenSettings();
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(TopLevel<prop_Regul>(), nullptr);
-    EXPECT_TRUE(Unlocks(settings, QStringLiteral("VAKR"))) << "a station without password files has the fallback";
+    const QString fallback = ReadSettingsPasswordConfig(folder.Path()).Fallback;
+    EXPECT_TRUE(Unlocks(settings, fallback)) << "a station without password files has the fallback";
     QTest::mouseClick(settings->UpDnNoSens()->UpButton(), Qt::LeftButton);
     QTest::mouseClick(settings->comSave(), Qt::LeftButton);
     EXPECT_EQ(PulseView(Stored(inverter)).CurrentDeadZone100mA(), 6);
@@ -107,7 +108,7 @@ TEST_F(DemoRegulators, SettingsUnlockWithTheFallbackThenOnlyWithThePasswordFiles
         << error.toStdString();
     settings = OpenSettings();
     ASSERT_NE(settings, nullptr);
-    EXPECT_FALSE(Unlocks(settings, QStringLiteral("VAKR"))) << "the fallback is gone once the files exist";
+    EXPECT_FALSE(Unlocks(settings, fallback)) << "the fallback is gone once the files exist";
     EXPECT_TRUE(Unlocks(settings, QStringLiteral("Элеватор 3")));
     settings->close();
 
@@ -118,7 +119,7 @@ TEST_F(DemoRegulators, SettingsUnlockWithTheFallbackThenOnlyWithThePasswordFiles
     settings = OpenSettings();
     ASSERT_NE(settings, nullptr);
     EXPECT_FALSE(Unlocks(settings, QStringLiteral("Элеватор 3")));
-    EXPECT_FALSE(Unlocks(settings, QStringLiteral("VAKR")));
+    EXPECT_FALSE(Unlocks(settings, fallback));
     EXPECT_EQ(window->Regulators()->Access().WrongCodeCount, 3);
 }
 

@@ -23,7 +23,6 @@
 #include "ui/operator/start_stop_ui.h"
 #include "support/test_app.h"
 
-#include <QComboBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -107,7 +106,7 @@ protected:
         OpenRoute(3);
         PrepareUntilEnd(3);
     }
-    // The start, confirmed with a crop, run until the route works.
+    // The start, confirmed with its destination's crop, run until the route works.
     void StartUntilWorking(int n)
     {
         OpenRoute(n);
@@ -115,9 +114,6 @@ protected:
         frmStartStop* confirm = bar->StartStopWindow();
         ASSERT_NE(confirm, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
-        QComboBox* crop = confirm->Combo1();
-        crop->setCurrentIndex(1);
-        Q_EMIT crop->activated(1);
         QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(bar->StartStopWindow() == nullptr, 2000);
         for (int k = 0; k < 2000 && Route(n).Status != 4; ++k)

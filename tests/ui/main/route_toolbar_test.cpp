@@ -335,7 +335,8 @@ protected:
         EXPECT_EQ(r.Label.trimmed(), QStringLiteral("M%1:ГОТОВ").arg(n));
         EXPECT_FALSE(bar->Button(QStringLiteral("tbr1Prepare"))->isChecked());
     }
-    // Presses start and answers the confirmation with a crop.
+    // Presses start and confirms; under the demonstration's crop check the
+    // route takes its destination's crop, which the operator cannot change.
     void StartConfirmed(int n, bool savePictures)
     {
         Press("tbr1Start");
@@ -345,9 +346,8 @@ protected:
         EXPECT_EQ(confirm->windowTitle(), QStringLiteral(" ПОДТВЕРДИТЕ ВЫПОЛНЕНИЕ"));
         EXPECT_EQ(confirm->Label1()->text(), QStringLiteral("КОМАНДА:ПУСК МАРШРУТА  %1:").arg(n));
         QComboBox* crop = confirm->Combo1();
-        ASSERT_TRUE(crop->isEnabled());
-        crop->setCurrentIndex(1);
-        Q_EMIT crop->activated(1);
+        EXPECT_FALSE(crop->isEnabled());
+        EXPECT_EQ(crop->currentText(), station->tables.Crops.CropNames[1]);
         EXPECT_TRUE(bar->Button(QStringLiteral("tbr1Start"))->isChecked());
         if (savePictures) {
             const QString dir = QCoreApplication::applicationDirPath();
@@ -384,7 +384,7 @@ TEST_F(DemoRouteOperation, AnOperatorRunsAndStopsRoutesFromTheMainWindow)
     bar->Refresh();
     EXPECT_TRUE(Route(1).Label.trimmed().startsWith(QStringLiteral("M1:РАБОТА/"))) << qPrintable(Route(1).Label);
     EXPECT_FALSE(bar->Button(QStringLiteral("tbr1Start"))->isChecked());
-    EXPECT_EQ(station->tables.RouteArchTexts2[0], QStringLiteral("Пшеница 3 класс"));
+    EXPECT_EQ(station->tables.RouteArchTexts2[0], QStringLiteral("Пшеница 2 класс"));
 
     // The planned stop, confirmed: the machines stop with the flow.
     Press("tbr1Stop");

@@ -171,8 +171,8 @@ TEST_F(SiloSelectionElement, ThePanelShowsTheBlockAndTheMenuOpensTheProperties)
         ASSERT_NE(box, nullptr) << i;
         EXPECT_EQ(box->geometry(), QRect(at[i], QSize(55, 55))) << i;
     }
-    EXPECT_EQ(panel->picSilage(0)->toolTip(), QStringLiteral("Силос '9': 12 т"));
-    EXPECT_EQ(panel->picSilage(2)->toolTip(), QStringLiteral("Силос '11': 4500 кг"));
+    EXPECT_EQ(panel->picSilage(0)->toolTip(), QStringLiteral("Силос '9': Пшеница 2 класс, 12 т"));
+    EXPECT_EQ(panel->picSilage(2)->toolTip(), QStringLiteral("Силос '11': Пшеница 2 класс, 4500 кг"));
     // The boxes fit; "Ok" stands centred below the layout.
     EXPECT_GE(panel->picLayout()->width(), 142 + 55);
     EXPECT_EQ(panel->cmdCancel()->geometry().center().x(), panel->width() / 2);

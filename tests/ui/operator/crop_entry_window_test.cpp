@@ -121,15 +121,17 @@ TEST_F(CropEntryDemo, ThePitAsksTheSettingsPasswordThenTakesTheChosenCrop)
 
     QTest::mouseClick(w->cmdYES(), Qt::LeftButton);
     EXPECT_EQ(ShownCropEntry(), w) << "no crop chosen: the window stays";
-    w->ComboCult()->setCurrentIndex(1);
-    w->ComboCult()->activated(1);
+    // Another crop than the one the demonstration gives the pit.
+    ASSERT_EQ(station->tables.Equip[Pit].CropIdx, 1);
+    w->ComboCult()->setCurrentIndex(2);
+    w->ComboCult()->activated(2);
     EXPECT_TRUE(w->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/frmInpCulture.png")));
     QTest::mouseClick(w->cmdYES(), Qt::LeftButton);
     Settle();
     EXPECT_EQ(ShownCropEntry(), nullptr);
-    EXPECT_EQ(station->tables.Equip[Pit].CropIdx, 1);
-    EXPECT_EQ(StoredPit().CropIdx, 1);
-    EXPECT_EQ(station->runtime.elements.Element(Pit)->ToolTip, QStringLiteral("Завальная яма;") + crops.CropNames[1]);
+    EXPECT_EQ(station->tables.Equip[Pit].CropIdx, 2);
+    EXPECT_EQ(StoredPit().CropIdx, 2);
+    EXPECT_EQ(station->runtime.elements.Element(Pit)->ToolTip, QStringLiteral("Завальная яма;") + crops.CropNames[2]);
 }
 
 TEST_F(CropEntryDemo, ATamperedPasswordFileOpensNothingNotEvenNull)

@@ -145,7 +145,7 @@ TEST_F(MachineDialogDemo, TheConveyorOpensAsAViewAndItsUnlockedDelaysAreSavedInt
     // prompt leaves the other box locked.
     EXPECT_FALSE(ClickDelay(d->txtTimeOut(), QString()));
     EXPECT_TRUE(d->txtTimeOut()->isReadOnly());
-    ASSERT_TRUE(ClickDelay(d->txtTimeStart(), QStringLiteral("VAKR")));
+    ASSERT_TRUE(ClickDelay(d->txtTimeStart(), ReadSettingsPasswordConfig(folder.Path()).Fallback));
 
     // The operator picks another element meanwhile: the save still reaches the conveyor.
     Pick(Separator);
@@ -175,10 +175,11 @@ TEST_F(MachineDialogDemo, TheDelaysUnlockOnlyWithThePasswordFilesOnceTheyExistAn
         ReadSettingsPasswordConfig(folder.Path()).PassPhrase, privatePem, &error))
         << error.toStdString();
 
+    const QString fallback = ReadSettingsPasswordConfig(folder.Path()).Fallback;
     prop_BMP* d = OpenProperties(Conveyor1);
     ASSERT_NE(d, nullptr);
     dialogs.Clear();
-    EXPECT_FALSE(ClickDelay(d->txtTimeOut(), QStringLiteral("VAKR")));
+    EXPECT_FALSE(ClickDelay(d->txtTimeOut(), fallback));
     ASSERT_EQ(dialogs.Count(), 1);
     EXPECT_EQ(dialogs.Messages()[0].text, QStringLiteral("Неверный пароль"));
     EXPECT_EQ(dialogs.Messages()[0].title, QStringLiteral("Ошибка"));
@@ -192,7 +193,7 @@ TEST_F(MachineDialogDemo, TheDelaysUnlockOnlyWithThePasswordFilesOnceTheyExistAn
     ASSERT_TRUE(folder.WriteBytes(QStringLiteral("DATA/Password.dat"), bytes));
     d = OpenProperties(Conveyor1);
     ASSERT_NE(d, nullptr);
-    for (const QString& typed : { QStringLiteral("Элеватор 3"), QStringLiteral("VAKR"), QStringLiteral("NULL") })
+    for (const QString& typed : { QStringLiteral("Элеватор 3"), fallback, QStringLiteral("NULL") })
         EXPECT_FALSE(ClickDelay(d->txtTimeStart(), typed)) << typed.toStdString();
     EXPECT_TRUE(d->txtTimeStart()->isReadOnly());
 }
