@@ -80,7 +80,7 @@ struct SensorDialogView
     SensorControl txtChatter, txtNooperation;
     SensorControl chkOff, chkBell, chkSend, chkNorma, chkLatency, chkBeginStop, chkRepair;
     SensorControl cmdSave, cmdDebug_Put, cmdDebug1;
-    SensorControl labSend { false };
+    SensorControl labSend { false, true, QString() };
 };
 
 // The boxes of the view the operator types into.

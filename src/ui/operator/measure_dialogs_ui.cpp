@@ -40,6 +40,9 @@ void PrepareWindow(QWidget* window, const char* name, const QString& caption)
 QLineEdit* Box(QFormLayout* form, const QString& label, const char* name, const QString& text = {})
 {
     auto* box = new QLineEdit(text);
+    // Shown from its first character: a name padded to its full width would
+    // otherwise open scrolled to its blank end.
+    box->setCursorPosition(0);
     box->setObjectName(QString::fromLatin1(name));
     form->addRow(label, box);
     return box;

@@ -302,8 +302,10 @@ void prop_Sensor::Mirror()
     const QSignalBlocker blockType(cmbType_);
     const QSignalBlocker blockSource(combDataSource_);
     setWindowTitle(v.Caption);
+    // A button fills its background from the button role; the window role
+    // would only tint the ring of its indicator.
     for (int i = 0; i < SensorSlots; ++i)
-        PaintVbColour(option1_[size_t(i)], v.SlotColor[size_t(i)], QPalette::Window);
+        PaintVbColour(option1_[size_t(i)], v.SlotColor[size_t(i)], option1_[size_t(i)]->backgroundRole());
     if (QAbstractButton* b = slots_->button(v.SlotSelected))
         b->setChecked(true);
     cmbType_->setCurrentIndex(v.KindIndex);

@@ -17,10 +17,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -29,6 +31,88 @@ namespace granary {
 namespace {
 
 constexpr int StateTickMs = 1000;
+// The address boxes share one width and sit centred in their columns, so a
+// header word and the boxes below it share a centre in every layout.
+constexpr int AddressBoxWidth = 60;
+constexpr int RowNameWidth = 150;
+// Room between the influencing channel's boxes and the frame around them.
+constexpr int FrameMargin = 3;
+
+// A column header whose blank-separated words stand each over one column of
+// the grid it heads, centred, whatever the font; words beyond the last column
+// go with the last.
+class ColumnCaption : public QLabel
+{
+public:
+    explicit ColumnCaption(QWidget* parent)
+        : QLabel(parent)
+    {
+    }
+    void Place(QGridLayout* grid, int row, int firstColumn, int columns)
+    {
+        grid_ = grid;
+        row_ = row;
+        first_ = firstColumn;
+        columns_ = columns;
+        grid->addWidget(this, row, firstColumn, 1, columns);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (grid_ == nullptr)
+            return;
+        QStringList words = text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        while (words.size() > columns_)
+            words[words.size() - 2] += QLatin1Char(' ') + words.takeLast();
+        QPainter painter(this);
+        for (int k = 0; k < words.size(); ++k) {
+            const QRect cell = grid_->cellRect(row_, first_ + k);
+            const QRect over(cell.left() - x(), 0, cell.width(), height());
+            style()->drawItemText(
+                &painter, over, Qt::AlignHCenter | Qt::AlignBottom, palette(), isEnabled(), words[k], foregroundRole());
+        }
+    }
+
+private:
+    QGridLayout* grid_ = nullptr;
+    int row_ = 0;
+    int first_ = 0;
+    int columns_ = 1;
+};
+
+// Keeps a frame around a row of boxes wherever the layout puts them; the
+// frame stays below the boxes, so none of them is cut.
+class FrameAround : public QObject
+{
+public:
+    FrameAround(QWidget* frame, QWidget* first, QWidget* last)
+        : QObject(frame)
+        , frame_(frame)
+        , first_(first)
+        , last_(last)
+    {
+        first->installEventFilter(this);
+        last->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            frame_->setGeometry(first_->geometry()
+                                    .united(last_->geometry())
+                                    .adjusted(-FrameMargin, -FrameMargin, FrameMargin, FrameMargin));
+            frame_->lower();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* frame_;
+    QWidget* first_;
+    QWidget* last_;
+};
 
 QString ControlName(int c)
 {
@@ -143,6 +227,8 @@ void prop_VentGate::Build()
             auto* frame = new QFrame(this);
             frame->setFrameShape(QFrame::Box);
             w = frame;
+        } else if (c == Vg::Label1) {
+            w = new ColumnCaption(this);
         } else {
             w = new QLabel(this);
         }
@@ -164,14 +250,16 @@ void prop_VentGate::Build()
     top->addWidget(W(Vg::Label6), 1, 4);
     top->addWidget(W(Vg::cmbSource), 1, 5);
 
+    // Columns: row name, controller, card, channel, "норма" box, live state,
+    // and a last one that takes whatever width the window has to spare.
     auto* rows = new QGridLayout;
-    rows->addWidget(W(Vg::Label1), 0, 1, 1, 3);
+    static_cast<ColumnCaption*>(W(Vg::Label1))->Place(rows, 0, 1, 3);
     rows->addWidget(W(Vg::Label4), 0, 4);
     for (int i = 0; i < VentGateRows; ++i) {
         rows->addWidget(W(Vg::Row(Vg::txtName0, i)), i + 1, 0);
-        rows->addWidget(W(Vg::Row(Vg::txtContr0, i)), i + 1, 1);
-        rows->addWidget(W(Vg::Row(Vg::txtCard0, i)), i + 1, 2);
-        rows->addWidget(W(Vg::Row(Vg::txtCan0, i)), i + 1, 3);
+        rows->addWidget(W(Vg::Row(Vg::txtContr0, i)), i + 1, 1, Qt::AlignHCenter);
+        rows->addWidget(W(Vg::Row(Vg::txtCard0, i)), i + 1, 2, Qt::AlignHCenter);
+        rows->addWidget(W(Vg::Row(Vg::txtCan0, i)), i + 1, 3, Qt::AlignHCenter);
         rows->addWidget(W(Vg::Row(Vg::chkNorm0, i)), i + 1, 4);
         if (i < 4) {
             auto* state = static_cast<QLabel*>(W(Vg::labStat0 + i));
@@ -179,16 +267,23 @@ void prop_VentGate::Build()
             state->setAlignment(Qt::AlignCenter);
             rows->addWidget(state, i + 1, 5);
         }
-        W(Vg::Row(Vg::txtName0, i))->setMinimumWidth(150);
+        W(Vg::Row(Vg::txtName0, i))->setFixedWidth(RowNameWidth);
         for (int first : { Vg::txtContr0, Vg::txtCard0, Vg::txtCan0 })
-            W(Vg::Row(first, i))->setMaximumWidth(60);
+            W(Vg::Row(first, i))->setFixedWidth(AddressBoxWidth);
     }
-    rows->addWidget(W(Vg::Shape1), VentGateRows + 1, 0, 1, 4);
-    rows->addWidget(W(Vg::txtLogCan), VentGateRows + 1, 0);
-    rows->addWidget(W(Vg::txtLogContr), VentGateRows + 1, 1);
-    rows->addWidget(W(Vg::txtLogCard), VentGateRows + 1, 2);
-    rows->addWidget(W(Vg::txtLogChann), VentGateRows + 1, 3);
-    W(Vg::Shape1)->lower();
+    // The flap's influencing channel: a row like the others, framed; the
+    // rows are spaced apart so the frame fits between them.
+    const int influence = VentGateRows + 1;
+    rows->addWidget(W(Vg::txtLogCan), influence, 0);
+    rows->addWidget(W(Vg::txtLogContr), influence, 1, Qt::AlignHCenter);
+    rows->addWidget(W(Vg::txtLogCard), influence, 2, Qt::AlignHCenter);
+    rows->addWidget(W(Vg::txtLogChann), influence, 3, Qt::AlignHCenter);
+    W(Vg::txtLogCan)->setFixedWidth(RowNameWidth);
+    for (int c : { Vg::txtLogContr, Vg::txtLogCard, Vg::txtLogChann })
+        W(c)->setFixedWidth(AddressBoxWidth);
+    rows->setVerticalSpacing(2 * FrameMargin + 2);
+    new FrameAround(W(Vg::Shape1), W(Vg::txtLogCan), W(Vg::txtLogChann));
+    rows->setColumnStretch(6, 1);
     const std::array<std::array<int, 3>, 5> fields { { { Vg::labBinDigit, Vg::txtBinDigit, Vg::UpDownNumDigit },
         { Vg::labNumPos, Vg::txtNumPos, Vg::UpDownNumPos }, { Vg::labAddrCP06, Vg::txtAddrCP06, -1 },
         { Vg::labNumPosCP06, Vg::txtNumPosCP06, -1 }, { Vg::labViaPos, Vg::txtViaPos, -1 } } };
@@ -290,8 +385,8 @@ bool prop_VentGate::Form_Load(int index)
 {
     if (!logic_.Form_Load(index))
         return false;
-    // The top left corner of the screen, above the other windows.
-    move(0, 0);
+    // Above the other windows; where it opens is left to the main window's
+    // rule for its dialogs, clear of the toolbars.
     onTop_.SetOnTop(this, true);
     Mirror();
     return true;
@@ -317,8 +412,9 @@ void prop_VentGate::closeEvent(QCloseEvent* event)
 
 // --- the owner ---------------------------------------------------------------
 
-VentGateWindows::VentGateWindows(PlantContext& plant, WindowRegistry& windows, QObject* parent)
-    : QObject(parent)
+VentGateWindows::VentGateWindows(PlantContext& plant, WindowRegistry& windows, QWidget* owner)
+    : QObject(owner)
+    , owner_(owner)
     , plant_(plant)
     , windows_(windows)
 {
@@ -353,7 +449,7 @@ prop_VentGate* VentGateWindows::Load(VentGateVariant variant, int index)
 {
     if (index == 0 || !IsEquipIndex(plant_.tables, index))
         return nullptr;
-    auto* window = new prop_VentGate(plant_, variant);
+    auto* window = new prop_VentGate(plant_, variant, owner_);
     if (!window->Form_Load(index)) {
         delete window;
         return nullptr;

@@ -57,7 +57,8 @@ class VentGateWindows : public QObject
 {
     Q_OBJECT
 public:
-    VentGateWindows(PlantContext& plant, WindowRegistry& windows, QObject* parent = nullptr);
+    // The dialogs belong to `owner`, the main window, and open over it.
+    VentGateWindows(PlantContext& plant, WindowRegistry& windows, QWidget* owner = nullptr);
     ~VentGateWindows() override;
 
     // prop_VentGate and prop_VentGateModb for the menus and the keys.
@@ -81,6 +82,7 @@ private:
     // A new window loaded for the item; nullptr without one.
     prop_VentGate* Load(VentGateVariant variant, int index);
 
+    QWidget* owner_;
     PlantContext& plant_;
     WindowRegistry& windows_;
     QPointer<prop_VentGate> plain_;

@@ -5,15 +5,18 @@
 #include "model/plan_file.h"
 #include "plant/level_meter_view.h"
 #include "plant/text_field_view.h"
+#include "support/demo_main_window.h"
 #include "support/plant_fixture.h"
 #include "support/temp_station.h"
 #include "support/test_app.h"
+#include "ui/main/element_menus.h"
 #include "ui/operator/measure_dialogs_ui.h"
 #include "ui/operator/shaker_window_ui.h"
 #include "ui/operator/window_registry.h"
 #include "util/process_start.h"
 #include "util/vb.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -275,6 +278,39 @@ TEST_F(MeasureWindows, ShakerWindowClosesWhenAnotherStationWindowIsActivated)
     shaker = OpenShaker();
     ASSERT_TRUE(shaker);
     EXPECT_EQ(shaker->MSFlexGrid1()->item(1, 4)->text(), QStringLiteral("1"));
+}
+
+// The weigher's channel window as its element menu opens it on the
+// demonstration elevator.
+class MeasureWindowsDemo : public DemoRouteWindowTest
+{
+protected:
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != window.get() && w->isVisible())
+                w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DemoRouteWindowTest::TearDown();
+    }
+};
+
+TEST_F(MeasureWindowsDemo, WeigherNameShowsFromItsFirstCharacter)
+{
+    const int scale = FindItem(QStringLiteral("Весы 1"));
+    ASSERT_NE(scale, 0);
+    Pick(scale);
+    QAction* properties = window->Menus()->Item(QStringLiteral("mnuScaleAddr"));
+    ASSERT_NE(properties, nullptr);
+    properties->trigger();
+    prop_ScalesBLM64_CP02* d = OpenWindow<prop_ScalesBLM64_CP02>();
+    ASSERT_NE(d, nullptr);
+    QLineEdit* name = d->txtName();
+    // The whole 32 characters, blanks and all, scrolled to their start.
+    EXPECT_EQ(name->text(), QStringLiteral("Весы 1").leftJustified(32));
+    d->grab();
+    EXPECT_EQ(name->cursorPosition(), 0);
+    EXPECT_LT(name->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), name->width() / 4);
 }
 
 }  // namespace

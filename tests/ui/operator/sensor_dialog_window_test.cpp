@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -153,6 +154,29 @@ TEST_F(SensorDialogDemo, ASensorSetUpOnAFreeInputTripsTheRunningConveyor)
     Pick(Conveyor1 + 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(OpenSensorDialog(), nullptr);
+}
+
+TEST_F(SensorDialogDemo, ConfiguredSlotsAreGreenOverTheirWholeButton)
+{
+    station->tables.Sensors.At(Conveyor1, 0)->Kind = 1;
+    station->tables.Sensors.At(Conveyor1, 2)->Kind = 5;
+    Pick(Conveyor1);
+    MenuItem(MachineMenuItem::Sensors);
+    prop_Sensor* d = OpenSensorDialog();
+    ASSERT_NE(d, nullptr);
+    const QColor green(0, 192, 0);
+    const auto greenShare = [&](int slot) {
+        const QImage image = d->Option1(slot)->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += QColor(image.pixel(x, y)) == green;
+        return double(count) / (image.width() * image.height());
+    };
+    // Green but for the indicator and the caption.
+    EXPECT_GT(greenShare(0), 0.6);
+    EXPECT_GT(greenShare(2), 0.6);
+    EXPECT_EQ(greenShare(1), 0.0);
 }
 
 // The window on a plant of its own: Ctrl+D of a period-measuring sensor in

@@ -27,11 +27,13 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -135,6 +137,92 @@ TEST_F(VentGateDemo, PropertiesAndF3OpenTheDialogLaidOutForEachKind)
         Pick(c.item == Flap1 ? FanAC : Flap1);
         Settle();
         EXPECT_EQ(Shown<prop_VentGate>(), nullptr);
+    }
+}
+
+// The centres of the runs of ink across a band of the image: the words of a
+// line of text, when the gaps between words are wider than `gap`.
+std::vector<int> InkRuns(const QImage& image, const QRect& band, int gap = 5)
+{
+    const int paper = qGray(image.pixel(band.topLeft()));
+    std::vector<std::pair<int, int>> runs;
+    for (int x = band.left(); x <= band.right(); ++x) {
+        bool ink = false;
+        for (int y = band.top(); y <= band.bottom() && !ink; ++y)
+            ink = std::abs(qGray(image.pixel(x, y)) - paper) > 40;
+        if (!ink)
+            continue;
+        if (runs.empty() || x - runs.back().second > gap)
+            runs.push_back({ x, x });
+        else
+            runs.back().second = x;
+    }
+    std::vector<int> centres;
+    for (const auto& [from, to] : runs)
+        centres.push_back((from + to) / 2);
+    return centres;
+}
+
+// Each address header word over the boxes of its column and, for a flap,
+// the influencing channel's boxes under those of the rows, framed whole.
+void ExpectColumnsLinedUp(prop_VentGate* d)
+{
+    const int columns[] = { Vg::txtContr0, Vg::txtCard0, Vg::txtCan0 };
+    const QImage image = d->grab().toImage();
+    const std::vector<int> words = InkRuns(image, d->Control(Vg::Label1)->geometry());
+    ASSERT_EQ(words.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        const QRect box = d->Control(Vg::Row(columns[k], 0))->geometry();
+        EXPECT_TRUE(words[size_t(k)] >= box.left() && words[size_t(k)] <= box.right())
+            << "word " << k << " at " << words[size_t(k)] << ", its boxes at " << box.left() << ".." << box.right();
+    }
+    if (!d->Control(Vg::txtLogCan)->isVisible())
+        return;
+    const QRect frame = d->Control(Vg::Shape1)->geometry();
+    EXPECT_TRUE(frame.contains(d->Control(Vg::txtLogCan)->geometry(), true));
+    const int influence[] = { Vg::txtLogContr, Vg::txtLogCard, Vg::txtLogChann };
+    for (int k = 0; k < 3; ++k) {
+        const QRect box = d->Control(influence[k])->geometry();
+        const QRect above = d->Control(Vg::Row(columns[k], 0))->geometry();
+        EXPECT_EQ(box.left(), above.left()) << k;
+        EXPECT_EQ(box.width(), above.width()) << k;
+        EXPECT_TRUE(frame.contains(box, true)) << k;
+    }
+}
+
+TEST_F(VentGateDemo, FlapAndGateOpenOverTheMainWindowWithEachHeaderOverItsColumn)
+{
+    struct Case
+    {
+        int item;
+        const char* menu;
+        int menuIndex;
+    };
+    for (const Case& c : { Case { Flap1, "mnuFlap1", 3 }, Case { SiloGate1, "mnuGateAddr", -1 } }) {
+        SCOPED_TRACE(c.item);
+        Pick(c.item);
+        Trigger(c.menu, c.menuIndex);
+        prop_VentGate* d = Shown<prop_VentGate>();
+        ASSERT_NE(d, nullptr);
+        Settle();
+
+        // Centred over the main window as far as the screen allows, not in
+        // the screen's corner over the toolbars.
+        const QRect area = d->screen()->availableGeometry();
+        const QRect at = d->frameGeometry();
+        const QPoint centred = window->frameGeometry().center() - QPoint(at.width() / 2, at.height() / 2);
+        const QPoint expected(std::max(area.left(), std::min(centred.x(), area.right() + 1 - at.width())),
+            std::max(area.top(), std::min(centred.y(), area.bottom() + 1 - at.height())));
+        EXPECT_LE((at.topLeft() - expected).manhattanLength(), 2) << at.x() << "," << at.y();
+
+        ExpectColumnsLinedUp(d);
+        // A wider window, as a larger screen or a smaller font gives it,
+        // leaves the table as it is.
+        d->resize(d->width() + 300, d->height());
+        Settle();
+        ExpectColumnsLinedUp(d);
+        d->close();
+        Settle();
     }
 }
 
