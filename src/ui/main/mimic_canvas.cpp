@@ -18,6 +18,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 namespace granary {
 
@@ -121,19 +122,22 @@ void Raised(QPainter& p, const QRectF& r, const QColor& face)
 
 void SpinnerArrows(QPainter& p, const QRectF& r, bool enabled)
 {
-    Raised(p, QRectF(r.left(), r.top(), r.width(), r.height() / 2), ButtonFace);
-    Raised(p, QRectF(r.left(), r.center().y(), r.width(), r.height() / 2), ButtonFace);
+    const double half = r.height() / 2;
+    Raised(p, QRectF(r.left(), r.top(), r.width(), half), ButtonFace);
+    Raised(p, QRectF(r.left(), r.center().y(), r.width(), half), ButtonFace);
+    // Built row by row in whole pixels: a spinner on the mimic is only some
+    // 17 pixels high, and a smoothed or scaled polygon that small shrinks to
+    // a dash. Rows of 1, 3, 5 ... pixels stay a triangle at any size.
+    const int rows = std::max(2, std::min(int((half - 2) / 2), int((r.width() - 4) / 2)));
+    const int cx = int(std::floor(r.left() + r.width() / 2));
+    const int upTop = int(std::floor(r.top() + (half - rows) / 2));
+    const int downTop = int(std::floor(r.top() + half + (half - rows) / 2));
     const QColor arrow = enabled ? Qt::black : QColor(128, 128, 128);
-    const double cx = r.center().x();
-    const double a = std::max(1.5, std::min(r.width(), r.height() / 2) / 4);
-    const double upY = r.top() + r.height() / 4;
-    const double downY = r.top() + 3 * r.height() / 4;
-    const QPointF up[] = { { cx - a, upY + a / 2 }, { cx + a, upY + a / 2 }, { cx, upY - a / 2 } };
-    const QPointF down[] = { { cx - a, downY - a / 2 }, { cx + a, downY - a / 2 }, { cx, downY + a / 2 } };
-    p.setPen(Qt::NoPen);
-    p.setBrush(arrow);
-    p.drawPolygon(up, 3);
-    p.drawPolygon(down, 3);
+    for (int i = 0; i < rows; ++i) {
+        p.fillRect(cx - i, upTop + i, 2 * i + 1, 1, arrow);
+        const int w = rows - 1 - i;
+        p.fillRect(cx - w, downTop + i, 2 * w + 1, 1, arrow);
+    }
 }
 
 // A circle or square takes the smaller side of its box, centred in it.

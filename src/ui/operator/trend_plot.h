@@ -20,14 +20,19 @@ public:
     QColor ColorNorma = QColor(0, 0, 230);
     QColor ColorLineGrid = QColor(0, 0, 0);
 
-    // The plot area inside the widget: 315 pixels on the right for the value
-    // labels and the controls, 20 at the bottom for the time labels.
+    // The plot area: the whole widget but for a margin of 5 pixels, the
+    // value labels' column on the right and the time labels' row below.
     QRect PlotRect() const;
+    // "Нет данных" in the middle of the plot when fewer than two samples are there.
+    static QString NoDataText();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QStringList ValueLabels() const;
+    QStringList TimeLabels() const;
+
     const TrendView& view_;
 };
 

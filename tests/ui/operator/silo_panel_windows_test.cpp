@@ -1,9 +1,11 @@
 // The silo panel's windows offscreen: the gate, sensor, tripper and silo
 // windows with their hand-over, the panel's modal hand-over of the silo
-// window, its boxes' masks and colours, and when it closes itself.
+// window, its boxes' masks, colours and what a box draws over what, and
+// when it closes itself.
 #include "silos/silo_selection_state.h"
 #include "silos/silo_selections.h"
 #include "support/plant_fixture.h"
+#include "support/recording_paint_device.h"
 #include "support/temp_station.h"
 #include "support/test_app.h"
 #include "ui/operator/silo_panel_ui.h"
@@ -15,9 +17,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace granary {
 namespace {
@@ -293,6 +299,48 @@ TEST_F(PanelFixture, BoxesAreShapedAndColouredAndTheSiloWindowHandsItsRecordBack
     EXPECT_TRUE(QFile::exists(dir.FilePath(QStringLiteral("DATA/elev_BinBlocks.bin"))));
     EXPECT_EQ(ellipse->View().Back, SiloColours::Blue);
     delete panel;
+}
+
+TEST_F(PanelFixture, TheNumberOfASiloWhoseGateIsInRepairIsWrittenOverItsOutline)
+{
+    CreateEquipObject(plant.siloSelections, plant.tables, plant.settings, 71, Sel);
+    frmSilagesSelProp panel(ctx, Sel, true);
+    panel.setAttribute(Qt::WA_DeleteOnClose, false);
+    panel.show();
+    SilageBox* gated = panel.picSilage(2);
+    ASSERT_NE(gated, nullptr);
+    QTest::mousePress(gated, Qt::RightButton, {}, QPoint(27, 27));
+    ASSERT_TRUE(panel.mnuSilGateRepair()->isVisible());
+    panel.mnuSilGateRepair()->trigger();
+    panel.mnuSilage()->close();
+    ASSERT_EQ(plant.siloSelections.Blocks.BinBlocks[0].Silages.Items[2].Gates.At(0)->InRepair, -1);
+
+    // The star's thick outline runs through the middle where the number
+    // stands: the number must come after it or it is cut.
+    const std::vector<test::PaintedItem> items = test::RecordPainting(*gated);
+    const auto outline = std::find_if(items.begin(), items.end(), [](const test::PaintedItem& i) {
+        return i.kind == test::PaintedItem::Shape && i.pen == SiloColours::Blue && i.penWidth == 6;
+    });
+    const auto number = std::find_if(items.begin(), items.end(),
+        [](const test::PaintedItem& i) { return i.kind == test::PaintedItem::Text && i.text == QStringLiteral("11"); });
+    ASSERT_NE(outline, items.end());
+    ASSERT_NE(number, items.end());
+    EXPECT_LT(outline - items.begin(), number - items.begin());
+    EXPECT_TRUE(outline->bounds.intersects(number->bounds));
+    EXPECT_EQ(number->pen, QColor(Qt::black));
+    // What the operator sees: the number's ink where the outline lies.
+    QImage band(gated->size(), QImage::Format_RGB32);
+    band.fill(Qt::white);
+    {
+        QPainter p(&band);
+        DrawSilageShape(p, gated->Shape(), 6, Qt::black);
+    }
+    const QImage shot = gated->grab().toImage();
+    int inkOnOutline = 0;
+    for (int y = 0; y < band.height(); ++y)
+        for (int x = 0; x < band.width(); ++x)
+            inkOnOutline += band.pixelColor(x, y) == Qt::black && shot.pixelColor(x, y).lightness() < 64 ? 1 : 0;
+    EXPECT_GT(inkOnOutline, 0);
 }
 
 TEST_F(PanelFixture, EnlargingWidensTheLayoutAndShrinkingKeepsItsLeastHeight)
