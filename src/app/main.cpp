@@ -15,6 +15,7 @@
 #include "startup/password_list.h"
 #include "ui/operator/input_password_window.h"
 #include "util/clock.h"
+#include "controls/qt_translation.h"
 #include "controls/widget_dialog_service.h"
 #include "util/dialog_service.h"
 #include "util/file_lookup.h"
@@ -76,6 +77,9 @@ int main(int argc, char* argv[])
     parser.addOption(headlessOption);
     parser.addOption(exitAfterOption);
     parser.process(*app);
+    // After the command line, whose help and errors stay in the language of
+    // its option texts; before any window or message box.
+    InstallQtTranslation(*app);
 
     const QString folder = parser.value(stationOption);
     if (!QDir(folder).exists()) {
