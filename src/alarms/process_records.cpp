@@ -123,12 +123,15 @@ bool OpenLogDBAndStart(PlantContext& plant, const QString& databaseName, const Q
     // Opening may take a while and holds the thread: the operator sees why.
     const std::unique_ptr<WaitNote> wait = plant.dialogs.ShowWaitNote(
         QStringLiteral("Подождите, пожалуйста.."), QStringLiteral("Открытие базы данных лога"));
+    // A relative name is the station's, as every path of its settings: taken
+    // from its data folder, never from wherever the program was started.
+    const QString file = ProjectPath(plant.programFolder, plant.settings.DataPath, databaseName);
     TimingLine(plant, QStringLiteral("------------ Открытие базы данных лога ------------"), true);
-    TimingLine(plant, QStringLiteral("Путь к базе данных лога: ") + databaseName);
+    TimingLine(plant, QStringLiteral("Путь к базе данных лога: ") + file);
     // The parameter text carries the password: never into a log in clear.
     TimingLine(plant, QStringLiteral("Строка параметров открытия базы данных лога: ") + MaskLogDbParams(paramStr));
     const qint64 started = plant.clock.TickMs();
-    if (!db.queue.Initialization(databaseName, paramStr)) {
+    if (!db.queue.Initialization(file, paramStr)) {
         TimingLine(plant, QStringLiteral("Открытие базы данных лога: произошла ошибка!"));
         TimingLine(plant, QStringLiteral("---------------------------------------------------"), false, true);
         return false;

@@ -105,8 +105,10 @@ bool LogShiftValue(PlantContext& plant, const QString& name, double value, quint
 // Takes the shift schedule of the program folder and the scales folder of the settings.
 bool LoadShiftSchedule(PlantContext& plant);
 
-// Opens the database log file; true when rows can be written. Starts the
-// humidifier timer when humidifiers are marked.
+// Opens the database log file; true when rows can be written. A relative
+// `databaseName` is taken from the station's data folder, the Windows way as
+// every path of the station's settings (ProjectPath). Starts the humidifier
+// timer when humidifiers are marked.
 bool OpenLogDBAndStart(PlantContext& plant, const QString& databaseName, const QString& paramStr);
 // Stops the humidifier timer, writes what is queued and closes the file.
 void CloseLogDB(PlantContext& plant);

@@ -46,19 +46,21 @@ bool SqlQueue::Initialization(const QString& databasePath, const QString&)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
         db.setDatabaseName(databasePath);
         if (!db.open()) {
-            qCWarning(lcLogDb) << "log database not opened:" << db.lastError().text();
+            qCWarning(lcLogDb).noquote() << "log database" << databasePath << "not opened:" << db.lastError().text();
         } else {
             QSqlQuery create(db);
             if (create.exec(QString::fromLatin1(CreateTable)))
                 open_ = true;
             else
-                qCWarning(lcLogDb) << "log database table not created:" << create.lastError().text();
+                qCWarning(lcLogDb).noquote()
+                    << "log database" << databasePath << "table not created:" << create.lastError().text();
         }
     }
     if (!open_) {
         QSqlDatabase::removeDatabase(connection_);
         return false;
     }
+    qCInfo(lcLogDb).noquote() << "log database opened:" << databasePath;
     failureReported_ = false;
     flushTimer_.start();
     return true;

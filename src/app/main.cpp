@@ -5,8 +5,8 @@
 // --station names the station folder (default: the current folder).
 // --headless runs without windows: every message box text goes to standard
 // error as one line and is answered with its default button.
-// --exit-after ends the run after MS milliseconds of the main cycle (for
-// scripts and tests; exit code 0).
+// --exit-after ends the run MS milliseconds after the program started, the
+// start-up included (for scripts and tests; exit code 0).
 #include "ui/main/splash_window.h"
 #include "startup/station.h"
 #include "ui/main/general_window.h"
@@ -15,6 +15,7 @@
 #include "startup/password_list.h"
 #include "ui/operator/input_password_window.h"
 #include "util/clock.h"
+#include "controls/qt_translation.h"
 #include "controls/widget_dialog_service.h"
 #include "util/dialog_service.h"
 #include "util/file_lookup.h"
@@ -71,11 +72,14 @@ int main(int argc, char* argv[])
     const QCommandLineOption headlessOption(QStringLiteral("headless"),
         QStringLiteral("No windows: message boxes go to standard error, answered with their default button."));
     const QCommandLineOption exitAfterOption(QStringLiteral("exit-after"),
-        QStringLiteral("End the run after MS milliseconds of the main cycle."), QStringLiteral("MS"));
+        QStringLiteral("End the run MS milliseconds after the start."), QStringLiteral("MS"));
     parser.addOption(stationOption);
     parser.addOption(headlessOption);
     parser.addOption(exitAfterOption);
     parser.process(*app);
+    // After the command line, whose help and errors stay in the language of
+    // its option texts; before any window or message box.
+    InstallQtTranslation(*app);
 
     const QString folder = parser.value(stationOption);
     if (!QDir(folder).exists()) {
@@ -94,13 +98,23 @@ int main(int argc, char* argv[])
     if (!instance.Acquire(QDir(folder).absolutePath()))
         return 0;
 
+    // Armed before the start-up: a start-up that waits for something (a
+    // question, a message box) is ended all the same, and a script's run
+    // always ends.
+    ProcessProgramEnd programEnd;
+    bool exitAfterElapsed = false;
+    if (exitAfterMs >= 0)
+        QTimer::singleShot(exitAfterMs, [&programEnd, &exitAfterElapsed] {
+            exitAfterElapsed = true;
+            programEnd.End(0);
+        });
+
     std::unique_ptr<DialogService> dialogs;
     if (headless)
         dialogs = std::make_unique<HeadlessDialogService>();
     else
         dialogs = std::make_unique<WidgetDialogService>();
     SystemClock clock;
-    ProcessProgramEnd programEnd;
     Station station(folder, *dialogs, clock, programEnd);
     SystemSoundPlayer sound;
     station.runtime.bellSignals.sound = &sound;
@@ -144,9 +158,12 @@ int main(int argc, char* argv[])
     windows.started = [&] { splash.reset(); };
     frmInputPassw login(station, std::move(windows));
     // A start-up that ended the program has left already, unless the end was
-    // only recorded: then there is nothing to run.
-    if (!login.Form_Load() || programEnd.Ended())
+    // only recorded: then there is nothing to run. --exit-after may have come
+    // while the start-up waited for an answer; that end is a normal one.
+    if (!login.Form_Load())
         return 1;
+    if (programEnd.Ended())
+        return exitAfterElapsed ? 0 : 1;
     std::unique_ptr<frmInputPasswWindow> loginWindow;
     if (login.WaitsForPassword()) {
         if (headless) {
@@ -158,7 +175,5 @@ int main(int argc, char* argv[])
         loginWindow->show();
     }
 
-    if (exitAfterMs >= 0)
-        QTimer::singleShot(exitAfterMs, [&programEnd] { programEnd.End(0); });
     return app->exec();
 }

@@ -41,7 +41,12 @@ bool DevicesReallyWork(const DeviceWorkMode& mode)
     return ForcedWorkModeValue(mode) != 0 || IsWorkMode(mode);
 }
 
-DeviceCommandPort::DeviceCommandPort() = default;
+DeviceCommandPort::DeviceCommandPort()
+{
+    relisten_.setSingleShot(true);
+    relisten_.setInterval(RelistenMs);
+    connect(&relisten_, &QTimer::timeout, this, &DeviceCommandPort::Listen);
+}
 
 DeviceCommandPort::~DeviceCommandPort()
 {
@@ -104,15 +109,7 @@ void DeviceCommandPort::Open(Context context)
     if (s.SocketAsServerFlag) {
         server_ = std::make_unique<QTcpServer>();
         connect(server_.get(), &QTcpServer::newConnection, this, &DeviceCommandPort::ConnectionRequest);
-        // Other hosts reach the port only where the settings open it.
-        const QHostAddress bind(s.BindAddress);
-        if (bind.isNull() || !server_->listen(bind, static_cast<quint16>(s.Port))) {
-            ShowText(QStringLiteral("[0] Error %1 %2")
-                         .arg(static_cast<int>(server_->serverError()))
-                         .arg(bind.isNull() ? QStringLiteral("BindAddress: ") + s.BindAddress : server_->errorString()));
-            return;
-        }
-        ShowText(QStringLiteral("[0] Listen"));
+        Listen();
         return;
     }
     auto* socket = new QTcpSocket(this);
@@ -121,8 +118,42 @@ void DeviceCommandPort::Open(Context context)
     CommandPortIsConnected();
 }
 
+void DeviceCommandPort::Listen()
+{
+    if (!server_ || server_->isListening() || !context_.settings)
+        return;
+    const DeviceSettings& s = *context_.settings;
+    // Other hosts reach the port only where the settings open it; an address
+    // that is none stays none, so only a refused listen is tried again.
+    const QHostAddress bind(s.BindAddress);
+    if (bind.isNull()) {
+        ShowText(QStringLiteral("[0] Error %1 BindAddress: %2").arg(static_cast<int>(server_->serverError())).arg(s.BindAddress));
+        qCWarning(lcCommandPort).noquote() << "device command port: [CommandPort] BindAddress" << s.BindAddress
+                                           << "is no address; the port does not listen";
+        return;
+    }
+    if (server_->listen(bind, static_cast<quint16>(s.Port))) {
+        listenFailureLogged_ = false;
+        ShowText(QStringLiteral("[0] Listen"));
+        return;
+    }
+    if (!listenFailureLogged_) {
+        listenFailureLogged_ = true;
+        ShowText(QStringLiteral("[0] Error %1 %2").arg(static_cast<int>(server_->serverError())).arg(server_->errorString()));
+        qCWarning(lcCommandPort).noquote()
+            << QStringLiteral("device command port cannot listen on %1 %2: %3; it tries again every %4 ms")
+                   .arg(bind.toString())
+                   .arg(s.Port)
+                   .arg(server_->errorString())
+                   .arg(RelistenMs);
+    }
+    relisten_.start();
+}
+
 void DeviceCommandPort::Close()
 {
+    relisten_.stop();
+    listenFailureLogged_ = false;
     for (Element& element : elements_) {
         if (element.socket) {
             element.socket->disconnect(this);

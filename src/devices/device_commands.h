@@ -70,6 +70,10 @@ public:
     // long, or as soon as this many have come.
     static constexpr int QuietMs = 50;
     static constexpr qsizetype MaxMessage = 4096;
+    // A server whose port is taken (another program, a copy still closing)
+    // tries again this often, as the remote command port does; the first
+    // failure of a run of them is logged once.
+    static constexpr int RelistenMs = 1500;
 
     // What the port acts on; the device exchange host gives it when it opens the port.
     struct Context
@@ -124,6 +128,7 @@ private:
 
     void ShowText(const QString& text) const;
     void Yield() const;
+    void Listen();
     void ConnectionRequest();
     void Accept(int index, QTcpSocket* socket);
     void BindElement(int index);
@@ -136,6 +141,8 @@ private:
     Context context_;
     bool open_ = false;
     std::unique_ptr<QTcpServer> server_;
+    QTimer relisten_;
+    bool listenFailureLogged_ = false;
     // Element 0 is the client socket (none for a server).
     std::vector<Element> elements_;
 };

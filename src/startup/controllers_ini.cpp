@@ -417,7 +417,7 @@ void LoadControllersIni(const QString& programFolder, ControllerTable& table, Di
 {
     const QString fault = ReadControllersIni(programFolder, table);
     if (!fault.isEmpty())
-        dialogs.MsgBox(fault, DialogButtons::Ok);
+        dialogs.Notify(fault);
 }
 
 }  // namespace granary

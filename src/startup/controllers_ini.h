@@ -19,8 +19,8 @@ QString ReadControllersIni(const QString& programFolder, ControllerTable& table)
 // the fault text.
 QString ReadControllersIniBytes(const QByteArray& bytes, const QString& path, ControllerTable& table);
 
-// The start-up step: reads the file and shows a fault in a message box, then
-// the start-up goes on with whatever was read.
+// The start-up step: reads the file and shows a fault in a message that does
+// not wait for "Ok", while the start-up goes on with whatever was read.
 void LoadControllersIni(const QString& programFolder, ControllerTable& table, DialogService& dialogs);
 
 }  // namespace granary

@@ -288,7 +288,7 @@ PlantModelLoad LoadPictures(const QString& fileName, Tables& tables, const Setti
     const PlanCheck<qint16> lines = MimicLineCountFrom(header.LineCount);
     if (!lines.Value) {
         writeLog(lines.Refusal);
-        dialogs.MsgBox(lines.Refusal);
+        dialogs.Notify(lines.Refusal);
         return result;
     }
     tables.MimicLineCount = *lines.Value;
@@ -302,7 +302,7 @@ PlantModelLoad LoadPictures(const QString& fileName, Tables& tables, const Setti
         tables.Sensors.Resize(0);
         mimic.Size(0);
         writeLog(capacity.Refusal);
-        dialogs.MsgBox(capacity.Refusal);
+        dialogs.Notify(capacity.Refusal);
         return result;
     }
     SizeEquipTables(tables, PlanLayout { *lines.Value, *capacity.Value });

@@ -34,7 +34,7 @@ struct PlantModelLoad
 //
 // - A header the station cannot use (a capacity code it does not know, a
 //   value beyond 16 bits) is refused: its text is shown through `dialogs`
-//   and logged, no slot is read.
+//   without waiting and logged, no slot is read.
 // - A plan file shorter than its header's capacity: the slots past its end
 //   stay empty (one log line names them); the rest of the plant loads.
 // - A slot whose mode names no element, a mode-12 slot of a kind without a

@@ -151,8 +151,10 @@ MainWindowCommon LoadMainWindowTables(Station& station)
     if (loadCommands) {
         TryConnect(remote);
         QString reason;
+        // Told without waiting: the controllers are polled and --exit-after
+        // runs while the operator has not read it yet.
         if (!LoadRouterCommandXml(FindFileCaseInsensitive(data + QStringLiteral("RouterCommand.xml")), remote, &reason))
-            station.dialogs.MsgBox(QStringLiteral("RouterCommand.xml: ") + reason, DialogButtons::Ok);
+            station.dialogs.Notify(QStringLiteral("RouterCommand.xml: ") + reason);
     }
     LoadNotBellXml(FindFileCaseInsensitive(data + QStringLiteral("NotBell.xml")), station.runtime.notBell);
     // The route failure monitor rings the failure bell by this table.

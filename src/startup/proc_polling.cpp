@@ -194,7 +194,7 @@ void frmProcPolling::ReadBellIni()
     st.Bell2Contr = st.Bell2Card = st.Bell2Chan = 0;
     const QString path = DataFile(station_.settings.DataPath, QStringLiteral("bell.ini"));
     if (!IsFile(path)) {
-        station_.dialogs.MsgBox(QStringLiteral("ОТСУТСТВУЕТ ФАЙЛ bell.ini,СОДЕРЖАЩИЙ ДАННЫЕ ПО ЗВОНКУ!"));
+        station_.dialogs.Notify(QStringLiteral("ОТСУТСТВУЕТ ФАЙЛ bell.ini,СОДЕРЖАЩИЙ ДАННЫЕ ПО ЗВОНКУ!"));
         return;
     }
     ReadDataBell(station_.settings.ProjectBase, station_.tables.Bells);
@@ -212,7 +212,7 @@ void frmProcPolling::ReadBellIni()
         const std::optional<double> value = IsNumeric(line) ? ParseNumber(line.trimmed()) : std::nullopt;
         const std::optional<quint8> b = value ? CByte(*value) : std::nullopt;
         if (!b) {
-            station_.dialogs.MsgBox(QStringLiteral("ОШИБКИ В ФАЙЛЕ bell.ini(ДАННЫЕ ПО ЗВОНКУ)!"));
+            station_.dialogs.Notify(QStringLiteral("ОШИБКИ В ФАЙЛЕ bell.ini(ДАННЫЕ ПО ЗВОНКУ)!"));
             return;
         }
         *byte = *b;

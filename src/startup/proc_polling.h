@@ -7,7 +7,9 @@
 // Only three faults end the program here (besides those inside the
 // control.ini reader and the route toolbar): a missing controller list, a
 // controller list line that is no controller 1..31, and a project file that
-// names no project. Everything else that fails is passed over.
+// names no project. Everything else that fails is passed over; its message is
+// shown without waiting for "Ok", so that the controllers are polled while it
+// stands. A fatal fault's message waits: the program ends once it is read.
 #include <QString>
 #include <functional>
 

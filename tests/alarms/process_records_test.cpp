@@ -38,7 +38,9 @@ struct LogPlant : PlantFixture
         clock.SetNow(QDateTime(QDate(2026, 3, 17), QTime(14, 37, 5)));
         settings.DataPath = dir.path() + QLatin1Char('/');
     }
-    QString DbPath() const { return dir.filePath(QStringLiteral("log.sqlite")); }
+    // The settings name the file relative to the data folder.
+    static QString DbName() { return QStringLiteral("log.sqlite"); }
+    QString DbPath() const { return dir.filePath(DbName()); }
     QTemporaryDir dir;
     PlantContext ctx = Context();
 };
@@ -76,7 +78,7 @@ TEST(ProcessDbLog, HumidifierAndAnalogRowsWithNullForInvalidValues)
             return std::nullopt;
         return HumidifierLogValues { { 14.5f, 30, 0.25f, 0.5f, 2 }, { true, false, true, true, true } };
     };
-    ASSERT_TRUE(OpenLogDBAndStart(p.ctx, p.DbPath(), QStringLiteral("user_name=u\r\npassword=p")));
+    ASSERT_TRUE(OpenLogDBAndStart(p.ctx, p.DbName(), QStringLiteral("user_name=u\r\npassword=p")));
     p.processLog.LogDBActive = true;
     ASSERT_TRUE(HumidifiersLogTimerTick(p.ctx));
     WriteSuspensionsLog(p.ctx, 7.25f, 4);
@@ -91,9 +93,9 @@ TEST(ProcessDbLog, HumidifierAndAnalogRowsWithNullForInvalidValues)
 TEST(ProcessDbLog, APleaseWaitNoteCoversOpeningAndClosing)
 {
     LogPlant p;
-    ASSERT_FALSE(OpenLogDBAndStart(p.ctx, p.dir.filePath(QStringLiteral("missing/log.sqlite")), QString()));
+    ASSERT_FALSE(OpenLogDBAndStart(p.ctx, QStringLiteral("missing/log.sqlite"), QString()));
     EXPECT_EQ(p.dialogs.OpenWaitNotes(), 0);
-    ASSERT_TRUE(OpenLogDBAndStart(p.ctx, p.DbPath(), QString()));
+    ASSERT_TRUE(OpenLogDBAndStart(p.ctx, p.DbName(), QString()));
     p.processLog.LogDBActive = true;
     CloseLogDB(p.ctx);
     EXPECT_EQ(p.dialogs.OpenWaitNotes(), 0);
@@ -103,15 +105,51 @@ TEST(ProcessDbLog, APleaseWaitNoteCoversOpeningAndClosing)
     EXPECT_EQ(p.dialogs.Count(), 0);
 }
 
+// The path of the settings is the station's: a relative one is taken from its
+// data folder (not from the folder the program was started in), a drive path
+// from the station folder, and ".." climbs as in every path of the station's
+// settings. The file opened is logged.
+TEST(ProcessDbLog, ThePathIsTakenFromTheStationAndTheFileOpenedIsLogged)
+{
+    QTemporaryDir root;
+    const QString station = root.filePath(QStringLiteral("a/b/station"));
+    ASSERT_TRUE(QDir().mkpath(station + QStringLiteral("/DATA")));
+    ASSERT_TRUE(QDir().mkpath(station + QStringLiteral("/LOGS")));
+    ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("a/escape"))));
+    const struct
+    {
+        const char* raw;
+        QString file;
+    } cases[] = {
+        { "log.sqlite", station + QStringLiteral("/DATA/log.sqlite") },
+        { "../../../escape/log.sqlite", root.filePath(QStringLiteral("a/escape/log.sqlite")) },
+        { "..\\..\\..\\escape\\log.sqlite", root.filePath(QStringLiteral("a/escape/log.sqlite")) },
+        { "C:\\LOGS\\log.sqlite", station + QStringLiteral("/LOGS/log.sqlite") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw);
+        LogPlant p;
+        p.ctx.programFolder = station;
+        p.settings.DataPath = station + QStringLiteral("/DATA/");
+        LogCapture log("granary.logdb");
+        ASSERT_TRUE(OpenLogDBAndStart(p.ctx, QString::fromLatin1(c.raw), QString()));
+        p.processLog.LogDBActive = true;
+        CloseLogDB(p.ctx);
+        EXPECT_TRUE(QFileInfo::exists(c.file));
+        EXPECT_EQ(log.Lines(), QStringList { QStringLiteral("log database opened: ") + c.file });
+        QFile::remove(c.file);
+    }
+}
+
 // A flush that fails keeps its rows, says so once, and the next flush writes them.
 TEST(SqlQueue, AFailedFlushIsLoggedOnceAndRetried)
 {
     EnsureApp();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("log.sqlite"));
-    LogCapture log("granary.logdb");
     SqlQueue queue;
     ASSERT_TRUE(queue.Initialization(path, QString()));
+    LogCapture log("granary.logdb");
     const QDateTime when(QDate(2026, 1, 2), QTime(3, 4, 5));
     const auto sql = [&](const char* text) {
         {
@@ -176,7 +214,7 @@ TEST(ProcessDbLog, TheTimingLogHidesThePassword)
 {
     LogPlant p;
     p.processLog.ForDBLogsEnabled = true;
-    OpenLogDBAndStart(p.ctx, p.DbPath(), QStringLiteral("user_name=oper\r\npassword=Secret1"));
+    OpenLogDBAndStart(p.ctx, p.DbName(), QStringLiteral("user_name=oper\r\npassword=Secret1"));
     CloseLogDB(p.ctx);
     QFile f(p.dir.filePath(QStringLiteral("LogFiles/ForDBLogs.log")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -6,6 +6,7 @@
 #include "devices/device_frames.h"
 #include "support/log_capture.h"
 
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
@@ -173,6 +174,36 @@ TEST_F(CommandPort, TheServerListensOnTheLoopbackAddressUnlessToldOtherwise)
     EXPECT_TRUE(written.contains("BindAddress=127.0.0.1\r\n"));
     EXPECT_TRUE(written.contains("AllowedPeers=127.0.0.1\r\n"));
     EXPECT_TRUE(written.contains("MaxConnections=8\r\n"));
+}
+
+// A port another program holds: one log line for the whole wait, and the
+// station listens once the port is free.
+TEST_F(CommandPort, ATakenPortIsLoggedOnceAndListenedOnWhenFree)
+{
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
+    const quint16 taken = other.serverPort();
+    LogCapture log("granary.devices");
+    const auto portLines = [&] { return log.Lines().filter(QStringLiteral("device command port")); };
+    WriteIni("[CommandPort]\r\nSocketFlag=True\r\nSocketAsServerFlag=True\r\nPort=" + QByteArray::number(taken)
+        + "\r\n");
+    host.Settings.SocketFlag = true;
+    Load(false);
+    ASSERT_TRUE(Port().IsServer());
+    EXPECT_EQ(Port().ListeningPort(), 0);
+    ASSERT_EQ(portLines().size(), 1);
+    EXPECT_TRUE(portLines()[0].contains(QString::number(taken))) << qPrintable(portLines()[0]);
+
+    // A try while the port is still taken adds nothing.
+    QTest::qWait(DeviceCommandPort::RelistenMs + 200);
+    EXPECT_EQ(Port().ListeningPort(), 0);
+    other.close();
+    ASSERT_TRUE(WaitFor([&] { return Port().ListeningPort() == taken; }, DeviceCommandPort::RelistenMs * 3));
+    EXPECT_EQ(portLines().size(), 1);
+    EXPECT_EQ(LogLines().filter(QStringLiteral("[0] Listen")), QStringList { QStringLiteral("[0] Listen") });
+    auto client = Client();
+    client->write(Command(QStringLiteral("START 169")));
+    EXPECT_EQ(Reply(*client, 3), QByteArray("Ok."));
 }
 
 TEST_F(CommandPort, AsAClientTheTestButtonsSendStartAndStop)
