@@ -64,11 +64,11 @@ struct HistoryQuery
 {
     QDate day;
     bool timeFilter = false;
-    QTime from;
-    QTime to;
+    QTime from {};
+    QTime to {};
     // The device filter in force; an empty list narrows nothing.
     bool equipFilter = false;
-    std::vector<qint16> filterIndices;
+    std::vector<qint16> filterIndices {};
     // One item only (opened from an item's menu): its index.
     bool fromMenu = false;
     qint16 curEquipIndex = 0;

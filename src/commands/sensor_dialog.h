@@ -52,7 +52,7 @@ struct SensorControl
 {
     bool Visible = true;
     bool Enabled = true;
-    QString Text;
+    QString Text {};
     bool Checked = false;
     qint32 BackColor = -1;
 };

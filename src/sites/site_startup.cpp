@@ -1,19 +1,9 @@
 #include "sites/site_startup.h"
 
-#include "util/text_lines.h"
 #include "util/file_lookup.h"
 
 
 namespace granary {
-
-namespace {
-
-QStringList ReadAllLines(const QString& path)
-{
-    return TextLines::ReadAll(path).value_or(QStringList {});
-}
-
-}  // namespace
 
 void InitDisplayCharTable(SiteStartup& site)
 {

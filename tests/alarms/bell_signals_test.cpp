@@ -92,8 +92,9 @@ TEST(BellTimerTick, AnAlarmBlinksAndRepeatsItsSound)
         changes += p.bellSignals.IndicatorRed != was ? 1 : 0;
         if (tick % 2 == 0)
             colours += p.bellSignals.IndicatorRed ? QLatin1Char('R') : QLatin1Char('g');
-        if (tick == 29)
+        if (tick == 29) {
             EXPECT_TRUE(p.bellSignals.Bell1Alarm);
+        }
     }
     EXPECT_EQ(colours, QStringLiteral("gRgRgRgRgRgRgRgg"));
     EXPECT_EQ(told, changes);

@@ -21,8 +21,9 @@ TEST(MarkerGateMasks, OneBitGivesItsNumberAnythingElseZero)
     } cases[] = { { 0x0001, 0 }, { 0x0000, 0 }, { 0x0003, 0 }, { 0x0002, 1 }, { 0x0400, 10 }, { 0x8000, 15 } };
     for (const auto& c : cases) {
         EXPECT_EQ(MaskToBitNumber(qint16(c.mask)), c.bit) << c.mask;
-        if (c.mask == quint16(1u << c.bit))
+        if (c.mask == quint16(1u << c.bit)) {
             EXPECT_EQ(quint16(BitNumberToMask(c.bit)), c.mask) << c.bit;
+        }
     }
     EXPECT_EQ(BitNumberToMask(16), 0);
     EXPECT_EQ(BitNumberToMask(-1), 0);

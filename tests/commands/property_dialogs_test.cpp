@@ -167,7 +167,7 @@ TEST(Flap3Dialog, APlanThatCannotBeWrittenIsShownAndTheElementStaysAsItWas)
 
 // Gate-built pipe position
 
-TubeGateDialogView Loaded(DialogPlant& plant, TubeGateDialogLogic& dialog)
+TubeGateDialogView Loaded(DialogPlant&, TubeGateDialogLogic& dialog)
 {
     dialog.Form_Load();
     return dialog.View();

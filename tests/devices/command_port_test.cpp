@@ -152,8 +152,9 @@ TEST_F(CommandPort, PeersNotAllowedAndConnectionsBeyondTheLimitAreRefused)
         QTcpSocket first;
         QTcpSocket second;
         first.connectToHost(QHostAddress::LocalHost, Port().ListeningPort());
-        if (c.accepted == 1)
+        if (c.accepted == 1) {
             ASSERT_TRUE(WaitFor([&] { return Port().ElementConnected(1); }));
+        }
         second.connectToHost(QHostAddress::LocalHost, Port().ListeningPort());
         ASSERT_TRUE(WaitFor([&] { return LogLines().filter(QStringLiteral("Refusing")).size() - refusedBefore == 2 - c.accepted; }))
             << c.settings.constData();

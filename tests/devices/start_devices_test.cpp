@@ -131,9 +131,10 @@ TEST_F(DeviceHost, FailedAttemptsCountUpUntilOneSucceeds)
     WriteIni("[Common]\r\nSocketHostName=127.0.0.1\r\nSocketPort=" + QByteArray::number(peer.Port()) + "\r\n");
     Load(true);
     for (int attempt = 1; attempt <= 2; ++attempt) {
-        if (attempt > 1)
+        if (attempt > 1) {
             EXPECT_FALSE(IsDevicesSocketConnected(host));  // the next attempt
         ASSERT_TRUE(WaitFor([this] { return host.DevicesSocket()->state() == QAbstractSocket::UnconnectedState; }));
+        }
         plant.clock.Advance(2000);
         host.DevicesSocketAfterConnect();  // the time-out timer's tick
         EXPECT_FALSE(host.ReconnectTimeoutTimer.isActive());

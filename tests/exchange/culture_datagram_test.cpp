@@ -96,8 +96,9 @@ TEST(CultureDatagram, TheSettingsComeFromControllersIniOrKeepTheirDefaults)
     };
     for (const Case& c : cases) {
         QFile::remove(ini);
-        if (!c.lines.isEmpty())
+        if (!c.lines.isEmpty()) {
             ASSERT_TRUE(station.WriteLines(QStringLiteral("DATA/controllers.ini"), c.lines));
+        }
         const CultureDatagramSettings s = ReadCultureDatagramSettings(ini);
         EXPECT_EQ(s.ReceiverHost, c.host) << c.name;
         EXPECT_EQ(s.LocalPort, c.localPort) << c.name;

@@ -237,8 +237,9 @@ TEST(RemoteCommandServer, StoppedRoutesAreReportedOnce)
 {
     for (const bool connected : { true, false }) {
         RemotePlant p;
-        if (connected)
+        if (connected) {
             ASSERT_TRUE(p.Connect());
+        }
         p.Register(0, QStringLiteral("Силос 5-->Силос 1"), 6);
         p.remote.DeviceValues[0] = QStringLiteral("Силос 5-->Силос 1");
         p.tables.EquipState[Served].RunState = 3;

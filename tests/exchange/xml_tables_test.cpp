@@ -102,8 +102,9 @@ TEST(XmlTables, RouterCommandTables)
     // Missing or broken: no tables, and the reason for the operator's message.
     for (const QString& text : { QString(), QStringLiteral("<Project><") }) {
         QFile::remove(path);
-        if (!text.isEmpty())
+        if (!text.isEmpty()) {
             ASSERT_TRUE(dir.WriteText(QStringLiteral("Data/RouterCommand.xml"), text));
+        }
         QString reason;
         EXPECT_FALSE(LoadRouterCommandXml(path, remote, &reason));
         EXPECT_FALSE(reason.isEmpty());

@@ -92,8 +92,9 @@ TEST_F(DconFixture, SettingsDecideWhetherTheLinkRunsAndWhatItPolls)
         EXPECT_TRUE(end.isEmpty() ? link.LastError().isEmpty() : link.LastError().endsWith(end))
             << c.name << ": " << link.LastError().toStdString();
         EXPECT_EQ(link.CyclicNumbers(), c.numbers) << c.name;
-        if (link.Loaded())
+        if (link.Loaded()) {
             EXPECT_EQ(link.TransmitInterval(), c.numbers.isEmpty() ? 10000 : 3000) << c.name;
+        }
     }
 }
 

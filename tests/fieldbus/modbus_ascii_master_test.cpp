@@ -95,8 +95,9 @@ TEST_F(AsciiFixture, SettingsDecideWhetherTheLinkRuns)
         m.Load();
         EXPECT_EQ(m.Loaded(), c.nodes >= 0) << c.name << ": " << m.LastError().toStdString();
         EXPECT_EQ(m.TimerActive(), c.nodes >= 0) << c.name;
-        if (c.nodes >= 0)
+        if (c.nodes >= 0) {
             EXPECT_EQ(m.NodeCount(), c.nodes) << c.name;
+        }
         EXPECT_EQ(options.ModbusAscReady, c.nodes > 0) << c.name;
         if (c.nodes == 2) {
             const ModbusAscNode& first = m.Nodes()[0];

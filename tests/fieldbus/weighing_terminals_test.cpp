@@ -204,8 +204,9 @@ TEST_F(AswikFixture, Version3AnswerOfThePolledTerminalSetsItsWeight)
             }
             EXPECT_EQ(images.AswikWeight(4), perByte ? c.weightPerByte : c.weight)
                 << c.name << (perByte ? " (per byte)" : "");
-            if (!perByte)
+            if (!perByte) {
                 EXPECT_EQ(images.AswikNoReply(4), c.answered ? 0 : 1) << c.name;
+            }
             EXPECT_EQ(images.AswikWeight(5), 0) << c.name;
         }
         if (c.weight != 1) {

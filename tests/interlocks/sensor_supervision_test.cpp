@@ -96,8 +96,9 @@ TEST(EvaluateSensor, TripLevelsAreTheSameAtAStartAndWhileRunning)
         for (int scan = 0; scan < 3; ++scan)
             EXPECT_EQ(CheckRunSensors(p.ctx, Item), c.trips ? 1 : 0);
         EXPECT_EQ(HasTrippedSensor(p.ctx, Item), c.trips ? 1 : 0);
-        if (c.trips)
+        if (c.trips) {
             EXPECT_EQ(p.Run().TripCode, 1) << "a start trip of a binary sensor";
+        }
     }
 }
 

@@ -22,8 +22,9 @@ TEST(BlastTime, FirstLineInSeconds)
     };
     for (const Case& c : cases) {
         test::TempStation dir;
-        if (c.lines)
+        if (c.lines) {
             ASSERT_TRUE(dir.WriteLines(QStringLiteral("DATA/TimeOfBlast.txt"), *c.lines));
+        }
         BlastTime blast { 99 };
         ReadTimeOfBlast(dir.Path(), blast);
         EXPECT_EQ(blast.BlastSeconds, c.seconds) << qPrintable(c.lines ? c.lines->join(QLatin1Char('|')) : "none");

@@ -88,7 +88,7 @@ TEST(Dorv2Site, AFeederIsStoppedWhenTheLineItsFlapPointsToIsNotReady)
         c.set(d);
         d.Run();
         EXPECT_EQ(SiteCommands(), c.stopped ? Off(99) : std::vector<SiteCommand> {});
-        if (c.stopped)
+        if (c.stopped) {
             EXPECT_EQ(d.St(99).ShownState, 1);  // the normal stopped picture
     }
 }
@@ -96,6 +96,7 @@ TEST(Dorv2Site, AFeederIsStoppedWhenTheLineItsFlapPointsToIsNotReady)
 TEST(Dorv2Site, Line2HasNoRepairExemptionAndOnlyRunningFeedersAreStopped)
 {
     Dorv2 d;
+        }
     ASSERT_TRUE(d.Start());
     d.St(102).RunState = 2;
     d.St(91).RunState = 2;

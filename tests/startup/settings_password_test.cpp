@@ -124,8 +124,9 @@ TEST_F(SettingsPasswordTest, ThePasswordEndsAtTheSemicolonOrTheText)
         FixedText check(QByteArray(c.text));
         const SettingsPassword p = ReadSettingsPassword(station.Path(), config, check);
         EXPECT_EQ(p.status, c.status) << c.text;
-        if (c.status == SettingsPassword::Read)
+        if (c.status == SettingsPassword::Read) {
             EXPECT_EQ(p.password, QString::fromLatin1(c.password)) << c.text;
+        }
     }
     // A text longer than the reader's buffer is cut, not trusted.
     FixedText longText(QByteArray(600, 'x') + "Password = late");

@@ -101,8 +101,9 @@ TEST(DeviceEquipState, StartsAndStopsSayTheirOrigin)
         EXPECT_EQ(plant.St().RunState, 2 * c.control + c.running) << c.name;
         EXPECT_EQ(plant.records.LogLines(), QStringList { plant.Line(c.text) }) << c.name;
         EXPECT_EQ(plant.records.EventCodes(Item), std::vector<int> { Code(c.event) }) << c.name;
-        if (c.control)
+        if (c.control) {
             EXPECT_EQ(plant.St().Blocked, 1) << c.name;
+        }
     }
 }
 

@@ -283,7 +283,7 @@ struct FollowingDevice : ProcessDevice, StreamRegulatorControl, HumidifierContro
 TEST(DevicePropertiesStatus, InTheDemonstrationTheLabelSwitchesTheDeviceAndFollowsIt)
 {
     TestApp();
-    for (const auto [mode, humidifier] : { std::pair { 130, false }, std::pair { 131, true } }) {
+    for (const auto& [mode, humidifier] : { std::pair { 130, false }, std::pair { 131, true } }) {
         PlanFilePlant p;
         p.AddItem(7, qint16(mode), quint8(mode));
         p.settings.LogPath = p.station.FilePath(QStringLiteral("log"));

@@ -144,8 +144,9 @@ TEST_F(CalibrationWindowsTest, CorrectionShowsItsRefusalsAndImitationEndsWithIts
         actual->txtActual()->setText(QString::fromLatin1(c.value));
         actual->comCorr_Click();
         EXPECT_EQ(actual->labInform()->isVisibleTo(actual), !c.shown.isEmpty()) << c.value;
-        if (!c.shown.isEmpty())
+        if (!c.shown.isEmpty()) {
             EXPECT_EQ(actual->labInform()->text(), c.shown);
+        }
     }
     EXPECT_EQ(Eq().PrevLinks[1], 150);
     EXPECT_EQ(Eq().PrevLinks[2], 25);

@@ -194,8 +194,9 @@ TEST_F(ChannelDialogsWindowTest, MarkerGateIsAViewOnly)
     QTest::mouseClick(system, Qt::LeftButton);
     EXPECT_TRUE(system->isChecked());
     for (QWidget* w : d->findChildren<QWidget*>())
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w))
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w)) {
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        }
     QTest::mouseClick(d->cmdSave(), Qt::LeftButton);
     Settle();
     ASSERT_TRUE(d);
