@@ -133,8 +133,8 @@ TEST_F(DeviceHost, FailedAttemptsCountUpUntilOneSucceeds)
     for (int attempt = 1; attempt <= 2; ++attempt) {
         if (attempt > 1) {
             EXPECT_FALSE(IsDevicesSocketConnected(host));  // the next attempt
-        ASSERT_TRUE(WaitFor([this] { return host.DevicesSocket()->state() == QAbstractSocket::UnconnectedState; }));
         }
+        ASSERT_TRUE(WaitFor([this] { return host.DevicesSocket()->state() == QAbstractSocket::UnconnectedState; }));
         plant.clock.Advance(2000);
         host.DevicesSocketAfterConnect();  // the time-out timer's tick
         EXPECT_FALSE(host.ReconnectTimeoutTimer.isActive());

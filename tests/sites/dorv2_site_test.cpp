@@ -90,13 +90,13 @@ TEST(Dorv2Site, AFeederIsStoppedWhenTheLineItsFlapPointsToIsNotReady)
         EXPECT_EQ(SiteCommands(), c.stopped ? Off(99) : std::vector<SiteCommand> {});
         if (c.stopped) {
             EXPECT_EQ(d.St(99).ShownState, 1);  // the normal stopped picture
+        }
     }
 }
 
 TEST(Dorv2Site, Line2HasNoRepairExemptionAndOnlyRunningFeedersAreStopped)
 {
     Dorv2 d;
-        }
     ASSERT_TRUE(d.Start());
     d.St(102).RunState = 2;
     d.St(91).RunState = 2;
