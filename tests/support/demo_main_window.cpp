@@ -8,6 +8,7 @@
 #include "support/demo_description.h"
 #include "support/test_app.h"
 #include "util/cp1251.h"
+#include "util/twips.h"
 #include "ui/main/element_menus.h"
 #include "ui/main/mimic_picking.h"
 #include "ui/main/route_toolbar_ui.h"
@@ -86,7 +87,16 @@ int DemoMainWindowTest::FindItem(const QString& name) const
 
 QPoint DemoMainWindowTest::ItemCentre(int index) const
 {
-    return station->runtime.elements.Element(index)->Pixels().center();
+    const MimicElementRecord* e = station->runtime.elements.Element(index);
+    const QRect pixels = e->Pixels();
+    // A fan's middle is its text box, which takes a click for itself: the fan
+    // is pressed on its ring, above the text box.
+    if (e->Kind == MimicElementKind::Vent) {
+        for (const MimicPart& part : e->Parts)
+            if (part.Kind == MimicPartKind::TextBox && part.Visible)
+                return QPoint(pixels.center().x(), pixels.top() + int(part.Twips.top() / TwipsPerPixel) / 2);
+    }
+    return pixels.center();
 }
 
 void DemoMainWindowTest::ChooseMenuItem(int index, const char* item)
@@ -105,8 +115,7 @@ void DemoMainWindowTest::ChooseMenuItem(int index, const char* item)
 
 void DemoRouteWindowTest::Pick(int index)
 {
-    const QPoint at = station->runtime.elements.Element(index)->Pixels().center();
-    QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, at);
+    QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, ItemCentre(index));
 }
 
 void DemoRouteWindowTest::OpenRoute(int n)

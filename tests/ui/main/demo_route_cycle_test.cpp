@@ -140,7 +140,12 @@ protected:
         // Fifteen minutes of the station going on.
         for (int k = 0; k < 4500; ++k)
             Tick();
-        QTest::qWait(50);
+        // The delayed switch-offs run on their own timer, in real time, however
+        // busy the machine is; then the plant follows the commands.
+        for (int k = 0; k < 500 && plant->timerAsp.Count() > 0; ++k)
+            QTest::qWait(10);
+        for (int k = 0; k < 50; ++k)
+            Tick();
         return runningWhenStopped;
     }
 
