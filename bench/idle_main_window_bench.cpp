@@ -90,16 +90,7 @@ struct DemoStation
             || !WriteStationFolder(dir.path(), project, error))
             return false;
         station = std::make_unique<Station>(dir.path(), dialogs, clock, end);
-        StartupWindows windows;
-        windows.loadMainWindow = [this] {
-            window = std::make_unique<frmGeneral1>(station->runtime.elements, end);
-            window->Canvas()->AttachDisplay(station->runtime.mimic);
-            window->AttachStation(*station);
-        };
-        windows.showMainWindow = [this] {
-            window->ShowStation(station->settings.MainWindowCaption);
-            window->show();
-        };
+        StartupWindows windows = MainWindowSteps(*station, end, window);
         frmInputPassw login(*station, std::move(windows));
         if (!login.Form_Load() || !window || end.ended) {
             *error = QStringLiteral("the demonstration did not start");

@@ -123,22 +123,14 @@ int main(int argc, char* argv[])
     std::unique_ptr<frmSplash1> splash;
     StartupWindows windows;
     if (!headless) {
-        windows.loadMainWindow
-            = [&] {
-                  mainWindow = std::make_unique<frmGeneral1>(station.runtime.elements, programEnd);
-                  mainWindow->Canvas()->AttachDisplay(station.runtime.mimic);
-                  mainWindow->AttachStation(station);
-              };
-        windows.showMainWindow = [&] {
-            mainWindow->ShowStation(station.settings.MainWindowCaption);
-            mainWindow->show();
-            // The shift registration asks the operator password list.
+        // The shift registration asks the operator password list.
+        windows = MainWindowSteps(station, programEnd, mainWindow, [&] {
             InstallStatusArea(*mainWindow, station, [&station](const QString& typed) {
                 return FindUserPassword(
                     FindFileCaseInsensitive(station.settings.PasswordPath + QStringLiteral("pwl.pwl")), typed,
                     PasswordListKey(station.ProgramFolder()));
             });
-        };
+        });
         windows.splash.show = [&] {
             splash = std::make_unique<frmSplash1>(station.ProgramFolder(), *dialogs, programEnd);
             splash->Form_Load(station.settings.SplashTitle, station.settings.SplashSiteName);

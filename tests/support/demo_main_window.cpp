@@ -33,17 +33,7 @@ void DemoMainWindowTest::OpenDemoMainWindow(const QString& description)
     ASSERT_TRUE(ReadProjectDescription(text, project, &error)) << qPrintable(error);
     ASSERT_TRUE(WriteStationFolder(folder.Path(), project, &error)) << qPrintable(error);
     station = std::make_unique<Station>(folder.Path(), dialogs, clock, programEnd);
-    StartupWindows windows;
-    windows.loadMainWindow = [this] {
-        window = std::make_unique<frmGeneral1>(station->runtime.elements, programEnd);
-        // As the program does: the mimic paints the station's display records.
-        window->Canvas()->AttachDisplay(station->runtime.mimic);
-        window->AttachStation(*station);
-    };
-    windows.showMainWindow = [this] {
-        window->ShowStation(station->settings.MainWindowCaption);
-        window->show();
-    };
+    StartupWindows windows = MainWindowSteps(*station, programEnd, window);
     frmInputPassw login(*station, std::move(windows));
     ASSERT_TRUE(login.Form_Load());
     ASSERT_TRUE(window);

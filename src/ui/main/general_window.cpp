@@ -819,4 +819,22 @@ void frmGeneral1::closeEvent(QCloseEvent* event)
     programEnd_.End(0);
 }
 
+StartupWindows MainWindowSteps(
+    Station& station, ProgramEnd& programEnd, std::unique_ptr<frmGeneral1>& window, std::function<void()> afterShow)
+{
+    StartupWindows steps;
+    steps.loadMainWindow = [&station, &programEnd, &window] {
+        window = std::make_unique<frmGeneral1>(station.runtime.elements, programEnd);
+        window->Canvas()->AttachDisplay(station.runtime.mimic);
+        window->AttachStation(station);
+    };
+    steps.showMainWindow = [&station, &window, afterShow = std::move(afterShow)] {
+        window->ShowStation(station.settings.MainWindowCaption);
+        window->show();
+        if (afterShow)
+            afterShow();
+    };
+    return steps;
+}
+
 }  // namespace granary

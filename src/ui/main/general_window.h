@@ -5,6 +5,7 @@
 #include "controls/scroll_bars.h"
 #include "ui/main/mimic_canvas.h"
 #include "ui/main/mimic_scroll.h"
+#include "startup/input_password.h"
 #include "ui/main/status_area.h"
 
 #include <QMainWindow>
@@ -182,5 +183,12 @@ private:
     std::unique_ptr<ErrorPLCConnect> errorPlcConnect_;
     std::unique_ptr<Form1> form1_;
 };
+
+// The start-up's two main-window steps as the program takes them: the window
+// is made hidden and joined to the station's elements, display records and
+// tables, then shown under the station's caption; `afterShow` runs once it
+// shows.
+StartupWindows MainWindowSteps(
+    Station& station, ProgramEnd& programEnd, std::unique_ptr<frmGeneral1>& window, std::function<void()> afterShow = {});
 
 }  // namespace granary
