@@ -5,8 +5,9 @@
 // --station names the station folder (default: the current folder).
 // --headless runs without windows: every message box text goes to standard
 // error as one line and is answered with its default button.
-// --exit-after ends the run MS milliseconds after the program started, the
-// start-up included (for scripts and tests; exit code 0).
+// --exit-after ends the run MS milliseconds after the start-up (for scripts
+// and tests; exit code 0); a start-up still waiting MS milliseconds after the
+// program started is ended then.
 #include "ui/main/splash_window.h"
 #include "startup/station.h"
 #include "ui/main/general_window.h"
@@ -72,7 +73,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption headlessOption(QStringLiteral("headless"),
         QStringLiteral("No windows: message boxes go to standard error, answered with their default button."));
     const QCommandLineOption exitAfterOption(QStringLiteral("exit-after"),
-        QStringLiteral("End the run MS milliseconds after the start."), QStringLiteral("MS"));
+        QStringLiteral("End the run MS milliseconds after the start-up."), QStringLiteral("MS"));
     parser.addOption(stationOption);
     parser.addOption(headlessOption);
     parser.addOption(exitAfterOption);
@@ -100,14 +101,18 @@ int main(int argc, char* argv[])
 
     // Armed before the start-up: a start-up that waits for something (a
     // question, a message box) is ended all the same, and a script's run
-    // always ends.
+    // always ends. Armed again once the start-up is through, so that a slow
+    // start-up still leaves the run its whole time.
     ProcessProgramEnd programEnd;
     bool exitAfterElapsed = false;
+    QTimer exitTimer;
+    exitTimer.setSingleShot(true);
+    QObject::connect(&exitTimer, &QTimer::timeout, [&programEnd, &exitAfterElapsed] {
+        exitAfterElapsed = true;
+        programEnd.End(0);
+    });
     if (exitAfterMs >= 0)
-        QTimer::singleShot(exitAfterMs, [&programEnd, &exitAfterElapsed] {
-            exitAfterElapsed = true;
-            programEnd.End(0);
-        });
+        exitTimer.start(exitAfterMs);
 
     std::unique_ptr<DialogService> dialogs;
     if (headless)
@@ -156,6 +161,8 @@ int main(int argc, char* argv[])
         return 1;
     if (programEnd.Ended())
         return exitAfterElapsed ? 0 : 1;
+    if (exitTimer.isActive())
+        exitTimer.start();
     std::unique_ptr<frmInputPasswWindow> loginWindow;
     if (login.WaitsForPassword()) {
         if (headless) {

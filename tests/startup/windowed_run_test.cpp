@@ -42,7 +42,7 @@ TEST(WindowedRun, ADamagedRouterCommandFileHoldsNeitherThePollNorTheEnd)
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*=false"));
         process.setProcessEnvironment(env);
-        // The first second, start-up included.
+        // The first second after the start-up.
         process.start(QStringLiteral(GRANARY_BINARY),
             { QStringLiteral("--station"), dir.Path(), QStringLiteral("--exit-after"), QStringLiteral("1000") });
         if (!process.waitForFinished(60000)) {
