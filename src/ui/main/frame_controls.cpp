@@ -313,9 +313,7 @@ bool FrameControls::eventFilter(QObject* watched, QEvent* event)
         const int button = mouse->button() == Qt::LeftButton ? MouseButton::Left
                            : mouse->button() == Qt::RightButton ? MouseButton::Right
                                                                  : MouseButton::Middle;
-        const Qt::KeyboardModifiers m = mouse->modifiers();
-        const int shift = (m & Qt::ShiftModifier ? ShiftState::Shift : 0) | (m & Qt::ControlModifier ? ShiftState::Ctrl : 0)
-            | (m & Qt::AltModifier ? ShiftState::Alt : 0);
+        const int shift = ShiftOf(mouse->modifiers());
         const Frame* f = Find(i);
         if (f && (watched == f->on || watched == f->off) && button == MouseButton::Right) {
             if (showButtOnOff)

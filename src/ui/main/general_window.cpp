@@ -741,13 +741,8 @@ bool frmGeneral1::eventFilter(QObject* watched, QEvent* event)
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint pixel = mouse->position().toPoint();
         const int index = canvas_->ElementAt(pixel);
-        const int button = mouse->button() == Qt::LeftButton    ? MouseButton::Left
-                           : mouse->button() == Qt::RightButton ? MouseButton::Right
-                           : mouse->button() == Qt::MiddleButton ? MouseButton::Middle
-                                                                 : 0;
-        const Qt::KeyboardModifiers m = mouse->modifiers();
-        const int shift = (m & Qt::ShiftModifier ? ShiftState::Shift : 0) | (m & Qt::ControlModifier ? ShiftState::Ctrl : 0)
-            | (m & Qt::AltModifier ? ShiftState::Alt : 0);
+        const int button = ButtonOf(mouse->button());
+        const int shift = ShiftOf(mouse->modifiers());
         const bool onFanText = OnFanTextBox(elements_.Element(index), pixel);
         if (event->type() == QEvent::MouseButtonPress) {
             pressIndex_ = index;

@@ -8,6 +8,7 @@
 // and the services of other subsystems are reached through PickingHooks, so a
 // test drives all of it without a widget.
 #include <QObject>
+#include <Qt>
 #include <QPoint>
 #include <QString>
 #include <array>
@@ -34,6 +35,20 @@ inline constexpr int Shift = 1;
 inline constexpr int Ctrl = 2;
 inline constexpr int Alt = 4;
 }  // namespace ShiftState
+
+// Qt's button and modifiers of a mouse event in those numbers (0: another button).
+inline int ButtonOf(Qt::MouseButton b)
+{
+    return b == Qt::LeftButton ? MouseButton::Left
+        : b == Qt::RightButton ? MouseButton::Right
+        : b == Qt::MiddleButton ? MouseButton::Middle
+                                : 0;
+}
+inline int ShiftOf(Qt::KeyboardModifiers m)
+{
+    return (m & Qt::ShiftModifier ? ShiftState::Shift : 0) | (m & Qt::ControlModifier ? ShiftState::Ctrl : 0)
+        | (m & Qt::AltModifier ? ShiftState::Alt : 0);
+}
 
 // The route toolbar's buttons and the route under composition, as picks read
 // and change them.

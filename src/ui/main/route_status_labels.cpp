@@ -24,19 +24,6 @@ constexpr int MinLabelWidth = 500;
 constexpr int LabelHeight = 255;
 constexpr int RefreshMs = 250;
 
-int ButtonOf(Qt::MouseButton b)
-{
-    return b == Qt::LeftButton ? MouseButton::Left : b == Qt::RightButton ? MouseButton::Right
-        : b == Qt::MiddleButton                                          ? MouseButton::Middle
-                                                                         : 0;
-}
-
-int ShiftOf(Qt::KeyboardModifiers m)
-{
-    return (m & Qt::ShiftModifier ? ShiftState::Shift : 0) | (m & Qt::ControlModifier ? ShiftState::Ctrl : 0)
-        | (m & Qt::AltModifier ? ShiftState::Alt : 0);
-}
-
 }  // namespace
 
 std::vector<RouteLabelPlace> RouteStatusLabelPlaces(

@@ -63,12 +63,7 @@ protected:
     {
         if (event->type() == QEvent::MouseButtonPress) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            const Qt::MouseButton b = mouse->button();
-            const int button = b == Qt::LeftButton ? MouseButton::Left
-                : b == Qt::RightButton             ? MouseButton::Right
-                : b == Qt::MiddleButton            ? MouseButton::Middle
-                                                   : 0;
-            action_(button, mouse->globalPosition().toPoint());
+            action_(ButtonOf(mouse->button()), mouse->globalPosition().toPoint());
         }
         return QObject::eventFilter(watched, event);
     }
