@@ -172,6 +172,12 @@ void Step::AspirationStart() const
     if (r.IndList == -1) {
         if (r.Timer > 500) {
             CountDown();
+            // A long tick (the demonstration's speed factor) can use the run-up
+            // time up to exactly 0, and the cycle steps no route whose countdown
+            // is 0: the purge would never begin. The run-up time is over all
+            // the same.
+            if (r.Timer == 0)
+                r.Timer = -1;
             ShowCountdown();
             return;
         }

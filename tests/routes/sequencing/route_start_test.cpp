@@ -172,6 +172,31 @@ TEST(RouteStep, BellCheckEndingAtZeroWaitsForTheAnswerOfItsRoute)
     EXPECT_EQ(p.Route().Timer, 1550);
 }
 
+// The aspiration fan runs and whole ticks use its run-up time up to exactly
+// 0, as the long ticks of a demonstration speed do: the purge begins all the
+// same, though the cycle steps no route whose countdown is 0.
+TEST(RouteStep, AnAspirationRunUpEndingAtZeroStillBeginsThePurge)
+{
+    for (const qint32 tick : { 200, 1000, 2000 }) {
+        StartPlant p;
+        p.cycle.CycleTimeMs = tick;
+        p.settings.blast.BlastSeconds = 3;
+        p.Route().AspList.Count = 1;
+        p.Route().AspList.Items = { Fan };
+        p.Route().Phase = RoutePhase::AspirationStart;
+        p.Route().IndList = -1;
+        p.Route().Timer = 1;
+        p.Tick();
+        ASSERT_EQ(p.Route().IndList, 0) << tick;
+        ASSERT_EQ(p.Route().Timer, 1000 + 3000) << tick;
+        p.St(Fan).RunState = 1;
+        for (int k = 0; k < 100 && p.Route().Timer != 0 && p.Route().Phase == RoutePhase::AspirationStart; ++k)
+            p.Tick();
+        EXPECT_EQ(p.Route().Phase, RoutePhase::PurgeWait) << tick;
+        EXPECT_EQ(p.Route().Timer, 3000) << tick;
+    }
+}
+
 TEST(RouteStep, TransportStartTraceAndFailureLabel)
 {
     StartPlant p;
