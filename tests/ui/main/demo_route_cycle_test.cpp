@@ -1,11 +1,13 @@
 // Routes of the demonstration elevator run from the main window as an
 // operator runs them: composed from two picks, prepared, started and
-// confirmed, then stopped as planned or brought down by a machine that fails.
-// The demonstration plant answers every command through the real scan.
+// confirmed, then stopped as planned or brought down by a machine that fails,
+// at every speed of the debugging menu. The demonstration plant answers every
+// command through the real scan.
 #include "alarms/daily_log.h"
 #include "alarms/equip_event_archive.h"
 #include "alarms/route_archive.h"
 #include "commands/demo_inputs.h"
+#include "commands/timer_asp.h"
 #include "plant/element_modes.h"
 #include "routes/sequencing/route_cycle.h"
 #include "routes/sequencing/route_step.h"
@@ -18,24 +20,34 @@
 #include "support/scripted_dialogs.h"
 #include "support/settable_clock.h"
 #include "support/temp_station.h"
+#include "ui/main/element_menus.h"
 #include "ui/main/general_window.h"
 #include "ui/main/mimic_picking.h"
 #include "ui/main/route_toolbar_ui.h"
+#include "ui/main/status_area.h"
+#include "ui/main/status_commands.h"
+#include "ui/main/workplace_toolbar.h"
 #include "ui/operator/start_stop_ui.h"
 #include "util/cp1251.h"
 #include "support/test_app.h"
 #include "util/vb_color.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace granary {
 namespace {
@@ -48,6 +60,10 @@ constexpr int Conveyor2 = 7;
 constexpr int Elevator2 = 8;
 constexpr int Silo6 = 23;
 constexpr int AspirationFan = 6;
+constexpr int Separator = 5;
+constexpr int Conveyor3 = 34;
+constexpr int Conveyor4 = 35;
+constexpr int Silo6Gate = 31;
 
 class DemoRouteCycle : public test::DemoRouteWindowTest
 {
@@ -149,6 +165,93 @@ protected:
         return runningWhenStopped;
     }
 
+    // The sensor switch of the status area, laid out and connected as the
+    // station does.
+    QLabel* SensorSwitch()
+    {
+        if (!window->Status()) {
+            StatusAreaConfig config;
+            config.ProjectName = station->settings.ProjectName;
+            config.WorkMode = station->settings.WorkMode;
+            config.BellPresent = station->settings.BellPresent;
+            config.ControllerCount = station->settings.ControllerCount;
+            config.ControllerList = station->settings.ControllerList;
+            ConnectStatusCommands(*window->AddStatusArea(config), *window, *station);
+        }
+        return window->Status()->labSens();
+    }
+    // A right press on the sensor switch, and a click on the item of the
+    // debugging menu that speeds the starts and stops up `factor` times.
+    void ChooseSpeed(int factor)
+    {
+        QTest::mousePress(SensorSwitch(), Qt::RightButton);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* item = window->Menus()->Item(QStringLiteral("mnuDebugTime%1").arg(factor));
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(menu->actions().contains(item));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        ASSERT_EQ(plant->settings.SpeedFactor, factor);
+        ASSERT_TRUE(item->isChecked());
+    }
+    // A click on the start (role 1) or stop (role 2) button of workplace n.
+    void PressWorkplace(int n, int role)
+    {
+        QToolButton* b = window->WorkplaceToolbar()->Button(3 * n - 3 + role);
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << n;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // The workplace of route n pressed; the route composed from its two
+    // points where the workplace has not composed it, the silo numbers typed,
+    // prepared until ready.
+    void PrepareFromWorkplace(int n, int start, int end, const QString& begSilo, const QString& endSilo)
+    {
+        PressWorkplace(n, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        RouteRecord& r = Route(n);
+        if (r.Selected != 1) {
+            Press("tbr1Select");
+            Pick(start);
+            Pick(end);
+        }
+        ASSERT_EQ(r.Selected, 1) << qPrintable(plant->mainWindow.FailureMsg);
+        r.NumBegTerminal = begSilo.leftJustified(32);
+        r.NumEndTerminal = endSilo.leftJustified(32);
+        if (r.PrepareDelay == 0)
+            Press("tbr1Prepare");
+        ASSERT_EQ(r.PrepareDelay, n) << qPrintable(plant->mainWindow.FailureMsg);
+        for (int k = 0; k < 600 && r.PrepareDelay > 0; ++k)
+            Tick();
+        ASSERT_EQ(r.Status, 2) << qPrintable(r.Label) << qPrintable(plant->mainWindow.FailureMsg);
+    }
+    // A click on `element`, a right press on it and a click on the item
+    // `item` (`index`) of the pop-up menu it offers.
+    void ClickMenuItem(int element, const char* item, int index)
+    {
+        Pick(element);
+        ASSERT_EQ(station->mimicSelection.CurEquipIndex, element);
+        QTest::mousePress(window->picClient(), Qt::RightButton, {}, ItemCentre(element));
+        QMenu* menu = window->Picking()->LastPopup();
+        ASSERT_NE(menu, nullptr);
+        QAction* action = window->Menus()->Item(QString::fromLatin1(item), index);
+        ASSERT_NE(action, nullptr) << item;
+        ASSERT_TRUE(menu->actions().contains(action) && action->isVisible() && action->isEnabled()) << item;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    }
+    // ПУСК and ДА on the route toolbar; the station clock's time at the ДА.
+    QDateTime ConfirmStart()
+    {
+        Press("tbr1Start");
+        frmStartStop* confirm = bar->StartStopWindow();
+        EXPECT_NE(confirm, nullptr);
+        if (!confirm)
+            return {};
+        const QDateTime at = clock.Now();
+        QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->StartStopWindow() == nullptr; }, 30000));
+        return at;
+    }
 };
 
 // The planned stop switches off every machine its route started, also the
@@ -263,6 +366,159 @@ TEST_F(DemoRouteCycle, AFailedElevatorStopsWhatFeedsItAndIsReportedOnce)
     const auto elevatorRecords = std::count_if(all.begin() + std::ptrdiff_t(std::min(events, all.size())), all.end(),
         [](const EquipEventRecord& e) { return e.Equip == Elevator2 && e.Event == 0 && e.Value2 == -32000; });
     EXPECT_EQ(elevatorRecords, 1);
+}
+
+// The speeds of the sensor switch's debugging menu only quicken every
+// countdown: at each speed routes 1 to 3, started from their workplaces, reach
+// working with every machine running and stop as planned with the flow, the
+// aspiration fan last; and the higher the speed, the sooner on the station's
+// clock.
+TEST_F(DemoRouteCycle, AtEverySpeedRoutesOneToThreeStartAndStopAsAtOneOnlySooner)
+{
+    struct Case
+    {
+        int route;
+        int start;
+        int end;
+        const char* begSilo;
+        const char* endSilo;
+        std::vector<int> flow;  // the route's machines with the flow
+        std::set<int> opened;  // gates the start opens
+    };
+    const Case cases[] = {
+        { 1, IntakePit, 18, "", "1", { Conveyor1, Elevator1, Conveyor2, Elevator2 }, {} },
+        { 2, IntakePit, 24, "", "7", { Conveyor1, Elevator1, Conveyor2, Elevator2, Conveyor4 }, {} },
+        { 3, Silo6, 19, "6", "2", { Conveyor3, Elevator1, Separator, Conveyor2, Elevator2 }, { Silo6Gate } },
+    };
+    const int factors[] = { 1, 2, 5, 10 };
+    std::map<int, std::vector<qint64>> startMs;
+    std::map<int, std::vector<qint64>> stopMs;
+    for (const int factor : factors) {
+        ChooseSpeed(factor);
+        ASSERT_FALSE(HasFatalFailure());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("route %1 at %2x").arg(c.route).arg(factor).toStdString());
+            RouteRecord& r = Route(c.route);
+            PrepareFromWorkplace(c.route, c.start, c.end, QString::fromLatin1(c.begSilo), QString::fromLatin1(c.endSilo));
+            ASSERT_FALSE(HasFatalFailure());
+            const std::set<int> before = Running();
+            const QDateTime started = ConfirmStart();
+            ASSERT_FALSE(HasFatalFailure());
+            bool fanBeforeTransport = false;
+            for (int k = 0; k < 6000 && r.Status != 4; ++k) {
+                const qint16 phase = r.Phase;
+                Tick();
+                if (phase != RoutePhase::TransportStart && r.Phase == RoutePhase::TransportStart)
+                    fanBeforeTransport = Runs(AspirationFan);
+            }
+            ASSERT_EQ(r.Status, 4) << qPrintable(r.Label) << qPrintable(plant->mainWindow.FailureMsg);
+            startMs[c.route].push_back(started.msecsTo(clock.Now()));
+            EXPECT_TRUE(fanBeforeTransport);
+            std::set<int> expected = c.opened;
+            expected.insert(c.flow.begin(), c.flow.end());
+            expected.insert(AspirationFan);
+            std::set<int> on;
+            for (const int i : Running())
+                if (!before.count(i))
+                    on.insert(i);
+            EXPECT_EQ(on, expected);
+
+            // СТОП, ДА: the machines go off with the flow while the route
+            // stops; the fan, on its delayed switch-off, after the route is at
+            // rest (the main window's ten-second timer quickened).
+            Press("tbr1Stop");
+            frmStartStop* confirm = bar->StartStopWindow();
+            ASSERT_NE(confirm, nullptr);
+            const QDateTime stopping = clock.Now();
+            QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
+            std::vector<int> off;
+            const auto noteOff = [&] {
+                for (const int i : c.flow)
+                    if (!Runs(i) && std::find(off.begin(), off.end(), i) == off.end())
+                        off.push_back(i);
+                if (!Runs(AspirationFan) && std::find(off.begin(), off.end(), AspirationFan) == off.end())
+                    off.push_back(AspirationFan);
+            };
+            for (int k = 0; k < 6000 && !(r.Phase == RoutePhase::Idle && r.Timer == 0); ++k) {
+                Tick();
+                noteOff();
+            }
+            ASSERT_EQ(r.Phase, RoutePhase::Idle) << qPrintable(r.Label);
+            stopMs[c.route].push_back(stopping.msecsTo(clock.Now()));
+            EXPECT_EQ(r.Status, 0);
+            EXPECT_EQ(r.Label.trimmed(), QStringLiteral("M%1:ОСТ.").arg(c.route));
+            EXPECT_EQ(off, c.flow);
+            plant->timerAsp.TimerAsp.setInterval(10);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    Tick();
+                    return !Runs(AspirationFan);
+                },
+                60000));
+            plant->timerAsp.TimerAsp.setInterval(TimerAspState::IntervalMs);
+            noteOff();
+            std::vector<int> flowThenFan = c.flow;
+            flowThenFan.push_back(AspirationFan);
+            EXPECT_EQ(off, flowThenFan);
+            // The workplace lets the route go.
+            PressWorkplace(c.route, 1);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.route);
+        ASSERT_EQ(startMs[c.route].size(), std::size(factors));
+        ASSERT_EQ(stopMs[c.route].size(), std::size(factors));
+        for (size_t k = 1; k < std::size(factors); ++k) {
+            EXPECT_LT(startMs[c.route][k], startMs[c.route][k - 1]) << factors[k];
+            EXPECT_LT(stopMs[c.route][k], stopMs[c.route][k - 1]) << factors[k];
+        }
+    }
+}
+
+// An aspiration fan whose starter never reports running ("НЕИСПРАВНО --" of
+// its menu) fails the start of route 1 at every speed: the failure line, the
+// route held at its aspiration start with nothing of its transport started,
+// and the immediate stop from the workplace frees it.
+TEST_F(DemoRouteCycle, AFanThatNeverRunsFailsTheAspirationStartAtEverySpeed)
+{
+    ClickMenuItem(AspirationFan, "mnuEquip1", 14);
+    ASSERT_FALSE(HasFatalFailure());
+    RouteRecord& r = Route(1);
+    const QString failure = QStringLiteral("АВАРИЯ ПРИ ПУСКЕ АСПИРАЦИИ МАРШ.1  Вентилятор АС");
+    for (const int factor : { 1, 2, 5, 10 }) {
+        SCOPED_TRACE(factor);
+        ChooseSpeed(factor);
+        ASSERT_FALSE(HasFatalFailure());
+        PrepareFromWorkplace(1, IntakePit, 18, QString(), QStringLiteral("1"));
+        ASSERT_FALSE(HasFatalFailure());
+        plant->mainWindow.FailureMsg.clear();
+        const qsizetype logged = DailyLog().size();
+        ConfirmStart();
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 6000 && !plant->mainWindow.FailureMsg.startsWith(failure); ++k)
+            Tick();
+        ASSERT_TRUE(plant->mainWindow.FailureMsg.startsWith(failure)) << qPrintable(plant->mainWindow.FailureMsg);
+        EXPECT_EQ(r.Phase, RoutePhase::AspirationStart);
+        EXPECT_EQ(r.Timer, 0);
+        EXPECT_EQ(r.Label.trimmed(), QStringLiteral("М1:ПУСК ПРИОСТ."));
+        EXPECT_TRUE(DailyLog().mid(logged).contains(failure)) << qPrintable(DailyLog().mid(logged));
+        for (int k = 0; k < 50; ++k)
+            Tick();
+        for (const int machine : { Conveyor1, Elevator1, Conveyor2, Elevator2, AspirationFan })
+            EXPECT_FALSE(Runs(machine)) << machine;
+
+        PressWorkplace(1, 2);
+        ASSERT_FALSE(HasFatalFailure());
+        frmStartStop* confirm = bar->StartStopWindow();
+        ASSERT_NE(confirm, nullptr);
+        QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
+        for (int k = 0; k < 6000 && !(r.Phase == RoutePhase::Idle && r.Timer == 0); ++k)
+            Tick();
+        ASSERT_EQ(r.Phase, RoutePhase::Idle) << qPrintable(r.Label);
+        PressWorkplace(1, 1);
+        ASSERT_FALSE(HasFatalFailure());
+    }
 }
 
 }  // namespace
