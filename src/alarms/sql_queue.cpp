@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <charconv>
 
 namespace granary {
 
@@ -19,6 +20,19 @@ const char* const CreateTable
       " param INTEGER NOT NULL,"
       " value REAL)";
 const char* const InsertRow = "INSERT INTO thinned_data (time, device, param, value) VALUES (?, ?, ?, ?)";
+
+// A value goes to the database as the single's own decimal text reads: the
+// shortest text that gives the single back (12.3f is 12.3), not the double
+// the single widens to (12.300000190734863).
+QVariant StoredValue(float value)
+{
+    char text[32];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+    double stored = double(value);
+    if (written.ec == std::errc())
+        std::from_chars(text, written.ptr, stored);
+    return QVariant(stored);
+}
 
 }  // namespace
 
@@ -92,7 +106,7 @@ bool SqlQueue::Flush()
             insert.bindValue(0, ThinnedRowTime(it->When));
             insert.bindValue(1, it->Device);
             insert.bindValue(2, it->Parameter);
-            insert.bindValue(3, it->Value ? QVariant(double(*it->Value)) : QVariant(QMetaType(QMetaType::Double)));
+            insert.bindValue(3, it->Value ? StoredValue(*it->Value) : QVariant(QMetaType(QMetaType::Double)));
             ok = insert.exec();
         }
         if (!ok)

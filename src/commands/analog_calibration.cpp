@@ -111,9 +111,13 @@ CalibrationPoints ReadCalibrationPoints(const EquipRecord& eq)
     CalibrationPoints p;
     p.Code0 = eq.PrevLinks[Code0Slot];
     p.Code1 = eq.PrevLinks[Code1Slot];
-    const qint16 markA = eq.PrevLinks[MarkASlot];
-    p.Value1 = eq.Chan[Real1Row].Flags == markA ? RowReal(eq.Chan[Real1Row]) : float(eq.PrevLinks[Value1Slot]);
-    p.Value0 = eq.Chan[Real0Row].Flags == markA ? RowReal(eq.Chan[Real0Row]) : float(eq.PrevLinks[Value0Slot]);
+    // Each real copy counts only while its own flag holds the fixed mark the
+    // scan tests; a channel never typed in has 0 in both the flag and its
+    // mark slot, and must show its whole numbers.
+    p.Value1 = eq.Chan[Real1Row].Flags == FloatCalibration ? RowReal(eq.Chan[Real1Row])
+                                                           : float(eq.PrevLinks[Value1Slot]);
+    p.Value0 = eq.Chan[Real0Row].Flags == FloatCalibration ? RowReal(eq.Chan[Real0Row])
+                                                           : float(eq.PrevLinks[Value0Slot]);
     return p;
 }
 

@@ -182,13 +182,14 @@ void PlaceSquare5(PlantContext& plant, MimicSelection& selection, int mark, int 
 
 void ClearRouteMarks(PlantContext& plant)
 {
-    // The marked points go with their marks; the list keeps its single entry 0.
-    if (!plant.tables.RouteMarks.empty())
-        plant.tables.RouteMarks.assign(1, 0);
+    // Without a keyboard mark there is nothing to take away, the points
+    // included; otherwise the marked points go with their marks and the list
+    // keeps its single entry 0.
     SelectionMarks& marks = plant.mimic.Marks;
     if (marks.Keyboard.empty())
         return;
     marks.Keyboard.clear();
+    plant.tables.RouteMarks.assign(1, 0);
     plant.mimic.MarkLinesChanged();
 }
 

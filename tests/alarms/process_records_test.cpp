@@ -174,6 +174,38 @@ TEST(SqlQueue, AFailedFlushIsLoggedOnceAndRetried)
     EXPECT_FALSE(queue.AppendQuery({ when, 3, 1, 1.0f })) << "closed: nothing queued";
 }
 
+// A value is stored as its single's own decimal text, not as the double the
+// single widens to: 12.3f goes in as 12.3, not 12.300000190734863.
+TEST(SqlQueue, AValueIsStoredAsItsSinglesShortestDecimal)
+{
+    EnsureApp();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.sqlite"));
+    const struct
+    {
+        float value;
+        const char* stored;
+    } cases[] = {
+        { 12.3f, "12.3" },
+        { 0.1f, "0.1" },
+        { -1e-7f, "-1e-07" },
+        { 123456.7f, "123456.7" },
+        { 16777217.0f, "16777216" },
+        { 3.4028235e38f, "3.4028235e+38" },
+        { 0.0f, "0" },
+    };
+    SqlQueue queue;
+    ASSERT_TRUE(queue.Initialization(path, QString()));
+    const QDateTime when(QDate(2026, 1, 2), QTime(3, 4, 5));
+    for (const auto& c : cases)
+        queue.AppendQuery({ when, 7, 1, c.value });
+    queue.StopAppendQueueAndTerminate();
+    QStringList expected;
+    for (const auto& c : cases)
+        expected << QStringLiteral("2026-01-02T03:04:05|7|1|") + QLatin1String(c.stored);
+    EXPECT_EQ(Rows(path), expected);
+}
+
 // A 150 s period runs as 60 + 60 + 30 s; the rows go on the third tick only.
 TEST(ProcessDbLog, TheHumidifierTimerRunsALongPeriodInParts)
 {

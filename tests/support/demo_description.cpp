@@ -31,4 +31,10 @@ QString ReadmeDemoPassword(const QString& which)
     return named.match(SourceFileText(QStringLiteral("README.md"))).captured(1);
 }
 
+QString ReadmeServiceCode()
+{
+    const QRegularExpression named(QStringLiteral("service code `([^`]+)`"));
+    return named.match(SourceFileText(QStringLiteral("README.md"))).captured(1);
+}
+
 }  // namespace granary::test

@@ -13,4 +13,8 @@ QString DemoDescription();
 // ("settings" or "chief"); empty when the README does not name it.
 QString ReadmeDemoPassword(const QString& which);
 
+// The service code README.md names as "service code `...`"; empty when it
+// names none.
+QString ReadmeServiceCode();
+
 }  // namespace granary::test

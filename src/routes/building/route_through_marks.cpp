@@ -1,5 +1,6 @@
 #include "routes/building/route_through_marks.h"
 
+#include "mimic/element_display.h"
 #include "mimic/selection_marks.h"
 #include "model/tables.h"
 #include "plant/plant_context.h"
@@ -29,6 +30,12 @@ bool AddRouteMark(PlantContext& plant, MimicSelection& selection, int element)
     const int n = MarkedRoutePointCount(plant);
     if (n > 0 && std::find(marks.begin(), marks.end(), qint16(element)) != marks.end())
         return false;
+    // A point never stands without its keyboard mark, though an element with
+    // no control on the mimic gets it unplaced: clearing the marks must take
+    // every point with them.
+    std::vector<SelectionMark>& keyboard = plant.mimic.Marks.Keyboard;
+    if (keyboard.size() < size_t(n) + 1)
+        keyboard.resize(size_t(n) + 1);
     marks.resize(size_t(n) + 1);
     marks[size_t(n)] = qint16(element);
     PlaceSquare5(plant, selection, n + 1, element);

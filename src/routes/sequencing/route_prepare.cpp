@@ -143,6 +143,9 @@ qint16 CheckRepairEquip(PlantContext& plant, int route)
     RouteRecord* r = RouteAt(t, route);
     if (!r)
         return -1;
+    // The project lets this route run with a device in repair.
+    if (size_t(route) < t.Toolbars.NoRepairCheck.size() && t.Toolbars.NoRepairCheck[size_t(route)])
+        return -1;
     for (int k = 0; k < r->Equipment.ItemCount(); ++k) {
         const int i = t.CodeIndex(r->Equipment.Items[size_t(k)]);
         if (!IsEquipIndex(t, i) || t.EquipState[size_t(i)].InRepair == 0)

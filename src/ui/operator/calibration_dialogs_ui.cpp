@@ -239,7 +239,7 @@ void frmAnalogCalibView::ExecInput()
         Text1_[3]->setText(SingleText(p.Value0));
         comExec_->setText(QStringLiteral("ПОДТВЕРДИТЕ НОВОЕ ЗНАЧ"));
         labInf_->hide();
-        labCalibText_->setText(Trim(eq->PictureFile));
+        labCalibText_->setText(TrimPlanText(eq->PictureFile));
         labCalibText_->show();
         step_ = 4;
         return;

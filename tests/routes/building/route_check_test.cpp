@@ -81,6 +81,31 @@ TEST(RouteMarks, EachMachineOnceWithItsOwnMark)
     EXPECT_TRUE(marks.Keyboard.empty());
 }
 
+// A point is never without its keyboard mark, even on an element the mimic
+// shows no control for; and clearing the marks when there is none leaves the
+// points as they are.
+TEST(RouteMarks, PointsAndKeyboardMarksGoTogether)
+{
+    CheckPlant p;
+    PlantContext plant = p.Plant();
+    MimicSelection selection;
+    const SelectionMarks& marks = p.mimic.Marks;
+    ASSERT_FALSE(p.elements.Element(A)->Exists());
+    EXPECT_TRUE(AddRouteMark(plant, selection, 40));
+    EXPECT_TRUE(AddRouteMark(plant, selection, A));
+    EXPECT_EQ(p.tables.RouteMarks, (std::vector<qint16> { 40, A }));
+    ASSERT_EQ(marks.Keyboard.size(), 2u);
+    EXPECT_TRUE(marks.Keyboard[0].Visible);
+    EXPECT_FALSE(marks.Keyboard[1].Visible);
+    ClearRouteMarks(plant);
+    EXPECT_EQ(p.tables.RouteMarks, std::vector<qint16> { 0 });
+    EXPECT_TRUE(marks.Keyboard.empty());
+
+    p.tables.RouteMarks = { 30 };
+    ClearRouteMarks(plant);
+    EXPECT_EQ(p.tables.RouteMarks, std::vector<qint16> { 30 });
+}
+
 TEST(RoutePlus, BuildsTheRouteThroughTheMarksAndWritesRouteOn)
 {
     CheckPlant p;

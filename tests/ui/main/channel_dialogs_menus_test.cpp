@@ -1,11 +1,15 @@
 // The analog channel and PID parameter windows on the demonstration station:
 // opened from the elements' menus and F3 as the operator opens them, closed
-// by Esc, and the PID frames queued for the controller line.
+// by Esc, and the PID frames queued for the controller line; the calibration
+// windows of the temperature channel.
+#include "commands/analog_calibration.h"
+#include "model/plan_file.h"
 #include "support/demo_description.h"
 #include "support/demo_main_window.h"
 #include "support/shown_windows.h"
 #include "ui/main/element_menus.h"
 #include "ui/main/mimic_picking.h"
+#include "ui/operator/calibration_dialogs_ui.h"
 #include "ui/operator/channel_dialogs_ui.h"
 
 #include <QAction>
@@ -15,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -25,7 +30,23 @@ namespace {
 
 using test::Settle;
 using test::TopLevel;
-class DemoChannelDialogs : public test::DemoMainWindowTest
+
+class DemoCalibrationWindows : public test::DemoMainWindowTest
+{
+protected:
+    // "Просмотр/Ввод калибр.точек" as the operator uses it in demonstration
+    // mode: opened from the menu, the points shown at the first click.
+    frmAnalogCalibView* ShowCalibrationPoints(int channel)
+    {
+        ChooseMenuItem(channel, "mnuViewCalib");
+        auto* view = TopLevel<frmAnalogCalibView>();
+        if (view != nullptr)
+            QTest::mouseClick(view->comExec(), Qt::LeftButton);
+        return view;
+    }
+};
+
+class DemoChannelDialogs : public DemoCalibrationWindows
 {
 protected:
     void SetUp() override
@@ -87,6 +108,105 @@ TEST_F(DemoChannelDialogs, PidRegulatorParametersAreAskedOnTheControllerLine)
     // Controller 5, card 2, channel 3 of the regulator's first row.
     EXPECT_EQ(station->link.TxQueue.Item(1).left(12).toHex(' '), QByteArray("05 07 00 0c 11 09 00 02 04 02 03 00"));
     EXPECT_EQ(station->link.TxQueue.Item(2).mid(7, 10).toHex(' '), QByteArray("02 01 07 03 02 01 00 00 20 40"));
+}
+
+// The calibration text is a fixed field of the plan record; the demonstration
+// leaves it as the plan writer leaves an empty text, all NULs, and another
+// tool pads a short text with NULs: the view shows the text alone.
+TEST_F(DemoChannelDialogs, TheCalibrationTextShowsWithoutThePaddingOfItsField)
+{
+    const struct
+    {
+        QString field;
+        QString shown;
+    } cases[] = {
+        { station->tables.Equip[size_t(temperature)].PictureFile, QString() },
+        { QStringLiteral(" датчик Т1 ").leftJustified(64, QChar(0)), QStringLiteral("датчик Т1") },
+    };
+    ASSERT_EQ(cases[0].field, QString(64, QChar(0)));
+    for (const auto& c : cases) {
+        station->tables.Equip[size_t(temperature)].PictureFile = c.field;
+        frmAnalogCalibView* view = ShowCalibrationPoints(temperature);
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->Step(), 4);
+        EXPECT_EQ(view->labCalibText()->text(), c.shown);
+        view->close();
+        Settle();
+    }
+}
+
+// "Калибровка" takes neither of the demonstration's passwords, only the
+// service code the README names.
+TEST_F(DemoChannelDialogs, TheCalibrationTakesTheServiceCodeTheReadmeNames)
+{
+    const QString code = test::ReadmeServiceCode();
+    ASSERT_FALSE(code.isEmpty()) << "README.md names no service code";
+    Choose(temperature, "mnuAnalogCalib");
+    auto* wizard = TopLevel<frmAnalCalibr>();
+    ASSERT_NE(wizard, nullptr);
+    for (const char* which : { "settings", "chief" }) {
+        const QString password = test::ReadmeDemoPassword(QString::fromLatin1(which));
+        ASSERT_FALSE(password.isEmpty()) << which;
+        QTest::keyClicks(wizard->txtPasw(), password);
+        QTest::mouseClick(wizard->cmdYes(), Qt::LeftButton);
+        EXPECT_EQ(wizard->Step(), 0) << which;
+        EXPECT_EQ(wizard->Label2()->text(), QStringLiteral("ПАРОЛЬ ВВЕДЕН НЕВЕРНО!ПОВТОРИТЕ ВВОД!!"));
+    }
+    QTest::keyClicks(wizard->txtPasw(), code);
+    QTest::mouseClick(wizard->cmdYes(), Qt::LeftButton);
+    EXPECT_EQ(wizard->Step(), 1);
+    EXPECT_EQ(wizard->Label2()->text(), QStringLiteral("ВЫКЛЮЧИТЕ ДВИГАТЕЛЬ!"));
+    wizard->close();
+    Settle();
+}
+
+// A channel whose points the project gave as whole numbers and that never
+// went through the wizard: no mark, no real copies.
+class DemoUncalibratedChannel : public DemoCalibrationWindows
+{
+protected:
+    void SetUp() override
+    {
+        QString description = test::DemoDescription();
+        const QString calibrated = QStringLiteral("prev=0,4095,100,314,159,0");
+        ASSERT_EQ(description.count(calibrated), 1);
+        description.replace(calibrated, QStringLiteral("prev=120,620,30,0,0,12"));
+        OpenDemoMainWindow(description);
+        if (HasFatalFailure())
+            return;
+        channel = FindItem(QStringLiteral("Температура силоса 1"));
+        ASSERT_NE(channel, 0);
+    }
+    void TearDown() override { Settle(); }
+
+    int channel = 0;
+};
+
+TEST_F(DemoUncalibratedChannel, ShowsItsWholeNumbersAndAConfirmationKeepsThem)
+{
+    const QString plan = station->settings.ProjectBase + QStringLiteral(".pln11");
+    frmAnalogCalibView* view = ShowCalibrationPoints(channel);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->Step(), 4);
+    EXPECT_EQ(view->Text1(0)->text(), QStringLiteral("120"));
+    EXPECT_EQ(view->Text1(1)->text(), QStringLiteral("620"));
+    EXPECT_EQ(view->Text1(2)->text(), QStringLiteral("30"));
+    EXPECT_EQ(view->Text1(3)->text(), QStringLiteral("12"));
+
+    // Confirmed unchanged: the plan keeps the points, now with their real copies.
+    QPointer<frmAnalogCalibView> confirmed = view;
+    QTest::mouseClick(view->comExec(), Qt::LeftButton);
+    Settle();
+    EXPECT_TRUE(confirmed.isNull());
+    const std::optional<EquipRecord> stored = ReadEquipRecord(plan, channel);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->PrevLinks[0], 120);
+    EXPECT_EQ(stored->PrevLinks[1], 620);
+    EXPECT_EQ(stored->PrevLinks[2], 30);
+    EXPECT_EQ(stored->PrevLinks[5], 12);
+    const CalibrationPoints points = ReadCalibrationPoints(*stored);
+    EXPECT_EQ(points.Value1, 30.0f);
+    EXPECT_EQ(points.Value0, 12.0f);
 }
 
 // The demonstration's marker gate: "СВОЙСТВА" and F3 show its view.

@@ -37,6 +37,7 @@ namespace {
 constexpr int Pit = 1;
 constexpr int Flap1 = 4;  // diverter flap under elevator 1: outlet 1 the separator, outlet 2 past it
 constexpr int Separator = 5;
+constexpr int Belt2 = 7;
 constexpr int Silo1 = 18;
 constexpr int Silo6 = 23;
 constexpr int Silo7 = 24;
@@ -136,6 +137,23 @@ protected:
             Tick();
     }
 
+    // F7 on the element, as the operator puts a machine in repair or takes
+    // it out.
+    void ToggleRepairOf(int i)
+    {
+        Pick(i);
+        QTest::keyClick(window->picClient(), Qt::Key_F7);
+    }
+    void ToRepair(int i)
+    {
+        ToggleRepairOf(i);
+        ASSERT_EQ(St(i).InRepair, 1);
+    }
+    QString RepairRefusal() const
+    {
+        return QStringLiteral("ЗАПУСК МАРШРУТА 1 НЕВОЗМОЖЕН! В РЕМОНТЕ УСТРОЙСТВО Конвейер 2");
+    }
+
     int base = 0;
 };
 
@@ -219,6 +237,62 @@ TEST_F(DemoPreparation, ARouteHeldFlapIsNotPulledFromUnderAWorkingRouteWithoutHa
     EXPECT_NE(r3.Status, 2);
     EXPECT_EQ(Run(Flap1), 2);
     EXPECT_EQ(Route(1).Status, 4);
+}
+
+// A machine of the route in repair refuses its preparation and, put in repair
+// once the route is prepared, its start.
+TEST_F(DemoPreparation, AMachineInRepairRefusesThePreparationAndTheStart)
+{
+    ToRepair(Belt2);
+    ASSERT_FALSE(HasFatalFailure());
+    Compose(1, Pit, Silo1, QStringLiteral("1"));
+    ASSERT_FALSE(HasFatalFailure());
+    Press("tbr1Prepare");
+    EXPECT_EQ(Failure().section(QLatin1Char('['), 0, 0), RepairRefusal());
+    EXPECT_EQ(Route(1).PrepareDelay, 0);
+    EXPECT_EQ(plant->routeCycle.Window.tbr1Prepare.Value, 0);
+
+    // Out of repair: prepared; back in repair: the start is refused.
+    ToggleRepairOf(Belt2);
+    ASSERT_EQ(St(Belt2).InRepair, 0);
+    PrepareUntilEnd(1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(1).Status, 2) << qPrintable(Failure());
+    ToRepair(Belt2);
+    ASSERT_FALSE(HasFatalFailure());
+    plant->mainWindow.FailureMsg.clear();
+    OpenRoute(1);
+    Press("tbr1Start");
+    frmStartStop* confirm = bar->StartStopWindow();
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
+    QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->StartStopWindow() == nullptr, 20000);
+    EXPECT_EQ(Failure().section(QLatin1Char('['), 0, 0), RepairRefusal());
+    for (int k = 0; k < 50; ++k)
+        Tick();
+    EXPECT_EQ(Route(1).Status, 2);
+    EXPECT_EQ(Run(3), 0);
+}
+
+// A route whose workplace skips the repair check is prepared and started
+// with a machine in repair; the machine stays off.
+TEST_F(DemoPreparation, ARouteThatSkipsTheRepairCheckRunsWithAMachineInRepair)
+{
+    // As the toolbar file's record of the workplace sets it at start-up.
+    station->tables.Toolbars.NoRepairCheck[0] = true;
+    ToRepair(Belt2);
+    ASSERT_FALSE(HasFatalFailure());
+    Compose(1, Pit, Silo1, QStringLiteral("1"));
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareUntilEnd(1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(1).Status, 2) << qPrintable(Failure());
+    StartUntilWorking(1);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NE(Failure().section(QLatin1Char('['), 0, 0), RepairRefusal());
+    EXPECT_NE(Run(3), 0);
+    EXPECT_EQ(Run(Belt2), 0);
 }
 
 TEST_F(DemoPreparation, APreparationSpendsThePointsThatComposedItsRoute)
