@@ -1,5 +1,6 @@
 #include "ui/main/status_area.h"
 
+#include "model/link_indicators.h"
 #include "model/main_window_display.h"
 #include "ui/main/mimic_pictures.h"
 #include "util/twips.h"
@@ -181,6 +182,32 @@ void StatusArea::ShowSensorSwitch(qint32 color, const QString& toolTip)
     if (color >= 0)
         SetBackColor(labSens_, color);
     labSens_->setToolTip(toolTip);
+}
+
+void StatusArea::ShowLinkIndicators(const LinkIndicators& shown)
+{
+    // Painted only where the colour changed: the look comes a few times a
+    // second and mostly finds nothing new.
+    const auto paint = [](QLabel* label, qint32 color) {
+        if (label->palette().color(label->backgroundRole()) != ToQColor(color) || !label->autoFillBackground())
+            SetBackColor(label, color);
+    };
+    paint(lblNet_, shown.lblNetBackColor);
+    const NetLabelState& group = shown.labNetStat[0];
+    if (group.Visible) {
+        QLabel* label = labNetStat_[0];
+        if (label->text() != group.Caption)
+            label->setText(group.Caption);
+        paint(label, group.BackColor);
+        if (label->isHidden()) {
+            label->show();
+            UpdateMask();
+        }
+    }
+    for (size_t k = 1; k < labNetStat_.size() && k < shown.labNetStat.size(); ++k)
+        paint(labNetStat_[k], shown.labNetStat[k].BackColor);
+    if (!shown.lblNetStatusCaption.isEmpty() && lblNetStatus_->text() != shown.lblNetStatusCaption)
+        lblNetStatus_->setText(shown.lblNetStatusCaption);
 }
 
 void StatusArea::ShowBellIndicator(bool red)

@@ -18,6 +18,8 @@
 
 namespace granary {
 
+struct LinkIndicators;
+
 struct StatusAreaConfig
 {
     QString ProjectName;
@@ -61,6 +63,10 @@ public:
     void ShowBarcodeMsg(const QString& caption, bool visible);
     // The sensor switch's colour (VB colour) and tool tip.
     void ShowSensorSwitch(qint32 color, const QString& toolTip);
+    // The controller-link labels as the receivers and the main cycle left
+    // them: "обмен", the group label once the group answered, each listed
+    // controller's label, the group caption.
+    void ShowLinkIndicators(const LinkIndicators& shown);
 
     QLabel* lblNet() const { return lblNet_; }
     // Element 0 is the template; 1.. are the controllers of the list.

@@ -4,6 +4,7 @@
 
 #include "alarms/alarm_bells.h"
 #include "commands/command_buttons.h"
+#include "model/link_indicators.h"
 #include "model/main_window_display.h"
 #include "plant/plant_context.h"
 #include "routes/sequencing/bell_buttons.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 
 namespace granary {
 
@@ -36,6 +38,15 @@ void FollowPlant(StatusArea& area, PlantContext& plant)
     bells.OnIndicatorChange = [a, &bells] { a->ShowBellIndicator(bells.IndicatorRed); };
     display.OnBarcodeMsgChange = [a, &display] { a->ShowBarcodeMsg(display.BarcodeMsg, display.BarcodeMsgVisible); };
     display.OnCollectionChange = [a, &display] { a->txtCollection()->setText(display.txtCollection); };
+    // The link labels are set by every received frame and by the main
+    // cycle's watchdog; a look four times a second shows them without a
+    // repaint per frame.
+    auto* links = new QTimer(a);
+    links->setInterval(250);
+    LinkIndicators& indicators = plant.linkIndicators;
+    QObject::connect(links, &QTimer::timeout, a, [a, &indicators] { a->ShowLinkIndicators(indicators); });
+    links->start();
+    a->ShowLinkIndicators(indicators);
     if (!display.FailureCaption.isEmpty())
         display.OnFailureLineChange();
     bells.OnIndicatorChange();

@@ -8,6 +8,9 @@
 #include "alarms/route_archive.h"
 #include "commands/demo_inputs.h"
 #include "commands/timer_asp.h"
+#include "mimic/display_record.h"
+#include "mimic/element_display.h"
+#include "mimic/line_colours.h"
 #include "plant/element_modes.h"
 #include "routes/sequencing/route_cycle.h"
 #include "routes/sequencing/route_step.h"
@@ -34,6 +37,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -252,6 +256,23 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return bar->StartStopWindow() == nullptr; }, 30000));
         return at;
     }
+
+    // The colour of every segment of mimic line `number` (from 1), as the
+    // mimic paints it; -1 when the segments differ or the line has none.
+    qint32 LineColour(int number) const
+    {
+        qint32 colour = -1;
+        bool seen = false;
+        for (const MimicLineSegment& s : plant->mimic.Layout->Segments) {
+            if (s.Line != number - 1)
+                continue;
+            if (seen && s.Color != colour)
+                return -1;
+            colour = s.Color;
+            seen = true;
+        }
+        return colour;
+    }
 };
 
 // The planned stop switches off every machine its route started, also the
@@ -300,6 +321,52 @@ TEST_F(DemoRouteCycle, PlannedStopSwitchesOffEveryMachineTheRouteStarted)
         EXPECT_EQ(Route(c.route).Status, 0);
         EXPECT_EQ(Route(c.route).Label.trimmed(), QStringLiteral("M%1:ОСТ.").arg(c.route));
     }
+}
+
+// Route 1's lines through its life. The aspiration fan is not in the route's
+// equipment but among the links of its machines: the end of the preparation
+// draws those yellow, and they belong to the route's selection, not to its
+// run. So the planned stop greys the route's own lines and leaves the fan's
+// duct line yellow, also once the fan's delayed switch-off has come, until
+// ОТМЕНА frees the route and greys it too.
+TEST_F(DemoRouteCycle, TheFansDuctLineKeepsTheSelectionsColourUntilTheRouteIsFreed)
+{
+    const int duct = T().Equip[AspirationFan].Lines[0];
+    ASSERT_GT(duct, 0);
+    const qint16 ownLines[] = { T().Equip[Elevator2].Lines[0], T().Equip[Elevator2].Lines[1] };
+    const qint32 grey = LineModeColor(1);
+    const qint32 yellow = LineModeColor(6);
+    const qint32 green = LineModeColor(7);
+
+    ComposeAndPrepare(1, IntakePit, 18, QString(), QStringLiteral("1"));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(LineColour(duct), yellow);
+    const std::set<int> started = StartAndWork(1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(started.count(AspirationFan));
+    for (const qint16 line : ownLines)
+        EXPECT_EQ(LineColour(line), green) << line;
+    EXPECT_EQ(LineColour(duct), yellow);
+
+    StopPlanned(1);
+    ASSERT_FALSE(HasFatalFailure());
+    // The fan goes off on the main window's timer, in real time.
+    const QDeadlineTimer deadline(60000);
+    while (Runs(AspirationFan) && !deadline.hasExpired()) {
+        QTest::qWait(10);
+        Tick();
+    }
+    ASSERT_FALSE(Runs(AspirationFan));
+    ASSERT_EQ(Route(1).Status, 0);
+    for (const qint16 line : ownLines)
+        EXPECT_EQ(LineColour(line), grey) << line;
+    EXPECT_EQ(LineColour(duct), yellow);
+
+    Press("tbr1Unselect");
+    EXPECT_EQ(Route(1).Selected, 0);
+    EXPECT_EQ(LineColour(duct), grey);
+    for (const qint16 line : ownLines)
+        EXPECT_EQ(LineColour(line), grey) << line;
 }
 
 // Route 1 works; elevator 2's run feedback drops. What feeds the elevator is

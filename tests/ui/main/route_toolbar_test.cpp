@@ -10,6 +10,8 @@
 #include "exchange/remote_command_server.h"
 #include "exchange/remote_report.h"
 #include "interlocks/start_permission.h"
+#include "link/controller_frame.h"
+#include "link/frame_dispatcher.h"
 #include "mimic/mimic_selection.h"
 #include "model/equip_kinds.h"
 #include "plant/element_modes.h"
@@ -451,6 +453,41 @@ TEST_F(DemoRouteOperation, AnOperatorRunsAndStopsRoutesFromTheMainWindow)
 // The remote client of the demonstration: it hears of route 1 while the
 // route runs, its request for that route starts the intake pit's feeder, and
 // the feeder's states and the silo temperature come back.
+// The link labels of the status area tell what the controller link does:
+// red while no controller answers, green with the group's status answer,
+// red again once the link stays silent past the watchdog.
+TEST_F(DemoRouteOperation, TheLinkLabelsFollowTheControllersAnswersAndTheWatchdog)
+{
+    StatusArea* area = InstallStatusArea();
+    const auto back = [](const QLabel* label) { return label->palette().color(label->backgroundRole()); };
+    const QColor red(255, 0, 0);
+    const QColor green(0, 255, 0);
+    const std::vector<QLabel*>& labels = area->labNetStat();
+    ASSERT_GE(labels.size(), 2u) << "the demonstration lists its controllers";
+    QTRY_COMPARE_WITH_TIMEOUT(back(area->lblNet()), red, 30000);
+    EXPECT_TRUE(labels[0]->isHidden());
+
+    // The group's status answer: every node answers (0x80).
+    QByteArray answer;
+    for (int v : { 0, 32, 0, int(FrameType::NetStatus), 0 })
+        answer.append(char(v));
+    answer.append(QByteArray(32, '\x80'));
+    DispatchFrame(answer, station->link.Targets());
+    QTRY_COMPARE_WITH_TIMEOUT(back(area->lblNet()), green, 30000);
+    EXPECT_TRUE(labels[0]->isVisible());
+    EXPECT_EQ(labels[0]->text(), QStringLiteral("Гр"));
+    for (size_t k = 0; k < labels.size(); ++k)
+        EXPECT_EQ(back(labels[k]), green) << "label " << k;
+
+    // No frame for longer than the watchdog's 7.5 s of main-timer ticks.
+    const int interval = station->runtime.engine.Timer1Interval();
+    for (int ms = 0; ms <= 7600; ms += interval)
+        Tick();
+    QTRY_COMPARE_WITH_TIMEOUT(back(area->lblNet()), red, 30000);
+    for (size_t k = 0; k < labels.size(); ++k)
+        EXPECT_EQ(back(labels[k]), red) << "label " << k;
+}
+
 TEST_F(DemoRouteOperation, ARemoteClientFollowsRoute1AndItsRequestStartsThePitFeeder)
 {
     constexpr int Feeder = 63;
