@@ -269,7 +269,7 @@ frmAnalogActual::frmAnalogActual(PlantContext& plant, int index, QWidget* parent
     layout->addWidget(labInform_);
     labInform_->hide();
     if (const EquipRecord* eq = Record(plant_, index_))
-        labCorrText_->setText(eq->PictureFile);
+        labCorrText_->setText(TrimPlanText(eq->PictureFile));
     connect(comCorr, &QPushButton::clicked, this, [this] { comCorr_Click(); });
     connect(comRestore, &QPushButton::clicked, this, [this] { comRestore_Click(); });
 }

@@ -112,7 +112,8 @@ TEST_F(DemoChannelDialogs, PidRegulatorParametersAreAskedOnTheControllerLine)
 
 // The calibration text is a fixed field of the plan record; the demonstration
 // leaves it as the plan writer leaves an empty text, all NULs, and another
-// tool pads a short text with NULs: the view shows the text alone.
+// tool pads a short text with NULs: the view and the correction show the
+// text alone.
 TEST_F(DemoChannelDialogs, TheCalibrationTextShowsWithoutThePaddingOfItsField)
 {
     const struct
@@ -131,6 +132,16 @@ TEST_F(DemoChannelDialogs, TheCalibrationTextShowsWithoutThePaddingOfItsField)
         ASSERT_EQ(view->Step(), 4);
         EXPECT_EQ(view->labCalibText()->text(), c.shown);
         view->close();
+        Settle();
+        // The one-point correction (Ctrl+Alt+K on a channel whose flags
+        // allow it) names its channel by the same text.
+        station->tables.Equip[size_t(temperature)].Flags |= 8;
+        QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, Centre(temperature));
+        QTest::keyClick(window->picClient(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+        auto* correction = TopLevel<frmAnalogActual>();
+        ASSERT_NE(correction, nullptr);
+        EXPECT_EQ(correction->labCorrText()->text(), c.shown);
+        correction->close();
         Settle();
     }
 }
