@@ -268,8 +268,13 @@ frmAnalogActual::frmAnalogActual(PlantContext& plant, int index, QWidget* parent
     layout->addWidget(comRestore);
     layout->addWidget(labInform_);
     labInform_->hide();
-    if (const EquipRecord* eq = Record(plant_, index_))
-        labCorrText_->setText(TrimPlanText(eq->PictureFile));
+    if (const EquipRecord* eq = Record(plant_, index_)) {
+        // The whole field, blanks and all, up to the NULs another writer pads
+        // it with: a label shows no NUL, it would draw an empty box for each.
+        const QString& text = eq->PictureFile;
+        const qsizetype end = text.indexOf(QChar(0));
+        labCorrText_->setText(end < 0 ? text : text.left(end));
+    }
     connect(comCorr, &QPushButton::clicked, this, [this] { comCorr_Click(); });
     connect(comRestore, &QPushButton::clicked, this, [this] { comRestore_Click(); });
 }

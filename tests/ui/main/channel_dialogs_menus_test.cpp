@@ -120,9 +120,11 @@ TEST_F(DemoChannelDialogs, TheCalibrationTextShowsWithoutThePaddingOfItsField)
     {
         QString field;
         QString shown;
+        QString corrected;  // the correction shows the field's blanks too
     } cases[] = {
-        { station->tables.Equip[size_t(temperature)].PictureFile, QString() },
-        { QStringLiteral(" датчик Т1 ").leftJustified(64, QChar(0)), QStringLiteral("датчик Т1") },
+        { station->tables.Equip[size_t(temperature)].PictureFile, QString(), QString() },
+        { QStringLiteral(" датчик Т1 ").leftJustified(64, QChar(0)), QStringLiteral("датчик Т1"),
+            QStringLiteral(" датчик Т1 ") },
     };
     ASSERT_EQ(cases[0].field, QString(64, QChar(0)));
     for (const auto& c : cases) {
@@ -140,7 +142,7 @@ TEST_F(DemoChannelDialogs, TheCalibrationTextShowsWithoutThePaddingOfItsField)
         QTest::keyClick(window->picClient(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
         auto* correction = TopLevel<frmAnalogActual>();
         ASSERT_NE(correction, nullptr);
-        EXPECT_EQ(correction->labCorrText()->text(), c.shown);
+        EXPECT_EQ(correction->labCorrText()->text(), c.corrected);
         correction->close();
         Settle();
     }
