@@ -3,6 +3,7 @@
 // numbers, the values it refuses, and which answers reach its boxes.
 #include "command_plant.h"
 #include "commands/pid_param_dialog.h"
+#include "support/event_wait.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -160,7 +161,7 @@ TEST_F(PidParamDialogTest, OnlyTheAskedRegulatorsAnswersReachTheBoxes)
     // The acknowledgement starts the fetch half a second later.
     plant.link.Dispatch(Answer(5, 17, { 9 }));
     EXPECT_TRUE(pid.TimerReq.isActive());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !plant.Sent().isEmpty(); }, 1500));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !plant.Sent().isEmpty(); }, EventWaitMs));
     EXPECT_EQ(Next(), Hex("05 01 00 0C 12 09 13 2D"));
 
     const struct
@@ -190,7 +191,7 @@ TEST_F(PidParamDialogTest, ButtonsComeBackAfterOneSecond)
     pid.cmdRecieve_Click();
     EXPECT_FALSE(pid.SendEnabled());
     EXPECT_FALSE(pid.RecieveEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pid.SendEnabled() && pid.RecieveEnabled(); }, 1500));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pid.SendEnabled() && pid.RecieveEnabled(); }, EventWaitMs));
     EXPECT_FALSE(pid.PidParamTimer.isActive());
 }
 

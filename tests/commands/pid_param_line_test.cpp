@@ -4,6 +4,7 @@
 // controller on the other end with the acknowledgement and the value answer.
 #include "commands/pid_param_dialog.h"
 #include "link/controller_frame.h"
+#include "support/event_wait.h"
 #include "support/pty_pair.h"
 #include "support/started_station.h"
 
@@ -50,7 +51,7 @@ protected:
     QByteArray Received(qsizetype size)
     {
         QByteArray got;
-        QDeadlineTimer deadline(3000);
+        QDeadlineTimer deadline(EventWaitMs);
         while (got.size() < size && !deadline.hasExpired()) {
             t.station->link.TxTimerTick();
             QTest::qWait(5);
@@ -77,7 +78,7 @@ TEST_F(PidParamLine, ParameterReadIsAcknowledgedFetchedAndShown)
 
     // The value answer: 1.5 least significant byte first.
     ASSERT_TRUE(pty.Write(FromController(5, 12, 18, QByteArray::fromHex("09000201030000c03f"))));
-    QDeadlineTimer deadline(3000);
+    QDeadlineTimer deadline(EventWaitMs);
     while (pid.Exchange().txtParam[1].isEmpty() && !deadline.hasExpired())
         QTest::qWait(5);
     EXPECT_EQ(pid.Exchange().txtParam[1], QStringLiteral("1,5"));

@@ -7,6 +7,7 @@
 #include "interlocks/sensor_files.h"
 #include "link/controller_frame.h"
 #include "link/controller_link.h"
+#include "support/event_wait.h"
 #include "support/plant_fixture.h"
 #include "support/pty_pair.h"
 #include "support/temp_station.h"
@@ -79,7 +80,7 @@ protected:
     {
         link.TxTimerTick();
         QByteArray got;
-        QDeadlineTimer deadline(2000);
+        QDeadlineTimer deadline(EventWaitMs);
         while (got.size() < size && !deadline.hasExpired()) {
             QTest::qWait(5);
             got += pty.ReadAvailable();
@@ -89,7 +90,7 @@ protected:
 
     bool WaitFor(const std::function<bool()>& done)
     {
-        QDeadlineTimer deadline(2000);
+        QDeadlineTimer deadline(EventWaitMs);
         while (!done() && !deadline.hasExpired())
             QTest::qWait(5);
         return done();

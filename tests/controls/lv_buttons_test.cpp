@@ -1,6 +1,7 @@
 #include "controls/lv_buttons.h"
 
 #include "controls/lv_button_colors.h"
+#include "support/event_wait.h"
 #include "support/test_app.h"
 #include "util/vb_color.h"
 
@@ -413,7 +414,7 @@ TEST(LvButtons, HoverStartsOnceAndEndsWhenTheCursorLeaves)
     QTest::mouseMove(&window, QPoint(150, 80));
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&button, &leave);
-    EXPECT_TRUE(over.wait(500));
+    EXPECT_TRUE(over.wait(test::EventWaitMs));
     ASSERT_EQ(over.count(), 2);
     EXPECT_FALSE(over.at(1).at(0).toBool());
     EXPECT_FALSE(button.HoverActive());

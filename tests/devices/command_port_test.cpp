@@ -199,7 +199,7 @@ TEST_F(CommandPort, ATakenPortIsLoggedOnceAndListenedOnWhenFree)
     QTest::qWait(DeviceCommandPort::RelistenMs + 200);
     EXPECT_EQ(Port().ListeningPort(), 0);
     other.close();
-    ASSERT_TRUE(WaitFor([&] { return Port().ListeningPort() == taken; }, DeviceCommandPort::RelistenMs * 3));
+    ASSERT_TRUE(WaitFor([&] { return Port().ListeningPort() == taken; }));
     EXPECT_EQ(portLines().size(), 1);
     EXPECT_EQ(LogLines().filter(QStringLiteral("[0] Listen")), QStringList { QStringLiteral("[0] Listen") });
     auto client = Client();

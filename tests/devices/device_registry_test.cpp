@@ -7,6 +7,7 @@
 #include "devices/humidifier.h"
 #include "devices/place_device.h"
 #include "devices/urz_device.h"
+#include "support/event_wait.h"
 #include "support/log_capture.h"
 
 #include <QAbstractSocket>
@@ -222,7 +223,7 @@ TEST_F(DeviceRegistry, AMissingServerHostIsLocalhostAndAMissingPortIsWrittenAsZe
     // stop the socket before it goes, so that no pooled lookup is still
     // running when the program exits.
     QAbstractSocket* socket = host.DevicesSocket();
-    EXPECT_TRUE(QTest::qWaitFor([socket] { return socket->state() != QAbstractSocket::HostLookupState; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([socket] { return socket->state() != QAbstractSocket::HostLookupState; }, EventWaitMs));
     socket->abort();
 }
 

@@ -69,12 +69,21 @@ struct RemotePlant
         client.write(bytes);
         client.flush();
     }
-    // Everything the client received so far, as text.
+    // Everything the client received so far, as text, once every text the
+    // station handed to its socket has arrived.
     QString Received()
     {
-        QTest::qWait(20);
-        if (client.isOpen())
-            received += client.readAll();
+        qsizetype sent = 0;
+        for (const QString& text : remote.SentTexts)
+            sent += ToCp1251(text).size();
+        WaitFor([&] {
+            if (client.isOpen()) {
+                const QByteArray bytes = client.readAll();
+                arrived += bytes.size();
+                received += bytes;
+            }
+            return arrived >= sent;
+        });
         return FromCp1251(received);
     }
     QString Take()
@@ -96,6 +105,7 @@ struct RemotePlant
     RemoteCommandServer server { tables };
     QTcpSocket client;
     QByteArray received;
+    qsizetype arrived = 0;  // bytes, Take() or not
     QStringList switched;
 };
 

@@ -6,6 +6,7 @@
 #include "exchange/second_port.h"
 #include "link/link_fixture.h"
 #include "exchange/dalsk_scale.h"
+#include "support/event_wait.h"
 #include "support/loopback_peer.h"
 #include "support/pty_pair.h"
 #include "support/temp_station.h"
@@ -132,7 +133,7 @@ TEST_F(SecondPortTest, ScaleTerminalIsAskedEvery2500MsAndItsWeightTaken)
     ASSERT_TRUE(port.OpenScalePort());
     EXPECT_TRUE(port.TimerComm2.isActive());
     EXPECT_EQ(port.TimerComm2.interval(), 2500);
-    EXPECT_EQ(ReadFarEnd(5, 4000), "SUMC\r");
+    EXPECT_EQ(ReadFarEnd(5, EventWaitMs), "SUMC\r");
 
     ASSERT_TRUE(pty.Write("SC 12"));
     QTest::qWait(30);

@@ -6,6 +6,7 @@
 #include "fieldbus/field_bus_images.h"
 #include "fieldbus/field_bus_state.h"
 #include "model/images.h"
+#include "support/event_wait.h"
 #include "support/loopback_peer.h"
 #include "support/pty_pair.h"
 #include "support/recording_link.h"
@@ -231,7 +232,7 @@ TEST_F(DconFixture, ExchangeWithModulesOnTheSerialLine)
             }
             return answered == 2 && busImages.DconValues(1, 2).isValid();
         },
-        8000);
+        test::EventWaitMs);
     EXPECT_TRUE(done) << seen.toStdString();
     EXPECT_EQ(images.ModbusRegA(9, 0), 0x1234);
     EXPECT_EQ(busState.BusReplyCount[9], 1);

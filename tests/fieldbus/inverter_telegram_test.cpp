@@ -4,6 +4,7 @@
 #include "fieldbus/inverter_telegram.h"
 
 #include "model/images.h"
+#include "support/event_wait.h"
 #include "support/loopback_peer.h"
 #include "support/pty_pair.h"
 #include "support/recording_link.h"
@@ -217,11 +218,11 @@ TEST_F(DanfussFixture, ExchangeWithAnInverterOnTheSerialLine)
     ASSERT_TRUE(danfuss.Loaded()) << danfuss.LastError().toStdString();
     FormFreq(queue, 5, 50, 5, 50);
     QByteArray request;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (request += line.ReadAvailable()).size() >= 16; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (request += line.ReadAvailable()).size() >= 16; }, test::EventWaitMs));
     EXPECT_EQ(request, WithBcc("020E051206000000000000047F4000"));
     // The inverter answers the read of parameter 518 that the telegram carries.
     ASSERT_TRUE(line.Write(ParameterReply(5, 518, 456)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return images.ModbusRegB(4, 102) == 456; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return images.ModbusRegB(4, 102) == 456; }, test::EventWaitMs));
     danfuss.Unload();
 }
 

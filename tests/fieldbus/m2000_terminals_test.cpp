@@ -5,6 +5,7 @@
 
 #include "link/byte_link.h"
 #include "model/images.h"
+#include "support/event_wait.h"
 #include "support/loopback_peer.h"
 #include "support/pty_pair.h"
 #include "support/temp_station.h"
@@ -196,7 +197,7 @@ TEST_F(M2000Fixture, TwoTerminalsOnTheirOwnSerialPorts)
     line3.Write("\x02  1250 k");
     line4.Write(Frame("12.5 kg"));
     line3.Write("g\r\n");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Weight(images, 3) == 1250 && Weight(images, 4) == 12.5; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Weight(images, 3) == 1250 && Weight(images, 4) == 12.5; }, test::EventWaitMs))
         << Weight(images, 3) << " " << Weight(images, 4);
     EXPECT_TRUE(line3.ReadAvailable().isEmpty());  // nothing is ever sent to a terminal
     window.Unload();

@@ -10,6 +10,7 @@
 #include "link/hex_ascii_frame.h"
 #include "fieldbus/plant_data_frame.h"
 #include "model/images.h"
+#include "support/event_wait.h"
 #include "support/loopback_peer.h"
 #include "support/pty_pair.h"
 #include "support/recording_link.h"
@@ -331,13 +332,13 @@ TEST_F(AsciiFixture, ExchangeWithANodeOnTheSerialLine)
     ASSERT_TRUE(m.Loaded()) << m.LastError().toStdString();
     ASSERT_TRUE(m.PortReady());
     QByteArray seen;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (seen += line.ReadAvailable()).contains("\r\n"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (seen += line.ReadAvailable()).contains("\r\n"); }, test::EventWaitMs));
     EXPECT_EQ(seen.left(seen.indexOf("\r\n") + 2), ":01040001F8\r\n");
     // The node answers 12 345 kg on channel 1, in two writes.
     const QByteArray answer = Frame(1, 4, QByteArray::fromHex("39300000010000"));
     line.Write(answer.left(7));
     line.Write(answer.mid(7));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return busImages.ModbusAscValues(0, 0) == 12345.0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return busImages.ModbusAscValues(0, 0) == 12345.0; }, test::EventWaitMs));
     EXPECT_EQ(busImages.MbAscText(0, 0), "12345");
     m.Unload();
 }

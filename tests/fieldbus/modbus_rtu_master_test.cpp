@@ -14,6 +14,7 @@
 #include "model/equip_record.h"
 #include "model/images.h"
 #include "model/link_indicators.h"
+#include "support/event_wait.h"
 #include "support/loopback_peer.h"
 #include "support/modbus_pty_server.h"
 #include "support/pty_pair.h"
@@ -303,7 +304,7 @@ TEST_F(RtuFixture, ExchangeWithAModbusServerOnTheSerialLine)
     Bind();
     rtu.Load();
     ASSERT_TRUE(rtu.Loaded()) << rtu.LastError().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return images.ModbusRegB(2, 103) == 1003; }, 8000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return images.ModbusRegB(2, 103) == 1003; }, test::EventWaitMs));
     rtu.Unload();
     const std::vector<QByteArray> seen = server.Seen();
     ASSERT_EQ(seen.size(), 3u);

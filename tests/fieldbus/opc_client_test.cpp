@@ -7,6 +7,7 @@
 #include "model/controller_record.h"
 #include "model/images.h"
 #include "startup/controllers_ini.h"
+#include "support/event_wait.h"
 #include "support/loopback_peer.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_station.h"
@@ -166,7 +167,7 @@ TEST_F(OpcLink, TheServersWaitRunsOnATimerAndHoldsTheNextTicks)
     EXPECT_TRUE(server.Reads().isEmpty());
     Ticks(5);  // held: no step advances while the exchange runs
     EXPECT_EQ(client.ReadStep(), 1);
-    ASSERT_TRUE(test::WaitFor([&] { return !client.Busy(); }, 2000));
+    ASSERT_TRUE(test::WaitFor([&] { return !client.Busy(); }, test::EventWaitMs));
     EXPECT_EQ(server.Reads(), QStringList({ P() + "QB0,2.0", P() + "QB0,2.1" }));
 }
 

@@ -7,6 +7,7 @@
 
 #include "fieldbus/field_bus_images.h"
 #include "link/byte_link.h"
+#include "support/event_wait.h"
 #include "support/loopback_peer.h"
 #include "support/pty_pair.h"
 #include "support/temp_station.h"
@@ -419,7 +420,7 @@ TEST_F(AswikFixture, TerminalsOnASerialLineLogInAndReportTheirWeights)
             terminals();
             return images.AswikWeight(0) == 250.5 && images.AswikWeight(1) == 1234;
         },
-        15000))
+        test::EventWaitMs))
         << qPrintable(seen.join(" | "));
     EXPECT_TRUE(granted);
     EXPECT_EQ(images.AswikText(0), "250,5");

@@ -1,6 +1,7 @@
 // The station's real serial-port code on one end of a pseudo-terminal, the
 // test playing the controllers on the other.
 #include "link_fixture.h"
+#include "support/event_wait.h"
 #include "support/pty_pair.h"
 
 #include <QCoreApplication>
@@ -26,7 +27,7 @@ void EnsureApp()
 QByteArray ReadLine(PtyPair& pty, qsizetype size)
 {
     QByteArray got;
-    QDeadlineTimer deadline(2000);
+    QDeadlineTimer deadline(EventWaitMs);
     while (got.size() < size && !deadline.hasExpired()) {
         QTest::qWait(5);
         got += pty.ReadAvailable();
@@ -57,7 +58,7 @@ TEST_F(ControllerLine, StatusAnswerLandsInTheInputImage)
     ASSERT_TRUE(pty.Write("\x01\x02st" + Framed({ 0, 8, 3, 4, 15, 9, 9, 9, 9, 9, 9, 9, 9 })));
     ASSERT_TRUE(pty.Write("str" + Framed({ 0, 8, 3, 4, 15, 1, 2, 3, 4, 5, 6, 7, 8 })));
     link.RxWatchdog = 4000;
-    QDeadlineTimer deadline(2000);
+    QDeadlineTimer deadline(EventWaitMs);
     while (images.InputWords.At(2, 7) != 8 && !deadline.hasExpired())
         QTest::qWait(5);
     for (int i = 0; i < 8; ++i)

@@ -198,7 +198,7 @@ TEST_F(TcpChannels, BranchPollsEveryBoardAndStoresTheBroadcastAnswer)
     gateway.ClearReceived();
     win.timStatReq.start();
     win.timWinsock.start();
-    ASSERT_TRUE(gateway.WaitForReceived(16, 4000));
+    ASSERT_TRUE(gateway.WaitForReceived(16));
     EXPECT_EQ(gateway.Received().first(16), QByteArray::fromHex("E00100061000F7F7E00100061000F7F7"));
 }
 

@@ -10,6 +10,7 @@
 #include "startup/station.h"
 #include "support/demo_description.h"
 #include "support/demo_main_window.h"
+#include "support/event_wait.h"
 #include "support/shown_windows.h"
 #include "ui/main/device_menus.h"
 #include "ui/main/element_menus.h"
@@ -25,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QMenu>
@@ -254,7 +256,7 @@ TEST_F(DemoProjectRoutes, RoutesOneToThreeStartUnderTheCropCheckWithTheirAspirat
         EXPECT_FALSE(confirm->Combo1()->isEnabled());
         EXPECT_EQ(confirm->Combo1()->currentText(), station->tables.Crops.CropNames[1]);
         QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(bar->StartStopWindow() == nullptr, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->StartStopWindow() == nullptr, test::EventWaitMs);
         bool fanBeforeTransport = false;
         for (int k = 0; k < 3000 && r.Status != 4; ++k) {
             const qint16 phase = r.Phase;
@@ -277,7 +279,8 @@ TEST_F(DemoProjectRoutes, RoutesOneToThreeStartUnderTheCropCheckWithTheirAspirat
         // switch-off timer comes round (quickened here).
         EXPECT_TRUE(Runs(AspirationFan));
         plant->timerAsp.TimerAsp.setInterval(20);
-        for (int k = 0; k < 100 && Runs(AspirationFan); ++k) {
+        const QDeadlineTimer deadline(test::EventWaitMs);
+        while (Runs(AspirationFan) && !deadline.hasExpired()) {
             QTest::qWait(5);
             Tick();
         }

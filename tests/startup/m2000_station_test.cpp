@@ -8,6 +8,7 @@
 #include "startup/proc_polling.h"
 #include "startup/station.h"
 #include "support/demo_description.h"
+#include "support/event_wait.h"
 #include "support/pty_pair.h"
 #include "support/recording_program_end.h"
 #include "support/scripted_dialogs.h"
@@ -63,7 +64,7 @@ TEST(M2000Station, TerminalWeightReachesItsFieldOnTheNextScan)
 
     ASSERT_TRUE(terminal.Write(QByteArrayLiteral("\x02  1250 kg\r\n")));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return s->tables.Images.ScaleData.At(TerminalPort - 1, 0, 5) == QVariant(1250.0); }, 5000));
+        [&] { return s->tables.Images.ScaleData.At(TerminalPort - 1, 0, 5) == QVariant(1250.0); }, test::EventWaitMs));
     engine.RouteCycleTick();
     EXPECT_EQ(caption(), QStringLiteral("1250"));
 }

@@ -13,7 +13,6 @@
 #include "support/temp_station.h"
 #include "util/single_instance.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -128,13 +127,12 @@ TEST(SingleInstance, ASecondCopyOfTheProgramEndsSilently)
     SingleInstance running;
     ASSERT_TRUE(running.Acquire(dir.Path()));
     QProcess second;
-    QElapsedTimer clock;
-    clock.start();
+    // Ten minutes to run: a copy that ends within the wait ended by itself,
+    // however busy the machine.
     second.start(QStringLiteral(GRANARY_BINARY),
         { QStringLiteral("--headless"), QStringLiteral("--station"), dir.Path(), QStringLiteral("--exit-after"),
-            QStringLiteral("20000") });
-    ASSERT_TRUE(second.waitForFinished(10000));
-    EXPECT_LT(clock.elapsed(), 10000);
+            QStringLiteral("600000") });
+    ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(second.readAllStandardError().isEmpty());

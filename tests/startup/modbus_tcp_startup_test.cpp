@@ -5,6 +5,7 @@
 #include "model/images.h"
 #include "startup/proc_polling.h"
 #include "startup/station.h"
+#include "support/event_wait.h"
 #include "support/loopback_peer.h"
 #include "support/modbus_tcp_server.h"
 #include "support/recording_program_end.h"
@@ -62,9 +63,9 @@ TEST(ModbusTcpStartup, TheStationsStartUpLoadsTheClientWhichPollsAndEchoesTheHea
     plc2.SetCoil(0, true);
     plc3.SetInputRegister(1, 1234);
     // Nine ticks of 200 ms poll every coil and register once.
-    ASSERT_TRUE(test::WaitFor([&] { return plc2.Connections() == 1 && plc3.Connections() == 1; }, 5000));
-    EXPECT_TRUE(test::WaitFor([&] { return station.tables.Images.AnalogInputs.At(2, 1, 1) == 1234; }, 5000));
-    EXPECT_TRUE(test::WaitFor([&] { return plc2.Coil(7); }, 5000)) << "the heartbeat's echo";
+    ASSERT_TRUE(test::WaitFor([&] { return plc2.Connections() == 1 && plc3.Connections() == 1; }, test::EventWaitMs));
+    EXPECT_TRUE(test::WaitFor([&] { return station.tables.Images.AnalogInputs.At(2, 1, 1) == 1234; }, test::EventWaitMs));
+    EXPECT_TRUE(test::WaitFor([&] { return plc2.Coil(7); }, test::EventWaitMs)) << "the heartbeat's echo";
     EXPECT_TRUE(station.tables.Controllers[1].HeartbeatSeen);
     EXPECT_EQ(end.Calls(), 0);
 }
@@ -99,7 +100,7 @@ TEST(OpcStartup, AStationWithOpcTalksToItsInProcessItemTable)
     const QString block = station.tables.Controllers.OpcItemNames[2];
     ASSERT_FALSE(block.isEmpty());
     server.SetValue(block + QStringLiteral(".0"), 0x05);
-    EXPECT_TRUE(test::WaitFor([&] { return station.tables.Images.InputWords.At(0, 0) == 0x05; }, 5000));
+    EXPECT_TRUE(test::WaitFor([&] { return station.tables.Images.InputWords.At(0, 0) == 0x05; }, test::EventWaitMs));
     end.End(0);
     EXPECT_FALSE(server.IsConnected()) << "disconnected at the end in work mode";
 }

@@ -13,6 +13,7 @@
 #include "startup/project_writer.h"
 #include "startup/station.h"
 #include "support/demo_description.h"
+#include "support/event_wait.h"
 #include "support/pty_pair.h"
 #include "support/recording_program_end.h"
 #include "support/scripted_dialogs.h"
@@ -130,7 +131,7 @@ TEST(SerialInstrumentsStation, PolledValuesReachTheMimicOnTheNextScan)
             }
             return bus.DconValues(0, 1).isValid() && bus.ModbusAscValues(4, 0) != 0.0;
         },
-        10000);
+        test::EventWaitMs);
     ASSERT_TRUE(answered) << dconSeen.toStdString() << " | " << asciiSeen.toStdString();
     s.Scan();
     EXPECT_EQ(s.Caption(Moisture), QStringLiteral("14,25"));

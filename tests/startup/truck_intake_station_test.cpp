@@ -12,6 +12,7 @@
 #include "startup/project_writer.h"
 #include "startup/station.h"
 #include "support/demo_description.h"
+#include "support/event_wait.h"
 #include "support/loopback_peer.h"
 #include "support/pty_pair.h"
 #include "support/recording_program_end.h"
@@ -101,20 +102,20 @@ TEST(TruckIntakeStation, ACardReadAtThePlatformLetsTheTruckOn)
         return line.contains(frame);
     };
     // The reader is asked for its card (command 34) on its poll step.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lineCarries(Frame({ 1, 0, 0, 4, 34 })); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lineCarries(Frame({ 1, 0, 0, 4, 34 })); }, test::EventWaitMs));
 
     ASSERT_TRUE(controllers.Write(
         QByteArrayLiteral("str") + WithChecksums(CardFrame(4, IoCommand::ReadBarcode, "1031201103590"))));
     const QByteArray request = ToCp1251(QStringLiteral("запрос;авто 01 0103120110359;силос 312;0\r\n"));
-    ASSERT_TRUE(server.WaitForReceived(request.size(), 10000));
+    ASSERT_TRUE(server.WaitForReceived(request.size()));
     EXPECT_EQ(server.Received(), request);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lineCarries(Frame({ 1, 1, 0, 4, 35, 1 })); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lineCarries(Frame({ 1, 1, 0, 4, 35, 1 })); }, test::EventWaitMs));
 
     ASSERT_TRUE(server.Send(ToCp1251(QStringLiteral("ЗАПРОС;АВТО 01 0103120110359;СИЛОС 312;0;ДА;машина 5\r\n"))));
     const EquipStateRecord& st = s->tables.EquipState[Platform];
-    ASSERT_TRUE(QTest::qWaitFor([&] { return MachineRunState(st).StartCommanded() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MachineRunState(st).StartCommanded() == 1; }, test::EventWaitMs));
     EXPECT_EQ(s->tables.Equip[Platform].TechNum.trimmed(), QStringLiteral("312"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !plant.mimic.Element(Unloader)->Hidden; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !plant.mimic.Element(Unloader)->Hidden; }, test::EventWaitMs));
     EXPECT_EQ(plant.mimic.Element(Unloader)->ToolTip, QStringLiteral("машина 5"));
     QFile archive(s->settings.ArchivePath + RouteArchiveName(clock.Now().date()));
     ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
@@ -125,7 +126,7 @@ TEST(TruckIntakeStation, ACardReadAtThePlatformLetsTheTruckOn)
     test.Command_Click(9);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return lineCarries(QByteArrayLiteral("str") + WithChecksums(QByteArray::fromRawData("\x01\x0d\x00\x04\x24", 5) + "1033401022710")); },
-        5000));
+        test::EventWaitMs));
     s->runtime.engine.StopTimers();
 }
 

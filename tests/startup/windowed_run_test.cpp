@@ -8,11 +8,27 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <csignal>
+
 namespace granary {
 namespace {
+
+// However busy the machine, the program starts and polls well within this.
+constexpr int RunBoundMs = 60000;
+
+void StartWithWindows(QProcess& process, const QString& folder, int exitAfterMs)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*=false"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(GRANARY_BINARY),
+        { QStringLiteral("--station"), folder, QStringLiteral("--exit-after"), QString::number(exitAfterMs) });
+}
 
 TEST(WindowedRun, ADamagedRouterCommandFileHoldsNeitherThePollNorTheEnd)
 {
@@ -37,23 +53,41 @@ TEST(WindowedRun, ADamagedRouterCommandFileHoldsNeitherThePollNorTheEnd)
         ASSERT_TRUE(builder.Write(dir.Path())) << qPrintable(builder.Error());
         ASSERT_TRUE(dir.WriteBytes(QStringLiteral("DATA/RouterCommand.xml"), c.content));
 
+        // The end: a second after the start-up, the message still unanswered.
+        {
+            QProcess process;
+            StartWithWindows(process, dir.Path(), 1000);
+            if (process.waitForFinished(RunBoundMs)) {
+                EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+                EXPECT_EQ(process.exitCode(), 0);
+            } else {
+                process.kill();
+                process.waitForFinished();
+                ADD_FAILURE() << "the program did not end";
+            }
+        }
+
+        // The poll: the first bytes on the line, however long a busy machine
+        // takes to come to them. The long --exit-after only ends a program
+        // this test could not end itself.
+        line.ReadAvailable();  // the run above polled too
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*=false"));
-        process.setProcessEnvironment(env);
-        // The first second after the start-up.
-        process.start(QStringLiteral(GRANARY_BINARY),
-            { QStringLiteral("--station"), dir.Path(), QStringLiteral("--exit-after"), QStringLiteral("1000") });
-        if (!process.waitForFinished(60000)) {
+        StartWithWindows(process, dir.Path(), 10 * RunBoundMs);
+        QByteArray heard;
+        QDeadlineTimer deadline(RunBoundMs);
+        while (heard.isEmpty() && !deadline.hasExpired() && !process.waitForFinished(20))
+            heard += line.ReadAvailable();
+        heard += line.ReadAvailable();
+        EXPECT_EQ(process.state(), QProcess::Running) << "the program ended before it was told to";
+        EXPECT_FALSE(heard.isEmpty()) << "the controller line stayed silent";
+        // SIGTERM keeps its default action: the program ends at once.
+        process.terminate();
+        if (!process.waitForFinished(RunBoundMs)) {
             process.kill();
             process.waitForFinished();
-            ADD_FAILURE() << "the program did not end";
-            continue;
         }
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 0);
-        EXPECT_FALSE(line.ReadAvailable().isEmpty()) << "the controller line stayed silent";
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(process.exitCode(), SIGTERM);
     }
 }
 

@@ -3,6 +3,8 @@
 // server: it listens on a free port (or a given one), takes connections,
 // records what arrives and writes what the test tells it. The waits run the
 // event loop, so the code under test works meanwhile.
+#include "support/event_wait.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QHostAddress>
@@ -17,7 +19,7 @@ namespace granary::test {
 // A QCoreApplication for the test program unless one exists already.
 void EnsureCoreApp();
 // Runs the event loop until `done` holds or `ms` passed; returns `done()`.
-template <typename F> bool WaitFor(F done, int ms = 3000)
+template <typename F> bool WaitFor(F done, int ms = EventWaitMs)
 {
     QDeadlineTimer deadline(ms);
     while (!done()) {
@@ -49,12 +51,12 @@ public:
     // Connections accepted so far.
     int Connections() const { return connections_; }
     bool HasClient() const { return client_ && client_->state() == QAbstractSocket::ConnectedState; }
-    bool WaitForConnections(int count, int ms = 3000);
+    bool WaitForConnections(int count, int ms = EventWaitMs);
 
     // Everything received on the connections so far.
     const QByteArray& Received() const { return received_; }
     // Waits until at least `size` bytes arrived in all.
-    bool WaitForReceived(qsizetype size, int ms = 3000);
+    bool WaitForReceived(qsizetype size, int ms = EventWaitMs);
     void ClearReceived() { received_.clear(); }
 
     // Writes to the current connection and hands the bytes to the system.

@@ -1,5 +1,6 @@
 #include "util/long_timer.h"
 
+#include "support/event_wait.h"
 #include "support/settable_clock.h"
 #include "support/test_app.h"
 
@@ -170,8 +171,8 @@ TEST(LongTimer, FiresOnTheEventLoop)
     });
     ASSERT_TRUE(StartLongTimer(lt, &timer, 20));
     QSignalSpy spy(&timer, &QTimer::timeout);
-    ASSERT_TRUE(spy.wait(2000));
-    ASSERT_TRUE(spy.wait(2000));
+    ASSERT_TRUE(spy.wait(test::EventWaitMs));
+    ASSERT_TRUE(spy.wait(test::EventWaitMs));
     EXPECT_GE(periods, 2);
     StopLongTimer(lt);
 }

@@ -2,6 +2,7 @@
 // work-time log line.
 #include "util/process_start.h"
 
+#include "support/event_wait.h"
 #include "support/test_app.h"
 
 #include <QFile>
@@ -31,7 +32,7 @@ TEST(RunAndWait, AProgramEndingWithThreeReportsThreeWhileTheEventLoopRuns)
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(20);
-    QTRY_VERIFY_WITH_TIMEOUT(finished, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(finished, test::EventWaitMs);
     EXPECT_EQ(exitCode, 3);
     EXPECT_GT(ticks, 3);
 }

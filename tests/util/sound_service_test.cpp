@@ -1,8 +1,10 @@
 // The system sound player: found on PATH, run with an argument list; without
 // one the station stays silent and says so once.
+#include "support/event_wait.h"
 #include "support/log_capture.h"
 #include "util/sound_service.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -43,7 +45,10 @@ TEST(SystemSoundPlayer, PassesTheFileAsOneArgument)
     const QString script = dir.filePath(QStringLiteral("aplay"));
     QFile f(script);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '%1'\n").arg(out).toUtf8());
+    // Written aside and renamed: the file is whole once it is there.
+    f.write(QStringLiteral("#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '%1.part' && mv '%1.part' '%1'\n")
+                .arg(out)
+                .toUtf8());
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     PathOverride path(dir.path() + QStringLiteral(":/usr/bin:/bin"));
@@ -52,9 +57,9 @@ TEST(SystemSoundPlayer, PassesTheFileAsOneArgument)
     const QString file = dir.filePath(QStringLiteral("тревога; touch x.wav"));
     player.Play(file);
     QFile result(out);
-    for (int wait = 0; wait < 100 && !result.exists(); ++wait)
+    const QDeadlineTimer deadline(EventWaitMs);
+    while (!result.exists() && !deadline.hasExpired())
         QThread::msleep(20);
-    QThread::msleep(50);
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(result.readAll()), QStringLiteral("1|") + file + QLatin1Char('|'));
 }

@@ -19,6 +19,7 @@
 #include "startup/station.h"
 #include "support/demo_description.h"
 #include "support/demo_main_window.h"
+#include "support/event_wait.h"
 #include "support/recording_program_end.h"
 #include "support/scripted_dialogs.h"
 #include "support/settable_clock.h"
@@ -118,9 +119,7 @@ protected:
         if (!confirm)
             return {};
         QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
-        for (int k = 0; k < 200 && bar->StartStopWindow() != nullptr; ++k)
-            QTest::qWait(10);
-        EXPECT_EQ(bar->StartStopWindow(), nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
         RouteRecord& r = Route(n);
         for (int k = 0; k < 3000 && r.Status != 4; ++k)
             Tick();
@@ -162,8 +161,7 @@ protected:
             Tick();
         // The delayed switch-offs run on their own timer, in real time, however
         // busy the machine is; then the plant follows the commands.
-        for (int k = 0; k < 500 && plant->timerAsp.Count() > 0; ++k)
-            QTest::qWait(10);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return plant->timerAsp.Count() == 0; }, test::EventWaitMs));
         for (int k = 0; k < 50; ++k)
             Tick();
         return runningWhenStopped;

@@ -10,6 +10,7 @@
 #include "model/plan_file.h"
 #include "plant/plant_context.h"
 #include "support/demo_main_window.h"
+#include "support/event_wait.h"
 #include "support/plan_file_plant.h"
 #include "support/test_app.h"
 #include "ui/main/device_menus.h"
@@ -309,11 +310,11 @@ TEST(DevicePropertiesStatus, InTheDemonstrationTheLabelSwitchesTheDeviceAndFollo
         p.settings.WorkMode = false;
         QTest::mouseClick(d->labStat(), Qt::LeftButton);
         EXPECT_TRUE(device.active) << mode;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return d->labStat()->text() == QStringLiteral("ВКЛ"); }, 1000)) << mode;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return d->labStat()->text() == QStringLiteral("ВКЛ"); }, EventWaitMs)) << mode;
         EXPECT_EQ(d->labStat()->palette().color(QPalette::Window), QColor(0, 255, 0));
         QTest::mouseClick(d->labStat(), Qt::LeftButton);
         EXPECT_FALSE(device.active);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return d->labStat()->text() == QStringLiteral("ВЫКЛ"); }, 1000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return d->labStat()->text() == QStringLiteral("ВЫКЛ"); }, EventWaitMs));
         EXPECT_EQ(device.commands, 2);
 
         // A device that is gone shows off.

@@ -6,6 +6,7 @@
 #include "mimic/element_display.h"
 #include "model/controller_record.h"
 #include "plant/plant_context.h"
+#include "support/event_wait.h"
 #include "ui/main/frame_controls.h"
 #include "ui/main/main_commands.h"
 #include "ui/main/plc_link_windows.h"
@@ -103,7 +104,7 @@ TEST_F(DemoMainWindow, ALeftClickPicksAndARightClickOpensTheElementsMenu)
     QMenu* menu = window->Picking()->LastPopup();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->objectName(), QStringLiteral("mnuEquip"));
-    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), test::EventWaitMs);
     EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("ВЫКЛЮЧИТЬ"));
 
     // The window with its menu, as the operator sees it.

@@ -3,6 +3,7 @@
 // frame inputs over the mimic follow each paint, and must not cause the next).
 #include "support/demo_main_window.h"
 
+#include "support/event_wait.h"
 #include "ui/main/mimic_canvas.h"
 
 #include <QElapsedTimer>
@@ -21,7 +22,7 @@ TEST_F(MimicIdle, AnIdleWindowPaintsTheMimicAtMostOncePerTick)
     ASSERT_GT(tickMs, 0);
     // The first tick gives the regulator's spinner its value: a frame input
     // written after each paint would from then on repaint the mimic forever.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !station->runtime.cycle.FirstCycle; }, 2 * tickMs));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !station->runtime.cycle.FirstCycle; }, EventWaitMs));
     const MimicCanvas* canvas = window->Canvas();
     const int before = canvas->PaintCount();
     QElapsedTimer elapsed;

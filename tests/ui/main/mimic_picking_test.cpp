@@ -8,6 +8,7 @@
 #include "model/site_profile.h"
 #include "alarms/failure_messages.h"
 #include "support/demo_main_window.h"
+#include "support/event_wait.h"
 #include "support/plant_fixture.h"
 #include "support/temp_station.h"
 #include "ui/main/element_menus.h"
@@ -660,9 +661,9 @@ TEST_F(FanText, AClickOnItGivesTheFocusBackToTheMainWindowAndPicksNothing)
     QWidget other;
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow(); }, test::EventWaitMs));
     QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, onText);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, test::EventWaitMs));
     EXPECT_EQ(station->mimicSelection.CurEquipIndex, conveyor);
 
     QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, onRing);

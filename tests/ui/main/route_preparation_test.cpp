@@ -13,6 +13,7 @@
 #include "startup/station.h"
 #include "support/demo_description.h"
 #include "support/demo_main_window.h"
+#include "support/event_wait.h"
 #include "support/recording_program_end.h"
 #include "support/scripted_dialogs.h"
 #include "support/settable_clock.h"
@@ -116,7 +117,7 @@ protected:
         ASSERT_NE(confirm, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
         QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(bar->StartStopWindow() == nullptr, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->StartStopWindow() == nullptr, test::EventWaitMs);
         for (int k = 0; k < 2000 && Route(n).Status != 4; ++k)
             Tick();
         ASSERT_EQ(Route(n).Status, 4) << qPrintable(Route(n).Label) << qPrintable(Failure());

@@ -3,6 +3,7 @@
 // window with mouse clicks: points picked on the mimic, selected, prepared,
 // started and confirmed, stopped planned and stopped at once.
 #include "ui/main/route_toolbar_ui.h"
+#include "support/event_wait.h"
 #include "ui/main/workplace_toolbar.h"
 
 #include "alarms/daily_log.h"
@@ -357,7 +358,7 @@ protected:
             EXPECT_TRUE(confirm->grab().save(dir + QStringLiteral("/frmStartStop.png")));
         }
         QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(bar->StartStopWindow() == nullptr, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->StartStopWindow() == nullptr, test::EventWaitMs);
         EXPECT_EQ(Route(n).Status, 3);
         bar->Refresh();
         EXPECT_FALSE(bar->Button(QStringLiteral("tbr1Select"))->isEnabled());
@@ -505,7 +506,7 @@ TEST_F(DemoRouteOperation, ARemoteClientFollowsRoute1AndItsRequestStartsThePitFe
     server.Open();
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, server.Port);
-    QTRY_VERIFY_WITH_TIMEOUT(server.State() == RemoteCommandServer::SocketState::Connected, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(server.State() == RemoteCommandServer::SocketState::Connected, test::EventWaitMs);
     QByteArray heard;
     const auto hears = [&](const QString& text) {
         heard += client.readAll();
@@ -521,13 +522,13 @@ TEST_F(DemoRouteOperation, ARemoteClientFollowsRoute1AndItsRequestStartsThePitFe
         Tick();
     ASSERT_EQ(Route(1).Status, 4);
     const QString route1 = QStringLiteral("Завальная яма-->Силос 1");
-    QTRY_VERIFY_WITH_TIMEOUT(hears(route1 + QLatin1Char('!')), 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(hears(route1 + QLatin1Char('!')), test::EventWaitMs);
     // The pit's feeder and its sensors are reported every half second.
-    QTRY_VERIFY_WITH_TIMEOUT(hears(QStringLiteral("Завальная яма,off!")), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(hears(QStringLiteral("Завальная яма,off!")), test::EventWaitMs);
     EXPECT_TRUE(hears(QStringLiteral("63,off!")));
 
     client.write(ToCp1251(route1 + QLatin1Char('!')));
-    QTRY_VERIFY_WITH_TIMEOUT(plant->remote.DeviceValues.count(0) == 1, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(plant->remote.DeviceValues.count(0) == 1, test::EventWaitMs);
     // The request shows in the message label with the clock's time.
     EXPECT_FALSE(area->labBarcodeMsg()->isHidden());
     EXPECT_EQ(area->labBarcodeMsg()->text(), route1 + QLatin1Char(' ') + plant->mainWindow.lblTime);
@@ -535,7 +536,7 @@ TEST_F(DemoRouteOperation, ARemoteClientFollowsRoute1AndItsRequestStartsThePitFe
     for (int k = 0; k < 200 && Run(Feeder) != 3; ++k)
         Tick();
     EXPECT_EQ(Run(Feeder), 3) << qPrintable(plant->mainWindow.FailureMsg);
-    QTRY_VERIFY_WITH_TIMEOUT(hears(QStringLiteral("Завальная яма,on!")), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(hears(QStringLiteral("Завальная яма,on!")), test::EventWaitMs);
     for (int k = 0; k < 20; ++k)
         Tick();
     EXPECT_TRUE(hears(QStringLiteral("T1;"))) << qPrintable(FromCp1251(heard));
@@ -573,14 +574,14 @@ TEST_F(DemoRouteOperation, TheOperatorSeesWhyAStepIsRefusedAndTypesTheSiloNumber
     // it (its tip says so) and the route has its end silo.
     QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, SiloBox(24));
     QLineEdit* box = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((box = window->Spinners()->SiloEditor()) != nullptr, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT((box = window->Spinners()->SiloEditor()) != nullptr, test::EventWaitMs);
     EXPECT_TRUE(box->hasFocus());
     EXPECT_EQ(box->toolTip(), SiloBoxToolTip());
     EXPECT_TRUE(box->toolTip().contains(QStringLiteral("щёлкните и наберите")));
     QTest::keyClicks(box, QStringLiteral("7"));
     EXPECT_EQ(Route(2).NumEndTerminal.trimmed(), QStringLiteral("7"));
     QTest::keyClick(box, Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(window->Spinners()->SiloEditor() == nullptr, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->Spinners()->SiloEditor() == nullptr, test::EventWaitMs);
     EXPECT_EQ(station->runtime.mimic.Find(24)->Caption, QStringLiteral("7"));
     Press("tbr1Prepare");
     EXPECT_EQ(Route(2).PrepareDelay, 2) << qPrintable(plant->mainWindow.FailureMsg);

@@ -1,6 +1,7 @@
 // The splash window and its start-condition questions.
 #include "ui/main/splash_window.h"
 #include "startup/start_conditions.h"
+#include "support/event_wait.h"
 #include "support/recording_program_end.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_station.h"
@@ -117,7 +118,7 @@ TEST_F(SplashWindow, NoToTheSecondQuestionEndsTheProgram)
 
     // The questions come from the window's own timer, shortly after it is shown.
     EXPECT_EQ(dialogs.Count(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(end.Ended(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(end.Ended(), test::EventWaitMs);
     EXPECT_EQ(dialogs.Texts(), (QStringList { QStringLiteral("Люки закрыты?\n"), QStringLiteral("Люди ушли?\n") }));
     EXPECT_EQ(dialogs.Messages()[1].title, ApplicationTitle);
     EXPECT_EQ(end.ExitCode(), 0);

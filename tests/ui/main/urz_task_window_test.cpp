@@ -5,6 +5,7 @@
 #include "devices/regulator_model.h"
 
 #include "devices/urz_device.h"
+#include "support/event_wait.h"
 #include "support/task_window_bench.h"
 #include "ui/main/urz_task_window.h"
 
@@ -150,7 +151,7 @@ TEST_F(UrzTaskWindow, EnterActsOnTheFocusedField)
     QTest::mouseClick(w->tasktxt1(), Qt::LeftButton);
     EXPECT_TRUE(w->taskbtn1()->isDefault());
     EXPECT_FALSE(w->cmdExecute()->isDefault());
-    EXPECT_TRUE(QTest::qWaitFor([w] { return w->tasktxt1()->selectedText() == QStringLiteral("900"); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([w] { return w->tasktxt1()->selectedText() == QStringLiteral("900"); }, EventWaitMs));
 
     QTest::keyClicks(w->tasktxt1(), QStringLiteral("1300"));
     QTest::keyClick(w->tasktxt1(), Qt::Key_Return);

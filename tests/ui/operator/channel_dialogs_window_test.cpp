@@ -5,6 +5,7 @@
 #include "commands/menu_plant.h"
 #include "plant/analog_view.h"
 #include "plant/gate_view.h"
+#include "support/event_wait.h"
 #include "support/shown_windows.h"
 #include "ui/operator/channel_dialogs_ui.h"
 #include "ui/operator/window_registry.h"
@@ -149,7 +150,7 @@ TEST_F(ChannelDialogsWindowTest, PidParametersReadThroughTheLinkAndOutliveTheWin
         answer.append(char(v));
     plant.link.Dispatch(answer);
     EXPECT_EQ(d->txtParam(3)->text(), QStringLiteral("300"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return d->cmdRecieve()->isEnabled(); }, 1500));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d->cmdRecieve()->isEnabled(); }, EventWaitMs));
 
     // Typed text goes out as the row's value.
     d->txtParam(3)->selectAll();

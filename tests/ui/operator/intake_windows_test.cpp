@@ -2,6 +2,7 @@
 // element menus open them (IntakeWindows through the window registry).
 #include "exchange/truck_intake.h"
 #include "model/images.h"
+#include "support/event_wait.h"
 #include "support/machine_plant.h"
 #include "support/test_app.h"
 #include "ui/operator/intake_windows_ui.h"
@@ -57,7 +58,7 @@ TEST_F(IntakeWindowsTest, BarcodeTestWindowShowsOnlyTheCodeRowInNetworkMode)
     // The code box follows the reader's last classified card.
     plant.ctx.intake.TruckCardCode[0] = QStringLiteral("0103340102271");
     plant.ctx.intake.LastCardKind[0] = CardKind::Truck;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w->txtStroke()->text() == QStringLiteral("0103340102271"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->txtStroke()->text() == QStringLiteral("0103340102271"); }, EventWaitMs));
     w->close();
 }
 

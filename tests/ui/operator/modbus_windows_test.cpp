@@ -2,6 +2,7 @@
 // the main window opens them from the element menus and keys.
 #include "commands/command_layer.h"
 #include "model/plan_file.h"
+#include "support/event_wait.h"
 #include "support/plant_fixture.h"
 #include "ui/operator/lot_meter_ui.h"
 #include "ui/operator/modbus_status_ui.h"
@@ -145,7 +146,7 @@ TEST_F(ModbusWindowsTest, DistributorAndBeltSensorWindowsShowTheirWords)
     ASSERT_EQ(plant.commands.ModbusRtu.Items.size(), 1);
     EXPECT_EQ(quint8(plant.commands.ModbusRtu.Items[0][0]), 7);
     EXPECT_TRUE(sensor->timDataVis()->isActive());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sensor->chkErr(7)->isChecked(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sensor->chkErr(7)->isChecked(); }, EventWaitMs));
     for (int i = 0; i < 15; ++i)
         EXPECT_EQ(sensor->chkErr(i)->isChecked(), i == 7) << i;
     EXPECT_EQ(sensor->chkErr(7)->text(), QStringLiteral("датчик схода ленты 1"));
