@@ -257,13 +257,7 @@ TEST_F(DemoProjectRoutes, RoutesOneToThreeStartUnderTheCropCheckWithTheirAspirat
         EXPECT_EQ(confirm->Combo1()->currentText(), station->tables.Crops.CropNames[1]);
         QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(bar->StartStopWindow() == nullptr, test::EventWaitMs);
-        bool fanBeforeTransport = false;
-        for (int k = 0; k < 3000 && r.Status != 4; ++k) {
-            const qint16 phase = r.Phase;
-            Tick();
-            if (phase != RoutePhase::TransportStart && r.Phase == RoutePhase::TransportStart)
-                fanBeforeTransport = Runs(AspirationFan);
-        }
+        const bool fanBeforeTransport = TickUntilWorking(c.route, AspirationFan, 3000);
         ASSERT_EQ(r.Status, 4) << qPrintable(r.Label) << qPrintable(plant->mainWindow.FailureMsg);
         EXPECT_TRUE(fanBeforeTransport);
         EXPECT_TRUE(Runs(AspirationFan));

@@ -2,6 +2,7 @@
 
 #include "alarms/daily_log.h"
 #include "alarms/route_archive.h"
+#include "routes/sequencing/route_step.h"
 #include "startup/input_password.h"
 #include "startup/project_description.h"
 #include "startup/project_writer.h"
@@ -56,6 +57,21 @@ void DemoRouteWindowTest::Tick()
 {
     clock.Advance(station->runtime.engine.Timer1Interval());
     station->runtime.engine.Timer1_Timer();
+}
+
+bool DemoRouteWindowTest::TickUntilWorking(int n, int fan, int ticks)
+{
+    const RouteRecord& r = station->tables.Routes[size_t(n - 1)];
+    bool fanBeforeTransport = false;
+    for (int k = 0; k < ticks && r.Status != 4; ++k) {
+        const qint16 phase = r.Phase;
+        Tick();
+        if (phase != RoutePhase::TransportStart && r.Phase == RoutePhase::TransportStart) {
+            const qint16 run = station->tables.EquipState[size_t(fan)].RunState;
+            fanBeforeTransport = run == 1 || run == 3;
+        }
+    }
+    return fanBeforeTransport;
 }
 
 void DemoRouteWindowTest::Press(const char* key)

@@ -56,6 +56,9 @@ protected:
 
     // One tick of the main timer, the clock advanced by its interval.
     void Tick();
+    // Ticks route n's start on until the route works or `ticks` ran out;
+    // true when the machine `fan` ran as the transport start began.
+    bool TickUntilWorking(int n, int fan, int ticks);
     // A click on a route toolbar button, which must be shown and enabled.
     void Press(const char* key);
     // A click on the centre of element `index` of the mimic.

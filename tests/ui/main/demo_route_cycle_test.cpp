@@ -469,13 +469,7 @@ TEST_F(DemoRouteCycle, AtEverySpeedRoutesOneToThreeStartAndStopAsAtOneOnlySooner
             const std::set<int> before = Running();
             const QDateTime started = ConfirmStart();
             ASSERT_FALSE(HasFatalFailure());
-            bool fanBeforeTransport = false;
-            for (int k = 0; k < 6000 && r.Status != 4; ++k) {
-                const qint16 phase = r.Phase;
-                Tick();
-                if (phase != RoutePhase::TransportStart && r.Phase == RoutePhase::TransportStart)
-                    fanBeforeTransport = Runs(AspirationFan);
-            }
+            const bool fanBeforeTransport = TickUntilWorking(c.route, AspirationFan, 6000);
             ASSERT_EQ(r.Status, 4) << qPrintable(r.Label) << qPrintable(plant->mainWindow.FailureMsg);
             startMs[c.route].push_back(started.msecsTo(clock.Now()));
             EXPECT_TRUE(fanBeforeTransport);
