@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 
 namespace granary {
 
@@ -115,6 +116,44 @@ bool HaveWidgets()
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+// The window a box answers: the modal window the operator is held in, else
+// the window the operator works in; none while another program has the focus.
+QWidget* ActiveOwner()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+// Puts `box` (not shown yet) above `owner`. The owner is the window system's
+// (the transient parent), not Qt's: a box must outlive a window that unloads
+// while it is shown, such as a pop-up that closes as the box takes the focus.
+// A box over a window kept on top is kept on top too, or the window would
+// cover it.
+void StandAbove(QWidget* box, QWidget* owner, bool keptOnTop)
+{
+    if (owner)
+        owner = owner->window();
+    if (keptOnTop || (owner && owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint)))
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (!owner || !owner->windowHandle())
+        return;
+    box->winId();  // makes the window handle that carries the owner
+    box->windowHandle()->setTransientParent(owner->windowHandle());
+}
+
+DialogResult Ask(const QString& text, DialogButtons buttons, DialogIcon icon,
+    const QString& title, QWidget* owner, bool keptOnTop)
+{
+    QMessageBox box(ToQtIcon(icon), TitleOrAppName(title), text, ToQtButtons(buttons));
+    box.setDefaultButton(ToQtButton(DefaultAnswer(buttons)));
+    if (QAbstractButton* esc = box.button(ToQtButton(EscapeAnswer(buttons))))
+        box.setEscapeButton(esc);
+    StandAbove(&box, owner, keptOnTop);
+    box.exec();
+    return FromQtButton(box.standardButton(box.clickedButton()), buttons);
+}
+
 }  // namespace
 
 DialogResult WidgetDialogService::MsgBox(
@@ -122,12 +161,15 @@ DialogResult WidgetDialogService::MsgBox(
 {
     if (!HaveWidgets())
         return HeadlessDialogService().MsgBox(text, buttons, icon, title);
-    QMessageBox box(ToQtIcon(icon), TitleOrAppName(title), text, ToQtButtons(buttons));
-    box.setDefaultButton(ToQtButton(DefaultAnswer(buttons)));
-    if (QAbstractButton* esc = box.button(ToQtButton(EscapeAnswer(buttons))))
-        box.setEscapeButton(esc);
-    box.exec();
-    return FromQtButton(box.standardButton(box.clickedButton()), buttons);
+    return Ask(text, buttons, icon, title, ActiveOwner(), false);
+}
+
+DialogResult WidgetDialogService::MsgBoxOnTop(
+    BoxOwner owner, const QString& text, DialogButtons buttons, DialogIcon icon, const QString& title)
+{
+    if (!HaveWidgets())
+        return HeadlessDialogService().MsgBox(text, buttons, icon, title);
+    return Ask(text, buttons, icon, title, owner == BoxOwner::ActiveWindow ? ActiveOwner() : nullptr, true);
 }
 
 void WidgetDialogService::Notify(const QString& text, DialogIcon icon, const QString& title)
@@ -141,6 +183,7 @@ void WidgetDialogService::Notify(const QString& text, DialogIcon icon, const QSt
     auto* box = new QMessageBox(ToQtIcon(icon), TitleOrAppName(title), text, QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
+    StandAbove(box, ActiveOwner(), false);
     Remember(box, text);
     box->show();
     box->raise();

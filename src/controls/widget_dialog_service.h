@@ -12,8 +12,11 @@
 namespace granary {
 
 // Qt message boxes and the message window frmMsg. MsgBox runs a modal box;
-// Notify shows a box without waiting (show(), not exec()); Message shows a
-// new frmMsg in the mode asked (Display, DisplayModeless, DisplayWhileActive).
+// Notify shows a box without waiting (show(), not exec()); both stand above
+// the active window, and are kept on top with it when it is kept on top.
+// MsgBoxOnTop's box is kept on top in any case. Message shows a new frmMsg
+// (which keeps itself on top) in the mode asked (Display, DisplayModeless,
+// DisplayWhileActive).
 // Without a QApplication (a headless run that still picked this service)
 // every call behaves as HeadlessDialogService.
 class WidgetDialogService : public DialogService
@@ -21,6 +24,8 @@ class WidgetDialogService : public DialogService
 public:
     DialogResult MsgBox(const QString& text, DialogButtons buttons = DialogButtons::Ok,
         DialogIcon icon = DialogIcon::None, const QString& title = {}) override;
+    DialogResult MsgBoxOnTop(
+        BoxOwner owner, const QString& text, DialogButtons buttons, DialogIcon icon, const QString& title) override;
     void Notify(const QString& text, DialogIcon icon = DialogIcon::None, const QString& title = {}) override;
     void Message(
         const QString& text, const QString& title, MessageMode mode, bool isAdjustPosition = false) override;

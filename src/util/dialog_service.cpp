@@ -20,6 +20,13 @@ DialogResult DefaultAnswer(DialogButtons buttons)
     return DialogResult::Ok;
 }
 
+DialogResult DialogService::MsgBoxOnTop(
+    BoxOwner owner, const QString& text, DialogButtons buttons, DialogIcon icon, const QString& title)
+{
+    (void)owner;
+    return MsgBox(text, buttons, icon, title);
+}
+
 void DialogService::Message(const QString& text, const QString& title, MessageMode mode, bool isAdjustPosition)
 {
     (void)isAdjustPosition;

@@ -17,6 +17,9 @@ enum class DialogResult { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, 
 // How the message window is shown: waiting for "Ok", without waiting, or
 // without waiting and closing itself once another window becomes active.
 enum class MessageMode { Modal, Modeless, WhileActive };
+// Whom a box kept above every window belongs to: the active window, or no
+// window at all (the start-up's questions, asked before any window is up).
+enum class BoxOwner { ActiveWindow, None };
 
 // A note the station shows while one long step holds the thread; it closes
 // when the handle is destroyed.
@@ -39,6 +42,12 @@ public:
     virtual DialogResult MsgBox(const QString& text, DialogButtons buttons = DialogButtons::Ok,
         DialogIcon icon = DialogIcon::None, const QString& title = {})
         = 0;
+
+    // A modal box that no window may cover: kept above every window and
+    // owned as `owner` says. Only outside the main cycle, like MsgBox, which
+    // it is by default.
+    virtual DialogResult MsgBoxOnTop(
+        BoxOwner owner, const QString& text, DialogButtons buttons, DialogIcon icon, const QString& title);
 
     // A message raised inside the cycle, a timer or a receive handler: shown
     // without waiting, and not stacked twice while the same text is still shown.

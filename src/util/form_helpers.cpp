@@ -53,11 +53,11 @@ DialogIcon IconOf(qint32 style)
     }
 }
 
-qint32 StyledMsgBox(DialogService& dialogs, const QString& text, QString& title, qint32 style)
+qint32 StyledMsgBox(DialogService& dialogs, BoxOwner owner, const QString& text, QString& title, qint32 style)
 {
     if (title.isEmpty())
         title = ApplicationTitle;
-    return static_cast<qint32>(dialogs.MsgBox(text, ButtonsOf(style), IconOf(style), title));
+    return static_cast<qint32>(dialogs.MsgBoxOnTop(owner, text, ButtonsOf(style), IconOf(style), title));
 }
 
 }  // namespace
@@ -112,12 +112,12 @@ void ShowMessageWhileActive(DialogService& dialogs, const QString& text, const Q
 
 qint32 MsgBoxActive(DialogService& dialogs, const QString& text, QString& title, qint32 style)
 {
-    return StyledMsgBox(dialogs, text, title, style);
+    return StyledMsgBox(dialogs, BoxOwner::ActiveWindow, text, title, style);
 }
 
 qint32 MsgBoxTopmost(DialogService& dialogs, const QString& text, QString& title, qint32 style)
 {
-    return StyledMsgBox(dialogs, text, title, style);
+    return StyledMsgBox(dialogs, BoxOwner::None, text, title, style);
 }
 
 bool PasswordEntryAccepted(const QString& entry, const QString& validPassword)

@@ -92,9 +92,10 @@ inline constexpr qint32 DefaultButton3 = 512;
 
 // A modal message box with the buttons and icon of `style`; returns the
 // button code (Yes 6, No 7, ...). An empty title becomes ApplicationTitle,
-// also in the caller's variable. MsgBoxActive is the box of an
-// operator's action on the active window, MsgBoxTopmost that of the start-up
-// questions before any window is up; both are modal boxes of the service.
+// also in the caller's variable. Both are modal boxes of the service kept
+// above every window: MsgBoxActive, owned by the active window, is the box of
+// an operator's action there; MsgBoxTopmost, owned by none, that of the
+// start-up questions before any window is up.
 qint32 MsgBoxActive(DialogService& dialogs, const QString& text, QString& title, qint32 style);
 qint32 MsgBoxTopmost(DialogService& dialogs, const QString& text, QString& title, qint32 style);
 

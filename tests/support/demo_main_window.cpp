@@ -33,7 +33,8 @@ void DemoMainWindowTest::OpenDemoMainWindow(const QString& description)
     QString error;
     ASSERT_TRUE(ReadProjectDescription(text, project, &error)) << qPrintable(error);
     ASSERT_TRUE(WriteStationFolder(folder.Path(), project, &error)) << qPrintable(error);
-    station = std::make_unique<Station>(folder.Path(), dialogs, clock, programEnd);
+    DialogService& shown = programBoxes ? static_cast<DialogService&>(programDialogs) : dialogs;
+    station = std::make_unique<Station>(folder.Path(), shown, clock, programEnd);
     StartupWindows windows = MainWindowSteps(*station, programEnd, window);
     frmInputPassw login(*station, std::move(windows));
     ASSERT_TRUE(login.Form_Load());
@@ -129,6 +130,22 @@ void DemoRouteWindowTest::OpenRoute(int n)
     plant->routeCycle.RemoteRouteFlag = -1;
     plant->routeCycle.CurRouteNum = qint16(n);
     plant->routeCycle.Window.Toolbar1Visible = true;
+}
+
+void DemoRouteWindowTest::PrepareRoute(int n, int start, int end, const QString& begSilo, const QString& endSilo)
+{
+    OpenRoute(n);
+    Press("tbr1Select");
+    Pick(start);
+    Pick(end);
+    RouteRecord& r = station->tables.Routes[size_t(n - 1)];
+    ASSERT_EQ(r.Selected, 1) << qPrintable(plant->mainWindow.FailureMsg);
+    r.NumBegTerminal = begSilo.leftJustified(32);
+    r.NumEndTerminal = endSilo.leftJustified(32);
+    Press("tbr1Prepare");
+    for (int k = 0; k < 600 && r.Status != 2; ++k)
+        Tick();
+    ASSERT_EQ(r.Status, 2) << qPrintable(r.Label) << qPrintable(plant->mainWindow.FailureMsg);
 }
 
 QStringList DemoRouteWindowTest::ArchiveLines() const

@@ -2,6 +2,7 @@
 // The demonstration station (demo/elevator.txt, or a description the test
 // gives) written to a temporary folder and started as the program starts it:
 // the login loads the main window, the start-up runs, the window shows.
+#include "controls/widget_dialog_service.h"
 #include "startup/station.h"
 #include "support/recording_program_end.h"
 #include "support/scripted_dialogs.h"
@@ -41,6 +42,11 @@ protected:
 
     TempStation folder;
     ScriptedDialogService dialogs;
+    // Set before OpenDemoMainWindow, the station shows the program's own
+    // message boxes in place of the scripted dialogs: for a test of the
+    // boxes themselves, which answers each box it opens.
+    bool programBoxes = false;
+    WidgetDialogService programDialogs;
     SettableClock clock;
     RecordingProgramEnd programEnd;
     std::unique_ptr<Station> station;
@@ -65,6 +71,9 @@ protected:
     void Pick(int index);
     // What the workplace button of route n does before the route toolbar acts.
     void OpenRoute(int n);
+    // ВЫБОР, the two points, the silo numbers typed, ПОДГ., the ticks until
+    // route n is ready.
+    void PrepareRoute(int n, int start, int end, const QString& begSilo, const QString& endSilo);
     // Today's route archive, one trimmed text per record after the header.
     QStringList ArchiveLines() const;
 

@@ -56,6 +56,7 @@
 #include "ui/operator/viewer_windows_ui.h"
 #include "ui/operator/window_registry.h"
 #include "util/dialog_service.h"
+#include "util/form_helpers.h"
 #include "util/process_start.h"
 #include "util/program_end.h"
 #include "util/text_trim.h"
@@ -262,7 +263,7 @@ void frmGeneral1::AttachStation(Station& station)
                     entry.dialogs = &station.dialogs;
                     return entry;
                 },
-                [this] { return picking_->state.OpcTagSuffix; });
+                [this] { return picking_->state.OpcTagSuffix; }, this);
         }
         form1_->show();
         form1_->raise();
@@ -395,7 +396,7 @@ void frmGeneral1::AttachWorkplace(Station& station, PlantContext& plant)
 
 void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
 {
-    viewers_ = std::make_unique<ViewerWindows>(plant, station.mimicSelection.CurEquipIndex);
+    viewers_ = std::make_unique<ViewerWindows>(plant, station.mimicSelection.CurEquipIndex, nullptr, this);
     PickingHooks& h = picking_->hooks;
     h.showAlarmArch = [this] { viewers_->ShowAlarmList(); };
     h.showDebugCan = [this] { viewers_->ShowDebugChannel(); };
@@ -798,10 +799,12 @@ void frmGeneral1::m_cHotKey_HotKeyPress(const QString&, qint32, qint32)
 void frmGeneral1::closeEvent(QCloseEvent* event)
 {
     if (station_ && !programEnd_.Ended()) {
-        // Running routes are not stopped by leaving: the operator is warned.
-        const DialogResult answer
-            = station_->dialogs.MsgBox(ExitQuestion(), DialogButtons::YesNo, DialogIcon::Question, windowTitle());
-        if (answer != DialogResult::Yes) {
+        // Running routes are not stopped by leaving: the operator is warned,
+        // in a box no window of the station covers.
+        QString title = windowTitle();
+        const qint32 answer
+            = MsgBoxActive(station_->dialogs, ExitQuestion(), title, MsgBoxStyle::YesNo | MsgBoxStyle::Question);
+        if (answer != qint32(DialogResult::Yes)) {
             event->ignore();
             return;
         }

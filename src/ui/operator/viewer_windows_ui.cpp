@@ -39,11 +39,12 @@ template <typename Window> Window* ShowForItem(QPointer<Window>& slot, PlantCont
 
 }  // namespace
 
-ViewerWindows::ViewerWindows(PlantContext& plant, const qint16& curEquipIndex, PasswordPrompt* prompt)
+ViewerWindows::ViewerWindows(PlantContext& plant, const qint16& curEquipIndex, PasswordPrompt* prompt, QWidget* owner)
     : plant_(plant)
     , curEquipIndex_(curEquipIndex)
     , ownPrompt_(prompt ? nullptr : std::make_unique<frmInputPassword>(plant.dialogs))
     , prompt_(prompt ? *prompt : *ownPrompt_)
+    , owner_(owner)
     , pipeFlapDialogs_(std::make_unique<PipeFlapDialogs>(plant))
 {
 }
@@ -117,7 +118,7 @@ frmDebugRoute* ViewerWindows::ShowDebugRoute(int routeNumber, Qt::KeyboardModifi
     if (r < 0 || size_t(r) >= plant_.tables.Routes.size() || plant_.tables.Routes[size_t(r)].Status < 1)
         return nullptr;
     // The window shows the route as it was when it loaded.
-    return ReloadWindow(debugRoute_, [&] { return new frmDebugRoute(plant_, r); });
+    return ReloadWindow(debugRoute_, [&] { return new frmDebugRoute(plant_, r, owner_); });
 }
 
 RuleViewerBase* ViewerWindows::ShowRuleViewer(bool shiftHeld)
@@ -186,7 +187,7 @@ bool ViewerWindows::ShowMenuWindow(const MenuRequest& request)
         ShowSingle(analogImit_, [&] { return new frmAnalogImit(plant_, e); });
         return true;
     case MenuWindow::frmStatusShow:
-        ShowSingle(status_, [&] { return new frmStatusShow(plant_, curEquipIndex_); });
+        ShowSingle(status_, [&] { return new frmStatusShow(plant_, curEquipIndex_, owner_); });
         return true;
     case MenuWindow::frmTrolMov:
         ShowSingle(trolley_, [&] { return new frmTrolMov(plant_, e); });

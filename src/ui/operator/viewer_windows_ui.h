@@ -47,7 +47,10 @@ class ViewerWindows
 public:
     // `curEquipIndex` is the element picked last on the mimic. `prompt` asks
     // for the chief password; none gives the station's own prompt window.
-    ViewerWindows(PlantContext& plant, const qint16& curEquipIndex, PasswordPrompt* prompt = nullptr);
+    // The status and route debug windows stand above `owner` (the main
+    // window), as it would hide them at the next click on the mimic.
+    ViewerWindows(
+        PlantContext& plant, const qint16& curEquipIndex, PasswordPrompt* prompt = nullptr, QWidget* owner = nullptr);
     ~ViewerWindows();
 
     // Selects an item on the mimic (the repair lists' clicks); the main
@@ -103,6 +106,7 @@ private:
     const qint16& curEquipIndex_;
     std::unique_ptr<PasswordPrompt> ownPrompt_;
     PasswordPrompt& prompt_;
+    QWidget* owner_;
     QPointer<frmArch> arch_;
     QPointer<frmArchSensor> archSensor_;
     QPointer<frmArchStatus> archStatus_;

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QSet>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -368,6 +369,41 @@ TEST_F(EveryWindow, TheSensorSwitchTurnsTheChecksAndOffersTheDebugMenu)
     EXPECT_EQ(plant->settings.SpeedFactor, 5);
     EXPECT_TRUE(fivefold->isChecked());
     EXPECT_TRUE(suppressed) << "the right press leaves the checks as they are";
+}
+
+// The modeless windows the main window opens belong to it: the full-screen
+// mimic would otherwise cover them at the next click, for good.
+TEST_F(EveryWindow, TheStatusRouteDebugAndValueEntryWindowsStandAboveTheMainWindow)
+{
+    plant->tables.Routes.at(0).Status = 1;
+    RouteStatusLabels* labels = InstallStatusArea();
+    ASSERT_NE(labels->lblRouteStat(1), nullptr);
+    const OpenCase cases[] = {
+        Key("Вентилятор АС", Qt::Key_Space, {}, "frmStatusShow"),
+        { QStringLiteral("Shift+Ctrl click on route label 1"),
+            [&] {
+                QTest::mouseClick(
+                    labels->lblRouteStat(1), Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier);
+            },
+            QStringLiteral("frmDebugRoute") },
+        { QStringLiteral("click on the inverter's decoration"),
+            [this] { QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, Centre(Item("ЧП 1"))); },
+            QStringLiteral("Form1") },
+    };
+    for (const OpenCase& c : cases) {
+        const QSet<QWidget*> before = VisibleWindows();
+        c.open();
+        ExpectOpened(before, c.window, c.how);
+        for (QWidget* w : std::as_const(opened_)) {
+            if (!IsWindow(w, c.window))
+                continue;
+            EXPECT_TRUE(w->isWindow()) << qPrintable(c.how);
+            EXPECT_EQ(w->parentWidget(), window.get()) << qPrintable(c.how);
+            ASSERT_NE(w->windowHandle(), nullptr) << qPrintable(c.how);
+            EXPECT_EQ(w->windowHandle()->transientParent(), window->windowHandle()) << qPrintable(c.how);
+        }
+        CloseOpened();
+    }
 }
 
 TEST_F(EveryWindow, TheKeysOpenTheirWindows)

@@ -1,6 +1,7 @@
 // The exit question of the main window, in the station's own message box and
 // with Qt's texts translated as the program installs them: its buttons read
-// "Да" and "Нет", and only "Да" ends the program.
+// "Да" and "Нет", and only "Да" ends the program. No window of the station
+// covers it, not even one kept on top.
 #include "ui/main/general_window.h"
 
 #include "controls/qt_translation.h"
@@ -11,10 +12,14 @@
 #include "startup/project_writer.h"
 #include "startup/station.h"
 #include "support/demo_description.h"
+#include "support/demo_main_window.h"
+#include "support/loopback_peer.h"
 #include "support/recording_program_end.h"
 #include "support/settable_clock.h"
 #include "support/temp_station.h"
 #include "support/test_app.h"
+#include "ui/main/route_toolbar_ui.h"
+#include "ui/operator/start_stop_ui.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -94,6 +100,54 @@ TEST(ExitQuestion, ClosingTheMainWindowAsksWithRussianButtonsAndOnlyYesEnds)
     closeAnswering(QStringLiteral("Да"));
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(programEnd.ExitCode(), 0);
+}
+
+// The route start confirmation is kept on top; the operator, working in it,
+// closes the main window.
+class ExitQuestionOverTheConfirmation : public test::DemoRouteWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        programBoxes = true;
+        DemoRouteWindowTest::SetUp();
+    }
+};
+
+TEST_F(ExitQuestionOverTheConfirmation, TheQuestionIsOwnedByTheActiveWindowAndKeptAboveEveryWindow)
+{
+    PrepareRoute(1, 1, 18, {}, QStringLiteral("1"));  // the intake pit to silo 1
+    ASSERT_FALSE(HasFatalFailure());
+    Press("tbr1Start");
+    frmStartStop* confirm = bar->StartStopWindow();
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
+    EXPECT_TRUE(confirm->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    confirm->activateWindow();
+    ASSERT_TRUE(test::WaitFor([&] { return QApplication::activeWindow() == confirm; }, 30000));
+
+    struct Seen
+    {
+        bool shown = false;
+        QString text;
+        QWindow* owner = nullptr;
+        bool keptOnTop = false;
+    } seen;
+    QTimer::singleShot(0, [&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen = { true, box->text(), box->windowHandle()->transientParent(),
+            box->windowFlags().testFlag(Qt::WindowStaysOnTopHint) };
+        QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+    });
+    window->close();
+    ASSERT_TRUE(seen.shown) << "no exit question";
+    EXPECT_EQ(seen.text, ExitQuestion());
+    EXPECT_EQ(seen.owner, confirm->windowHandle());
+    EXPECT_TRUE(seen.keptOnTop);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(programEnd.Ended());
 }
 
 }  // namespace

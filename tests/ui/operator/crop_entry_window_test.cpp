@@ -2,11 +2,13 @@
 // its crop check on: the intake pit's "ВВОД КУЛЬТУРЫ" asks the settings password of the station's
 // own password files, then sets the pit's crop, its tool tip and its plan
 // record; a tampered password file opens nothing, and the window closes at
-// once when crop control is off.
+// once when crop control is off. The window is kept on top, and so is the
+// box that tells a wrong password, above it.
 #include "model/plan_file.h"
 #include "startup/settings_password.h"
 #include "support/demo_description.h"
 #include "support/demo_main_window.h"
+#include "support/loopback_peer.h"
 #include "support/rsa_key_pair.h"
 #include "support/shown_windows.h"
 #include "ui/main/element_menus.h"
@@ -20,8 +22,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace granary::test {
@@ -162,6 +167,52 @@ TEST_F(CropEntryDemo, WithCropControlOffTheWindowClosesAtOnce)
     EXPECT_EQ(OpenCropEntry(), nullptr);
     EXPECT_EQ(dialogs.Count(), 0) << "closed without a message";
     EXPECT_TRUE(window->Windows().Has(MenuWindow::frmInpCulture));
+}
+
+// The same window with the program's own message boxes.
+class CropEntryBoxes : public CropEntryDemo
+{
+protected:
+    void SetUp() override
+    {
+        programBoxes = true;
+        CropEntryDemo::SetUp();
+    }
+};
+
+TEST_F(CropEntryBoxes, AWrongPasswordIsToldInABoxOwnedByTheWindowAndKeptOnTopWithIt)
+{
+    frmInpCulture* w = OpenCropEntry();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == w; }, 30000));
+
+    struct Seen
+    {
+        bool shown = false;
+        QString text;
+        QString title;
+        QWindow* owner = nullptr;
+        bool keptOnTop = false;
+    } seen;
+    QTimer::singleShot(0, [&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen = { true, box->text(), box->windowTitle(), box->windowHandle()->transientParent(),
+            box->windowFlags().testFlag(Qt::WindowStaysOnTopHint) };
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    TypePassword(w, QStringLiteral("элеватор 3"));
+    ASSERT_TRUE(seen.shown) << "no box for the wrong password";
+    EXPECT_EQ(seen.text, QStringLiteral("Неверный пароль"));
+    EXPECT_EQ(seen.title, QStringLiteral("Ошибка"));
+    EXPECT_EQ(seen.owner, w->windowHandle());
+    EXPECT_TRUE(seen.keptOnTop);
+    // Answered, the box leaves the window as it was, ready for the next try.
+    EXPECT_EQ(ShownCropEntry(), w);
+    EXPECT_TRUE(w->txtPassw()->text().isEmpty());
+    EXPECT_FALSE(w->ComboCult()->isVisible());
 }
 
 }  // namespace
