@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -73,11 +72,8 @@ TEST(WindowedRun, ADamagedRouterCommandFileHoldsNeitherThePollNorTheEnd)
         line.ReadAvailable();  // the run above polled too
         QProcess process;
         StartWithWindows(process, dir.Path(), 10 * RunBoundMs);
-        QByteArray heard;
-        QDeadlineTimer deadline(RunBoundMs);
-        while (heard.isEmpty() && !deadline.hasExpired() && !process.waitForFinished(20))
-            heard += line.ReadAvailable();
-        heard += line.ReadAvailable();
+        ASSERT_TRUE(process.waitForStarted(RunBoundMs));
+        const QByteArray heard = line.WaitReadable(RunBoundMs) ? line.ReadAvailable() : QByteArray();
         EXPECT_EQ(process.state(), QProcess::Running) << "the program ended before it was told to";
         EXPECT_FALSE(heard.isEmpty()) << "the controller line stayed silent";
         // SIGTERM keeps its default action: the program ends at once.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -71,6 +72,17 @@ QByteArray PtyPair::ReadAvailable()
         out.append(buffer, n);
     }
     return out;
+}
+
+bool PtyPair::WaitReadable(int ms)
+{
+    pollfd line { master_, POLLIN, 0 };
+    for (;;) {
+        const int ready = ::poll(&line, 1, ms);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return ready == 1 && (line.revents & POLLIN) != 0;
+    }
 }
 
 }  // namespace granary::test

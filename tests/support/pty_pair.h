@@ -27,6 +27,9 @@ public:
     bool Write(const QByteArray& bytes);
     // Whatever the code under test has written so far (does not wait).
     QByteArray ReadAvailable();
+    // Waits until the code under test has written something, at most `ms`;
+    // false when nothing came.
+    bool WaitReadable(int ms);
 
 private:
     int master_ = -1;

@@ -38,7 +38,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -348,12 +347,10 @@ TEST_F(DemoRouteCycle, TheFansDuctLineKeepsTheSelectionsColourUntilTheRouteIsFre
 
     StopPlanned(1);
     ASSERT_FALSE(HasFatalFailure());
-    // The fan goes off on the main window's timer, in real time.
-    const QDeadlineTimer deadline(60000);
-    while (Runs(AspirationFan) && !deadline.hasExpired()) {
-        QTest::qWait(10);
+    // The stop has waited for the delayed switch-off of the fan; the plant
+    // follows the command within a few ticks.
+    for (int k = 0; k < 500 && Runs(AspirationFan); ++k)
         Tick();
-    }
     ASSERT_FALSE(Runs(AspirationFan));
     ASSERT_EQ(Route(1).Status, 0);
     for (const qint16 line : ownLines)

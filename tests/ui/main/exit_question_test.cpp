@@ -14,6 +14,7 @@
 #include "support/demo_description.h"
 #include "support/demo_main_window.h"
 #include "support/loopback_peer.h"
+#include "support/next_message_box.h"
 #include "support/recording_program_end.h"
 #include "support/settable_clock.h"
 #include "support/temp_station.h"
@@ -126,26 +127,12 @@ TEST_F(ExitQuestionOverTheConfirmation, TheQuestionIsOwnedByTheActiveWindowAndKe
     confirm->activateWindow();
     ASSERT_TRUE(test::WaitFor([&] { return QApplication::activeWindow() == confirm; }, 30000));
 
-    struct Seen
-    {
-        bool shown = false;
-        QString text;
-        QWindow* owner = nullptr;
-        bool keptOnTop = false;
-    } seen;
-    QTimer::singleShot(0, [&seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        seen = { true, box->text(), box->windowHandle()->transientParent(),
-            box->windowFlags().testFlag(Qt::WindowStaysOnTopHint) };
-        QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
-    });
+    const auto seen = test::AnswerNextBox(QMessageBox::No);
     window->close();
-    ASSERT_TRUE(seen.shown) << "no exit question";
-    EXPECT_EQ(seen.text, ExitQuestion());
-    EXPECT_EQ(seen.owner, confirm->windowHandle());
-    EXPECT_TRUE(seen.keptOnTop);
+    ASSERT_TRUE(seen->shown) << "no exit question";
+    EXPECT_EQ(seen->text, ExitQuestion());
+    EXPECT_EQ(seen->owner, confirm->windowHandle());
+    EXPECT_TRUE(seen->keptOnTop);
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(programEnd.Ended());
 }

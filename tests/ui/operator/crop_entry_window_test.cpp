@@ -9,6 +9,7 @@
 #include "support/demo_description.h"
 #include "support/demo_main_window.h"
 #include "support/loopback_peer.h"
+#include "support/next_message_box.h"
 #include "support/rsa_key_pair.h"
 #include "support/shown_windows.h"
 #include "ui/main/element_menus.h"
@@ -187,28 +188,13 @@ TEST_F(CropEntryBoxes, AWrongPasswordIsToldInABoxOwnedByTheWindowAndKeptOnTopWit
     EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == w; }, 30000));
 
-    struct Seen
-    {
-        bool shown = false;
-        QString text;
-        QString title;
-        QWindow* owner = nullptr;
-        bool keptOnTop = false;
-    } seen;
-    QTimer::singleShot(0, [&seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        seen = { true, box->text(), box->windowTitle(), box->windowHandle()->transientParent(),
-            box->windowFlags().testFlag(Qt::WindowStaysOnTopHint) };
-        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-    });
+    const auto seen = test::AnswerNextBox(QMessageBox::Ok);
     TypePassword(w, QStringLiteral("элеватор 3"));
-    ASSERT_TRUE(seen.shown) << "no box for the wrong password";
-    EXPECT_EQ(seen.text, QStringLiteral("Неверный пароль"));
-    EXPECT_EQ(seen.title, QStringLiteral("Ошибка"));
-    EXPECT_EQ(seen.owner, w->windowHandle());
-    EXPECT_TRUE(seen.keptOnTop);
+    ASSERT_TRUE(seen->shown) << "no box for the wrong password";
+    EXPECT_EQ(seen->text, QStringLiteral("Неверный пароль"));
+    EXPECT_EQ(seen->title, QStringLiteral("Ошибка"));
+    EXPECT_EQ(seen->owner, w->windowHandle());
+    EXPECT_TRUE(seen->keptOnTop);
     // Answered, the box leaves the window as it was, ready for the next try.
     EXPECT_EQ(ShownCropEntry(), w);
     EXPECT_TRUE(w->txtPassw()->text().isEmpty());
