@@ -1,7 +1,7 @@
 // The archive, history, list and rule viewer windows on sample day files:
 // what they list, the history's filters and extended access, the alarm
-// list's Delete key and the width a long message gives it, and a screenshot
-// of each in the build folder.
+// list's Delete key and the width a long message gives it, the repair lists'
+// lines, and a screenshot of each in the build folder.
 #include "alarms/equip_event_archive.h"
 #include "alarms/failure_messages.h"
 #include "alarms/process_records.h"
@@ -312,15 +312,19 @@ TEST_F(ViewerWindowsFixture, AlarmListDeletesTheShownEntry)
 TEST_F(ViewerWindowsFixture, RepairListSelectsTheClickedItem)
 {
     plant.tables.EquipState[Gate].InRepair = 1;
-    plant.tables.Sensors.At(Machine, 0)->Flags[0] = qint16(quint16(0x8000));
+    // The item's name keeps the blanks it starts with, the sensor's loses them.
+    plant.tables.Equip[Machine].Name = QStringLiteral("  Нория 3").leftJustified(32);
+    SensorRecord& sensor = *plant.tables.Sensors.At(Machine, 0);
+    sensor.Name = QStringLiteral(" ПОДПОР").leftJustified(16);
+    sensor.Flags[0] = qint16(quint16(0x8000));
     frmListOfRepairs repairs(ctx);
     std::vector<int> selected;
     repairs.SelectEquipment = [&](int index) { selected.push_back(index); };
-    EXPECT_EQ(repairs.ListOfEquipm()->count(), 0);
-    repairs.comDone_Click();
-    ASSERT_EQ(repairs.ListOfSensors()->count(), 1);
-    EXPECT_EQ(repairs.ListOfSensors()->item(0)->text(), QStringLiteral("Нория 3 (ПОДПОР)"));
     repairs.show();
+    EXPECT_EQ(repairs.ListOfEquipm()->count(), 0);
+    QTest::mouseClick(repairs.comDone(), Qt::LeftButton);
+    ASSERT_EQ(repairs.ListOfSensors()->count(), 1);
+    EXPECT_EQ(repairs.ListOfSensors()->item(0)->text(), QStringLiteral("  Нория 3 (ПОДПОР)"));
     const QRect line = repairs.ListOfSensors()->visualItemRect(repairs.ListOfSensors()->item(0));
     QTest::mouseClick(repairs.ListOfSensors()->viewport(), Qt::LeftButton, {}, line.center());
     EXPECT_EQ(selected, std::vector<int> { Machine });
