@@ -41,7 +41,9 @@ RepairLists BuildRepairLists(const Tables& tables)
             // The repair mark is the sign bit of the first action word.
             if (!sensor || sensor->Kind == 0 || sensor->Flags[0] >= 0)
                 continue;
-            lists.sensorLines.append(TrimPlanText(item.Name) + QStringLiteral(" (") + TrimPlanText(sensor->Name)
+            // Only the item name's padding goes: blanks it starts with are
+            // the operator's text, kept as given.
+            lists.sensorLines.append(TrimPlanTextEnd(item.Name) + QStringLiteral(" (") + TrimPlanText(sensor->Name)
                 + QLatin1Char(')'));
             lists.sensorIndices.push_back(qint16(i));
         }

@@ -637,9 +637,11 @@ QString VentGateDialogLogic::ControllerText(qint16 value) const
 
 QString VentGateDialogLogic::HexText(qint16 value) const
 {
-    if (value == 0)
-        return {};
-    return variant_ == VentGateVariant::Modbus ? QString::number(quint16(value), 16).toUpper() : QString::number(value);
+    // Register 0 is a real register, so a Modbus row shows its register and
+    // mask even when 0; in a channel row a card or channel of 0 is no address.
+    if (variant_ == VentGateVariant::Modbus)
+        return QString::number(quint16(value), 16).toUpper();
+    return value == 0 ? QString() : QString::number(value);
 }
 
 void VentGateDialogLogic::LoadRow(int row)

@@ -42,10 +42,15 @@ public:
     void SetVisible(int bar, bool visible);
     int GetOrientation() const { return orientation_; }
     void SetOrientation(int orientation);
-    // The flat look of the old bars; stored only, as every Qt bar is drawn by
-    // the style.
+    // The flat look of the old bars. Qt draws every bar by its style, so flat
+    // bars are never available and only the regular style (0) is taken.
     int Style() const { return style_; }
-    void SetStyle(int style) { style_ = style; }
+    void SetStyle(int style)
+    {
+        if (style != 0 && !CanBeFlat())
+            return;
+        style_ = style;
+    }
     bool CanBeFlat() const { return false; }
     int SmallChange(int bar) const;
     void SetSmallChange(int bar, int smallChange);

@@ -12,6 +12,14 @@ QString TrimPlanText(const QString& text)
     return TrimEnds(text, [](QChar c) { return c == QLatin1Char(' ') || c.unicode() == 0; });
 }
 
+QString TrimPlanTextEnd(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && (text.at(end - 1) == QLatin1Char(' ') || text.at(end - 1).unicode() == 0))
+        --end;
+    return text.left(end);
+}
+
 QString TrimWhiteSpace(const QString& text)
 {
     QString t = text;

@@ -25,6 +25,10 @@ QString Trim(const QString& text);
 // A fixed-length plan field as shown: blanks and NULs at both ends dropped.
 QString TrimPlanText(const QString& text);
 
+// A fixed-length plan field with its padding at the end dropped (blanks and
+// NULs); blanks it begins with are part of the text.
+QString TrimPlanTextEnd(const QString& text);
+
 // A name for an outside reader: NULs read as blanks, then every white-space
 // character at both ends dropped.
 QString TrimWhiteSpace(const QString& text);

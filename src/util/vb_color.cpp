@@ -48,7 +48,9 @@ QColor ToQColor(qint32 vbColor)
 {
     quint32 v = static_cast<quint32>(vbColor);
     if (v & 0x80000000u) {
-        const quint32 index = v & 0xFFFFu;
+        // Only the low byte names the system colour; an index the system has
+        // no colour for paints black.
+        const quint32 index = v & 0xFFu;
         v = index < kSystemColors.size() ? static_cast<quint32>(kSystemColors[index]) : 0u;
     }
     return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF));

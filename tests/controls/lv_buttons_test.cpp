@@ -264,6 +264,39 @@ TEST(LvButtons, PressedStyleSevenFaceIsDarkWithTheCaptionMovedDownRight)
     EXPECT_TRUE(window.grab().save(png));
 }
 
+// A negative colour is the system colour its low byte names, whatever the
+// bits above it; the face of a style 0 button paints what it becomes.
+TEST(LvButtons, NegativeBackColourPaintsTheSystemColourOfItsLowByte)
+{
+    test::TestApp();
+    QWidget window;
+    window.resize(200, 100);
+    lvButtons_H button(&window);
+    button.setFocusPolicy(Qt::NoFocus);
+    button.setGeometry(10, 10, 120, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    struct Case
+    {
+        const char* name;
+        quint32 colour;
+        QColor face;
+    };
+    const Case cases[] = {
+        { "window background", 0x80000005u, QColor(255, 255, 255) },
+        { "window background, bits above the index", 0x8000FF05u, QColor(255, 255, 255) },
+        { "button face", 0x8000000Fu, QColor(240, 240, 240) },
+        { "scroll bars, bits above the index", 0x80001200u, QColor(200, 200, 200) },
+        { "no system colour of that index", 0x800000FFu, QColor(0, 0, 0) },
+        { "plain colour", 0x00123456u, QColor(0x56, 0x34, 0x12) },
+    };
+    for (const Case& c : cases) {
+        button.SetBackColor(static_cast<qint32>(c.colour));
+        EXPECT_EQ(ToQColor(TranslateColor(static_cast<qint32>(c.colour))), c.face) << c.name;
+        EXPECT_EQ(Pixel(button.Surface(), 5, 20), c.face) << c.name;
+    }
+}
+
 TEST(LvButtons, OnlyTheLeftButtonClicks)
 {
     test::TestApp();

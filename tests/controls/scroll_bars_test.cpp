@@ -92,8 +92,14 @@ TEST(ScrollBars, VisibilityStyleAndClicksOnTheBars)
     b.bars.SetVisible(0, true);
     EXPECT_TRUE(b.bars.Visible(0));
     EXPECT_FALSE(b.bars.Visible(1));
-    b.bars.SetStyle(1);
+    // Without flat bars a flat style is ignored.
     EXPECT_FALSE(b.bars.CanBeFlat());
+    for (int style : { 1, 2, -1 }) {
+        b.bars.SetStyle(style);
+        EXPECT_EQ(b.bars.Style(), 0) << style;
+    }
+    b.bars.SetStyle(0);
+    EXPECT_EQ(b.bars.Style(), 0);
     b.bars.ButtonOnBar(1, 1);
     EXPECT_EQ(b.clicks, std::vector<int> { 11 });
     // A smaller range pulls the value back and reports it.

@@ -12,7 +12,10 @@
 #include "util/twips.h"
 #include "ui/main/element_menus.h"
 #include "ui/main/mimic_picking.h"
+#include "ui/main/route_status_labels.h"
 #include "ui/main/route_toolbar_ui.h"
+#include "ui/main/status_area.h"
+#include "ui/main/status_commands.h"
 
 #include <QAction>
 #include <QDir>
@@ -118,6 +121,21 @@ void DemoMainWindowTest::ChooseMenuItem(int index, const char* item)
     ASSERT_NE(action, nullptr) << item;
     ASSERT_TRUE(action->isVisible() && action->isEnabled()) << item;
     action->trigger();
+}
+
+RouteStatusLabels* DemoMainWindowTest::InstallStatusArea()
+{
+    StatusAreaConfig config;
+    config.ProjectName = station->settings.ProjectName;
+    config.WorkMode = station->settings.WorkMode;
+    config.ControllerCount = station->settings.ControllerCount;
+    config.ControllerList = station->settings.ControllerList;
+    StatusArea* area = window->AddStatusArea(config);
+    ConnectStatusCommands(*area, *window, *station);
+    auto* labels = new RouteStatusLabels(
+        station->runtime.engine.Context(), *window->Picking(), *area, *window->picClient(), area);
+    labels->ArrangeRouteStatusLabels(StatusArea::TwipsRect(area->lblNetStatus()));
+    return labels;
 }
 
 void DemoRouteWindowTest::Pick(int index)

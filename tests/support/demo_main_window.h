@@ -18,6 +18,7 @@
 
 namespace granary {
 struct PlantContext;
+class RouteStatusLabels;
 class RouteToolbarUi;
 }  // namespace granary
 
@@ -39,6 +40,9 @@ protected:
     // Picks the element and runs its pop-up menu's item `item`, which must be
     // shown and enabled, as the operator does.
     void ChooseMenuItem(int index, const char* item);
+    // The status area with its route row and the clock label, laid out and
+    // connected as the station does once the window shows.
+    RouteStatusLabels* InstallStatusArea();
 
     TempStation folder;
     ScriptedDialogService dialogs;

@@ -196,6 +196,8 @@ TEST(Vb, Colors)
     // A system colour: button face.
     EXPECT_EQ(ToQColor(static_cast<qint32>(0x8000000F)), QColor(240, 240, 240));
     EXPECT_EQ(ToQColor(static_cast<qint32>(0x800000FF)), QColor(0, 0, 0));
+    // Only the low byte is the index.
+    EXPECT_EQ(ToQColor(static_cast<qint32>(0x8000FF05)), QColor(255, 255, 255));
 }
 
 TEST(Vb, Twips)

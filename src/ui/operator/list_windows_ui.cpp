@@ -44,6 +44,9 @@ frmAlarmArch::frmAlarmArch(PlantContext& plant, QWidget* parent)
         plant_.journal.RecentAlarms.clear();
         lstAlarm_->clear();
     });
+    // A hidden window gets its resize event only when shown: the list is laid
+    // out here, so the widening below measures against its real width.
+    LayOut();
     FillAlarmList();
 }
 
@@ -60,8 +63,10 @@ void frmAlarmArch::FillAlarmList()
         widest = std::max(widest, MeasureTextWidth(entry, lstAlarm_->font()));
     }
     if (widest > float(listWidthTwips)) {
-        const int frameTwips = (width() - lstAlarm_->width()) * TwipsPerPixel;
-        resize(int((frameTwips + widest + AlarmWidenTwips) / TwipsPerPixel), height());
+        // The window's outer width less its inner width is the frame, which
+        // Qt adds around the inner size it is given: the inner width becomes
+        // the text's width and the margin.
+        resize(int((widest + AlarmWidenTwips) / TwipsPerPixel), height());
     }
 }
 
@@ -78,6 +83,11 @@ void frmAlarmArch::DeleteSelectedLine()
 void frmAlarmArch::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    LayOut();
+}
+
+void frmAlarmArch::LayOut()
+{
     const int gap = AlarmGapTwips / TwipsPerPixel;
     const int buttonHeight = comClear_->isVisibleTo(this) ? comClear_->height() : 0;
     const int buttonTop = height() - gap - comClear_->height();

@@ -34,6 +34,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The list over the inner width above the centred clear button.
+    void LayOut();
+
     PlantContext& plant_;
     QListWidget* lstAlarm_;
     QPushButton* comClear_;

@@ -15,7 +15,6 @@
 #include "ui/main/operator_dialogs.h"
 #include "ui/main/route_status_labels.h"
 #include "ui/main/status_area.h"
-#include "ui/main/status_commands.h"
 #include "ui/operator/window_registry.h"
 #include "util/twips.h"
 
@@ -197,22 +196,6 @@ protected:
                 w->close();
         opened_.clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    // The status area with its route row, laid out and connected as the
-    // station does once the window shows.
-    RouteStatusLabels* InstallStatusArea()
-    {
-        StatusAreaConfig config;
-        config.ProjectName = station->settings.ProjectName;
-        config.WorkMode = station->settings.WorkMode;
-        config.ControllerCount = station->settings.ControllerCount;
-        config.ControllerList = station->settings.ControllerList;
-        StatusArea* area = window->AddStatusArea(config);
-        ConnectStatusCommands(*area, *window, *station);
-        auto* labels = new RouteStatusLabels(*plant, *window->Picking(), *area, *window->picClient(), area);
-        labels->ArrangeRouteStatusLabels(StatusArea::TwipsRect(area->lblNetStatus()));
-        return labels;
     }
 
     QList<QWidget*> opened_;

@@ -2,9 +2,11 @@
 // elevator: "СВОЙСТВА" and F3 of a flap, a gate, a fan and a pipe position,
 // the live inputs of a fan the demonstration switches on, a time-out saved
 // into the element's plan record alone, the buttons to the sensor dialog and
-// the mimic-panel view, Esc, the Modbus twin and the gate panel's button.
+// the mimic-panel view, Esc, the Modbus twin with its register and mask of 0,
+// and the gate panel's button.
 #include "commands/machine_menu.h"
 #include "commands/menu_plant.h"
+#include "commands/vent_gate_dialog.h"
 #include "controls/lv_buttons.h"
 #include "model/equip_record.h"
 #include "plant/plant_context.h"
@@ -304,6 +306,63 @@ TEST_F(VentGateDemo, ModbusGateOpensTheModbusTwin)
     EXPECT_FALSE(d->Control(Vg::labStat0)->isVisible());
     EXPECT_EQ(d->As<QLineEdit>(Vg::txtCan0)->text(), QStringLiteral("11"));  // channel 17 as a mask
     EXPECT_TRUE(d->grab().save(Png(QStringLiteral("prop_VentGateModb_gate"))));
+}
+
+// Register 0 is a real register: the Modbus twin shows a register or mask of
+// 0 as "0", in the address rows and in the flap's influencing channel, and
+// colours the box as filled; only a controller of 0 leaves its box empty. The
+// plain twin leaves a card or channel of 0 empty.
+TEST_F(VentGateDemo, ModbusTwinShowsRegisterAndMaskZeroAndLeavesOnlyAnAbsentControllerEmpty)
+{
+    struct Case
+    {
+        quint8 source;
+        const char* window;
+        QString controller;
+        QString zero;
+        QString register1A;
+        qint32 zeroColour;
+    };
+    const Case cases[] = {
+        { 3, "prop_VentGateModb", QStringLiteral(" 5"), QStringLiteral("0"), QStringLiteral("1A"), AddressFilledColor },
+        { 0, "prop_VentGate", QStringLiteral("5"), QString(), QStringLiteral("26"), AddressEmptyColor },
+    };
+    const auto text = [](prop_VentGate* d, int c) { return d->As<QLineEdit>(c)->text(); };
+    const auto base = [](prop_VentGate* d, int c) { return d->As<QLineEdit>(c)->palette().color(QPalette::Base); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        EquipRecord& gate = Eq(SiloGate1);
+        gate.DataSource = c.source;
+        gate.Chan[0] = { 0, 5, 0, 0 };  // flags, controller, register or card, mask or channel
+        gate.Chan[1] = { 0, 0, 0x1A, 0 };
+        Pick(SiloGate1);
+        Trigger("mnuGateAddr");
+        prop_VentGate* d = Shown<prop_VentGate>(QString::fromLatin1(c.window));
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(text(d, Vg::txtContr0), c.controller);
+        EXPECT_EQ(text(d, Vg::txtCard0), c.zero);
+        EXPECT_EQ(text(d, Vg::txtCan0), c.zero);
+        EXPECT_EQ(base(d, Vg::txtCard0), ToQColor(c.zeroColour));
+        EXPECT_EQ(text(d, Vg::Row(Vg::txtContr0, 1)), QString());
+        EXPECT_EQ(text(d, Vg::Row(Vg::txtCard0, 1)), c.register1A);
+        EXPECT_EQ(text(d, Vg::Row(Vg::txtCan0, 1)), c.zero);
+        d->close();
+        Settle();
+
+        EquipRecord& flap = Eq(Flap1);
+        flap.DataSource = c.source;
+        flap.Chan[4] = { 0, 5, 0, 0 };
+        Pick(Flap1);
+        Trigger("mnuFlap1", 3);
+        d = Shown<prop_VentGate>(QString::fromLatin1(c.window));
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->Logic().Index(), Flap1);
+        EXPECT_EQ(text(d, Vg::txtLogContr), c.controller);
+        EXPECT_EQ(text(d, Vg::txtLogCard), c.zero);
+        EXPECT_EQ(text(d, Vg::txtLogChann), c.zero);
+        d->close();
+        Settle();
+    }
 }
 
 TEST_F(VentGateDemo, GatePanelPropertiesButtonOpensTheGatesPropertyWindow)

@@ -1,10 +1,17 @@
 // The archive, history, list and rule viewer windows on sample day files:
 // what they list, the history's filters and extended access, the alarm
-// list's Delete key, and a screenshot of each in the build folder.
+// list's Delete key and the width a long message gives it, the repair lists'
+// lines, and a screenshot of each in the build folder.
 #include "alarms/equip_event_archive.h"
+#include "alarms/failure_messages.h"
 #include "alarms/process_records.h"
 #include "alarms/route_archive.h"
+#include "controls/input_widgets.h"
+#include "support/demo_main_window.h"
+#include "support/event_wait.h"
 #include "support/plant_fixture.h"
+#include "support/shown_windows.h"
+#include "ui/main/route_status_labels.h"
 #include "ui/operator/arch_status_ui.h"
 #include "ui/operator/archive_view_ui.h"
 #include "ui/operator/list_windows_ui.h"
@@ -12,10 +19,12 @@
 #include "ui/operator/viewer_windows_ui.h"
 #include "util/cp1251.h"
 #include "util/ole_date.h"
+#include "util/twips.h"
 #include "support/test_app.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -303,18 +312,87 @@ TEST_F(ViewerWindowsFixture, AlarmListDeletesTheShownEntry)
 TEST_F(ViewerWindowsFixture, RepairListSelectsTheClickedItem)
 {
     plant.tables.EquipState[Gate].InRepair = 1;
-    plant.tables.Sensors.At(Machine, 0)->Flags[0] = qint16(quint16(0x8000));
+    // The item's name keeps the blanks it starts with, the sensor's loses them.
+    plant.tables.Equip[Machine].Name = QStringLiteral("  Нория 3").leftJustified(32);
+    SensorRecord& sensor = *plant.tables.Sensors.At(Machine, 0);
+    sensor.Name = QStringLiteral(" ПОДПОР").leftJustified(16);
+    sensor.Flags[0] = qint16(quint16(0x8000));
     frmListOfRepairs repairs(ctx);
     std::vector<int> selected;
     repairs.SelectEquipment = [&](int index) { selected.push_back(index); };
-    EXPECT_EQ(repairs.ListOfEquipm()->count(), 0);
-    repairs.comDone_Click();
-    ASSERT_EQ(repairs.ListOfSensors()->count(), 1);
-    EXPECT_EQ(repairs.ListOfSensors()->item(0)->text(), QStringLiteral("Нория 3 (ПОДПОР)"));
     repairs.show();
+    EXPECT_EQ(repairs.ListOfEquipm()->count(), 0);
+    QTest::mouseClick(repairs.comDone(), Qt::LeftButton);
+    ASSERT_EQ(repairs.ListOfSensors()->count(), 1);
+    EXPECT_EQ(repairs.ListOfSensors()->item(0)->text(), QStringLiteral("  Нория 3 (ПОДПОР)"));
     const QRect line = repairs.ListOfSensors()->visualItemRect(repairs.ListOfSensors()->item(0));
     QTest::mouseClick(repairs.ListOfSensors()->viewport(), Qt::LeftButton, {}, line.center());
     EXPECT_EQ(selected, std::vector<int> { Machine });
+}
+
+// The alarm list as the operator opens it, by a double-click on the main
+// window's clock.
+class AlarmListWindow : public DemoRouteWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        DemoRouteWindowTest::SetUp();
+        if (!HasFatalFailure())
+            clockLabel = InstallStatusArea()->lblTime();
+    }
+    frmAlarmArch* Open()
+    {
+        QTest::mouseDClick(clockLabel, Qt::LeftButton);
+        frmAlarmArch* shown = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (shown = TopLevel<frmAlarmArch>()) != nullptr; }, EventWaitMs));
+        return shown;
+    }
+    // The window is built afresh at the next opening.
+    void Close(frmAlarmArch* alarms)
+    {
+        QPointer<frmAlarmArch> gone = alarms;
+        alarms->close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }, EventWaitMs));
+    }
+    QLabel* clockLabel = nullptr;
+};
+
+TEST_F(AlarmListWindow, LongMessageWidensTheWindowToItPlusAMargin)
+{
+    ASSERT_NE(clockLabel, nullptr);
+    AddJournalMsg(*plant, QStringLiteral("АВАРИЯ Нория 1"));
+    AddJournalMsg(*plant, QStringLiteral("АВАРИЯ Сепаратор"));
+    frmAlarmArch* alarms = Open();
+    ASSERT_NE(alarms, nullptr);
+    const int formWidth = alarms->frameGeometry().width();
+    EXPECT_EQ(alarms->lstAlarm()->width(), alarms->width());
+    Close(alarms);
+
+    const QString longText = QStringLiteral("НЕТ ПОДПОРА: Нория 1, маршрут 1 остановлен, ");
+    AddJournalMsg(*plant, longText.repeated(4));
+    alarms = Open();
+    ASSERT_NE(alarms, nullptr);
+    QListWidget* list = alarms->lstAlarm();
+    ASSERT_EQ(list->count(), 3);
+    float widest = 0;
+    for (int k = 0; k < list->count(); ++k)
+        widest = std::max(widest, MeasureTextWidth(list->item(k)->text(), list->font()));
+    ASSERT_GT(widest, float(PixelsToTwips(formWidth)));
+    // The outer width: the frame, the widest text and 180 twips.
+    const int frame = alarms->frameGeometry().width() - alarms->width();
+    EXPECT_EQ(alarms->frameGeometry().width(), frame + int((widest + 180) / TwipsPerPixel));
+    EXPECT_EQ(list->width(), alarms->width()) << "the list is stretched over the window";
+    QTest::mouseClick(alarms->comClear(), Qt::LeftButton);
+    Close(alarms);
+
+    // Short messages only: the form's own width again.
+    AddJournalMsg(*plant, QStringLiteral("АВАРИЯ Нория 2"));
+    alarms = Open();
+    ASSERT_NE(alarms, nullptr);
+    EXPECT_EQ(alarms->lstAlarm()->count(), 1);
+    EXPECT_EQ(alarms->frameGeometry().width(), formWidth);
+    Close(alarms);
 }
 
 TEST_F(ViewerWindowsFixture, RuleViewersShowTheRuleFilesOfThePickedItem)
