@@ -172,6 +172,7 @@ void cmdReadSens_Click(PlantContext& plant)
 void cmdMin_Click(PlantContext& plant)
 {
     plant.settings.TripperControl = false;
+    plant.settings.UnloadPointCheck = false;
 }
 
 void chkOldLine_Click(PlantContext& plant, bool checked)

@@ -13,7 +13,8 @@ struct PlantContext;
 // "Прочитать датчики": [1, 7, 0, 4, 13, 0, 0]. The frame declares seven data
 // bytes and carries two; the controllers answer it as it is.
 void cmdReadSens_Click(PlantContext& plant);
-// "--": the tripper checks are off for the rest of the run.
+// "--": the tripper position and unloading point checks are off for the rest
+// of the run.
 void cmdMin_Click(PlantContext& plant);
 // "СТАРАЯ ЛИНИЯ РАБОТАЕТ".
 void chkOldLine_Click(PlantContext& plant, bool checked);

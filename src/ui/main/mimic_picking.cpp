@@ -506,6 +506,9 @@ void MimicPicking::UnselectRoute(int n)
     route.tbr1Prepare = false;
     route.tbr1AddBranch = false;
     route.RouteSelectOn = 0;
+    // A cancelled rebuild gives nothing of the old route up: the next
+    // preparation, whatever its points, must not release the old lists.
+    r.Rebuild = 0;
     route.RouteViaMark1 = 0;
     route.RouteViaMark2 = 0;
     route.shpSquareVisible[3] = false;
