@@ -23,7 +23,8 @@ void chkOldLine_Click(PlantContext& plant, bool checked);
 // takes the device's current value as its base. The text field reset (its
 // caption shows "0" and its tool tip the reset time), or 0 when nothing was
 // reset (no counter field linked, or a device or value number outside the
-// Modbus ASCII table, which is logged).
+// Modbus ASCII table, which is logged). The field's plan record keeps the
+// reset time, so the tool tip shows it again after a restart.
 int cmdControl_Click(PlantContext& plant, int index);
 // "Сброшено  " and the time of the reset, the counter field's tool tip.
 QString CounterResetToolTip(const PlantContext& plant);
