@@ -172,6 +172,7 @@ void cmdReadSens_Click(PlantContext& plant)
 void cmdMin_Click(PlantContext& plant)
 {
     plant.settings.TripperControl = false;
+    plant.settings.UnloadPointCheck = false;
 }
 
 void chkOldLine_Click(PlantContext& plant, bool checked)
@@ -218,6 +219,14 @@ int cmdControl_Click(PlantContext& plant, int index)
         label->Caption = QStringLiteral("0");
         label->ToolTip = CounterResetToolTip(plant);
     }
+    const QDateTime now = plant.clock.Now();
+    auto& stamp = TextFieldView(field).ResetStamp();
+    stamp[0] = qint16(now.date().day());
+    stamp[1] = qint16(now.date().month());
+    stamp[2] = qint16(now.date().year());
+    stamp[3] = qint16(now.time().hour());
+    stamp[4] = qint16(now.time().minute());
+    stamp[5] = qint16(now.time().second());
     if (!plant.settings.ProjectBase.isEmpty())
         SaveEquipRecord(plant.tables.Equip,
             FindFileCaseInsensitive(plant.settings.ProjectBase + QStringLiteral(".pln11")), t);

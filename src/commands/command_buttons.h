@@ -13,7 +13,8 @@ struct PlantContext;
 // "Прочитать датчики": [1, 7, 0, 4, 13, 0, 0]. The frame declares seven data
 // bytes and carries two; the controllers answer it as it is.
 void cmdReadSens_Click(PlantContext& plant);
-// "--": the tripper checks are off for the rest of the run.
+// "--": the tripper position and unloading point checks are off for the rest
+// of the run.
 void cmdMin_Click(PlantContext& plant);
 // "СТАРАЯ ЛИНИЯ РАБОТАЕТ".
 void chkOldLine_Click(PlantContext& plant, bool checked);
@@ -22,7 +23,8 @@ void chkOldLine_Click(PlantContext& plant, bool checked);
 // takes the device's current value as its base. The text field reset (its
 // caption shows "0" and its tool tip the reset time), or 0 when nothing was
 // reset (no counter field linked, or a device or value number outside the
-// Modbus ASCII table, which is logged).
+// Modbus ASCII table, which is logged). The field's plan record keeps the
+// reset time, so the tool tip shows it again after a restart.
 int cmdControl_Click(PlantContext& plant, int index);
 // "Сброшено  " and the time of the reset, the counter field's tool tip.
 QString CounterResetToolTip(const PlantContext& plant);

@@ -32,6 +32,9 @@ template <class Record> struct TextFieldView
     auto& M2000Step() const { return eq.SystemNum; }
     // M2000 display: the largest net mass allowed in the bunker, kg.
     auto& M2000MaximumMass() const { return eq.RepairMark; }
+    // Modbus ASCII counter: day, month, year, hour, minute and second of its
+    // last reset in entries 0..5, kept in the plan file for the tool tip.
+    auto& ResetStamp() const { return eq.AuxParams; }
 };
 
 template <class Record> struct TextFieldState

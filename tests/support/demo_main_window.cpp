@@ -27,7 +27,8 @@
 
 namespace granary::test {
 
-void DemoMainWindowTest::OpenDemoMainWindow(const QString& description)
+void DemoMainWindowTest::OpenDemoMainWindow(
+    const QString& description, const std::function<void(StationProject&)>& adjust)
 {
     TestApp();
     const QString text = description.isEmpty() ? DemoDescription() : description;
@@ -35,7 +36,16 @@ void DemoMainWindowTest::OpenDemoMainWindow(const QString& description)
     StationProject project;
     QString error;
     ASSERT_TRUE(ReadProjectDescription(text, project, &error)) << qPrintable(error);
+    if (adjust)
+        adjust(project);
     ASSERT_TRUE(WriteStationFolder(folder.Path(), project, &error)) << qPrintable(error);
+    Restart();
+}
+
+void DemoMainWindowTest::Restart()
+{
+    window.reset();
+    station.reset();
     DialogService& shown = programBoxes ? static_cast<DialogService&>(programDialogs) : dialogs;
     station = std::make_unique<Station>(folder.Path(), shown, clock, programEnd);
     StartupWindows windows = MainWindowSteps(*station, programEnd, window);
@@ -48,7 +58,7 @@ void DemoMainWindowTest::OpenDemoMainWindow(const QString& description)
 void DemoRouteWindowTest::SetUp()
 {
     clock.SetNow(QDateTime(QDate(2026, 12, 13), QTime(9, 0, 0)));
-    OpenDemoMainWindow();
+    OpenDemoMainWindow(Description());
     if (HasFatalFailure())
         return;
     ASSERT_FALSE(station->settings.WorkMode);

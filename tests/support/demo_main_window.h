@@ -13,12 +13,14 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace granary {
 struct PlantContext;
 class RouteStatusLabels;
+struct StationProject;
 class RouteToolbarUi;
 }  // namespace granary
 
@@ -30,7 +32,13 @@ protected:
     // Writes the station of `description` (the demonstration project when
     // empty), logs in and waits until the main window is shown. Fails the
     // test when the description does not load or the window does not show.
-    void OpenDemoMainWindow(const QString& description = {});
+    // `adjust`, when given, changes the project before its files are written:
+    // for a field that no description statement sets.
+    void OpenDemoMainWindow(
+        const QString& description = {}, const std::function<void(StationProject&)>& adjust = {});
+    // Closes the station and starts it again from the same folder, as the
+    // program starts it.
+    void Restart();
     // Today's daily log.
     QString DailyLog() const;
     // The item of that trimmed name; 0 when none has it.
@@ -63,6 +71,8 @@ class DemoRouteWindowTest : public DemoMainWindowTest
 {
 protected:
     void SetUp() override;
+    // The station's description; the demonstration project when empty.
+    virtual QString Description() const { return {}; }
 
     // One tick of the main timer, the clock advanced by its interval.
     void Tick();

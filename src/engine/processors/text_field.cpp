@@ -179,7 +179,7 @@ void ModbusAscField(PlantContext& plant, int index)
             const auto value = IsNumeric(base) ? ParseNumber(base) : std::nullopt;
             TextFieldState(st).ShownValue() = value.value_or(0);
             if (value && label) {
-                const auto& p = eq.AuxParams;
+                const auto& p = TextFieldView(eq).ResetStamp();
                 label->ToolTip = ResetToolTip(p[0], p[1], p[2], p[3], p[4], p[5]);
             }
         }

@@ -521,6 +521,9 @@ void SetRouteMenuBlock(PlantContext& plant, int route, qint16 deblocked)
     if (r->Kind == 0) {
         r->Blocked = deblocked;
     } else if (r->Kind == 1) {
+        // The operator's choice holds even for a sequence without machines,
+        // which BlockSequence leaves alone.
+        plant.routeCycle.Seq(route).Deblocked = deblocked != 0 ? 1 : 0;
         BlockSequence(plant, route, deblocked != 0);
     }
 }

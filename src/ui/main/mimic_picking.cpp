@@ -10,6 +10,7 @@
 #include "plant/gate_view.h"
 #include "plant/plant_context.h"
 #include "alarms/failure_messages.h"
+#include "routes/sequencing/route_cycle.h"
 #include "silos/silo_selections.h"
 #include "ui/main/element_menus.h"
 #include "util/file_lookup.h"
@@ -505,6 +506,9 @@ void MimicPicking::UnselectRoute(int n)
     route.tbr1Prepare = false;
     route.tbr1AddBranch = false;
     route.RouteSelectOn = 0;
+    // A cancelled rebuild gives nothing of the old route up: the next
+    // preparation, whatever its points, must not release the old lists.
+    r.Rebuild = 0;
     route.RouteViaMark1 = 0;
     route.RouteViaMark2 = 0;
     route.shpSquareVisible[3] = false;
@@ -699,10 +703,14 @@ void MimicPicking::lblRouteStat_MouseDown(int n, int button, int shift, QPoint g
             state.MenuRoute = static_cast<qint16>(n - 1);
             if (!plant_.settings.Site.HasRouteLabelMenu())
                 return;
-            // Mill routes keep their marks in their start/stop sequence, which
-            // sets them when it runs; other kinds leave the marks as they are.
-            if (r.Kind == 0)
+            // Mill routes keep their options in their start/stop sequence;
+            // other kinds leave the marks as they are.
+            if (r.Kind == 0) {
                 menus_.PrepareRouteMenu(r.Blocked, r.ContinueOnFailure);
+            } else if (r.Kind == 1) {
+                const StartStopSeqRecord& seq = plant_.routeCycle.Seq(n - 1);
+                menus_.PrepareRouteMenu(seq.Deblocked, seq.NoStopOnFailure);
+            }
             Popup(QStringLiteral("mnuRoute"), globalPos);
         }
         return;

@@ -7,13 +7,16 @@
 #include "mimic/element_display.h"
 #include "alarms/alarm_bells.h"
 #include "commands/command_layer.h"
+#include "model/plan_file.h"
 #include "plant/plant_context.h"
+#include "plant/text_field_view.h"
 #include "routes/building/route_spinners.h"
 #include "startup/input_password.h"
 #include "startup/project_description.h"
 #include "startup/station.h"
 #include "support/demo_description.h"
 #include "support/demo_main_window.h"
+#include "support/event_wait.h"
 #include "support/recording_program_end.h"
 #include "support/scripted_dialogs.h"
 #include "support/settable_clock.h"
@@ -28,6 +31,7 @@
 #include "ui/operator/window_registry.h"
 #include "ui/operator/route_property_ui.h"
 #include "ui/operator/rule_viewers_ui.h"
+#include "util/file_lookup.h"
 #include "support/test_app.h"
 
 #include <QAction>
@@ -45,7 +49,10 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -55,6 +62,8 @@ namespace {
 constexpr int Pulse = 60;
 constexpr int OnOff = 61;
 constexpr int PutValue = 62;
+constexpr int CounterReset = 64;
+constexpr int Counter = 65;
 
 QString DemoDescription()
 {
@@ -64,7 +73,17 @@ QString DemoDescription()
     return text
         + QStringLiteral("\nitem 60 mode=12 kind=36 at=1500,2700 name=\"Пробоотборник\" chan0=1.1.20 param602=300\n"
                          "item 61 mode=15 kind=0 at=1500,3600 name=\"Кнопки\"\n"
-                         "item 62 mode=14 kind=0 at=1500,4500 name=\"Задание\"\n");
+                         "item 62 mode=14 kind=0 at=1500,4500 name=\"Задание\"\n"
+                         "item 64 mode=18 kind=0 at=3000,4500 size=600x300 name=\"Сброс\" linked=65\n"
+                         "item 65 mode=11 kind=35 at=3000,5100 size=1500x255 name=\"Счётчик\" tech=\"т\" "
+                         "local=1 chan0=5.0.2\n");
+}
+
+// The counter field counts from its reset base (a text field's sub-kind,
+// which the description does not set).
+void MakeCounter(StationProject& project)
+{
+    project.Equip[Counter].SubKind = 3;
 }
 
 class MainCommandsTest : public test::DemoMainWindowTest
@@ -74,7 +93,7 @@ protected:
     {
         // The demonstration project with a pulse element, a group switch and a
         // value output of its own.
-        OpenDemoMainWindow(DemoDescription());
+        OpenDemoMainWindow(DemoDescription(), MakeCounter);
         if (HasFatalFailure())
             return;
         QCoreApplication::processEvents();
@@ -219,6 +238,40 @@ TEST_F(MainCommandsTest, FrameInputsAreWidgetsThatOpenWithTheSelection)
     EXPECT_EQ(sent[0], (std::vector<int> { 1, 7, 0, 2, 136, 1, 20, 1, 176, 4, 300 & 0xFF, 300 >> 8 }));
     const QString png = QCoreApplication::applicationDirPath() + QStringLiteral("/frmGeneral1_fraPulse.png");
     window->grab().save(png);
+}
+
+// The reset button of a control frame stores the reset time in the counter's
+// plan record, so the counter's tool tip shows it again after a restart.
+TEST_F(MainCommandsTest, ACounterResetKeepsItsTimeAcrossARestart)
+{
+    FrameControls& frames = window->Commands()->Frames();
+    frames.Update();
+    QPushButton* reset = frames.cmdControl(CounterReset);
+    ASSERT_NE(reset, nullptr);
+    ASSERT_TRUE(reset->isVisible() && reset->isEnabled());
+    clock.SetNow(QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7)));
+    QTest::mouseClick(reset, Qt::LeftButton);
+    const ElementDisplayRecord* shown = station->runtime.mimic.Find(Counter);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Caption, QStringLiteral("0"));
+    EXPECT_EQ(shown->ToolTip, QStringLiteral("Сброшено  13.12.2026 09:05:07"));
+
+    const std::optional<EquipRecord> saved = ReadEquipRecord(
+        FindFileCaseInsensitive(station->settings.ProjectBase + QStringLiteral(".pln11")), Counter);
+    ASSERT_TRUE(saved);
+    const std::array<qint16, 6> stamp { 13, 12, 2026, 9, 5, 7 };
+    EXPECT_TRUE(std::equal(stamp.begin(), stamp.end(), TextFieldView(*saved).ResetStamp().begin()));
+    EXPECT_EQ(saved->PictureFile.trimmed(), QStringLiteral("0"));
+
+    clock.SetNow(QDateTime(QDate(2026, 12, 14), QTime(7, 0, 0)));
+    Restart();
+    ASSERT_FALSE(HasFatalFailure());
+    // The first scan of the restarted station shows the stored time.
+    const auto toolTip = [this] {
+        const ElementDisplayRecord* d = station->runtime.mimic.Find(Counter);
+        return d ? d->ToolTip : QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(toolTip(), QStringLiteral("Сброшено  13.12.2026    09:05:07"), test::EventWaitMs);
 }
 
 TEST_F(MainCommandsTest, RouteKeysMarkPointsAndOfferPlus)

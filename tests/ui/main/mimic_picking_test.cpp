@@ -6,6 +6,9 @@
 #include "mimic/mimic_selection.h"
 #include "model/equip_kinds.h"
 #include "model/site_profile.h"
+#include "plant/element_modes.h"
+#include "routes/sequencing/route_cycle.h"
+#include "routes/sequencing/route_tables.h"
 #include "alarms/failure_messages.h"
 #include "support/demo_main_window.h"
 #include "support/event_wait.h"
@@ -22,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace granary {
 namespace {
@@ -523,6 +527,58 @@ TEST(MimicPicking, RouteLabels)
             EXPECT_TRUE(p.menus->Item(QStringLiteral("mnuRouteStopAcc"))->isChecked());
             EXPECT_EQ(p.picking->state.MenuRoute, 2);
         }
+    }
+}
+
+// A mill route keeps its block option in its start/stop sequence: the route
+// menu sets it there, on the machines of the sequence and on a sequence that
+// lists none alike, and the menu opened again on the label shows it.
+TEST(MimicPicking, TheRouteMenuBlocksAMillRouteInItsSequence)
+{
+    constexpr int Mill = 7;
+    Picking p;
+    p.plant.AddRoutes(2);
+    p.plant.AddItem(Mill, ElementMode::Machine, PictureKind::Conveyor);
+    // Two mill routes as the workplace records give them; the start/stop
+    // list names a machine for route 1 only.
+    p.plant.tables.Toolbars.Toolbars[0].RouteKind = 1;
+    p.plant.tables.Toolbars.Toolbars[1].RouteKind = 1;
+    InitRouteKinds(p.plant.tables, p.plant.tables.Toolbars, p.plant.routeCycle);
+    p.plant.routeCycle.Seq(0).Items = { StartStopSeqItem { .Equip = Mill } };
+    p.menus->hooks.menuRoute = [&p] { return int(p.picking->state.MenuRoute); };
+    const auto open = [&p](int n) {
+        p.picking->lblRouteStat_MouseDown(n, MouseButton::Right, 0);
+        ASSERT_NE(p.picking->LastPopup(), nullptr);
+        EXPECT_EQ(p.picking->LastPopup()->objectName(), QStringLiteral("mnuRoute"));
+    };
+    const auto marks = [&p] {
+        return std::pair { p.menus->Item(QStringLiteral("mnuRouteBlock"))->isChecked(),
+            p.menus->Item(QStringLiteral("mnuRouteDeBlock"))->isChecked() };
+    };
+    const auto choose = [&](int n, const char* item) {
+        open(n);
+        p.menus->Item(QString::fromLatin1(item))->trigger();
+    };
+
+    for (const int n : { 1, 2 }) {
+        SCOPED_TRACE(n);
+        const int other = 3 - n;
+        choose(n, "mnuRouteDeBlock");
+        EXPECT_EQ(p.plant.routeCycle.Seq(n - 1).Deblocked, 1);
+        // The other route's label shows its own option, this one's its choice.
+        choose(other, "mnuRouteBlock");
+        EXPECT_EQ(p.plant.routeCycle.Seq(other - 1).Deblocked, 0);
+        open(n);
+        EXPECT_EQ(marks(), std::pair(false, true));
+        open(other);
+        EXPECT_EQ(marks(), std::pair(true, false));
+        EXPECT_EQ(p.plant.tables.EquipState[Mill].Blocked, n == 1 ? 1 : 0);
+
+        choose(n, "mnuRouteBlock");
+        EXPECT_EQ(p.plant.routeCycle.Seq(n - 1).Deblocked, 0);
+        open(n);
+        EXPECT_EQ(marks(), std::pair(true, false));
+        EXPECT_EQ(p.plant.tables.EquipState[Mill].Blocked, 0);
     }
 }
 

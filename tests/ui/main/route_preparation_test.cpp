@@ -19,8 +19,10 @@
 #include "support/settable_clock.h"
 #include "support/temp_station.h"
 #include "ui/main/general_window.h"
+#include "ui/main/main_commands.h"
 #include "ui/main/mimic_picking.h"
 #include "ui/main/route_toolbar_ui.h"
+#include "ui/operator/send_question_ui.h"
 #include "ui/operator/start_stop_ui.h"
 #include "support/test_app.h"
 
@@ -40,9 +42,13 @@ constexpr int Flap1 = 4;  // diverter flap under elevator 1: outlet 1 the separa
 constexpr int Separator = 5;
 constexpr int Belt2 = 7;
 constexpr int Silo1 = 18;
+constexpr int Silo2 = 19;
 constexpr int Silo6 = 23;
 constexpr int Silo7 = 24;
+constexpr int Silo6Gate = 31;
+constexpr int Belt3 = 34;
 constexpr int Belt4 = 35;
+constexpr int Platform = 66;  // unloading platform 1 with its barcode reader
 
 class DemoPreparation : public test::DemoRouteWindowTest
 {
@@ -348,6 +354,117 @@ TEST_F(DemoPreparation, APreparationEndingWithNoRouteOnTheToolbarSwitchesTheRout
     EXPECT_FALSE(c.tbr1Select);
     EXPECT_EQ(plant->routeCycle.Window.tbr1Prepare.Value, 0);
     EXPECT_EQ(plant->routeCycle.CurRouteNum, 2);
+}
+
+// Route 3 has a second variant, from the intake pit through the separator
+// to silo 2, and a rebuild marks the route for the release of what the old
+// route held (the joint feed's second value).
+class DemoRebuild : public DemoPreparation
+{
+protected:
+    QString Description() const override
+    {
+        return test::DemoDescription()
+            + QStringLiteral("\nroute 3 items=1,2,3,4:1,5,7,8,9:1,10:1,11,13,19\n"
+                             "control \"[СОВМЕСТНАЯ_ПОДАЧА_В_ОДИН_СИЛОС]\" \"0;1;0\"\n");
+    }
+    // ВЫБОР and the two points; the route toolbar stays on route 3.
+    void Select(int start, int end)
+    {
+        Press("tbr1Select");
+        Pick(start);
+        Pick(end);
+        ASSERT_EQ(Route(3).Selected, 1) << qPrintable(Failure());
+        Route(3).NumEndTerminal = QStringLiteral("2").leftJustified(32);
+    }
+};
+
+// A rebuild answered "ДА" and then cancelled gives nothing of the old route
+// up: the route composed afterwards from other points is prepared without
+// closing the old route's silo gate.
+TEST_F(DemoRebuild, ACancelledRebuildLeavesTheOldRouteAlone)
+{
+    ASSERT_EQ(station->settings.JointFeedMark, 1);
+    OpenRoute(3);
+    Select(Silo6, Silo2);
+    ASSERT_FALSE(HasFatalFailure());
+    Route(3).NumBegTerminal = QStringLiteral("6").leftJustified(32);
+    PrepareUntilEnd(3);
+    ASSERT_FALSE(HasFatalFailure());
+    StartUntilWorking(3);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(Run(Silo6Gate), 0);
+
+    // ПЕРЕСТРОИТЬ, "ДА".
+    Press("tbr1Rebuild");
+    frmSend* question = bar->SendWindow();
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
+    QTest::mouseClick(question->cmdYES(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!bar->SendWindow() || !bar->SendWindow()->isVisible(), test::EventWaitMs);
+    ASSERT_EQ(Route(3).Rebuild, 1);
+    const std::pair<int, qint16> held[] = { { Silo6, Run(Silo6) }, { Silo6Gate, Run(Silo6Gate) },
+        { Belt3, Run(Belt3) } };
+
+    // The new points, then ОТМЕНА: the rebuild is given up.
+    Select(Pit, Silo2);
+    ASSERT_FALSE(HasFatalFailure());
+    Press("tbr1Unselect");
+    EXPECT_EQ(Route(3).Rebuild, 0);
+    EXPECT_EQ(Route(3).Selected, 0);
+
+    // Other points composed and prepared: what only the old route held stays
+    // as it was.
+    Select(Pit, Silo2);
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareUntilEnd(3);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Route(3).Status, 2) << qPrintable(Failure());
+    for (int k = 0; k < 20; ++k)
+        Tick();
+    for (const auto& [item, run] : held)
+        EXPECT_EQ(Run(item), run) << station->tables.Equip[size_t(item)].Name.trimmed().toStdString();
+}
+
+// The unloading platform starts a second variant of route 1, and the
+// station checks the tripper positions and the unloading point.
+class DemoUnloadPoint : public DemoPreparation
+{
+protected:
+    QString Description() const override
+    {
+        QString text = test::DemoDescription();
+        text.replace(QStringLiteral("name=\"Площадка 1\" tech=\"П1\""),
+            QStringLiteral("name=\"Площадка 1\" tech=\"П1\" role=1 crop=1"));
+        return text
+            + QStringLiteral("\nroute 1 items=66,2,3,4:2,7,8,9:1,10:1,11,12,18\n"
+                             "control \"[КОНТРОЛЬ_СБРАСЫВАЮЩИХ_ТЕЛЕЖЕК]\" \"1;1;1\"\n");
+    }
+};
+
+// An unloading point that differs from the reader's is refused until "--"
+// switches the checks off.
+TEST_F(DemoUnloadPoint, MinusSwitchesTheUnloadingPointCheckOff)
+{
+    ASSERT_TRUE(station->settings.TripperControl);
+    ASSERT_TRUE(station->settings.UnloadPointCheck);
+    Compose(1, Platform, Silo1, QStringLiteral("1"));
+    ASSERT_FALSE(HasFatalFailure());
+    // The reader holds no unloading point; the operator typed 5.
+    Route(1).NumBegTerminal = QStringLiteral("5").leftJustified(32);
+    Press("tbr1Prepare");
+    EXPECT_EQ(Failure().section(QLatin1Char('['), 0, 0), QStringLiteral("Неправильно набрана точка выгрузки!"));
+    EXPECT_EQ(Route(1).PrepareDelay, 0);
+
+    QPushButton* minus = window->Commands()->cmdMin();
+    ASSERT_TRUE(minus->isVisible() && minus->isEnabled());
+    QTest::mouseClick(minus, Qt::LeftButton);
+    EXPECT_FALSE(station->settings.TripperControl);
+    EXPECT_FALSE(station->settings.UnloadPointCheck);
+    plant->mainWindow.FailureMsg.clear();
+    PrepareUntilEnd(1);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Route(1).Status, 2) << qPrintable(Failure());
 }
 
 }  // namespace

@@ -58,27 +58,6 @@ protected:
     {
         return window->picClient()->grab(station->runtime.elements.Element(selection)->Pixels()).toImage();
     }
-    // Closes the station and starts it again from the same folder.
-    void Restart()
-    {
-        window.reset();
-        station.reset();
-        station = std::make_unique<Station>(folder.Path(), dialogs, clock, programEnd);
-        StartupWindows windows;
-        windows.loadMainWindow = [this] {
-            window = std::make_unique<frmGeneral1>(station->runtime.elements, programEnd);
-            window->AttachStation(*station);
-        };
-        windows.showMainWindow = [this] {
-            window->ShowStation(station->settings.MainWindowCaption);
-            window->show();
-        };
-        frmInputPassw login(*station, std::move(windows));
-        ASSERT_TRUE(login.Form_Load());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        Watch();
-    }
-
     static frmSilagesSelProp* ShownPanel()
     {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -196,6 +175,8 @@ TEST_F(SiloSelectionElement, AKeptTopSiloComesBackWithItsCaptionAfterARestart)
     // As the panel chooses it: block 0, silo "11".
     ASSERT_TRUE(station->runtime.siloSelections.Find(selection)->SelectTopSilage(0, 2));
     Restart();
+    ASSERT_FALSE(HasFatalFailure());
+    Watch();
     const CSilagesSelection* s = station->runtime.siloSelections.Find(selection);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->SelectedTopSilage(), 2);
