@@ -12,7 +12,10 @@
 #include "util/twips.h"
 #include "ui/main/element_menus.h"
 #include "ui/main/mimic_picking.h"
+#include "ui/main/route_status_labels.h"
 #include "ui/main/route_toolbar_ui.h"
+#include "ui/main/status_area.h"
+#include "ui/main/status_commands.h"
 
 #include <QAction>
 #include <QDir>
@@ -158,6 +161,21 @@ QStringList DemoRouteWindowTest::ArchiveLines() const
     for (qsizetype at = ArchiveRecordSize; at + ArchiveRecordSize <= bytes.size(); at += ArchiveRecordSize)
         lines.append(FromCp1251(bytes.mid(at, ArchiveRecordSize)).trimmed());
     return lines;
+}
+
+RouteStatusLabels* DemoMainWindowTest::InstallStatusArea()
+{
+    StatusAreaConfig config;
+    config.ProjectName = station->settings.ProjectName;
+    config.WorkMode = station->settings.WorkMode;
+    config.ControllerCount = station->settings.ControllerCount;
+    config.ControllerList = station->settings.ControllerList;
+    StatusArea* area = window->AddStatusArea(config);
+    ConnectStatusCommands(*area, *window, *station);
+    auto* labels = new RouteStatusLabels(
+        station->runtime.engine.Context(), *window->Picking(), *area, *window->picClient(), area);
+    labels->ArrangeRouteStatusLabels(StatusArea::TwipsRect(area->lblNetStatus()));
+    return labels;
 }
 
 QString DemoMainWindowTest::DailyLog() const
