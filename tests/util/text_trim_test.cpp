@@ -5,8 +5,9 @@
 namespace granary {
 namespace {
 
-// The three trims differ only in what counts as padding: the cases put a NUL,
-// a tab and interior characters where one of them would go wrong.
+// The trims differ only in what counts as padding: the cases put a NUL, a tab
+// and interior characters where one of them would go wrong. A field read up to
+// its NUL keeps its blanks.
 TEST(TextTrim, EachTrimDropsOnlyItsPadding)
 {
     const QChar nul(0);
@@ -17,26 +18,29 @@ TEST(TextTrim, EachTrimDropsOnlyItsPadding)
         QString trim;
         QString plan;
         QString white;
+        QString beforeNul;
     };
     const Case cases[] = {
         { "blanks around", QStringLiteral("  Нория 1  "), QStringLiteral("Нория 1"), QStringLiteral("Нория 1"),
-            QStringLiteral("Нория 1") },
-        { "only blanks", QStringLiteral("    "), QString(), QString(), QString() },
-        { "empty", QString(), QString(), QString(), QString() },
+            QStringLiteral("Нория 1"), QStringLiteral("  Нория 1  ") },
+        { "only blanks", QStringLiteral("    "), QString(), QString(), QString(), QStringLiteral("    ") },
+        { "empty", QString(), QString(), QString(), QString(), QString() },
         { "tab is data to Trim", QStringLiteral("\tx "), QStringLiteral("\tx"), QStringLiteral("\tx"),
-            QStringLiteral("x") },
+            QStringLiteral("x"), QStringLiteral("\tx ") },
         { "doubled blanks inside kept", QStringLiteral(" a  b "), QStringLiteral("a  b"), QStringLiteral("a  b"),
-            QStringLiteral("a  b") },
+            QStringLiteral("a  b"), QStringLiteral(" a  b ") },
         { "NUL padding", QStringLiteral("ab") + nul + nul + QLatin1Char(' '), QStringLiteral("ab") + nul + nul,
-            QStringLiteral("ab"), QStringLiteral("ab") },
+            QStringLiteral("ab"), QStringLiteral("ab"), QStringLiteral("ab") },
         { "NUL inside", QStringLiteral(" a") + nul + QStringLiteral("b "), QStringLiteral("a") + nul + QStringLiteral("b"),
-            QStringLiteral("a") + nul + QStringLiteral("b"), QStringLiteral("a b") },
+            QStringLiteral("a") + nul + QStringLiteral("b"), QStringLiteral("a b"), QStringLiteral(" a") },
+        { "never written", QString(8, nul), QString(8, nul), QString(), QString(), QString() },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Trim(c.text), c.trim);
         EXPECT_EQ(TrimPlanText(c.text), c.plan);
         EXPECT_EQ(TrimWhiteSpace(c.text), c.white);
+        EXPECT_EQ(TextBeforeNul(c.text), c.beforeNul);
     }
 }
 
