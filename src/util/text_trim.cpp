@@ -20,6 +20,12 @@ QString TrimPlanTextEnd(const QString& text)
     return text.left(end);
 }
 
+QString TextBeforeNul(const QString& field)
+{
+    const qsizetype nul = field.indexOf(QChar(0));
+    return nul < 0 ? field : field.left(nul);
+}
+
 QString TrimWhiteSpace(const QString& text)
 {
     QString t = text;

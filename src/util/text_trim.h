@@ -29,6 +29,11 @@ QString TrimPlanText(const QString& text);
 // NULs); blanks it begins with are part of the text.
 QString TrimPlanTextEnd(const QString& text);
 
+// A fixed-length field as written: the text before its first NUL, blanks
+// kept. A field never written is all NULs and reads as empty; a short text
+// another writer padded with NULs reads as the text alone.
+QString TextBeforeNul(const QString& field);
+
 // A name for an outside reader: NULs read as blanks, then every white-space
 // character at both ends dropped.
 QString TrimWhiteSpace(const QString& text);

@@ -48,8 +48,9 @@ protected:
     // Picks the element and runs its pop-up menu's item `item`, which must be
     // shown and enabled, as the operator does.
     void ChooseMenuItem(int index, const char* item);
-    // The status area with its route row and the clock label, laid out and
-    // connected as the station does once the window shows.
+    // The status area (failure line, clock, route row) on the window, laid
+    // out and connected as the program does once the window shows; the area
+    // is the window's Status().
     RouteStatusLabels* InstallStatusArea();
 
     TempStation folder;

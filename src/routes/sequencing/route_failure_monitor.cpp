@@ -27,6 +27,7 @@
 #include "routes/sequencing/route_step.h"
 #include "routes/sequencing/route_stop.h"
 #include "sites/site_route_hooks.h"
+#include "util/text_trim.h"
 #include "util/vb_color.h"
 
 #include <algorithm>
@@ -80,7 +81,16 @@ QString PaddedName(const Tables& t, int e)
     return (IsEquipIndex(t, e) ? t.Equip[size_t(e)].Name : QString()).leftJustified(32, QLatin1Char(' '), true);
 }
 
+// The stop cause as the messages and the daily log carry it: the field up
+// to its NUL padding (a machine never stopped by a command has none).
 QString StopText(const Tables& t, int e)
+{
+    return IsEquipIndex(t, e) ? TextBeforeNul(t.EquipState[size_t(e)].FailText) : QString();
+}
+
+// The stop cause as the bell list compares it: the whole field, so that a
+// stop cause never written rings the bell as any other unlisted cause does.
+QString StopField(const Tables& t, int e)
 {
     return IsEquipIndex(t, e) ? t.EquipState[size_t(e)].FailText : QString();
 }
@@ -129,7 +139,7 @@ bool FailureBellWanted(const PlantContext& plant, int e)
     if (!plant.settings.BellPresent || !notBell || !notBell->NotBellLoaded || notBell->DeviceStopCommands.isEmpty())
         return true;
     const auto it = notBell->DeviceStopCommands.constFind(e);
-    return it != notBell->DeviceStopCommands.constEnd() && it.value() != StopText(plant.tables, e).trimmed();
+    return it != notBell->DeviceStopCommands.constEnd() && it.value() != StopField(plant.tables, e).trimmed();
 }
 
 // One item of the failure stop: what feeds the failed item goes off, except

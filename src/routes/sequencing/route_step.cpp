@@ -29,6 +29,7 @@
 #include "routes/sequencing/route_working.h"
 #include "commands/start_signal.h"
 #include "util/cp1251.h"
+#include "util/text_trim.h"
 #include "util/vb_color.h"
 
 #include <QDir>
@@ -84,7 +85,12 @@ struct Step
             WriteEquipCommand(plant, e, 0, 1500);
     }
     QString Name(int e) const { return IsEquipIndex(t(), e) ? t().Equip[size_t(e)].Name : QString(32, QLatin1Char(' ')); }
-    QString StopText(int e) const { return IsEquipIndex(t(), e) ? t().EquipState[size_t(e)].FailText : QString(); }
+    // Up to the field's NUL padding: the failure line, the journal and the
+    // daily log carry no NUL.
+    QString StopText(int e) const
+    {
+        return IsEquipIndex(t(), e) ? TextBeforeNul(t().EquipState[size_t(e)].FailText) : QString();
+    }
 
     void BellCheck() const;
     void BellAnswerWait() const;

@@ -11,6 +11,8 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -28,6 +30,28 @@ const QString WrongCodeText = QStringLiteral("ПАРОЛЬ ВВЕДЕН НЕВЕ
 const EquipRecord* Record(const PlantContext& plant, int index)
 {
     return IsEquipIndex(plant.tables, index) ? &plant.tables.Equip[size_t(index)] : nullptr;
+}
+
+// The widest whole number a point's code field holds (16 bits, signed).
+const QString WidestCode = QStringLiteral("-32768");
+// A line edit keeps this much blank on either side of its text.
+constexpr int LineEditTextMargin = 2;
+
+// The width at which `box` shows `text` whole, cursor after the last digit
+// included: a narrower box scrolls, and "4095" reads as "095".
+int WidthShowingWhole(const QLineEdit* box, const QString& text)
+{
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    option.features = QStyleOptionFrame::None;
+    const QMargins margins = box->textMargins();
+    const int inner = box->fontMetrics().horizontalAdvance(text) + 1 + 2 * LineEditTextMargin + margins.left()
+        + margins.right();
+    return box->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(inner, box->sizeHint().height()), box)
+        .width();
 }
 
 }  // namespace
@@ -237,6 +261,10 @@ void frmAnalogCalibView::ExecInput()
         Text1_[1]->setText(QString::number(p.Code1));
         Text1_[2]->setText(SingleText(p.Value1));
         Text1_[3]->setText(SingleText(p.Value0));
+        // The boxes were hidden while the window took its size: each widens
+        // to its point, and the window with them.
+        for (QLineEdit* box : Text1_)
+            box->setMinimumWidth(std::max(WidthShowingWhole(box, box->text()), WidthShowingWhole(box, WidestCode)));
         comExec_->setText(QStringLiteral("ПОДТВЕРДИТЕ НОВОЕ ЗНАЧ"));
         labInf_->hide();
         labCalibText_->setText(TrimPlanText(eq->PictureFile));
@@ -268,13 +296,10 @@ frmAnalogActual::frmAnalogActual(PlantContext& plant, int index, QWidget* parent
     layout->addWidget(comRestore);
     layout->addWidget(labInform_);
     labInform_->hide();
-    if (const EquipRecord* eq = Record(plant_, index_)) {
-        // The whole field, blanks and all, up to the NULs another writer pads
-        // it with: a label shows no NUL, it would draw an empty box for each.
-        const QString& text = eq->PictureFile;
-        const qsizetype end = text.indexOf(QChar(0));
-        labCorrText_->setText(end < 0 ? text : text.left(end));
-    }
+    // The whole field, blanks and all, up to the NULs another writer pads it
+    // with: a label shows no NUL, it would draw an empty box for each.
+    if (const EquipRecord* eq = Record(plant_, index_))
+        labCorrText_->setText(TextBeforeNul(eq->PictureFile));
     connect(comCorr, &QPushButton::clicked, this, [this] { comCorr_Click(); });
     connect(comRestore, &QPushButton::clicked, this, [this] { comRestore_Click(); });
 }

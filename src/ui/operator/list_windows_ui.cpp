@@ -151,8 +151,10 @@ void frmListOfRepairs::Select(const std::vector<qint16>& indices, int line)
     SelectEquipment(indices[size_t(line)]);
 }
 
+// A dialog-type window, so that the window manager keeps it above the main
+// window it belongs to.
 frmDebugRoute::frmDebugRoute(PlantContext& plant, int debugRouteIndex, QWidget* parent)
-    : QWidget(parent, Qt::Window)
+    : QWidget(parent, Qt::Dialog)
     , entries_(RouteEquipmentList(plant.tables, debugRouteIndex))
     , lstRoute_(new QListWidget(this))
     , ListView1_(new QTreeWidget(this))

@@ -25,8 +25,11 @@ void Paint(QLabel* label, const StatusText& text)
 
 }  // namespace
 
+// A dialog-type window: the window manager keeps only a dialog above the
+// window it belongs to (a plain window with an owner is left to fall behind
+// the full-screen mimic at its next click).
 frmStatusShow::frmStatusShow(PlantContext& plant, const qint16& curEquipIndex, QWidget* parent)
-    : QWidget(parent, Qt::Window)
+    : QWidget(parent, Qt::Dialog)
     , plant_(plant)
     , curEquipIndex_(curEquipIndex)
     , labSwOnOff_(new QLabel(this))

@@ -6,6 +6,7 @@
 #include "model/plan_file.h"
 #include "support/demo_description.h"
 #include "support/demo_main_window.h"
+#include "support/event_wait.h"
 #include "support/shown_windows.h"
 #include "ui/main/element_menus.h"
 #include "ui/main/mimic_picking.h"
@@ -22,8 +23,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace granary {
 namespace {
@@ -144,6 +149,70 @@ TEST_F(DemoChannelDialogs, TheCalibrationTextShowsWithoutThePaddingOfItsField)
         ASSERT_NE(correction, nullptr);
         EXPECT_EQ(correction->labCorrText()->text(), c.corrected);
         correction->close();
+        Settle();
+    }
+}
+
+// The room a line edit gives its text as it paints it: the style's contents
+// rectangle less the text margins and the two pixels kept either side.
+int TextRoom(const QLineEdit* box)
+{
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.rect = box->contentsRect();
+    option.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+    return contents.marginsRemoved(box->textMargins()).width() - 2 * 2;
+}
+
+// Whole, with the cursor after its last digit.
+bool ShowsWhole(const QLineEdit* box)
+{
+    return box->fontMetrics().horizontalAdvance(box->text()) + 1 <= TextRoom(box);
+}
+
+// Every point shows whole in its box: the demonstration's own (code 4095 at
+// point 1), the widest codes a point holds and values of many digits, typed
+// in and confirmed, then viewed again.
+TEST_F(DemoChannelDialogs, TheCalibrationViewShowsEveryPointWhole)
+{
+    const struct
+    {
+        std::array<QString, 4> typed;  // none: the points as they are
+        std::array<QString, 4> shown;
+    } cases[] = {
+        { {}, { "0", "4095", "100", "0" } },
+        { { "-32768", "32767", "-1234,567", "0.0001234567" }, { "-32768", "32767", "-1234,567", "0,0001234567" } },
+        { { "4095", "4095", "-32767,89", "9999,999" }, { "4095", "4095", "-32767,89", "9999,999" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.shown.front() + QLatin1Char('/') + c.shown.back()));
+        if (!c.typed.front().isEmpty()) {
+            frmAnalogCalibView* entry = ShowCalibrationPoints(temperature);
+            ASSERT_NE(entry, nullptr);
+            ASSERT_EQ(entry->Step(), 4);
+            for (int i = 0; i < 4; ++i) {
+                entry->Text1(i)->selectAll();
+                QTest::keyClicks(entry->Text1(i), c.typed[size_t(i)]);
+            }
+            QPointer<frmAnalogCalibView> stored = entry;
+            QTest::mouseClick(entry->comExec(), Qt::LeftButton);
+            Settle();
+            ASSERT_TRUE(stored.isNull()) << "the points were not stored";
+        }
+        frmAnalogCalibView* view = ShowCalibrationPoints(temperature);
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->Step(), 4);
+        for (int i = 0; i < 4; ++i) {
+            const QLineEdit* box = view->Text1(i);
+            EXPECT_EQ(box->text(), c.shown[size_t(i)]) << i;
+            EXPECT_TRUE(QTest::qWaitFor([box] { return ShowsWhole(box); }, test::EventWaitMs))
+                << i << ": " << qPrintable(box->text()) << " needs "
+                << box->fontMetrics().horizontalAdvance(box->text()) + 1 << " pixels, the box gives "
+                << TextRoom(box);
+        }
+        view->close();
         Settle();
     }
 }

@@ -23,14 +23,17 @@
 #include "support/recording_program_end.h"
 #include "support/scripted_dialogs.h"
 #include "support/settable_clock.h"
+#include "support/shown_windows.h"
 #include "support/temp_station.h"
 #include "ui/main/element_menus.h"
 #include "ui/main/general_window.h"
 #include "ui/main/mimic_picking.h"
+#include "ui/main/route_status_labels.h"
 #include "ui/main/route_toolbar_ui.h"
 #include "ui/main/status_area.h"
 #include "ui/main/status_commands.h"
 #include "ui/main/workplace_toolbar.h"
+#include "ui/operator/list_windows_ui.h"
 #include "ui/operator/start_stop_ui.h"
 #include "util/cp1251.h"
 #include "support/test_app.h"
@@ -41,6 +44,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -575,6 +579,44 @@ TEST_F(DemoRouteCycle, AFanThatNeverRunsFailsTheAspirationStartAtEverySpeed)
         PressWorkplace(1, 1);
         ASSERT_FALSE(HasFatalFailure());
     }
+}
+
+// The fan's stop cause was never written: its field is all NULs. The failure
+// of route 1's aspiration start reads up to that padding on the failure
+// line, in the alarm list (double-click on the clock) and in the daily log,
+// whose bytes hold no NUL.
+TEST_F(DemoRouteCycle, AnAspirationStartFailureReadsTheFansStopCauseUpToItsPadding)
+{
+    RouteStatusLabels* labels = InstallStatusArea();
+    ClickMenuItem(AspirationFan, "mnuEquip1", 14);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(T().EquipState[size_t(AspirationFan)].FailText, QString(8, QChar(0)));
+    const QString failure = QStringLiteral("АВАРИЯ ПРИ ПУСКЕ АСПИРАЦИИ МАРШ.1  Вентилятор АС  ");
+    PrepareFromWorkplace(1, IntakePit, 18, QString(), QStringLiteral("1"));
+    ASSERT_FALSE(HasFatalFailure());
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 6000 && !plant->mainWindow.FailureMsg.startsWith(failure.left(26)); ++k)
+        Tick();
+    EXPECT_TRUE(plant->mainWindow.FailureMsg.startsWith(failure + QLatin1Char('[')))
+        << qPrintable(plant->mainWindow.FailureMsg);
+    EXPECT_EQ(window->Status()->labFailureMsg()->text(), failure);
+
+    QTest::mouseDClick(labels->lblTime(), Qt::LeftButton);
+    auto* alarms = test::TopLevel<frmAlarmArch>();
+    ASSERT_NE(alarms, nullptr);
+    ASSERT_GE(alarms->lstAlarm()->count(), 1);
+    const QString newest = alarms->lstAlarm()->item(0)->text();
+    EXPECT_TRUE(newest.endsWith(QStringLiteral("   ") + failure)) << qPrintable(newest);
+    EXPECT_FALSE(newest.contains(QChar(0))) << qPrintable(newest);
+    alarms->close();
+    test::Settle();
+
+    QFile log(QDir(station->settings.LogPath).filePath(DailyLogName(clock.Now().date())));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray bytes = log.readAll();
+    EXPECT_TRUE(bytes.contains(ToCp1251(failure + QStringLiteral(">>>>>>")))) << qPrintable(FromCp1251(bytes));
+    EXPECT_FALSE(bytes.contains('\0'));
 }
 
 }  // namespace

@@ -355,7 +355,11 @@ TEST_F(EveryWindow, TheSensorSwitchTurnsTheChecksAndOffersTheDebugMenu)
 }
 
 // The modeless windows the main window opens belong to it: the full-screen
-// mimic would otherwise cover them at the next click, for good.
+// mimic would otherwise cover them at the next click, for good. The window
+// manager keeps a window above its owner only when the window is of a
+// transient type (a dialog) and names that owner; a plain window that names
+// one is still left to fall behind. Opened again, each stays the one window
+// of its kind, above the main window.
 TEST_F(EveryWindow, TheStatusRouteDebugAndValueEntryWindowsStandAboveTheMainWindow)
 {
     plant->tables.Routes.at(0).Status = 1;
@@ -373,17 +377,33 @@ TEST_F(EveryWindow, TheStatusRouteDebugAndValueEntryWindowsStandAboveTheMainWind
             [this] { QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, Centre(Item("ЧП 1"))); },
             QStringLiteral("Form1") },
     };
+    ASSERT_NE(window->windowHandle(), nullptr);
     for (const OpenCase& c : cases) {
-        const QSet<QWidget*> before = VisibleWindows();
-        c.open();
-        ExpectOpened(before, c.window, c.how);
-        for (QWidget* w : std::as_const(opened_)) {
-            if (!IsWindow(w, c.window))
-                continue;
+        for (const bool again : { false, true }) {
+            SCOPED_TRACE(again ? "opened again" : "opened");
+            const QSet<QWidget*> before = VisibleWindows();
+            c.open();
+            if (!again)
+                ExpectOpened(before, c.window, c.how);
+            QList<QWidget*> shown;
+            for (QWidget* w : VisibleWindows())
+                if (IsWindow(w, c.window))
+                    shown.append(w);
+            for (QWidget* w : std::as_const(shown))
+                if (!opened_.contains(w))
+                    opened_.append(w);
+            ASSERT_EQ(shown.size(), 1) << qPrintable(c.how);
+            QWidget* w = shown.front();
             EXPECT_TRUE(w->isWindow()) << qPrintable(c.how);
             EXPECT_EQ(w->parentWidget(), window.get()) << qPrintable(c.how);
+            EXPECT_EQ(w->windowType(), Qt::Dialog) << qPrintable(c.how);
+            EXPECT_FALSE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << qPrintable(c.how);
             ASSERT_NE(w->windowHandle(), nullptr) << qPrintable(c.how);
+            EXPECT_TRUE(w->windowHandle()->isVisible()) << qPrintable(c.how);
+            EXPECT_EQ(w->windowHandle()->type(), Qt::Dialog) << qPrintable(c.how);
             EXPECT_EQ(w->windowHandle()->transientParent(), window->windowHandle()) << qPrintable(c.how);
+            // The operator goes back to the mimic; the window stays open.
+            Select(Item("Вентилятор АС"));
         }
         CloseOpened();
     }
