@@ -296,14 +296,26 @@ TEST_F(RtuFixture, ExchangeWithAModbusServerOnTheSerialLine)
     test::PtyPair line;
     ASSERT_TRUE(line.IsValid());
     ASSERT_TRUE(dir.WriteLines(QStringLiteral("comports.ini"), { "[COM]", "3=" + line.SlaveName() }));
-    WriteSettings({ "Enabled=True", "CommPort=3", "Settings=9600,n,8,1", "Period=100", "req1=03 03 00 64 00 04" });
-    test::ModbusPtyServer server(line.MasterFd());
+    // The longest period the settings allow: the first tick, which the load
+    // arms, sends the first write, and each later request goes out when the
+    // test ticks, once the reply before it is in. A busy machine that held a
+    // reply back past the next request would run the two replies together,
+    // and a line framed by pauses loses both.
+    WriteSettings({ "Enabled=True", "CommPort=3", "Settings=9600,n,8,1", "Period=32767", "req1=03 03 00 64 00 04" });
+    test::ModbusPtyServer server(line.MasterFd(), test::EventWaitMs / 1000);
     for (int k = 0; k < 4; ++k)
         server.SetHolding(100 + k, static_cast<quint16>(1000 + k));
     server.Serve({ { 16, 2 }, { 3, 1 } });
     Bind();
     rtu.Load();
     ASSERT_TRUE(rtu.Loaded()) << rtu.LastError().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return busImages.LotLevels(15) == 1; }, test::EventWaitMs))
+        << "the first write's echo";
+    busImages.LotLevels(15) = 0;
+    rtu.TransmitTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return busImages.LotLevels(15) == 1; }, test::EventWaitMs))
+        << "the second write's echo";
+    rtu.TransmitTick();
     EXPECT_TRUE(QTest::qWaitFor([&] { return images.ModbusRegB(2, 103) == 1003; }, test::EventWaitMs));
     rtu.Unload();
     const std::vector<QByteArray> seen = server.Seen();

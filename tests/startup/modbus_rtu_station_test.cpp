@@ -1,10 +1,11 @@
 // The real program on a copy of the demonstration station with its Modbus RTU
-// link on a pseudo-terminal, a libmodbus server playing the devices: in
-// network mode the terminal device gets its two writes, then the cyclic read
-// goes out; in demonstration mode the line stays silent.
+// link on a pseudo-terminal: in network mode a libmodbus server playing the
+// devices sees the terminal device's two writes, then the cyclic read; in
+// demonstration mode the line stays silent for a whole run.
 #include "startup/project_description.h"
 #include "startup/project_writer.h"
 #include "support/demo_description.h"
+#include "support/event_wait.h"
 #include "support/modbus_pty_server.h"
 #include "support/pty_pair.h"
 #include "support/temp_station.h"
@@ -20,36 +21,32 @@ namespace {
 constexpr int ControllerPort = 1;
 constexpr int ModbusPort = 3;
 
-// Runs granary headless on `folder` for `ms` milliseconds of its own clock.
-int RunHeadless(const QString& folder, int ms)
+// However busy the machine, the program starts and ends well within this.
+constexpr int RunBoundMs = 60000;
+
+void StartHeadless(QProcess& process, const QString& folder, int exitAfterMs)
 {
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*=false"));
     process.setProcessEnvironment(env);
+    // Nobody reads the program's output while the test waits on the line, so
+    // it goes straight to the test's own and can never fill a pipe.
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(QStringLiteral(GRANARY_BINARY),
         { QStringLiteral("--station"), folder, QStringLiteral("--headless"), QStringLiteral("--exit-after"),
-            QString::number(ms) });
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return -1;
-    }
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+            QString::number(exitAfterMs) });
 }
 
-std::vector<QByteArray> LineTraffic(bool network)
+// The demonstration station with its Modbus RTU link on `modbus`, in network
+// or demonstration mode.
+void WriteStation(const QString& folder, bool network, const test::PtyPair& controllers, const test::PtyPair& modbus)
 {
-    test::PtyPair controllers;
-    test::PtyPair modbus;
-    EXPECT_TRUE(controllers.IsValid() && modbus.IsValid());
-    test::TempStation folder;
     StationProject project;
     QString error;
-    EXPECT_TRUE(ReadProjectDescription(test::DemoDescription(), project, &error)) << qPrintable(error);
+    ASSERT_TRUE(ReadProjectDescription(test::DemoDescription(), project, &error)) << qPrintable(error);
     QStringList& control = project.TextFiles[QStringLiteral("control.ini")];
-    EXPECT_TRUE(SetSectionValue(control, QStringLiteral("[РАБОЧИЙ_РЕЖИМ]"), network ? QStringLiteral("1;0") : QStringLiteral("0;0")));
-    EXPECT_TRUE(SetSectionValue(control, QStringLiteral("[КОМПОРТ]"), QString::number(ControllerPort)));
+    ASSERT_TRUE(SetSectionValue(control, QStringLiteral("[РАБОЧИЙ_РЕЖИМ]"), network ? QStringLiteral("1;0") : QStringLiteral("0;0")));
+    ASSERT_TRUE(SetSectionValue(control, QStringLiteral("[КОМПОРТ]"), QString::number(ControllerPort)));
     QStringList& link = project.TextFiles[project.DataFolder + QStringLiteral("/zizazoz_e.ini")];
     SetIniValue(link, QStringLiteral("ModbusRTU"), QStringLiteral("Enabled"), QStringLiteral("True"));
     SetIniValue(link, QStringLiteral("ModbusRTU"), QStringLiteral("CommPort"), QString::number(ModbusPort));
@@ -59,19 +56,36 @@ std::vector<QByteArray> LineTraffic(bool network)
     project.TextFiles[QStringLiteral("comports.ini")] = { QStringLiteral("[COM]"),
         QStringLiteral("%1=%2").arg(ControllerPort).arg(controllers.SlaveName()),
         QStringLiteral("%1=%2").arg(ModbusPort).arg(modbus.SlaveName()) };
-    EXPECT_TRUE(WriteStationFolder(folder.Path(), project, &error)) << qPrintable(error);
-
-    test::ModbusPtyServer server(modbus.MasterFd(), 8);
-    server.SetHolding(100, 1234);
-    server.Serve({ { 16, 2 }, { 3, 1 } });
-    EXPECT_EQ(RunHeadless(folder.Path(), 5000), 0);
-    server.Join();
-    return server.Seen();
+    ASSERT_TRUE(WriteStationFolder(folder, project, &error)) << qPrintable(error);
 }
 
 TEST(ModbusRtuStation, NetworkModeWritesTheTerminalDeviceThenPolls)
 {
-    const std::vector<QByteArray> seen = LineTraffic(true);
+    test::PtyPair controllers;
+    test::PtyPair modbus;
+    ASSERT_TRUE(controllers.IsValid() && modbus.IsValid());
+    test::TempStation folder;
+    ASSERT_NO_FATAL_FAILURE(WriteStation(folder.Path(), true, controllers, modbus));
+
+    // Each request may keep the server waiting as long as a busy machine
+    // takes to start the program; the server ends after the third.
+    test::ModbusPtyServer server(modbus.MasterFd(), test::EventWaitMs / 1000);
+    server.SetHolding(100, 1234);
+    server.Serve({ { 16, 2 }, { 3, 1 } });
+    // The long --exit-after only ends a program this test could not end.
+    QProcess process;
+    StartHeadless(process, folder.Path(), 10 * RunBoundMs);
+    ASSERT_TRUE(process.waitForStarted(RunBoundMs));
+    server.Join();
+    EXPECT_EQ(process.state(), QProcess::Running) << "the program ended before it was told to";
+    // SIGTERM keeps its default action: the program ends at once.
+    process.terminate();
+    if (!process.waitForFinished(RunBoundMs)) {
+        process.kill();
+        process.waitForFinished();
+    }
+
+    const std::vector<QByteArray> seen = server.Seen();
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0], QByteArray::fromHex("1006000000008A8B"));
     EXPECT_EQ(seen[1], QByteArray::fromHex("100600010000DB4B"));
@@ -80,7 +94,28 @@ TEST(ModbusRtuStation, NetworkModeWritesTheTerminalDeviceThenPolls)
 
 TEST(ModbusRtuStation, DemonstrationModeLeavesTheLineSilent)
 {
-    EXPECT_TRUE(LineTraffic(false).empty());
+    test::PtyPair controllers;
+    test::PtyPair modbus;
+    ASSERT_TRUE(controllers.IsValid() && modbus.IsValid());
+    test::TempStation folder;
+    ASSERT_NO_FATAL_FAILURE(WriteStation(folder.Path(), false, controllers, modbus));
+
+    // --exit-after counts from the end of the start-up, so a clean end means
+    // the program ran five seconds with its link loaded, however long it took
+    // to start. Nobody reads the line meanwhile: whatever the program wrote
+    // waits on the far end, which the pair holds open.
+    QProcess process;
+    StartHeadless(process, folder.Path(), 5000);
+    ASSERT_TRUE(process.waitForStarted(RunBoundMs));
+    if (!process.waitForFinished(RunBoundMs)) {
+        process.kill();
+        process.waitForFinished();
+        FAIL() << "the program did not end";
+    }
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    const QByteArray heard = modbus.ReadAvailable();
+    EXPECT_TRUE(heard.isEmpty()) << "the line carried " << heard.toHex(' ').constData();
 }
 
 }  // namespace
