@@ -32,6 +32,26 @@ QRect ColouredBox(const QImage& image, QColor colour, QRect inside)
     return box;
 }
 
+// A button on a shown window, as a form holds it.
+struct ShownButton
+{
+    // `focusCue` false: the button takes no focus, so its face shows no cue.
+    explicit ShownButton(QRect geometry, bool focusCue = true)
+    {
+        window.resize(200, 100);
+        if (!focusCue)
+            button.setFocusPolicy(Qt::NoFocus);
+        button.setGeometry(geometry);
+        window.show();
+    }
+    bool Exposed() { return QTest::qWaitForWindowExposed(&window); }
+
+    // The application comes before the first widget member.
+    QApplication* app = test::TestApp();
+    QWidget window;
+    lvButtons_H button { &window };
+};
+
 TEST(LvButtonColors, ShiftColorMatchesTheWorkedValues)
 {
     struct Case
@@ -230,17 +250,12 @@ TEST(LvButtons, SideCutShapeWidensToKeepAStraightPart)
 
 TEST(LvButtons, PressedStyleSevenFaceIsDarkWithTheCaptionMovedDownRight)
 {
-    test::TestApp();
-    QWidget window;
-    window.resize(200, 100);
-    lvButtons_H button(&window);
     // Without the focus cue, only the caption is dark on the normal face.
-    button.setFocusPolicy(Qt::NoFocus);
-    button.setGeometry(10, 10, 120, 40);
+    ShownButton shown(QRect(10, 10, 120, 40), false);
+    lvButtons_H& button = shown.button;
     button.SetButtonStyle(7);
     button.SetCaption(QStringLiteral("Стоп"));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(shown.Exposed());
 
     const QImage normal = button.Surface().copy();
     const QColor face = ToQColor(button.FaceColors().Face);
@@ -261,21 +276,16 @@ TEST(LvButtons, PressedStyleSevenFaceIsDarkWithTheCaptionMovedDownRight)
     EXPECT_EQ(Pixel(button.Surface(), 5, 20), ToQColor(button.FaceColors().HoverFace));
 
     const QString png = QCoreApplication::applicationDirPath() + QStringLiteral("/lvButtons_H.png");
-    EXPECT_TRUE(window.grab().save(png));
+    EXPECT_TRUE(shown.window.grab().save(png));
 }
 
 // A negative colour is the system colour its low byte names, whatever the
 // bits above it; the face of a style 0 button paints what it becomes.
 TEST(LvButtons, NegativeBackColourPaintsTheSystemColourOfItsLowByte)
 {
-    test::TestApp();
-    QWidget window;
-    window.resize(200, 100);
-    lvButtons_H button(&window);
-    button.setFocusPolicy(Qt::NoFocus);
-    button.setGeometry(10, 10, 120, 40);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ShownButton shown(QRect(10, 10, 120, 40), false);
+    lvButtons_H& button = shown.button;
+    ASSERT_TRUE(shown.Exposed());
     struct Case
     {
         const char* name;
@@ -429,13 +439,9 @@ TEST(LvButtons, AccessKeyIsTheLetterAfterTheLastAmpersand)
 
 TEST(LvButtons, HoverStartsOnceAndEndsWhenTheCursorLeaves)
 {
-    test::TestApp();
-    QWidget window;
-    window.resize(200, 100);
-    lvButtons_H button(&window);
-    button.setGeometry(10, 10, 80, 30);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ShownButton shown(QRect(10, 10, 80, 30));
+    lvButtons_H& button = shown.button;
+    ASSERT_TRUE(shown.Exposed());
     QSignalSpy over(&button, &lvButtons_H::MouseOnButton);
     QTest::mouseMove(&button, QPoint(10, 10));
     QTest::mouseMove(&button, QPoint(20, 12));
@@ -444,7 +450,7 @@ TEST(LvButtons, HoverStartsOnceAndEndsWhenTheCursorLeaves)
     EXPECT_TRUE(over.at(0).at(0).toBool());
     EXPECT_TRUE(button.HoverActive());
 
-    QTest::mouseMove(&window, QPoint(150, 80));
+    QTest::mouseMove(&shown.window, QPoint(150, 80));
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&button, &leave);
     EXPECT_TRUE(over.wait(test::EventWaitMs));
