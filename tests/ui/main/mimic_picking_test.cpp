@@ -6,9 +6,7 @@
 #include "mimic/mimic_selection.h"
 #include "model/equip_kinds.h"
 #include "model/site_profile.h"
-#include "plant/element_modes.h"
 #include "routes/sequencing/route_cycle.h"
-#include "routes/sequencing/route_tables.h"
 #include "alarms/failure_messages.h"
 #include "support/demo_main_window.h"
 #include "support/event_wait.h"
@@ -18,6 +16,9 @@
 #include "ui/main/status_area.h"
 #include "ui/main/status_commands.h"
 #include "support/test_app.h"
+#include "startup/project_writer.h"
+#include "ui/main/general_window.h"
+#include "ui/main/route_status_labels.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -530,58 +531,6 @@ TEST(MimicPicking, RouteLabels)
     }
 }
 
-// A mill route keeps its block option in its start/stop sequence: the route
-// menu sets it there, on the machines of the sequence and on a sequence that
-// lists none alike, and the menu opened again on the label shows it.
-TEST(MimicPicking, TheRouteMenuBlocksAMillRouteInItsSequence)
-{
-    constexpr int Mill = 7;
-    Picking p;
-    p.plant.AddRoutes(2);
-    p.plant.AddItem(Mill, ElementMode::Machine, PictureKind::Conveyor);
-    // Two mill routes as the workplace records give them; the start/stop
-    // list names a machine for route 1 only.
-    p.plant.tables.Toolbars.Toolbars[0].RouteKind = 1;
-    p.plant.tables.Toolbars.Toolbars[1].RouteKind = 1;
-    InitRouteKinds(p.plant.tables, p.plant.tables.Toolbars, p.plant.routeCycle);
-    p.plant.routeCycle.Seq(0).Items = { StartStopSeqItem { .Equip = Mill } };
-    p.menus->hooks.menuRoute = [&p] { return int(p.picking->state.MenuRoute); };
-    const auto open = [&p](int n) {
-        p.picking->lblRouteStat_MouseDown(n, MouseButton::Right, 0);
-        ASSERT_NE(p.picking->LastPopup(), nullptr);
-        EXPECT_EQ(p.picking->LastPopup()->objectName(), QStringLiteral("mnuRoute"));
-    };
-    const auto marks = [&p] {
-        return std::pair { p.menus->Item(QStringLiteral("mnuRouteBlock"))->isChecked(),
-            p.menus->Item(QStringLiteral("mnuRouteDeBlock"))->isChecked() };
-    };
-    const auto choose = [&](int n, const char* item) {
-        open(n);
-        p.menus->Item(QString::fromLatin1(item))->trigger();
-    };
-
-    for (const int n : { 1, 2 }) {
-        SCOPED_TRACE(n);
-        const int other = 3 - n;
-        choose(n, "mnuRouteDeBlock");
-        EXPECT_EQ(p.plant.routeCycle.Seq(n - 1).Deblocked, 1);
-        // The other route's label shows its own option, this one's its choice.
-        choose(other, "mnuRouteBlock");
-        EXPECT_EQ(p.plant.routeCycle.Seq(other - 1).Deblocked, 0);
-        open(n);
-        EXPECT_EQ(marks(), std::pair(false, true));
-        open(other);
-        EXPECT_EQ(marks(), std::pair(true, false));
-        EXPECT_EQ(p.plant.tables.EquipState[Mill].Blocked, n == 1 ? 1 : 0);
-
-        choose(n, "mnuRouteBlock");
-        EXPECT_EQ(p.plant.routeCycle.Seq(n - 1).Deblocked, 0);
-        open(n);
-        EXPECT_EQ(marks(), std::pair(true, false));
-        EXPECT_EQ(p.plant.tables.EquipState[Mill].Blocked, 0);
-    }
-}
-
 TEST(MimicPicking, TheResetMenuIsArmedByShiftAndOpensForSelectedRoutesOnly)
 {
     for (const bool onDaderivavu : { false, true }) {
@@ -689,6 +638,88 @@ TEST(MimicPicking, TheFailureScaleAndNetworkLabelsAnswerAClick)
     p.plant.settings.WorkMode = true;
     p.Click(p.area.lblNet());
     EXPECT_EQ(debugWindows, 1);
+}
+
+// Routes 1 and 2 of the demonstration as mill routes: their workplace
+// records give the kind, and the start/stop list names Конвейер 1 for route 1
+// only, so route 2's sequence holds no machine.
+class MillRouteLabels : public test::DemoMainWindowTest
+{
+protected:
+    static constexpr int Conveyor1 = 2;
+
+    void SetUp() override
+    {
+        OpenDemoMainWindow({}, [](StationProject& project) {
+            project.Toolbar[0].RouteKind = 1;
+            project.Toolbar[1].RouteKind = 1;
+            project.TextFiles[project.ProjectFile(QStringLiteral("_strtst.txt"))]
+                = { QStringLiteral("Конвейер 1;1;1;2;1") };
+        });
+        if (HasFatalFailure())
+            return;
+        labels = InstallStatusArea();
+    }
+
+    // A right press on route n's status label; the route menu pops up.
+    QMenu* OpenMenu(int n)
+    {
+        QTest::mousePress(labels->lblRouteStat(n), Qt::RightButton);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        EXPECT_NE(menu, nullptr) << "no menu on route label " << n;
+        return menu;
+    }
+    void Choose(int n, const char* item)
+    {
+        QMenu* menu = OpenMenu(n);
+        if (!menu)
+            return;
+        QAction* action = window->Menus()->Item(QString::fromLatin1(item));
+        ASSERT_TRUE(menu->actions().contains(action)) << item;
+        action->trigger();
+        menu->hide();
+    }
+    // The check marks of "БЛОКИРОВАНО" and "ДЕБЛОКИРОВАНО" as route n's menu
+    // shows them.
+    std::pair<bool, bool> Marks(int n)
+    {
+        QMenu* menu = OpenMenu(n);
+        if (menu)
+            menu->hide();
+        return { window->Menus()->Item(QStringLiteral("mnuRouteBlock"))->isChecked(),
+            window->Menus()->Item(QStringLiteral("mnuRouteDeBlock"))->isChecked() };
+    }
+
+    RouteStatusLabels* labels = nullptr;
+};
+
+// A mill route keeps its block option in its start/stop sequence: the route
+// menu sets it there, on the machines of the sequence and on a sequence that
+// lists none alike, and the menu opened again on the label shows it.
+TEST_F(MillRouteLabels, TheRouteMenuBlocksAMillRouteInItsSequence)
+{
+    RouteCycleState& cycle = station->runtime.routeCycle;
+    ASSERT_EQ(station->tables.Routes.at(0).Kind, 1);
+    ASSERT_EQ(station->tables.Routes.at(1).Kind, 1);
+    ASSERT_EQ(cycle.Seq(0).Items.size(), 1u);
+    ASSERT_TRUE(cycle.Seq(1).Items.empty());
+    for (const int n : { 1, 2 }) {
+        SCOPED_TRACE(n);
+        const int other = 3 - n;
+        Choose(n, "mnuRouteDeBlock");
+        EXPECT_EQ(cycle.Seq(n - 1).Deblocked, 1);
+        // The other route's label shows its own option, this one's its choice.
+        Choose(other, "mnuRouteBlock");
+        EXPECT_EQ(cycle.Seq(other - 1).Deblocked, 0);
+        EXPECT_EQ(Marks(n), std::pair(false, true));
+        EXPECT_EQ(Marks(other), std::pair(true, false));
+        EXPECT_EQ(station->tables.EquipState[Conveyor1].Blocked, n == 1 ? 1 : 0);
+
+        Choose(n, "mnuRouteBlock");
+        EXPECT_EQ(cycle.Seq(n - 1).Deblocked, 0);
+        EXPECT_EQ(Marks(n), std::pair(true, false));
+        EXPECT_EQ(station->tables.EquipState[Conveyor1].Blocked, 0);
+    }
 }
 
 class FanText : public test::DemoRouteWindowTest
