@@ -27,7 +27,7 @@ void EnsureApp()
     static int argc = 1;
     static char name[] = "alarms_tests";
     static char* argv[] = { name, nullptr };
-    new QCoreApplication(argc, argv);  // kept for the whole test program
+    new QCoreApplication(argc, argv);  // ended by the test programs' main
 }
 
 struct LogPlant : PlantFixture

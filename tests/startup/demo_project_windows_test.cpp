@@ -26,7 +26,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QMenu>
@@ -273,12 +272,12 @@ TEST_F(DemoProjectRoutes, RoutesOneToThreeStartUnderTheCropCheckWithTheirAspirat
         // switch-off timer comes round (quickened here).
         EXPECT_TRUE(Runs(AspirationFan));
         plant->timerAsp.TimerAsp.setInterval(20);
-        const QDeadlineTimer deadline(test::EventWaitMs);
-        while (Runs(AspirationFan) && !deadline.hasExpired()) {
-            QTest::qWait(5);
-            Tick();
-        }
-        EXPECT_FALSE(Runs(AspirationFan));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                Tick();
+                return !Runs(AspirationFan);
+            },
+            test::EventWaitMs));
         plant->timerAsp.TimerAsp.setInterval(TimerAspState::IntervalMs);
     }
 }

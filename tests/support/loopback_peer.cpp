@@ -10,7 +10,7 @@ void EnsureCoreApp()
         static int argc = 1;
         static char name[] = "tests";
         static char* argv[] = { name, nullptr };
-        new QCoreApplication(argc, argv);  // kept for the whole test program
+        new QCoreApplication(argc, argv);  // ended by the test programs' main
     }
 }
 

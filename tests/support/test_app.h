@@ -1,6 +1,7 @@
 #pragma once
 // One QApplication for the whole test program (offscreen), made on first use
-// and kept to the end: widget tests need it, and Qt allows one per process.
+// and kept to the end of the tests: widget tests need it, and Qt allows one
+// per process. The test programs' main (support/test_main.cpp) ends it.
 #include <QApplication>
 
 namespace granary::test {
@@ -14,7 +15,7 @@ inline QApplication* TestApp()
     static int argc = 1;
     static char name[] = "util_tests";
     static char* argv[] = { name, nullptr };
-    return new QApplication(argc, argv);  // deliberately never deleted
+    return new QApplication(argc, argv);  // ended by the test programs' main
 }
 
 }  // namespace granary::test

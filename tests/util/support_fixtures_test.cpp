@@ -1,12 +1,27 @@
 // The shared fixtures of tests/support, checked once here.
+#include "support/loopback_peer.h"
 #include "support/scripted_dialogs.h"
 #include "support/settable_clock.h"
 #include "support/temp_station.h"
 
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 namespace granary {
 namespace {
+
+// A socket that connects by name has Qt look the name up on a pooled thread.
+// A test that ends with the lookup still running must leave a program that
+// ends cleanly (ctest runs each test in a program of its own and judges its
+// exit): the test programs' main ends the application object, which waits for
+// the lookup, before static destruction takes away what the thread uses.
+TEST(SupportFixtures, AHostLookupStillRunningWhenTheTestEnds)
+{
+    test::EnsureCoreApp();
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("localhost"), 1);
+    EXPECT_EQ(socket.state(), QAbstractSocket::HostLookupState);
+}
 
 TEST(SupportFixtures, SettableClock)
 {
