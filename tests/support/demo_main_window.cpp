@@ -7,11 +7,13 @@
 #include "startup/project_description.h"
 #include "startup/project_writer.h"
 #include "support/demo_description.h"
+#include "support/event_wait.h"
 #include "support/test_app.h"
 #include "util/cp1251.h"
 #include "util/twips.h"
 #include "ui/main/element_menus.h"
 #include "ui/main/mimic_picking.h"
+#include "ui/main/route_spinners.h"
 #include "ui/main/route_status_labels.h"
 #include "ui/main/route_toolbar_ui.h"
 #include "ui/main/status_area.h"
@@ -20,6 +22,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
 
@@ -119,6 +122,15 @@ QPoint DemoMainWindowTest::ItemCentre(int index) const
     return pixels.center();
 }
 
+QPoint DemoMainWindowTest::SiloBox(int index) const
+{
+    const MimicElementRecord* e = station->runtime.elements.Element(index);
+    for (const MimicPart& part : e->Parts)
+        if (part.Kind == MimicPartKind::TextBox)
+            return e->Pixels().topLeft() + (part.Twips.center() / TwipsPerPixel).toPoint();
+    return {};
+}
+
 void DemoMainWindowTest::ChooseMenuItem(int index, const char* item)
 {
     QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, ItemCentre(index));
@@ -151,6 +163,17 @@ RouteStatusLabels* DemoMainWindowTest::InstallStatusArea()
 void DemoRouteWindowTest::Pick(int index)
 {
     QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, ItemCentre(index));
+}
+
+void DemoRouteWindowTest::TypeSiloNumber(int index, const QString& number)
+{
+    QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, SiloBox(index));
+    QLineEdit* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = window->Spinners()->SiloEditor()) != nullptr; }, EventWaitMs))
+        << "no number box on item " << index;
+    QTest::keyClicks(box, number);
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Spinners()->SiloEditor() == nullptr; }, EventWaitMs));
 }
 
 void DemoRouteWindowTest::OpenRoute(int n)

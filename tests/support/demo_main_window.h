@@ -45,6 +45,8 @@ protected:
     int FindItem(const QString& name) const;
     // The centre of element `index` on the mimic, in the mimic's pixels.
     QPoint ItemCentre(int index) const;
+    // The middle of the number box of silo element `index`, in mimic pixels.
+    QPoint SiloBox(int index) const;
     // Picks the element and runs its pop-up menu's item `item`, which must be
     // shown and enabled, as the operator does.
     void ChooseMenuItem(int index, const char* item);
@@ -84,6 +86,9 @@ protected:
     void Press(const char* key);
     // A click on the centre of element `index` of the mimic.
     void Pick(int index);
+    // A click on the number box of silo element `index`, `number` typed and
+    // entered there: the silo number of the route on the toolbar.
+    void TypeSiloNumber(int index, const QString& number);
     // What the workplace button of route n does before the route toolbar acts.
     void OpenRoute(int n);
     // ВЫБОР, the two points, the silo numbers typed, ПОДГ., the ticks until

@@ -2,7 +2,8 @@
 // diverter flap under elevator 1 (one through the separator, one past it)
 // hand the flap over with the route toolbar's rebuild; a preparation spends
 // the points that composed its route; a preparation that ends with no route
-// open on the toolbar switches the route off and cancels its selection.
+// open on the toolbar switches the route off and cancels its selection; a
+// working route is composed again and restarted by its rebuild.
 #include "model/equip_kinds.h"
 #include "model/site_profile.h"
 #include "routes/building/route_build_state.h"
@@ -31,7 +32,10 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
 
 namespace granary {
 namespace {
@@ -40,6 +44,7 @@ namespace {
 constexpr int Pit = 1;
 constexpr int Flap1 = 4;  // diverter flap under elevator 1: outlet 1 the separator, outlet 2 past it
 constexpr int Separator = 5;
+constexpr int Fan = 6;  // the aspiration fan of both elevators and the separator
 constexpr int Belt2 = 7;
 constexpr int Silo1 = 18;
 constexpr int Silo2 = 19;
@@ -356,17 +361,18 @@ TEST_F(DemoPreparation, APreparationEndingWithNoRouteOnTheToolbarSwitchesTheRout
     EXPECT_EQ(plant->routeCycle.CurRouteNum, 2);
 }
 
-// Route 3 has a second variant, from the intake pit through the separator
-// to silo 2, and a rebuild marks the route for the release of what the old
-// route held (the joint feed's second value).
+// The rebuild on the demonstration as its description writes it: the remote
+// link parks a rebuilt route, and the joint feed's second value marks the
+// rebuild, which lets the busy route be composed again.
 class DemoRebuild : public DemoPreparation
 {
 protected:
-    QString Description() const override
+    void SetUp() override
     {
-        return test::DemoDescription()
-            + QStringLiteral("\nroute 3 items=1,2,3,4:1,5,7,8,9:1,10:1,11,13,19\n"
-                             "control \"[СОВМЕСТНАЯ_ПОДАЧА_В_ОДИН_СИЛОС]\" \"0;1;0\"\n");
+        DemoPreparation::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(plant->remote.BarCode);
     }
     // ВЫБОР and the two points; the route toolbar stays on route 3.
     void Select(int start, int end)
@@ -377,31 +383,146 @@ protected:
         ASSERT_EQ(Route(3).Selected, 1) << qPrintable(Failure());
         Route(3).NumEndTerminal = QStringLiteral("2").leftJustified(32);
     }
+    // ПЕРЕСТР. on route 3, answered "ДА".
+    void RebuildAnsweredYes()
+    {
+        Press("tbr1Rebuild");
+        frmSend* question = bar->SendWindow();
+        ASSERT_NE(question, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
+        QTest::mouseClick(question->cmdYES(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !bar->SendWindow() || !bar->SendWindow()->isVisible(); }, test::EventWaitMs));
+    }
+    // Route 3 from silo 6 to silo 2 composed, prepared and started until it works.
+    void Route3Working()
+    {
+        OpenRoute(3);
+        Select(Silo6, Silo2);
+        ASSERT_FALSE(HasFatalFailure());
+        Route(3).NumBegTerminal = QStringLiteral("6").leftJustified(32);
+        PrepareUntilEnd(3);
+        ASSERT_FALSE(HasFatalFailure());
+        StartUntilWorking(3);
+    }
+};
+
+// The operator's rebuild of a working route: ПЕРЕСТР., "ДА", ВЫБОР stays
+// down for the new points, ПОДГ., ПУСК, "ДА" start the route again, and what
+// the new route keeps of the old one runs on through every step.
+TEST_F(DemoRebuild, AWorkingRouteIsRebuiltWhileTheMachinesItKeepsRunOn)
+{
+    Route3Working();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString started = QStringLiteral("ЗАПУЩЕН МАРШРУТ 3");
+    ASSERT_EQ(DailyLog().count(started), 1) << qPrintable(DailyLog());
+
+    // The route's items, its start order and its aspiration.
+    const auto itemsOf = [&](const RouteRecord& r) {
+        std::set<int> items;
+        for (const RouteListRecord* list : { &r.Equipment, &r.StartOrder, &r.AspList })
+            for (int k = 0; k < list->ItemCount(); ++k)
+                items.insert(station->tables.CodeIndex(list->Items[size_t(k)]));
+        return items;
+    };
+    // Each item of the working route with its state, and the first step at
+    // which an item left that state.
+    std::map<int, qint16> working;
+    for (const int i : itemsOf(Route(3)))
+        working[i] = Run(i);
+    ASSERT_NE(working[Separator], 0);
+    ASSERT_NE(working[Belt3], 0);
+    ASSERT_NE(working[Fan], 0);
+    std::map<int, QString> left;
+    const auto watch = [&](const QString& step) {
+        for (const auto& [i, run] : working)
+            if (Run(i) != run && !left.count(i))
+                left[i] = step + QStringLiteral(": ") + QString::number(Run(i));
+    };
+    const auto tickUntil = [&](const QString& step, const std::function<bool()>& done) {
+        for (int k = 0; k < 2000 && !done(); ++k) {
+            Tick();
+            watch(step);
+        }
+        return done();
+    };
+
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    watch(QStringLiteral("ДА"));
+
+    // ВЫБОР stays down: the route is composed again.
+    Press("tbr1Select");
+    watch(QStringLiteral("ВЫБОР"));
+    bar->Refresh();
+    EXPECT_TRUE(bar->Button(QStringLiteral("tbr1Select"))->isChecked());
+    EXPECT_TRUE(window->Picking()->route.tbr1Select);
+    ASSERT_EQ(Route(3).Status, 1) << qPrintable(Route(3).Label) << qPrintable(Failure());
+    Pick(Silo6);
+    watch(QStringLiteral("силос 6"));
+    Pick(Silo2);
+    watch(QStringLiteral("силос 2"));
+    ASSERT_EQ(Route(3).Selected, 1) << qPrintable(Failure());
+    TypeSiloNumber(Silo6, QStringLiteral("6"));
+    ASSERT_FALSE(HasFatalFailure());
+    TypeSiloNumber(Silo2, QStringLiteral("2"));
+    ASSERT_FALSE(HasFatalFailure());
+    watch(QStringLiteral("номера силосов"));
+    EXPECT_EQ(Route(3).NumBegTerminal.trimmed(), QStringLiteral("6"));
+    EXPECT_EQ(Route(3).NumEndTerminal.trimmed(), QStringLiteral("2"));
+
+    Press("tbr1Prepare");
+    watch(QStringLiteral("ПОДГ."));
+    ASSERT_TRUE(tickUntil(QStringLiteral("подготовка"), [&] { return Route(3).PrepareDelay == 0; }));
+    ASSERT_EQ(Route(3).Status, 2) << qPrintable(Route(3).Label) << qPrintable(Failure());
+
+    OpenRoute(3);
+    Press("tbr1Start");
+    frmStartStop* confirm = bar->StartStopWindow();
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
+    QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
+    watch(QStringLiteral("ПУСК"));
+    ASSERT_TRUE(tickUntil(QStringLiteral("пуск"), [&] { return Route(3).Status == 4; }))
+        << qPrintable(Route(3).Label) << qPrintable(Failure());
+    EXPECT_EQ(DailyLog().count(started), 2) << qPrintable(DailyLog());
+
+    int kept = 0;
+    for (const int i : itemsOf(Route(3))) {
+        if (!working.count(i))
+            continue;
+        ++kept;
+        EXPECT_FALSE(left.count(i)) << station->tables.Equip[size_t(i)].Name.trimmed().toStdString() << " left "
+                                    << working[i] << " at " << left[i].toStdString();
+    }
+    EXPECT_GT(kept, 0);
+}
+
+// Route 3 has a second variant, from the intake pit through the separator
+// to silo 2.
+class DemoRebuildFromThePit : public DemoRebuild
+{
+protected:
+    QString Description() const override
+    {
+        return test::DemoDescription() + QStringLiteral("\nroute 3 items=1,2,3,4:1,5,7,8,9:1,10:1,11,13,19\n");
+    }
 };
 
 // A rebuild answered "ДА" and then cancelled gives nothing of the old route
 // up: the route composed afterwards from other points is prepared without
 // closing the old route's silo gate.
-TEST_F(DemoRebuild, ACancelledRebuildLeavesTheOldRouteAlone)
+TEST_F(DemoRebuildFromThePit, ACancelledRebuildLeavesTheOldRouteAlone)
 {
     ASSERT_EQ(station->settings.JointFeedMark, 1);
-    OpenRoute(3);
-    Select(Silo6, Silo2);
-    ASSERT_FALSE(HasFatalFailure());
-    Route(3).NumBegTerminal = QStringLiteral("6").leftJustified(32);
-    PrepareUntilEnd(3);
-    ASSERT_FALSE(HasFatalFailure());
-    StartUntilWorking(3);
+    Route3Working();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_NE(Run(Silo6Gate), 0);
 
     // ПЕРЕСТРОИТЬ, "ДА".
-    Press("tbr1Rebuild");
-    frmSend* question = bar->SendWindow();
-    ASSERT_NE(question, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
-    QTest::mouseClick(question->cmdYES(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!bar->SendWindow() || !bar->SendWindow()->isVisible(), test::EventWaitMs);
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(Route(3).Rebuild, 1);
     const std::pair<int, qint16> held[] = { { Silo6, Run(Silo6) }, { Silo6Gate, Run(Silo6Gate) },
         { Belt3, Run(Belt3) } };

@@ -290,15 +290,6 @@ protected:
         ConnectStatusCommands(*area, *window, *station);
         return area;
     }
-    // The middle of the number box of silo element `index`, in mimic pixels.
-    QPoint SiloBox(int index) const
-    {
-        const MimicElementRecord* e = station->runtime.elements.Element(index);
-        for (const MimicPart& part : e->Parts)
-            if (part.Kind == MimicPartKind::TextBox)
-                return e->Pixels().topLeft() + (part.Twips.center() / 15).toPoint();
-        return {};
-    }
     // The window position of every shown button of both toolbars, one
     // "name x,y wxh" a button.
     QStringList ButtonPlaces() const
