@@ -70,6 +70,12 @@ QPointF ToPixels(const QPointF& twips)
     return QPointF(twips.x() / TwipsPerPixel, twips.y() / TwipsPerPixel);
 }
 
+// The area a segment's pen covers, in pixels.
+QRect SegmentArea(const MimicLineSegment& s)
+{
+    return QRectF(ToPixels(s.From), ToPixels(s.To)).normalized().toAlignedRect().adjusted(-3, -3, 3, 3);
+}
+
 QColor Color(qint32 display, qint32 fallback, const QColor& otherwise)
 {
     if (display >= 0)
@@ -205,9 +211,11 @@ void MimicCanvas::Snapshot()
             painted_[i].display = *d;
         painted_[i].area = ElementArea(int(i));
     }
-    paintedLineColors_.clear();
-    for (const MimicLineSegment& s : elements_.Segments)
-        paintedLineColors_.push_back(s.Color);
+    paintedSegments_.clear();
+    for (size_t k = 0; k < elements_.Segments.size(); ++k) {
+        const MimicLineSegment& s = elements_.Segments[k];
+        paintedSegments_[{ s.Line, s.Segment }] = { s.Color, k, SegmentArea(s) };
+    }
     paintedMarks_.clear();
     for (const MarkFrame& f : MarkFrames(display_))
         paintedMarks_.push_back(f.area);
@@ -263,15 +271,36 @@ void MimicCanvas::Flush()
             paintedMarks_ = marks;
         }
     }
-    if (lines || paintedLineColors_.size() != elements_.Segments.size()) {
-        paintedLineColors_.resize(elements_.Segments.size(), -1);
+    if (lines || paintedSegments_.size() != elements_.Segments.size()) {
+        std::map<std::pair<int, int>, PaintedSegment> now;
+        // The latest old place among the segments drawn so far: a segment
+        // whose old place is earlier used to lie under one of them and now
+        // lies over it.
+        size_t latest = 0;
         for (size_t k = 0; k < elements_.Segments.size(); ++k) {
             const MimicLineSegment& s = elements_.Segments[k];
-            if (paintedLineColors_[k] == s.Color)
-                continue;
-            paintedLineColors_[k] = s.Color;
-            RequestUpdate(QRectF(ToPixels(s.From), ToPixels(s.To)).normalized().toAlignedRect().adjusted(-3, -3, 3, 3));
+            const std::pair<int, int> key { s.Line, s.Segment };
+            const QRect area = SegmentArea(s);
+            const auto was = paintedSegments_.find(key);
+            if (was == paintedSegments_.end()) {
+                RequestUpdate(area);
+            } else {
+                const PaintedSegment& w = was->second;
+                const bool overtaken = w.order < latest;
+                latest = std::max(latest, w.order);
+                if (w.color != s.Color || overtaken || w.area != area) {
+                    RequestUpdate(area);
+                    if (w.area != area)
+                        RequestUpdate(w.area);
+                }
+                paintedSegments_.erase(was);
+            }
+            now[key] = { s.Color, k, area };
         }
+        // Segments that are gone.
+        for (const auto& [key, gone] : paintedSegments_)
+            RequestUpdate(gone.area);
+        paintedSegments_ = std::move(now);
     }
 }
 
@@ -447,12 +476,10 @@ void MimicCanvas::PaintLines(QPainter& painter, const QRect& clip)
 {
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (const MimicLineSegment& s : elements_.Segments) {
-        const QPointF a = ToPixels(s.From);
-        const QPointF b = ToPixels(s.To);
-        if (!QRectF(a, b).normalized().toAlignedRect().adjusted(-3, -3, 3, 3).intersects(clip))
+        if (!SegmentArea(s).intersects(clip))
             continue;
         painter.setPen(QPen(ToQColor(s.Color), 3, Qt::SolidLine, Qt::FlatCap));
-        painter.drawLine(a, b);
+        painter.drawLine(ToPixels(s.From), ToPixels(s.To));
     }
 }
 

@@ -9,7 +9,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace granary {
@@ -85,6 +87,15 @@ protected:
 
 private:
     struct Painted;
+    // What was painted for a line segment, its line and segment number the
+    // key: recolouring a line also moves its segments to the end of the
+    // drawing order, so a place in the list names another segment later.
+    struct PaintedSegment
+    {
+        qint32 color = 0;
+        size_t order = 0;  // place in the drawing order
+        QRect area;
+    };
     const ElementDisplayRecord* Display(int index) const;
     void PaintElement(QPainter& painter, int index, const MimicElementRecord& e, const ElementDisplayRecord* d);
     void PaintLines(QPainter& painter, const QRect& clip);
@@ -96,7 +107,7 @@ private:
     const MimicElements& elements_;
     MimicDisplay* display_ = nullptr;
     std::vector<Painted> painted_;
-    std::vector<qint32> paintedLineColors_;
+    std::map<std::pair<int, int>, PaintedSegment> paintedSegments_;
     std::vector<QRect> paintedMarks_;
     QHash<QString, QPixmap> pictures_;
     std::vector<QRect> requests_;

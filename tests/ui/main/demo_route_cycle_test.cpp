@@ -1,7 +1,8 @@
 // Routes of the demonstration elevator run from the main window as an
 // operator runs them: composed from two picks, prepared, started and
 // confirmed, then stopped as planned or brought down by a machine that fails,
-// at every speed of the debugging menu. The demonstration plant answers every
+// at every speed of the debugging menu, the main window showing each line of
+// the mimic in its colour on screen. The demonstration plant answers every
 // command through the real scan.
 #include "alarms/daily_log.h"
 #include "alarms/equip_event_archive.h"
@@ -27,6 +28,7 @@
 #include "support/temp_station.h"
 #include "ui/main/element_menus.h"
 #include "ui/main/general_window.h"
+#include "ui/main/mimic_canvas.h"
 #include "ui/main/mimic_picking.h"
 #include "ui/main/route_status_labels.h"
 #include "ui/main/route_toolbar_ui.h"
@@ -37,21 +39,26 @@
 #include "ui/operator/start_stop_ui.h"
 #include "util/cp1251.h"
 #include "support/test_app.h"
+#include "util/twips.h"
 #include "util/vb_color.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -146,6 +153,7 @@ protected:
         if (!confirm)
             return {};
         QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
         RouteRecord& r = Route(n);
         std::set<int> runningWhenStopped;
         bool stopped = false;
@@ -155,8 +163,6 @@ protected:
                 stopped = true;
                 runningWhenStopped = Running();
             }
-            if (k % 50 == 0)
-                QTest::qWait(1);
         }
         EXPECT_EQ(r.Phase, RoutePhase::Idle) << qPrintable(r.Label);
         // Fifteen minutes of the station going on.
@@ -258,6 +264,37 @@ protected:
         return at;
     }
 
+    // Workplace 1 pressed, route 1 from the intake pit to silo 1 prepared,
+    // ПУСК, ДА, and the ticks until the daily log reports the route started.
+    void StartRouteOneFromWorkplace()
+    {
+        PrepareFromWorkplace(1, IntakePit, 18, QString(), QStringLiteral("1"));
+        ASSERT_FALSE(HasFatalFailure());
+        ConfirmStart();
+        ASSERT_FALSE(HasFatalFailure());
+        const QString started = QStringLiteral("ЗАПУЩЕН МАРШРУТ 1");
+        for (int k = 0; k < 6000 && !DailyLog().contains(started); ++k)
+            Tick();
+        ASSERT_TRUE(DailyLog().contains(started))
+            << qPrintable(Route(1).Label) << qPrintable(plant->mainWindow.FailureMsg);
+    }
+    // Route n, held by its workplace: СТОП, ДА, until the route is at rest
+    // and the fan's delayed switch-off has come; ОТМЕНА, and the workplace
+    // pressed again to let the route go.
+    void StopAndFree(int n)
+    {
+        StopPlanned(n);
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 500 && Runs(AspirationFan); ++k)
+            Tick();
+        ASSERT_FALSE(Runs(AspirationFan));
+        ASSERT_EQ(Route(n).Status, 0);
+        Press("tbr1Unselect");
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(Route(n).Selected, 0);
+        PressWorkplace(n, 1);
+    }
+
     // The colour of every segment of mimic line `number` (from 1), as the
     // mimic paints it; -1 when the segments differ or the line has none.
     qint32 LineColour(int number) const
@@ -273,6 +310,103 @@ protected:
             seen = true;
         }
         return colour;
+    }
+
+    // A pixel of a segment of the mimic, in the main window's pixels.
+    struct Probe
+    {
+        int line;
+        int segment;
+        QPoint at;
+    };
+    // For each segment the window shows, a pixel of its pen that nothing else
+    // may cover: no element box or mark, no segment of another line near it
+    // and no widget over it.
+    std::vector<Probe> Probes() const
+    {
+        const MimicCanvas* canvas = window->Canvas();
+        const MimicElements& layout = *plant->mimic.Layout;
+        std::vector<QRect> covered;
+        for (size_t i = 1; i < layout.Elements.size(); ++i)
+            if (const QRect area = canvas->ElementArea(int(i)); !area.isEmpty())
+                covered.push_back(area);
+        const SelectionMarks& m = plant->mimic.Marks;
+        std::vector<SelectionMark> marks { m.Selection, m.Search };
+        marks.insert(marks.end(), m.Single.begin(), m.Single.end());
+        marks.insert(marks.end(), m.Keyboard.begin(), m.Keyboard.end());
+        for (const SelectionMark& mark : marks)
+            if (mark.Visible)
+                covered.push_back(QRect(mark.Twips.x() / TwipsPerPixel, mark.Twips.y() / TwipsPerPixel,
+                    mark.Twips.width() / TwipsPerPixel, mark.Twips.height() / TwipsPerPixel)
+                                      .adjusted(-3, -3, 3, 3));
+        const auto distance = [](QPointF p, QPointF a, QPointF b) {
+            const QPointF ab = b - a;
+            const double length2 = QPointF::dotProduct(ab, ab);
+            const double t = length2 > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / length2, 0.0, 1.0) : 0.0;
+            const QPointF d = p - (a + t * ab);
+            return std::hypot(d.x(), d.y());
+        };
+        std::vector<Probe> probes;
+        for (const MimicLineSegment& s : layout.Segments) {
+            const QPointF a = s.From / TwipsPerPixel;
+            const QPointF b = s.To / TwipsPerPixel;
+            const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+            // Clear of the ends, where the next segment of the line joins.
+            for (double d = 4; d <= length - 4; d += 1) {
+                const QPointF on = a + (b - a) * (d / length);
+                const QPoint pixel(int(std::floor(on.x())), int(std::floor(on.y())));
+                const QPointF centre = QPointF(pixel) + QPointF(0.5, 0.5);
+                if (std::any_of(covered.begin(), covered.end(), [&](const QRect& r) { return r.contains(pixel); }))
+                    continue;
+                if (std::any_of(layout.Segments.begin(), layout.Segments.end(), [&](const MimicLineSegment& o) {
+                        return o.Line != s.Line && distance(centre, o.From / TwipsPerPixel, o.To / TwipsPerPixel) < 5;
+                    }))
+                    continue;
+                const QPoint at = canvas->mapTo(window.get(), pixel);
+                if (window->childAt(at) != canvas)
+                    continue;
+                probes.push_back({ s.Line, s.Segment, at });
+                break;
+            }
+        }
+        return probes;
+    }
+    // The probes whose pixel on screen is not their segment's colour. The
+    // screen is what the window last flushed to its backing store: a fresh
+    // QWidget::grab would paint every line from the current colours.
+    QStringList WrongOnScreen(const std::vector<Probe>& probes) const
+    {
+        const QImage screen = window->screen()->grabWindow(window->winId()).toImage();
+        if (screen.isNull())
+            return { QStringLiteral("the window's picture is empty") };
+        QStringList wrong;
+        for (const Probe& p : probes) {
+            const auto& segments = plant->mimic.Layout->Segments;
+            const auto s = std::find_if(segments.begin(), segments.end(),
+                [&](const MimicLineSegment& s) { return s.Line == p.line && s.Segment == p.segment; });
+            const QColor want = s == segments.end() ? QColor() : ToQColor(s->Color);
+            const QColor shown = screen.pixelColor(p.at);
+            if (shown.rgb() != want.rgb())
+                wrong.append(QStringLiteral("line %1 segment %2 at %3,%4: %5 on screen, %6 in the table")
+                                 .arg(p.line + 1)
+                                 .arg(p.segment)
+                                 .arg(p.at.x())
+                                 .arg(p.at.y())
+                                 .arg(shown.name(), want.name()));
+        }
+        return wrong;
+    }
+    // Every segment the window shows clear of boxes, marks and other lines
+    // comes to show its own colour on screen; the lines `lines` (numbers
+    // from 1) are among them.
+    void ExpectLinesOnScreen(std::initializer_list<int> lines)
+    {
+        const std::vector<Probe> probes = Probes();
+        for (const int line : lines)
+            ASSERT_TRUE(std::any_of(probes.begin(), probes.end(), [&](const Probe& p) { return p.line == line - 1; }))
+                << "line " << line << " is not shown clear of the rest";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return WrongOnScreen(probes).isEmpty(); }, test::EventWaitMs))
+            << qPrintable(WrongOnScreen(probes).join('\n'));
     }
 };
 
@@ -366,6 +500,82 @@ TEST_F(DemoRouteCycle, TheFansDuctLineKeepsTheSelectionsColourUntilTheRouteIsFre
     EXPECT_EQ(LineColour(duct), grey);
     for (const qint16 line : ownLines)
         EXPECT_EQ(LineColour(line), grey) << line;
+}
+
+// What the screen shows of the lines, not only the segment table. Recolouring
+// a line brings its segments to the end of the drawing order, so a segment
+// can take the place of one whose last painted colour is its own new one.
+// Routes in turn: route 1 started from its workplace, stopped as planned and
+// freed (the fan's duct is greyed last, by ОТМЕНА), then route 3 from silo 6
+// through the separator to silo 2 started and stopped as planned. At each
+// step every segment shows its colour on screen.
+TEST_F(DemoRouteCycle, TheScreenShowsTheLinesInTheirColoursAsRoutesOneAndThreeRunInTurn)
+{
+    const int duct = T().Equip[AspirationFan].Lines[0];
+    const int pitLine = T().Equip[IntakePit].Lines[0];
+    const int elevatorLine = T().Equip[Elevator2].Lines[1];
+    const int siloLine = T().Equip[Conveyor3].Lines[0];
+    StartRouteOneFromWorkplace();
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectLinesOnScreen({ duct, pitLine, elevatorLine });
+    ASSERT_FALSE(HasFatalFailure());
+
+    StopAndFree(1);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(LineColour(duct), LineModeColor(1));
+    ExpectLinesOnScreen({ duct, pitLine, elevatorLine });
+    ASSERT_FALSE(HasFatalFailure());
+
+    PrepareFromWorkplace(3, Silo6, 19, QStringLiteral("6"), QStringLiteral("2"));
+    ASSERT_FALSE(HasFatalFailure());
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    TickUntilWorking(3, AspirationFan, 6000);
+    ASSERT_EQ(Route(3).Status, 4) << qPrintable(Route(3).Label) << qPrintable(plant->mainWindow.FailureMsg);
+    ExpectLinesOnScreen({ duct, siloLine, elevatorLine });
+    ASSERT_FALSE(HasFatalFailure());
+
+    StopPlanned(3);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(3).Status, 0);
+    ExpectLinesOnScreen({ duct, siloLine, elevatorLine });
+}
+
+// Route 2 is composed on its workplace over the lines of working route 1
+// from the intake pit to elevator 2 (composed only: its preparation would
+// turn the three-way flap from under route 1); route 2 is freed from its
+// workplace, then route 1 is stopped and freed.
+TEST_F(DemoRouteCycle, TheScreenShowsTheLinesOfTwoRoutesSharingThemFreedOneAfterTheOther)
+{
+    const int duct = T().Equip[AspirationFan].Lines[0];
+    const int shared = T().Equip[Elevator2].Lines[1];
+    const int route2Only = T().Equip[Conveyor4].Lines[0];
+    StartRouteOneFromWorkplace();
+    ASSERT_FALSE(HasFatalFailure());
+    // The workplace lets the working route go.
+    PressWorkplace(1, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    Press("tbr1Select");
+    Pick(IntakePit);
+    Pick(24);
+    ASSERT_EQ(Route(2).Selected, 1) << qPrintable(plant->mainWindow.FailureMsg);
+    ExpectLinesOnScreen({ duct, shared, route2Only });
+    ASSERT_FALSE(HasFatalFailure());
+
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(2).Selected, 0);
+    ASSERT_EQ(Route(1).Status, 4) << qPrintable(plant->mainWindow.FailureMsg);
+    ExpectLinesOnScreen({ duct, shared, route2Only });
+    ASSERT_FALSE(HasFatalFailure());
+
+    PressWorkplace(1, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    StopAndFree(1);
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectLinesOnScreen({ duct, shared, route2Only });
 }
 
 // Route 1 works; elevator 2's run feedback drops. What feeds the elevator is

@@ -9,28 +9,38 @@
 #include "mimic/display_record.h"
 #include "mimic/element_creators.h"
 #include "mimic/element_display.h"
+#include "mimic/line_colours.h"
+#include "mimic/line_links.h"
 #include "model/equip_record.h"
+#include "model/mimic_lines_table.h"
 #include "model/tables.h"
 #include "startup/proc_polling.h"
 #include "startup/project_description.h"
 #include "startup/station.h"
 #include "support/demo_description.h"
+#include "support/event_wait.h"
+#include "support/plant_fixture.h"
 #include "support/recording_program_end.h"
 #include "support/scripted_dialogs.h"
 #include "support/settable_clock.h"
 #include "support/temp_station.h"
 #include "support/test_app.h"
+#include "util/vb_color.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace granary {
 namespace {
@@ -87,7 +97,8 @@ TEST(MimicCanvas, OnlyChangedElementsAreRepainted)
     EXPECT_EQ(m.canvas->RepaintRequests().size(), before);
 
     m.display.Element(2)->BackColor = 255;
-    QTest::qWait(1);  // the change arrives through the event loop
+    // The change arrives through the event loop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.canvas->RepaintRequests().size() > before; }, test::EventWaitMs));
     ASSERT_EQ(m.canvas->RepaintRequests().size(), before + 1);
     EXPECT_EQ(m.canvas->RepaintRequests().back(), m.canvas->ElementArea(2));
     EXPECT_FALSE(m.canvas->RepaintRequests().back().intersects(m.canvas->ElementArea(1)));
@@ -100,6 +111,84 @@ TEST(MimicCanvas, OnlyChangedElementsAreRepainted)
     m.display.MarkLinesChanged();
     m.canvas->Flush();
     EXPECT_EQ(m.canvas->RepaintRequests().back(), QRect(-3, -3, 106, 6));
+}
+
+// Colouring a line brings it to the front, its segments moved to the end of
+// the drawing order: on screen each segment shows its new colour wherever it
+// lands, and lies over the lines it now comes after. The screen is what the
+// canvas last flushed to its backing store.
+TEST(MimicCanvas, ALineBroughtToTheFrontShowsItsColourAndLiesOverTheOthersOnScreen)
+{
+    const qint32 grey = VbRgb(128, 128, 128);
+    const qint32 yellow = VbRgb(200, 200, 0);
+    const qint32 red = VbRgb(255, 0, 0);
+    const qint32 blue = VbRgb(0, 0, 255);
+    struct Line
+    {
+        MimicPointRecord from;
+        MimicPointRecord to;
+        qint32 colour;
+    };
+    struct Probe
+    {
+        QPoint at;
+        qint32 before;
+        qint32 after;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Line> lines;  // in twips: across at y 20 px and 40 px, down at x 60 px
+        int line;
+        qint32 colour;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        // Line 0 lands where line 1 was, in line 1's colour.
+        { "recoloured", { { { 300, 300 }, { 1500, 300 }, yellow }, { { 300, 600 }, { 1500, 600 }, grey } }, 0, grey,
+            { { QPoint(40, 20), yellow, grey }, { QPoint(40, 40), grey, grey } } },
+        // Line 0 keeps its colour and comes over line 1 where they cross.
+        { "same colour", { { { 300, 300 }, { 1500, 300 }, red }, { { 900, 150 }, { 900, 900 }, blue } }, 0, red,
+            { { QPoint(60, 20), blue, red }, { QPoint(40, 20), red, red }, { QPoint(60, 50), blue, blue } } },
+    };
+    test::TestApp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PlantFixture plant;
+        MimicLineTable& table = plant.tables.MimicLines;
+        plant.tables.MimicLineCount = qint16(c.lines.size());
+        table.Size(plant.tables.MimicLineCount);
+        for (size_t n = 0; n < c.lines.size(); ++n) {
+            MimicLineRecord& line = table.Lines[n];
+            line.PointCount = 2;
+            line.ColorSet = 1;
+            line.ColorR = quint8(c.lines[n].colour & 0xFF);
+            line.ColorG = quint8((c.lines[n].colour >> 8) & 0xFF);
+            line.ColorB = quint8((c.lines[n].colour >> 16) & 0xFF);
+            table.Points[n][1] = c.lines[n].from;
+            table.Points[n][2] = c.lines[n].to;
+        }
+        MimicElements elements;
+        elements.Size(plant.tables.EquipCount);
+        CreateAllLineLinks(elements, table);
+        plant.mimic.Layout = &elements;
+        PlantContext ctx = plant.Context();
+        MimicCanvas canvas(elements);
+        canvas.AttachDisplay(plant.mimic);
+        canvas.FitToElements();
+        canvas.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+        auto shows = [&](qint32 Probe::*colour) {
+            const QImage screen = canvas.screen()->grabWindow(canvas.winId()).toImage();
+            return !screen.isNull() && std::all_of(c.probes.begin(), c.probes.end(), [&](const Probe& p) {
+                return screen.pixelColor(p.at).rgb() == ToQColor(p.*colour).rgb();
+            });
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shows(&Probe::before); }, test::EventWaitMs));
+
+        ColorLineValue(ctx, c.line, c.colour);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shows(&Probe::after); }, test::EventWaitMs));
+    }
 }
 
 TEST(MimicCanvas, SelectionFrameIsPaintedWhereItMoves)

@@ -27,6 +27,8 @@ TEST_F(MimicIdle, AnIdleWindowPaintsTheMimicAtMostOncePerTick)
     const int before = canvas->PaintCount();
     QElapsedTimer elapsed;
     elapsed.start();
+    // A fixed time, as what is shown is an absence: no paint beyond one per
+    // tick of the main cycle within it.
     QTest::qWait(2000);
     const qint64 ticks = elapsed.elapsed() / tickMs + 1;
     EXPECT_LE(canvas->PaintCount() - before, ticks);
