@@ -89,6 +89,13 @@ bool DeviceCommandPort::ElementConnected(int index) const
     return socket && socket->state() == QAbstractSocket::ConnectedState;
 }
 
+qint64 DeviceCommandPort::ReceivedBytes(int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= elements_.size())
+        return 0;
+    return elements_[static_cast<size_t>(index)].received;
+}
+
 int DeviceCommandPort::ConnectedCount() const
 {
     int count = 0;
@@ -132,6 +139,7 @@ void DeviceCommandPort::Listen()
                                            << "is no address; the port does not listen";
         return;
     }
+    ++listenTries_;
     if (server_->listen(bind, static_cast<quint16>(s.Port))) {
         listenFailureLogged_ = false;
         ShowText(QStringLiteral("[0] Listen"));
@@ -154,6 +162,7 @@ void DeviceCommandPort::Close()
 {
     relisten_.stop();
     listenFailureLogged_ = false;
+    listenTries_ = 0;
     for (Element& element : elements_) {
         if (element.socket) {
             element.socket->disconnect(this);
@@ -172,6 +181,7 @@ void DeviceCommandPort::BindElement(int index)
     QTcpSocket* socket = element.socket;
     element.pending.clear();
     element.sent = 0;
+    element.received = 0;
     element.quiet = std::make_unique<QTimer>();
     element.quiet->setSingleShot(true);
     element.quiet->setInterval(QuietMs);
@@ -264,6 +274,7 @@ void DeviceCommandPort::DataArrival(int index)
     if (!element.socket)
         return;
     const QByteArray bytes = element.socket->readAll();
+    element.received += bytes.size();
     if (!IsServer())
         return;  // a client reads the other station's reply and drops it
     element.pending += bytes;

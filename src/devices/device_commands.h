@@ -116,6 +116,10 @@ public:
     int CommandPortSocketCount() const { return static_cast<int>(elements_.size()) - 1; }
     // Element `index` is connected.
     bool ElementConnected(int index) const;
+    // Bytes element `index` has read since its connection was taken.
+    qint64 ReceivedBytes(int index) const;
+    // Listens tried since the port opened, the retries of a taken port included.
+    int ListenTries() const { return listenTries_; }
 
 private:
     struct Element
@@ -124,6 +128,7 @@ private:
         QByteArray pending;
         std::unique_ptr<QTimer> quiet;
         qint64 sent = 0;
+        qint64 received = 0;
     };
 
     void ShowText(const QString& text) const;
@@ -143,6 +148,7 @@ private:
     std::unique_ptr<QTcpServer> server_;
     QTimer relisten_;
     bool listenFailureLogged_ = false;
+    int listenTries_ = 0;
     // Element 0 is the client socket (none for a server).
     std::vector<Element> elements_;
 };

@@ -82,6 +82,8 @@ public:
 
     SocketState State() const;
     quint16 ListeningPort() const { return server_.serverPort(); }
+    // Bytes of the client that wait for a "!" or for the quiet time.
+    qsizetype BufferedBytes() const { return framer_.Buffered(); }
     // Listens again unless listening or connected; true when it did.
     bool Relisten();
     // One text of the client: "Close" drops the link, anything else is split

@@ -62,6 +62,7 @@ void Crs232Rx_2::Recieve_ModbusBelmarot(ByteLink& port)
 
 void Crs232Rx_2::Feed(QByteArrayView bytes)
 {
+    taken_ += bytes.size();
     for (const QByteArray& frame : receiver_.Feed(bytes)) {
         ParseModBus(frame);
         if (FrameAccepted)

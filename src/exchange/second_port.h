@@ -51,6 +51,8 @@ public:
     void Recieve_ModbusBelmarot(ByteLink& port);
     // Frames of the hex ASCII protocol may span several receive notifications.
     void Feed(QByteArrayView bytes);
+    // Bytes fed so far.
+    qint64 BytesTaken() const { return taken_; }
 
     std::optional<BelmarotReading> ParseModBus(const QByteArray& frame) const;
     // Sends bytes[0 .. count - 1] as a hex ASCII frame; `receipt` is not used.
@@ -70,6 +72,7 @@ public:
 private:
     HexCrc8FrameReceiver receiver_;
     QList<QByteArray> frames_;  // only Clear() touches it
+    qint64 taken_ = 0;
 };
 
 class SecondPort : public QObject

@@ -83,6 +83,8 @@ public:
     const QList<QByteArray>& CyclicRequests() const { return cyclic_; }
     const QList<quint8>& CyclicNumbers() const { return numbers_; }
     qsizetype AsyncCount() const { return async_.size(); }
+    // Bytes of the answer whose 70 ms wait has not run out yet.
+    qsizetype AnswerBytes() const { return answer_.size(); }
     QString LastError() const { return lastError_; }
 
 private:

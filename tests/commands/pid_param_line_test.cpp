@@ -8,7 +8,6 @@
 #include "support/pty_pair.h"
 #include "support/started_station.h"
 
-#include <QDeadlineTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -51,12 +50,13 @@ protected:
     QByteArray Received(qsizetype size)
     {
         QByteArray got;
-        QDeadlineTimer deadline(EventWaitMs);
-        while (got.size() < size && !deadline.hasExpired()) {
-            t.station->link.TxTimerTick();
-            QTest::qWait(5);
-            got += pty.ReadAvailable();
-        }
+        // A short read shows in the caller's comparison.
+        (void)QTest::qWaitFor(
+            [&] {
+                t.station->link.TxTimerTick();
+                return (got += pty.ReadAvailable()).size() >= size;
+            },
+            EventWaitMs);
         return got;
     }
 
@@ -78,9 +78,7 @@ TEST_F(PidParamLine, ParameterReadIsAcknowledgedFetchedAndShown)
 
     // The value answer: 1.5 least significant byte first.
     ASSERT_TRUE(pty.Write(FromController(5, 12, 18, QByteArray::fromHex("09000201030000c03f"))));
-    QDeadlineTimer deadline(EventWaitMs);
-    while (pid.Exchange().txtParam[1].isEmpty() && !deadline.hasExpired())
-        QTest::qWait(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pid.Exchange().txtParam[1].isEmpty(); }, EventWaitMs));
     EXPECT_EQ(pid.Exchange().txtParam[1], QStringLiteral("1,5"));
 }
 

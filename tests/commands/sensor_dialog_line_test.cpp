@@ -13,7 +13,6 @@
 #include "support/temp_station.h"
 #include "support/test_app.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QTest>
 #include <QtEndian>
@@ -80,21 +79,12 @@ protected:
     {
         link.TxTimerTick();
         QByteArray got;
-        QDeadlineTimer deadline(EventWaitMs);
-        while (got.size() < size && !deadline.hasExpired()) {
-            QTest::qWait(5);
-            got += pty.ReadAvailable();
-        }
+        // A short read shows in the caller's comparison.
+        (void)QTest::qWaitFor([&] { return (got += pty.ReadAvailable()).size() >= size; }, EventWaitMs);
         return got;
     }
 
-    bool WaitFor(const std::function<bool()>& done)
-    {
-        QDeadlineTimer deadline(EventWaitMs);
-        while (!done() && !deadline.hasExpired())
-            QTest::qWait(5);
-        return done();
-    }
+    bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, EventWaitMs); }
 
     SensorRecord Stored() const
     {

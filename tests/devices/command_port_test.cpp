@@ -111,12 +111,17 @@ TEST_F(CommandPort, ACommandCutByTcpIsStillOneMessage)
     LoadServer();
     auto client = Client();
     const QByteArray message = Command(QStringLiteral("START 169"));
+    ASSERT_TRUE(WaitFor([&] { return Port().ElementConnected(1); }));
     client->write(message.left(7));
     client->flush();
-    QTest::qWait(10);
+    // The rest goes out as soon as the port has read the first part, so it
+    // arrives before the quiet time can end: the event loop reads a ready
+    // socket before it runs a timer that is due.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Port().ReceivedBytes(1) == 7; }, EventWaitMs));
     client->write(message.mid(7));
+    client->flush();
     EXPECT_EQ(Reply(*client, 3), QByteArray("Ok."));
-    QTest::qWait(80);
+    QTest::qWait(80);  // longer than the quiet time: a second message would be taken by now
     EXPECT_EQ(regulator->calls, QStringList { QStringLiteral("OpenStream") });
     EXPECT_EQ(LogLines().filter(QStringLiteral("DataArrival")), QStringList { QStringLiteral("[1] DataArrival: 19bytes.") });
 }
@@ -196,7 +201,7 @@ TEST_F(CommandPort, ATakenPortIsLoggedOnceAndListenedOnWhenFree)
     EXPECT_TRUE(portLines()[0].contains(QString::number(taken))) << qPrintable(portLines()[0]);
 
     // A try while the port is still taken adds nothing.
-    QTest::qWait(DeviceCommandPort::RelistenMs + 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Port().ListenTries() >= 2; }, EventWaitMs));
     EXPECT_EQ(Port().ListeningPort(), 0);
     other.close();
     ASSERT_TRUE(WaitFor([&] { return Port().ListeningPort() == taken; }));
@@ -224,7 +229,7 @@ TEST_F(CommandPort, AsAClientTheTestButtonsSendStartAndStop)
     EXPECT_EQ(server.Received().toHex(' '), expected.toHex(' '));
     // The other station's reply is read and dropped.
     server.Send("Ok.");
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Port().ReceivedBytes(0) == 3; }, EventWaitMs));
     EXPECT_TRUE(regulator->calls.isEmpty());
 }
 
@@ -248,7 +253,7 @@ TEST_F(CommandPort, AServerPortSendsNothingAndAClientInDemonstrationDoesNotConne
     WriteIni("[CommandPort]\r\nSocketFlag=True\r\nRemoteHost=127.0.0.1\r\nPort=" + QByteArray::number(server.Port())
         + "\r\n");
     Load(false);
-    QTest::qWait(30);
+    QTest::qWait(30);  // time for a connection to reach the server, were one started
     EXPECT_EQ(server.Connections(), 0);
     EXPECT_FALSE(SendStartCommand(Port(), 169));  // nothing to send on
 }

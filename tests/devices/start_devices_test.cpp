@@ -6,6 +6,7 @@
 
 #include "util/vb_color.h"
 
+#include <QSignalSpy>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
@@ -16,9 +17,11 @@ class DeviceHost : public ::testing::Test, public HostFixture
 {
 protected:
     // Work mode against the loopback server; the first attempt connects.
-    void LoadConnected()
+    // `extra` adds settings file lines.
+    void LoadConnected(const QByteArray& extra = {})
     {
-        WriteIni("[Common]\r\nSocketHostName=127.0.0.1\r\nSocketPort=" + QByteArray::number(peer.Port()) + "\r\n");
+        WriteIni("[Common]\r\nSocketHostName=127.0.0.1\r\nSocketPort=" + QByteArray::number(peer.Port()) + "\r\n"
+            + extra);
         Load(true);
         ASSERT_TRUE(WaitFor([this] { return Connected() && peer.HasClient(); }));
     }
@@ -50,10 +53,12 @@ TEST_F(DeviceHost, AnswersGoToTheDeviceThatAwaitsThemInOrder)
     peer.Send(Answer(99, "x"));
     ASSERT_TRUE(WaitFor([&] { return second.offers.size() == 3; }));
     EXPECT_EQ(first.offers.back().packet, 99);
-    // A frame cut over two blocks is dispatched once, whole.
+    // A frame cut over two blocks is dispatched once, whole. A send this small
+    // reaches the host in one read, and the host takes all of it.
     const QByteArray cut = Answer(13, "hello");
+    QSignalSpy reads(host.DevicesSocket(), &QIODevice::readyRead);
     peer.Send(cut.left(7));
-    QTest::qWait(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reads.size() == 1; }, EventWaitMs));
     EXPECT_EQ(second.taken.size(), 2u);
     peer.Send(cut.mid(7));
     ASSERT_TRUE(WaitFor([&] { return second.taken.size() == 3; }));
@@ -77,10 +82,16 @@ TEST_F(DeviceHost, TheServersStatusIsLoggedWhereARunOfFailuresBeginsAndNotPassed
 
 TEST_F(DeviceHost, WithoutDevicesReceivedBytesAreDropped)
 {
+    // The command port loads the host without devices. Its client connects to
+    // an address too, as the fixture's links do: a name would be looked up on
+    // a thread of its own, which may still run when the test program ends.
     host.Settings.SocketFlag = true;
-    LoadConnected();
+    LoadConnected("[CommandPort]\r\nRemoteHost=127.0.0.1\r\n");
+    // The five bytes are read and dropped before a device is there; were they
+    // held, the next answer would be read as the rest of their frame.
+    QSignalSpy reads(host.DevicesSocket(), &QIODevice::readyRead);
     peer.Send(Answer(1, "abc").left(5));
-    QTest::qWait(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reads.size() == 1; }, EventWaitMs));
     TestDevice& device = AddDevice(3);
     device.awaited = { 2 };
     peer.Send(Answer(2, "z"));
@@ -171,7 +182,7 @@ TEST_F(DeviceHost, InDemonstrationTheSocketStaysClosed)
     AddDevice(3);
     WriteIni("[Common]\r\nSocketHostName=127.0.0.1\r\nSocketPort=" + QByteArray::number(peer.Port()) + "\r\n");
     Load(false);
-    QTest::qWait(30);
+    QTest::qWait(30);  // time for a connection to reach the peer, were one started
     EXPECT_EQ(peer.Connections(), 0);
     EXPECT_EQ(host.DevicesSocket()->state(), QAbstractSocket::UnconnectedState);
     EXPECT_TRUE(host.lblExchange.Visible);

@@ -469,7 +469,7 @@ TEST_F(Regulator, InDemonstrationNothingIsSentAndTheLabelsKeepZero)
     Load(false);
     for (int pass = 0; pass < 3; ++pass)
         DevicesRequestLoopTick(host);
-    QTest::qWait(20);
+    QTest::qWait(20);  // time for a request to reach the peer, were one sent
     EXPECT_TRUE(peer.Received().isEmpty());
     EXPECT_EQ(host.DevicePacketCounter, 0);
     EXPECT_EQ(d.Display().lab1.Caption, QStringLiteral("0"));

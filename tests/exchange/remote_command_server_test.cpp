@@ -156,9 +156,12 @@ TEST(RemoteCommandServer, ParsesTheClientsMessages)
     EXPECT_TRUE(p.display.BarcodeMsgVisible);
     EXPECT_EQ(p.display.BarcodeMsg, QStringLiteral("Close-->x 12:00:00"));
 
-    // One piece sent in two parts 10 ms apart is one message.
-    p.Write(ToCp1251(QStringLiteral("Силос 5-->Си")));
-    QTest::qWait(10);
+    // One piece sent in two parts is one message. The second part goes out as
+    // soon as the server holds the first, so it arrives before the quiet time
+    // can end: the event loop reads a ready socket before it runs a timer that is due.
+    const QByteArray head = ToCp1251(QStringLiteral("Силос 5-->Си"));
+    p.Write(head);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.server.BufferedBytes() == head.size(); }, EventWaitMs));
     p.Write(ToCp1251(QStringLiteral("лос 2!")));
     ASSERT_TRUE(WaitFor([&] { return p.remote.DeviceValues[1] == QStringLiteral("Силос 5-->Силос 2"); }));
 
@@ -345,8 +348,11 @@ TEST(RemoteCommandServer, TakesOneAllowedClient)
     // A message that never ends is dropped, with one line.
     p.Write(QByteArray(RemoteCommandFramer::MaxRest + 1, 'x'));
     ASSERT_TRUE(WaitFor([&] { return log.Lines().size() == 1; }));
-    p.Write("Силос");
-    QTest::qWait(100);
+    // What follows starts afresh and is taken whole after the quiet time.
+    const QByteArray rest = "Силос";
+    p.Write(rest);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.server.BufferedBytes() == rest.size(); }, EventWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.server.BufferedBytes() == 0; }, EventWaitMs));
     EXPECT_TRUE(p.remote.DeviceValues.empty());
 
     // A client gone: the monitor listens again, the flags start over.

@@ -55,17 +55,23 @@ TEST_F(SecondPortTest, HexAsciiFrameSplitOverTwoWritesIsAccepted)
     int accepted = 0;
     port.RS232_Rx2->FrameAccepted = [&] { ++accepted; };
 
+    // Writes to the line and waits until the receiver has taken everything written so far.
+    qsizetype written = 0;
+    const auto deliver = [&](const QByteArray& bytes) {
+        written += bytes.size();
+        return pty.Write(bytes)
+            && QTest::qWaitFor([&] { return port.RS232_Rx2->BytesTaken() == written; }, EventWaitMs);
+    };
+
     const QByteArray frame = BuildAsciiFrame(1, 4, 8, Bytes({ 1, 2, 3, 4, 5, 6, 7, 8 }));
-    ASSERT_TRUE(pty.Write("\x05noise" + frame.first(9)));
-    QTest::qWait(30);
-    ASSERT_TRUE(pty.Write(frame.mid(9)));
-    ASSERT_TRUE(WaitFor([&] { return accepted == 1; }));
+    ASSERT_TRUE(deliver("\x05noise" + frame.first(9)));
+    EXPECT_EQ(accepted, 0);
+    ASSERT_TRUE(deliver(frame.mid(9)));
+    EXPECT_EQ(accepted, 1);
 
     QByteArray tampered = frame;
     tampered[5] = tampered[5] == 'A' ? 'B' : 'A';
-    ASSERT_TRUE(pty.Write(tampered + frame));
-    ASSERT_TRUE(WaitFor([&] { return accepted == 2; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(deliver(tampered + frame));
     EXPECT_EQ(accepted, 2) << "the tampered frame is dropped";
 }
 
@@ -136,7 +142,8 @@ TEST_F(SecondPortTest, ScaleTerminalIsAskedEvery2500MsAndItsWeightTaken)
     EXPECT_EQ(ReadFarEnd(5, EventWaitMs), "SUMC\r");
 
     ASSERT_TRUE(pty.Write("SC 12"));
-    QTest::qWait(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scale.ScaleLineBuffer == "SC 12"; }, EventWaitMs));
+    EXPECT_FALSE(scale.ScaleWeightNew);
     ASSERT_TRUE(pty.Write("50 kg\r"));
     ASSERT_TRUE(WaitFor([&] { return scale.ScaleWeightNew; }));
     EXPECT_EQ(scale.ScaleWeightText, "1250");

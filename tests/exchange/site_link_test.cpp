@@ -15,6 +15,7 @@
 #include "support/temp_station.h"
 #include "util/cp1251.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace granary::test {
@@ -105,14 +106,17 @@ TEST_F(SiteLinks, IntakeLinkFramesAnswerLinesAndReportsAQueryItCannotSend)
     EXPECT_EQ(client.RemoteHost(), "LocalHost");
     ASSERT_TRUE(server.WaitForConnections(1));
 
+    // Each send is one read of the client, which takes all there is.
+    QSignalSpy reads(&client.sckTCP.Socket(), &QIODevice::readyRead);
+
     // Wagon answers count only while the wagon window awaits one.
     ASSERT_TRUE(server.Send(ToCp1251(QStringLiteral("запрос;срв 01 12345674;a;b;да\r\n"))));
-    QTest::qWait(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reads.size() == 1; }, EventWaitMs));
     EXPECT_EQ(intake.WagonReply, 0);
     intake.SentWagon = QStringLiteral("12345678");
     const QByteArray allowed = ToCp1251(QStringLiteral("ЗАПРОС;СРВ 12345678;a;b;ДА\r\n"));
     ASSERT_TRUE(server.Send(allowed.first(20)));
-    QTest::qWait(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reads.size() == 2; }, EventWaitMs));
     EXPECT_EQ(intake.WagonReply, 0);
     ASSERT_TRUE(server.Send(allowed.mid(20)));
     ASSERT_TRUE(WaitFor([&] { return intake.WagonReply == 3; }));
@@ -257,7 +261,7 @@ TEST_F(BoardLink, Dorv3PassesItsTextAndReconnectsAtTheCheck)
     // 105 ticks of 95 ms stay below 10000 ms.
     for (int tick = 1; tick <= 105; ++tick)
         win.timWinsock__Timer();
-    QTest::qWait(100);
+    QTest::qWait(100);  // time for a reconnection to reach the peer, were one started
     EXPECT_EQ(station2.Connections(), 1);
     win.timWinsock__Timer();
     EXPECT_TRUE(station2.WaitForConnections(2));

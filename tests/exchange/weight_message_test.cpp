@@ -7,6 +7,7 @@
 #include "link/link_fixture.h"
 #include "support/loopback_peer.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace granary::test {
@@ -140,8 +141,12 @@ TEST_F(WeightMessages, AMessageCutByTheNetworkIsTakenWhole)
     const QByteArray message = (QStringLiteral("data ") + Record(1, Now) + QLatin1Char('|') + Record(2, Now)
         + QLatin1Char('|')).toLatin1();
     const qsizetype cut = message.indexOf("Ves:") + 2;
+    // The rest goes out as soon as the client has read the first part, so it
+    // arrives before the quiet time can end: the event loop reads a ready
+    // socket before it runs a timer that is due.
+    QSignalSpy reads(&client.sckTCP.Socket(), &QIODevice::readyRead);
     ASSERT_TRUE(server.Send(message.left(cut)));
-    QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reads.size() == 1; }, EventWaitMs));
     ASSERT_TRUE(server.Send(message.mid(cut)));
     ASSERT_TRUE(WaitFor([&] { return scales.ScaleWeights[3] != ScaleWeightTable::NoDataWeight; }));
     EXPECT_EQ(scales.ScaleWeights[4], 12345.6);

@@ -215,6 +215,9 @@ TEST_F(DconFixture, ExchangeWithModulesOnTheSerialLine)
     ASSERT_TRUE(d.Loaded()) << d.LastError().toStdString();
     // The modules: the digital one answers in two writes, which the 70 ms
     // quiet wait puts together; the analog one answers with three channels.
+    // The second write follows as soon as the master holds the first, and is
+    // on the line before the event loop runs again: the loop reads a ready
+    // port before it runs a timer that is due.
     QByteArray seen;
     int answered = 0;
     const bool done = QTest::qWaitFor(
@@ -222,15 +225,18 @@ TEST_F(DconFixture, ExchangeWithModulesOnTheSerialLine)
             seen += line.ReadAvailable();
             if (answered == 0 && seen.contains("@0A\r")) {
                 line.Write(">12");
-                QTest::qWait(20);
-                line.Write("34\r");
                 answered = 1;
             }
-            if (answered == 1 && seen.contains("#02\r")) {
-                line.Write(">+10.500-01.000+00.125\r");
+            if (answered == 1 && d.AnswerBytes() == 3) {
+                line.Write("34\r");
+                line.WaitDelivered(test::EventWaitMs);
                 answered = 2;
             }
-            return answered == 2 && busImages.DconValues(1, 2).isValid();
+            if (answered == 2 && seen.contains("#02\r")) {
+                line.Write(">+10.500-01.000+00.125\r");
+                answered = 3;
+            }
+            return answered == 3 && busImages.DconValues(1, 2).isValid();
         },
         test::EventWaitMs);
     EXPECT_TRUE(done) << seen.toStdString();

@@ -327,7 +327,7 @@ TEST_F(ModbusTcpLink, DemonstrationModeStaysOffTheNetwork)
         client.SendTick();
         client.WatchdogTick();
     }
-    QTest::qWait(100);
+    QTest::qWait(100);  // time for a connection to reach a server, were one started
     EXPECT_EQ(plc1.Connections() + plc2.Connections(), 0);
     EXPECT_EQ(requests.Items.size(), 1);
     EXPECT_TRUE(labels.isEmpty());

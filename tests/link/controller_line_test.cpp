@@ -5,7 +5,6 @@
 #include "support/pty_pair.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -23,15 +22,12 @@ void EnsureApp()
     }
 }
 
-// Reads the far end until `size` bytes arrived or two seconds passed.
+// Reads the far end until `size` bytes arrived or the wait's bound passed.
 QByteArray ReadLine(PtyPair& pty, qsizetype size)
 {
     QByteArray got;
-    QDeadlineTimer deadline(EventWaitMs);
-    while (got.size() < size && !deadline.hasExpired()) {
-        QTest::qWait(5);
-        got += pty.ReadAvailable();
-    }
+    // A short read shows in the caller's comparison.
+    (void)QTest::qWaitFor([&] { return (got += pty.ReadAvailable()).size() >= size; }, EventWaitMs);
     return got;
 }
 
@@ -58,9 +54,7 @@ TEST_F(ControllerLine, StatusAnswerLandsInTheInputImage)
     ASSERT_TRUE(pty.Write("\x01\x02st" + Framed({ 0, 8, 3, 4, 15, 9, 9, 9, 9, 9, 9, 9, 9 })));
     ASSERT_TRUE(pty.Write("str" + Framed({ 0, 8, 3, 4, 15, 1, 2, 3, 4, 5, 6, 7, 8 })));
     link.RxWatchdog = 4000;
-    QDeadlineTimer deadline(EventWaitMs);
-    while (images.InputWords.At(2, 7) != 8 && !deadline.hasExpired())
-        QTest::qWait(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return images.InputWords.At(2, 7) == 8; }, EventWaitMs));
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(images.InputWords.At(2, i), i + 1);
     EXPECT_EQ(link.RxWatchdog, 0);
@@ -78,7 +72,7 @@ TEST_F(ControllerLine, QueuedFramesLeaveOnePerTickWithThePreamble)
     EXPECT_EQ(ReadLine(pty, 10),
         QByteArray::fromHex("737472"
                             "E000000000E0E0"));
-    QTest::qWait(50);
+    QTest::qWait(50);  // time for a second frame to reach the far end, were one sent
     EXPECT_TRUE(pty.ReadAvailable().isEmpty());  // nothing without a tick
 
     link.TxTimerTick();

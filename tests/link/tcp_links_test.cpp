@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace granary::test {
@@ -82,8 +83,10 @@ TEST_F(TcpChannels, ChannelOneSendsATicksFramesAsOneBlockAndFramesTheAnswers)
     QByteArray tampered = InputAnswer(6);
     tampered[7] = 0x55;
     const QByteArray first = InputAnswer(3);
+    // A send this small reaches the window in one read, and the window takes all of it.
+    QSignalSpy reads(&win.sckTCP.Socket(), &QIODevice::readyRead);
     ASSERT_TRUE(gateway.Send(first.first(4)));
-    QTest::qWait(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reads.size() == 1; }, EventWaitMs));
     ASSERT_TRUE(gateway.Send(first.mid(4)));
     ASSERT_TRUE(gateway.Send(InputAnswer(4, 10) + tampered + InputAnswer(5, 20)));
     ASSERT_TRUE(WaitFor([&] { return InputsOf(images, 4, 10); }));
@@ -113,14 +116,14 @@ TEST_F(TcpChannels, AfterThePeerClosesTheChannelDropsItsQueueAndCallsBackAfterTe
     // 100 ticks make 10000 ms, which is not above the limit.
     for (int tick = 1; tick <= 100; ++tick)
         win.timWinsock_Timer();
-    QTest::qWait(100);
+    QTest::qWait(100);  // time for a reconnection to reach the peer, were one started
     EXPECT_EQ(gateway.Connections(), 1);
     win.timWinsock_Timer();
     ASSERT_TRUE(gateway.WaitForConnections(2));
     ASSERT_TRUE(WaitFor([&] { return link.Tcp1SendQueue.SocketConnected; }));
 
     win.timWinsock_Timer();
-    QTest::qWait(50);
+    QTest::qWait(50);  // time for a send to reach the peer, were there one
     EXPECT_TRUE(gateway.Received().isEmpty()) << "nothing queued before the break goes out late";
 }
 
@@ -141,9 +144,11 @@ TEST_F(TcpChannels, ChannelTwoSendsBoardFramesAndInterpretsOnlyInTcpMode)
     EXPECT_EQ(board.Received(), Framed({ 30, 1, 0, 4, 13, 1 }));
     EXPECT_FALSE(QFile::exists(folder.path() + "/plant_log.txt")) << "channel 2 keeps no log";
 
+    // Read and dropped while controller frames do not go over TCP.
     link.RxWatchdog = 4000;
+    QSignalSpy reads(&win.sckTCP.Socket(), &QIODevice::readyRead);
     ASSERT_TRUE(board.Send(InputAnswer(2)));
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reads.size() == 1; }, EventWaitMs));
     EXPECT_EQ(images.InputWords.At(1, 0), 0);
     EXPECT_EQ(link.RxWatchdog, 4000);
 
@@ -186,8 +191,9 @@ TEST_F(TcpChannels, BranchPollsEveryBoardAndStoresTheBroadcastAnswer)
     for (int j = 0; j < 248; ++j)
         answer.append(static_cast<char>(j));
     answer = WithChecksums(answer);
+    QSignalSpy reads(&win.sckTCP.Socket(), &QIODevice::readyRead);
     ASSERT_TRUE(gateway.Send(answer.first(100)));
-    QTest::qWait(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reads.size() == 1; }, EventWaitMs));
     ASSERT_TRUE(gateway.Send(answer.mid(100)));
     ASSERT_TRUE(WaitFor([&] { return images.InputBytes2.At(29, 7) == 239; }));
     EXPECT_EQ(images.InputBytes2.At(0, 0), 0);

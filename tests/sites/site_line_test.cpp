@@ -4,6 +4,7 @@
 #include "mimic/element_display.h"
 #include "sites/site_hooks.h"
 #include "sites/site_station.h"
+#include "support/event_wait.h"
 #include "support/pty_pair.h"
 
 #include <gtest/gtest.h>
@@ -52,17 +53,35 @@ struct LineStation : test::SiteStation
         seen.clear();
         return true;
     }
-    // Lets the queued frames out and the answers in.
+    // Bytes of the frames still queued, as each goes on the line.
+    qsizetype QueuedBytes() const
+    {
+        const Crs232Tx& queue = s->link.TxQueue;
+        qsizetype bytes = 0;
+        for (int i = 1; i <= queue.Count(); ++i)
+            bytes += FramePreambleSize + queue.Item(i).size();
+        return bytes;
+    }
+    // Lets the queued frames out, each read by the far end before the next
+    // tick looks at the line. The station's own line timers run as well, so
+    // what went out is told by what is no longer queued.
     void Pump()
     {
+        const qsizetype all = seen.size() + QueuedBytes();
         for (int k = 0; k < 60; ++k) {
             // The line lets one frame out per 60 ms of the tick counter.
             clock.SetTick(clock.TickMs() + 60);
             s->link.TxTimerTick();
-            QTest::qWait(2);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return (seen += pty.ReadAvailable()).size() + QueuedBytes() >= all; }, test::EventWaitMs));
             s->link.RxTimerTick(20);
-            seen += pty.ReadAvailable();
         }
+    }
+    // Writes a controller's frame and waits until the station has taken it.
+    bool Answer(const QByteArray& frame)
+    {
+        s->link.RxWatchdog = 1;  // every frame taken sets it to 0
+        return pty.Write(frame) && QTest::qWaitFor([&] { return s->link.RxWatchdog == 0; }, test::EventWaitMs);
     }
     int Count(const QByteArray& frame) const { return int(seen.count(frame)); }
 };
@@ -113,7 +132,7 @@ TEST(SiteLine, VezazaravarPollsItsTemperatureCardAndShowsTheAnswer)
         const int lo = value & 0xFF;
         const int hi = (value >> 8) & 0xFF;
         QByteArray frame = Bytes({ 0, 18, 1, 11, 32, 0, 0, lo, hi, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0 });
-        ASSERT_TRUE(v.pty.Write(QByteArrayLiteral("str") + WithChecksums(frame)));
+        ASSERT_TRUE(v.Answer(QByteArrayLiteral("str") + WithChecksums(frame)));
         v.Pump();
         v.Tick();
     };

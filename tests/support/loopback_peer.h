@@ -6,7 +6,6 @@
 #include "support/event_wait.h"
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
@@ -21,13 +20,7 @@ void EnsureCoreApp();
 // Runs the event loop until `done` holds or `ms` passed; returns `done()`.
 template <typename F> bool WaitFor(F done, int ms = EventWaitMs)
 {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
+    return QTest::qWaitFor(done, ms);
 }
 
 class LoopbackPeer : public QObject

@@ -74,15 +74,29 @@ QByteArray PtyPair::ReadAvailable()
     return out;
 }
 
-bool PtyPair::WaitReadable(int ms)
+namespace {
+
+bool WaitForInput(int fd, int ms)
 {
-    pollfd line { master_, POLLIN, 0 };
+    pollfd line { fd, POLLIN, 0 };
     for (;;) {
         const int ready = ::poll(&line, 1, ms);
         if (ready < 0 && errno == EINTR)
             continue;
         return ready == 1 && (line.revents & POLLIN) != 0;
     }
+}
+
+}  // namespace
+
+bool PtyPair::WaitReadable(int ms)
+{
+    return WaitForInput(master_, ms);
+}
+
+bool PtyPair::WaitDelivered(int ms)
+{
+    return WaitForInput(slave_, ms);
 }
 
 }  // namespace granary::test

@@ -30,6 +30,10 @@ public:
     // Waits until the code under test has written something, at most `ms`;
     // false when nothing came.
     bool WaitReadable(int ms);
+    // Waits until bytes written to the far end can be read at the code
+    // under test's end, at most `ms`: the system passes them on a moment
+    // after Write() returns. False when none are there.
+    bool WaitDelivered(int ms);
 
 private:
     int master_ = -1;
