@@ -83,10 +83,15 @@ quint16 DeviceCommandPort::ListeningPort() const
 
 bool DeviceCommandPort::ElementConnected(int index) const
 {
+    return ElementState(index) == QAbstractSocket::ConnectedState;
+}
+
+QAbstractSocket::SocketState DeviceCommandPort::ElementState(int index) const
+{
     if (index < 0 || static_cast<size_t>(index) >= elements_.size())
-        return false;
+        return QAbstractSocket::UnconnectedState;
     const QTcpSocket* socket = elements_[static_cast<size_t>(index)].socket;
-    return socket && socket->state() == QAbstractSocket::ConnectedState;
+    return socket ? socket->state() : QAbstractSocket::UnconnectedState;
 }
 
 qint64 DeviceCommandPort::ReceivedBytes(int index) const

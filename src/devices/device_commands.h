@@ -3,6 +3,7 @@
 // requests of their objects, the device command port (other programs start and
 // stop the devices over TCP, or this station asks another one to), and the
 // flags that make the devices work with the real plant.
+#include <QAbstractSocket>
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -116,6 +117,8 @@ public:
     int CommandPortSocketCount() const { return static_cast<int>(elements_.size()) - 1; }
     // Element `index` is connected.
     bool ElementConnected(int index) const;
+    // The state of element `index`'s socket; unconnected for none.
+    QAbstractSocket::SocketState ElementState(int index) const;
     // Bytes element `index` has read since its connection was taken.
     qint64 ReceivedBytes(int index) const;
     // Listens tried since the port opened, the retries of a taken port included.

@@ -95,8 +95,14 @@ frmModbusTCP::Socket* frmModbusTCP::SocketOf(int socket)
 
 bool frmModbusTCP::SocketConnected(int socket) const
 {
-    return socket >= 1 && socket <= int(sockets_.size()) && sockets_[size_t(socket - 1)].tcp
-        && sockets_[size_t(socket - 1)].tcp->state() == QAbstractSocket::ConnectedState;
+    return SocketState(socket) == QAbstractSocket::ConnectedState;
+}
+
+QAbstractSocket::SocketState frmModbusTCP::SocketState(int socket) const
+{
+    if (socket < 1 || socket > int(sockets_.size()) || !sockets_[size_t(socket - 1)].tcp)
+        return QAbstractSocket::UnconnectedState;
+    return sockets_[size_t(socket - 1)].tcp->state();
 }
 
 void frmModbusTCP::NoteConnected(Socket& s)

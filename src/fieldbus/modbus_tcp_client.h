@@ -9,6 +9,7 @@
 // heartbeat stopped to the link-lost window.
 #include "fieldbus/field_bus_window.h"
 
+#include <QAbstractSocket>
 #include <QByteArray>
 #include <QObject>
 #include <QStringList>
@@ -93,6 +94,8 @@ public:
     int PollStep() const { return pollStep_; }
     bool TickRunning() const { return draining_; }
     bool SocketConnected(int socket) const;
+    // The state of socket `socket` (1-based); unconnected for none.
+    QAbstractSocket::SocketState SocketState(int socket) const;
     int SocketCount() const { return int(sockets_.size()); }
     // Replies decoded so far (functions 1 to 4).
     quint64 RepliesDecoded() const { return replies_; }

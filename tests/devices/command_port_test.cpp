@@ -120,8 +120,9 @@ TEST_F(CommandPort, ACommandCutByTcpIsStillOneMessage)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Port().ReceivedBytes(1) == 7; }, EventWaitMs));
     client->write(message.mid(7));
     client->flush();
+    // The reply answers the message taken with the last byte in it: a part
+    // taken on its own would have been taken, logged and answered before.
     EXPECT_EQ(Reply(*client, 3), QByteArray("Ok."));
-    QTest::qWait(80);  // longer than the quiet time: a second message would be taken by now
     EXPECT_EQ(regulator->calls, QStringList { QStringLiteral("OpenStream") });
     EXPECT_EQ(LogLines().filter(QStringLiteral("DataArrival")), QStringList { QStringLiteral("[1] DataArrival: 19bytes.") });
 }
@@ -253,7 +254,9 @@ TEST_F(CommandPort, AServerPortSendsNothingAndAClientInDemonstrationDoesNotConne
     WriteIni("[CommandPort]\r\nSocketFlag=True\r\nRemoteHost=127.0.0.1\r\nPort=" + QByteArray::number(server.Port())
         + "\r\n");
     Load(false);
-    QTest::qWait(30);  // time for a connection to reach the server, were one started
+    // A connection starts within the load, so a socket left unconnected by it
+    // shows that none was started.
+    EXPECT_EQ(Port().ElementState(0), QAbstractSocket::UnconnectedState);
     EXPECT_EQ(server.Connections(), 0);
     EXPECT_FALSE(SendStartCommand(Port(), 169));  // nothing to send on
 }

@@ -182,9 +182,10 @@ TEST_F(DeviceHost, InDemonstrationTheSocketStaysClosed)
     AddDevice(3);
     WriteIni("[Common]\r\nSocketHostName=127.0.0.1\r\nSocketPort=" + QByteArray::number(peer.Port()) + "\r\n");
     Load(false);
-    QTest::qWait(30);  // time for a connection to reach the peer, were one started
-    EXPECT_EQ(peer.Connections(), 0);
+    // A connection starts within the load, so a socket left unconnected by it
+    // shows that none was started.
     EXPECT_EQ(host.DevicesSocket()->state(), QAbstractSocket::UnconnectedState);
+    EXPECT_EQ(peer.Connections(), 0);
     EXPECT_TRUE(host.lblExchange.Visible);
     EXPECT_EQ(host.lblExchange.Caption, QStringLiteral("обмен"));
     EXPECT_EQ(host.lblExchange.BackColor, VbBlack);

@@ -469,7 +469,8 @@ TEST_F(Regulator, InDemonstrationNothingIsSentAndTheLabelsKeepZero)
     Load(false);
     for (int pass = 0; pass < 3; ++pass)
         DevicesRequestLoopTick(host);
-    QTest::qWait(20);  // time for a request to reach the peer, were one sent
+    // No request can reach the peer over a socket the passes never connected.
+    EXPECT_EQ(host.DevicesSocket()->state(), QAbstractSocket::UnconnectedState);
     EXPECT_TRUE(peer.Received().isEmpty());
     EXPECT_EQ(host.DevicePacketCounter, 0);
     EXPECT_EQ(d.Display().lab1.Caption, QStringLiteral("0"));

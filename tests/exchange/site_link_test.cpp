@@ -261,7 +261,9 @@ TEST_F(BoardLink, Dorv3PassesItsTextAndReconnectsAtTheCheck)
     // 105 ticks of 95 ms stay below 10000 ms.
     for (int tick = 1; tick <= 105; ++tick)
         win.timWinsock__Timer();
-    QTest::qWait(100);  // time for a reconnection to reach the peer, were one started
+    // A reconnection starts within a tick: the client left unconnected shows
+    // that none was started.
+    EXPECT_EQ(win.sckTCP_ModB_.Socket().state(), QAbstractSocket::UnconnectedState);
     EXPECT_EQ(station2.Connections(), 1);
     win.timWinsock__Timer();
     EXPECT_TRUE(station2.WaitForConnections(2));

@@ -327,7 +327,10 @@ TEST_F(ModbusTcpLink, DemonstrationModeStaysOffTheNetwork)
         client.SendTick();
         client.WatchdogTick();
     }
-    QTest::qWait(100);  // time for a connection to reach a server, were one started
+    // A connection starts within the load or a tick: sockets left unconnected
+    // show that none was started.
+    for (int socket = 1; socket <= client.SocketCount(); ++socket)
+        EXPECT_EQ(client.SocketState(socket), QAbstractSocket::UnconnectedState) << socket;
     EXPECT_EQ(plc1.Connections() + plc2.Connections(), 0);
     EXPECT_EQ(requests.Items.size(), 1);
     EXPECT_TRUE(labels.isEmpty());

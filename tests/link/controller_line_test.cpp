@@ -72,7 +72,9 @@ TEST_F(ControllerLine, QueuedFramesLeaveOnePerTickWithThePreamble)
     EXPECT_EQ(ReadLine(pty, 10),
         QByteArray::fromHex("737472"
                             "E000000000E0E0"));
-    QTest::qWait(50);  // time for a second frame to reach the far end, were one sent
+    // A frame leaves the queue only on a tick: the other two are still queued
+    // after the first reached the far end, and nothing followed it.
+    EXPECT_EQ(link.TxQueue.Count(), 2);
     EXPECT_TRUE(pty.ReadAvailable().isEmpty());  // nothing without a tick
 
     link.TxTimerTick();

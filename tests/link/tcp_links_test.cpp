@@ -116,15 +116,22 @@ TEST_F(TcpChannels, AfterThePeerClosesTheChannelDropsItsQueueAndCallsBackAfterTe
     // 100 ticks make 10000 ms, which is not above the limit.
     for (int tick = 1; tick <= 100; ++tick)
         win.timWinsock_Timer();
-    QTest::qWait(100);  // time for a reconnection to reach the peer, were one started
+    // A reconnection starts within a tick: the client left unconnected shows
+    // that none was started.
+    EXPECT_EQ(win.sckTCP.Socket().state(), QAbstractSocket::UnconnectedState);
     EXPECT_EQ(gateway.Connections(), 1);
     win.timWinsock_Timer();
     ASSERT_TRUE(gateway.WaitForConnections(2));
     ASSERT_TRUE(WaitFor([&] { return link.Tcp1SendQueue.SocketConnected; }));
 
     win.timWinsock_Timer();
-    QTest::qWait(50);  // time for a send to reach the peer, were there one
-    EXPECT_TRUE(gateway.Received().isEmpty()) << "nothing queued before the break goes out late";
+    // A frame queued after that tick goes out with the next one; the stream
+    // keeps its order, so anything sent before it would arrive first.
+    ASSERT_TRUE(link.SendFrame({ 224, 1, 0, 6, 16, 0 }));
+    win.timWinsock_Timer();
+    const QByteArray marker = QByteArray::fromHex("E00100061000F7F7");
+    ASSERT_TRUE(gateway.WaitForReceived(marker.size()));
+    EXPECT_EQ(gateway.Received(), marker) << "nothing queued before the break goes out late";
 }
 
 TEST_F(TcpChannels, ChannelTwoSendsBoardFramesAndInterpretsOnlyInTcpMode)

@@ -132,9 +132,8 @@ TEST_F(SplashWindow, QuestionsAreAskedOnceAndYesGoesOn)
     splash.Form_Load(QStringLiteral("Т"), QStringLiteral("С"));
     EXPECT_TRUE(splash.timStartDialog_Timer());
     EXPECT_TRUE(splash.timStartDialog_Timer());
-    // The window's own timer, left to run three of its delays, asks no third
-    // question and ends nothing.
-    QTest::qWait(3 * frmSplash1::StartDialogDelayMs);
+    // The window's own timer is stopped, so it asks no third question.
+    EXPECT_FALSE(splash.timStartDialog().isActive());
     EXPECT_EQ(dialogs.Count(), 2);
     EXPECT_FALSE(end.Ended());
 }
