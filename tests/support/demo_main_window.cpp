@@ -18,6 +18,7 @@
 #include "ui/main/route_toolbar_ui.h"
 #include "ui/main/status_area.h"
 #include "ui/main/status_commands.h"
+#include "ui/operator/start_stop_ui.h"
 
 #include <QAction>
 #include <QDir>
@@ -98,6 +99,20 @@ void DemoRouteWindowTest::Press(const char* key)
     ASSERT_NE(b, nullptr) << key;
     ASSERT_TRUE(b->isVisible() && b->isEnabled()) << key;
     QTest::mouseClick(b, Qt::LeftButton);
+}
+
+QDateTime DemoRouteWindowTest::ConfirmStart()
+{
+    Press("tbr1Start");
+    frmStartStop* confirm = bar->StartStopWindow();
+    EXPECT_NE(confirm, nullptr);
+    if (!confirm)
+        return {};
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(confirm));
+    const QDateTime at = clock.Now();
+    QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, EventWaitMs));
+    return at;
 }
 
 int DemoMainWindowTest::FindItem(const QString& name) const

@@ -10,6 +10,7 @@
 #include "support/temp_station.h"
 #include "ui/main/general_window.h"
 
+#include <QDateTime>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -84,6 +85,10 @@ protected:
     bool TickUntilWorking(int n, int fan, int ticks);
     // A click on a route toolbar button, which must be shown and enabled.
     void Press(const char* key);
+    // ПУСК on the route toolbar answered "ДА" (the destination's crop
+    // stands), the question window awaited closed; the station clock's time
+    // at the ДА.
+    QDateTime ConfirmStart();
     // A click on the centre of element `index` of the mimic.
     void Pick(int index);
     // A click on the number box of silo element `index`, `number` typed and

@@ -123,13 +123,8 @@ protected:
     std::set<int> StartAndWork(int n)
     {
         const std::set<int> before = Running();
-        Press("tbr1Start");
-        frmStartStop* confirm = bar->StartStopWindow();
-        EXPECT_NE(confirm, nullptr);
-        if (!confirm)
+        if (ConfirmStart().isNull())
             return {};
-        QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
         RouteRecord& r = Route(n);
         for (int k = 0; k < 3000 && r.Status != 4; ++k)
             Tick();
@@ -250,20 +245,6 @@ protected:
         ASSERT_TRUE(menu->actions().contains(action) && action->isVisible() && action->isEnabled()) << item;
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
     }
-    // ПУСК and ДА on the route toolbar; the station clock's time at the ДА.
-    QDateTime ConfirmStart()
-    {
-        Press("tbr1Start");
-        frmStartStop* confirm = bar->StartStopWindow();
-        EXPECT_NE(confirm, nullptr);
-        if (!confirm)
-            return {};
-        const QDateTime at = clock.Now();
-        QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->StartStopWindow() == nullptr; }, 30000));
-        return at;
-    }
-
     // Workplace 1 pressed, route 1 from the intake pit to silo 1 prepared,
     // ПУСК, ДА, and the ticks until the daily log reports the route started.
     void StartRouteOneFromWorkplace()

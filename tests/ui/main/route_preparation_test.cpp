@@ -24,7 +24,6 @@
 #include "ui/main/mimic_picking.h"
 #include "ui/main/route_toolbar_ui.h"
 #include "ui/operator/send_question_ui.h"
-#include "ui/operator/start_stop_ui.h"
 #include "support/test_app.h"
 
 #include <QPushButton>
@@ -123,12 +122,7 @@ protected:
     void StartUntilWorking(int n)
     {
         OpenRoute(n);
-        Press("tbr1Start");
-        frmStartStop* confirm = bar->StartStopWindow();
-        ASSERT_NE(confirm, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
-        QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(bar->StartStopWindow() == nullptr, test::EventWaitMs);
+        ConfirmStart();
         for (int k = 0; k < 2000 && Route(n).Status != 4; ++k)
             Tick();
         ASSERT_EQ(Route(n).Status, 4) << qPrintable(Route(n).Label) << qPrintable(Failure());
@@ -274,12 +268,7 @@ TEST_F(DemoPreparation, AMachineInRepairRefusesThePreparationAndTheStart)
     ASSERT_FALSE(HasFatalFailure());
     plant->mainWindow.FailureMsg.clear();
     OpenRoute(1);
-    Press("tbr1Start");
-    frmStartStop* confirm = bar->StartStopWindow();
-    ASSERT_NE(confirm, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
-    QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(bar->StartStopWindow() == nullptr, 20000);
+    ConfirmStart();
     EXPECT_EQ(Failure().section(QLatin1Char('['), 0, 0), RepairRefusal());
     for (int k = 0; k < 50; ++k)
         Tick();
@@ -477,12 +466,7 @@ TEST_F(DemoRebuild, AWorkingRouteIsRebuiltWhileTheMachinesItKeepsRunOn)
     ASSERT_EQ(Route(3).Status, 2) << qPrintable(Route(3).Label) << qPrintable(Failure());
 
     OpenRoute(3);
-    Press("tbr1Start");
-    frmStartStop* confirm = bar->StartStopWindow();
-    ASSERT_NE(confirm, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
-    QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
+    ConfirmStart();
     watch(QStringLiteral("ПУСК"));
     ASSERT_TRUE(tickUntil(QStringLiteral("пуск"), [&] { return Route(3).Status == 4; }))
         << qPrintable(Route(3).Label) << qPrintable(Failure());
