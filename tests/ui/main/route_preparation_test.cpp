@@ -370,7 +370,7 @@ protected:
         Pick(start);
         Pick(end);
         ASSERT_EQ(Route(3).Selected, 1) << qPrintable(Failure());
-        Route(3).NumEndTerminal = QStringLiteral("2").leftJustified(32);
+        TypeSiloNumber(end, QStringLiteral("2"));
     }
     // ПЕРЕСТР. on route 3, answered "ДА".
     void RebuildAnsweredYes()
@@ -389,7 +389,8 @@ protected:
         OpenRoute(3);
         Select(Silo6, Silo2);
         ASSERT_FALSE(HasFatalFailure());
-        Route(3).NumBegTerminal = QStringLiteral("6").leftJustified(32);
+        TypeSiloNumber(Silo6, QStringLiteral("6"));
+        ASSERT_FALSE(HasFatalFailure());
         PrepareUntilEnd(3);
         ASSERT_FALSE(HasFatalFailure());
         StartUntilWorking(3);
