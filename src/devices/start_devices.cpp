@@ -169,6 +169,7 @@ void frmStartDevices::Form_Unload()
 void frmStartDevices::DevicesSocket_DataArrival()
 {
     const QByteArray bytes = socket_->readAll();
+    receivedBytes_ += bytes.size();
     if (!plant_ || plant_->devices.Items.empty()) {
         reader_.Clear();
         return;

@@ -147,6 +147,9 @@ public:
     const DeviceWorkMode& WorkMode() const;
     DeviceWorkMode& WorkMode();
     QTcpSocket* DevicesSocket() const { return socket_.get(); }
+    // Bytes read from the server socket so far; the answers among them have
+    // been offered to the devices by the time the count grows.
+    qint64 ReceivedBytes() const { return receivedBytes_; }
 
     void DevicesSocketAfterClosed();
     void DevicesSocketAfterConnect();
@@ -199,6 +202,7 @@ private:
     std::unique_ptr<DeviceWorkMode> ownWorkModePtr_;
     std::unique_ptr<QTcpSocket> socket_;
     DeviceAnswerReader reader_;
+    qint64 receivedBytes_ = 0;
     // The last answer carried a failure status of the server.
     bool statusFailing_ = false;
     LongTimerRecord archive_;

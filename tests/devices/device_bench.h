@@ -73,24 +73,30 @@ public:
     }
 
     // The frames sent since the last call; the models answer them unless the
-    // bench is silent, and the answers are awaited until the requests complete.
+    // bench is silent, and each answer is awaited until the host has read it
+    // and offered it to the devices.
     std::vector<RequestFrame> Serve()
     {
         std::vector<RequestFrame> all;
         for (int round = 0; round < 10; ++round) {
-            const qint64 want = host.DevicePacketCounter - drawn_;
-            WaitFor([&] { return Complete() >= want; }, 1000);
+            EXPECT_TRUE(WaitFor([this] { return RequestsRead(); })) << "the peer did not read the host's requests";
+            pending_ += peer.Received().mid(consumed_);
+            consumed_ = peer.Received().size();
             const std::vector<RequestFrame> frames = TakeFrames(pending_);
-            drawn_ = host.DevicePacketCounter;
             if (frames.empty())
                 break;
             all.insert(all.end(), frames.begin(), frames.end());
             if (silent)
                 break;
-            for (const RequestFrame& f : frames)
-                peer.Send(reply(f));
-            // An answer that completes nothing lets this wait run out.
-            WaitFor([&] { return AllTaken(frames); }, 300);
+            const qint64 read = host.ReceivedBytes();
+            qint64 answered = 0;
+            for (const RequestFrame& f : frames) {
+                const QByteArray answer = reply(f);
+                if (peer.Send(answer))
+                    answered += answer.size();
+            }
+            EXPECT_TRUE(WaitFor([&] { return host.ReceivedBytes() >= read + answered || !Connected(); }))
+                << "the host did not read the answers";
         }
         return all;
     }
@@ -160,33 +166,18 @@ public:
     bool silent = false;
 
 private:
-    // Complete frames received and not yet taken.
-    qint64 Complete()
+    // Every byte the host's server socket has sent has reached the peer, or
+    // the link is gone.
+    bool RequestsRead()
     {
-        pending_ += peer.Received().mid(consumed_);
-        consumed_ = peer.Received().size();
-        QByteArray copy = pending_;
-        return static_cast<qint64>(TakeFrames(copy).size());
-    }
-    bool AllTaken(const std::vector<RequestFrame>& frames)
-    {
-        for (const auto& [index, device] : plant.devices.Items) {
-            const auto* cycle = dynamic_cast<const RequestCycleDevice*>(device.get());
-            if (!cycle)
-                continue;
-            for (const RequestFrame& f : frames)
-                for (const DeviceRequest& r : cycle->Requests())
-                    if (r.PacketNo == f.packet)
-                        return false;
-        }
-        return true;
+        const QTcpSocket* socket = host.DevicesSocket();
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+            return true;
+        return socket->bytesToWrite() == 0 && peer.Received().size() >= sentBytes;
     }
 
     QByteArray pending_;
     qsizetype consumed_ = 0;
-    // Packet numbers drawn so far; a row with nothing to ask in its mode
-    // draws one without sending a frame, so the wait counts numbers, not frames.
-    qint64 drawn_ = 0;
 };
 
 }  // namespace granary::test

@@ -155,6 +155,11 @@ public:
         plant.settings.WorkModeValue = workMode ? 1 : 0;
         plant.settings.WorkMode = workMode;
         host.Form_Load(ctx, Services());
+        // Counted as the socket hands the bytes to the system; every write
+        // is counted, also one made while an earlier count is reported.
+        if (QTcpSocket* socket = host.DevicesSocket())
+            QObject::connect(socket, &QIODevice::channelBytesWritten, socket,
+                [this](int, qint64 bytes) { sentBytes += bytes; });
     }
     QStringList& Exchange() { return logs[QStringLiteral("VarnixClient.log")]; }
     bool Connected() const
@@ -168,6 +173,8 @@ public:
     frmStartDevices host;
     std::map<QString, QStringList> logs;
     QStringList logDbOpened;
+    // Bytes the host's server socket has sent since the fixture began.
+    qint64 sentBytes = 0;
 };
 
 }  // namespace granary::test

@@ -21,6 +21,8 @@
 #include "ui/operator/start_stop_ui.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -30,6 +32,21 @@
 #include <QTest>
 
 namespace granary::test {
+
+bool RightPressOpensAPopup(QWidget* widget, QPoint at)
+{
+    const QPoint global = widget->mapToGlobal(at);
+    QWidget* top = widget->window();
+    QWidget* under = top->childAt(top->mapFromGlobal(global));
+    if (!under)
+        under = top;
+    QContextMenuEvent event(QContextMenuEvent::Mouse, under->mapFromGlobal(global), global);
+    QApplication::sendEvent(under, &event);
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup)
+        popup->close();
+    return popup != nullptr;
+}
 
 void DemoMainWindowTest::OpenDemoMainWindow(
     const QString& description, const std::function<void(StationProject&)>& adjust)

@@ -27,6 +27,11 @@ class RouteToolbarUi;
 
 namespace granary::test {
 
+// A right press at `at` on `widget` as the window system delivers it: the
+// context-menu event goes to the widget under the pointer and on up to its
+// parents while they ignore it. True when a pop-up opened; it is closed again.
+bool RightPressOpensAPopup(QWidget* widget, QPoint at);
+
 class DemoMainWindowTest : public ::testing::Test
 {
 protected:

@@ -6,7 +6,6 @@
 #include "support/event_wait.h"
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
@@ -21,15 +20,7 @@ void EnsureCoreApp();
 // Runs the event loop until `done` holds or `ms` passed; returns `done()`.
 template <typename F> bool WaitFor(F done, int ms = EventWaitMs)
 {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        // A short step that handles events as they come: Qt's qWaitFor
-        // sleeps 10 ms between its checks, handling nothing meanwhile.
-        QTest::qWait(5);
-    }
-    return true;
+    return QTest::qWaitFor(done, ms);
 }
 
 class LoopbackPeer : public QObject

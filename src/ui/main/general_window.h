@@ -125,6 +125,11 @@ public:
     // Closes the registered dialogs, notes a minimized window, sets the bars.
     void Form_Resize();
 
+    // The window offers no menu of its tool bars: a right press on a tool
+    // bar or the menu bar opens nothing, and the operator cannot hide the
+    // route or workplace controls.
+    QMenu* createPopupMenu() override { return nullptr; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -30,6 +30,7 @@
 #include "ui/main/mimic_picking.h"
 #include "ui/main/route_toolbar_ui.h"
 #include "ui/main/status_area.h"
+#include "ui/main/workplace_toolbar.h"
 #include "ui/operator/lot_meter_ui.h"
 #include "ui/operator/modbus_status_ui.h"
 #include "ui/operator/route_property_ui.h"
@@ -50,9 +51,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QToolBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace granary {
@@ -82,6 +85,55 @@ protected:
         return 0;
     }
 };
+
+// A place on `bar` right of every visible button: the bar's blank end.
+QPoint BlankEnd(QToolBar* bar)
+{
+    int right = 0;
+    for (QToolButton* b : bar->findChildren<QToolButton*>())
+        if (b->isVisible())
+            right = std::max(right, b->mapTo(bar, QPoint(b->width(), 0)).x());
+    return QPoint((right + bar->width()) / 2, bar->height() / 2);
+}
+
+// Workplace 1 takes the route toolbar; a right press on either toolbar, on a
+// button or beside the buttons, opens nothing and hides no toolbar.
+TEST_F(DemoMainWindow, ARightPressOnTheToolbarsOpensNoMenuAndHidesNoToolbar)
+{
+    Toolbar2* workplaces = window->WorkplaceToolbar();
+    ASSERT_NE(workplaces, nullptr);
+    QTest::mouseClick(workplaces->Button(1), Qt::LeftButton);
+    RouteToolbarUi* routes = window->RouteToolbar1();
+    ASSERT_TRUE(QTest::qWaitFor([routes] { return routes->isVisible(); }, test::EventWaitMs));
+    auto* workplaceBar = qobject_cast<QToolBar*>(workplaces->parentWidget());
+    ASSERT_NE(workplaceBar, nullptr);
+    ASSERT_TRUE(workplaceBar->isVisible());
+
+    QToolButton* select = routes->Button(QStringLiteral("tbr1Select"));
+    ASSERT_TRUE(select->isVisible());
+    const QPoint routeEnd = BlankEnd(routes);
+    const QPoint workplaceEnd = BlankEnd(workplaceBar);
+    ASSERT_LT(routeEnd.x(), routes->width());
+    ASSERT_LT(workplaceEnd.x(), workplaceBar->width());
+    const struct
+    {
+        const char* place;
+        QToolBar* bar;
+        QPoint at;
+    } places[] = {
+        { "the route toolbar's blank end", routes, routeEnd },
+        { "ВЫБОР", routes, select->mapTo(routes, select->rect().center()) },
+        { "the workplace toolbar's blank end", workplaceBar, workplaceEnd },
+        { "workplace 1", workplaceBar, workplaces->Button(1)->mapTo(workplaceBar, workplaces->Button(1)->rect().center()) },
+        { "workplace 2's stop", workplaceBar, workplaces->Button(5)->mapTo(workplaceBar, workplaces->Button(5)->rect().center()) },
+    };
+    for (const auto& p : places) {
+        ASSERT_TRUE(p.bar->rect().contains(p.at)) << p.place;
+        EXPECT_FALSE(test::RightPressOpensAPopup(p.bar, p.at)) << p.place;
+        EXPECT_TRUE(routes->isVisible()) << p.place;
+        EXPECT_TRUE(workplaceBar->isVisible()) << p.place;
+    }
+}
 
 TEST_F(DemoMainWindow, ALeftClickPicksAndARightClickOpensTheElementsMenu)
 {
@@ -403,6 +455,14 @@ TEST_F(DemoMainWindow, TheModbusDeviceWindowsOpenFromTheirMenusAndKeys)
     // The level meter over silo 1: its window measures in demonstration.
     const int meter = FindElement(PictureKind::LevelMeterDisplay, 9);
     ASSERT_NE(meter, 0);
+    // The window checks the gate over the silo as the scan last saw it: the
+    // operator opens it once the mimic shows that gate closed. Until the
+    // scans have seen the closed end switch the gate reads as between.
+    const int gate = FindItem(QStringLiteral("Задвижка силоса 1"));
+    ASSERT_NE(gate, 0);
+    const EquipStateRecord& gateState = station->tables.EquipState[size_t(gate)];
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gateState.ShownState == 1; }, test::EventWaitMs))
+        << "the silo's gate is not shown closed";
     QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, Centre(meter));
     QAction* lotItem = window->Menus()->Item(QStringLiteral("mnuLotOper"));
     ASSERT_NE(lotItem, nullptr);
