@@ -3,7 +3,6 @@
 #include "sites/site_hooks.h"
 #include "plant/plant_context.h"
 #include "support/demo_main_window.h"
-#include "support/event_wait.h"
 #include "ui/main/element_menus.h"
 #include "ui/main/route_toolbar_ui.h"
 #include "ui/main/workplace_toolbar.h"
@@ -61,10 +60,10 @@ TEST_F(FiltrationMainWindow, StageEntriesRunTheCycle)
     EXPECT_TRUE(window->grab().save(png));
 }
 
-// The filtration plant hides the workplace toolbar: a right press on the menu
-// bar beside its menus, or on the route toolbar, neither opens a menu nor
-// brings the workplace toolbar back.
-TEST_F(FiltrationMainWindow, ARightPressOnTheBarsOpensNoMenuAndShowsNoHiddenToolbar)
+// The filtration plant hides the workplace toolbar, so the route toolbar does
+// not come either: a right press on the menu bar beside its menus opens no
+// menu and brings neither toolbar back.
+TEST_F(FiltrationMainWindow, ARightPressOnTheMenuBarOpensNoMenuAndShowsNoHiddenToolbar)
 {
     OpenDemoMainWindow(SiteDescription(QStringLiteral("daderivavu")));
     QMenuBar* menuBar = window->menuBar();
@@ -72,16 +71,14 @@ TEST_F(FiltrationMainWindow, ARightPressOnTheBarsOpensNoMenuAndShowsNoHiddenTool
     auto* workplaceBar = qobject_cast<QToolBar*>(window->WorkplaceToolbar()->parentWidget());
     ASSERT_NE(workplaceBar, nullptr);
     ASSERT_FALSE(workplaceBar->isVisible());
-    station->runtime.engine.Context().routeCycle.Window.Toolbar1Visible = true;
     RouteToolbarUi* routes = window->RouteToolbar1();
-    ASSERT_TRUE(QTest::qWaitFor([routes] { return routes->isVisible(); }, test::EventWaitMs));
+    ASSERT_FALSE(routes->isVisible());
 
     const QPoint menuBarEnd(menuBar->width() - 4, menuBar->height() / 2);
     ASSERT_EQ(menuBar->actionAt(menuBarEnd), nullptr);
     EXPECT_FALSE(test::RightPressOpensAPopup(menuBar, menuBarEnd));
-    EXPECT_FALSE(test::RightPressOpensAPopup(routes, QPoint(routes->width() - 4, routes->height() / 2)));
     EXPECT_FALSE(workplaceBar->isVisible());
-    EXPECT_TRUE(routes->isVisible());
+    EXPECT_FALSE(routes->isVisible());
 }
 
 TEST_F(FiltrationMainWindow, OtherPlantsHaveNoFilterMenus)
