@@ -112,6 +112,13 @@ void PanelDevice::PlacePanel(const QString& frameName, qint32 x, qint32 y)
     panel.Width = labelWidth + 120;
 }
 
+void PanelDevice::MovePanel(qint32 x, qint32 y)
+{
+    DevicePanelDisplay& panel = Panel();
+    panel.Left = x;
+    panel.Top = y;
+}
+
 int PanelDevice::AddPanelRow(DeviceLabel& label, const QString& prefix, const QString& caption)
 {
     DeviceRequest r = PlainRequest();

@@ -141,6 +141,8 @@ public:
     bool IsWriteLogFlag = false;
 
     void SetView(RegulatorView* view) { view_ = view; }
+    // Puts the panel's frame at (x, y) twips: the mimic was shifted under it.
+    void MovePanel(qint32 x, qint32 y);
 
     // The panel's steps the answers and the menus run.
     void ShowRepairState();

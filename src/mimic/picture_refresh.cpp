@@ -11,7 +11,8 @@ namespace granary {
 
 namespace {
 
-// Moves the element's control to the record's place and shows it.
+// Gives the element's control the record's size and shows it. It keeps its
+// place: the record's position plus the shift of the scroll buttons.
 void Place(PlantContext& plant, int index)
 {
     if (plant.mimic.Layout == nullptr)
@@ -20,7 +21,7 @@ void Place(PlantContext& plant, int index)
     if (control == nullptr || !control->Exists())
         return;
     const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(index)];
-    control->Twips = QRect(eq.PosLeft, eq.PosTop, eq.PicWidth, eq.PicHeight);
+    control->Twips.setSize(QSize(eq.PicWidth, eq.PicHeight));
     control->Visible = true;
     plant.mimic.MarkChanged(index);
 }

@@ -193,4 +193,23 @@ void ClearRouteMarks(PlantContext& plant)
     plant.mimic.MarkLinesChanged();
 }
 
+void MoveMarks(PlantContext& plant, QPoint by)
+{
+    if (by.isNull())
+        return;
+    SelectionMarks& marks = plant.mimic.Marks;
+    marks.Selection.Twips.translate(by);
+    marks.Search.Twips.translate(by);
+    for (SelectionMark& mark : marks.Single)
+        mark.Twips.translate(by);
+    for (SelectionMark& mark : marks.Keyboard)
+        mark.Twips.translate(by);
+    plant.mimic.MarkLinesChanged();
+    // A hidden repair frame is placed anew when it is shown.
+    for (size_t i = 0; i < plant.mimic.Elements.size(); ++i) {
+        if (plant.mimic.Elements[i].RepairMarker.Visible)
+            plant.mimic.Element(static_cast<int>(i))->RepairMarker.Twips.translate(by);
+    }
+}
+
 }  // namespace granary

@@ -4,6 +4,7 @@
 // around a found element, the route point frames and the keyboard marks.
 // The frames are display records the mimic paints; the dialogs and the route
 // building are reached through hooks the main window installs.
+#include <QPoint>
 #include <QRect>
 #include <QtGlobal>
 #include <functional>
@@ -53,5 +54,9 @@ void GetEquipMimicControl(PlantContext& plant, int index);
 void HideSquare1(PlantContext& plant, int index);
 // Removes every keyboard mark.
 void ClearRouteMarks(PlantContext& plant);
+// Moves the marks by `by` twips with the elements they frame (the scroll
+// buttons shifted the mimic): the selection and search frames and the route
+// point and keyboard marks, shown or not, and the repair frames shown.
+void MoveMarks(PlantContext& plant, QPoint by);
 
 }  // namespace granary

@@ -5,7 +5,9 @@
 
 #include "alarms/failure_messages.h"
 #include "commands/command_layer.h"
+#include "controls/flow_layout.h"
 #include "controls/window_helpers.h"
+#include "controls/wrapping_tool_bar.h"
 #include "devices/start_devices.h"
 #include "engine/processors/value_sources.h"
 #include "exchange/commut_records.h"
@@ -74,6 +76,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 namespace granary {
 
@@ -115,7 +118,21 @@ frmGeneral1::frmGeneral1(const MimicElements& elements, ProgramEnd& programEnd, 
     , comUpScr_(new QToolButton(central_))
     , comDownScr_(new QToolButton(central_))
 {
-    setCentralWidget(central_);
+    // The tool bars stand in rows above the mimic area and wrap into as many
+    // rows as the window's width needs; the area below takes the rest. Qt's
+    // tool bar area would put them in one row and hide what does not fit
+    // behind its extension button.
+    auto* frame = new QWidget(this);
+    toolbarRows_ = new QWidget(frame);
+    toolbarRows_->setObjectName(QStringLiteral("ToolbarRows"));
+    new FlowLayout(toolbarRows_, 0, 0);
+    toolbarRows_->installEventFilter(this);
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(toolbarRows_);
+    column->addWidget(central_, 1);
+    setCentralWidget(frame);
     m_cScroll.Create(central_);
     auto* grid = new QGridLayout(central_);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -345,7 +362,7 @@ void frmGeneral1::AttachStation(Station& station)
     timerReadfrequenc_.start();
     AttachViewers(station, plant);
     routeToolbar_ = new RouteToolbarUi(plant, *picking_, menus_.get(), this);
-    addToolBar(Qt::TopToolBarArea, routeToolbar_);
+    toolbarRows_->layout()->addWidget(routeToolbar_);
     // The end of a grain move is confirmed in the route toolbar's question window.
     windows_->Register(MenuWindow::frmSend, [this](const MenuRequest& request) {
         routeToolbar_->ShowSendFor(7, request.Element);
@@ -367,16 +384,18 @@ void frmGeneral1::AttachStation(Station& station)
 
 void frmGeneral1::AttachWorkplace(Station& station, PlantContext& plant)
 {
-    // The workplace buttons lead the row: the route toolbar, which comes and
+    // The workplace buttons lead the rows: the route toolbar, which comes and
     // goes with a workplace's selection, follows them, so no workplace button
     // moves under the operator's pointer.
-    auto* bar = new QToolBar(QStringLiteral("Toolbar2"), this);
-    insertToolBar(routeToolbar_, bar);
+    auto* bar = new WrappingToolBar(QStringLiteral("Toolbar2"), this);
     bar->setObjectName(QStringLiteral("Toolbar2Bar"));
-    bar->setMovable(false);
     toolbar2_ = new Toolbar2(plant, *picking_, bar);
-    bar->addWidget(toolbar2_);
-    bar->setVisible(station.runtime.mainControls.filterMenus.Toolbar2Visible);
+    bar->SetContent(toolbar2_);
+    QLayout* rows = toolbarRows_->layout();
+    rows->removeWidget(routeToolbar_);
+    rows->addWidget(bar);
+    rows->addWidget(routeToolbar_);
+    ShowWorkplaceBar(station.runtime.mainControls.filterMenus.Toolbar2Visible);
     WorkplaceHooks& w = toolbar2_->Logic().hooks;
     // The stop buttons ask the route toolbar's confirmation window.
     w.showStartStop = [this](qint16 routeCommand, qint16 workplace) {
@@ -392,6 +411,44 @@ void frmGeneral1::AttachWorkplace(Station& station, PlantContext& plant)
         if (frmSend* send = routeToolbar_->SendWindow())
             send->close();
     };
+}
+
+void frmGeneral1::ShowWorkplaceBar(bool visible)
+{
+    if (!toolbar2_)
+        return;
+    if (QWidget* bar = toolbar2_->parentWidget())
+        bar->setVisible(visible);
+    // The route toolbar's place stays kept while it is hidden, so the mimic
+    // does not move under the pointer when a workplace button brings the
+    // route toolbar up or takes it away. Without workplaces it never comes.
+    if (routeToolbar_) {
+        QSizePolicy policy = routeToolbar_->sizePolicy();
+        policy.setRetainSizeWhenHidden(visible);
+        routeToolbar_->setSizePolicy(policy);
+    }
+}
+
+void frmGeneral1::FitToolbarRows()
+{
+    // The rows of the tool bars grow with a narrower window. Their height at
+    // this width is the least the window may have above the mimic area's own
+    // least, so no size the window allows cuts a row off. The least width is
+    // the layout's: the widest single button or workplace.
+    if (!toolbarRows_ || isMinimized() || !layout())
+        return;
+    const QWidget* menu = menuWidget();
+    int menuHeight = 0;
+    if (menu && menu->isVisibleTo(this)) {
+        menuHeight = menu->heightForWidth(width());
+        if (menuHeight <= 0)
+            menuHeight = menu->sizeHint().height();
+    }
+    const int rowsHeight = toolbarRows_->heightForWidth(centralWidget()->width());
+    const QSize least = layout()->totalMinimumSize();
+    const QSize fit(least.width(), std::max(least.height(), menuHeight + rowsHeight + central_->minimumSizeHint().height()));
+    if (minimumSize() != fit)
+        setMinimumSize(fit);
 }
 
 void frmGeneral1::AttachViewers(Station& station, PlantContext& plant)
@@ -536,8 +593,7 @@ void frmGeneral1::ShowStation(const QString& caption)
     }
     if (toolbar2_) {
         toolbar2_->LoadButtons();
-        if (auto* bar = qobject_cast<QToolBar*>(toolbar2_->parentWidget()))
-            bar->setVisible(station_->runtime.mainControls.filterMenus.Toolbar2Visible);
+        ShowWorkplaceBar(station_->runtime.mainControls.filterMenus.Toolbar2Visible);
     }
     if (spinners_)
         spinners_->Load();
@@ -568,7 +624,7 @@ void frmGeneral1::m_cScroll_Change(int bar)
 void frmGeneral1::AfterScrollButton(QWidget* firstFocus, QWidget* secondFocus)
 {
     if (station_) {
-        ScrollMimic(station_->tables, station_->runtime.elements, scrollShift_);
+        ScrollMimic(station_->runtime.engine.Context(), scrollShift_);
         ReMoveAllLineDt(station_->tables.MimicLines, station_->runtime.elements, scrollShift_.MimicScrollX,
             scrollShift_.MimicScrollY);
     }
@@ -728,6 +784,19 @@ void frmGeneral1::changeEvent(QEvent* event)
 
 bool frmGeneral1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == toolbarRows_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
+        && !fitToolbarRowsQueued_) {
+        // Not in the middle of the window's own layout: a larger least size
+        // resizes the window, which lays the window out again.
+        fitToolbarRowsQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                fitToolbarRowsQueued_ = false;
+                FitToolbarRows();
+            },
+            Qt::QueuedConnection);
+    }
     if (watched == clientArea_ && event->type() == QEvent::Resize) {
         PlaceScrollButtons();
         if (statusArea_)

@@ -127,7 +127,8 @@ public:
 
     // The window offers no menu of its tool bars: a right press on a tool
     // bar or the menu bar opens nothing, and the operator cannot hide the
-    // route or workplace controls.
+    // route or workplace controls. (The tool bars stand in the window's own
+    // rows above the mimic, not in a tool bar area, so Qt offers none anyway.)
     QMenu* createPopupMenu() override { return nullptr; }
 
 protected:
@@ -140,12 +141,21 @@ private:
     void AttachViewers(Station& station, PlantContext& plant);
     void AttachWorkplace(Station& station, PlantContext& plant);
     void AfterScrollButton(QWidget* firstFocus, QWidget* secondFocus);
+    // Shows or hides the workplace toolbar; the route toolbar keeps its place
+    // beside it while hidden.
+    void ShowWorkplaceBar(bool visible);
+    // Keeps the window tall enough for every row of the tool bars.
+    void FitToolbarRows();
     void PlaceScrollButtons();
 
     const MimicElements& elements_;
     ProgramEnd& programEnd_;
     Station* station_ = nullptr;
     QWidget* central_;
+    // The rows of the tool bars above `central_`: the workplace toolbar,
+    // then the route toolbar, wrapped into as many rows as the width needs.
+    QWidget* toolbarRows_ = nullptr;
+    bool fitToolbarRowsQueued_ = false;
     QWidget* clientArea_;
     MimicCanvas* canvas_;
     cScrollBars m_cScroll;

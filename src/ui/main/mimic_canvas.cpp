@@ -37,6 +37,13 @@ struct MarkFrame
     QColor color;
 };
 
+// Whole pixels down from `twips`, on either side of the mimic's origin: a
+// mark the scroll buttons moved left or above it keeps its size.
+int FloorPixels(int twips)
+{
+    return static_cast<int>(std::floor(twips / double(TwipsPerPixel)));
+}
+
 std::vector<MarkFrame> MarkFrames(const MimicDisplay* display)
 {
     std::vector<MarkFrame> frames;
@@ -45,7 +52,7 @@ std::vector<MarkFrame> MarkFrames(const MimicDisplay* display)
     const SelectionMarks& m = display->Marks;
     auto add = [&frames](const SelectionMark& mark, const QColor& color) {
         if (mark.Visible)
-            frames.push_back({ QRect(mark.Twips.x() / TwipsPerPixel, mark.Twips.y() / TwipsPerPixel,
+            frames.push_back({ QRect(FloorPixels(mark.Twips.x()), FloorPixels(mark.Twips.y()),
                                    mark.Twips.width() / TwipsPerPixel, mark.Twips.height() / TwipsPerPixel),
                 color });
     };

@@ -1,22 +1,19 @@
 #include "ui/main/mimic_scroll.h"
 
+#include "devices/device_collection.h"
+#include "devices/panel_device.h"
 #include "mimic/display_record.h"
+#include "mimic/element_display.h"
+#include "mimic/selection_marks.h"
 #include "model/mimic_lines_table.h"
 #include "model/tables.h"
+#include "plant/plant_context.h"
 
 #include <cmath>
 
 namespace granary {
 
 namespace {
-
-// Families whose widget the scroll buttons move (EquipRecord.Mode): the
-// pictures, flaps, gates, fans, pipes, silos, analog and text labels, pulse,
-// scale and value frames, and the two process devices.
-bool MovesWithButtons(qint16 mode)
-{
-    return (mode >= 1 && mode <= 14) || mode == 130 || mode == 131;
-}
 
 QPointF Point(const MimicPointRecord& p, float dx, float dy)
 {
@@ -25,19 +22,37 @@ QPointF Point(const MimicPointRecord& p, float dx, float dy)
 
 }  // namespace
 
-void ScrollMimic(const Tables& tables, MimicElements& elements, const MimicScroll& scroll)
+void ScrollMimic(PlantContext& plant, MimicScroll& scroll)
 {
-    const int dx = static_cast<int>(std::lround(scroll.MimicScrollX));
-    const int dy = static_cast<int>(std::lround(scroll.MimicScrollY));
+    MimicElements* elements = plant.mimic.Layout;
+    if (elements == nullptr)
+        return;
+    const QPoint shift(
+        static_cast<int>(std::lround(scroll.MimicScrollX)), static_cast<int>(std::lround(scroll.MimicScrollY)));
+    const Tables& tables = plant.tables;
     for (int i = 1; i <= tables.EquipCount && static_cast<size_t>(i) < tables.Equip.size(); ++i) {
         const EquipRecord& e = tables.Equip[static_cast<size_t>(i)];
-        if (e.InUse == 0 || !MovesWithButtons(e.Mode))
+        if (e.InUse == 0)
             continue;
-        MimicElementRecord* r = elements.Element(i);
+        MimicElementRecord* r = elements->Element(i);
         if (!r || !r->Exists())
             continue;
-        r->Twips.moveTo(e.PosLeft + dx, e.PosTop + dy);
+        const QPoint place(e.PosLeft + shift.x(), e.PosTop + shift.y());
+        if (r->Twips.topLeft() != place) {
+            r->Twips.moveTo(place);
+            plant.mimic.MarkChanged(i);
+        }
+        // A process device keeps its panel's frame itself, placed where its
+        // element stands.
+        if (auto* device = dynamic_cast<PanelDevice*>(plant.devices.Find(i)))
+            device->MovePanel(place.x(), place.y());
     }
+    const QPoint by = shift - scroll.Placed;
+    MoveMarks(plant, by);
+    // The clock label stands on the clock element.
+    elements->ClockLeft += by.x();
+    elements->ClockTop += by.y();
+    scroll.Placed = shift;
 }
 
 void RedrawOneLine(const MimicLineTable& lines, MimicElements& elements, int line, float dx, float dy)

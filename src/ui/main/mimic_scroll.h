@@ -1,16 +1,16 @@
 #pragma once
-// Moving the mimic: the four scroll buttons shift every element and every
-// connecting line by 500 twips at a time (the scroll bars move the whole
-// mimic host instead). The shift is kept for the life of the program, without
-// bounds, and applied to the elements' stored positions, so pressing a button
-// back restores the picture exactly.
+// Moving the mimic: the four scroll buttons shift every element, every
+// connecting line and every mark by 500 twips at a time (the scroll bars move
+// the whole mimic host instead). The shift is kept for the life of the
+// program, without bounds, and applied to the elements' stored positions, so
+// pressing a button back restores the picture exactly.
 #include <QPoint>
 
 namespace granary {
 
 struct MimicElements;
 struct MimicLineTable;
-struct Tables;
+struct PlantContext;
 
 inline constexpr int ScrollButtonStepTwips = 500;
 
@@ -18,12 +18,17 @@ struct MimicScroll
 {
     float MimicScrollX = 0;  // twips
     float MimicScrollY = 0;
+    // The shift the mimic was last placed at (whole twips): the marks move on
+    // from there.
+    QPoint Placed;
 };
 
-// Puts each element that has a widget of its family at its stored position
-// plus the shift; elements of other families (silo selections, control
-// buttons, bunker pictures) stay where they are.
-void ScrollMimic(const Tables& tables, MimicElements& elements, const MimicScroll& scroll);
+// Puts every element in use at its stored position plus the shift, whatever
+// its family, with the panel of a process device; moves the selection and
+// search frames, the route point and keyboard marks, the repair frames and
+// the clock label's place by as much as the elements moved. The lines follow
+// with ReMoveAllLineDt.
+void ScrollMimic(PlantContext& plant, MimicScroll& scroll);
 // Redraws every line shifted by (dx, dy) twips from its stored points.
 void ReMoveAllLineDt(const MimicLineTable& lines, MimicElements& elements, float dx, float dy);
 // The same for line `line` (0-based) only.

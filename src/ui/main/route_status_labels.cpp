@@ -90,14 +90,18 @@ void RouteStatusLabels::ArrangeRouteStatusLabels(const QRect& netStatusTwips)
     }
     if (!mask.isEmpty())
         area_.setMask(mask);
-    const MimicElements* layout = plant_.mimic.Layout;
-    lblTime_->move(TwipsToPixels(layout ? layout->ClockLeft : 0), TwipsToPixels(layout ? layout->ClockTop : 0));
     Refresh();
     refresh_.start();
 }
 
 void RouteStatusLabels::Refresh()
 {
+    // The clock label stands on the clock element, wherever the scroll
+    // buttons moved the mimic.
+    const MimicElements* layout = plant_.mimic.Layout;
+    const QPoint clock(TwipsToPixels(layout ? layout->ClockLeft : 0), TwipsToPixels(layout ? layout->ClockTop : 0));
+    if (lblTime_->pos() != clock)
+        lblTime_->move(clock);
     MainWindowDisplay& display = plant_.mainWindow;
     for (size_t n = 1; n < labels_.size(); ++n) {
         QLabel* label = labels_[n];

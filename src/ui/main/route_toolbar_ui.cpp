@@ -1,5 +1,6 @@
 #include "ui/main/route_toolbar_ui.h"
 
+#include "controls/flow_layout.h"
 #include "exchange/truck_intake.h"
 #include "model/main_window_display.h"
 #include "model/settings.h"
@@ -52,16 +53,15 @@ const ButtonFace Faces[] = {
 }  // namespace
 
 RouteToolbarUi::RouteToolbarUi(PlantContext& plant, MimicPicking& picking, ElementMenus* menus, QWidget* owner)
-    : QToolBar(owner)
+    : WrappingToolBar(QStringLiteral("Toolbar1"), owner)
     , plant_(plant)
     , picking_(picking)
     , toolbar_(plant, picking)
+    , owner_(owner)
 {
     setObjectName(QStringLiteral("Toolbar1"));
-    setWindowTitle(QStringLiteral("Toolbar1"));
-    setMovable(false);
     for (const ButtonFace& face : Faces) {
-        auto* b = new QToolButton(this);
+        auto* b = new QToolButton(Content());
         const QString key = QString::fromLatin1(face.key);
         b->setObjectName(key);
         b->setText(QString::fromUtf8(face.text));
@@ -69,7 +69,7 @@ RouteToolbarUi::RouteToolbarUi(PlantContext& plant, MimicPicking& picking, Eleme
         b->setCheckable(face.latches);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         buttons_[key] = b;
-        actions_[key] = addWidget(b);
+        Flow()->addWidget(b);
         connect(b, &QToolButton::clicked, this, [this, key](bool checked) { Click(key, checked); });
     }
     RouteToolbarWindows& w = toolbar_.windows;
@@ -149,11 +149,9 @@ void RouteToolbarUi::Refresh()
         b->setEnabled(model->Enabled);
         // "Add branch" is offered only where the toolbar file's first record asks for it.
         const bool offered = key != QLatin1String("tbr1AddBranch") || plant_.tables.Toolbars.AddBranchEnabled;
-        // A widget in a tool bar is shown and hidden through its action: the
-        // bar's layout shows it again whenever the bar itself is shown.
         const bool visible = model->Visible && offered && PartVisible(plant_.routeCycle.Window, key);
-        if (QAction* action = actions_[key]; action && action->isVisible() != visible)
-            action->setVisible(visible);
+        if (b->isHidden() == visible)
+            b->setVisible(visible);
     }
     // The bar is there exactly while a workplace button holds a route.
     if (isVisibleTo(parentWidget()) != plant_.routeCycle.Window.Toolbar1Visible)
@@ -198,8 +196,7 @@ void RouteToolbarUi::ShowStartStop()
         return;
     }
     startStop_ = new frmStartStop(
-        plant_, toolbar_.command, [this] { return toolbar_.CurRouteNum(); }, [this] { ShowRouteEmergency(); },
-        parentWidget());
+        plant_, toolbar_.command, [this] { return toolbar_.CurRouteNum(); }, [this] { ShowRouteEmergency(); }, owner_);
     startStop_->show();
 }
 
@@ -242,7 +239,7 @@ void RouteToolbarUi::ShowSend()
     }
     send_ = new frmSend(
         plant_, toolbar_.command, [this] { return plant_.routeBuild.IntakeCommand; },
-        [this] { return toolbar_.CurRouteNum(); }, parentWidget());
+        [this] { return toolbar_.CurRouteNum(); }, owner_);
     send_->show();
 }
 
@@ -258,7 +255,7 @@ void RouteToolbarUi::ShowRouteProperty()
 {
     if (routeProperty_)
         routeProperty_->close();
-    routeProperty_ = new frmRouteProperty(plant_, toolbar_.CurRouteNum(), parentWidget());
+    routeProperty_ = new frmRouteProperty(plant_, toolbar_.CurRouteNum(), owner_);
     routeProperty_->show();
 }
 
@@ -275,7 +272,7 @@ void RouteToolbarUi::ShowRouteEmergency()
             picking_.route.shpSquareVisible[1] = false;
             picking_.route.shpSquareVisible[2] = false;
         },
-        parentWidget());
+        owner_);
     plant_.routeCycle.FaultWindowLoaded = true;
     routeEmergency_->show();
 }

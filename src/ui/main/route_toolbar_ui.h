@@ -7,6 +7,7 @@
 // opens the route windows: frmStartStop, frmSend (rebuild, and the join
 // question route building raises), frmRouteProperty and frmRouteEmergency;
 // and it carries out the route label menus.
+#include "controls/wrapping_tool_bar.h"
 #include "ui/main/route_toolbar_buttons.h"
 #include "ui/operator/route_property_ui.h"
 #include "ui/operator/send_question_ui.h"
@@ -15,11 +16,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
-#include <QToolBar>
 #include <map>
 #include <vector>
 
-class QAction;
 class QLabel;
 class QToolButton;
 
@@ -29,7 +28,9 @@ class ElementMenus;
 class MimicPicking;
 struct PlantContext;
 
-class RouteToolbarUi : public QToolBar
+// The buttons wrap into further rows where the window is narrow: none is ever
+// hidden for want of room.
+class RouteToolbarUi : public WrappingToolBar
 {
     Q_OBJECT
 public:
@@ -79,7 +80,8 @@ private:
     MimicPicking& picking_;
     RouteToolbar toolbar_;
     std::map<QString, QToolButton*> buttons_;
-    std::map<QString, QAction*> actions_;
+    // The window the route windows open over.
+    QPointer<QWidget> owner_;
     QPointer<QLineEdit> text7_;
     QPointer<QLineEdit> text8_;
     QTimer refresh_;

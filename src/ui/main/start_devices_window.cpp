@@ -1,6 +1,7 @@
 #include "ui/main/start_devices_window.h"
 
 #include "devices/start_devices.h"
+#include "ui/main/general_window.h"
 #include "util/twips.h"
 #include "util/vb_color.h"
 
@@ -107,8 +108,11 @@ void StartDevicesWindow::Place()
             watchedArea_->installEventFilter(this);
         }
         top = row->mapTo(&mainWindow_, QPoint(0, 0)).y() - row->height() - TwipsToPixels(70);
-        // The mimic's own origin, not where scrolling has moved it.
-        left = mimicHost->mapTo(&mainWindow_, QPoint(0, 0)).x() + clock->x() - TwipsToPixels(3100);
+        // The mimic's own origin, not where scrolling has moved it, and the
+        // clock label's place before the scroll buttons moved it.
+        auto* general = qobject_cast<frmGeneral1*>(&mainWindow_);
+        const int shifted = general ? TwipsToPixels(general->ScrollShift().Placed.x()) : 0;
+        left = mimicHost->mapTo(&mainWindow_, QPoint(0, 0)).x() + clock->x() - shifted - TwipsToPixels(3100);
     }
     cmdMillingBlend_->setGeometry(left, top, TwipsToPixels(3000), TwipsToPixels(400));
     cmdMillingBlend_->raise();

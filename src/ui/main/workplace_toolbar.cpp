@@ -1,5 +1,6 @@
 #include "ui/main/workplace_toolbar.h"
 
+#include "controls/flow_layout.h"
 #include "model/commut_records.h"
 #include "model/route_toolbar.h"
 #include "model/settings.h"
@@ -11,7 +12,7 @@
 #include "routes/sequencing/route_prepare.h"
 #include "ui/main/mimic_picking.h"
 
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
@@ -197,36 +198,37 @@ QToolButton* Toolbar2::Button(int index) const
 void Toolbar2::LoadButtons()
 {
     delete layout();
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(2, 2, 2, 2);
-    grid->setHorizontalSpacing(1);
-    grid->setVerticalSpacing(1);
+    // A workplace's two buttons stay together; a workplace that does not
+    // fit the row goes to a further one, so every workplace shown stays in
+    // sight at any width of the window.
+    constexpr int Separator = 6;
+    auto* flow = new FlowLayout(this, 1 + Separator + 1, 1);
+    flow->setContentsMargins(2, 2, 2, 2);
     const RouteToolbars& bars = plant_.tables.Toolbars;
     const int perRow = std::max<int>(plant_.settings.NumButtonInLine, 1);
+    flow->SetMaxItemsPerRow(perRow);
     const int workplaces = std::clamp<int>(plant_.tables.RouteCount, 0, ToolbarRecords);
-    int rows = 0;
     for (int n = 1; n <= workplaces; ++n) {
         const WorkplaceButtonState& s = bars.Workplaces[size_t(n - 1)];
         QToolButton* start = Button(3 * n - 2);
         QToolButton* stop = Button(3 * n - 1);
-        const int row = (n - 1) / perRow;
-        const int column = ((n - 1) % perRow) * 3;
-        grid->addWidget(start, row, column);
-        grid->addWidget(stop, row, column + 1);
-        // The separator between workplaces.
-        grid->setColumnMinimumWidth(column + 2, 6);
-        rows = std::max(rows, row + 1);
+        // The bar is two rows of NumButtonInLine workplaces high: the
+        // workplaces of further rows stay out of view.
+        const bool inView = s.Visible && (n - 1) / perRow < 2;
+        auto* pair = new QHBoxLayout;
+        pair->setContentsMargins(0, 0, 0, 0);
+        pair->setSpacing(1);
+        flow->AddLayout(pair);
+        pair->addWidget(start);
+        pair->addWidget(stop);
         start->setIcon(Picture(s.Picture));
         start->setToolTip(s.StartToolTip);
         stop->setToolTip(s.StopToolTip);
-        start->setVisible(s.Visible);
-        stop->setVisible(s.Visible);
+        start->setVisible(inView);
+        stop->setVisible(inView);
         start->setEnabled(s.Enabled);
         stop->setEnabled(s.Enabled);
     }
-    // At most two rows of buttons stay in view.
-    const int rowHeight = Button(1)->sizeHint().height() + 1;
-    setMaximumHeight(std::min(rows, 2) * rowHeight + 4);
 }
 
 void Toolbar2::Click(int index)

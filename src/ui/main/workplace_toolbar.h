@@ -63,7 +63,9 @@ public:
     Toolbar2(PlantContext& plant, MimicPicking& picking, QWidget* parent = nullptr);
 
     // Shows and labels the buttons of the workplaces LoadToolbar set up:
-    // NumButtonInLine workplaces a row, at most two rows visible.
+    // at most NumButtonInLine workplaces a row and the first two such rows
+    // shown. Where the width is short the workplaces wrap into further rows,
+    // so the bar's height follows its width; none is hidden for want of room.
     void LoadButtons();
     // Button `index` (1..71), nullptr outside.
     QToolButton* Button(int index) const;

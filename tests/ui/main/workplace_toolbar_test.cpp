@@ -188,11 +188,19 @@ TEST(Toolbar2, AMillRouteHidesTheComposingButtons)
 
 TEST(Toolbar2, AtMostTwoRowsStayInView)
 {
+    // NumButtonInLine 2: two workplaces a row, the first two rows in view.
     Workplaces w(8, 2);
     const int row = w.bar->Button(1)->sizeHint().height();
-    EXPECT_LE(w.bar->maximumHeight(), 2 * row + 8);
+    for (int n = 1; n <= 8; ++n) {
+        EXPECT_EQ(w.bar->Button(3 * n - 2)->isVisible(), n <= 4) << n;
+        EXPECT_EQ(w.bar->Button(3 * n - 1)->isVisible(), n <= 4) << n;
+    }
+    EXPECT_EQ(w.bar->Button(4)->y(), w.bar->Button(1)->y());
+    EXPECT_GT(w.bar->Button(7)->y(), w.bar->Button(1)->y());
+    EXPECT_EQ(w.bar->Button(10)->y(), w.bar->Button(7)->y());
+    EXPECT_LE(w.bar->height(), 2 * row + 8);
     Workplaces one(2, 2);
-    EXPECT_LE(one.bar->maximumHeight(), row + 8);
+    EXPECT_LE(one.bar->height(), row + 8);
 }
 
 TEST(RouteStatusLabels, OneRowRightOfTheNetStatusLabel)
