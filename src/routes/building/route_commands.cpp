@@ -427,7 +427,6 @@ bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, int c
         // when the new route is prepared.
         r->JoinList1 = r->Equipment;
         r->JoinList2 = r->SourceSilos;
-        DrawRoute(plant, n - 1, 1, 1, 1, RouteListSel::Equipment);
         if (plant.settings.JointFeedMark != 0)
             r->Rebuild = 1;
         r->Status = 0;
@@ -444,6 +443,11 @@ bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, int c
         UnmarkRouteSilos(plant, n - 1);
         MarkRouteEquip(t, n - 1, -1, RouteListSel::Equipment);
         MarkRouteEquip(t, n - 1, -1, RouteListSel::SourceSilos);
+        // Drawn free once released: a silo box still marked working keeps
+        // its colour, and drawn before the release the aspiration lines of
+        // the source list would keep the selection's. What another route
+        // shows stays as it is.
+        DrawReleasedRoute(plant, n - 1);
         r->Selected = 0;
         b.SelRouteEdit = 0;
         b.RouteStartPoint = 0;

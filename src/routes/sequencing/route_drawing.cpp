@@ -11,6 +11,9 @@
 #include "plant/plant_context.h"
 #include "mimic/route_line_list.h"
 
+#include <algorithm>
+#include <set>
+
 namespace granary {
 
 namespace {
@@ -20,33 +23,103 @@ bool NamesMimicLine(const Tables& tables, qint32 line)
     return line >= 1 && line <= tables.MimicLineCount && size_t(line - 1) < tables.MimicLines.Lines.size();
 }
 
+// The lines that continue mimic line `line` (from 1), and theirs, as a route
+// drawing reaches them: `onLine` gets each line number; `depth` counts the
+// links and ends the chain past LineChainLimit.
+template <typename OnLine>
+void WalkLineChain(const Tables& t, int line, int& depth, OnLine& onLine)
+{
+    if (!NamesMimicLine(t, line))
+        return;
+    // A copy: the caller may change the table while the chain is walked.
+    const auto next = t.MimicLines.Lines[size_t(line - 1)].LinkedLines;
+    for (qint16 c : next) {
+        if (!NamesMimicLine(t, c))
+            continue;
+        onLine(int(c));
+        if (++depth > LineChainLimit)
+            return;
+        WalkLineChain(t, c, depth, onLine);
+    }
+}
+
 // One attached line and everything that continues it; each chain counts its
 // links afresh.
-void DrawLineWithChain(PlantContext& plant, qint16 line, int lineMode, int route)
+template <typename OnLine>
+void WalkLineWithChain(const Tables& t, qint16 line, OnLine& onLine)
 {
-    if (!NamesMimicLine(plant.tables, line))
+    if (!NamesMimicLine(t, line))
         return;
-    DrawRouteLink(plant, line - 1, qint16(lineMode), route);
+    onLine(int(line));
     int depth = 0;
-    DrawLineChain(plant, line, lineMode, route, depth);
+    WalkLineChain(t, line, depth, onLine);
+}
+
+// The walk of one route drawing over `items` (list `list`): `onItem` gets
+// each element the drawing shows, with the position the list sets it to
+// (0 none), and `onLine` each line (from 1) it colours, in drawing order.
+template <typename OnItem, typename OnLine>
+void WalkRouteDrawing(const Tables& t, const RouteListRecord& items, int list, OnItem onItem, OnLine onLine)
+{
+    for (int k = 0; k < items.ItemCount(); ++k) {
+        const qint16 code = items.Items[size_t(k)];
+        const qint32 index = t.CodeIndex(code);
+        if (!IsEquipIndex(t, index))
+            continue;
+        const qint32 position = code > t.EquipCodeDiv ? t.CodePosition(code) : 0;
+        const EquipRecord& eq = t.Equip[size_t(index)];
+        // A two-way flap the route does not set is not part of the drawing.
+        if (position == 0 && ModeTraits(eq.Mode).twoPositionFlap)
+            continue;
+        onItem(int(index), int(position));
+        if (eq.Reverse != 0) {
+            WalkLineWithChain(t, AttachedLine(eq, code < 2 * qint32(t.EquipCodeBase) ? 0 : 1), onLine);
+        } else if (list == 1 && position > 0) {
+            // The flap shows its position picture in place of its lines.
+        } else if (position == 0) {
+            for (int s = 0; s < AttachedLineSlots; ++s)
+                WalkLineWithChain(t, AttachedLine(eq, s), onLine);
+        } else if (position <= 3) {
+            WalkLineWithChain(t, AttachedLine(eq, position - 1), onLine);
+        }
+    }
+}
+
+// The route's start and end bunkers keep their fill picture, and an item in
+// repair its repair picture.
+bool KeepsItsPicture(const Tables& t, int index)
+{
+    const EquipRecord& eq = t.Equip[size_t(index)];
+    const bool pointBunker = (eq.PointRole == 1 || eq.PointRole == 2) && eq.PictureType == PictureKind::Bunker;
+    return pointBunker || t.EquipState[size_t(index)].InRepair != 0;
+}
+
+// Another route shows route colours on what it has: it is selected (from its
+// composition to its release), or it holds a mark on one of its items.
+bool RouteShowsItsItems(Tables& t, int route)
+{
+    const RouteRecord& r = t.Routes[size_t(route)];
+    if (r.Selected > 0)
+        return true;
+    if (route >= RouteMarkCount)
+        return false;
+    for (const int selector : { RouteListSel::Equipment, RouteListSel::SourceSilos }) {
+        const RouteListRecord* list = SelectRouteList(t, route, selector, true);
+        for (int k = 0; list && k < list->ItemCount(); ++k) {
+            const qint32 index = t.CodeIndex(list->Items[size_t(k)]);
+            if (IsEquipIndex(t, index) && t.EquipState[size_t(index)].RouteMarks[size_t(route)] > 0)
+                return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
 
 void DrawLineChain(PlantContext& plant, int line, int lineMode, int route, int& depth)
 {
-    if (!NamesMimicLine(plant.tables, line))
-        return;
-    // A copy: the recursion reads other lines of the same table.
-    const auto next = plant.tables.MimicLines.Lines[size_t(line - 1)].LinkedLines;
-    for (qint16 c : next) {
-        if (!NamesMimicLine(plant.tables, c))
-            continue;
-        DrawRouteLink(plant, c - 1, qint16(lineMode), route);
-        if (++depth > LineChainLimit)
-            return;
-        DrawLineChain(plant, c, lineMode, route, depth);
-    }
+    auto draw = [&](int c) { DrawRouteLink(plant, c - 1, qint16(lineMode), route); };
+    WalkLineChain(plant.tables, line, depth, draw);
 }
 
 void DrawRoute(PlantContext& plant, int route, int pictureState, int lineMode, int flapFlag, int list)
@@ -60,35 +133,73 @@ void DrawRoute(PlantContext& plant, int route, int pictureState, int lineMode, i
     RouteListRecord* items = SelectRouteList(t, route, list, true);
     if (!items)
         return;
-    for (int k = 0; k < items->ItemCount(); ++k) {
-        const qint16 code = items->Items[size_t(k)];
-        const qint32 index = t.CodeIndex(code);
-        if (!IsEquipIndex(t, index))
-            continue;
-        const qint32 position = code > t.EquipCodeDiv ? t.CodePosition(code) : 0;
-        const EquipRecord& eq = t.Equip[size_t(index)];
-        // A two-way flap the route does not set is not part of the drawing.
-        if (position == 0 && ModeTraits(eq.Mode).twoPositionFlap)
-            continue;
-        const bool pointBunker = (eq.PointRole == 1 || eq.PointRole == 2) && eq.PictureType == PictureKind::Bunker;
-        if (!pointBunker && t.EquipState[size_t(index)].InRepair == 0)
-            ShowEquipState(plant, index, pictureState);
-        if (eq.Reverse != 0) {
-            DrawLineWithChain(plant, AttachedLine(eq, code < 2 * qint32(t.EquipCodeBase) ? 0 : 1), lineMode, route);
-        } else if (list == 1 && position > 0) {
-            ShowFlapState(plant, index, flapFlag > 0 ? position + 1 : 1);
-        } else if (position == 0) {
-            for (int s = 0; s < AttachedLineSlots; ++s)
-                DrawLineWithChain(plant, AttachedLine(eq, s), lineMode, route);
-        } else if (position <= 3) {
-            DrawLineWithChain(plant, AttachedLine(eq, position - 1), lineMode, route);
-        }
-    }
+    WalkRouteDrawing(
+        t, *items, list,
+        [&](int index, int position) {
+            if (!KeepsItsPicture(t, index))
+                ShowEquipState(plant, index, pictureState);
+            if (list == 1 && position > 0 && t.Equip[size_t(index)].Reverse == 0)
+                ShowFlapState(plant, index, flapFlag > 0 ? position + 1 : 1);
+        },
+        [&](int line) { DrawRouteLink(plant, line - 1, qint16(lineMode), route); });
     // The lamp panel's drawing ends early when the route drew no line.
     if (lampPanel && plant.mimic.LineLinkList == QStringLiteral("22/"))
         return;
     if (size_t(route) < t.Routes.size())
         t.Routes[size_t(route)].LineList.LineMode = qint16(lineMode);
+}
+
+void DrawReleasedRoute(PlantContext& plant, int route)
+{
+    Tables& t = plant.tables;
+    const int routes = std::min<int>(t.RouteCount, int(t.Routes.size()));
+    if (route < 0 || route >= routes)
+        return;
+    const int lists[] = { RouteListSel::Equipment, RouteListSel::SourceSilos };
+    // What the other routes show: their items and the lines their drawings colour.
+    std::set<int> heldItems;
+    std::set<int> heldLines;
+    for (int i = 0; i < routes; ++i) {
+        if (i == route || !RouteShowsItsItems(t, i))
+            continue;
+        for (const int list : lists) {
+            if (const RouteListRecord* items = SelectRouteList(t, i, list, true))
+                WalkRouteDrawing(
+                    t, *items, list, [&](int index, int) { heldItems.insert(index); },
+                    [&](int line) { heldLines.insert(line); });
+        }
+    }
+    const bool lampPanel = plant.settings.Site.HasLineLampPanel();
+    if (lampPanel)
+        plant.mimic.LineLinkList = QStringLiteral("22/");
+    for (const int list : lists) {
+        RouteListRecord* items = SelectRouteList(t, route, list, true);
+        if (!items)
+            continue;
+        WalkRouteDrawing(
+            t, *items, list,
+            [&](int index, int) {
+                if (!heldItems.count(index) && !KeepsItsPicture(t, index))
+                    ShowEquipState(plant, index, 1);
+            },
+            [&](int line) {
+                if (!heldLines.count(line))
+                    DrawRouteLink(plant, line - 1, LineModeFree, route);
+            });
+    }
+    RouteRecord& r = t.Routes[size_t(route)];
+    // As after any drawing, the lamp panel's plant keeps the line mode only
+    // when a line was drawn.
+    if (!lampPanel || plant.mimic.LineLinkList != QStringLiteral("22/"))
+        r.LineList.LineMode = LineModeFree;
+    // The number box of a start or end silo that no route shows any more is
+    // emptied, as a stop empties it.
+    for (const qint16 point : { r.BegSyl, r.EndSyl }) {
+        if (!IsEquipIndex(t, point) || t.Equip[size_t(point)].Mode != ElementMode::Silo || heldItems.count(point))
+            continue;
+        if (ElementDisplayRecord* box = plant.mimic.Element(point))
+            box->Caption = QStringLiteral("");
+    }
 }
 
 }  // namespace granary

@@ -19,6 +19,12 @@ inline constexpr int DrawRouteEquipment = RouteListSel::Equipment;
 // is kept in the route's LineList.
 void DrawRoute(PlantContext& plant, int route, int pictureState, int lineMode, int flapFlag, int list);
 
+// Draws route `route`'s equipment and source silos free (state 1, grey
+// lines) once the route has let them go, leaving alone every item and line
+// that another route shows: one still selected, or holding an item. The
+// number box of its start or end silo that no other route shows is emptied.
+void DrawReleasedRoute(PlantContext& plant, int route);
+
 // Draws the lines that continue mimic line `line` (from 1), and theirs, in
 // `lineMode`; `depth` counts the links drawn since the chain began and ends
 // the chain past LineChainLimit, also when the lines link in a cycle.

@@ -15,6 +15,7 @@
 #include "silos/silo_selection_state.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace granary {
 
@@ -29,6 +30,17 @@ void SwitchOff(PlantContext& plant, int e)
         SwitchEquip(plant, e, 0, SwitchOffMs);
     else
         WriteEquipCommand(plant, e, 0, SwitchOffMs);
+}
+
+// The items StopFreeEquip switches off once they are released: not the
+// flaps, gates and pipe positions, which stay where they are, nor bunkers
+// and sensors.
+bool SwitchedOffWhenFree(const EquipRecord& eq)
+{
+    if (eq.InUse == 0 || eq.PictureType == PictureKind::Bunker || eq.PictureType == PictureKind::Sensor)
+        return false;
+    const qint16 m = eq.Mode;
+    return m != ElementMode::Flap1 && m != ElementMode::Flap && m != ElementMode::Gate && m != ElementMode::Tube;
 }
 
 RouteRecord* RouteAt(Tables& t, int route)
@@ -111,18 +123,69 @@ void StopFreeEquip(PlantContext& plant)
 {
     Tables& t = plant.tables;
     for (int e = 1; e <= t.EquipCount && IsEquipIndex(t, e); ++e) {
-        const EquipRecord& eq = t.Equip[size_t(e)];
         EquipStateRecord& st = t.EquipState[size_t(e)];
-        if (st.RouteState != -1 || eq.InUse == 0)
-            continue;
-        if (eq.PictureType == PictureKind::Bunker || eq.PictureType == PictureKind::Sensor)
-            continue;
-        const qint16 m = eq.Mode;
-        if (m == ElementMode::Flap1 || m == ElementMode::Flap || m == ElementMode::Gate || m == ElementMode::Tube)
+        if (st.RouteState != -1 || !SwitchedOffWhenFree(t.Equip[size_t(e)]))
             continue;
         st.RouteState = 0;
         SwitchOff(plant, e);
     }
+}
+
+namespace {
+
+// Calls `f` with each item of `lists` in route state `state` that runs with
+// no route holding it.
+template <typename F>
+void ForEachUnheldRunning(const Tables& t, std::initializer_list<const RouteListRecord*> lists, qint16 state, F f)
+{
+    for (const RouteListRecord* list : lists) {
+        for (int k = 0; k < list->ItemCount(); ++k) {
+            const int e = t.CodeIndex(list->Items[size_t(k)]);
+            if (!IsEquipIndex(t, e))
+                continue;
+            const EquipStateRecord& st = t.EquipState[size_t(e)];
+            if (st.RouteState == state && IsOn(st) && HoldCount(t, e) == 0)
+                f(e);
+        }
+    }
+}
+
+}  // namespace
+
+bool RunsReleasedEquip(const Tables& tables, int route)
+{
+    if (route < 0 || route >= tables.RouteCount || size_t(route) >= tables.Routes.size())
+        return false;
+    const RouteRecord& r = tables.Routes[size_t(route)];
+    bool runs = false;
+    ForEachUnheldRunning(tables, { &r.Equipment, &r.SourceSilos }, -1, [&](int e) {
+        runs = runs || SwitchedOffWhenFree(tables.Equip[size_t(e)]);
+    });
+    return runs;
+}
+
+void StopReleasedEquip(PlantContext& plant, int route)
+{
+    Tables& t = plant.tables;
+    RouteRecord* r = RouteAt(t, route);
+    if (!r)
+        return;
+    ForEachUnheldRunning(t, { &r->Equipment, &r->SourceSilos }, -1, [&](int e) {
+        if (!SwitchedOffWhenFree(t.Equip[size_t(e)]))
+            return;
+        t.EquipState[size_t(e)].RouteState = 0;
+        SwitchOff(plant, e);
+    });
+}
+
+void ReleaseRebuiltEquip(PlantContext& plant, int route)
+{
+    Tables& t = plant.tables;
+    RouteRecord* r = RouteAt(t, route);
+    if (!r)
+        return;
+    ForEachUnheldRunning(t, { &r->JoinList1, &r->JoinList2 }, 0,
+        [&](int e) { t.EquipState[size_t(e)].RouteState = -1; });
 }
 
 }  // namespace granary

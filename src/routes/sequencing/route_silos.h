@@ -7,6 +7,7 @@
 namespace granary {
 
 struct PlantContext;
+struct Tables;
 
 // A rebuilt route prepared again: the gates and machines it dropped close and
 // stop.
@@ -20,5 +21,16 @@ int ReleaseSiloMarks(PlantContext& plant, int route, int silo);
 // Switches off every released item no route holds (flaps, gates, pipes,
 // bunkers and sensors stay as they are).
 void StopFreeEquip(PlantContext& plant);
+// An item of route `route`'s equipment or source silos that the route has
+// released (a rebuild lets them go) runs with no route holding it: what
+// StopFreeEquip would switch off.
+bool RunsReleasedEquip(const Tables& tables, int route);
+// Switches off at once those items of route `route` (RunsReleasedEquip's),
+// marking them free.
+void StopReleasedEquip(PlantContext& plant, int route);
+// A composition of a pending rebuild given up: what runs of the lists the
+// rebuild released (the route's JoinList1 and JoinList2), held by no route
+// and marked free by the composition, is released again.
+void ReleaseRebuiltEquip(PlantContext& plant, int route);
 
 }  // namespace granary

@@ -24,6 +24,7 @@
 #include "routes/sequencing/route_notices.h"
 #include "routes/sequencing/route_release.h"
 #include "routes/sequencing/route_scale.h"
+#include "routes/sequencing/route_silos.h"
 #include "routes/sequencing/route_step.h"
 #include "util/clock.h"
 #include "util/ole_date.h"
@@ -336,6 +337,9 @@ void StopRouteNow(PlantContext& plant, int route)
     RouteRecord* r = RouteAt(t, route);
     if (!r)
         return;
+    // What a rebuild of the route let go and nothing holds stops first: the
+    // route is not reported stopped while its old machines run on.
+    StopReleasedEquip(plant, route);
     WriteStopNotice(plant, route, *r, QStringLiteral("//СТОП.УС"));
     ClearRouteSiloTexts(plant, route);
 

@@ -11,6 +11,7 @@
 #include "plant/plant_context.h"
 #include "alarms/failure_messages.h"
 #include "routes/sequencing/route_cycle.h"
+#include "routes/sequencing/route_silos.h"
 #include "silos/silo_selections.h"
 #include "ui/main/element_menus.h"
 #include "util/file_lookup.h"
@@ -508,6 +509,7 @@ void MimicPicking::UnselectRoute(int n)
     route.RouteSelectOn = 0;
     // A cancelled rebuild gives nothing of the old route up: the next
     // preparation, whatever its points, must not release the old lists.
+    const bool rebuildPending = r.Rebuild > 0;
     r.Rebuild = 0;
     route.RouteViaMark1 = 0;
     route.RouteViaMark2 = 0;
@@ -515,6 +517,10 @@ void MimicPicking::UnselectRoute(int n)
     route.RouteViaMark3 = 0;
     route.shpSquareVisible[4] = false;
     ResetSelectRoute(n - 1);
+    // The reset marked the composed items free: what the rebuild let go and
+    // still runs stays released, for ПРИОСТ. to switch off.
+    if (rebuildPending)
+        ReleaseRebuiltEquip(plant_, n - 1);
     if (hooks.updateVariantSelector)
         hooks.updateVariantSelector(0);
     if (hooks.unloadRouteEmergency)

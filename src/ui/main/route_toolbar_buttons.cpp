@@ -18,6 +18,7 @@
 #include "routes/sequencing/route_handover.h"
 #include "routes/sequencing/route_lists.h"
 #include "routes/sequencing/route_prepare.h"
+#include "routes/sequencing/route_silos.h"
 #include "routes/sequencing/route_start.h"
 #include "silos/silo_selection_state.h"
 #include "ui/main/mimic_picking.h"
@@ -368,7 +369,9 @@ void RouteToolbar::StartClick(int n)
 void RouteToolbar::StopClick(int n)
 {
     RouteRecord* r = RouteAt(plant_.tables, n);
-    if (!r || (r->Kind <= 0 && r->Status <= 3)) {
+    // A route its rebuild left does not run either while the machines it let
+    // go run on: no route holds them, and ПРИОСТ. switches them off.
+    if (!r || (r->Kind <= 0 && (r->Status <= 3 || RunsReleasedEquip(plant_.tables, n - 1)))) {
         SetValue(QStringLiteral("tbr1Stop"), 0);
         return;
     }

@@ -1,0 +1,418 @@
+// What a rebuild gives up, on the demonstration main window: "ПЕРЕСТР."
+// answered "ДА" draws the route free on the mimic once it is released (its
+// lines, the aspiration duct of its source list among them, and the number
+// box of its old end silo), but leaves alone what another working route
+// shows; and "СТОП" leaves the machines the rebuild let go to "ПРИОСТ."
+// rather than logging the route stopped while they run.
+#include "alarms/route_archive.h"
+#include "commands/timer_asp.h"
+#include "mimic/display_record.h"
+#include "mimic/element_display.h"
+#include "mimic/line_colours.h"
+#include "model/tables.h"
+#include "plant/element_modes.h"
+#include "plant/plant_context.h"
+#include "routes/sequencing/route_cycle.h"
+#include "routes/sequencing/route_lists.h"
+#include "startup/station.h"
+#include "support/demo_main_window.h"
+#include "support/event_wait.h"
+#include "ui/main/general_window.h"
+#include "ui/main/route_toolbar_ui.h"
+#include "ui/main/workplace_toolbar.h"
+#include "ui/operator/send_question_ui.h"
+#include "ui/operator/start_stop_ui.h"
+#include "util/vb_color.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace granary {
+namespace {
+
+// Items of the demonstration elevator (demo/elevator.txt).
+constexpr int Pit = 1;
+constexpr int Conveyor1 = 2;
+constexpr int Elevator2 = 8;
+constexpr int Silo1 = 18;
+constexpr int Silo6 = 23;
+constexpr int Silo7 = 24;
+constexpr int Silo8 = 25;
+constexpr int Conveyor4 = 35;
+constexpr int Fan = 6;
+
+class RebuildRelease : public test::DemoRouteWindowTest
+{
+protected:
+    RouteRecord& Route(int n) { return station->tables.Routes[size_t(n - 1)]; }
+    const EquipRecord& Eq(int i) const { return station->tables.Equip[size_t(i)]; }
+    bool Runs(int i) const
+    {
+        const qint16 run = station->tables.EquipState[size_t(i)].RunState;
+        return run == 1 || run == 3;
+    }
+    QString Name(int i) const { return Eq(i).Name.trimmed(); }
+    QString Failure() const { return plant->mainWindow.FailureMsg; }
+
+    // The colour the mimic paints mimic line `number` (from 1) in; -1 when
+    // its segments differ.
+    qint32 LineColour(int number) const
+    {
+        qint32 colour = -1;
+        bool seen = false;
+        for (const MimicLineSegment& s : plant->mimic.Layout->Segments) {
+            if (s.Line != number - 1)
+                continue;
+            if (seen && s.Color != colour)
+                return -1;
+            colour = s.Color;
+            seen = true;
+        }
+        return colour;
+    }
+    // Every line the mimic shows in the colour of a route (not grey), with it.
+    std::map<int, qint32> ColouredLines() const
+    {
+        std::map<int, qint32> coloured;
+        for (int line = 1; line <= station->tables.MimicLineCount; ++line) {
+            const qint32 c = LineColour(line);
+            for (const int mode : { 2, 3, 5, 6, 7 })
+                if (c == LineModeColor(mode))
+                    coloured[line] = c;
+        }
+        return coloured;
+    }
+    // What the number box of a silo element shows: its back colour and text.
+    const ElementDisplayRecord& Box(int silo) { return *plant->mimic.Element(silo); }
+
+    // As the workplace button, and the composing buttons as the route's state allows.
+    void OpenRoute(int n)
+    {
+        DemoRouteWindowTest::OpenRoute(n);
+        RouteWindowDisplay& w = plant->routeCycle.Window;
+        const bool composing = Route(n).Status < 4;
+        w.tbr1Select.Enabled = composing;
+        w.tbr1Prepare.Enabled = composing;
+        w.tbr1Unselect.Enabled = composing;
+    }
+    // ВЫБОР on the route on the toolbar, the two points picked and the silo
+    // numbers typed in the silos' boxes.
+    void Compose(int n, int start, int end, const QString& begSilo, const QString& endSilo)
+    {
+        Press("tbr1Select");
+        Pick(start);
+        Pick(end);
+        ASSERT_EQ(Route(n).Selected, 1) << qPrintable(Failure());
+        if (!begSilo.isEmpty())
+            TypeSiloNumber(start, begSilo);
+        ASSERT_FALSE(HasFatalFailure());
+        TypeSiloNumber(end, endSilo);
+    }
+    // ПОДГ. until ready, ПУСК answered "ДА", the ticks until the route works.
+    void PrepareAndStart(int n)
+    {
+        Press("tbr1Prepare");
+        for (int k = 0; k < 600 && Route(n).PrepareDelay > 0; ++k)
+            Tick();
+        ASSERT_EQ(Route(n).Status, 2) << qPrintable(Route(n).Label) << qPrintable(Failure());
+        ConfirmStart();
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 3000 && Route(n).Status != 4; ++k)
+            Tick();
+        ASSERT_EQ(Route(n).Status, 4) << qPrintable(Route(n).Label) << qPrintable(Failure());
+        // The recolouring after the start has come.
+        for (int k = 0; k < 20; ++k)
+            Tick();
+    }
+    void Work(int n, int start, int end, const QString& begSilo, const QString& endSilo)
+    {
+        OpenRoute(n);
+        Compose(n, start, end, begSilo, endSilo);
+        ASSERT_FALSE(HasFatalFailure());
+        PrepareAndStart(n);
+    }
+    // ПЕРЕСТР. on the route on the toolbar, answered "ДА".
+    void RebuildAnsweredYes()
+    {
+        Press("tbr1Rebuild");
+        frmSend* question = bar->SendWindow();
+        ASSERT_NE(question, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
+        QTest::mouseClick(question->cmdYES(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !bar->SendWindow() || !bar->SendWindow()->isVisible(); }, test::EventWaitMs));
+    }
+    // СТОП, and "ДА" when the confirmation asks; whether it asked.
+    bool StopAnsweredIfAsked()
+    {
+        Press("tbr1Stop");
+        frmStartStop* confirm = bar->StartStopWindow();
+        if (!confirm)
+            return false;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(confirm));
+        QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
+        return true;
+    }
+    // The machines and fans of route n's lists that run.
+    std::set<int> RunningMachines(int n) const
+    {
+        std::set<int> machines;
+        for (const int list : { RouteListSel::Equipment, RouteListSel::SourceSilos, RouteListSel::StartOrder,
+                 RouteListSel::AspList }) {
+            const RouteListRecord* items = SelectRouteList(station->tables, n - 1, list, true);
+            for (int k = 0; items && k < items->ItemCount(); ++k) {
+                const int i = station->tables.CodeIndex(items->Items[size_t(k)]);
+                if ((Eq(i).Mode == ElementMode::Machine || Eq(i).Mode == ElementMode::Fan) && Runs(i))
+                    machines.insert(i);
+            }
+        }
+        return machines;
+    }
+    bool AnyRuns(const std::set<int>& machines) const
+    {
+        return std::any_of(machines.begin(), machines.end(), [this](int i) { return Runs(i); });
+    }
+    // The station run until none of `machines` runs and no command waits.
+    void TickUntilStopped(const std::set<int>& machines)
+    {
+        for (int k = 0; k < 3000 && (AnyRuns(machines) || plant->timerAsp.Count() > 0); ++k) {
+            Tick();
+            QCoreApplication::processEvents();
+        }
+        for (int k = 0; k < 50; ++k)
+            Tick();
+    }
+    // The stop records of route n written so far: in the route archive and in the daily log.
+    int StopRecords(int n) const
+    {
+        const QString stopped = QStringLiteral("ОСТАНОВЛЕН М%1").arg(n);
+        return int(ArchiveLines().filter(stopped).size() + DailyLog().count(stopped));
+    }
+};
+
+// Route 2 from the intake pit to silo 7, rebuilt to silo 8 ("7" typed in its
+// box). "ДА" draws every line the working route showed grey, the aspiration
+// duct from the separator to the fan among them (list 5, yellow since the
+// preparation), and empties silo 7's box; the route to silo 8 working and
+// then stopped leaves silo 7 so.
+TEST_F(RebuildRelease, TheRebuildDrawsWhatItReleasedFreeAndEmptiesTheOldEndSilo)
+{
+    const int duct = Eq(Fan).Lines[0];
+    const int belowSilo7 = Eq(Silo7).Lines[1];
+    const int dropToSilo7 = Eq(Silo7).Lines[0];
+    const int dropToSilo8 = Eq(Silo8).Lines[0];
+    const qint32 grey = LineModeColor(1);
+    const qint32 lightGrey = VbRgb(192, 192, 192);
+    Work(2, Pit, Silo7, QString(), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    const std::map<int, qint32> working = ColouredLines();
+    ASSERT_EQ(working.count(duct), 1u);
+    ASSERT_EQ(working.at(duct), LineModeColor(6));
+    ASSERT_EQ(working.count(belowSilo7), 1u);
+    ASSERT_EQ(Box(Silo7).BackColor, VbGreen);
+    ASSERT_EQ(Box(Silo7).Caption, QStringLiteral("7"));
+
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const auto& [line, colour] : working)
+        EXPECT_EQ(LineColour(line), grey) << "line " << line;
+    EXPECT_EQ(Box(Silo7).BackColor, lightGrey);
+    EXPECT_EQ(Box(Silo7).Caption, QString());
+
+    // The rebuild finished to silo 8: the new route works, then stops. Its
+    // conveyor 4 feeds both silos; the drop to silo 8 shows the route's
+    // colour, the drop to silo 7 stays grey.
+    Compose(2, Pit, Silo8, QString(), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareAndStart(2);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Box(Silo7).BackColor, lightGrey);
+    EXPECT_EQ(Box(Silo7).Caption, QString());
+    EXPECT_EQ(LineColour(belowSilo7), grey);
+    EXPECT_EQ(LineColour(dropToSilo7), grey);
+    EXPECT_EQ(ColouredLines().count(dropToSilo8), 1u);
+    EXPECT_EQ(LineColour(dropToSilo8), LineColour(Eq(Conveyor4).Lines[0]));
+    EXPECT_EQ(Box(Silo8).BackColor, VbGreen);
+    EXPECT_EQ(Box(Silo8).Caption, QStringLiteral("7"));
+
+    plant->timerAsp.TimerAsp.setInterval(10);
+    EXPECT_TRUE(StopAnsweredIfAsked());
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && !(Route(2).Status == 0 && Route(2).Timer == 0); ++k)
+        Tick();
+    ASSERT_EQ(Route(2).Status, 0) << qPrintable(Route(2).Label);
+    EXPECT_EQ(Box(Silo7).BackColor, lightGrey);
+    EXPECT_EQ(Box(Silo7).Caption, QString());
+    EXPECT_EQ(LineColour(dropToSilo7), grey);
+}
+
+// Route 4 from silo 6 and route 2 from the intake pit both work into silo 7
+// over elevators 1 and 2. Route 2's rebuild gives up only what route 2 alone
+// showed: route 4's lines, machines and end silo keep their colours.
+TEST_F(RebuildRelease, WhatAnotherWorkingRouteShowsKeepsItsColoursThroughTheRebuild)
+{
+    Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    const std::map<int, qint32> route4 = ColouredLines();
+    ASSERT_EQ(route4.count(Eq(Pit).Lines[0]), 0u);
+    Work(2, Pit, Silo7, QString(), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(4).Status, 4);
+    const int pitLine = Eq(Pit).Lines[0];
+    ASSERT_EQ(LineColour(pitLine), LineModeColor(7));
+    const QString elevator2Shows = plant->mimic.Element(Elevator2)->StatePicture;
+
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(4).Status, 4);
+    for (const auto& [line, colour] : route4)
+        EXPECT_EQ(LineColour(line), colour) << "line " << line;
+    EXPECT_EQ(LineColour(pitLine), LineModeColor(1));
+    EXPECT_EQ(plant->mimic.Element(Elevator2)->StatePicture, elevator2Shows);
+    EXPECT_EQ(plant->mimic.Element(Conveyor1)->StatePicture, QStringLiteral("норма.bmp"));
+    EXPECT_EQ(Box(Silo7).BackColor, VbGreen);
+    EXPECT_EQ(Box(Silo7).Caption, QStringLiteral("7"));
+}
+
+// Route 1 works; ПЕРЕСТР., "ДА", then СТОП (answered if it asks), and once
+// a stop it began has come to rest ПРИОСТ.; the station runs on until it
+// settles. No machine of the old route runs at the end, and the route's stop
+// record is never written while one of them runs. ОТМЕНА gives the rebuild
+// up; СТОП, asked now, brings the route to rest, and it is composed again.
+TEST_F(RebuildRelease, StopAndSuspendLeaveNoMachineOfARebuiltRouteRunning)
+{
+    Work(1, Pit, Silo1, QString(), QStringLiteral("1"));
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<int> machines = RunningMachines(1);
+    ASSERT_TRUE(machines.count(Fan));
+    ASSERT_TRUE(machines.count(Elevator2));
+    const int recordsBefore = StopRecords(1);
+    // The machines that ran while a stop record of the route stood written.
+    std::set<int> recordedWhileRunning;
+    const auto watch = [&] {
+        if (StopRecords(1) == recordsBefore)
+            return;
+        for (const int i : machines)
+            if (Runs(i))
+                recordedWhileRunning.insert(i);
+    };
+    const auto anyRuns = [&] {
+        for (const int i : machines)
+            if (Runs(i))
+                return true;
+        return false;
+    };
+
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(anyRuns());
+    plant->timerAsp.TimerAsp.setInterval(10);
+    // Refused while the machines the rebuild let go run: nothing is asked.
+    EXPECT_FALSE(StopAnsweredIfAsked());
+    ASSERT_FALSE(HasFatalFailure());
+    // The operator looks on while a stop the route began runs to its rest.
+    for (int k = 0; k < 3000 && Route(1).Timer != 0; ++k) {
+        Tick();
+        watch();
+    }
+    Press("tbr1Stop1");
+    watch();
+    for (int k = 0; k < 3000 && (anyRuns() || Route(1).Timer != 0 || plant->timerAsp.Count() > 0); ++k) {
+        Tick();
+        QCoreApplication::processEvents();
+        watch();
+    }
+    for (int k = 0; k < 50; ++k) {
+        Tick();
+        watch();
+    }
+    for (const int i : machines)
+        EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
+    for (const int i : recordedWhileRunning)
+        ADD_FAILURE() << "the route was recorded stopped while " << qPrintable(Name(i)) << " ran";
+
+    // ОТМЕНА gives the rebuild up; СТОП then brings the route to rest, and
+    // it is composed again.
+    Press("tbr1Unselect");
+    EXPECT_TRUE(StopAnsweredIfAsked());
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && !(Route(1).Status == 0 && Route(1).Timer == 0); ++k)
+        Tick();
+    ASSERT_EQ(Route(1).Status, 0) << qPrintable(Route(1).Label);
+    EXPECT_GT(StopRecords(1), recordsBefore);
+    OpenRoute(1);
+    Compose(1, Pit, Silo1, QString(), QStringLiteral("1"));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Route(1).Status, 1);
+    for (const int i : machines)
+        EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
+}
+
+// Route 1 works; ПЕРЕСТР., "ДА", then the immediate stop from the stop
+// button of its workplace, answered "ДА": the stop is not refused, and none
+// of the machines the rebuild let go runs once the station settles.
+TEST_F(RebuildRelease, TheImmediateStopOfARebuiltRouteStopsWhatTheRebuildLetGo)
+{
+    Work(1, Pit, Silo1, QString(), QStringLiteral("1"));
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<int> machines = RunningMachines(1);
+    ASSERT_TRUE(machines.count(Elevator2));
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(AnyRuns(machines));
+    const QString immediate = QStringLiteral("СТОП(НЕМЕДЛЕННЫЙ)");
+    const qsizetype recordsBefore = ArchiveLines().filter(immediate).size();
+
+    plant->timerAsp.TimerAsp.setInterval(10);
+    QToolButton* stop = window->WorkplaceToolbar()->Button(2);
+    ASSERT_NE(stop, nullptr);
+    ASSERT_TRUE(stop->isVisible() && stop->isEnabled());
+    QTest::mouseClick(stop, Qt::LeftButton);
+    frmStartStop* confirm = bar->StartStopWindow();
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
+    QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
+    // Not refused: the route is recorded stopped at once.
+    EXPECT_GT(ArchiveLines().filter(immediate).size(), recordsBefore);
+
+    TickUntilStopped(machines);
+    for (const int i : machines)
+        EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
+}
+
+// Route 2 works from the intake pit to silo 7; ПЕРЕСТР., "ДА", ВЫБОР from
+// the pit to silo 8 (all of the old route's machines), then ОТМЕНА: the old route's running machines stay released, so
+// СТОП is refused and ПРИОСТ. switches every one of them off.
+TEST_F(RebuildRelease, ACancelledCompositionOfARebuildLeavesTheOldMachinesToSuspend)
+{
+    Work(2, Pit, Silo7, QString(), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<int> machines = RunningMachines(2);
+    ASSERT_TRUE(machines.count(Conveyor4));
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    Compose(2, Pit, Silo8, QString(), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    Press("tbr1Unselect");
+    ASSERT_EQ(Route(2).Selected, 0);
+    ASSERT_TRUE(AnyRuns(machines));
+
+    plant->timerAsp.TimerAsp.setInterval(10);
+    EXPECT_FALSE(StopAnsweredIfAsked());
+    Press("tbr1Stop1");
+    ASSERT_FALSE(HasFatalFailure());
+    TickUntilStopped(machines);
+    for (const int i : machines)
+        EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
+}
+
+}  // namespace
+}  // namespace granary
