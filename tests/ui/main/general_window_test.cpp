@@ -409,10 +409,11 @@ TEST_F(DemoMainWindow, TheInverterDecorationOpensTheValueEntryAndTheReadBackFill
     QTest::mouseClick(form->No(), Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
 
-    // The read-back of inverter 1 ("Частотник 1", frequency.ini counts one)
-    // lands in its frequency box.
+    // A read-back of the inverter's frequency lands in its frequency box. The
+    // demonstration, without a Modbus TCP PLC, has no frequency.ini and asks
+    // for none, so the read-back is put in here as its link would.
     PlantContext& plant = station->runtime.engine.Context();
-    EXPECT_EQ(plant.valueLinks.FrequencyCount, 1);
+    EXPECT_EQ(plant.valueLinks.FrequencyCount, 0);
     const int inverter = FindElement(PictureKind::FrequencyInverter, 12);
     ASSERT_NE(inverter, 0);
     ElementDisplayRecord* d = plant.mimic.Element(inverter);
