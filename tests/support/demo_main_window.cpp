@@ -2,6 +2,7 @@
 
 #include "alarms/daily_log.h"
 #include "alarms/route_archive.h"
+#include "mimic/display_record.h"
 #include "routes/sequencing/route_step.h"
 #include "startup/input_password.h"
 #include "startup/project_description.h"
@@ -18,6 +19,7 @@
 #include "ui/main/route_toolbar_ui.h"
 #include "ui/main/status_area.h"
 #include "ui/main/status_commands.h"
+#include "ui/operator/send_question_ui.h"
 #include "ui/operator/start_stop_ui.h"
 
 #include <QAction>
@@ -116,6 +118,32 @@ void DemoRouteWindowTest::Press(const char* key)
     ASSERT_NE(b, nullptr) << key;
     ASSERT_TRUE(b->isVisible() && b->isEnabled()) << key;
     QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void DemoRouteWindowTest::RebuildAnsweredYes()
+{
+    Press("tbr1Rebuild");
+    frmSend* question = bar->SendWindow();
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
+    QTest::mouseClick(question->cmdYES(), Qt::LeftButton);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !bar->SendWindow() || !bar->SendWindow()->isVisible(); }, test::EventWaitMs));
+}
+
+qint32 DemoRouteWindowTest::LineColour(int number) const
+{
+    qint32 colour = -1;
+    bool seen = false;
+    for (const MimicLineSegment& s : plant->mimic.Layout->Segments) {
+        if (s.Line != number - 1)
+            continue;
+        if (seen && s.Color != colour)
+            return -1;
+        colour = s.Color;
+        seen = true;
+    }
+    return colour;
 }
 
 QDateTime DemoRouteWindowTest::ConfirmStart()

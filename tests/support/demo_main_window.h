@@ -106,6 +106,12 @@ protected:
     void PrepareRoute(int n, int start, int end, const QString& begSilo, const QString& endSilo);
     // Today's route archive, one trimmed text per record after the header.
     QStringList ArchiveLines() const;
+    // ПЕРЕСТР. on the route on the toolbar, answered "ДА", the question
+    // window awaited closed.
+    void RebuildAnsweredYes();
+    // The colour of every segment of mimic line `number` (from 1), as the
+    // mimic paints it; -1 when the segments differ or the line has none.
+    qint32 LineColour(int number) const;
 
     PlantContext* plant = nullptr;
     RouteToolbarUi* bar = nullptr;

@@ -276,22 +276,6 @@ protected:
         PressWorkplace(n, 1);
     }
 
-    // The colour of every segment of mimic line `number` (from 1), as the
-    // mimic paints it; -1 when the segments differ or the line has none.
-    qint32 LineColour(int number) const
-    {
-        qint32 colour = -1;
-        bool seen = false;
-        for (const MimicLineSegment& s : plant->mimic.Layout->Segments) {
-            if (s.Line != number - 1)
-                continue;
-            if (seen && s.Color != colour)
-                return -1;
-            colour = s.Color;
-            seen = true;
-        }
-        return colour;
-    }
 
     // A pixel of a segment of the mimic, in the main window's pixels.
     struct Probe

@@ -60,22 +60,6 @@ protected:
     QString Name(int i) const { return Eq(i).Name.trimmed(); }
     QString Failure() const { return plant->mainWindow.FailureMsg; }
 
-    // The colour the mimic paints mimic line `number` (from 1) in; -1 when
-    // its segments differ.
-    qint32 LineColour(int number) const
-    {
-        qint32 colour = -1;
-        bool seen = false;
-        for (const MimicLineSegment& s : plant->mimic.Layout->Segments) {
-            if (s.Line != number - 1)
-                continue;
-            if (seen && s.Color != colour)
-                return -1;
-            colour = s.Color;
-            seen = true;
-        }
-        return colour;
-    }
     // Every line the mimic shows in the colour of a route (not grey), with it.
     std::map<int, qint32> ColouredLines() const
     {
@@ -136,17 +120,6 @@ protected:
         Compose(n, start, end, begSilo, endSilo);
         ASSERT_FALSE(HasFatalFailure());
         PrepareAndStart(n);
-    }
-    // ПЕРЕСТР. on the route on the toolbar, answered "ДА".
-    void RebuildAnsweredYes()
-    {
-        Press("tbr1Rebuild");
-        frmSend* question = bar->SendWindow();
-        ASSERT_NE(question, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
-        QTest::mouseClick(question->cmdYES(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !bar->SendWindow() || !bar->SendWindow()->isVisible(); }, test::EventWaitMs));
     }
     // СТОП, and "ДА" when the confirmation asks; whether it asked.
     bool StopAnsweredIfAsked()
@@ -389,8 +362,9 @@ TEST_F(RebuildRelease, TheImmediateStopOfARebuiltRouteStopsWhatTheRebuildLetGo)
 }
 
 // Route 2 works from the intake pit to silo 7; ПЕРЕСТР., "ДА", ВЫБОР from
-// the pit to silo 8 (all of the old route's machines), then ОТМЕНА: the old route's running machines stay released, so
-// СТОП is refused and ПРИОСТ. switches every one of them off.
+// the pit to silo 8 (all of the old route's machines), then ОТМЕНА: the old
+// route's running machines stay released, so СТОП is refused and ПРИОСТ.
+// switches every one of them off.
 TEST_F(RebuildRelease, ACancelledCompositionOfARebuildLeavesTheOldMachinesToSuspend)
 {
     Work(2, Pit, Silo7, QString(), QStringLiteral("7"));

@@ -372,17 +372,6 @@ protected:
         ASSERT_EQ(Route(3).Selected, 1) << qPrintable(Failure());
         TypeSiloNumber(end, QStringLiteral("2"));
     }
-    // ПЕРЕСТР. on route 3, answered "ДА".
-    void RebuildAnsweredYes()
-    {
-        Press("tbr1Rebuild");
-        frmSend* question = bar->SendWindow();
-        ASSERT_NE(question, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
-        QTest::mouseClick(question->cmdYES(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !bar->SendWindow() || !bar->SendWindow()->isVisible(); }, test::EventWaitMs));
-    }
     // Route 3 from silo 6 to silo 2 composed, prepared and started until it works.
     void Route3Working()
     {
