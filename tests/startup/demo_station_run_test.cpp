@@ -34,8 +34,11 @@ bool FromTheMachine(const QString& line)
 
 TEST(DemoStationRun, TheWindowedAndHeadlessStartsPrintNoWarning)
 {
-    const QString description = test::DemoDescription();
+    QString description = test::DemoDescription();
     ASSERT_FALSE(description.isEmpty()) << "demo/elevator.txt not found";
+    // The remote command server listens on its fixed port; on an address of
+    // its own in the loopback range no other test's client reaches it.
+    description += QStringLiteral("\nini controllers.ini RemoteServer BindAddress \"127.0.0.77\"\n");
     for (const bool headless : { false, true }) {
         SCOPED_TRACE(headless ? "headless" : "windowed");
         StationProject project;
