@@ -243,6 +243,15 @@ void DemoRouteWindowTest::OpenRoute(int n)
     plant->routeCycle.Window.Toolbar1Visible = true;
 }
 
+void DemoRouteWindowTest::EnableComposing(int n)
+{
+    RouteWindowDisplay& w = plant->routeCycle.Window;
+    const bool composing = station->tables.Routes[size_t(n - 1)].Status < 4;
+    w.tbr1Select.Enabled = composing;
+    w.tbr1Prepare.Enabled = composing;
+    w.tbr1Unselect.Enabled = composing;
+}
+
 void DemoRouteWindowTest::PrepareRoute(int n, int start, int end, const QString& begSilo, const QString& endSilo)
 {
     OpenRoute(n);

@@ -101,6 +101,9 @@ protected:
     void TypeSiloNumber(int index, const QString& number);
     // What the workplace button of route n does before the route toolbar acts.
     void OpenRoute(int n);
+    // The composing buttons (ВЫБОР, ПОДГ., ОТМЕНА) enabled as route n's state
+    // allows: while it does not work.
+    void EnableComposing(int n);
     // ВЫБОР, the two points, the silo numbers typed, ПОДГ., the ticks until
     // route n is ready.
     void PrepareRoute(int n, int start, int end, const QString& begSilo, const QString& endSilo);

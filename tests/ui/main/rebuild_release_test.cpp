@@ -79,11 +79,7 @@ protected:
     void OpenRoute(int n)
     {
         DemoRouteWindowTest::OpenRoute(n);
-        RouteWindowDisplay& w = plant->routeCycle.Window;
-        const bool composing = Route(n).Status < 4;
-        w.tbr1Select.Enabled = composing;
-        w.tbr1Prepare.Enabled = composing;
-        w.tbr1Unselect.Enabled = composing;
+        EnableComposing(n);
     }
     // ВЫБОР on the route on the toolbar, the two points picked and the silo
     // numbers typed in the silos' boxes.

@@ -69,11 +69,7 @@ protected:
     void OpenRoute(int n)
     {
         DemoRouteWindowTest::OpenRoute(n);
-        RouteWindowDisplay& w = plant->routeCycle.Window;
-        const bool composing = Route(n).Status < 4;
-        w.tbr1Select.Enabled = composing;
-        w.tbr1Prepare.Enabled = composing;
-        w.tbr1Unselect.Enabled = composing;
+        EnableComposing(n);
     }
     RouteRecord& Route(int n) { return station->tables.Routes[size_t(n - 1)]; }
     EquipStateRecord& St(int i) { return station->tables.EquipState[size_t(i)]; }
