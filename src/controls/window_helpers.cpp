@@ -188,45 +188,120 @@ void CloseWhenStationWindowActivates(QWidget* window)
 
 namespace {
 
+// The top left corner that keeps `frame` whole inside `area`, moved no
+// further than it must; a frame larger than the area keeps its title bar on
+// the screen.
+QPoint KeptInside(const QRect& frame, const QRect& area)
+{
+    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    return { x, y };
+}
+
 // Without a window manager an unplaced window opens in the top left corner
-// of the screen, over the main window's toolbars.
-class UnplacedWindowCentring : public QObject
+// of the screen, over the main window's toolbars; a window centred over a
+// main window near the screen's edge would reach past that edge, its text and
+// buttons cut.
+class StationWindowPlacement : public QObject
 {
 public:
-    using QObject::QObject;
+    explicit StationWindowPlacement(QWidget* owner)
+        : QObject(owner)
+        , owner_(owner)
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Show || !watched->isWidgetType())
+        const QEvent::Type type = event->type();
+        // A move the window system reports is the operator's (or the window
+        // manager's): only the station's own moves of a shown window are kept
+        // on the screen.
+        const bool placing = type == QEvent::Show || (type == QEvent::Move && !event->spontaneous());
+        if (!placing || placing_ || !watched->isWidgetType())
             return QObject::eventFilter(watched, event);
         auto* window = static_cast<QWidget*>(watched);
-        const Qt::WindowType type = window->windowType();
-        if (!window->isWindow() || window->testAttribute(Qt::WA_Moved) || type == Qt::Popup || type == Qt::ToolTip
-            || type == Qt::Desktop || window->isMaximized() || window->isMinimized())
+        if (!Placed(window) || (type == QEvent::Move && !window->isVisible()))
             return QObject::eventFilter(watched, event);
-        const QScreen* screen = ScreenOf(window);
-        if (!screen)
-            return QObject::eventFilter(watched, event);
-        const QRect area = screen->availableGeometry();
+        placing_ = true;
         const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
-        const QRect over = owner && owner->isVisible() ? owner->frameGeometry() : area;
-        const QSize size = window->frameGeometry().size();
-        QPoint at = over.center() - QPoint(size.width() / 2, size.height() / 2);
-        at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - size.width())));
-        at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - size.height())));
-        window->move(at);
+        if (type == QEvent::Show && !window->testAttribute(Qt::WA_Moved))
+            CentreOver(window, owner);
+        KeepOnScreen(window);
+        placing_ = false;
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    static bool Placed(const QWidget* window)
+    {
+        const Qt::WindowType type = window->windowType();
+        return window->isWindow() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen
+            && type != Qt::Desktop
+            && !(window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    }
+
+    static QMargins FrameMargins(const QWidget* window)
+    {
+        const QRect outer = window->frameGeometry();
+        const QRect inner = window->geometry();
+        return { inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom() };
+    }
+
+    // The window with its frame. A window manager tells a window's frame only
+    // once it has framed the window, after it shows: until then the main
+    // window's frame stands for it.
+    QRect Outer(const QWidget* window) const
+    {
+        QMargins frame = FrameMargins(window);
+        if (frame.isNull() && owner_ && owner_ != window && !window->windowFlags().testFlag(Qt::FramelessWindowHint))
+            frame = FrameMargins(owner_);
+        return window->geometry().marginsAdded(frame);
+    }
+
+    // Moves the window's frame to `at`. QWidget::move places the frame the
+    // window system knows, none before the window manager has framed it.
+    void MoveOuter(QWidget* window, QPoint at) const
+    {
+        const QRect outer = Outer(window);
+        if (at != outer.topLeft())
+            window->move(window->frameGeometry().topLeft() + (at - outer.topLeft()));
+    }
+
+    void CentreOver(QWidget* window, const QWidget* owner) const
+    {
+        const QScreen* screen = ScreenOf(window);
+        if (!screen)
+            return;
+        const QRect over = owner && owner->isVisible() ? owner->frameGeometry() : screen->availableGeometry();
+        const QSize size = Outer(window).size();
+        MoveOuter(window, over.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+
+    // Inside the available area of the screen that holds the window's centre.
+    void KeepOnScreen(QWidget* window) const
+    {
+        const QRect outer = Outer(window);
+        const QScreen* screen = QGuiApplication::screenAt(outer.center());
+        if (!screen)
+            screen = ScreenOf(window);
+        if (screen)
+            MoveOuter(window, KeptInside(outer, screen->availableGeometry()));
+    }
+
+    QPointer<QWidget> owner_;
+    bool placing_ = false;
 };
 
 }  // namespace
 
-void CentreUnplacedWindows(QWidget* owner)
+void PlaceStationWindows(QWidget* owner)
 {
     if (!owner || !qApp)
         return;
-    qApp->installEventFilter(new UnplacedWindowCentring(owner));
+    qApp->installEventFilter(new StationWindowPlacement(owner));
 }
 
 namespace {

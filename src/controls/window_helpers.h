@@ -48,9 +48,12 @@ void PlaceFormAtCursor(QWidget* window);
 void PostActivate(QWidget* window);
 // From now on, while `owner` lives, every window that opens without a place
 // of its own opens centred over the window it belongs to (over the screen
-// when it belongs to none), kept on the screen; a window placed by its own
-// code, or moved, keeps its place.
-void CentreUnplacedWindows(QWidget* owner);
+// when it belongs to none); one placed by its own code, or moved by the
+// operator, opens where it was. Either way a window that opens, or that the
+// station moves while it is shown, lies whole inside the available area of
+// its screen, frame included (maximised, minimised and full-screen windows,
+// pop-ups and the splash screen excepted).
+void PlaceStationWindows(QWidget* owner);
 // Runs `action` on every left-button release over `widget` (labels and
 // shapes that have no click signal of their own), while the widget lives.
 void OnLeftClick(QWidget* widget, std::function<void()> action);

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace granary {
 namespace {
 
@@ -96,6 +98,36 @@ TEST(WindowHelpers, PlaceFormAtCursorOpensTowardsTheRoom)
     QCursor::setPos(screen.topLeft() + QPoint(400, 10));
     PlaceFormAtCursor(&wide);
     EXPECT_EQ(wide.frameGeometry().left(), screen.left());
+}
+
+TEST(WindowHelpers, TheStationsWindowsStayWholeOnTheScreen)
+{
+    test::TestApp();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.setGeometry(area.left() + 100, area.top() + 100, 300, 200);
+    PlaceStationWindows(&owner);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+
+    // Placed past the left edge by its own code before it opens.
+    QWidget dialog(&owner, Qt::Tool);
+    dialog.resize(200, 100);
+    dialog.move(area.left() - 57, area.top() + 150);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.frameGeometry().left(), area.left());
+    EXPECT_LE(std::abs(dialog.frameGeometry().top() - (area.top() + 150)), 2);  // the frame's border
+    // Moved by the station past the lower right corner while it is shown.
+    dialog.move(area.bottomRight() - QPoint(50, 20));
+    EXPECT_EQ(dialog.frameGeometry().bottomRight(), area.bottomRight());
+    // Larger than the screen: its title bar stays on the screen.
+    QWidget large(&owner, Qt::Dialog);
+    large.resize(area.size() + QSize(100, 100));
+    large.move(area.topLeft() - QPoint(30, 40));
+    large.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&large));
+    EXPECT_EQ(large.frameGeometry().topLeft(), area.topLeft());
 }
 
 TEST(WindowHelpers, AGuardedPopupStaysOpenWhileGuardedAndClosesAfter)

@@ -104,6 +104,13 @@ bool OnFanTextBox(const MimicElementRecord* e, QPoint pixel)
     return false;
 }
 
+// The window's restored place on a screen's available `area`: a sixteenth
+// of the area free on every side, room for the frames window managers draw.
+QRect RestoredPlace(const QRect& area)
+{
+    return area.marginsRemoved(QMargins(area.width() / 16, area.height() / 16, area.width() / 16, area.height() / 16));
+}
+
 }  // namespace
 
 frmGeneral1::frmGeneral1(const MimicElements& elements, ProgramEnd& programEnd, QWidget* parent)
@@ -160,8 +167,9 @@ frmGeneral1::frmGeneral1(const MimicElements& elements, ProgramEnd& programEnd, 
     connect(comDownScr_, &QToolButton::clicked, this, &frmGeneral1::comDownScr_Click);
 
     resize(1024, 768);
-    // The dialogs the window opens come up over it, not in a corner of the screen.
-    CentreUnplacedWindows(this);
+    // The dialogs the window opens come up over it, not in a corner of the
+    // screen, and whole on the screen.
+    PlaceStationWindows(this);
     timerFlash_.setInterval(FlashIntervalMs);
     connect(&timerFlash_, &QTimer::timeout, this, &frmGeneral1::TimerFlash_Timer);
     timerReadfrequenc_.setInterval(ReadFrequencyIntervalMs);
@@ -565,10 +573,11 @@ void frmGeneral1::ShowStation(const QString& caption)
 {
     setWindowTitle(caption);
     // The status area lies along the bottom and the right edge of the screen,
-    // so the window takes the whole screen: maximised where a window manager
-    // does it, and sized to the screen where none does.
+    // so the window starts maximised. Its normal place is what a window
+    // manager's restore gives back: smaller than the screen and centred, so
+    // that the frame around it, title bar and buttons, stays on the screen.
     if (const QScreen* s = screen())
-        setGeometry(s->availableGeometry());
+        setGeometry(RestoredPlace(s->availableGeometry()));
     setWindowState(windowState() | Qt::WindowMaximized);
     // The mimic host takes the size controllers.ini gives; without one it
     // grows to hold every element.
@@ -603,14 +612,33 @@ StatusArea* frmGeneral1::AddStatusArea(StatusAreaConfig config)
 {
     // Laid out for the visible part of the mimic, under the toolbars and
     // beside the scroll bars, and kept at its bottom and right edges from then
-    // on, so no toolbar and no size of the window hides it.
+    // on, so no toolbar and no size of the window hides it. A maximised
+    // window is laid out at the screen's size even while it still has its
+    // smaller restored size (a window manager maximises it only after it
+    // shows): the route row laid out at the right edge of the small window
+    // would run into the milling-batch button once the window grows. The
+    // area follows the window's true size once the caller has added the row.
+    QSize laidOut = clientArea_->size();
+    int windowHeight = height();
+    if (const QScreen* s = screen(); s && isMaximized()) {
+        const QSize grow = s->availableGeometry().size() - frameGeometry().size();
+        laidOut += grow;
+        windowHeight += grow.height();
+    }
     auto* area = new StatusArea(clientArea_);
-    config.ScreenTwips = QSize(PixelsToTwips(clientArea_->width()), PixelsToTwips(clientArea_->height()));
-    config.MainWindowHeightTwips = PixelsToTwips(height());
+    config.ScreenTwips = QSize(PixelsToTwips(laidOut.width()), PixelsToTwips(laidOut.height()));
+    config.MainWindowHeightTwips = PixelsToTwips(windowHeight);
     area->ArrangeStatusControls(config);
     area->show();
     area->raise();
     statusArea_ = area;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (statusArea_)
+                statusArea_->FitTo(clientArea_->size());
+        },
+        Qt::QueuedConnection);
     return area;
 }
 

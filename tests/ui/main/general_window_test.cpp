@@ -274,6 +274,26 @@ TEST_F(DemoMainWindow, TheWindowOpensOnTheScreenWithTheWholeStatusAreaInSight)
     EXPECT_TRUE(window->grab().save(png));
 }
 
+TEST_F(DemoMainWindow, RestoredFromMaximisedTheWindowKeepsItsFrameOnTheScreen)
+{
+    const QRect area = window->screen()->availableGeometry();
+    ASSERT_TRUE(window->isMaximized());
+    // What the window manager's restore button gives back: the frame, title
+    // bar included, whole on the screen, with room on every side.
+    window->showNormal();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(window->isMaximized());
+    const QRect frame = window->frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+                                      << " in " << area.width() << "x" << area.height();
+    EXPECT_GT(frame.top(), area.top());
+    EXPECT_LT(frame.bottom(), area.bottom());
+    EXPECT_LE((frame.center() - area.center()).manhattanLength(), 2);
+    window->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->frameGeometry(), area);
+}
+
 TEST_F(DemoMainWindow, AScrollBarThatGoesAwayReturnsTheMimicToItsEdge)
 {
     QWidget* canvas = window->picClient();

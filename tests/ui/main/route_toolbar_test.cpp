@@ -640,6 +640,45 @@ TEST_F(DemoRouteOperation, ARouteStartRingsTheBellIndicatorAndMovesNoButton)
     EXPECT_FALSE(steps.filter(QStringLiteral("Нория 2")).isEmpty()) << qPrintable(steps.join('\n'));
 }
 
+// A small main window in a corner of the screen: the confirmation, wider
+// than the window, opens over it as far as the screen allows and whole on
+// the screen.
+TEST_F(DemoRouteOperation, TheConfirmationOverASmallWindowInACornerOpensWholeOnTheScreen)
+{
+    const QRect area = window->screen()->availableGeometry();
+    window->showNormal();
+    window->resize(300, 300);
+    QCoreApplication::processEvents();
+    const QSize size = window->frameGeometry().size();
+    const struct
+    {
+        const char* corner;
+        QPoint at;
+    } cases[] = {
+        { "top left", area.topLeft() },
+        { "bottom right", area.bottomRight() + QPoint(1, 1) - QPoint(size.width(), size.height()) },
+    };
+    for (const auto& c : cases) {
+        window->move(c.at);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->frameGeometry().topLeft(), c.at) << c.corner;
+        // The stop button of workplace 1: the immediate stop, asked first.
+        QTest::mouseClick(window->WorkplaceToolbar()->Button(2), Qt::LeftButton);
+        QPointer<frmStartStop> confirm = bar->StartStopWindow();
+        ASSERT_TRUE(confirm) << c.corner;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm.data())) << c.corner;
+        const QRect frame = confirm->frameGeometry();
+        ASSERT_GT(frame.width(), window->frameGeometry().width()) << c.corner;
+        EXPECT_TRUE(area.contains(frame))
+            << c.corner << " " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        // Moved sideways only as far as the edge: still level with the window.
+        EXPECT_LE(std::abs(frame.center().y() - window->frameGeometry().center().y()), 4) << c.corner;
+        EXPECT_TRUE(frame.left() == area.left() || frame.right() == area.right()) << c.corner;
+        QTest::mouseClick(confirm->cmdNo(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !confirm; }, test::EventWaitMs)) << c.corner;
+    }
+}
+
 TEST_F(DemoRouteOperation, AResizeOfTheMainWindowClosesTheRouteWindows)
 {
     // The immediate stop of route 1 asked from its workplace, then a resize.
