@@ -3,8 +3,10 @@
 // lines, the aspiration duct of its source list among them, and the number
 // box of its old end silo), but leaves alone what another working route
 // shows; "СТОП" leaves the machines the rebuild let go to "ПРИОСТ." rather
-// than logging the route stopped while they run; and the route brought to
-// rest offers its whole toolbar again.
+// than logging the route stopped while they run; every stop that switches
+// them off records each in the daily log and the state history; and the
+// route brought to rest offers its whole toolbar again.
+#include "alarms/history_view.h"
 #include "alarms/route_archive.h"
 #include "commands/timer_asp.h"
 #include "mimic/display_record.h"
@@ -32,7 +34,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <ostream>
 #include <set>
 
 namespace granary {
@@ -41,6 +45,8 @@ namespace {
 // Items of the demonstration elevator (demo/elevator.txt).
 constexpr int Pit = 1;
 constexpr int Conveyor1 = 2;
+constexpr int Elevator1 = 3;
+constexpr int Conveyor2 = 7;
 constexpr int Elevator2 = 8;
 constexpr int Silo1 = 18;
 constexpr int Silo6 = 23;
@@ -427,6 +433,119 @@ TEST_F(RebuildRelease, ACancelledCompositionOfARebuildLeavesTheOldMachinesToSusp
     for (const int i : machines)
         EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
 }
+
+// How the machines of route 1 that a rebuild let go are switched off: by
+// the immediate stop of the route's workplace (answered "ДА") or by
+// ПРИОСТ., that also once ВЫБОР and ОТМЕНА have given a new composition up;
+// each either at once after the step before it, or once the station has
+// shown them released (their "включено(ДИСТАНЦИОННО)" in the daily log).
+struct ReleasedStop
+{
+    const char* name;
+    bool immediate;  // the stop button of workplace 1, else ПРИОСТ.
+    bool cancelled;  // ВЫБОР, the two points and ОТМЕНА before the stop
+    bool shownReleased;  // the station runs until the log shows them released
+};
+
+void PrintTo(const ReleasedStop& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RebuildReleaseStop : public RebuildRelease, public ::testing::WithParamInterface<ReleasedStop>
+{
+protected:
+    // The switch-offs of item `i` in today's state history, read as the
+    // history window reads them.
+    int OffEvents(int i) const
+    {
+        HistoryQuery query;
+        query.day = clock.Now().date();
+        query.offOnly = true;
+        int count = 0;
+        for (const HistoryRow& row : LoadStatusHistory(*plant, query).rows)
+            if (row.index == QString::number(i) && row.text == QStringLiteral("ВЫКЛЮЧЕНО"))
+                ++count;
+        return count;
+    }
+};
+
+// Each machine the stop switches off is recorded once, as a stop of its
+// route: a "выключено(ОСТАНОВКА МАРШРУТА)" line in the daily log and a
+// switch-off in the state history.
+TEST_P(RebuildReleaseStop, EveryMachineTheStopSwitchesOffIsRecorded)
+{
+    const ReleasedStop& c = GetParam();
+    Work(1, Pit, Silo1, QString(), QStringLiteral("1"));
+    ASSERT_FALSE(HasFatalFailure());
+    const int machines[] = { Conveyor1, Elevator1, Conveyor2, Elevator2, Fan };
+    for (const int i : machines)
+        ASSERT_TRUE(Runs(i)) << qPrintable(Name(i));
+
+    qsizetype logged = DailyLog().size();
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    if (c.cancelled) {
+        Compose(1, Pit, Silo1, QString(), QStringLiteral("1"));
+        ASSERT_FALSE(HasFatalFailure());
+        Press("tbr1Unselect");
+        ASSERT_EQ(Route(1).Selected, 0);
+    }
+    if (c.shownReleased) {
+        const auto shown = [&] {
+            const QString log = DailyLog().mid(logged);
+            return std::all_of(std::begin(machines), std::end(machines),
+                [&](int i) { return log.contains(Eq(i).Name + QStringLiteral("включено(ДИСТАНЦИОННО)")); });
+        };
+        for (int k = 0; k < 100 && !shown(); ++k)
+            Tick();
+        ASSERT_TRUE(shown()) << qPrintable(DailyLog().mid(logged));
+    }
+    std::map<int, int> offBefore;
+    for (const int i : machines)
+        offBefore[i] = OffEvents(i);
+
+    logged = DailyLog().size();
+    plant->timerAsp.TimerAsp.setInterval(10);
+    if (c.immediate) {
+        PressWorkplace(1, 2);
+        ASSERT_FALSE(HasFatalFailure());
+        frmStartStop* confirm = bar->StartStopWindow();
+        ASSERT_NE(confirm, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
+        QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
+    } else {
+        Press("tbr1Stop1");
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    const auto stopLines = [&](int i, const char* text) {
+        return DailyLog().mid(logged).count(Eq(i).Name + QString::fromUtf8(text));
+    };
+    const auto allRecorded = [&] {
+        return std::all_of(std::begin(machines), std::end(machines),
+            [&](int i) { return !Runs(i) && stopLines(i, "выключено") > 0 && OffEvents(i) > offBefore[i]; });
+    };
+    for (int k = 0; k < 3000 && !allRecorded(); ++k)
+        Tick();
+    // The station runs on: nothing is recorded twice.
+    for (int k = 0; k < 50; ++k)
+        Tick();
+    for (const int i : machines) {
+        EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
+        EXPECT_EQ(stopLines(i, "выключено"), 1) << qPrintable(Name(i)) << "\n" << qPrintable(DailyLog().mid(logged));
+        EXPECT_EQ(stopLines(i, "выключено(ОСТАНОВКА МАРШРУТА)"), 1) << qPrintable(Name(i));
+        EXPECT_EQ(OffEvents(i), offBefore[i] + 1) << qPrintable(Name(i));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RebuildReleaseStop,
+    ::testing::Values(ReleasedStop { "ImmediateAtOnce", true, false, false },
+        ReleasedStop { "ImmediateOnceShownReleased", true, false, true },
+        ReleasedStop { "SuspendAtOnce", false, false, false },
+        ReleasedStop { "SuspendOnceShownReleased", false, false, true },
+        ReleasedStop { "SuspendAfterACancelledComposition", false, true, false }),
+    [](const ::testing::TestParamInfo<ReleasedStop>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace granary
