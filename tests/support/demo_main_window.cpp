@@ -19,6 +19,7 @@
 #include "ui/main/route_toolbar_ui.h"
 #include "ui/main/status_area.h"
 #include "ui/main/status_commands.h"
+#include "ui/main/workplace_toolbar.h"
 #include "ui/operator/send_question_ui.h"
 #include "ui/operator/start_stop_ui.h"
 
@@ -243,13 +244,12 @@ void DemoRouteWindowTest::OpenRoute(int n)
     plant->routeCycle.Window.Toolbar1Visible = true;
 }
 
-void DemoRouteWindowTest::EnableComposing(int n)
+void DemoRouteWindowTest::PressWorkplace(int n, int role)
 {
-    RouteWindowDisplay& w = plant->routeCycle.Window;
-    const bool composing = station->tables.Routes[size_t(n - 1)].Status < 4;
-    w.tbr1Select.Enabled = composing;
-    w.tbr1Prepare.Enabled = composing;
-    w.tbr1Unselect.Enabled = composing;
+    QToolButton* b = window->WorkplaceToolbar()->Button(3 * n - 3 + role);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->isVisible() && b->isEnabled()) << n;
+    QTest::mouseClick(b, Qt::LeftButton);
 }
 
 void DemoRouteWindowTest::PrepareRoute(int n, int start, int end, const QString& begSilo, const QString& endSilo)

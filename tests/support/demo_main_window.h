@@ -101,9 +101,9 @@ protected:
     void TypeSiloNumber(int index, const QString& number);
     // What the workplace button of route n does before the route toolbar acts.
     void OpenRoute(int n);
-    // The composing buttons (ВЫБОР, ПОДГ., ОТМЕНА) enabled as route n's state
-    // allows: while it does not work.
-    void EnableComposing(int n);
+    // A click on the start (role 1) or stop (role 2) button of workplace n,
+    // which must be shown and enabled.
+    void PressWorkplace(int n, int role);
     // ВЫБОР, the two points, the silo numbers typed, ПОДГ., the ticks until
     // route n is ready.
     void PrepareRoute(int n, int start, int end, const QString& begSilo, const QString& endSilo);

@@ -13,6 +13,7 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "plant/cycle_state.h"
+#include "plant/machine_view.h"
 #include "plant/plant_context.h"
 #include "util/vb.h"
 
@@ -69,12 +70,18 @@ void ProcessFan(PlantContext& plant, int index)
             show(4);
             return;
         }
+        // A fan a route stop switched off is logged whatever it was shown
+        // since: a route drawing may have shown it stopped while its off
+        // command still ran, as for the machines.
+        const bool routeStopped = MachineRunState(st).RouteStopMark() == 1.0;
         const qint16 s = st.ShownState;
-        if (s == 1 || s == 5 || s == 6 || s == 4 || s == 3)
+        if (!routeStopped && (s == 1 || s == 5 || s == 6 || s == 4 || s == 3))
             return;
         show(1);
         log(eq.Name
-            + (st.RouteState < 2 ? QStringLiteral("выключено") : QStringLiteral("выключено(ОСТАНОВКА МАРШРУТА)")));
+            + (!routeStopped && st.RouteState < 2 ? QStringLiteral("выключено")
+                                                  : QStringLiteral("выключено(ОСТАНОВКА МАРШРУТА)")));
+        MachineRunState(st).RouteStopMark() = 0;
         if (!first)
             event(MachineEvent::Off);
         return;

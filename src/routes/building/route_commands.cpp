@@ -217,9 +217,12 @@ StartStopResult ConfirmPlannedStop(PlantContext& plant, StartStopForm& form, int
         StopSequence(plant, n - 1);
         return StartStopResult::Unload;
     }
+    // The composing buttons wait for the stop to end; a stop that finds
+    // nothing running ends at once and gives them back itself, so they are
+    // taken before it begins.
+    DisableSelection(plant.routeCycle.Window);
     if (r->Status > 0)
         StopRoutePlanned(plant, n - 1);
-    DisableSelection(plant.routeCycle.Window);
     form.ComboVisible = false;
     r->BegSylList = BlankText(32);
     Archive(plant, n - 1, form.CommandText);

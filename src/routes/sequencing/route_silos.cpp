@@ -9,6 +9,7 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "plant/element_modes.h"
+#include "plant/machine_view.h"
 #include "plant/plant_context.h"
 #include "routes/sequencing/route_cycle.h"
 #include "routes/sequencing/route_release.h"
@@ -41,6 +42,23 @@ bool SwitchedOffWhenFree(const EquipRecord& eq)
         return false;
     const qint16 m = eq.Mode;
     return m != ElementMode::Flap1 && m != ElementMode::Flap && m != ElementMode::Gate && m != ElementMode::Tube;
+}
+
+// Switches off an item its route has let go and no route holds, marking it
+// free. A machine or fan is marked stopped by its route, as the immediate
+// stop marks its own: a route drawing may show it stopped before its off
+// command has taken effect (the command's time-out keeps the scan from
+// looking at it meanwhile), and without the mark the scan would take that
+// for a stop already recorded and leave it out of the daily log and the
+// state history.
+void SwitchOffReleased(PlantContext& plant, int e)
+{
+    EquipStateRecord& st = plant.tables.EquipState[size_t(e)];
+    st.RouteState = 0;
+    const qint16 mode = plant.tables.Equip[size_t(e)].Mode;
+    if (mode == ElementMode::Machine || mode == ElementMode::Fan)
+        MachineRunState(st).RouteStopMark() = 1;
+    SwitchOff(plant, e);
 }
 
 RouteRecord* RouteAt(Tables& t, int route)
@@ -126,8 +144,7 @@ void StopFreeEquip(PlantContext& plant)
         EquipStateRecord& st = t.EquipState[size_t(e)];
         if (st.RouteState != -1 || !SwitchedOffWhenFree(t.Equip[size_t(e)]))
             continue;
-        st.RouteState = 0;
-        SwitchOff(plant, e);
+        SwitchOffReleased(plant, e);
     }
 }
 
@@ -171,10 +188,8 @@ void StopReleasedEquip(PlantContext& plant, int route)
     if (!r)
         return;
     ForEachUnheldRunning(t, { &r->Equipment, &r->SourceSilos }, -1, [&](int e) {
-        if (!SwitchedOffWhenFree(t.Equip[size_t(e)]))
-            return;
-        t.EquipState[size_t(e)].RouteState = 0;
-        SwitchOff(plant, e);
+        if (SwitchedOffWhenFree(t.Equip[size_t(e)]))
+            SwitchOffReleased(plant, e);
     });
 }
 

@@ -19,14 +19,16 @@ void StopRouteShared(PlantContext& plant, int route);
 int ReleaseSiloMarks(PlantContext& plant, int route, int silo);
 
 // Switches off every released item no route holds (flaps, gates, pipes,
-// bunkers and sensors stay as they are).
+// bunkers and sensors stay as they are). Its machines and fans are marked
+// stopped by their route, so the scan logs and archives each stop as a
+// route stop when it sees it.
 void StopFreeEquip(PlantContext& plant);
 // An item of route `route`'s equipment or source silos that the route has
 // released (a rebuild lets them go) runs with no route holding it: what
 // StopFreeEquip would switch off.
 bool RunsReleasedEquip(const Tables& tables, int route);
 // Switches off at once those items of route `route` (RunsReleasedEquip's),
-// marking them free.
+// marking them free and, as StopFreeEquip does, stopped by their route.
 void StopReleasedEquip(PlantContext& plant, int route);
 // A composition of a pending rebuild given up: what runs of the lists the
 // rebuild released (the route's JoinList1 and JoinList2), held by no route

@@ -61,6 +61,32 @@ TEST(ProcessFan, StatesOverScans)
     }
 }
 
+// A route drawing has shown the running fan stopped (1) before its off
+// command took effect. Marked stopped by its route, the fan's stop is logged
+// and archived all the same, once; unmarked, the shown state stands for a
+// stop already recorded.
+TEST(ProcessFan, ARouteStopIsRecordedWhateverTheFanWasShown)
+{
+    for (const double mark : { 1.0, 0.0 }) {
+        FanPlant plant;
+        EquipStateRecord& st = plant.st;
+        st.ShownState = 1;
+        st.RunState = 3;
+        st.DValue = mark;
+        plant.SetInputs(Fan, 0, 0);
+        plant.Scans(3, [&] { plant.Scan(); });
+
+        const bool marked = mark == 1.0;
+        EXPECT_EQ(plant.records.LogLines(),
+            marked ? QStringList { plant.padded + QStringLiteral("выключено(ОСТАНОВКА МАРШРУТА)") } : QStringList {})
+            << mark;
+        EXPECT_EQ(plant.records.EventCodes(Fan), marked ? std::vector<int> { MachineEvent::Off } : std::vector<int> {})
+            << mark;
+        EXPECT_EQ(st.ShownState, 1) << mark;
+        EXPECT_EQ(st.DValue, 0.0) << mark;
+    }
+}
+
 TEST(ProcessFan, ControlWithoutFeedbackFailsAtOnce)
 {
     for (const bool offOnAlarm : { false, true }) {

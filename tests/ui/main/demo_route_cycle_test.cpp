@@ -200,14 +200,6 @@ protected:
         ASSERT_EQ(plant->settings.SpeedFactor, factor);
         ASSERT_TRUE(item->isChecked());
     }
-    // A click on the start (role 1) or stop (role 2) button of workplace n.
-    void PressWorkplace(int n, int role)
-    {
-        QToolButton* b = window->WorkplaceToolbar()->Button(3 * n - 3 + role);
-        ASSERT_NE(b, nullptr);
-        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << n;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
     // The workplace of route n pressed; the route composed from its two
     // points where the workplace has not composed it, the silo numbers typed,
     // prepared until ready.

@@ -2,8 +2,11 @@
 // answered "ДА" draws the route free on the mimic once it is released (its
 // lines, the aspiration duct of its source list among them, and the number
 // box of its old end silo), but leaves alone what another working route
-// shows; and "СТОП" leaves the machines the rebuild let go to "ПРИОСТ."
-// rather than logging the route stopped while they run.
+// shows; "СТОП" leaves the machines the rebuild let go to "ПРИОСТ." rather
+// than logging the route stopped while they run; every stop that switches
+// them off records each in the daily log and the state history; and the
+// route brought to rest offers its whole toolbar again.
+#include "alarms/history_view.h"
 #include "alarms/route_archive.h"
 #include "commands/timer_asp.h"
 #include "mimic/display_record.h"
@@ -14,6 +17,7 @@
 #include "plant/plant_context.h"
 #include "routes/sequencing/route_cycle.h"
 #include "routes/sequencing/route_lists.h"
+#include "routes/sequencing/route_step.h"
 #include "startup/station.h"
 #include "support/demo_main_window.h"
 #include "support/event_wait.h"
@@ -30,7 +34,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <ostream>
 #include <set>
 
 namespace granary {
@@ -39,6 +45,8 @@ namespace {
 // Items of the demonstration elevator (demo/elevator.txt).
 constexpr int Pit = 1;
 constexpr int Conveyor1 = 2;
+constexpr int Elevator1 = 3;
+constexpr int Conveyor2 = 7;
 constexpr int Elevator2 = 8;
 constexpr int Silo1 = 18;
 constexpr int Silo6 = 23;
@@ -75,29 +83,28 @@ protected:
     // What the number box of a silo element shows: its back colour and text.
     const ElementDisplayRecord& Box(int silo) { return *plant->mimic.Element(silo); }
 
-    // As the workplace button, and the composing buttons as the route's state allows.
-    void OpenRoute(int n)
-    {
-        DemoRouteWindowTest::OpenRoute(n);
-        EnableComposing(n);
-    }
-    // ВЫБОР on the route on the toolbar, the two points picked and the silo
-    // numbers typed in the silos' boxes.
+    // ВЫБОР on the route on the toolbar and the two points picked, unless
+    // the route is composed already (the workplace of a route with one
+    // variant composes it); the silo numbers typed in the silos' boxes.
     void Compose(int n, int start, int end, const QString& begSilo, const QString& endSilo)
     {
-        Press("tbr1Select");
-        Pick(start);
-        Pick(end);
+        if (Route(n).Selected != 1) {
+            Press("tbr1Select");
+            Pick(start);
+            Pick(end);
+        }
         ASSERT_EQ(Route(n).Selected, 1) << qPrintable(Failure());
         if (!begSilo.isEmpty())
             TypeSiloNumber(start, begSilo);
         ASSERT_FALSE(HasFatalFailure());
         TypeSiloNumber(end, endSilo);
     }
-    // ПОДГ. until ready, ПУСК answered "ДА", the ticks until the route works.
+    // ПОДГ. (unless the preparation runs) until ready, ПУСК answered "ДА",
+    // the ticks until the route works.
     void PrepareAndStart(int n)
     {
-        Press("tbr1Prepare");
+        if (Route(n).PrepareDelay == 0)
+            Press("tbr1Prepare");
         for (int k = 0; k < 600 && Route(n).PrepareDelay > 0; ++k)
             Tick();
         ASSERT_EQ(Route(n).Status, 2) << qPrintable(Route(n).Label) << qPrintable(Failure());
@@ -110,9 +117,11 @@ protected:
         for (int k = 0; k < 20; ++k)
             Tick();
     }
+    // Workplace n pressed, the route composed, prepared and started until it works.
     void Work(int n, int start, int end, const QString& begSilo, const QString& endSilo)
     {
-        OpenRoute(n);
+        PressWorkplace(n, 1);
+        ASSERT_FALSE(HasFatalFailure());
         Compose(n, start, end, begSilo, endSilo);
         ASSERT_FALSE(HasFatalFailure());
         PrepareAndStart(n);
@@ -231,6 +240,9 @@ TEST_F(RebuildRelease, WhatAnotherWorkingRouteShowsKeepsItsColoursThroughTheRebu
     ASSERT_FALSE(HasFatalFailure());
     const std::map<int, qint32> route4 = ColouredLines();
     ASSERT_EQ(route4.count(Eq(Pit).Lines[0]), 0u);
+    // Workplace 4 let go, so that workplace 2 can be pressed.
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
     Work(2, Pit, Silo7, QString(), QStringLiteral("7"));
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(Route(4).Status, 4);
@@ -253,8 +265,7 @@ TEST_F(RebuildRelease, WhatAnotherWorkingRouteShowsKeepsItsColoursThroughTheRebu
 // Route 1 works; ПЕРЕСТР., "ДА", then СТОП (answered if it asks), and once
 // a stop it began has come to rest ПРИОСТ.; the station runs on until it
 // settles. No machine of the old route runs at the end, and the route's stop
-// record is never written while one of them runs. ОТМЕНА gives the rebuild
-// up; СТОП, asked now, brings the route to rest, and it is composed again.
+// record is never written while one of them runs.
 TEST_F(RebuildRelease, StopAndSuspendLeaveNoMachineOfARebuiltRouteRunning)
 {
     Work(1, Pit, Silo1, QString(), QStringLiteral("1"));
@@ -306,22 +317,61 @@ TEST_F(RebuildRelease, StopAndSuspendLeaveNoMachineOfARebuiltRouteRunning)
         EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
     for (const int i : recordedWhileRunning)
         ADD_FAILURE() << "the route was recorded stopped while " << qPrintable(Name(i)) << " ran";
+}
 
-    // ОТМЕНА gives the rebuild up; СТОП then brings the route to rest, and
-    // it is composed again.
-    Press("tbr1Unselect");
-    EXPECT_TRUE(StopAnsweredIfAsked());
+// Route 1 brought to rest by СТОП answered "ДА": first as a working route
+// (a planned stop), then after an unfinished rebuild (ПЕРЕСТР. "ДА",
+// ПРИОСТ., ОТМЕНА). Each time the route is recorded stopped, its toolbar
+// offers every button, as the stop left them, and ВЫБОР composes the route
+// again, which is prepared and started anew.
+TEST_F(RebuildRelease, ARouteBroughtToRestOffersItsWholeToolbarAndIsComposedAgain)
+{
+    Work(1, Pit, Silo1, QString(), QStringLiteral("1"));
     ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 3000 && !(Route(1).Status == 0 && Route(1).Timer == 0); ++k)
-        Tick();
-    ASSERT_EQ(Route(1).Status, 0) << qPrintable(Route(1).Label);
-    EXPECT_GT(StopRecords(1), recordsBefore);
-    OpenRoute(1);
-    Compose(1, Pit, Silo1, QString(), QStringLiteral("1"));
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(Route(1).Status, 1);
-    for (const int i : machines)
-        EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
+    plant->timerAsp.TimerAsp.setInterval(10);
+    const QString stopped = QStringLiteral("ОСТАНОВЛЕН М1");
+    for (const bool rebuilt : { false, true }) {
+        SCOPED_TRACE(rebuilt ? "after a rebuild" : "a planned stop");
+        if (rebuilt) {
+            RebuildAnsweredYes();
+            ASSERT_FALSE(HasFatalFailure());
+            Press("tbr1Stop1");
+            ASSERT_FALSE(HasFatalFailure());
+            TickUntilStopped(RunningMachines(1));
+            Press("tbr1Unselect");
+            ASSERT_EQ(Route(1).Selected, 0);
+        }
+        const qsizetype recordsBefore = ArchiveLines().filter(stopped).size();
+        ASSERT_TRUE(StopAnsweredIfAsked());
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 3000 && !(Route(1).Phase == RoutePhase::Idle && Route(1).Timer == 0); ++k)
+            Tick();
+        ASSERT_EQ(Route(1).Status, 0) << qPrintable(Route(1).Label);
+        EXPECT_EQ(ArchiveLines().filter(stopped).size(), recordsBefore + 1);
+        EXPECT_EQ(Route(1).Label.trimmed(), QStringLiteral("M1:ОСТ."));
+
+        // Every button of the toolbar is at hand, as the toolbar shows what
+        // the stop left at its next refresh.
+        bar->Refresh();
+        for (const char* key : { "tbr1Select", "tbr1Prepare", "tbr1Unselect", "tbr1Start", "tbr1Stop", "tbr1Rebuild",
+                 "tbr1Stop1" }) {
+            const QToolButton* b = bar->Button(QString::fromLatin1(key));
+            ASSERT_NE(b, nullptr) << key;
+            EXPECT_TRUE(b->isVisible() && b->isEnabled()) << key;
+        }
+
+        // ВЫБОР composes the route again; it is prepared and works.
+        Press("tbr1Select");
+        ASSERT_FALSE(HasFatalFailure());
+        Pick(Pit);
+        Pick(Silo1);
+        ASSERT_EQ(Route(1).Selected, 1) << qPrintable(Failure());
+        EXPECT_EQ(Route(1).Status, 1);
+        TypeSiloNumber(Silo1, QStringLiteral("1"));
+        ASSERT_FALSE(HasFatalFailure());
+        PrepareAndStart(1);
+        ASSERT_FALSE(HasFatalFailure());
+    }
 }
 
 // Route 1 works; ПЕРЕСТР., "ДА", then the immediate stop from the stop
@@ -383,6 +433,119 @@ TEST_F(RebuildRelease, ACancelledCompositionOfARebuildLeavesTheOldMachinesToSusp
     for (const int i : machines)
         EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
 }
+
+// How the machines of route 1 that a rebuild let go are switched off: by
+// the immediate stop of the route's workplace (answered "ДА") or by
+// ПРИОСТ., that also once ВЫБОР and ОТМЕНА have given a new composition up;
+// each either at once after the step before it, or once the station has
+// shown them released (their "включено(ДИСТАНЦИОННО)" in the daily log).
+struct ReleasedStop
+{
+    const char* name;
+    bool immediate;  // the stop button of workplace 1, else ПРИОСТ.
+    bool cancelled;  // ВЫБОР, the two points and ОТМЕНА before the stop
+    bool shownReleased;  // the station runs until the log shows them released
+};
+
+void PrintTo(const ReleasedStop& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RebuildReleaseStop : public RebuildRelease, public ::testing::WithParamInterface<ReleasedStop>
+{
+protected:
+    // The switch-offs of item `i` in today's state history, read as the
+    // history window reads them.
+    int OffEvents(int i) const
+    {
+        HistoryQuery query;
+        query.day = clock.Now().date();
+        query.offOnly = true;
+        int count = 0;
+        for (const HistoryRow& row : LoadStatusHistory(*plant, query).rows)
+            if (row.index == QString::number(i) && row.text == QStringLiteral("ВЫКЛЮЧЕНО"))
+                ++count;
+        return count;
+    }
+};
+
+// Each machine the stop switches off is recorded once, as a stop of its
+// route: a "выключено(ОСТАНОВКА МАРШРУТА)" line in the daily log and a
+// switch-off in the state history.
+TEST_P(RebuildReleaseStop, EveryMachineTheStopSwitchesOffIsRecorded)
+{
+    const ReleasedStop& c = GetParam();
+    Work(1, Pit, Silo1, QString(), QStringLiteral("1"));
+    ASSERT_FALSE(HasFatalFailure());
+    const int machines[] = { Conveyor1, Elevator1, Conveyor2, Elevator2, Fan };
+    for (const int i : machines)
+        ASSERT_TRUE(Runs(i)) << qPrintable(Name(i));
+
+    qsizetype logged = DailyLog().size();
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    if (c.cancelled) {
+        Compose(1, Pit, Silo1, QString(), QStringLiteral("1"));
+        ASSERT_FALSE(HasFatalFailure());
+        Press("tbr1Unselect");
+        ASSERT_EQ(Route(1).Selected, 0);
+    }
+    if (c.shownReleased) {
+        const auto shown = [&] {
+            const QString log = DailyLog().mid(logged);
+            return std::all_of(std::begin(machines), std::end(machines),
+                [&](int i) { return log.contains(Eq(i).Name + QStringLiteral("включено(ДИСТАНЦИОННО)")); });
+        };
+        for (int k = 0; k < 100 && !shown(); ++k)
+            Tick();
+        ASSERT_TRUE(shown()) << qPrintable(DailyLog().mid(logged));
+    }
+    std::map<int, int> offBefore;
+    for (const int i : machines)
+        offBefore[i] = OffEvents(i);
+
+    logged = DailyLog().size();
+    plant->timerAsp.TimerAsp.setInterval(10);
+    if (c.immediate) {
+        PressWorkplace(1, 2);
+        ASSERT_FALSE(HasFatalFailure());
+        frmStartStop* confirm = bar->StartStopWindow();
+        ASSERT_NE(confirm, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
+        QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
+    } else {
+        Press("tbr1Stop1");
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    const auto stopLines = [&](int i, const char* text) {
+        return DailyLog().mid(logged).count(Eq(i).Name + QString::fromUtf8(text));
+    };
+    const auto allRecorded = [&] {
+        return std::all_of(std::begin(machines), std::end(machines),
+            [&](int i) { return !Runs(i) && stopLines(i, "выключено") > 0 && OffEvents(i) > offBefore[i]; });
+    };
+    for (int k = 0; k < 3000 && !allRecorded(); ++k)
+        Tick();
+    // The station runs on: nothing is recorded twice.
+    for (int k = 0; k < 50; ++k)
+        Tick();
+    for (const int i : machines) {
+        EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
+        EXPECT_EQ(stopLines(i, "выключено"), 1) << qPrintable(Name(i)) << "\n" << qPrintable(DailyLog().mid(logged));
+        EXPECT_EQ(stopLines(i, "выключено(ОСТАНОВКА МАРШРУТА)"), 1) << qPrintable(Name(i));
+        EXPECT_EQ(OffEvents(i), offBefore[i] + 1) << qPrintable(Name(i));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RebuildReleaseStop,
+    ::testing::Values(ReleasedStop { "ImmediateAtOnce", true, false, false },
+        ReleasedStop { "ImmediateOnceShownReleased", true, false, true },
+        ReleasedStop { "SuspendAtOnce", false, false, false },
+        ReleasedStop { "SuspendOnceShownReleased", false, false, true },
+        ReleasedStop { "SuspendAfterACancelledComposition", false, true, false }),
+    [](const ::testing::TestParamInfo<ReleasedStop>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace granary

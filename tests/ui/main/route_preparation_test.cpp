@@ -7,7 +7,6 @@
 #include "model/equip_kinds.h"
 #include "model/site_profile.h"
 #include "routes/building/route_build_state.h"
-#include "routes/building/route_selection.h"
 #include "routes/sequencing/route_cycle.h"
 #include "startup/input_password.h"
 #include "startup/project_description.h"
@@ -65,12 +64,6 @@ protected:
         base = station->tables.EquipCodeBase;
     }
 
-    // As the workplace button, and the composing buttons as its state allows.
-    void OpenRoute(int n)
-    {
-        DemoRouteWindowTest::OpenRoute(n);
-        EnableComposing(n);
-    }
     RouteRecord& Route(int n) { return station->tables.Routes[size_t(n - 1)]; }
     EquipStateRecord& St(int i) { return station->tables.EquipState[size_t(i)]; }
     qint16 Run(int i) { return St(i).RunState; }
@@ -95,23 +88,38 @@ protected:
             Tick();
         ASSERT_EQ(Route(n).PrepareDelay, 0);
     }
-    // Route 3 from silo 6 through the separator to silo 1 joins elevator 1
-    // and wants flap 1 on its first outlet: selected with this variant (in
-    // flow order, as the route table holds variants) and prepared.
+    // Route 1 from the intake pit to silo 1, its only variant, composed and
+    // prepared by its workplace; the end silo's number typed in its box.
+    void PrepareRoute1FromItsWorkplace()
+    {
+        PressWorkplace(1, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(Route(1).Selected, 1) << qPrintable(Failure());
+        TypeSiloNumber(Silo1, QStringLiteral("1"));
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 600 && Route(1).PrepareDelay > 0; ++k)
+            Tick();
+        ASSERT_EQ(Route(1).Status, 2) << qPrintable(Route(1).Label) << qPrintable(Failure());
+    }
+    // Route 3 from silo 6 through the separator to silo 1 (its second
+    // variant) joins elevator 1 and wants flap 1 on its first outlet:
+    // workplace 1 let go, workplace 3 pressed, the route composed from its
+    // points over working route 1, the silo numbers typed, and prepared.
     void PrepareRoute3ThroughTheSeparator()
     {
-        RouteRecord& r3 = Route(3);
-        const qint16 items[] = { Silo6, 31, 34, 3, qint16(Flap1 + base), Separator, 7, 8, qint16(9 + base),
-            qint16(10 + base), 11, 12, Silo1 };
-        r3.Equipment = RouteListRecord {};
-        for (const qint16 c : items)
-            r3.Equipment.Items[size_t(r3.Equipment.Count++)] = c;
-        plant->routeBuild.RouteStartPoint = Silo6;
-        plant->routeBuild.RouteEndPoint = Silo1;
-        SelectRoute(*plant, 2);
-        r3.NumBegTerminal = QStringLiteral("6").leftJustified(32);
-        r3.NumEndTerminal = QStringLiteral("1").leftJustified(32);
-        OpenRoute(3);
+        PressWorkplace(1, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        PressWorkplace(3, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        Press("tbr1Select");
+        ASSERT_FALSE(HasFatalFailure());
+        Pick(Silo6);
+        Pick(Silo1);
+        ASSERT_EQ(Route(3).Selected, 1) << qPrintable(Failure());
+        TypeSiloNumber(Silo6, QStringLiteral("6"));
+        ASSERT_FALSE(HasFatalFailure());
+        TypeSiloNumber(Silo1, QStringLiteral("1"));
+        ASSERT_FALSE(HasFatalFailure());
         PrepareUntilEnd(3);
     }
     // The start, confirmed with its destination's crop, run until the route works.
@@ -159,15 +167,36 @@ protected:
     int base = 0;
 };
 
-TEST_F(DemoPreparation, TwoRoutesHandTheirSharedDiverterFlapOverOnTheRebuild)
+// Route 3 has a second variant, from silo 6 through the separator to silo 1,
+// which shares elevator 1 and its diverter flap with route 1. The first
+// value of the joint feed lets a route be composed over a working one
+// without the question whether to join it.
+class DemoSharedFlap : public DemoPreparation
+{
+protected:
+    QString Description() const override
+    {
+        QString text = test::DemoDescription();
+        const QString jointFeed = QStringLiteral("control \"[СОВМЕСТНАЯ_ПОДАЧА_В_ОДИН_СИЛОС]\" ");
+        text.replace(jointFeed + QStringLiteral("\"0;1;0;\""), jointFeed + QStringLiteral("\"1;1;0;\""));
+        return text + QStringLiteral("\nroute 3 items=23,31,34,3,4:1,5,7,8,9:1,10:1,11,12,18\n");
+    }
+    void SetUp() override
+    {
+        DemoPreparation::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(station->settings.JointFeedCreate, 1);
+    }
+};
+
+TEST_F(DemoSharedFlap, TwoRoutesHandTheirSharedDiverterFlapOverOnTheRebuild)
 {
     // The plant whose routes share diverter flaps this way.
     station->settings.Site = SiteProfile(SiteId::Gurtelev);
 
     // Route 1 from the intake pit to silo 1 takes flap 1 past the separator.
-    Compose(1, Pit, Silo1, QStringLiteral("1"));
-    ASSERT_FALSE(HasFatalFailure());
-    PrepareUntilEnd(1);
+    PrepareRoute1FromItsWorkplace();
     ASSERT_FALSE(HasFatalFailure());
     StartUntilWorking(1);
     ASSERT_FALSE(HasFatalFailure());
@@ -221,13 +250,11 @@ TEST_F(DemoPreparation, TwoRoutesHandTheirSharedDiverterFlapOverOnTheRebuild)
     EXPECT_EQ(r3.Status, 4) << qPrintable(Failure());
 }
 
-TEST_F(DemoPreparation, ARouteHeldFlapIsNotPulledFromUnderAWorkingRouteWithoutHandOver)
+TEST_F(DemoSharedFlap, ARouteHeldFlapIsNotPulledFromUnderAWorkingRouteWithoutHandOver)
 {
     // Route 1 works with flap 1 past the separator; route 3 through the
     // separator is prepared on a plant that does not hand flaps over.
-    Compose(1, Pit, Silo1, QStringLiteral("1"));
-    ASSERT_FALSE(HasFatalFailure());
-    PrepareUntilEnd(1);
+    PrepareRoute1FromItsWorkplace();
     ASSERT_FALSE(HasFatalFailure());
     StartUntilWorking(1);
     ASSERT_FALSE(HasFatalFailure());
