@@ -95,9 +95,20 @@ int main(int argc, char* argv[])
     }
 
     // One station per folder: a second copy ends silently, before any window.
+    // A lock that cannot be taken or written keeps nobody from the station.
     SingleInstance instance;
-    if (!instance.Acquire(QDir(folder).absolutePath()))
+    switch (instance.Acquire(QDir(folder).absolutePath())) {
+    case SingleInstance::Outcome::HeldElsewhere:
         return 0;
+    case SingleInstance::Outcome::NotHeld:
+        std::fprintf(stderr, "granary: %s; the station starts without its single-instance lock\n",
+            qPrintable(instance.Problem()));
+        break;
+    case SingleInstance::Outcome::Held:
+        if (!instance.Problem().isEmpty())
+            std::fprintf(stderr, "granary: %s; the station starts all the same\n", qPrintable(instance.Problem()));
+        break;
+    }
 
     // Armed before the start-up: a start-up that waits for something (a
     // question, a message box) is ended all the same, and a script's run
