@@ -8,6 +8,10 @@
 // --exit-after ends the run MS milliseconds after the start-up (for scripts
 // and tests; exit code 0); a start-up still waiting MS milliseconds after the
 // program started is ended then.
+//
+// SIGTERM, SIGINT and SIGHUP end the run as the main window's exit does after
+// its question is answered "yes" (exit code 0); one that comes during the
+// start-up ends it as soon as the start-up waits for something or is through.
 #include "ui/main/splash_window.h"
 #include "startup/station.h"
 #include "ui/main/general_window.h"
@@ -23,6 +27,7 @@
 #include "util/program_end.h"
 #include "util/sound_service.h"
 #include "util/single_instance.h"
+#include "util/stop_signals.h"
 #include "status_area_wiring.h"
 
 #include <QApplication>
@@ -49,6 +54,10 @@ bool HasFlag(int argc, char* argv[], const char* flag)
 int main(int argc, char* argv[])
 {
     using namespace granary;
+
+    // Caught before anything else: a stop asked while the program starts
+    // waits in the pipe until the event loop reads it.
+    StopSignals stopSignals;
 
     // The application object decides whether windows exist at all, so the
     // switch is looked at before it is made.
@@ -95,24 +104,41 @@ int main(int argc, char* argv[])
     }
 
     // One station per folder: a second copy ends silently, before any window.
+    // A lock that cannot be taken or written keeps nobody from the station.
     SingleInstance instance;
-    if (!instance.Acquire(QDir(folder).absolutePath()))
+    switch (instance.Acquire(QDir(folder).absolutePath())) {
+    case SingleInstance::Outcome::HeldElsewhere:
         return 0;
+    case SingleInstance::Outcome::NotHeld:
+        std::fprintf(stderr, "granary: %s; the station starts without its single-instance lock\n",
+            qPrintable(instance.Problem()));
+        break;
+    case SingleInstance::Outcome::Held:
+        if (!instance.Problem().isEmpty())
+            std::fprintf(stderr, "granary: %s; the station starts all the same\n", qPrintable(instance.Problem()));
+        break;
+    }
 
     // Armed before the start-up: a start-up that waits for something (a
     // question, a message box) is ended all the same, and a script's run
     // always ends. Armed again once the start-up is through, so that a slow
     // start-up still leaves the run its whole time.
     ProcessProgramEnd programEnd;
-    bool exitAfterElapsed = false;
+    // Ended from outside (the run's time is over, a stop signal) rather than
+    // by the start-up itself: a normal end, whatever the start-up was doing.
+    bool endAsked = false;
+    const auto askEnd = [&programEnd, &endAsked] {
+        if (programEnd.Ended())
+            return;
+        endAsked = true;
+        programEnd.End(0);
+    };
     QTimer exitTimer;
     exitTimer.setSingleShot(true);
-    QObject::connect(&exitTimer, &QTimer::timeout, [&programEnd, &exitAfterElapsed] {
-        exitAfterElapsed = true;
-        programEnd.End(0);
-    });
+    QObject::connect(&exitTimer, &QTimer::timeout, askEnd);
     if (exitAfterMs >= 0)
         exitTimer.start(exitAfterMs);
+    stopSignals.Listen(askEnd);
 
     std::unique_ptr<DialogService> dialogs;
     if (headless)
@@ -155,12 +181,14 @@ int main(int argc, char* argv[])
     windows.started = [&] { splash.reset(); };
     frmInputPassw login(station, std::move(windows));
     // A start-up that ended the program has left already, unless the end was
-    // only recorded: then there is nothing to run. --exit-after may have come
-    // while the start-up waited for an answer; that end is a normal one.
-    if (!login.Form_Load())
-        return 1;
+    // only recorded: then there is nothing to run. --exit-after or a stop
+    // signal may have come while the start-up waited for an answer; that end
+    // is a normal one.
+    const bool started = login.Form_Load();
     if (programEnd.Ended())
-        return exitAfterElapsed ? 0 : 1;
+        return endAsked ? 0 : 1;
+    if (!started)
+        return 1;
     if (exitTimer.isActive())
         exitTimer.start();
     std::unique_ptr<frmInputPasswWindow> loginWindow;

@@ -114,18 +114,18 @@ TEST(SingleInstance, ASecondHolderOfTheFolderIsRefused)
 {
     test::TempStation dir;
     SingleInstance first;
-    ASSERT_TRUE(first.Acquire(dir.Path()));
+    ASSERT_EQ(first.Acquire(dir.Path()), SingleInstance::Outcome::Held);
     SingleInstance second;
-    EXPECT_FALSE(second.Acquire(dir.Path()));
+    EXPECT_EQ(second.Acquire(dir.Path()), SingleInstance::Outcome::HeldElsewhere);
     test::TempStation other;
-    EXPECT_TRUE(second.Acquire(other.Path()));
+    EXPECT_EQ(second.Acquire(other.Path()), SingleInstance::Outcome::Held);
 }
 
 TEST(SingleInstance, ASecondCopyOfTheProgramEndsSilently)
 {
     test::TempStation dir;
     SingleInstance running;
-    ASSERT_TRUE(running.Acquire(dir.Path()));
+    ASSERT_EQ(running.Acquire(dir.Path()), SingleInstance::Outcome::Held);
     QProcess second;
     // Ten minutes to run: a copy that ends within the wait ended by itself,
     // however busy the machine.

@@ -11,8 +11,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
-#include <csignal>
-
 namespace granary {
 namespace {
 
@@ -76,14 +74,14 @@ TEST(WindowedRun, ADamagedRouterCommandFileHoldsNeitherThePollNorTheEnd)
         const QByteArray heard = line.WaitReadable(RunBoundMs) ? line.ReadAvailable() : QByteArray();
         EXPECT_EQ(process.state(), QProcess::Running) << "the program ended before it was told to";
         EXPECT_FALSE(heard.isEmpty()) << "the controller line stayed silent";
-        // SIGTERM keeps its default action: the program ends at once.
+        // Stopped as a service manager stops it: a normal end.
         process.terminate();
         if (!process.waitForFinished(RunBoundMs)) {
             process.kill();
             process.waitForFinished();
         }
-        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
-        EXPECT_EQ(process.exitCode(), SIGTERM);
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
     }
 }
 
