@@ -119,6 +119,12 @@ void PanelDevice::MovePanel(qint32 x, qint32 y)
     panel.Top = y;
 }
 
+QRect PanelDevice::PanelFrame() const
+{
+    const DevicePanelDisplay& panel = Panel();
+    return QRect(panel.Left, panel.Top, qRound(panel.Width), qRound(panel.Height));
+}
+
 int PanelDevice::AddPanelRow(DeviceLabel& label, const QString& prefix, const QString& caption)
 {
     DeviceRequest r = PlainRequest();

@@ -8,6 +8,7 @@
 #include "devices/device_requests.h"
 #include "util/vb_color.h"
 
+#include <QRect>
 #include <QString>
 #include <set>
 #include <vector>
@@ -143,6 +144,9 @@ public:
     void SetView(RegulatorView* view) { view_ = view; }
     // Puts the panel's frame at (x, y) twips: the mimic was shifted under it.
     void MovePanel(qint32 x, qint32 y);
+    // The panel's frame on the mimic (twips): the widget that stands for the
+    // device's element there.
+    QRect PanelFrame() const;
 
     // The panel's steps the answers and the menus run.
     void ShowRepairState();

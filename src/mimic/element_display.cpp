@@ -1,5 +1,6 @@
 #include "mimic/element_display.h"
 
+#include "mimic/display_record.h"
 #include "mimic/flap_silo_display.h"
 #include "mimic/machine_display.h"
 #include "mimic/position_display.h"
@@ -51,6 +52,15 @@ std::vector<int> MimicDisplay::TakeChanged(bool* lines)
         *lines = linesChanged_;
     linesChanged_ = false;
     return taken;
+}
+
+QRect ControlTwips(const MimicDisplay& mimic, const MimicElementRecord& e, int index)
+{
+    if (mimic.ObjectWidget) {
+        if (const std::optional<QRect> widget = mimic.ObjectWidget(index))
+            return *widget;
+    }
+    return e.Twips;
 }
 
 void ShowEquipState(PlantContext& plant, int index, int state)

@@ -8,10 +8,12 @@
 #include <QtGlobal>
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace granary {
 
+struct MimicElementRecord;
 struct MimicElements;
 struct PlantContext;
 
@@ -121,6 +123,12 @@ struct MimicDisplay
     // window repaints once per batch of changes instead of polling. Installed
     // by the window that paints the records.
     std::function<void()> OnChange;
+    // Where the widget of an object that keeps its own on the mimic (a
+    // process device's panel) stands, in twips; nothing for any other
+    // element, whose control is its record in Layout. The marks that frame
+    // an element frame this widget. Installed by the station, which makes
+    // the objects.
+    std::function<std::optional<QRect>(int index)> ObjectWidget;
 
     // The record of element `index` for writing, made on first use; nullptr
     // outside 0..1023. Every writer comes through here, so the element is
@@ -155,6 +163,10 @@ private:
     std::vector<int> changed_;
     bool linesChanged_ = false;
 };
+
+// Where the control of element `index` stands on the mimic (twips): the
+// object's own widget when it keeps one, else the element's control `e`.
+QRect ControlTwips(const MimicDisplay& mimic, const MimicElementRecord& e, int index);
 
 // Draws equipment item `index` in picture state `state`.
 void ShowEquipState(PlantContext& plant, int index, int state);

@@ -9,25 +9,28 @@
 #include "plant/plant_context.h"
 #include "util/text_trim.h"
 
+#include <optional>
+
 namespace granary {
 
 namespace {
 
 constexpr quint8 PercentKind = 37;  // "%": the element menu offers a percentage entry
 
-// The control that stands for element `index` on the mimic; nullptr when it
-// has none (modes 15 and 18 get no frame).
-const MimicElementRecord* Control(const PlantContext& plant, int index)
+// Where the control that stands for element `index` on the mimic is (a
+// process device's panel for a device); nothing when it has none (modes 15
+// and 18 get no frame).
+std::optional<QRect> Control(const PlantContext& plant, int index)
 {
     if (plant.mimic.Layout == nullptr)
-        return nullptr;
+        return std::nullopt;
     const MimicElementRecord* e = plant.mimic.Layout->Element(index);
     if (e == nullptr || !e->Exists())
-        return nullptr;
+        return std::nullopt;
     const qint16 mode = plant.tables.Equip[static_cast<size_t>(index)].Mode;
     if (mode == ElementMode::OnOff || mode == ElementMode::Control)
-        return nullptr;
-    return e;
+        return std::nullopt;
+    return ControlTwips(plant.mimic, *e, index);
 }
 
 void Place(PlantContext& plant, SelectionMark& mark, const QRect& frame)
@@ -101,8 +104,8 @@ void SelectEquipment(PlantContext& plant, MimicSelection& selection, int index, 
         hooks.percentMenu(false);
 
     const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(index)];
-    if (const MimicElementRecord* control = Control(plant, index)) {
-        Frame(plant, selection, marks.Selection, index, control->Twips);
+    if (const std::optional<QRect> control = Control(plant, index)) {
+        Frame(plant, selection, marks.Selection, index, *control);
         Inputs(plant, index, true);
         if (eq.Mode == ElementMode::Machine && eq.PictureType == PercentKind && hooks.percentMenu)
             hooks.percentMenu(true);
@@ -121,11 +124,11 @@ void ShowFoundEquipment(PlantContext& plant, MimicSelection& selection, int inde
     marks.Search.Visible = true;
     plant.mimic.MarkLinesChanged();
     const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(index)];
-    const MimicElementRecord* control = Control(plant, index);
-    if (control == nullptr)
+    const std::optional<QRect> control = Control(plant, index);
+    if (!control)
         return;
     // Every kind is framed at its own control.
-    Frame(plant, selection, marks.Search, index, control->Twips);
+    Frame(plant, selection, marks.Search, index, *control);
     Inputs(plant, index, true);
     if (eq.Mode == ElementMode::Machine && eq.PictureType == PercentKind && hooks.percentMenu)
         hooks.percentMenu(true);
@@ -144,8 +147,8 @@ void PlaceSquare(PlantContext& plant, int mark, int index)
 {
     if (mark < 1 || mark > 4)
         return;
-    if (const MimicElementRecord* control = Control(plant, index)) {
-        Place(plant, plant.mimic.Marks.Single[size_t(mark - 1)], MarkFrame(control->Twips));
+    if (const std::optional<QRect> control = Control(plant, index)) {
+        Place(plant, plant.mimic.Marks.Single[size_t(mark - 1)], MarkFrame(*control));
         if (mark == 1)
             plant.mimic.Marks.Square1Equip = qint16(index);
     }
@@ -169,13 +172,13 @@ void HideSquare1(PlantContext& plant, int index)
 
 void PlaceSquare5(PlantContext& plant, MimicSelection& selection, int mark, int index)
 {
-    const MimicElementRecord* control = Control(plant, index);
-    if (mark < 1 || control == nullptr)
+    const std::optional<QRect> control = Control(plant, index);
+    if (mark < 1 || !control)
         return;
     SelectionMarks& marks = plant.mimic.Marks;
     if (marks.Keyboard.size() < size_t(mark))
         marks.Keyboard.resize(size_t(mark));
-    Place(plant, marks.Keyboard[size_t(mark - 1)], MarkFrame(control->Twips));
+    Place(plant, marks.Keyboard[size_t(mark - 1)], MarkFrame(*control));
     marks.Selection.Visible = false;
     selection.CurEquipIndex = 0;
 }

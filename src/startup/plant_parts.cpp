@@ -1,6 +1,8 @@
 #include "startup/plant_parts.h"
 
 #include "commands/command_layer_slots.h"
+#include "devices/device_collection.h"
+#include "devices/panel_device.h"
 #include "exchange/commut_records.h"
 #include "routes/building/remote_route_commands.h"
 #include "routes/building/route_build_state.h"
@@ -33,6 +35,13 @@ PlantContext MakePlantContext(Tables& tables, Settings& settings, PlantParts& pa
     parts.siloSelections.drawForeText = [&mimic = parts.mimic](int index, const QString& text) {
         if (ElementDisplayRecord* d = mimic.Element(index))
             d->Caption = text;
+    };
+    // A process device stands on the mimic as its panel, which it keeps and
+    // moves itself; the marks frame the panel.
+    parts.mimic.ObjectWidget = [&devices = parts.devices](int index) -> std::optional<QRect> {
+        if (const auto* device = dynamic_cast<const PanelDevice*>(devices.Find(index)))
+            return device->PanelFrame();
+        return std::nullopt;
     };
     // A site's watch pauses while a route's start/stop sequence is busy.
     parts.sites.ob_Kelmada.sequenceState = [](PlantContext& plant, int route) -> qint16 {

@@ -116,7 +116,7 @@ bool ShowRepairMarker(PlantContext& plant, int index)
     MimicElementRecord* control = MarkedControl(plant, index, mode);
     if (control == nullptr)
         return true;
-    PlaceRepairMarker(plant, control->Twips, index);
+    PlaceRepairMarker(plant, ControlTwips(plant.mimic, *control, index), index);
     // A framed value output takes input in its text box.
     if (mode == ElementMode::PutValue)
         control->Enabled = true;

@@ -14,10 +14,11 @@ namespace {
 
 // The labels stand 60 twips from the frame's left, the first 200 from its
 // top, one under the other with 60 twips between them.
-template <typename Display> DevicePanelPaint Panel(const Display& d, std::initializer_list<const DeviceLabel*> labels)
+DevicePanelPaint Panel(
+    const PanelDevice& device, const DevicePanelDisplay& d, std::initializer_list<const DeviceLabel*> labels)
 {
     DevicePanelPaint panel;
-    panel.Frame = QRect(d.Left, d.Top, qRound(d.Width), qRound(d.Height));
+    panel.Frame = device.PanelFrame();
     panel.Caption = d.FrameCaption;
     panel.FrameBackColor = d.FrameBackColor;
     const int w = qRound(d.LabelWidth);
@@ -172,11 +173,11 @@ std::optional<DevicePanelPaint> DevicePanels::PanelOf(int index) const
     const ProcessDevice* device = devices_.Find(index);
     if (const auto* urz = dynamic_cast<const URZDevice*>(device)) {
         const RegulatorDisplay& d = urz->Display();
-        return Panel(d, { &d.lab1, &d.lab2 });
+        return Panel(*urz, d, { &d.lab1, &d.lab2 });
     }
     if (const auto* humidifier = dynamic_cast<const Humidifier*>(device)) {
         const HumidifierDisplay& d = humidifier->Display();
-        return Panel(d, { &d.lab1, &d.lab2, &d.labCalcWaterStream, &d.lab3 });
+        return Panel(*humidifier, d, { &d.lab1, &d.lab2, &d.labCalcWaterStream, &d.lab3 });
     }
     return std::nullopt;
 }

@@ -16,9 +16,11 @@
 #include "ui/main/main_commands.h"
 #include "ui/main/mimic_canvas.h"
 #include "ui/main/operator_dialogs.h"
+#include "ui/main/route_status_labels.h"
 #include "ui/main/route_toolbar_ui.h"
 #include "ui/main/workplace_toolbar.h"
 #include "ui/operator/equip_search_ui.h"
+#include "util/ole_date.h"
 #include "util/twips.h"
 
 #include <QApplication>
@@ -266,7 +268,7 @@ protected:
 
 TEST_F(MimicScrollButtons, EveryThingOnTheMimicMovesByTheMachinesShiftAndComesBack)
 {
-    InstallStatusArea();
+    const RouteStatusLabels* labels = InstallStatusArea();
     // A machine marked with key 1 while a route is composed, the start and end
     // of the silo selection picked (their route point marks), conveyor 2
     // picked last (the red frame) and the humidifier found by the search.
@@ -287,8 +289,17 @@ TEST_F(MimicScrollButtons, EveryThingOnTheMimicMovesByTheMachinesShiftAndComesBa
     search->close();
     window->picClient()->setFocus();
     // The first scans settle the flaps' positions and the regulator's set
-    // value, which its spinner takes after the next repaint.
-    auto shown = [this] {
+    // value, which its spinner takes after the next repaint. The clock label
+    // on the clock element shows the time the ticks reached only after the
+    // bell timer has written it and the labels' refresh has put it up, both
+    // on the wall clock: a picture is taken once it shows that time (the
+    // station's clock stands still after the ticks).
+    const QLabel* timeLabel = labels->lblTime();
+    auto shown = [this, timeLabel] {
+        const QString time = FormatTime(clock.Now().time());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [timeLabel, &time] { return timeLabel->isVisible() && timeLabel->text() == time; }, test::EventWaitMs))
+            << "the clock label shows " << timeLabel->text().toStdString() << ", not " << time.toStdString();
         QCoreApplication::processEvents();
         return Picture();
     };
@@ -298,11 +309,6 @@ TEST_F(MimicScrollButtons, EveryThingOnTheMimicMovesByTheMachinesShiftAndComesBa
         Tick();
     }
     ASSERT_TRUE(settled == shown()) << "the mimic changes from scan to scan";
-    // The clock label shows the time on the clock element (the station's
-    // clock stands still from here on).
-    QLabel* clock = window->picClient()->findChild<QLabel*>(QStringLiteral("lblTime"));
-    ASSERT_NE(clock, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([clock] { return clock->isVisible(); }, test::EventWaitMs));
     const SelectionMarks& marks = station->runtime.mimic.Marks;
     ASSERT_TRUE(marks.Selection.Visible && marks.Search.Visible);
     ASSERT_TRUE(marks.Single[0].Visible && marks.Single[1].Visible && marks.Single[2].Visible);
