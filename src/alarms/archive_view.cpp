@@ -17,25 +17,25 @@ namespace {
 constexpr int MaxContinuations = 99;
 
 // Appends the records of one day file; false when the file does not exist.
-bool ReadOneDayFile(const QString& path, int recordSize, int& totalCount, std::vector<QByteArray>& records)
+// A record of zero bytes only is one whose write was lost after its count
+// was written (the file's count ran ahead of it), never one written: it is
+// left out.
+bool ReadOneDayFile(const QString& path, int recordSize, std::vector<QByteArray>& records)
 {
     QFile file(path);
     if (path.isEmpty() || !file.exists())
         return false;
-    if (!file.open(QIODevice::ReadOnly))
+    const int count = DayFileCount(path, recordSize);
+    if (count <= 0 || !file.open(QIODevice::ReadOnly))
         return true;
-    const QByteArray head = file.read(2);
-    const int count = head.size() == 2 ? PackedReader(head).I16() : 0;
-    if (count <= 0)
-        return true;
-    totalCount += count;
     for (int k = 1; k <= count; ++k) {
         if (!file.seek(qint64(k) * recordSize))
             break;
         const QByteArray record = file.read(recordSize);
         if (record.size() < recordSize)
             break;
-        records.push_back(record);
+        if (record.count('\0') != record.size())
+            records.push_back(record);
     }
     return true;
 }
@@ -48,16 +48,15 @@ DayArchiveRecords ReadDayArchive(const QString& folder, const QString& dayName, 
     if (folder.isEmpty() || recordSize <= 0)
         return out;
     const QString resolvedFolder = FindFileCaseInsensitive(folder);
-    int totalCount = 0;
     for (int n = 1; n <= MaxContinuations; ++n) {
         const QString path = FindFileCaseInsensitive(JoinPath(resolvedFolder, DayContinuationName(dayName, n)));
-        if (!ReadOneDayFile(path, recordSize, totalCount, out.records)) {
+        if (!ReadOneDayFile(path, recordSize, out.records)) {
             if (n == 1)
                 return out;
             break;
         }
     }
-    out.result = totalCount > 0 ? DayArchiveRead::Records : DayArchiveRead::Empty;
+    out.result = out.records.empty() ? DayArchiveRead::Empty : DayArchiveRead::Records;
     return out;
 }
 

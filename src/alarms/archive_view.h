@@ -19,7 +19,7 @@ inline const QString DataNoneShownText = QStringLiteral("ДАННЫЕ НЕ НА�
 
 enum class DayArchiveRead {
     Missing,  // no file for the day: the list is emptied
-    Empty,  // record 1 counts no record: the window keeps what it showed
+    Empty,  // the file holds no record: the window keeps what it showed
     Records,  // the records are listed
 };
 
@@ -33,7 +33,8 @@ struct DayArchiveRecords
 // case), followed by those of its continuation files (a day that filled its
 // file goes on in "<day>.2", "<day>.3"...). Each file gives as many records as
 // its count in record 1 says and its length holds; a negative count is
-// damage and gives none.
+// damage and gives none. A record of zero bytes only, left where an older
+// writer's record was lost, is not given.
 DayArchiveRecords ReadDayArchive(const QString& folder, const QString& dayName, int recordSize);
 
 // One row of the route-event or sensor-repair archive window: five values.

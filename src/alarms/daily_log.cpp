@@ -2,13 +2,13 @@
 
 #include "plant/plant_context.h"
 #include "model/settings.h"
+#include "util/atomic_file.h"
 #include "util/clock.h"
 #include "util/cp1251.h"
 #include "util/file_lookup.h"
 #include "util/ole_date.h"
 
 #include <QDir>
-#include <QFile>
 
 namespace granary {
 
@@ -30,10 +30,8 @@ void AppendLogLine(const QString& logPath, const QDateTime& now, const QString& 
     QString line = text;
     if (withTime > 0)
         line = QStringLiteral("  ") + FormatTime(now.time()) + QStringLiteral("  ") + text;
-    QFile file(FindFileCaseInsensitive(JoinPath(logPath, DailyLogName(now.date()))));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    file.write(ToCp1251(line) + QByteArrayLiteral("\r\n"));
+    AppendToFile(FindFileCaseInsensitive(JoinPath(logPath, DailyLogName(now.date()))),
+        ToCp1251(line) + QByteArrayLiteral("\r\n"));
 }
 
 }  // namespace granary

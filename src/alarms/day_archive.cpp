@@ -1,6 +1,7 @@
 #include "alarms/day_archive.h"
 
 #include "alarms/daily_log.h"
+#include "util/atomic_file.h"
 #include "util/file_lookup.h"
 #include "util/packed.h"
 
@@ -21,19 +22,35 @@ QString DayContinuationName(const QString& dayName, int n)
     return n < 2 ? dayName : dayName + QLatin1Char('.') + QString::number(n);
 }
 
-int DayFileCount(const QString& path)
+int DayFileCount(const QString& path, int recordSize)
 {
     QFile file(path);
     if (!file.exists())
         return 0;
-    if (!file.open(QIODevice::ReadOnly))
+    if (recordSize <= 0 || !file.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray head = file.read(2);
-    return head.size() == 2 ? PackedReader(head).I16() : 0;
+    const int count = head.size() == 2 ? PackedReader(head).I16() : 0;
+    if (count < 0)
+        return -1;
+    const qint64 held = std::max<qint64>(file.size() / recordSize - 1, 0);
+    return int(std::min<qint64>(count, held));
 }
 
-bool AppendToDayArchive(const QString& folder, const QString& dayName, int limit, const QString& logPath,
-    const QDateTime& now, const std::function<bool(const QString& path)>& append)
+bool AppendCountedRecord(const QString& path, int recordSize, int limit, const QByteArray& record)
+{
+    if (path.isEmpty() || record.size() != recordSize)
+        return false;
+    const int count = DayFileCount(path, recordSize);
+    if (count < 0 || count >= limit)
+        return false;
+    QByteArray countBytes;
+    PackedWriter(countBytes).I16(qint16(count + 1));
+    return WriteFileParts(path, { { qint64(count + 1) * recordSize, record }, { 0, countBytes } });
+}
+
+bool AppendToDayArchive(const QString& folder, const QString& dayName, int recordSize, int limit,
+    const QString& logPath, const QDateTime& now, const std::function<bool(const QString& path)>& append)
 {
     if (folder.isEmpty())
         return false;
@@ -44,7 +61,7 @@ bool AppendToDayArchive(const QString& folder, const QString& dayName, int limit
         if (path.isEmpty())
             return false;
         // A negative count is damaged: nothing is written over that file's start.
-        const int count = DayFileCount(path);
+        const int count = DayFileCount(path, recordSize);
         if (count < 0 || count >= limit)
             continue;
         const bool beginsContinuation = n > 1 && count == 0;

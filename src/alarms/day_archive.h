@@ -1,8 +1,16 @@
 #pragma once
-// The day files of fixed-size records (route-event archive, equipment-event
-// archive) keep their record count as a signed 16-bit word in record 1, so a
-// day's file takes at most 32766 records. A busy day goes on in continuation
-// files beside it: the day name followed by ".2", ".3" and so on.
+// The day files of fixed-size records (route-event archive, sensor-repair
+// archive, equipment-event archive) keep their record count as a signed
+// 16-bit word at the start of record 1, so a day's file takes at most 32766
+// records. A busy day goes on in continuation files beside it: the day name
+// followed by ".2", ".3" and so on.
+//
+// A record is written before the count that takes it in, and an append that
+// fails leaves the file as it was, so the count never names a record the file
+// lacks. Files written before that rule may have a count that runs ahead of
+// their records (the record's write failed after the count's went through):
+// such a file counts as holding the records it holds.
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -13,17 +21,26 @@ namespace granary {
 // file itself for n below 2.
 QString DayContinuationName(const QString& dayName, int n);
 
-// Count in record 1 of the file `path`: 0 for a missing or empty file, -1
-// for a file that cannot be read.
-int DayFileCount(const QString& path);
+// Records of `recordSize` bytes that the day file `path` holds: the count in
+// record 1, but never more than the file's length holds. 0 for a missing or
+// empty file, -1 for a file that cannot be read or whose count is negative
+// (damaged: nothing is written over its start).
+int DayFileCount(const QString& path, int recordSize);
+
+// Appends `record` (exactly `recordSize` bytes) to the day file `path`,
+// creating it when missing: the record goes after the last record the file
+// holds, then the count is raised to take it in. False when the file is
+// damaged, holds `limit` records already or cannot be written; the file is
+// then as it was, byte for byte.
+bool AppendCountedRecord(const QString& path, int recordSize, int limit, const QByteArray& record);
 
 // Hands `append` the path of the first of the day file and its continuations
-// whose count can take one more record (below `limit`, not negative), and
-// returns what it returns. The first record of a continuation writes one line
-// into the daily log of `logPath`, so a reader of the day file learns where
-// the rest went. False without a call when `folder` is empty or every
-// continuation is full.
-bool AppendToDayArchive(const QString& folder, const QString& dayName, int limit, const QString& logPath,
-    const QDateTime& now, const std::function<bool(const QString& path)>& append);
+// that can take one more record of `recordSize` bytes (its count below
+// `limit`, not negative), and returns what it returns. The first record of a
+// continuation writes one line into the daily log of `logPath`, so a reader
+// of the day file learns where the rest went. False without a call when
+// `folder` is empty or every continuation is full.
+bool AppendToDayArchive(const QString& folder, const QString& dayName, int recordSize, int limit,
+    const QString& logPath, const QDateTime& now, const std::function<bool(const QString& path)>& append);
 
 }  // namespace granary

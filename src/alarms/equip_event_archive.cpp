@@ -50,18 +50,6 @@ QString EquipEventArchiveName(const QDate& day)
     return FormatDate(day).replace(QLatin1Char('.'), QLatin1Char('&')).replace(QLatin1Char('/'), QLatin1Char('&'));
 }
 
-namespace {
-
-QByteArray CountRecord(qint16 count)
-{
-    QByteArray out;
-    PackedWriter w(out);
-    w.I16(count);
-    return out;
-}
-
-}  // namespace
-
 bool AppendEquipEvent(const QString& path, const EquipEventRecord& record)
 {
     if (path.isEmpty())
@@ -69,29 +57,7 @@ bool AppendEquipEvent(const QString& path, const EquipEventRecord& record)
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-    // A new or empty file reads as count 0, as a record past the end does.
-    qint16 count = 0;
-    const QByteArray head = file.read(2);
-    if (head.size() == 2)
-        count = PackedReader(head).I16();
-    if (count < 0 || count >= EquipEventCapacity)
-        return false;
-    const qint64 offset = (static_cast<qint64>(count) + 1) * EquipEventRecordSize;
-    const QByteArray bytes = PackEquipEvent(record);
-    // A file cut short is first filled up to the record's place with zeros,
-    // so that the record lands where the count says it is.
-    if (file.size() < offset) {
-        if (!file.resize(offset))
-            return false;
-    }
-    if (!file.seek(offset) || file.write(bytes) != bytes.size())
-        return false;
-    if (!file.seek(0) || file.write(CountRecord(static_cast<qint16>(count + 1))) != 2)
-        return false;
-    return file.flush();
+    return AppendCountedRecord(path, EquipEventRecordSize, EquipEventCapacity, PackEquipEvent(record));
 }
 
 std::vector<EquipEventRecord> ReadEquipEvents(const QString& path)
@@ -128,8 +94,8 @@ void ArchEquipEvent(PlantContext& plant, int equip, int event, int value1, int v
     record.Value3 = WrapInt16(value3);
     record.Flag = static_cast<quint8>(flag & 0xFF);
     // A full day goes on in a continuation file, said once in the daily log.
-    AppendToDayArchive(folder, EquipEventArchiveName(now.date()), EquipEventCapacity, plant.settings.LogPath, now,
-        [&](const QString& path) { return AppendEquipEvent(path, record); });
+    AppendToDayArchive(folder, EquipEventArchiveName(now.date()), EquipEventRecordSize, EquipEventCapacity,
+        plant.settings.LogPath, now, [&](const QString& path) { return AppendEquipEvent(path, record); });
 }
 
 }  // namespace granary

@@ -42,7 +42,8 @@ QString EquipEventArchiveName(const QDate& day);
 
 // Appends `record` to the archive file `path` (created with count 0 when
 // missing, its folder too). False when the event was dropped: the file could
-// not be written, or it already holds EquipEventCapacity events.
+// not be written (it is then as it was), or it already holds
+// EquipEventCapacity events.
 bool AppendEquipEvent(const QString& path, const EquipEventRecord& record);
 
 // The event records of an archive file, as many as its count says and its

@@ -1,5 +1,6 @@
 #include "alarms/log_file.h"
 
+#include "util/atomic_file.h"
 #include "util/clock.h"
 #include "util/cp1251.h"
 #include "util/file_lookup.h"
@@ -33,10 +34,7 @@ bool CLogFile::Init(const QString& logFileFolder, const QString& logFileName)
 
 bool CLogFile::Append(const QByteArray& bytes)
 {
-    QFile file(path_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    return file.write(bytes) == bytes.size();
+    return AppendToFile(path_, bytes);
 }
 
 void CLogFile::WriteLn(const QString& line, bool isEmptyStringBefore, bool isEmptyStringAfter)

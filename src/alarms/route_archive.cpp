@@ -4,6 +4,7 @@
 #include "alarms/day_archive.h"
 #include "model/settings.h"
 #include "model/tables.h"
+#include "util/atomic_file.h"
 #include "util/clock.h"
 #include "util/cp1251.h"
 #include "util/file_lookup.h"
@@ -12,7 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QtEndian>
 
 namespace granary {
 
@@ -48,15 +48,14 @@ qint16 OpenDayTextArchive(
         return -1;
     QDir().mkpath(folders.ArchivePath);
     int count = -1;
-    AppendToDayArchive(
-        folders.ArchivePath, dayName, ArchiveRecordLimit, folders.LogPath, now, [&](const QString& path) {
+    AppendToDayArchive(folders.ArchivePath, dayName, ArchiveRecordSize, ArchiveRecordLimit, folders.LogPath, now,
+        [&](const QString& path) {
             archiveFile = path;
-            QFile file(path);
-            if (file.exists()) {
-                count = DayFileCount(path);
+            if (QFile::exists(path)) {
+                count = DayFileCount(path, ArchiveRecordSize);
                 return count >= 0;
             }
-            if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(2, '\0')) != 2)
+            if (!WriteFileParts(path, { { 0, QByteArray(2, '\0') } }))
                 return false;
             count = 0;
             return true;
@@ -71,7 +70,7 @@ bool WriteDayTextRecord(
     if (folders.ArchivePath.isEmpty())
         return false;
     QDir().mkpath(folders.ArchivePath);
-    return AppendToDayArchive(folders.ArchivePath, dayName, ArchiveRecordLimit, folders.LogPath, now,
+    return AppendToDayArchive(folders.ArchivePath, dayName, ArchiveRecordSize, ArchiveRecordLimit, folders.LogPath, now,
         [&](const QString& path) { return AppendRouteArchiveRecordTo(path, text); });
 }
 
@@ -114,25 +113,7 @@ bool AppendRouteArchiveRecord(const QString& archivePath, const QDate& day, cons
 
 bool AppendRouteArchiveRecordTo(const QString& path, const QString& text)
 {
-    if (path.isEmpty())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-    qint16 count = 0;
-    const QByteArray head = file.read(2);
-    if (head.size() == 2)
-        count = qFromLittleEndian<qint16>(head.constData());
-    // A damaged count is not trusted: no record is written over the file's start.
-    if (count < 0 || count >= ArchiveRecordLimit)
-        return false;
-    ++count;
-    char countBytes[2];
-    qToLittleEndian<qint16>(count, countBytes);
-    if (!file.seek(0) || file.write(countBytes, 2) != 2)
-        return false;
-    const QByteArray record = FixedText(text, ArchiveRecordSize);
-    return file.seek(qint64(count) * ArchiveRecordSize) && file.write(record) == record.size();
+    return AppendCountedRecord(path, ArchiveRecordSize, ArchiveRecordLimit, FixedText(text, ArchiveRecordSize));
 }
 
 bool WriteRouteArchiveRecord(const FolderSettings& folders, const QDateTime& now, const QString& text)
@@ -191,11 +172,8 @@ bool ArchCounters(const FolderSettings& folders, const QString& line)
 {
     if (folders.ArchivePath.isEmpty() || !QDir().mkpath(folders.ArchivePath))
         return false;
-    QFile file(FindFileCaseInsensitive(JoinPath(folders.ArchivePath, QStringLiteral("счетчики.txt"))));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const QByteArray bytes = ToCp1251(line) + QByteArrayLiteral("\r\n");
-    return file.write(bytes) == bytes.size();
+    return AppendToFile(FindFileCaseInsensitive(JoinPath(folders.ArchivePath, QStringLiteral("счетчики.txt"))),
+        ToCp1251(line) + QByteArrayLiteral("\r\n"));
 }
 
 bool ArchCounters(const FolderSettings& folders, qint32 value)

@@ -22,8 +22,9 @@ QString RouteArchiveName(const QDate& day);
 QString SensorRepairArchiveName(const QDate& day);
 
 // Appends one text record to the route-event archive of `day`, creating the
-// folder and the file (count 0) when missing. False when the file cannot be
-// written or the day's archive is full.
+// folder and the file when missing: the record first, then the count. False
+// when the file cannot be written (it is then as it was) or the day's archive
+// is full.
 bool AppendRouteArchiveRecord(const QString& archivePath, const QDate& day, const QString& text);
 // The same for the archive file `path`.
 bool AppendRouteArchiveRecordTo(const QString& path, const QString& text);

@@ -1,5 +1,6 @@
 #include "alarms/shift_log.h"
 
+#include "util/atomic_file.h"
 #include "util/file_lookup.h"
 #include "util/ole_date.h"
 #include "util/text_lines.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <cmath>
 
@@ -25,10 +27,7 @@ std::optional<quint8> ByteField(const QString& field)
 // Appends `record` at the record number length / 50 + 1 rounded half to even.
 bool AppendRecord(const QString& path, const QByteArray& record)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-    const qint64 length = file.size();
+    const qint64 length = QFileInfo(path).size();
     const qint64 whole = length / ShiftTotalsRecordSize;
     const qint64 rest = length % ShiftTotalsRecordSize;
     qint64 index = whole;
@@ -39,18 +38,15 @@ bool AppendRecord(const QString& path, const QByteArray& record)
     if (offset > length)
         bytes = QByteArray(int(offset - length), '\0');
     bytes += record;
-    return file.seek(std::min(offset, length)) && file.write(bytes) == bytes.size();
+    return WriteFileParts(path, { { std::min(offset, length), bytes } });
 }
 
+// A gap before the record reads as zero bytes.
 bool WriteRecordAt(const QString& path, qint64 number, const QByteArray& record)
 {
-    QFile file(path);
-    if (number < 1 || !file.open(QIODevice::ReadWrite))
+    if (number < 1)
         return false;
-    const qint64 offset = (number - 1) * ShiftTotalsRecordSize;
-    if (file.size() < offset && !file.resize(offset))
-        return false;
-    return file.seek(offset) && file.write(record) == record.size();
+    return WriteFileParts(path, { { (number - 1) * ShiftTotalsRecordSize, record } });
 }
 
 // The reference as the station writes a date and time, with or without seconds or time.
@@ -153,9 +149,7 @@ bool ShiftLog::TryWrite(PendingTotal& total)
                 const QByteArray first = last.read(3 * ShiftTotalsRecordSize);
                 QString beg = dayFile;
                 beg.chop(4);
-                QFile begFile(beg + QStringLiteral(".beg"));
-                if (begFile.open(QIODevice::WriteOnly))
-                    begFile.write(first);
+                ReplaceFileAtomically(beg + QStringLiteral(".beg"), first);
             }
         }
         total.dayWritten = AppendRecord(dayFile, bytes);

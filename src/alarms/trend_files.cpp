@@ -1,5 +1,6 @@
 #include "alarms/trend_files.h"
 
+#include "util/atomic_file.h"
 #include "util/cp1251.h"
 #include "util/ole_date.h"
 #include "util/packed.h"
@@ -44,12 +45,10 @@ QString TrendErrorJournalName(const QString& programFolder, const QDate& day)
 
 QString AppendTrendRecord(const QString& folder, const TrendRecord& record)
 {
-    QFile file(TrendDayFileName(folder, record.Time.date()));
-    if (!file.open(QIODevice::ReadWrite))
-        return file.errorString();
+    const QString path = TrendDayFileName(folder, record.Time.date());
     // Record n starts at (n - 1) x 14; n is the length / 14 + 1 rounded half
     // to even, so a short torn tail is overwritten and a long one kept.
-    const qint64 length = file.size();
+    const qint64 length = QFileInfo(path).size();
     const qint64 whole = length / TrendRecordSize;
     const qint64 rest = length % TrendRecordSize;
     qint64 index = whole;
@@ -60,8 +59,9 @@ QString AppendTrendRecord(const QString& folder, const TrendRecord& record)
     if (offset > length)
         bytes = QByteArray(int(offset - length), '\0');
     bytes += PackTrendRecord(record);
-    if (!file.seek(std::min(offset, length)) || file.write(bytes) != bytes.size())
-        return file.errorString();
+    QString reason;
+    if (!WriteFileParts(path, { { std::min(offset, length), bytes } }, &reason))
+        return reason;
     return QString();
 }
 
@@ -69,12 +69,9 @@ void LogTrendError(const QString& programFolder, const QDateTime& now, const QSt
 {
     if (!QFileInfo(programFolder + QStringLiteral("/IniGraf")).isDir())
         return;
-    QFile journal(TrendErrorJournalName(programFolder, now.date()));
-    if (!journal.open(QIODevice::Append))
-        return;
     const QString line = FormatDate(now.date()) + QLatin1Char(' ') + FormatTime(now.time()) + QStringLiteral("---")
         + text + QStringLiteral("\r\n");
-    journal.write(ToCp1251(line));
+    AppendToFile(TrendErrorJournalName(programFolder, now.date()), ToCp1251(line));
 }
 
 bool LoadDayArchive(const QString& folder, const QDateTime& start, int seconds, qint16 channel,

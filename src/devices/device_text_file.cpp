@@ -1,5 +1,6 @@
 #include "devices/device_text_file.h"
 
+#include "util/atomic_file.h"
 #include "util/cp1251.h"
 #include "util/file_lookup.h"
 
@@ -15,11 +16,7 @@ bool WriteTextToFile(const QString& folder, const QString& fileName, const QStri
     const QString path = QDir::cleanPath(folder);
     if (!QDir().mkpath(path))
         return false;
-    QFile file(path + QLatin1Char('/') + fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const QByteArray bytes = ToCp1251(line) + QByteArrayLiteral("\r\n");
-    return file.write(bytes) == bytes.size();
+    return AppendToFile(path + QLatin1Char('/') + fileName, ToCp1251(line) + QByteArrayLiteral("\r\n"));
 }
 
 }  // namespace granary

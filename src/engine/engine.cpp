@@ -12,18 +12,16 @@
 #include "routes/sequencing/route_cycle.h"
 #include "sites/site_hooks.h"
 #include "model/main_window_display.h"
+#include "util/atomic_file.h"
 #include "util/clock.h"
 #include "util/file_lookup.h"
 #include "util/ole_date.h"
 #include "util/vb.h"
 
 #include <QFile>
-#include <QLoggingCategory>
 #include <algorithm>
 
 namespace granary {
-
-Q_LOGGING_CATEGORY(lcCycle, "granary.cycle")
 
 namespace {
 
@@ -285,7 +283,7 @@ void Engine::RaiseHourCounter()
     // Only the counter goes to the file: the slot's other members stay as the
     // file holds them, whatever has been changed in memory and not saved.
     QFile plan(FindFileCaseInsensitive(ctx_.settings.ProjectBase + QStringLiteral(".pln11")));
-    if (!plan.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+    if (!plan.open(QIODevice::ReadOnly))
         return;
     const qint64 offset = qint64(slot) * PlanRecordSize;
     if (!plan.seek(offset))
@@ -295,8 +293,8 @@ void Engine::RaiseHourCounter()
         return;
     record[HourCounterOffset] = static_cast<char>(quint16(counter) & 0xFF);
     record[HourCounterOffset + 1] = static_cast<char>(quint16(counter) >> 8);
-    if (!plan.seek(offset) || plan.write(record) != PlanRecordSize)
-        qCWarning(lcCycle) << "hour counter not written to" << plan.fileName();
+    plan.close();
+    WriteFileParts(plan.fileName(), { { offset, record } });
 }
 
 void Engine::T_RS232Rx_Timer()

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <limits>
 
 namespace granary {
@@ -154,7 +155,7 @@ void ReadTimeOfWork(Tables& t, RunHoursState& state, const QString& projectBase,
         r.SinceDate = since;
         r.Name = StoredName(t.Equip[i].Name);
     }
-    WriteRunHoursFile(path, t.RunHours, false);
+    state.TowPending = !WriteRunHoursFile(path, t.RunHours, false);
 }
 
 QString RunHoursCopyName(RunHoursState& state, const QString& programFolder, const QDateTime& when)
@@ -179,20 +180,29 @@ void CountRunHours(PlantContext& plant)
     // The calendar minute, not the minute of the hour: a scan that resumes
     // exactly an hour later still accounts.
     const QDateTime now = plant.clock.Now();
-    if (state.LastCountTime.isValid() && SameMinute(now, state.LastCountTime))
+    if (state.LastCountTime.isValid() && SameMinute(now, state.LastCountTime)) {
+        // A full disk or a folder that cannot be written loses no minute: the
+        // table holds them, and the file gets them as soon as it takes them.
+        if (state.TowPending)
+            state.TowPending = !WriteRunHoursFile(TowPath(plant.settings.ProjectBase), t.RunHours, false);
+        if (state.CopyPending) {
+            QDir().mkpath(QFileInfo(state.CountedCopy).absolutePath());
+            state.CopyPending = !WriteRunHoursFile(state.CountedCopy, t.RunHours, true);
+        }
         return;
+    }
 
     const QString copy = RunHoursCopyName(state, plant.programFolder, now);
-    // Counted into a copy: the table changes only once both files hold the
-    // minute, so a failed write is retried on the next scan without counting twice.
-    std::vector<RunHoursRecord> next = t.RunHours;
-    next[0].CounterTotal = state.RefIndex;
-    next[0].CounterDay = count;
+    // A new day (or plan version) starts its day counts once, before this
+    // minute is counted, so the first minute of the day is in them. A copy
+    // that could not be written is still missing a minute later: its day
+    // has begun all the same.
+    const bool newDay = state.NewDayFlag && copy != state.CountedCopy;
+    t.RunHours[0].CounterTotal = state.RefIndex;
+    t.RunHours[0].CounterDay = count;
     for (int i = 1; i <= count; ++i) {
-        RunHoursRecord& r = next[size_t(i)];
-        // A new day starts its day counts before this minute is counted, so the
-        // first minute of the day is in them.
-        if (state.NewDayFlag)
+        RunHoursRecord& r = t.RunHours[size_t(i)];
+        if (newDay)
             r.CounterDay = 0;
         if (SlotRunsThisMinute(plant, i)) {
             r.Name = StoredName(t.Equip[size_t(i)].Name);
@@ -200,11 +210,10 @@ void CountRunHours(PlantContext& plant)
             r.CounterDay = AddOne(r.CounterDay);
         }
     }
-    if (!WriteRunHoursFile(TowPath(plant.settings.ProjectBase), next, false))
-        return;
-    if (!WriteRunHoursFile(copy, next, true))
-        return;
-    t.RunHours = std::move(next);
+    state.LastCountTime = now;
+    state.CountedCopy = copy;
+    state.TowPending = !WriteRunHoursFile(TowPath(plant.settings.ProjectBase), t.RunHours, false);
+    state.CopyPending = !WriteRunHoursFile(copy, t.RunHours, true);
 
     // The export minutes count only while an export period is set.
     const qint32 period = plant.tables.Controllers.Time_Read_Moto;
@@ -212,7 +221,6 @@ void CountRunHours(PlantContext& plant)
         WriteTimeWorkXml(plant.programFolder, plant.settings.ProjectName, t.Equip, t.RunHours, plant.motoSens);
         state.RunHoursXmlMinutes = 0;
     }
-    state.LastCountTime = now;
 }
 
 }  // namespace granary

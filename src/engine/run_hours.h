@@ -31,6 +31,12 @@ struct RunHoursState
     bool NewDayFlag = false;
     // Minutes since the last XML export.
     qint32 RunHoursXmlMinutes = 0;
+    // The dated copy the last accounting counted into, and which of the two
+    // files still lack the minutes counted: a file that could not be written
+    // is written again on every scan until it takes them.
+    QString CountedCopy;
+    bool TowPending = false;
+    bool CopyPending = false;
 };
 
 // Exactly RunHoursRecordSize bytes.
@@ -49,8 +55,9 @@ bool WriteRunHoursFile(const QString& path, const std::vector<RunHoursRecord>& r
 // changed; without the file, creates it with every slot's name and `now`.
 void ReadTimeOfWork(Tables& tables, RunHoursState& state, const QString& projectBase, const QString& programFolder, const QDateTime& now);
 
-// The per-minute accounting at the end of the scan; does its work once per
-// calendar minute.
+// The per-minute accounting at the end of the scan; counts once per calendar
+// minute, whether or not the files can be written, and writes a file that
+// lacks counted minutes again on every scan until it takes them.
 void CountRunHours(PlantContext& plant);
 
 // Full path of the dated copy for `when`; creates ARCH_WT when missing and

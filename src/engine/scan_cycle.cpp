@@ -18,6 +18,7 @@
 #include "routes/sequencing/route_cycle.h"
 #include "sites/site_hooks.h"
 #include "model/main_window_display.h"
+#include "util/atomic_file.h"
 #include "util/clock.h"
 #include "util/file_lookup.h"
 
@@ -65,9 +66,7 @@ void CreateLastDataFile(PlantContext& plant)
     const QDateTime now = plant.clock.Now();
     for (quint8 k = 1; k <= 3; ++k)
         data += PackShiftTotalsRecord({ k, 1, QString(), now, 0.0 });
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        file.write(data);
+    ReplaceFileAtomically(path, data);
 }
 
 void FirstScanStart(PlantContext& plant)

@@ -1,10 +1,12 @@
 #include "exchange/commut_records.h"
 
 #include "model/settings.h"
+#include "util/atomic_file.h"
 #include "util/file_lookup.h"
 #include "util/packed.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -16,24 +18,20 @@ bool WriteRecordAt(const Settings& settings, int route, const CommutRecord& reco
 {
     if (route < 0 || route >= CommutRouteCount || settings.CommutPath.isEmpty())
         return false;
-    QFile file(FindFileCaseInsensitive(settings.CommutPath + QStringLiteral("commut.bin")));
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
+    const QString path = FindFileCaseInsensitive(settings.CommutPath + QStringLiteral("commut.bin"));
     // The routes a short file does not hold yet get the free record, not the
     // zero bytes a write past the end leaves: every other station would read
     // those as an immediate stop of the route from station 0. A record cut
     // short is rewritten whole. Gap and record go out in one write, so the
     // file never shows the gap without the record.
     const qint64 at = qint64(route) * CommutRecordSize;
-    const qint64 from = std::min(at, file.size() / CommutRecordSize * CommutRecordSize);
+    const qint64 from = std::min(at, QFileInfo(path).size() / CommutRecordSize * CommutRecordSize);
     QByteArray bytes;
     bytes.reserve(qsizetype(at - from) + CommutRecordSize);
     for (qint64 gap = from; gap < at; gap += CommutRecordSize)
         bytes += PackCommutRecord(CommutRecord {});
     bytes += PackCommutRecord(record);
-    if (!file.seek(from))
-        return false;
-    return file.write(bytes) == bytes.size() && file.flush();
+    return WriteFileParts(path, { { from, bytes } });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "exchange/debug_channel_status.h"
 
 #include "model/images.h"
+#include "util/atomic_file.h"
 #include "util/file_lookup.h"
 
 #include <QFile>
@@ -17,19 +18,12 @@ void SaveDebugChannelStatus(const QString& sharedFolder, const Images& images, i
     const QString path = JoinPath(sharedFolder, QStringLiteral("debug_canal_status.bin"));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    // Other stations read the file while it is written: one whole record, in place.
-    if (!file.open(QIODevice::ReadWrite))
-        return;
+    // Other stations read the file while it is written: one whole record, in
+    // place. Records before this one that no station wrote yet read as zero words.
     const qint64 offset = (qint64(controllerIndex) * DebugChannelCards + cardIndex) * 4;
-    // Records before this one that no station wrote yet read as zero words.
-    if (file.size() < offset && !file.resize(offset))
-        return;
-    if (!file.seek(offset))
-        return;
-    char record[4];
-    qToLittleEndian(images.InputWords.At(controllerIndex, cardIndex), record);
-    file.write(record, sizeof record);
+    QByteArray record(4, '\0');
+    qToLittleEndian(images.InputWords.At(controllerIndex, cardIndex), record.data());
+    WriteFileParts(path, { { offset, record } });
 }
 
 }  // namespace granary

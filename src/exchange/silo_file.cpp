@@ -1,9 +1,9 @@
 #include "exchange/silo_file.h"
 
+#include "util/atomic_file.h"
 #include "util/file_lookup.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace granary {
 
@@ -42,10 +42,7 @@ bool SaveSiloGroup(const QString& projectBase, int index, const SiloGroupRecord&
     if (data.size() < offset + SiloGroupRecordSize)
         data.append(QByteArray(offset + SiloGroupRecordSize - data.size(), '\0'));
     data.replace(offset, SiloGroupRecordSize, PackSiloGroupRecord(group));
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size())
-        return false;
-    return out.commit();
+    return ReplaceFileAtomically(path, data);
 }
 
 }  // namespace granary

@@ -8,6 +8,7 @@
 #include "link/serial_port.h"
 #include "link/tcp_client_link.h"
 #include "model/images.h"
+#include "util/atomic_file.h"
 #include "util/file_lookup.h"
 #include "util/ini_file.h"
 #include "util/vb.h"
@@ -161,9 +162,7 @@ void frmModbusAsc::Load()
         ConnectTCP();
     else
         InitCommPort();
-    QFile debug(DebugFilePath());
-    if (!debug.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qCWarning(lcModbusAsc) << "cannot create" << debug.fileName();
+    ReplaceFileAtomically(DebugFilePath(), QByteArray());
 }
 
 void frmModbusAsc::Unload()
@@ -357,12 +356,14 @@ void frmModbusAsc::SendSocetServerRequest()
 
 void frmModbusAsc::AppendDebugLine(const QString& line)
 {
-    QFile file(DebugFilePath());
+    const QString path = DebugFilePath();
     // One line per poll would fill the disk over a long run.
-    const bool full = file.exists() && file.size() > DebugFileLimit;
-    if (!file.open(full ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::Append))
-        return;
-    file.write(line.toLatin1() + "\r\n");
+    const QFileInfo file(path);
+    const QByteArray bytes = line.toLatin1() + "\r\n";
+    if (file.exists() && file.size() > DebugFileLimit)
+        ReplaceFileAtomically(path, bytes);
+    else
+        AppendToFile(path, bytes);
 }
 
 void frmModbusAsc::ComPortRecieve(const QByteArray& bytes)

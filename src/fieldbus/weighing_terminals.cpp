@@ -3,6 +3,7 @@
 #include "fieldbus/field_bus_images.h"
 #include "link/byte_link.h"
 #include "link/serial_port.h"
+#include "util/atomic_file.h"
 #include "util/cp1251.h"
 #include "util/file_lookup.h"
 #include "util/ini_file.h"
@@ -213,18 +214,14 @@ void frmASWIK::Unload()
 
 void frmASWIK::StartLog()
 {
-    QFile log(LogPath());
-    if (log.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        log.write(QByteArray(30, '#') + "\r\n");
+    ReplaceFileAtomically(LogPath(), QByteArray(30, '#') + "\r\n");
 }
 
 void frmASWIK::AppendLog(const QString& line)
 {
     if (QFileInfo(LogPath()).size() > LogLimitBytes)
         StartLog();
-    QFile log(LogPath());
-    if (log.open(QIODevice::WriteOnly | QIODevice::Append))
-        log.write(ToCp1251(line) + "\r\n");
+    AppendToFile(LogPath(), ToCp1251(line) + "\r\n");
 }
 
 void frmASWIK::Write(const QByteArray& bytes)

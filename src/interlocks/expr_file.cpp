@@ -6,7 +6,6 @@
 #include "util/atomic_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace granary {
 
@@ -234,11 +233,7 @@ bool CExprFile::CreateOutFile()
         for (const QString& line : lines)
             data += ToCp1251(line) + "\r\n";
     }
-    QSaveFile out(outFile_);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(data);
-    return out.commit();
+    return ReplaceFileAtomically(outFile_, data);
 }
 
 }  // namespace granary

@@ -68,17 +68,12 @@ bool WriteRecordsInPlace(const QString& path, int size, qint64 recordCount, cons
         image.replace(offset, block.size(), block);
         return ReplaceFileAtomically(path, image);
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-    const qint64 whole = file.size() / size * size;
-    if (whole < fullSize) {
-        if (!file.seek(whole) || file.write(blank.repeated((fullSize - whole) / size)) != fullSize - whole)
-            return false;
-    }
-    if (!file.seek(offset) || file.write(block) != block.size())
-        return false;
-    return file.flush();
+    const qint64 whole = QFileInfo(path).size() / size * size;
+    std::vector<FilePart> parts;
+    if (whole < fullSize)
+        parts.push_back({ whole, blank.repeated((fullSize - whole) / size) });
+    parts.push_back({ offset, block });
+    return WriteFileParts(path, parts);
 }
 
 class ReportWriter

@@ -1,6 +1,7 @@
 #include "link/serial_transmitter.h"
 
 #include "link/controller_frame.h"
+#include "util/atomic_file.h"
 #include "util/clock.h"
 #include "util/cp1251.h"
 
@@ -108,12 +109,7 @@ QByteArray Crs232Tx::FormatOutLogLine(const QByteArray& frame, const QDateTime& 
 
 void Crs232Tx::AppendOutLog(const QByteArray& frame) const
 {
-    QFile file(outLogPath_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        qCWarning(lcSerialTx) << "cannot append to" << outLogPath_;
-        return;
-    }
-    file.write(FormatOutLogLine(frame, clock_->Now()));
+    AppendToFile(outLogPath_, FormatOutLogLine(frame, clock_->Now()));
 }
 
 }  // namespace granary

@@ -1,6 +1,7 @@
 #include "link/tcp_link_window.h"
 
 #include "link/controller_link.h"
+#include "util/atomic_file.h"
 #include "util/clock.h"
 #include "util/cp1251.h"
 #include "util/file_lookup.h"
@@ -113,10 +114,9 @@ void TcpLinkWindow::WriteToLog(qint16 /*index*/, const QByteArray& block, const 
             dump.append("    ");
     }
     const QString path = JoinPath(programFolder_, projectName_ + QStringLiteral("_log.txt"));
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (path.isEmpty()) {
         if (!logFailed_)
-            qCWarning(lcTcpLink) << name_ << "cannot write the link log" << path;
+            qCWarning(lcTcpLink) << name_ << "has no link log: the project name is no file name";
         logFailed_ = true;
         return;
     }
@@ -130,7 +130,7 @@ void TcpLinkWindow::WriteToLog(qint16 /*index*/, const QByteArray& block, const 
     text.append("\r\n");
     text.append(dump);
     text.append("\r\n");
-    file.write(text);
+    AppendToFile(path, text);
 }
 
 void TcpLinkWindow::OnConnected()

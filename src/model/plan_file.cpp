@@ -4,6 +4,7 @@
 #include "util/atomic_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace granary {
 
@@ -32,13 +33,11 @@ QString WriteFailedText(const QString& path)
 bool WriteInPlace(const QString& planPath, qint64 offset, const QByteArray& bytes, QString* error)
 {
     const QString path = FindFileCaseInsensitive(planPath);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
+    if (!QFileInfo(path).isFile()) {
         SetError(error, NoFileText(path));
         return false;
     }
-    const bool ok = file.seek(offset) && file.write(bytes) == bytes.size() && file.flush();
-    file.close();
+    const bool ok = WriteFileParts(path, { { offset, bytes } });
     if (!ok)
         SetError(error, WriteFailedText(path));
     return ok;

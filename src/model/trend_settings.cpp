@@ -1,5 +1,6 @@
 #include "model/trend_settings.h"
 
+#include "util/atomic_file.h"
 #include "util/ini_file.h"
 #include "util/file_lookup.h"
 
@@ -21,8 +22,7 @@ void LoadTrendSettings(const QString& programFolder, const QString& projectName,
     if (file.isEmpty())
         return;
     if (!QFileInfo::exists(file)) {
-        QFile created(file);
-        created.open(QIODevice::WriteOnly);
+        ReplaceFileAtomically(file, QByteArray());
         trends.TrendEnabled = false;
         return;
     }

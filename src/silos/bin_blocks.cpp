@@ -1,6 +1,7 @@
 #include "silos/bin_blocks.h"
 
 #include "silos/silo_selection_state.h"
+#include "util/atomic_file.h"
 #include "util/cp1251.h"
 #include "util/file_lookup.h"
 
@@ -8,11 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QTemporaryFile>
 #include <QtEndian>
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 
 namespace granary {
@@ -334,18 +333,7 @@ bool SaveBinBlocks(BinBlockLinks& links)
     const QString target = FindFileCaseInsensitive(links.BinBlocksFile);
     // Stations and outside programs read this file: it is replaced whole by a
     // rename, never deleted first, so a crash leaves the old file or the new.
-    const QString dir = links.BinBlocksDir.isEmpty() ? QFileInfo(target).absolutePath() : links.BinBlocksDir;
-    QTemporaryFile temp(QDir(dir).filePath(QStringLiteral("temp_XXXXXX.tmp")));
-    bool ok = temp.open() && temp.write(bytes) == bytes.size() && temp.flush();
-    if (ok) {
-        temp.close();
-        ok = std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target).constData()) == 0;
-        if (ok)
-            temp.setAutoRemove(false);
-    }
-    if (!ok)
-        qCWarning(lcBinBlocks).noquote() << QStringLiteral("%1: not saved, the file stays as it was").arg(target);
-    return ok;
+    return ReplaceFileAtomically(target, bytes, links.BinBlocksDir);
 }
 
 void SaveBinBlocksIfDirty(BinBlockLinks& links)

@@ -3,6 +3,7 @@
 #include "alarms/daily_log.h"
 #include "model/settings.h"
 #include "plant/plant_context.h"
+#include "util/atomic_file.h"
 #include "util/clock.h"
 
 #include <QDir>
@@ -28,13 +29,11 @@ void DalskSite::WriteScaleReport(PlantContext& plant)
         return;
     const QDate today = plant.clock.Now().date();
     const QString folder = ScaleReportFolder(plant.programFolder);
-    QFile file(QDir(folder).filePath(ScaleReportName(today)));
-    // Append and close at once: a missing file is made, an existing one is left as it is.
-    if (QDir().mkpath(folder) && file.open(QIODevice::Append)) {
-        file.close();
+    const QString path = QDir(folder).filePath(ScaleReportName(today));
+    // Nothing appended: a missing file is made, an existing one is left as it is.
+    if (QDir().mkpath(folder) && AppendToFile(path, QByteArray()))
         return;
-    }
-    WriteLogLine(plant, QStringLiteral("Не создан файл весов ") + QDir::toNativeSeparators(file.fileName()), 1);
+    WriteLogLine(plant, QStringLiteral("Не создан файл весов ") + QDir::toNativeSeparators(path), 1);
 }
 
 }  // namespace granary

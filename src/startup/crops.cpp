@@ -113,15 +113,16 @@ CropAddResult AddCrop(const FolderSettings& folders, CropTable& crops, const QSt
 bool SaveCropControl(const QString& planPath, bool enabled)
 {
     QFile file(FindFileCaseInsensitive(planPath));
-    if (!file.exists() || !file.open(QIODevice::ReadWrite))
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return false;
     QByteArray record = file.read(PlanRecordSize);
     if (record.size() != PlanRecordSize)
         return false;
     PlanHeaderRecord header = UnpackPlanHeader(record);
     header.CropControl = enabled ? 1 : 0;
+    file.close();
     // Record 1 is rewritten in place as a whole; the slots behind it stay.
-    return file.seek(0) && file.write(PackPlanHeader(header)) == PlanRecordSize && file.flush();
+    return WriteFileParts(file.fileName(), { { 0, PackPlanHeader(header) } });
 }
 
 void ReadCropControl(const QString& planPath, Settings& settings)

@@ -161,11 +161,11 @@ MainWindowCommon LoadMainWindowTables(Station& station)
     station.runtime.routeCycle.Failures.NotBell = &station.runtime.notBell;
     LoadMotoSensXml(FindFileCaseInsensitive(data + QStringLiteral("MotoSens.xml")), plant.motoSens);
     // The plan's load wrote NameEquip.xml before this table existed; the
-    // bunkers it lists belong in the file too.
-    if (plant.motoSens.MotoSensLoaded && station.tables.Controllers.Time_Read_Moto > 0
-        && !WriteNameEquipXml(station.ProgramFolder(), station.settings.ProjectName, station.tables.Equip,
-            QSet<int>(plant.motoSens.MotoSensNorma.keyBegin(), plant.motoSens.MotoSensNorma.keyEnd())))
-        qCWarning(lcMainWindowLoad) << "NameEquip.xml cannot be written";
+    // bunkers it lists belong in the file too. A file that cannot be written
+    // is told by the station's file report.
+    if (plant.motoSens.MotoSensLoaded && station.tables.Controllers.Time_Read_Moto > 0)
+        WriteNameEquipXml(station.ProgramFolder(), station.settings.ProjectName, station.tables.Equip,
+            QSet<int>(plant.motoSens.MotoSensNorma.keyBegin(), plant.motoSens.MotoSensNorma.keyEnd()));
     return common;
 }
 

@@ -1,5 +1,6 @@
 #include "startup/station.h"
 
+#include "alarms/failure_messages.h"
 #include "routes/sequencing/route_scale.h"
 
 #include <QDir>
@@ -38,6 +39,14 @@ Station::Station(const QString& programFolder, DialogService& dialogs, Clock& cl
     links.Scales.creditGain = [this](int slot) {
         CreditScaleGain(runtime.engine.Context(), slot, links.Scales.ScaleArchiveWeights[size_t(slot)]);
     };
+    fileWrites.showFailure = [this](const QString& text) { ShowFailureMsg(runtime.engine.Context(), text); };
+}
+
+Station::~Station()
+{
+    // The parts go before the report does; what they write on their way out
+    // reaches standard error only.
+    fileWrites.showFailure = nullptr;
 }
 
 }  // namespace granary

@@ -9,6 +9,7 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "startup/station_runtime.h"
+#include "util/file_write_report.h"
 
 #include <QString>
 
@@ -24,6 +25,7 @@ public:
     // `programFolder` is the station folder; it is kept absolute and without a
     // separator at its end, so "<folder>/name" is always a path inside it.
     Station(const QString& programFolder, DialogService& dialogs, Clock& clock, ProgramEnd& programEnd);
+    ~Station();
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
 
@@ -32,6 +34,12 @@ public:
     DialogService& dialogs;
     Clock& clock;
     ProgramEnd& programEnd;
+
+    // Files that cannot be written, told once per file on standard error and
+    // the failure line. Installed first and taken away last, so that it hears
+    // every write of the station's parts.
+    FileWriteNotices fileWrites;
+    ScopedFileWriteReport fileWritesInstalled { fileWrites };
 
     Tables tables;
     Settings settings;

@@ -2,6 +2,7 @@
 
 #include "alarms/process_records.h"
 
+#include "util/atomic_file.h"
 #include "util/ini_file.h"
 #include "startup/station.h"
 #include "util/file_lookup.h"
@@ -30,9 +31,7 @@ std::optional<qint16> NumberKey(const CIniFile& ini, const QString& file, const 
 
 void EmptyFile(const QString& path)
 {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.close();
+    ReplaceFileAtomically(path, QByteArray());
 }
 
 // Steps that stop the reader when a number key they need is missing; false

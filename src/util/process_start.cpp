@@ -1,3 +1,4 @@
+#include "util/atomic_file.h"
 #include "util/process_start.h"
 
 #include "util/file_lookup.h"
@@ -46,9 +47,8 @@ QString LogWorkTime(const QString& folder, const QString& name, const QString& v
 {
     const QString line
         = name.trimmed() + QLatin1Char(';') + nowText + QLatin1Char(';') + value + QStringLiteral(";\\n");
-    QFile file(folder + QStringLiteral("/TimeWork.txt"));
-    if (!file.exists() && file.open(QIODevice::WriteOnly))
-        file.close();
+    // Nothing appended: a missing file is made, an existing one stays as it is.
+    AppendToFile(folder + QStringLiteral("/TimeWork.txt"), QByteArray());
     return line;
 }
 

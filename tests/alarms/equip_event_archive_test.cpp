@@ -70,11 +70,14 @@ TEST(EquipEventArchive, FullOrBrokenFilesDropTheEvent)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     file.write(QByteArray::fromHex("fe7f"));
+    const qint64 full = (qint64(EquipEventCapacity) + 1) * EquipEventRecordSize;
+    ASSERT_TRUE(file.resize(full));
     file.close();
     EXPECT_FALSE(AppendEquipEvent(path, r));
-    EXPECT_EQ(QFileInfo(path).size(), 2 * EquipEventRecordSize);
+    EXPECT_EQ(QFileInfo(path).size(), full);
 
     // A count beyond the data read back stops at the data.
+    ASSERT_TRUE(file.resize(2 * EquipEventRecordSize));
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     file.write(QByteArray::fromHex("0500"));
     file.close();
@@ -124,11 +127,13 @@ TEST(EquipEventArchive, AFullDayGoesOnInAContinuationSaidOnceInTheLog)
     QFile file(day);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     file.write(QByteArray::fromHex("fe7f"));  // 32766 events: the day file is full
+    const qint64 full = (qint64(EquipEventCapacity) + 1) * EquipEventRecordSize;
+    ASSERT_TRUE(file.resize(full));
     file.close();
     PlantContext ctx = plant.Context();
     ArchEquipEvent(ctx, 5, 0x4000, 0, NoValue, NoValue, 0);
     ArchEquipEvent(ctx, 6, 0, 0, NoValue, NoValue, 0);
-    EXPECT_EQ(QFileInfo(day).size(), 2 * EquipEventRecordSize);
+    EXPECT_EQ(QFileInfo(day).size(), full);
     const auto rest = ReadEquipEvents(day + QStringLiteral(".2"));
     ASSERT_EQ(rest.size(), 2u);
     EXPECT_EQ(rest[0].Equip, 5);

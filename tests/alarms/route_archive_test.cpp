@@ -55,6 +55,9 @@ TEST(RouteArchive, FullOrDamagedCountWritesNothing)
         test::TempStation dir;
         QByteArray head(2, '\0');
         qToLittleEndian<qint16>(count, head.data());
+        // A full day holds all the records its count names.
+        if (count > 0)
+            head.resize((qsizetype(count) + 1) * ArchiveRecordSize, ' ');
         ASSERT_TRUE(dir.WriteBytes(QStringLiteral("ARJ/09_12_2026"), head));
         EXPECT_FALSE(
             AppendRouteArchiveRecord(dir.FilePath(QStringLiteral("ARJ/")), QDate(2026, 12, 9), QStringLiteral("X")));
@@ -169,6 +172,7 @@ TEST(RouteArchive, AFullDayGoesOnInAContinuationSaidOnceInTheLog)
     RouteArchiveFixture f;
     QByteArray head(2, '\0');
     qToLittleEndian<qint16>(ArchiveRecordLimit, head.data());
+    head.resize((qsizetype(ArchiveRecordLimit) + 1) * ArchiveRecordSize, ' ');
     ASSERT_TRUE(f.dir.WriteBytes(QStringLiteral("ARJ/09_12_2026"), head));
     ArchProgramEnterExit(f.folders, f.clock, QString(), 0);
     ArchProgramEnterExit(f.folders, f.clock, QString(), 1);

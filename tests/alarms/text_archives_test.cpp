@@ -115,6 +115,7 @@ TEST(TextArchives, AFullDayHandsOutItsContinuation)
     TextArchiveFixture f;
     QByteArray head(2, '\0');
     qToLittleEndian<qint16>(ArchiveRecordLimit, head.data());
+    head.resize((qsizetype(ArchiveRecordLimit) + 1) * ArchiveRecordSize, ' ');
     ASSERT_TRUE(f.dir.WriteBytes(QStringLiteral("ARJ/09__12__2026"), head));
     QString file;
     EXPECT_EQ(ArchSensorCounter(f.folders, f.clock.Now(), file), 0);

@@ -4,6 +4,7 @@
 
 #include "plant/element_modes.h"
 #include "model/equip_kinds.h"
+#include "support/file_size_limit.h"
 #include "support/plant_fixture.h"
 #include "support/temp_station.h"
 #include "util/cp1251.h"
@@ -138,6 +139,8 @@ TEST(RunHours, OncePerCalendarMinuteEvenAfterAnHour)
     EXPECT_EQ(p.Hours(1).CounterTotal, 2);
 }
 
+// The minute is counted when the copy cannot be written; the next scan
+// writes it without counting it again.
 TEST(RunHours, FailedWriteIsRetriedWithoutCountingTwice)
 {
     HoursPlant p;
@@ -145,11 +148,38 @@ TEST(RunHours, FailedWriteIsRetriedWithoutCountingTwice)
     p.tables.EquipState[1].RunState = 1;
     ASSERT_TRUE(p.dir.WriteBytes(QStringLiteral("ARCH_WT"), "not a folder"));
     p.ScanAt(Start.addSecs(40));
-    EXPECT_EQ(p.Hours(1).CounterTotal, 0);
+    EXPECT_EQ(p.Hours(1).CounterTotal, 1);
     ASSERT_TRUE(QFile::remove(p.dir.FilePath(QStringLiteral("ARCH_WT"))));
     p.ScanAt(Start.addSecs(41));
     EXPECT_EQ(p.Hours(1).CounterTotal, 1);
     EXPECT_EQ(p.Tow().mid(52 + 40, 4), QByteArray::fromHex("01000000"));
+    EXPECT_EQ(p.Copy("2024-01-15", 0).mid(52 + 40, 8), QByteArray::fromHex("0100000001000000"));
+}
+
+// Three minutes on a full disk: every minute the machine ran is counted, and
+// the file holds them all once it can be written again, with the first
+// minute of the day's copy starting the day counts only once.
+TEST(RunHours, MinutesOnAFullDiskAreKeptAndWrittenOnceTheFileTakesThem)
+{
+    HoursPlant p;
+    const QDateTime ten(QDate(2024, 1, 15), QTime(10, 0, 30));
+    p.ReadAt(ten);
+    p.tables.EquipState[1].RunState = 1;
+    const QByteArray before = p.Tow();
+    {
+        // The .tow file is 208 bytes long: no replacement of it can be written.
+        test::FileSizeLimit full(100);
+        ASSERT_TRUE(full.Active());
+        for (int second = 30; second <= 190; second += 20)  // 10:01:00 .. 10:03:40, three scans a minute
+            p.ScanAt(ten.addSecs(second));
+    }
+    EXPECT_EQ(p.Tow(), before);
+    EXPECT_EQ(p.Hours(1).CounterTotal, 3);
+    p.ScanAt(ten.addSecs(195));  // still 10:03: written, not counted again
+    EXPECT_EQ(p.Tow().mid(52 + 40, 8), QByteArray::fromHex("0300000003000000"));
+    p.ScanAt(ten.addSecs(210));  // 10:04
+    EXPECT_EQ(p.Tow().mid(52 + 40, 8), QByteArray::fromHex("0400000004000000"));
+    EXPECT_EQ(p.Copy("2024-01-15", 0).mid(52 + 40, 8), QByteArray::fromHex("0400000004000000"));
 }
 
 TEST(RunHours, MachinesWithoutControllerCountByTheirRunSensor)

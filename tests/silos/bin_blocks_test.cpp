@@ -4,6 +4,7 @@
 
 #include "support/log_capture.h"
 #include "support/temp_station.h"
+#include "util/file_write_report.h"
 
 #include <QDir>
 #include <QtEndian>
@@ -177,10 +178,13 @@ TEST(BinBlocks, SavingReplacesTheFileWholeOrLeavesItAsItWas)
     const QByteArray kept = dir.ReadBytes(file);
     links.BinBlocksDir = dir.FilePath(QStringLiteral("missing"));
     links.BinBlocks[0].Silages.Items[0].Weight = 1;
-    test::LogCapture log("granary.silos");
+    FileWriteNotices notices;  // as the station has it
+    ScopedFileWriteReport installed(notices);
+    test::LogCapture log("granary.files");
     EXPECT_FALSE(SaveBinBlocks(links));
     EXPECT_EQ(dir.ReadBytes(file), kept);
-    EXPECT_EQ(log.Lines().size(), 1);
+    ASSERT_EQ(log.Lines().size(), 1);
+    EXPECT_TRUE(log.Lines().at(0).startsWith(dir.FilePath(file) + QLatin1Char(':'))) << qPrintable(log.Lines().at(0));
     EXPECT_EQ(QDir(dir.FilePath(QStringLiteral("DATA"))).entryList(QDir::Files), QStringList { "elev_BinBlocks.bin" });
 }
 

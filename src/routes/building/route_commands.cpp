@@ -26,6 +26,7 @@
 #include "routes/sequencing/route_start.h"
 #include "routes/sequencing/route_stop.h"
 #include "commands/start_signal.h"
+#include "util/atomic_file.h"
 #include "util/vb_color.h"
 
 #include <QDir>
@@ -194,9 +195,7 @@ StartStopResult ConfirmStart(PlantContext& plant, RouteCommandState& command, St
     BuildRouteGroups(plant, n);
     if (plant.settings.Log_StartRoute && !plant.programFolder.isEmpty()) {
         QDir().mkpath(plant.programFolder + QStringLiteral("/DATA"));
-        QFile debug(plant.programFolder + QStringLiteral("/DATA/debug.txt"));
-        if (debug.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            debug.close();
+        ReplaceFileAtomically(plant.programFolder + QStringLiteral("/DATA/debug.txt"), QByteArray());
     }
     r->Acc = -1;
     r->Status = 3;

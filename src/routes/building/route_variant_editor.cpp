@@ -9,6 +9,7 @@
 #include "alarms/failure_messages.h"
 #include "routes/sequencing/route_drawing.h"
 #include "routes/sequencing/route_lists.h"
+#include "util/atomic_file.h"
 #include "util/file_lookup.h"
 
 #include <QFile>
@@ -125,7 +126,7 @@ bool SaveRouteParams(PlantContext& plant, int route, int variant, int removed)
     // The table is updated in place record by record: only this record's
     // head word changes, every other byte is written back as read.
     QFile file(FindFileCaseInsensitive(plant.settings.ProjectBase + QStringLiteral(".pta")));
-    if (!file.exists() || !file.open(QIODevice::ReadWrite))
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return false;
     const qint64 offset = (VariantRecordNumber(route, variant, plant.settings.RouteVariantCount) - 1) * VariantRecordSize;
     if (!file.seek(offset))
@@ -135,7 +136,8 @@ bool SaveRouteParams(PlantContext& plant, int route, int variant, int removed)
         return false;
     record[0] = char(quint16(v->Head) & 0xFF);
     record[1] = char(quint16(v->Head) >> 8);
-    return file.seek(offset) && file.write(record) == VariantRecordSize && file.flush();
+    file.close();
+    return WriteFileParts(file.fileName(), { { offset, record } });
 }
 
 QString EditedRouteNames(const PlantContext& plant)

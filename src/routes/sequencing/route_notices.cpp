@@ -7,6 +7,7 @@
 #include "plant/element_modes.h"
 #include "plant/plant_context.h"
 #include "routes/sequencing/route_cycle.h"
+#include "util/atomic_file.h"
 #include "util/clock.h"
 #include "util/cp1251.h"
 #include "util/ole_date.h"
@@ -86,9 +87,7 @@ QString CRouteList::FormLstEquip(int numRout, int numEq, std::span<const qint16>
     for (int i = 0; i < count; ++i)
         items << ItemText(t, route, t.CodeIndex(indxList[size_t(i)]));
     const QString text = items.join(QLatin1Char(';'));
-    QFile file(QDir(plant_.programFolder).filePath(QStringLiteral("1Equip.txt")));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(ToCp1251(text) + "\r\n");
+    ReplaceFileAtomically(QDir(plant_.programFolder).filePath(QStringLiteral("1Equip.txt")), ToCp1251(text) + "\r\n");
     return text;
 }
 
@@ -121,10 +120,7 @@ bool CRouteList::WriteToHistFile(const QString& logStr)
         return false;
     const QString path = QDir(folder).filePath(HistFileName(plant_.clock.Now().date()));
     plant_.routeCycle.ArchiveFile = path;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    return file.write(ToCp1251(logStr) + "\r\n") >= 0;
+    return AppendToFile(path, ToCp1251(logStr) + "\r\n");
 }
 
 }  // namespace granary

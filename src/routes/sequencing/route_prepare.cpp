@@ -22,6 +22,7 @@
 #include "routes/sequencing/route_lists.h"
 #include "routes/sequencing/route_working.h"
 #include "commands/start_signal.h"
+#include "util/atomic_file.h"
 #include "util/cp1251.h"
 #include "util/vb_color.h"
 
@@ -88,13 +89,10 @@ bool WritePrepareList(PlantContext& plant, const QStringList& lines)
     const QString folder = plant.programFolder + QStringLiteral("/DATA");
     if (!QDir().mkpath(folder))
         return false;
-    QFile file(folder + QStringLiteral("/PrepareList.txt"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += ToCp1251(line + QStringLiteral("\r\n"));
-    return file.write(bytes) == bytes.size();
+    return ReplaceFileAtomically(folder + QStringLiteral("/PrepareList.txt"), bytes);
 }
 
 // A diverter flap that another route holds stays where that route wants it:

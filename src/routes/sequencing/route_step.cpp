@@ -28,6 +28,7 @@
 #include "routes/sequencing/route_scale.h"
 #include "routes/sequencing/route_working.h"
 #include "commands/start_signal.h"
+#include "util/atomic_file.h"
 #include "util/cp1251.h"
 #include "util/text_trim.h"
 #include "util/vb_color.h"
@@ -409,9 +410,7 @@ void WriteStartTrace(PlantContext& plant, const QString& line)
     const QString folder = plant.programFolder + QStringLiteral("/DATA");
     if (!QDir().mkpath(folder))
         return;
-    QFile file(folder + QStringLiteral("/debug.txt"));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.write(ToCp1251(line + QStringLiteral("\r\n")));
+    AppendToFile(folder + QStringLiteral("/debug.txt"), ToCp1251(line + QStringLiteral("\r\n")));
 }
 
 bool RouteStartStep(PlantContext& plant, int route)

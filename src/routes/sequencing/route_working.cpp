@@ -13,6 +13,7 @@
 #include "routes/sequencing/route_drawing.h"
 #include "routes/sequencing/route_lists.h"
 #include "sites/site_hooks.h"
+#include "util/atomic_file.h"
 #include "util/clock.h"
 #include "util/cp1251.h"
 #include "util/ole_date.h"
@@ -151,10 +152,7 @@ bool AppendRouteLog(PlantContext& plant, const QString& line, const QString& ext
         return false;
     const QString name = FormatDate(plant.clock.Now().date()).replace(QLatin1Char('.'), QLatin1Char('_'))
         + QLatin1Char('.') + extension;
-    QFile file(QDir(folder).filePath(name));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    return file.write(ToCp1251(line + QStringLiteral("\r\n"))) >= 0;
+    return AppendToFile(QDir(folder).filePath(name), ToCp1251(line + QStringLiteral("\r\n")));
 }
 
 }  // namespace granary

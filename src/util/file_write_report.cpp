@@ -1,0 +1,75 @@
+#include "util/file_write_report.h"
+
+#include <QLoggingCategory>
+#include <algorithm>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcFiles, "granary.files")
+
+namespace granary {
+
+namespace {
+
+// The living installations, oldest first; the last one hears.
+std::vector<FileWriteReport*>& Installed()
+{
+    static std::vector<FileWriteReport*> reports;
+    return reports;
+}
+
+FileWriteReport* Current()
+{
+    const std::vector<FileWriteReport*>& reports = Installed();
+    return reports.empty() ? nullptr : reports.back();
+}
+
+}  // namespace
+
+void ReportWriteFailed(const QString& path, const QString& reason)
+{
+    if (FileWriteReport* report = Current())
+        report->WriteFailed(path, reason);
+}
+
+void ReportWritten(const QString& path)
+{
+    if (FileWriteReport* report = Current())
+        report->Written(path);
+}
+
+ScopedFileWriteReport::ScopedFileWriteReport(FileWriteReport& report)
+    : report_(&report)
+{
+    Installed().push_back(report_);
+}
+
+ScopedFileWriteReport::~ScopedFileWriteReport()
+{
+    std::vector<FileWriteReport*>& reports = Installed();
+    const auto at = std::find(reports.rbegin(), reports.rend(), report_);
+    if (at != reports.rend())
+        reports.erase(std::next(at).base());
+}
+
+QString FileWriteFailedText(const QString& path)
+{
+    return QStringLiteral("ОШИБКА ЗАПИСИ ФАЙЛА ") + path;
+}
+
+void FileWriteNotices::WriteFailed(const QString& path, const QString& reason)
+{
+    if (failing_.contains(path))
+        return;
+    failing_.insert(path);
+    qCWarning(lcFiles).noquote() << QStringLiteral("%1: not written (%2); it keeps what it held").arg(path, reason);
+    if (showFailure)
+        showFailure(FileWriteFailedText(path));
+}
+
+void FileWriteNotices::Written(const QString& path)
+{
+    if (!failing_.isEmpty())
+        failing_.remove(path);
+}
+
+}  // namespace granary

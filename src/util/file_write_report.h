@@ -1,0 +1,69 @@
+#pragma once
+// Whether the station's files could be written. Every write of the file
+// functions (util/atomic_file.h) tells the report installed here how it went;
+// the station installs one that tells the operator, once per file, that a
+// file cannot be written. The writes sit in every layer, many of them where
+// no station is at hand (the INI class, the plan file), so the report is
+// installed for the process, as a message handler is: an installer keeps it
+// for its own lifetime, and whatever was installed before it comes back when
+// it goes.
+#include <QSet>
+#include <QString>
+#include <functional>
+
+namespace granary {
+
+class FileWriteReport
+{
+public:
+    virtual ~FileWriteReport() = default;
+    // `path` was not written and keeps what it held; `reason` says why.
+    virtual void WriteFailed(const QString& path, const QString& reason) = 0;
+    // `path` was written.
+    virtual void Written(const QString& path) = 0;
+};
+
+// What the file functions call; nothing happens while no report is installed.
+void ReportWriteFailed(const QString& path, const QString& reason);
+void ReportWritten(const QString& path);
+
+// Installs `report` while it lives. The newest living installation is the
+// one that hears; installations may end in any order.
+class ScopedFileWriteReport
+{
+public:
+    explicit ScopedFileWriteReport(FileWriteReport& report);
+    ~ScopedFileWriteReport();
+    ScopedFileWriteReport(const ScopedFileWriteReport&) = delete;
+    ScopedFileWriteReport& operator=(const ScopedFileWriteReport&) = delete;
+
+private:
+    FileWriteReport* report_;
+};
+
+// The operator's text for a file that cannot be written.
+QString FileWriteFailedText(const QString& path);
+
+// The station's report. The first failure of a file writes one line to
+// standard error (logging category "granary.files") and shows
+// FileWriteFailedText on the failure line, once `showFailure` is installed;
+// further failures of that file say nothing until it has been written again,
+// so a file retried every scan is reported once, and once more when it fails
+// again after a write went through.
+class FileWriteNotices : public FileWriteReport
+{
+public:
+    void WriteFailed(const QString& path, const QString& reason) override;
+    void Written(const QString& path) override;
+
+    // True while the last write of `path` failed.
+    bool Failing(const QString& path) const { return failing_.contains(path); }
+
+    // The operator's failure line; the station installs it.
+    std::function<void(const QString& text)> showFailure;
+
+private:
+    QSet<QString> failing_;
+};
+
+}  // namespace granary
