@@ -165,8 +165,11 @@ void AddExitClosers(Station& s)
 {
     // Every normal end (the main window closed, a timed run over) saves the
     // run state of that moment, closes the links, and then leaves the exit
-    // entry beside the entry of this run.
+    // entry beside the entry of this run. The timers stop first: the event
+    // loop may still hand out a tick that fell due with the end, and a scan
+    // run after the exit entry would log and archive past it.
     s.programEnd.AddCloser([&s] {
+        s.runtime.engine.StopTimers();
         SaveStatusHistory(s.runtime.engine.Context());
         UnloadDeviceHost(s);
         UnloadLinkWindows(s);

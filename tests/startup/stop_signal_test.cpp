@@ -62,7 +62,8 @@ TEST(StopSignal, EndsTheStationAsItsExitDoes)
         EXPECT_TRUE(archive.last.startsWith(QStringLiteral("ВЫХОД ИЗ ПРОГРАММЫ:/"))) << qPrintable(archive.last);
         const QStringList log = dir.ReadText(QStringLiteral("ARJ/") + DailyLogName(QDate::currentDate()))
                                     .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-        EXPECT_TRUE(!log.isEmpty() && log.last().contains(QStringLiteral("ВЫХОД ИЗ ПРОГРАММЫ:")));
+        EXPECT_TRUE(!log.isEmpty() && log.last().contains(QStringLiteral("ВЫХОД ИЗ ПРОГРАММЫ:")))
+            << qPrintable(log.mid(std::max<qsizetype>(0, log.size() - 4)).join(QLatin1Char('\n')));
         EXPECT_TRUE(dir.Exists(statusHistory));
         EXPECT_FALSE(dir.Exists(lock));
     }
