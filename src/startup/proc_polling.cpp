@@ -48,6 +48,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <algorithm>
+#include <memory>
 
 namespace granary {
 
@@ -139,6 +140,15 @@ bool frmProcPolling::Form_Load()
     LoadRoutesAndMaps();
     OpenControllerPort();
     ArchProgramEnterExit(set, s.clock, s.tables.Operator.Name, 0);
+    // An end from outside (a stop signal taken while a message of the rest of
+    // the start-up waits for its answer) leaves the exit entry beside this one
+    // as a normal end does, also before the exit closers below are in; a fatal
+    // end of the start-up leaves none.
+    auto exitClosersIn = std::make_shared<bool>(false);
+    s.programEnd.AddCloser([&s, exitClosersIn] {
+        if (!*exitClosersIn && s.programEnd.EndingCode() == 0)
+            ArchProgramEnterExit(s.settings, s.clock, s.tables.Operator.Name, 1);
+    });
     // The list is read only now, after the entry line: a bad line ends the
     // program with the entry already in the archive.
     if (!ReadControllerList())
@@ -158,6 +168,7 @@ bool frmProcPolling::Form_Load()
     // other stations.
     LoadLinkWindows(s);
     AddExitClosers(s);
+    *exitClosersIn = true;
     return true;
 }
 

@@ -6,8 +6,9 @@
 
 namespace granary {
 
-void ProgramEnd::RunClosers()
+void ProgramEnd::RunClosers(int exitCode)
 {
+    endingCode_ = exitCode;
     // Taken out first: a closer that ends the program again finds nothing left to run.
     std::vector<std::function<void()>> closers;
     closers.swap(closers_);
@@ -22,7 +23,7 @@ void ProcessProgramEnd::End(int exitCode)
     if (ended_)
         return;
     ended_ = true;
-    RunClosers();
+    RunClosers(exitCode);
     QCoreApplication* app = QCoreApplication::instance();
     if (app && app->thread() == QThread::currentThread() && QThread::currentThread()->loopLevel() > 0) {
         // The loop ends when control gets back to it; the caller returns at once.

@@ -16,12 +16,16 @@ public:
     virtual bool Ended() const = 0;
 
     void AddCloser(std::function<void()> closer) { closers_.push_back(std::move(closer)); }
+    // The exit code of the end whose closers run (0 before any end): a closer
+    // tells a normal end from a fatal one by it.
+    int EndingCode() const { return endingCode_; }
 
 protected:
-    void RunClosers();
+    void RunClosers(int exitCode);
 
 private:
     std::vector<std::function<void()>> closers_;
+    int endingCode_ = 0;
 };
 
 // Runs the closers once, then quits the event loop (QCoreApplication::exit)

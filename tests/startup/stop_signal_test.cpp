@@ -92,5 +92,27 @@ TEST(StopSignal, EndsAStartUpThatWaitsForAnAnswer)
     EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
 }
 
+TEST(StopSignal, EndsAStartUpWaitingAfterItsEntryWithTheExitEntry)
+{
+    // Controller 32 in the controller list: its message waits for an answer
+    // after the entry has been written, before the start-up's own closers
+    // are in.
+    test::TempStation dir;
+    QString error;
+    ASSERT_TRUE(test::WriteDemoStation(dir, QStringLiteral("127.0.0.86"), &error)) << qPrintable(error);
+    ASSERT_TRUE(dir.WriteText(QStringLiteral("DATA/demo_contr.txt"), QStringLiteral("1\r\n32\r\n")));
+    test::StationProcess station;
+    station.Start(dir.Path(), false);
+    ASSERT_TRUE(station.WaitWhileRunning([&] { return test::RouteArchive(dir).count == 1; }));
+    ::kill(pid_t(station.process.processId()), SIGTERM);
+    ASSERT_TRUE(station.WaitForEnd()) << "the station did not end";
+    EXPECT_EQ(station.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(station.process.exitCode(), 0);
+    const test::RouteArchive archive(dir);
+    EXPECT_EQ(archive.count, 2);
+    EXPECT_TRUE(archive.last.startsWith(QStringLiteral("ВЫХОД ИЗ ПРОГРАММЫ:/"))) << qPrintable(archive.last);
+    EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
+}
+
 }  // namespace
 }  // namespace granary

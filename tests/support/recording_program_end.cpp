@@ -7,7 +7,7 @@ void RecordingProgramEnd::End(int exitCode)
     ++calls_;
     if (!exitCode_)
         exitCode_ = exitCode;
-    RunClosers();  // runs each closer once: later calls find none left
+    RunClosers(exitCode);  // runs each closer once: later calls find none left
 }
 
 }  // namespace granary::test
