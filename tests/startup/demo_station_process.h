@@ -9,13 +9,14 @@
 #include "startup/project_writer.h"
 #include "support/demo_description.h"
 #include "support/temp_station.h"
+#include "support/test_app.h"
 #include "util/cp1251.h"
 
 #include <QDate>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QtEndian>
 #include <functional>
 
@@ -62,17 +63,13 @@ struct StationProcess
         process.start(QStringLiteral(GRANARY_BINARY), args);
     }
 
-    // Waits for `done` as long as the program runs; false when it ended first.
+    // Waits for `done` as long as the program runs, handling events all the
+    // while (the program's end, a test's socket); false when it ended first.
     bool WaitWhileRunning(const std::function<bool()>& done)
     {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done()) {
-            if (process.state() == QProcess::NotRunning || process.waitForFinished(20)
-                || waited.elapsed() > StationBoundMs)
-                return false;
-        }
-        return true;
+        TestApp();
+        return QTest::qWaitFor([&] { return done() || process.state() == QProcess::NotRunning; }, StationBoundMs)
+            && done();
     }
 
     // Waits for the program's end; a program still running at the bound is

@@ -92,19 +92,22 @@ TEST(StationLock, ALockThatCannotBeWrittenKeepsNoStationFromItsFolder)
     });
     // Its logs cannot be written either: the main window's remote command
     // server listening shows the station past its lock.
+    // A refused connection leaves the socket unconnected; it asks again until
+    // the server takes it.
     QTcpSocket client;
     ASSERT_TRUE(station.WaitWhileRunning([&] {
-        client.connectToHost(address, 2200);
-        if (client.waitForConnected(200))
-            return true;
-        client.abort();
-        return false;
+        if (client.state() == QAbstractSocket::UnconnectedState)
+            client.connectToHost(address, 2200);
+        return client.state() == QAbstractSocket::ConnectedState;
     })) << "the station did not start: "
         << station.process.readAllStandardError().toStdString();
     client.disconnectFromHost();
-    const QString printed = QString::fromLocal8Bit(station.process.readAllStandardError());
-    EXPECT_TRUE(printed.contains(QStringLiteral("granary: cannot write the lock file %1/granary.lock").arg(dir.Path())))
-        << qPrintable(printed);
+    const QString line = QStringLiteral("granary: cannot write the lock file %1/granary.lock").arg(dir.Path());
+    QString printed;
+    EXPECT_TRUE(station.WaitWhileRunning([&] {
+        printed += QString::fromLocal8Bit(station.process.readAllStandardError());
+        return printed.contains(line);
+    })) << qPrintable(printed);
     // The lock is held all the same.
     ExpectASecondCopyEndsSilently(dir);
     station.process.terminate();
