@@ -36,15 +36,15 @@ bool Done(const QString& path)
     return true;
 }
 
-// Writes all of `bytes` at `offset`, or at the file position when `offset` is
-// negative; false with errno set when the system takes fewer.
-bool WriteAll(int fd, const QByteArray& bytes, qint64 offset)
+// Moves `size` bytes by `step`, which writes or reads what is left from
+// `done` on and returns the count the system moved, until all are moved;
+// false with errno set when the system moves none.
+template <typename Step>
+bool MoveAll(qint64 size, Step step)
 {
-    const char* data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t n
-            = offset < 0 ? ::write(fd, data, size_t(left)) : ::pwrite(fd, data, size_t(left), off_t(offset));
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = step(done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -52,30 +52,25 @@ bool WriteAll(int fd, const QByteArray& bytes, qint64 offset)
                 errno = EIO;
             return false;
         }
-        data += n;
-        left -= n;
-        if (offset >= 0)
-            offset += n;
+        done += n;
     }
     return true;
 }
 
+// Writes all of `bytes` at `offset`, or at the file position when `offset` is
+// negative; false with errno set when the system takes fewer.
+bool WriteAll(int fd, const QByteArray& bytes, qint64 offset)
+{
+    return MoveAll(bytes.size(), [&](qint64 done) {
+        const char* at = bytes.constData() + done;
+        const size_t left = size_t(bytes.size() - done);
+        return offset < 0 ? ::write(fd, at, left) : ::pwrite(fd, at, left, off_t(offset + done));
+    });
+}
+
 bool ReadAll(int fd, char* data, qint64 size, qint64 offset)
 {
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, data, size_t(size), off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= n;
-        offset += n;
-    }
-    return true;
+    return MoveAll(size, [&](qint64 done) { return ::pread(fd, data + done, size_t(size - done), off_t(offset + done)); });
 }
 
 // close() may report what the writes before it could not: a failure there is
