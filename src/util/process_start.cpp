@@ -1,6 +1,6 @@
-#include "util/atomic_file.h"
 #include "util/process_start.h"
 
+#include "util/atomic_file.h"
 #include "util/file_lookup.h"
 #include "util/ini_file.h"
 

@@ -48,6 +48,10 @@ struct StationProcess
     // `inChild` runs in the started program before it is executed.
     void Start(const QString& folder, bool headless, std::function<void()> inChild = nullptr)
     {
+        // The waits below hear the program through the event loop: its
+        // output and its end reach the process object only where the
+        // application exists before the program starts.
+        TestApp();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
@@ -67,7 +71,6 @@ struct StationProcess
     // while (the program's end, a test's socket); false when it ended first.
     bool WaitWhileRunning(const std::function<bool()>& done)
     {
-        TestApp();
         return QTest::qWaitFor([&] { return done() || process.state() == QProcess::NotRunning; }, StationBoundMs)
             && done();
     }

@@ -350,14 +350,19 @@ TEST_F(RebuildRelease, ARouteBroughtToRestOffersItsWholeToolbarAndIsComposedAgai
         EXPECT_EQ(ArchiveLines().filter(stopped).size(), recordsBefore + 1);
         EXPECT_EQ(Route(1).Label.trimmed(), QStringLiteral("M1:ОСТ."));
 
-        // Every button of the toolbar is at hand, as the toolbar shows what
-        // the stop left at its next refresh.
-        bar->Refresh();
-        for (const char* key : { "tbr1Select", "tbr1Prepare", "tbr1Unselect", "tbr1Start", "tbr1Stop", "tbr1Rebuild",
-                 "tbr1Stop1" }) {
+        // Every button of the toolbar is at hand once the toolbar's own
+        // refresh has shown what the stop left.
+        const char* const keys[] = { "tbr1Select", "tbr1Prepare", "tbr1Unselect", "tbr1Start", "tbr1Stop",
+            "tbr1Rebuild", "tbr1Stop1" };
+        const auto atHand = [&](const char* key) {
             const QToolButton* b = bar->Button(QString::fromLatin1(key));
-            ASSERT_NE(b, nullptr) << key;
-            EXPECT_TRUE(b->isVisible() && b->isEnabled()) << key;
+            return b && b->isVisible() && b->isEnabled();
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::all_of(std::begin(keys), std::end(keys), atHand); },
+            test::EventWaitMs));
+        for (const char* key : keys) {
+            ASSERT_NE(bar->Button(QString::fromLatin1(key)), nullptr) << key;
+            EXPECT_TRUE(atHand(key)) << key;
         }
 
         // ВЫБОР composes the route again; it is prepared and works.
