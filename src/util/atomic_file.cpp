@@ -30,6 +30,16 @@ bool Failed(const QString& path, const QString& reason, QString* reasonOut = nul
     return false;
 }
 
+// A failed write whose take-back failed too: the file holds part of the new
+// bytes.
+bool Damaged(const QString& path, const QString& reason, QString* reasonOut = nullptr)
+{
+    if (reasonOut != nullptr)
+        *reasonOut = reason;
+    ReportWriteDamaged(path, reason);
+    return false;
+}
+
 bool Done(const QString& path)
 {
     ReportWritten(path);
@@ -38,11 +48,13 @@ bool Done(const QString& path)
 
 // Moves `size` bytes by `step`, which writes or reads what is left from
 // `done` on and returns the count the system moved, until all are moved;
-// false with errno set when the system moves none.
+// false with errno set when the system moves none. `moved`, when given,
+// receives the count moved either way.
 template <typename Step>
-bool MoveAll(qint64 size, Step step)
+bool MoveAll(qint64 size, Step step, qint64* moved = nullptr)
 {
     qint64 done = 0;
+    bool ok = true;
     while (done < size) {
         const ssize_t n = step(done);
         if (n < 0 && errno == EINTR)
@@ -50,22 +62,29 @@ bool MoveAll(qint64 size, Step step)
         if (n <= 0) {
             if (n == 0)
                 errno = EIO;
-            return false;
+            ok = false;
+            break;
         }
         done += n;
     }
-    return true;
+    if (moved != nullptr)
+        *moved = done;
+    return ok;
 }
 
-// Writes all of `bytes` at `offset`, or at the file position when `offset` is
-// negative; false with errno set when the system takes fewer.
-bool WriteAll(int fd, const QByteArray& bytes, qint64 offset)
+// Writes all of `bytes` at `offset`, or at the file position (the end, for a
+// file opened to append) when `offset` is negative; false with errno set when
+// the system takes fewer. `written` receives the count it took.
+bool WriteAll(int fd, const QByteArray& bytes, qint64 offset, qint64* written = nullptr)
 {
-    return MoveAll(bytes.size(), [&](qint64 done) {
-        const char* at = bytes.constData() + done;
-        const size_t left = size_t(bytes.size() - done);
-        return offset < 0 ? ::write(fd, at, left) : ::pwrite(fd, at, left, off_t(offset + done));
-    });
+    return MoveAll(
+        bytes.size(),
+        [&](qint64 done) {
+            const char* at = bytes.constData() + done;
+            const size_t left = size_t(bytes.size() - done);
+            return offset < 0 ? ::write(fd, at, left) : ::pwrite(fd, at, left, off_t(offset + done));
+        },
+        written);
 }
 
 bool ReadAll(int fd, char* data, qint64 size, qint64 offset)
@@ -80,19 +99,104 @@ bool CloseChecked(int fd)
     return ::close(fd) == 0 || errno == EINTR;
 }
 
-// Cuts the file back to `size` after a failed write; nothing more can be done
-// when even that fails.
-void CutBack(int fd, qint64 size)
+bool CutBack(int fd, qint64 size)
 {
-    while (::ftruncate(fd, off_t(size)) != 0 && errno == EINTR) { }
+    while (::ftruncate(fd, off_t(size)) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
 }
 
-// A new temporary file in `folder` named after the target; -1 with errno set.
+bool Flush(int fd)
+{
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+// ---- Whole replacement ----
+
+// The file `path` leads to through any chain of symbolic links, each taken
+// relative to its own folder; empty when the chain does not end.
+QString RealFile(const QString& path)
+{
+    QFileInfo at(path);
+    // The system's own bound on a chain of links.
+    for (int hop = 0; hop < 40; ++hop) {
+        if (!at.isSymLink())
+            return at.absoluteFilePath();
+        at = QFileInfo(at.symLinkTarget());
+    }
+    return QString();
+}
+
+// True when the file already holds exactly `bytes`: reading it costs less
+// than writing and flushing it, and a full disk does not stop it.
+bool Holds(const QByteArray& name, const struct stat& st, const QByteArray& bytes)
+{
+    if (!S_ISREG(st.st_mode) || st.st_size != bytes.size())
+        return false;
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    QByteArray held(bytes.size(), '\0');
+    const bool same = ReadAll(fd, held.data(), held.size(), 0) && held == bytes;
+    ::close(fd);
+    return same;
+}
+
+// Flushes the folder, so that the name a rename gave in it outlives a power
+// cut. A file system that cannot flush a folder (EINVAL) keeps its names by
+// its own means.
+bool FlushFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = Flush(fd) || errno == EINVAL;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return ok;
+}
+
+// What the new file takes over from the file it replaces.
+struct Kept
+{
+    bool exists = false;
+    struct stat st = {};
+};
+
+// Writes the bytes into `fd`, gives it the old file's owner, group and
+// permissions, and flushes it.
+bool FillNew(int fd, const QByteArray& bytes, const Kept& old)
+{
+    if (old.exists) {
+        // A process that may not give the file away keeps it as its own: the
+        // bytes matter more than the owner. The owner goes first, as a change
+        // of it clears the set-id bits.
+        while (::fchown(fd, old.st.st_uid, old.st.st_gid) != 0 && errno == EINTR) { }
+        if (::fchmod(fd, old.st.st_mode & 07777) != 0)
+            return false;
+    }
+    return WriteAll(fd, bytes, -1) && Flush(fd);
+}
+
+QByteArray TemporaryName(const QString& folder, const QString& targetName)
+{
+    const QString suffix = QString::number(QRandomGenerator::global()->generate() & 0xFFFFFF, 16);
+    return QFile::encodeName(folder + QLatin1Char('/') + targetName + QLatin1Char('.') + suffix);
+}
+
+// A new named temporary file in `folder` named after the target; -1 with
+// errno set.
 int MakeTemporary(const QString& folder, const QString& targetName, mode_t mode, QByteArray& tempName)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString suffix = QString::number(QRandomGenerator::global()->generate() & 0xFFFFFF, 16);
-        tempName = QFile::encodeName(folder + QLatin1Char('/') + targetName + QLatin1Char('.') + suffix);
+        tempName = TemporaryName(folder, targetName);
         const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -101,44 +205,209 @@ int MakeTemporary(const QString& folder, const QString& targetName, mode_t mode,
     return -1;
 }
 
+// Gives the unnamed file `fd` a name in `folder`; 0, or the errno of the
+// failure. Through /proc the link needs no privilege.
+int Name(int fd, const QString& folder, const QString& targetName, QByteArray& tempName)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempName = TemporaryName(folder, targetName);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, tempName.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno == EEXIST)
+            continue;
+        const int error = errno;
+        // Without /proc the link asks for a privilege the station may have.
+        if (::linkat(fd, "", AT_FDCWD, tempName.constData(), AT_EMPTY_PATH) == 0)
+            return 0;
+        tempName.clear();
+        return error;
+    }
+    tempName.clear();
+    return EEXIST;
+}
+
 bool Replace(const QString& path, const QByteArray& bytes, const QString& tempFolder)
 {
     if (path.isEmpty())
         return Failed(path, QStringLiteral("no file name"));
-    const QFileInfo given(path);
-    const QFileInfo target(given.isSymLink() ? given.symLinkTarget() : given.absoluteFilePath());
+    const QString real = RealFile(path);
+    if (real.isEmpty())
+        return Failed(path, ErrorText(ELOOP));
+    const QFileInfo target(real);
     if (target.isDir())
         return Failed(path, QStringLiteral("a folder has that name"));
     const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
 
     // A file that exists keeps its permissions, and one that may not be
     // written is not replaced behind its owner's back.
-    struct stat old = {};
-    const bool exists = ::stat(targetName.constData(), &old) == 0;
-    if (exists && ::access(targetName.constData(), W_OK) != 0)
+    Kept old;
+    old.exists = ::stat(targetName.constData(), &old.st) == 0;
+    if (old.exists && ::access(targetName.constData(), W_OK) != 0)
         return Failed(path, ErrorText(errno));
-    const mode_t mode = exists ? (old.st_mode & 07777) : 0666;
+    if (old.exists && Holds(targetName, old.st, bytes))
+        return Done(path);
+    // Made for the owner alone until it has the old file's permissions.
+    const mode_t mode = old.exists ? S_IRUSR | S_IWUSR : 0666;
+    const QString folder = tempFolder.isEmpty() ? target.absolutePath() : tempFolder;
 
+    // A file without a name until it is complete: a process killed while it
+    // writes leaves nothing behind.
     QByteArray tempName;
-    const int fd = MakeTemporary(tempFolder.isEmpty() ? target.absolutePath() : tempFolder, target.fileName(),
-        exists ? S_IRUSR | S_IWUSR : mode, tempName);
-    if (fd < 0)
-        return Failed(path, ErrorText(errno));
-    bool ok = (!exists || ::fchmod(fd, mode) == 0) && WriteAll(fd, bytes, -1) && ::fsync(fd) == 0;
-    int error = ok ? 0 : errno;
-    if (!CloseChecked(fd) && ok) {
-        ok = false;
+    int error = 0;
+    bool written = false;
+    const int unnamed = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (unnamed >= 0) {
+        if (!FillNew(unnamed, bytes, old))
+            error = errno;
+        else
+            written = Name(unnamed, folder, target.fileName(), tempName) == 0;
+        if (!CloseChecked(unnamed) && error == 0) {
+            error = errno;
+            written = false;
+        }
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        // Those three are how a file system, or an older system, refuses a
+        // file without a name; anything else would stop a named one too.
         error = errno;
     }
-    if (ok && ::rename(tempName.constData(), targetName.constData()) != 0) {
-        ok = false;
-        error = errno;
+    if (!written && error == 0) {
+        // Written under a name where the file system cannot make a file
+        // without one, or the system would not name it.
+        const int fd = MakeTemporary(folder, target.fileName(), mode, tempName);
+        if (fd < 0)
+            return Failed(path, ErrorText(errno));
+        if (!FillNew(fd, bytes, old))
+            error = errno;
+        if (!CloseChecked(fd) && error == 0)
+            error = errno;
     }
-    if (!ok) {
-        ::unlink(tempName.constData());
+    if (error == 0 && ::rename(tempName.constData(), targetName.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        if (!tempName.isEmpty())
+            ::unlink(tempName.constData());
         return Failed(path, ErrorText(error));
     }
+    if (!FlushFolder(QFile::encodeName(target.absolutePath())))
+        return Failed(path, QStringLiteral("the folder was not flushed: ") + ErrorText(errno));
     return Done(path);
+}
+
+// ---- Appends and changes in place ----
+
+// Opens `name`, creating it when missing; two processes that make the file at
+// once both get it, and `created` tells the one that made it.
+int OpenOrCreate(const QByteArray& name, int flags, bool& created)
+{
+    created = false;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        int fd = ::open(name.constData(), flags | O_CLOEXEC);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+        fd = ::open(name.constData(), flags | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            created = true;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Holds the appends of other processes of the station to the same file off
+// while this one writes and, when it fails, takes its bytes back: so the
+// take-back never cuts off a line another station wrote meanwhile. The lock
+// goes with the descriptor. Where the file system has no locks, the append
+// goes on without.
+void LockForAppend(int fd)
+{
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    while (::fcntl(fd, F_OFD_SETLKW, &whole) != 0 && errno == EINTR) { }
+}
+
+// Opens `name` to append and holds the lock. A file that a failed append of
+// another process removed while this one waited for the lock is opened anew.
+int OpenToAppend(const QByteArray& name, bool& created)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = OpenOrCreate(name, O_WRONLY | O_APPEND, created);
+        if (fd < 0)
+            return fd;
+        LockForAppend(fd);
+        struct stat st = {};
+        if (::fstat(fd, &st) != 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return -1;
+        }
+        if (st.st_nlink > 0)
+            return fd;
+        ::close(fd);
+    }
+    errno = ENOENT;
+    return -1;
+}
+
+// Takes back the `written` bytes an append put in before `end`: cuts the file
+// back to where they begin, or removes it when it was made for them and holds
+// nothing else. False when that fails, or when bytes of another writer follow
+// them, which must not go with them.
+bool TakeBackAppend(int fd, const QByteArray& name, qint64 end, qint64 written, bool created)
+{
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    if (written == 0)
+        return !created || st.st_size != 0 || ::unlink(name.constData()) == 0;
+    if (st.st_size != end)
+        return false;
+    const qint64 start = end - written;
+    if (created && start == 0)
+        return ::unlink(name.constData()) == 0;
+    return CutBack(fd, start);
+}
+
+bool Append(const QString& path, const QByteArray& bytes)
+{
+    if (path.isEmpty())
+        return Failed(path, QStringLiteral("no file name"));
+    const QByteArray name = QFile::encodeName(path);
+    bool created = false;
+    const int fd = OpenToAppend(name, created);
+    if (fd < 0)
+        return Failed(path, ErrorText(errno));
+    qint64 written = 0;
+    const bool ok = WriteAll(fd, bytes, -1, &written);
+    const int error = errno;
+    // Where the bytes ended: an append moves the position past them.
+    const qint64 end = ::lseek(fd, 0, SEEK_CUR);
+    if (!ok) {
+        const bool putBack = end >= 0 && TakeBackAppend(fd, name, end, written, created);
+        if (!CloseChecked(fd) || !putBack)
+            return Damaged(path, ErrorText(error));
+        return Failed(path, ErrorText(error));
+    }
+    // Appends are not flushed to the disk one by one (a log line or an archive
+    // record may come many times a scan); a file system that reports a lack
+    // of room only when the file is closed is heard here, and the bytes are
+    // taken back through a new descriptor.
+    if (CloseChecked(fd))
+        return Done(path);
+    const int closeError = errno;
+    const int again = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+    bool putBack = false;
+    if (again >= 0) {
+        LockForAppend(again);
+        putBack = TakeBackAppend(again, name, end, written, created);
+        putBack = CloseChecked(again) && putBack;
+    }
+    return putBack ? Failed(path, ErrorText(closeError)) : Damaged(path, ErrorText(closeError));
 }
 
 // The bytes a part writes over, kept to be put back.
@@ -148,19 +417,24 @@ struct Overwritten
     QByteArray bytes;
 };
 
-// Writes the parts (or, with `append`, the one part at the file's end) and
-// puts the file back as it was when one fails.
-bool Patch(const QString& path, const std::vector<FilePart>& parts, bool append, QString* reason)
+// Restores the bytes written over, newest first, and cuts the file back to
+// its old length; false when any of it fails. Rewriting bytes that were there
+// takes no room the file lacks.
+bool PutBack(int fd, const std::vector<Overwritten>& kept, qint64 oldSize)
+{
+    bool ok = true;
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        ok = WriteAll(fd, it->bytes, it->offset) && ok;
+    return CutBack(fd, oldSize) && ok;
+}
+
+bool WriteParts(const QString& path, const std::vector<FilePart>& parts, QString* reason)
 {
     if (path.isEmpty())
         return Failed(path, QStringLiteral("no file name"), reason);
     const QByteArray name = QFile::encodeName(path);
     bool created = false;
-    int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        created = fd >= 0;
-    }
+    const int fd = OpenOrCreate(name, O_RDWR, created);
     if (fd < 0)
         return Failed(path, ErrorText(errno), reason);
     struct stat st = {};
@@ -174,52 +448,47 @@ bool Patch(const QString& path, const std::vector<FilePart>& parts, bool append,
     bool ok = true;
     int error = 0;
     for (const FilePart& part : parts) {
-        const qint64 offset = append ? oldSize : part.offset;
-        if (offset < 0) {
+        if (part.offset < 0) {
             ok = false;
             error = EINVAL;
             break;
         }
-        if (offset < oldSize && !part.bytes.isEmpty()) {
-            Overwritten old { offset,
-                QByteArray(qsizetype(std::min<qint64>(part.bytes.size(), oldSize - offset)), '\0') };
-            if (!ReadAll(fd, old.bytes.data(), old.bytes.size(), offset)) {
+        if (part.offset < oldSize && !part.bytes.isEmpty()) {
+            Overwritten old { part.offset,
+                QByteArray(qsizetype(std::min<qint64>(part.bytes.size(), oldSize - part.offset)), '\0') };
+            if (!ReadAll(fd, old.bytes.data(), old.bytes.size(), part.offset)) {
                 ok = false;
                 error = errno;
                 break;
             }
             kept.push_back(std::move(old));
         }
-        if (!WriteAll(fd, part.bytes, offset)) {
+        if (!WriteAll(fd, part.bytes, part.offset)) {
             ok = false;
             error = errno;
             break;
         }
-        if (append)
-            break;
     }
     if (!ok) {
-        // Rewriting bytes that were there takes no room the file lacks.
-        for (auto it = kept.rbegin(); it != kept.rend(); ++it)
-            WriteAll(fd, it->bytes, it->offset);
-        CutBack(fd, oldSize);
-        ::close(fd);
+        bool putBack = created || PutBack(fd, kept, oldSize);
+        putBack = CloseChecked(fd) && putBack;
         if (created)
-            ::unlink(name.constData());
-        return Failed(path, ErrorText(error), reason);
+            putBack = ::unlink(name.constData()) == 0;
+        return putBack ? Failed(path, ErrorText(error), reason) : Damaged(path, ErrorText(error), reason);
     }
-    // Appends are not flushed to the disk one by one (a log line or an archive
-    // record may come many times a scan); a file system that reports a lack
-    // of room only when the file is closed is heard here.
-    if (!CloseChecked(fd)) {
-        error = errno;
-        if (created)
-            ::unlink(name.constData());
-        else
-            while (::truncate(name.constData(), off_t(oldSize)) != 0 && errno == EINTR) { }
-        return Failed(path, ErrorText(error), reason);
+    // A file system that reports a lack of room only when the file is closed
+    // is heard here; the file is then put back through a new descriptor.
+    if (CloseChecked(fd))
+        return Done(path);
+    error = errno;
+    bool putBack = false;
+    if (created) {
+        putBack = ::unlink(name.constData()) == 0;
+    } else if (const int again = ::open(name.constData(), O_RDWR | O_CLOEXEC); again >= 0) {
+        putBack = PutBack(again, kept, oldSize);
+        putBack = CloseChecked(again) && putBack;
     }
-    return Done(path);
+    return putBack ? Failed(path, ErrorText(error), reason) : Damaged(path, ErrorText(error), reason);
 }
 
 }  // namespace
@@ -236,12 +505,12 @@ bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, const Q
 
 bool AppendToFile(const QString& path, const QByteArray& bytes)
 {
-    return Patch(path, { FilePart { 0, bytes } }, true, nullptr);
+    return Append(path, bytes);
 }
 
 bool WriteFileParts(const QString& path, const std::vector<FilePart>& parts, QString* reason)
 {
-    return Patch(path, parts, false, reason);
+    return WriteParts(path, parts, reason);
 }
 
 }  // namespace granary

@@ -1,13 +1,15 @@
 #pragma once
 // The station's checked file writes. Files that other stations or outside
-// programs read are replaced whole: the bytes go to a temporary file beside
-// the target, are flushed to the disk, and the temporary file is then renamed
-// over the target, so a reader sees the old file or the new one, never a cut
-// one. Files kept line by line or record by record are appended to or changed
-// in place. Every step of every write is checked (each write, the flush, the
-// close, the rename): a write that fails leaves the file as it was, byte for
-// byte, and the installed file-write report (util/file_write_report.h) hears
-// of each write, failed or done.
+// programs read are replaced whole: the bytes go to a new file in the
+// target's folder that has no name until they are all on the disk, it is
+// then named and renamed over the target, and the folder is flushed, so a
+// reader sees the old file or the new one, never a cut one, and a replacement
+// reported done outlives a power cut. Files kept line by line or record by
+// record are appended to or changed in place. Every step of every write is
+// checked (each write, the flush, the close, the rename): a write that fails
+// leaves the file as it was, byte for byte, and the installed file-write
+// report (util/file_write_report.h) hears of each write, done, failed, or
+// failed and not put back.
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -15,17 +17,30 @@
 
 namespace granary {
 
-// False when the temporary file cannot be made, written, flushed or renamed;
-// the old file is then left as it was and no temporary file stays behind. A
-// symbolic link stays a link: the file it names is replaced.
+// False when the new file cannot be made, written, flushed, named or renamed;
+// the old file is then left as it was and no temporary file stays behind.
+// Also false when the folder cannot be flushed after the rename: the file
+// then holds the new bytes, but may come back old after a power cut. A
+// process ended at any moment leaves no temporary file for good (but for the
+// instant between naming the new file and renaming it), as the file has no
+// name while it is written; where the file system cannot make a file without
+// a name, it is written under the name `<file>.<hex>` beside the target.
+// A symbolic link, or a chain of them, stays as it is: the file it leads to
+// is replaced, keeping its permissions and, where the process may set them,
+// its owner and group. A file that already holds exactly `bytes` is left
+// alone and reported written.
 bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes);
-// The same with the temporary file in `tempFolder`, which must lie on the
+// The same with the new file made in `tempFolder`, which must lie on the
 // target's file system.
 bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, const QString& tempFolder);
 
-// Appends `bytes` at the end of `path`, creating the file when missing. False
-// when they cannot all be written; the file is then cut back to the length it
-// had (a file made for them is removed).
+// Appends `bytes` at the end of `path` as the system finds it at the moment of
+// the write, creating the file when missing, so that several processes may
+// append to one file: each append lands whole after the others. False when
+// they cannot all be written; the bytes that went in are then cut off again
+// (a file made for them is removed). Another writer's bytes are never taken
+// with them: when some follow them already, they stay, and the file is
+// reported damaged.
 bool AppendToFile(const QString& path, const QByteArray& bytes);
 
 // Bytes to write at an offset of a file.
@@ -39,7 +54,9 @@ struct FilePart
 // a part past the end lengthens the file, the gap reading as zero bytes. False
 // when a part cannot be written; the file is then put back as it was: the
 // bytes written over are restored and the file is cut back to its length (a
-// file made for them is removed). `reason`, when given, receives why.
+// file made for them is removed). A step of that which fails too leaves the
+// file damaged, and it is reported so. `reason`, when given, receives why the
+// write failed.
 bool WriteFileParts(const QString& path, const std::vector<FilePart>& parts, QString* reason = nullptr);
 
 }  // namespace granary

@@ -31,6 +31,12 @@ void ReportWriteFailed(const QString& path, const QString& reason)
         report->WriteFailed(path, reason);
 }
 
+void ReportWriteDamaged(const QString& path, const QString& reason)
+{
+    if (FileWriteReport* report = Current())
+        report->WriteDamaged(path, reason);
+}
+
 void ReportWritten(const QString& path)
 {
     if (FileWriteReport* report = Current())
@@ -60,8 +66,21 @@ void FileWriteNotices::WriteFailed(const QString& path, const QString& reason)
 {
     if (failing_.contains(path))
         return;
-    failing_.insert(path);
-    qCWarning(lcFiles).noquote() << QStringLiteral("%1: not written (%2); it keeps what it held").arg(path, reason);
+    failing_.insert(path, false);
+    Tell(path, QStringLiteral("%1: not written (%2); it keeps what it held").arg(path, reason));
+}
+
+void FileWriteNotices::WriteDamaged(const QString& path, const QString& reason)
+{
+    if (failing_.value(path, false))
+        return;
+    failing_.insert(path, true);
+    Tell(path, QStringLiteral("%1: not written (%2); it could not be put back and is damaged").arg(path, reason));
+}
+
+void FileWriteNotices::Tell(const QString& path, const QString& line)
+{
+    qCWarning(lcFiles).noquote() << line;
     if (showFailure)
         showFailure(FileWriteFailedText(path));
 }

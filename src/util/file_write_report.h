@@ -7,7 +7,7 @@
 // installed for the process, as a message handler is: an installer keeps it
 // for its own lifetime, and whatever was installed before it comes back when
 // it goes.
-#include <QSet>
+#include <QHash>
 #include <QString>
 #include <functional>
 
@@ -19,12 +19,16 @@ public:
     virtual ~FileWriteReport() = default;
     // `path` was not written and keeps what it held; `reason` says why.
     virtual void WriteFailed(const QString& path, const QString& reason) = 0;
+    // `path` was not written, and could not be put back as it was after the
+    // failure: it holds part of what was to be written.
+    virtual void WriteDamaged(const QString& path, const QString& reason) = 0;
     // `path` was written.
     virtual void Written(const QString& path) = 0;
 };
 
 // What the file functions call; nothing happens while no report is installed.
 void ReportWriteFailed(const QString& path, const QString& reason);
+void ReportWriteDamaged(const QString& path, const QString& reason);
 void ReportWritten(const QString& path);
 
 // Installs `report` while it lives. The newest living installation is the
@@ -49,11 +53,13 @@ QString FileWriteFailedText(const QString& path);
 // FileWriteFailedText on the failure line, once `showFailure` is installed;
 // further failures of that file say nothing until it has been written again,
 // so a file retried every scan is reported once, and once more when it fails
-// again after a write went through.
+// again after a write went through. A file left damaged is told in words of
+// its own, also when it was told as kept before.
 class FileWriteNotices : public FileWriteReport
 {
 public:
     void WriteFailed(const QString& path, const QString& reason) override;
+    void WriteDamaged(const QString& path, const QString& reason) override;
     void Written(const QString& path) override;
 
     // True while the last write of `path` failed.
@@ -63,7 +69,10 @@ public:
     std::function<void(const QString& text)> showFailure;
 
 private:
-    QSet<QString> failing_;
+    // Whether the file was told as damaged, by file failing now.
+    QHash<QString, bool> failing_;
+
+    void Tell(const QString& path, const QString& line);
 };
 
 }  // namespace granary
