@@ -10,8 +10,10 @@ its first three seconds (--within: of its first SECONDS; 0.4 hits mostly
 the start-up). After each kill it checks that every file the
 station wrote is whole, then starts the station once more and waits for its
 first scan, ends it with SIGTERM and wants exit code 0: a folder the station
-will not start on, or a file left broken, is reported. Exit code 0 when every
-run passed.
+will not start on, or a file left broken, is reported. After that start it
+also wants no temporary file of a replacement beside a station file
+(`<file>.<hex>` next to `<file>`): one left then stays for good. Exit code 0
+when every run passed.
 """
 import argparse
 import datetime
@@ -152,6 +154,19 @@ def check_files(folder, reference):
     return problems
 
 
+def temporary_files(folder):
+    """The files named `<file>.<hex>` beside an existing `<file>`: what a
+    replacement killed before its rename leaves."""
+    left = []
+    for root, _, files in os.walk(folder):
+        names = set(files)
+        for name in files:
+            m = re.fullmatch(r"(.+)\.[0-9a-f]{1,6}", name)
+            if m and m.group(1) in names:
+                left.append(os.path.relpath(os.path.join(root, name), folder))
+    return sorted(left)
+
+
 def reference_of(folder):
     """What a clean run leaves: the ini keys, and the size of fixed-size files."""
     ref = {}
@@ -222,8 +237,15 @@ def main():
         print(f"the first start failed: {problem}")
         return 1
     reference = reference_of(folder)
+    # A name of the demonstration station's own that looks like a temporary
+    # one would be reported at every run.
+    lookalikes = temporary_files(folder)
+    if lookalikes:
+        print(f"station files named like temporary ones: {lookalikes}")
+        return 1
 
     failed = 0
+    temporaries = set()
     for run in range(1, a.runs + 1):
         headless = run % 2 == 0
         delay = rng.uniform(0, a.within)
@@ -239,6 +261,11 @@ def main():
         start_problem = clean_run(granary, folder, runtime_dir)
         if start_problem:
             problems.append("next start: " + start_problem)
+        # Told once: one left stays in every later run.
+        for rel in temporary_files(folder):
+            if rel not in temporaries:
+                temporaries.add(rel)
+                problems.append(f"{rel}: a temporary file left behind")
         mode = "headless" if headless else "windows"
         status = "ok" if not problems else "FAILED"
         print(f"{run:3d} {mode:8s} killed at {delay * 1000:5.0f} ms: {status}")
