@@ -212,10 +212,10 @@ int LinesNaming(const test::LogCapture& log, const QString& path)
 }
 
 // A restart with the disk full: the start-up writes its settings back, the
-// equipment list, the archives; the scan rewrites the run hours every minute
-// and retries them on every scan. Nothing the station found is cut or
-// emptied, and each file that cannot be written is told once, not once a scan,
-// and told again when it fails again after a write went through.
+// equipment list, the archives; the scan rewrites the run hours every minute.
+// Nothing the station found is cut or emptied, each file that cannot be
+// written is told once, not once a scan, and a file written back as it is
+// is no failure.
 TEST(FullDisk, AStationStartedAndRunOnAFullDiskLosesNoFileAndSaysSoOncePerFile)
 {
     constexpr rlim_t Room = 64;
@@ -242,8 +242,13 @@ TEST(FullDisk, AStationStartedAndRunOnAFullDiskLosesNoFileAndSaysSoOncePerFile)
         ASSERT_NE(found, after.end()) << qPrintable(name);
         EXPECT_EQ(found->second, bytes) << qPrintable(name);
     }
-    for (const char* name : { "DATA/demo_Devices.ini", "NameEquip.xml", "DATA/demo.tow" })
+    // The start's log entries and archive records are lost and told; the
+    // settings, the equipment list and the run hours of machines at rest are
+    // written back as they are, which leaves them alone and tells nothing.
+    for (const char* name : { "ARJ/13^12^2026", "ARJ/13&12&2026" })
         EXPECT_EQ(LinesNaming(log, demo.folder.FilePath(QString::fromLatin1(name))), 1) << name;
+    for (const char* name : { "DATA/demo_Devices.ini", "NameEquip.xml", "DATA/demo.tow" })
+        EXPECT_EQ(LinesNaming(log, demo.folder.FilePath(QString::fromLatin1(name))), 0) << name;
     for (const QString& line : log.Lines())
         EXPECT_EQ(LinesNaming(log, line.section(QLatin1Char(':'), 0, 0)), 1) << qPrintable(line);
     MainWindowDisplay& window = demo.station->runtime.engine.Context().mainWindow;
@@ -252,16 +257,17 @@ TEST(FullDisk, AStationStartedAndRunOnAFullDiskLosesNoFileAndSaysSoOncePerFile)
     QStringList shown;
     window.OnFailureLineChange = [&] { shown << window.FailureCaption; };
 
-    // Room again: the next scan writes the run hours it still holds, and a
-    // later failure of the file is told again, once.
+    // Room again, and full again: the run hours of machines at rest, written
+    // every minute, stay as they are and are never told.
     demo.RunUntil(demo.clock.Now().addSecs(10));
     {
         test::FileSizeLimit full(Room);
         ASSERT_TRUE(full.Active());
         demo.RunUntil(demo.clock.Now().addSecs(120));
     }
-    EXPECT_EQ(LinesNaming(log, tow), 2);
-    EXPECT_EQ(shown.count(FileWriteFailedText(tow)), 1) << qPrintable(shown.join(QLatin1Char('|')));
+    EXPECT_EQ(LinesNaming(log, tow), 0);
+    EXPECT_EQ(shown.count(FileWriteFailedText(tow)), 0) << qPrintable(shown.join(QLatin1Char('|')));
+    EXPECT_EQ(demo.folder.ReadBytes(QStringLiteral("DATA/demo.tow")), before.at(QStringLiteral("DATA/demo.tow")));
 }
 
 }  // namespace
