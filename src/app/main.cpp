@@ -104,7 +104,8 @@ int main(int argc, char* argv[])
     }
 
     // One station per folder: a second copy ends silently, before any window.
-    // A lock that cannot be taken or written keeps nobody from the station.
+    // A lock file that cannot be written only loses the process number; a
+    // file system that offers no lock at all keeps nobody from the station.
     SingleInstance instance;
     switch (instance.Acquire(QDir(folder).absolutePath())) {
     case SingleInstance::Outcome::HeldElsewhere:

@@ -18,23 +18,43 @@ QString ErrnoText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-int OpenLockFile(const QByteArray& path, int& error)
+int Open(const QByteArray& path, int flags, int& error)
 {
     int fd = -1;
     do
-        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        fd = ::open(path.constData(), flags, 0644);
     while (fd < 0 && errno == EINTR);
+    error = fd < 0 ? errno : 0;
+    return fd;
+}
+
+int OpenLockFile(const QByteArray& path, int& error)
+{
+    int fd = Open(path, O_RDWR | O_CREAT | O_CLOEXEC, error);
     if (fd >= 0)
         return fd;
-    error = errno;
     // A lock file this user may not write still locks: flock needs no write
     // access, and only the process number is lost.
     if (error == EACCES || error == EROFS || error == EPERM) {
-        do
-            fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-        while (fd < 0 && errno == EINTR);
+        int readError = 0;
+        fd = Open(path, O_RDONLY | O_CLOEXEC, readError);
     }
     return fd;
+}
+
+// 0 when `fd` is locked now, else why not (EWOULDBLOCK: another holds it).
+int LockNow(int fd)
+{
+    int locked = -1;
+    do
+        locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (locked != 0 && errno == EINTR);
+    return locked == 0 ? 0 : errno;
+}
+
+QByteArray ProcessNumberLine()
+{
+    return QByteArray::number(qint64(::getpid())) + '\n';
 }
 
 bool WriteAll(int fd, const QByteArray& bytes, int& error)
@@ -73,8 +93,9 @@ void SingleInstance::Release()
 {
     if (fd_ < 0)
         return;
-    // Removed while still locked: a starting copy that opened the old file
-    // finds it no longer at the path once it gets the lock, and tries again.
+    // Removed while still locked: the next holder makes the file anew, and a
+    // copy locking the file itself that opened the old one finds it no longer
+    // at the path once it gets the lock, and tries again.
     ::unlink(QFile::encodeName(path_).constData());
     ::close(fd_);
     fd_ = -1;
@@ -85,6 +106,43 @@ SingleInstance::Outcome SingleInstance::Acquire(const QString& folder)
     Release();
     problem_.clear();
     path_ = LockPath(folder);
+    QString folderProblem;
+    int error = 0;
+    const int dirFd = Open(QFile::encodeName(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC, error);
+    if (dirFd >= 0) {
+        error = LockNow(dirFd);
+        if (error == 0) {
+            fd_ = dirFd;
+            WriteProcessNumber();
+            return Outcome::Held;
+        }
+        ::close(dirFd);
+        if (error == EWOULDBLOCK)
+            return Outcome::HeldElsewhere;
+        folderProblem = QStringLiteral("cannot lock the folder %1 (%2)").arg(folder, ErrnoText(error));
+    } else {
+        folderProblem = QStringLiteral("cannot open the folder %1 (%2)").arg(folder, ErrnoText(error));
+    }
+    const Outcome outcome = AcquireFile();
+    if (outcome == Outcome::NotHeld)
+        problem_ = folderProblem + QStringLiteral("; ") + problem_;
+    return outcome;
+}
+
+void SingleInstance::WriteProcessNumber()
+{
+    // The folder's lock keeps every other station of the folder away from
+    // the file while it is written.
+    int error = 0;
+    const int fd = Open(QFile::encodeName(path_), O_WRONLY | O_CREAT | O_CLOEXEC, error);
+    if (fd < 0 || !WriteAll(fd, ProcessNumberLine(), error))
+        problem_ = QStringLiteral("cannot write the lock file %1 (%2)").arg(path_, ErrnoText(error));
+    if (fd >= 0)
+        ::close(fd);
+}
+
+SingleInstance::Outcome SingleInstance::AcquireFile()
+{
     const QByteArray path = QFile::encodeName(path_);
     // The holder that ends removes the file it locked; a copy that locked
     // that file meanwhile holds a file nobody else will find, so it goes
@@ -96,12 +154,8 @@ SingleInstance::Outcome SingleInstance::Acquire(const QString& folder)
             problem_ = QStringLiteral("cannot open the lock file %1 (%2)").arg(path_, ErrnoText(error));
             return Outcome::NotHeld;
         }
-        int locked = -1;
-        do
-            locked = ::flock(fd, LOCK_EX | LOCK_NB);
-        while (locked != 0 && errno == EINTR);
-        if (locked != 0) {
-            const int lockError = errno;
+        const int lockError = LockNow(fd);
+        if (lockError != 0) {
             ::close(fd);
             if (lockError == EWOULDBLOCK)
                 return Outcome::HeldElsewhere;
@@ -117,7 +171,7 @@ SingleInstance::Outcome SingleInstance::Acquire(const QString& folder)
         }
         fd_ = fd;
         int writeError = 0;
-        if (!WriteAll(fd_, QByteArray::number(qint64(::getpid())) + '\n', writeError))
+        if (!WriteAll(fd_, ProcessNumberLine(), writeError))
             problem_ = QStringLiteral("cannot write the lock file %1 (%2)").arg(path_, ErrnoText(writeError));
         return Outcome::Held;
     }

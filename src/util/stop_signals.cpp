@@ -14,12 +14,26 @@ namespace granary {
 namespace {
 
 constexpr int Caught[] = { SIGTERM, SIGINT, SIGHUP };
+constexpr size_t CaughtCount = std::size(Caught);
 
 // The handler may touch nothing but these: they are set before it is
 // installed and kept until it is gone.
 int pipeRead = -1;
 int pipeWrite = -1;
-struct sigaction earlier[sizeof(Caught) / sizeof(Caught[0])];
+
+// What the object found, to be put back.
+struct sigaction earlier[CaughtCount];
+bool installed[CaughtCount] = {};
+struct sigaction earlierFileSize;
+
+// Whoever started the program with SIGINT or SIGHUP ignored (nohup, the
+// background of a script) wants it to outlive a closed terminal or a Ctrl+C
+// meant for its starter. SIGTERM is how a service manager and a shutdown
+// stop the program: it always ends it as its exit does.
+bool KeepsIgnored(int signal, const struct sigaction& current)
+{
+    return signal != SIGTERM && current.sa_handler == SIG_IGN;
+}
 
 extern "C" void OnStopSignal(int)
 {
@@ -34,6 +48,13 @@ extern "C" void OnStopSignal(int)
 
 StopSignals::StopSignals()
 {
+    // A write past the process's file-size limit would end the program on
+    // the spot, silently. Ignored, the write fails (EFBIG) and is reported as
+    // one to a full disk is.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, &earlierFileSize);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
@@ -44,18 +65,24 @@ StopSignals::StopSignals()
     sigemptyset(&action.sa_mask);
     // Interrupted system calls of the program go on as if nothing came.
     action.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < std::size(Caught); ++i)
-        ::sigaction(Caught[i], &action, &earlier[i]);
+    for (size_t i = 0; i < CaughtCount; ++i) {
+        installed[i] = ::sigaction(Caught[i], nullptr, &earlier[i]) == 0 && !KeepsIgnored(Caught[i], earlier[i])
+            && ::sigaction(Caught[i], &action, nullptr) == 0;
+    }
     valid_ = true;
 }
 
 StopSignals::~StopSignals()
 {
+    ::sigaction(SIGXFSZ, &earlierFileSize, nullptr);
     if (!valid_)
         return;
     delete notifier_;
-    for (size_t i = 0; i < std::size(Caught); ++i)
-        ::sigaction(Caught[i], &earlier[i], nullptr);
+    for (size_t i = 0; i < CaughtCount; ++i) {
+        if (installed[i])
+            ::sigaction(Caught[i], &earlier[i], nullptr);
+        installed[i] = false;
+    }
     ::close(pipeRead);
     ::close(pipeWrite);
     pipeRead = pipeWrite = -1;

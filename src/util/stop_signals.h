@@ -3,6 +3,11 @@
 // system shutdown, SIGINT from Ctrl+C, SIGHUP from a closed terminal) are
 // taken from the event loop: the handler only writes a byte into a pipe, and
 // the loop's reading of it calls the action, where anything may be done.
+// SIGINT or SIGHUP that the program was started with ignored stays ignored;
+// SIGTERM is always caught.
+//
+// SIGXFSZ, which a file grown past the process's size limit would end the
+// program with, is ignored meanwhile: the write fails as on a full disk.
 #include <QPointer>
 #include <QSocketNotifier>
 

@@ -55,7 +55,7 @@ struct StationProcess
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*=false"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), loggingRules);
         process.setProcessEnvironment(env);
         if (inChild)
             process.setChildProcessModifier(inChild);
@@ -94,6 +94,8 @@ struct StationProcess
         }
     }
 
+    // The program's diagnostics, silent unless a test asks for some.
+    QString loggingRules = QStringLiteral("*=false");
     QTemporaryDir runtimeDir;  // the window system's own folder
     QProcess process;
 };

@@ -13,6 +13,7 @@
 #include "support/temp_station.h"
 #include "util/single_instance.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -112,13 +113,25 @@ TEST(MainWindowLoad, CaptionWithTheVersion)
 
 TEST(SingleInstance, ASecondHolderOfTheFolderIsRefused)
 {
-    test::TempStation dir;
-    SingleInstance first;
-    ASSERT_EQ(first.Acquire(dir.Path()), SingleInstance::Outcome::Held);
-    SingleInstance second;
-    EXPECT_EQ(second.Acquire(dir.Path()), SingleInstance::Outcome::HeldElsewhere);
-    test::TempStation other;
-    EXPECT_EQ(second.Acquire(other.Path()), SingleInstance::Outcome::Held);
+    for (const bool lockFileCanBeMade : { true, false }) {
+        SCOPED_TRACE(lockFileCanBeMade ? "the lock file can be made" : "a folder stands at its path");
+        test::TempStation dir;
+        if (!lockFileCanBeMade) {
+            ASSERT_TRUE(dir.MakeDir(QStringLiteral("granary.lock")));
+        }
+        SingleInstance first;
+        ASSERT_EQ(first.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+        // The holder names itself where it can, and says so where it cannot.
+        EXPECT_EQ(first.Problem().isEmpty(), lockFileCanBeMade) << qPrintable(first.Problem());
+        if (lockFileCanBeMade) {
+            EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")),
+                QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+        }
+        SingleInstance second;
+        EXPECT_EQ(second.Acquire(dir.Path()), SingleInstance::Outcome::HeldElsewhere);
+        test::TempStation other;
+        EXPECT_EQ(second.Acquire(other.Path()), SingleInstance::Outcome::Held);
+    }
 }
 
 TEST(SingleInstance, ASecondCopyOfTheProgramEndsSilently)

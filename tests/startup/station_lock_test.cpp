@@ -1,12 +1,15 @@
 // The single-instance lock as the real program meets it: only a station
 // running on the same folder keeps a second copy out; whatever a station
 // killed at some moment left in the lock file, or a lock file that cannot
-// be written, keeps no station from its folder.
+// be written, keeps no station from its folder; and a folder where no lock
+// file can be made is held by one station all the same.
 #include "demo_station_process.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QSysInfo>
 #include <QTcpSocket>
 
@@ -112,6 +115,35 @@ TEST(StationLock, ALockThatCannotBeWrittenKeepsNoStationFromItsFolder)
     ExpectASecondCopyEndsSilently(dir);
     station.process.terminate();
     EXPECT_TRUE(station.WaitForEnd());
+}
+
+TEST(StationLock, AFolderWhereNoLockFileCanBeMadeKeepsOneStation)
+{
+    // A folder standing at the lock file's path: the file cannot be made
+    // there, by root either, as in a read-only folder or on a disk without a
+    // free inode.
+    test::TempStation dir;
+    QString error;
+    ASSERT_TRUE(test::WriteDemoStation(dir, QStringLiteral("127.0.0.91"), &error)) << qPrintable(error);
+    ASSERT_TRUE(QDir(dir.Path()).mkdir(QStringLiteral("granary.lock")));
+
+    test::StationProcess first;
+    first.Start(dir.Path(), true);
+    QString printed;
+    const QString line = QStringLiteral("granary: cannot write the lock file %1/granary.lock").arg(dir.Path());
+    ASSERT_TRUE(first.WaitWhileRunning([&] {
+        printed += QString::fromLocal8Bit(first.process.readAllStandardError());
+        return test::FirstScans(dir) == 1 && printed.contains(line);
+    })) << "the station did not start or say why its lock file is missing: "
+        << qPrintable(printed);
+    ExpectASecondCopyEndsSilently(dir);
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+    first.process.terminate();
+    ASSERT_TRUE(first.WaitForEnd());
+    EXPECT_EQ(first.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.process.exitCode(), 0);
+    // What stands at the path is not the station's to remove.
+    EXPECT_TRUE(QFileInfo(dir.FilePath(QStringLiteral("granary.lock"))).isDir());
 }
 
 }  // namespace
