@@ -23,6 +23,7 @@
 #include "routes/sequencing/route_lists.h"
 #include "routes/sequencing/route_prepare.h"
 #include "routes/sequencing/route_release.h"
+#include "routes/sequencing/route_silos.h"
 #include "routes/sequencing/route_start.h"
 #include "routes/sequencing/route_stop.h"
 #include "commands/start_signal.h"
@@ -249,7 +250,9 @@ StartStopResult ConfirmImmediateStop(PlantContext& plant, RouteCommandState& com
     }
     // A step without an action: the sequencer stands still until the stop.
     r->Phase = 11;
-    if (r->Status > 0)
+    // A rebuilt route whose new composition was given up is free while the
+    // machines its rebuild let go run on; the confirmed stop switches them off.
+    if (r->Status > 0 || RunsReleasedEquip(plant.tables, n - 1))
         StopRouteNow(plant, n - 1);
     if (plant.remote.BarCode)
         r->Status = 6;

@@ -95,11 +95,14 @@ bool KeepsItsPicture(const Tables& t, int index)
 }
 
 // Another route shows route colours on what it has: it is selected (from its
-// composition to its release), or it holds a mark on one of its items.
+// composition to its release), or it holds a mark on one of its items. A
+// route at rest (free, or marked stopped) shows nothing, even while it is
+// still marked selected: an immediate stop of a station with the barcode
+// option leaves it so, since its selection is not cleared past status 2.
 bool RouteShowsItsItems(Tables& t, int route)
 {
     const RouteRecord& r = t.Routes[size_t(route)];
-    if (r.Selected > 0)
+    if (r.Selected > 0 && r.Status != 0 && r.Status != 6)
         return true;
     if (route >= RouteMarkCount)
         return false;

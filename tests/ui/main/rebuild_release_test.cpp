@@ -138,6 +138,18 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
         return true;
     }
+    // The stop button of workplace n, the immediate stop answered "ДА", the
+    // question window awaited closed.
+    void ImmediateStopAnsweredYes(int n)
+    {
+        PressWorkplace(n, 2);
+        ASSERT_FALSE(HasFatalFailure());
+        frmStartStop* confirm = bar->StartStopWindow();
+        ASSERT_NE(confirm, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
+        QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
+    }
     // The machines and fans of route n's lists that run.
     std::set<int> RunningMachines(int n) const
     {
@@ -412,6 +424,56 @@ TEST_F(RebuildRelease, TheImmediateStopOfARebuiltRouteStopsWhatTheRebuildLetGo)
         EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
 }
 
+// Route 1 stopped at once from its workplace ("ДА") and the workplace let
+// go; route 2 from the intake pit to silo 7, over route 1's conveyors and
+// elevators, works. A route at rest shows nothing: route 2's ПЕРЕСТР. "ДА"
+// draws all it held free, each of its machines shown released
+// ("включено(ДИСТАНЦИОННО)" in the daily log) and no line in a route's
+// colour, and ПРИОСТ. then switches every one of them off.
+TEST_F(RebuildRelease, ARouteStoppedAtOnceKeepsNothingOfAnotherRouteFromItsRebuild)
+{
+    Work(1, Pit, Silo1, QString(), QStringLiteral("1"));
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<int> route1 = RunningMachines(1);
+    plant->timerAsp.TimerAsp.setInterval(10);
+    const QString immediate = QStringLiteral("СТОП(НЕМЕДЛЕННЫЙ)");
+    const qsizetype immediateBefore = ArchiveLines().filter(immediate).size();
+    ImmediateStopAnsweredYes(1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(ArchiveLines().filter(immediate).size(), immediateBefore + 1);
+    TickUntilStopped(route1);
+    PressWorkplace(1, 1);
+    ASSERT_FALSE(HasFatalFailure());
+
+    Work(2, Pit, Silo7, QString(), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<int> machines = RunningMachines(2);
+    for (const int i : { Conveyor1, Elevator1, Conveyor2, Elevator2, Conveyor4, Fan })
+        ASSERT_TRUE(machines.count(i)) << qPrintable(Name(i));
+    ASSERT_FALSE(ColouredLines().empty());
+    const qsizetype logged = DailyLog().size();
+
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const auto& [line, colour] : ColouredLines())
+        ADD_FAILURE() << "line " << line << " keeps colour " << colour;
+    const auto shownReleased = [&](int i) {
+        return DailyLog().mid(logged).contains(Eq(i).Name + QStringLiteral("включено(ДИСТАНЦИОННО)"));
+    };
+    for (int k = 0; k < 100 && !std::all_of(machines.begin(), machines.end(), shownReleased); ++k)
+        Tick();
+    for (const int i : machines)
+        EXPECT_TRUE(shownReleased(i)) << qPrintable(Name(i));
+
+    Press("tbr1Stop1");
+    ASSERT_FALSE(HasFatalFailure());
+    TickUntilStopped(machines);
+    for (const int i : machines)
+        EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
+    for (const auto& [line, colour] : ColouredLines())
+        ADD_FAILURE() << "line " << line << " keeps colour " << colour << " with every machine off";
+}
+
 // Route 2 works from the intake pit to silo 7; ПЕРЕСТР., "ДА", ВЫБОР from
 // the pit to silo 8 (all of the old route's machines), then ОТМЕНА: the old
 // route's running machines stay released, so СТОП is refused and ПРИОСТ.
@@ -441,9 +503,9 @@ TEST_F(RebuildRelease, ACancelledCompositionOfARebuildLeavesTheOldMachinesToSusp
 
 // How the machines of route 1 that a rebuild let go are switched off: by
 // the immediate stop of the route's workplace (answered "ДА") or by
-// ПРИОСТ., that also once ВЫБОР and ОТМЕНА have given a new composition up;
-// each either at once after the step before it, or once the station has
-// shown them released (their "включено(ДИСТАНЦИОННО)" in the daily log).
+// ПРИОСТ., each also once ВЫБОР and ОТМЕНА have given a new composition up;
+// either at once after the step before it, or once the station has shown
+// them released (their "включено(ДИСТАНЦИОННО)" in the daily log).
 struct ReleasedStop
 {
     const char* name;
@@ -477,7 +539,8 @@ protected:
 
 // Each machine the stop switches off is recorded once, as a stop of its
 // route: a "выключено(ОСТАНОВКА МАРШРУТА)" line in the daily log and a
-// switch-off in the state history.
+// switch-off in the state history. The immediate stop does it at its first
+// "ДА" and is recorded in the route archive.
 TEST_P(RebuildReleaseStop, EveryMachineTheStopSwitchesOffIsRecorded)
 {
     const ReleasedStop& c = GetParam();
@@ -511,15 +574,12 @@ TEST_P(RebuildReleaseStop, EveryMachineTheStopSwitchesOffIsRecorded)
         offBefore[i] = OffEvents(i);
 
     logged = DailyLog().size();
+    const QString immediate = QStringLiteral("СТОП(НЕМЕДЛЕННЫЙ)");
+    const qsizetype immediateBefore = ArchiveLines().filter(immediate).size();
     plant->timerAsp.TimerAsp.setInterval(10);
     if (c.immediate) {
-        PressWorkplace(1, 2);
+        ImmediateStopAnsweredYes(1);
         ASSERT_FALSE(HasFatalFailure());
-        frmStartStop* confirm = bar->StartStopWindow();
-        ASSERT_NE(confirm, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
-        QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
     } else {
         Press("tbr1Stop1");
         ASSERT_FALSE(HasFatalFailure());
@@ -542,11 +602,13 @@ TEST_P(RebuildReleaseStop, EveryMachineTheStopSwitchesOffIsRecorded)
         EXPECT_EQ(stopLines(i, "выключено(ОСТАНОВКА МАРШРУТА)"), 1) << qPrintable(Name(i));
         EXPECT_EQ(OffEvents(i), offBefore[i] + 1) << qPrintable(Name(i));
     }
+    EXPECT_EQ(ArchiveLines().filter(immediate).size(), immediateBefore + (c.immediate ? 1 : 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, RebuildReleaseStop,
     ::testing::Values(ReleasedStop { "ImmediateAtOnce", true, false, false },
         ReleasedStop { "ImmediateOnceShownReleased", true, false, true },
+        ReleasedStop { "ImmediateAfterACancelledComposition", true, true, false },
         ReleasedStop { "SuspendAtOnce", false, false, false },
         ReleasedStop { "SuspendOnceShownReleased", false, false, true },
         ReleasedStop { "SuspendAfterACancelledComposition", false, true, false }),
