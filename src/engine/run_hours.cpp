@@ -28,6 +28,9 @@ namespace {
 constexpr int NameWidth = 32;
 // The input images hold controllers, cards and channels 1..64.
 constexpr int ImageAddressLimit = 64;
+// A folder that refuses the dated copies for good would otherwise keep a
+// day's table in memory for every day the station runs.
+constexpr size_t MaxHeldCopies = 31;
 
 QString StoredName(const QString& equipName)
 {
@@ -79,6 +82,33 @@ bool SlotRunsThisMinute(const PlantContext& plant, int i)
     if (!inImage(a.Controller) || !inImage(a.Card) || !inImage(a.Channel))
         return false;
     return plant.tables.Images.InputBits.At(a.Controller - 1, a.Card - 1, a.Channel - 1) == *norma;
+}
+
+// The day of `state.CountedCopy` ends before its copy took its minutes: the
+// copy keeps the table as it stands now, before the next day's counts start.
+void HoldCountedCopy(RunHoursState& state, const std::vector<RunHoursRecord>& records)
+{
+    std::vector<HeldRunHoursCopy>& held = state.HeldCopies;
+    // A copy held before (a clock set back into its day) has older counts.
+    std::erase_if(held, [&](const HeldRunHoursCopy& c) { return c.Path == state.CountedCopy; });
+    held.push_back({ state.CountedCopy, records });
+    if (held.size() > MaxHeldCopies)
+        held.erase(held.begin());
+    state.CopyPending = false;
+}
+
+// Oldest first, so that a day's copy is written before any later one; each
+// copy that goes through is let go.
+void WriteHeldCopies(RunHoursState& state)
+{
+    std::vector<HeldRunHoursCopy>& held = state.HeldCopies;
+    for (auto c = held.begin(); c != held.end();) {
+        QDir().mkpath(QFileInfo(c->Path).absolutePath());
+        if (WriteRunHoursFile(c->Path, c->Records, true))
+            c = held.erase(c);
+        else
+            ++c;
+    }
 }
 
 }  // namespace
@@ -183,6 +213,7 @@ void CountRunHours(PlantContext& plant)
     if (state.LastCountTime.isValid() && SameMinute(now, state.LastCountTime)) {
         // A full disk or a folder that cannot be written loses no minute: the
         // table holds them, and the file gets them as soon as it takes them.
+        WriteHeldCopies(state);
         if (state.TowPending)
             state.TowPending = !WriteRunHoursFile(TowPath(plant.settings.ProjectBase), t.RunHours, false);
         if (state.CopyPending) {
@@ -193,6 +224,9 @@ void CountRunHours(PlantContext& plant)
     }
 
     const QString copy = RunHoursCopyName(state, plant.programFolder, now);
+    if (state.CopyPending && copy != state.CountedCopy)
+        HoldCountedCopy(state, t.RunHours);
+    WriteHeldCopies(state);
     // A new day (or plan version) starts its day counts once, before this
     // minute is counted, so the first minute of the day is in them. A copy
     // that could not be written is still missing a minute later: its day

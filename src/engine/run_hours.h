@@ -20,6 +20,14 @@ struct Tables;
 
 inline constexpr int RunHoursRecordSize = 52;
 
+// A past day's dated copy that still lacks minutes of its day: the table as
+// it stood at that day's last accounting, kept for the copy alone.
+struct HeldRunHoursCopy
+{
+    QString Path;
+    std::vector<RunHoursRecord> Records;
+};
+
 struct RunHoursState
 {
     // Number of the plan reference copy that matches the equipment table;
@@ -37,6 +45,10 @@ struct RunHoursState
     QString CountedCopy;
     bool TowPending = false;
     bool CopyPending = false;
+    // Past days' copies not written yet, oldest first, each with its own day's
+    // counts: the day counts of the table start again at the change of day.
+    // At most a month of days; past it the oldest day is given up.
+    std::vector<HeldRunHoursCopy> HeldCopies;
 };
 
 // Exactly RunHoursRecordSize bytes.
@@ -57,7 +69,8 @@ void ReadTimeOfWork(Tables& tables, RunHoursState& state, const QString& project
 
 // The per-minute accounting at the end of the scan; counts once per calendar
 // minute, whether or not the files can be written, and writes a file that
-// lacks counted minutes again on every scan until it takes them.
+// lacks counted minutes again on every scan until it takes them. A day that
+// ends before its dated copy took its minutes keeps its counts for that copy.
 void CountRunHours(PlantContext& plant);
 
 // Full path of the dated copy for `when`; creates ARCH_WT when missing and

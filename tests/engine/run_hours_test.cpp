@@ -10,6 +10,7 @@
 #include "util/cp1251.h"
 #include "util/ole_date.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -180,6 +181,77 @@ TEST(RunHours, MinutesOnAFullDiskAreKeptAndWrittenOnceTheFileTakesThem)
     p.ScanAt(ten.addSecs(210));  // 10:04
     EXPECT_EQ(p.Tow().mid(52 + 40, 8), QByteArray::fromHex("0400000004000000"));
     EXPECT_EQ(p.Copy("2024-01-15", 0).mid(52 + 40, 8), QByteArray::fromHex("0400000004000000"));
+}
+
+// The disk is full across two midnights. Each day's dated copy gets every
+// minute of its own day once the disk has room again, whether that comes
+// within the minute the disk filled last or a minute later, and the files end
+// as those of a station whose disk never filled.
+TEST(RunHours, DaysThatEndOnAFullDiskReachTheirOwnDatedCopies)
+{
+    const QDate day1(2024, 1, 15), day2(2024, 1, 16), day3(2024, 1, 17);
+    struct Scan
+    {
+        QDateTime at;
+        bool diskFull;
+    };
+    const std::vector<Scan> onAFullDisk = {
+        { QDateTime(day1, QTime(23, 58, 0)), false },
+        { QDateTime(day1, QTime(23, 59, 0)), true },
+        { QDateTime(day2, QTime(0, 0, 0)), true },
+        { QDateTime(day2, QTime(12, 0, 0)), true },
+        { QDateTime(day2, QTime(23, 59, 0)), true },
+        { QDateTime(day3, QTime(0, 0, 0)), true },
+    };
+    struct Case
+    {
+        const char* name;
+        QTime roomAgain;
+        QByteArray lastDay;  // CounterTotal and CounterDay of the running machine on day 3
+    } cases[] = {
+        { "room within the same minute", QTime(0, 0, 30), QByteArray::fromHex("0600000001000000") },
+        { "room a minute later", QTime(0, 1, 0), QByteArray::fromHex("0700000002000000") },
+    };
+    for (const Case& c : cases) {
+        HoursPlant full;
+        HoursPlant room;
+        for (HoursPlant* p : { &full, &room }) {
+            p->ReadAt(QDateTime(day1, QTime(23, 57, 30)));
+            p->tables.EquipState[1].RunState = 1;
+        }
+        for (const Scan& scan : onAFullDisk) {
+            room.ScanAt(scan.at);
+            if (!scan.diskFull) {
+                full.ScanAt(scan.at);
+                continue;
+            }
+            // The files are 208 bytes long: none of them can be written.
+            test::FileSizeLimit limit(100);
+            ASSERT_TRUE(limit.Active());
+            full.ScanAt(scan.at);
+        }
+        EXPECT_EQ(full.Copy("2024-01-15", 0).mid(52 + 40, 8), QByteArray::fromHex("0100000001000000")) << c.name;
+        EXPECT_FALSE(full.dir.Exists(QStringLiteral("ARCH_WT/2024-01-16_0.tow"))) << c.name;
+
+        full.ScanAt(QDateTime(day3, c.roomAgain));
+        room.ScanAt(QDateTime(day3, c.roomAgain));
+        EXPECT_EQ(full.Copy("2024-01-15", 0).mid(52 + 40, 8), QByteArray::fromHex("0200000002000000")) << c.name;
+        EXPECT_EQ(full.Copy("2024-01-16", 0).mid(52 + 40, 8), QByteArray::fromHex("0500000003000000")) << c.name;
+        EXPECT_EQ(full.Copy("2024-01-17", 0).mid(52 + 40, 8), c.lastDay) << c.name;
+        EXPECT_EQ(full.Tow().mid(52 + 40, 8), c.lastDay) << c.name;
+
+        const auto copies = [](const HoursPlant& p) {
+            return QDir(p.dir.FilePath(QStringLiteral("ARCH_WT"))).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        };
+        const QStringList names = copies(full);
+        EXPECT_EQ(names.join(QLatin1Char(' ')).toStdString(), copies(room).join(QLatin1Char(' ')).toStdString())
+            << c.name;
+        for (const QString& name : names) {
+            const QString rel = QStringLiteral("ARCH_WT/") + name;
+            EXPECT_EQ(full.dir.ReadBytes(rel), room.dir.ReadBytes(rel)) << c.name << " " << name.toStdString();
+        }
+        EXPECT_EQ(full.Tow(), room.Tow()) << c.name;
+    }
 }
 
 TEST(RunHours, MachinesWithoutControllerCountByTheirRunSensor)
