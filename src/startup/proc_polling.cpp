@@ -428,6 +428,7 @@ void frmProcPolling::StartTimers()
 {
     Station& s = station_;
     s.runtime.engine.Start();
+    s.links.Remote.PlantLoaded();
     s.link.SetTxTimeout(150);
     if (s.settings.Site.HasCommutTimer())
         s.tables.Commut.TimerCommutEnabled = true;
