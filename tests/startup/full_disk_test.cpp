@@ -211,8 +211,8 @@ int LinesNaming(const test::LogCapture& log, const QString& path)
     return n;
 }
 
-// A restart with the disk full: the start-up writes its settings back, the
-// equipment list, the archives; the scan rewrites the run hours every minute
+// A restart with the disk full: the start-up writes the equipment list and
+// the archives; the scan rewrites the run hours every minute
 // and retries them on every scan. Nothing the station found is cut or
 // emptied, and each file that cannot be written is told once, not once a scan,
 // and told again when it fails again after a write went through.
@@ -242,8 +242,11 @@ TEST(FullDisk, AStationStartedAndRunOnAFullDiskLosesNoFileAndSaysSoOncePerFile)
         ASSERT_NE(found, after.end()) << qPrintable(name);
         EXPECT_EQ(found->second, bytes) << qPrintable(name);
     }
-    for (const char* name : { "DATA/demo_Devices.ini", "NameEquip.xml", "DATA/demo.tow" })
+    for (const char* name : { "NameEquip.xml", "DATA/demo.tow" })
         EXPECT_EQ(LinesNaming(log, demo.folder.FilePath(QString::fromLatin1(name))), 1) << name;
+    // The first start gave the device settings every key: the restart has
+    // nothing to write there, so nothing to tell.
+    EXPECT_EQ(LinesNaming(log, demo.folder.FilePath(QStringLiteral("DATA/demo_Devices.ini"))), 0);
     for (const QString& line : log.Lines())
         EXPECT_EQ(LinesNaming(log, line.section(QLatin1Char(':'), 0, 0)), 1) << qPrintable(line);
     MainWindowDisplay& window = demo.station->runtime.engine.Context().mainWindow;
