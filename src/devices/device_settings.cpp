@@ -80,6 +80,8 @@ void LoadDevicesSettings(DevicesINIFile& ini, const QString& projectBase, Device
     DeviceCommonSettings& common, const MainWindowPicture* picture)
 {
     ini.ProjectName(projectBase);
+    // Every missing key gains its default in one replacement of the file.
+    CollectedDevicesIniWrites writes(ini);
     if (picture && picture->clear)
         picture->clear();
     const QString dataFolder = QFileInfo(projectBase).absolutePath();
@@ -197,12 +199,14 @@ bool SaveMillingBlendMaxStream(DevicesINIFile& ini, qint32 value)
 
 void ReadDevicesSocketSettings(DevicesINIFile& ini, DeviceSettings& s)
 {
+    CollectedDevicesIniWrites writes(ini);
     s.SocketHostName = ini.GetIniString(Common, QStringLiteral("SocketHostName"), {}, true);
     s.SocketPort = Long(ini, Common, QStringLiteral("SocketPort"), 0);
 }
 
 void ReadCommandPortSettings(DevicesINIFile& ini, DeviceSettings& s)
 {
+    CollectedDevicesIniWrites writes(ini);
     s.SocketAsServerFlag = Bool(ini, CommandPortSection, QStringLiteral("SocketAsServerFlag"));
     s.Port = Long(ini, CommandPortSection, QStringLiteral("Port"), 3500);
     s.RemoteHost = ini.GetIniString(CommandPortSection, QStringLiteral("RemoteHost"), {}, true);

@@ -1,9 +1,10 @@
 #include "devices/devices_ini.h"
 
+#include "util/atomic_file.h"
 #include "util/file_lookup.h"
-
 #include "util/vb.h"
 
+#include <QFile>
 #include <cmath>
 #include <limits>
 
@@ -50,9 +51,73 @@ QString IniDoubleText(double value)
 
 void DevicesINIFile::ProjectName(const QString& strng)
 {
+    // A copy collected for another file goes to that file first.
+    if (collecting_ && collectedRead_) {
+        SaveCollected();
+        collecting_ = true;
+    }
     // Found whatever the case of its name, as every project file; no project,
     // no file (never a name relative to the working folder).
     fileName_ = strng.isEmpty() ? QString() : FindFileCaseInsensitive(strng + QStringLiteral("_Devices.ini"));
+}
+
+void DevicesINIFile::CollectWrites()
+{
+    collecting_ = true;
+    collectedRead_ = false;
+    collected_.reset();
+    collectedFrom_.clear();
+}
+
+IniText* DevicesINIFile::Collected()
+{
+    if (!collecting_ || fileName_.isEmpty())
+        return nullptr;
+    if (!collectedRead_) {
+        collectedRead_ = true;
+        QFile file(fileName_);
+        if (file.exists()) {
+            if (!file.open(QIODevice::ReadOnly))
+                return nullptr;
+            collectedFrom_ = file.readAll();
+        }
+        collected_.emplace(collectedFrom_);
+    }
+    return collected_ ? &*collected_ : nullptr;
+}
+
+bool DevicesINIFile::SaveCollected()
+{
+    const bool read = collectedRead_;
+    collecting_ = false;
+    collectedRead_ = false;
+    std::optional<IniText> copy;
+    copy.swap(collected_);
+    const QByteArray from = std::move(collectedFrom_);
+    collectedFrom_.clear();
+    if (!read || !copy || copy->Bytes() == from)
+        return true;
+    return ReplaceFileAtomically(fileName_, copy->Bytes());
+}
+
+CollectedDevicesIniWrites::CollectedDevicesIniWrites(DevicesINIFile& ini)
+    : ini_(ini)
+    , owner_(!ini.Collecting())
+{
+    if (owner_)
+        ini_.CollectWrites();
+}
+
+CollectedDevicesIniWrites::~CollectedDevicesIniWrites()
+{
+    Save();
+}
+
+void CollectedDevicesIniWrites::Save()
+{
+    if (owner_)
+        ini_.SaveCollected();
+    owner_ = false;
 }
 
 QString DevicesINIFile::GetIniString(
@@ -60,7 +125,9 @@ QString DevicesINIFile::GetIniString(
 {
     // The store cuts values at 259 characters and drops one pair of quotes
     // around a value, so "" reads as empty and takes the default.
-    const QString value = store_.GetIniString(fileName_, strSection, strKey);
+    IniText* copy = Collected();
+    const QString value
+        = copy ? copy->GetIniString(strSection, strKey) : store_.GetIniString(fileName_, strSection, strKey);
     if (value.isEmpty() && !strDefault.isEmpty()) {
         if (isWriteIfDefault)
             WriteIniString(strSection, strKey, strDefault);
@@ -73,6 +140,8 @@ bool DevicesINIFile::WriteIniString(const QString& strSection, const QString& st
 {
     if (fileName_.isEmpty())
         return false;
+    if (IniText* copy = Collected())
+        return copy->WriteIniString(strSection, strKey, strValue);
     return store_.WriteIniString(fileName_, strSection, strKey, strValue);
 }
 

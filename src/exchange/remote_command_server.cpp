@@ -88,15 +88,33 @@ void RemoteCommandServer::Open()
         return;
     remote_->RemoteCmdFlag1 = -1;
     remote_->RemoteCmdFlag2 = -1;
+    open_ = true;
     Relisten();
+    StartTimers();
+}
+
+void RemoteCommandServer::PlantLoaded()
+{
+    plantLoaded_ = true;
+    StartTimers();
+}
+
+void RemoteCommandServer::StartTimers()
+{
+    if (!open_ || !plantLoaded_)
+        return;
     TimerRouterMonitor.start();
     // The state report runs once analog values go out or Auto entries exist;
     // its tick checks which.
     TimerCanal.start();
+    // The socket kept what the client sent before.
+    if (client_ && client_->bytesAvailable() > 0)
+        ReadClient();
 }
 
 void RemoteCommandServer::Close()
 {
+    open_ = false;
     TimerRouterMonitor.stop();
     TimerCanal.stop();
     DropClient();
@@ -174,7 +192,9 @@ void RemoteCommandServer::Accept()
 
 void RemoteCommandServer::ReadClient()
 {
-    if (!client_)
+    // Before the plant is loaded a text could name no item yet: the bytes
+    // wait in the socket.
+    if (!client_ || !plantLoaded_)
         return;
     const RemoteCommandFramer::Result r = framer_.Feed(client_->readAll());
     if (r.Dropped)

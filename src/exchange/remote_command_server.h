@@ -66,8 +66,14 @@ public:
 
     // The tables the server works on; installs its hooks in `remote`.
     void Attach(RemoteReport& remote, MainWindowDisplay& display);
-    // The main window's load: arms the flags, listens and starts both timers.
+    // The main window's load: arms the flags and listens. Both reports and
+    // the client's texts read the plant, so the timers start, and the
+    // client's texts are taken, only once the plant is loaded as well: a
+    // window shown during the start-up lets timers due by then run.
     void Open();
+    // The start-up, once the plant is loaded: starts the timers of an open
+    // server and takes what its client sent while the plant loaded.
+    void PlantLoaded();
     void Close();
 
     // controllers.ini [RemoteServer]: the address the server listens on and
@@ -99,6 +105,7 @@ public:
 
 private:
     void Accept();
+    void StartTimers();
     void ReadClient();
     void QuietElapsed();
     void DropClient();
@@ -122,6 +129,8 @@ private:
     // Per Index of an Auto entry: its platform sensor left its rest value.
     std::map<QString, bool> monitoredDevices_;
     bool reportAfterReconnect_ = false;
+    bool open_ = false;
+    bool plantLoaded_ = false;
     QSet<QString> badIndexLogged_;
     bool listenFailureLogged_ = false;
 };

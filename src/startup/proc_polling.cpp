@@ -5,6 +5,7 @@
 #include "alarms/status_history_load.h"
 #include "alarms/status_history_save.h"
 #include "model/trend_settings.h"
+#include "devices/devices_ini.h"
 #include "devices/start_devices.h"
 #include "sites/site_tables.h"
 #include "engine/run_hours.h"
@@ -134,6 +135,10 @@ bool frmProcPolling::Form_Load()
     LoadProjectLists();
     if (!ShowSplashAndCheckProject())
         return false;
+    // The device settings are read with the plan and the device host's
+    // links with the host: the keys they give their defaults go into the
+    // file in one replacement, once the host is loaded.
+    CollectedDevicesIniWrites deviceDefaults(rt.startDevices.DevicesIni);
     if (!LoadPlant())
         return false;
     ReadShift();
@@ -155,6 +160,7 @@ bool frmProcPolling::Form_Load()
         return false;
     SiteLinks();
     LoadDeviceHost(s);
+    deviceDefaults.Save();
     LinkBinBlocks(rt.siloSelections);
     // The first scan initialises outputs and shown states; nothing of the
     // saved run state but the bunkers' quantities comes back.
@@ -422,6 +428,7 @@ void frmProcPolling::StartTimers()
 {
     Station& s = station_;
     s.runtime.engine.Start();
+    s.links.Remote.PlantLoaded();
     s.link.SetTxTimeout(150);
     if (s.settings.Site.HasCommutTimer())
         s.tables.Commut.TimerCommutEnabled = true;

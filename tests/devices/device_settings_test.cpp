@@ -3,6 +3,7 @@
 #include "devices/device_settings.h"
 #include "model/settings.h"
 #include "support/log_capture.h"
+#include "support/recording_file_writes.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,6 +58,49 @@ TEST_F(DeviceSettingsFile, AMissingFileGainsEveryKeyWithItsDefault)
     EXPECT_EQ(settings.LogFolder, dir.path() + QStringLiteral("/Data/LogFiles"));
     EXPECT_FALSE(settings.LogDBOpenAtStart);
     EXPECT_TRUE(settings.LogDBParams.isEmpty());
+}
+
+// The keys a reading gives their defaults go into the file in one
+// replacement; a file that holds every key (its empty texts as "" among
+// them) is read and left as it is.
+TEST_F(DeviceSettingsFile, AReadingWritesTheFileOnceAndACompleteFileNotAtAll)
+{
+    const QString path = base + QStringLiteral("_Devices.ini");
+    const struct
+    {
+        const char* name;
+        QByteArray before;  // empty: no file
+        int writes;
+    } cases[] = {
+        { "no file", {}, 1 },
+        { "a few keys", "[Common]\r\nChiefPassword=chief\r\nMillingBlendFlag=True\r\n", 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        if (!c.before.isEmpty())
+            Write(c.before);
+        {
+            RecordingFileWrites writes;
+            DevicesINIFile first;
+            LoadDevicesSettings(first, base, settings, common);
+            EXPECT_EQ(writes.Writes(path), c.writes);
+            EXPECT_TRUE(writes.failed.isEmpty());
+        }
+        const QByteArray complete = File();
+        EXPECT_TRUE(complete.contains("HardwareTimeout=70\r\n"));
+        EXPECT_TRUE(complete.contains("LogDBUserName=\"\"\r\n"));
+        EXPECT_TRUE(complete.contains("TestCommandEquip=169\r\n"));
+        EXPECT_EQ(complete.contains("MillingBlendLineMaxStream=5000\r\n"), !c.before.isEmpty());
+
+        RecordingFileWrites writes;
+        DevicesINIFile later;
+        LoadDevicesSettings(later, base, settings, common);
+        EXPECT_EQ(writes.Writes(path), 0);
+        EXPECT_EQ(File(), complete);
+        EXPECT_EQ(settings.MinTheSameDeviceInterval, 5000);
+        EXPECT_EQ(settings.LogDBUserName, QStringLiteral("\"\""));
+    }
 }
 
 TEST_F(DeviceSettingsFile, ValuesOfTheFileAndWhatIsDerivedFromThem)

@@ -53,6 +53,8 @@ struct RemotePlant
         server.ExecOnEquip = [this](int e) { switched.push_back(QStringLiteral("on %1").arg(e)); };
         server.EquipOff = [this](int e) { switched.push_back(QStringLiteral("off %1").arg(e)); };
         server.Open();
+        // The tables above are the loaded plant.
+        server.PlantLoaded();
         // The tests drive the ticks themselves.
         server.TimerRouterMonitor.stop();
         server.TimerCanal.stop();

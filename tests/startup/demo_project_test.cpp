@@ -4,6 +4,7 @@
 #include "startup/project_description.h"
 
 #include "devices/humidifier.h"
+#include "exchange/remote_command_server.h"
 #include "devices/urz_device.h"
 #include "mimic/line_links.h"
 #include "exchange/silo_file.h"
@@ -11,19 +12,28 @@
 #include "model/silo_view.h"
 #include "model/tables.h"
 #include "startup/load_pictures.h"
+#include "startup/main_window_load.h"
 #include "startup/mimic_lines.h"
 #include "startup/proc_polling.h"
 #include "startup/station.h"
+#include "startup/station_links.h"
 #include "support/demo_description.h"
+#include "support/event_wait.h"
+#include "support/log_capture.h"
+#include "support/recording_file_writes.h"
 #include "support/recording_program_end.h"
 #include "support/scripted_dialogs.h"
 #include "support/settable_clock.h"
 #include "support/temp_station.h"
 #include "support/test_app.h"
+#include "util/cp1251.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -153,6 +163,100 @@ TEST_F(DemoProjectTest, TheStartUpRunsToItsTimersWithoutAMessage)
     EXPECT_EQ(regulator->HumidifierIdx(), 53);
     EXPECT_TRUE(humidifier->GrainStreamGiven());
     EXPECT_EQ(humidifier->Units2, QStringLiteral("т/ч"));
+}
+
+// The device settings of the demonstration hold a few keys; the first start
+// adds every other one, those of the plan's devices and those of the device
+// host's links alike, in one replacement, and a later start finds them all
+// and leaves the file alone.
+TEST_F(DemoProjectTest, TheFirstStartWritesTheDeviceSettingsOnceAndALaterStartNotAtAll)
+{
+    test::TestApp();
+    const QString file = station.FilePath(QStringLiteral("DATA/demo_Devices.ini"));
+    const QByteArray given = station.ReadBytes(QStringLiteral("DATA/demo_Devices.ini"));
+    ASSERT_FALSE(given.isEmpty());
+    const auto writesOfTheFile = [&](const test::RecordingFileWrites& writes) {
+        return int(std::count_if(writes.written.begin(), writes.written.end(),
+            [&](const QString& path) { return QFileInfo(path) == QFileInfo(file); }));
+    };
+    QByteArray complete;
+    for (const int start : { 1, 2 }) {
+        SCOPED_TRACE(start == 1 ? "first start" : "later start");
+        test::ScriptedDialogService dialogs;
+        test::SettableClock clock;
+        test::RecordingProgramEnd programEnd;
+        auto s = std::make_unique<Station>(station.Path(), dialogs, clock, programEnd);
+        // Installed after the station's own report, so that this one hears.
+        test::RecordingFileWrites writes;
+        frmProcPolling startup(*s);
+        ASSERT_TRUE(startup.Form_Load());
+        EXPECT_EQ(writesOfTheFile(writes), start == 1 ? 1 : 0) << qPrintable(writes.written.join(QLatin1Char('\n')));
+        EXPECT_TRUE(writes.failed.isEmpty()) << qPrintable(writes.failed.join('\n'));
+        const QByteArray now = station.ReadBytes(QStringLiteral("DATA/demo_Devices.ini"));
+        if (start == 1) {
+            // What the project gave stays; the plan's settings and the host's
+            // link both gained their keys.
+            EXPECT_TRUE(now.startsWith("[Common]\r\nChiefPassword=chief\r\n")) << now.constData();
+            for (const char* line : { "HardwareTimeout=70\r\n", "MillingBlendLineMaxStream=5000\r\n",
+                     "LogDBPath=\"\"\r\n", "SocketPort=0\r\n", "TestCommandEquip=169\r\n" })
+                EXPECT_TRUE(now.contains(line)) << line;
+            complete = now;
+        } else {
+            EXPECT_EQ(now, complete);
+        }
+    }
+}
+
+// The main window's load opens the remote command server before the
+// start-up, and the splash shown during the start-up lets due timers run:
+// neither report may tick before the plant is loaded, and once it is, the
+// client hears the pit feeder's state as it always did.
+TEST_F(DemoProjectTest, TheRemoteServerReportsOnlyOnceThePlantIsLoaded)
+{
+    test::TestApp();
+    test::ScriptedDialogService dialogs;
+    test::SettableClock clock;
+    test::RecordingProgramEnd programEnd;
+    test::LogCapture log("granary.exchange.remote");
+    auto s = std::make_unique<Station>(station.Path(), dialogs, clock, programEnd);
+    RemoteCommandServer& server = s->links.Remote;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        server.Port = probe.serverPort();
+    }
+    LoadMainWindowTables(*s);
+    ASSERT_EQ(server.State(), RemoteCommandServer::SocketState::Listening);
+
+    QTcpSocket client;
+    bool timersBeforeThePlant = true;
+    bool connectedBeforeThePlant = false;
+    frmProcPolling startup(*s);
+    startup.splash.show = [&] {
+        // The client is taken while the splash shows, as the window's own
+        // events let it be.
+        client.connectToHost(QHostAddress::LocalHost, server.Port);
+        connectedBeforeThePlant = QTest::qWaitFor(
+            [&] { return server.State() == RemoteCommandServer::SocketState::Connected; }, test::EventWaitMs);
+        timersBeforeThePlant = server.TimerCanal.isActive() || server.TimerRouterMonitor.isActive();
+    };
+    ASSERT_TRUE(startup.Form_Load());
+    EXPECT_TRUE(connectedBeforeThePlant);
+    EXPECT_FALSE(timersBeforeThePlant);
+    EXPECT_TRUE(server.TimerCanal.isActive());
+    EXPECT_TRUE(server.TimerRouterMonitor.isActive());
+
+    QByteArray heard;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            heard += client.readAll();
+            return FromCp1251(heard).contains(QStringLiteral("63,off!"));
+        },
+        test::EventWaitMs))
+        << heard.constData();
+    EXPECT_TRUE(FromCp1251(heard).contains(QStringLiteral("Завальная яма,off!")));
+    EXPECT_TRUE(log.Lines().isEmpty()) << qPrintable(log.Lines().join('\n'));
+    server.Close();
 }
 
 TEST_F(DemoProjectTest, EverySiloSystemOwnsTheGroupItNamesInTheSiloFile)

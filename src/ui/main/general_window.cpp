@@ -366,8 +366,6 @@ void frmGeneral1::AttachStation(Station& station)
     h.saveCommutRecord = [&plant](int routeIndex) {
         SaveCommutRecord(plant.settings, plant.tables.Commut, routeIndex);
     };
-    timerFlash_.start();
-    timerReadfrequenc_.start();
     AttachViewers(station, plant);
     routeToolbar_ = new RouteToolbarUi(plant, *picking_, menus_.get(), this);
     toolbarRows_->layout()->addWidget(routeToolbar_);
@@ -606,6 +604,11 @@ void frmGeneral1::ShowStation(const QString& caption)
     }
     if (spinners_)
         spinners_->Load();
+    // Started only now: the window is shown once the plant is loaded, and a
+    // window shown during the start-up (the splash) lets every timer due by
+    // then run.
+    timerFlash_.start();
+    timerReadfrequenc_.start();
 }
 
 StatusArea* frmGeneral1::AddStatusArea(StatusAreaConfig config)
