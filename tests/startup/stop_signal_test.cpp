@@ -18,6 +18,19 @@
 namespace granary {
 namespace {
 
+// The station ends as its exit does: status 0, the exit entry after the
+// `records` of the archive and this start's entry, the lock file gone.
+void ExpectEndedAsItsExitDoes(test::StationProcess& station, const test::TempStation& dir, qint16 records)
+{
+    ASSERT_TRUE(station.WaitForEnd()) << "the station did not end";
+    EXPECT_EQ(station.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(station.process.exitCode(), 0);
+    const test::RouteArchive archive(dir);
+    EXPECT_EQ(archive.count, records + 2);
+    EXPECT_TRUE(archive.last.startsWith(QStringLiteral("ВЫХОД ИЗ ПРОГРАММЫ:/"))) << qPrintable(archive.last);
+    EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
+}
+
 TEST(StopSignal, EndsTheStationAsItsExitDoes)
 {
     test::TempStation dir;
@@ -57,20 +70,12 @@ TEST(StopSignal, EndsTheStationAsItsExitDoes)
             ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == starts + 1; }))
                 << "the station did not start: " << station.process.readAllStandardError().toStdString();
         ::kill(pid_t(station.process.processId()), c.signal);
-        ASSERT_TRUE(station.WaitForEnd()) << "the station did not end";
-        EXPECT_EQ(station.process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(station.process.exitCode(), 0);
-
-        // The entry of this start, then what the exit writes.
-        const test::RouteArchive archive(dir);
-        EXPECT_EQ(archive.count, records + 2);
-        EXPECT_TRUE(archive.last.startsWith(QStringLiteral("ВЫХОД ИЗ ПРОГРАММЫ:/"))) << qPrintable(archive.last);
+        ASSERT_NO_FATAL_FAILURE(ExpectEndedAsItsExitDoes(station, dir, records));
         const QStringList log = dir.ReadText(QStringLiteral("ARJ/") + DailyLogName(QDate::currentDate()))
                                     .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         EXPECT_TRUE(!log.isEmpty() && log.last().contains(QStringLiteral("ВЫХОД ИЗ ПРОГРАММЫ:")))
             << qPrintable(log.mid(std::max<qsizetype>(0, log.size() - 4)).join(QLatin1Char('\n')));
         EXPECT_TRUE(dir.Exists(statusHistory));
-        EXPECT_FALSE(dir.Exists(lock));
     }
 }
 
@@ -178,13 +183,7 @@ TEST(StopSignal, ASignalIgnoredAtTheStartStaysIgnored)
         ::kill(pid_t(pid), c.signal);
         if (c.signal != SIGTERM)
             ::kill(pid_t(pid), SIGTERM);
-        ASSERT_TRUE(station.WaitForEnd()) << "the station did not end";
-        EXPECT_EQ(station.process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(station.process.exitCode(), 0);
-        const test::RouteArchive archive(dir);
-        EXPECT_EQ(archive.count, records + 2);
-        EXPECT_TRUE(archive.last.startsWith(QStringLiteral("ВЫХОД ИЗ ПРОГРАММЫ:/"))) << qPrintable(archive.last);
-        EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
+        ASSERT_NO_FATAL_FAILURE(ExpectEndedAsItsExitDoes(station, dir, records));
     }
 }
 

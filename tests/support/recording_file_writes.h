@@ -1,7 +1,7 @@
 #pragma once
 // Hears every checked file write of the process while it lives, as the
 // station's own report does: which files were written, in order, and which
-// writes failed.
+// writes failed (damaged or not).
 #include "util/file_write_report.h"
 
 #include <QStringList>
@@ -14,6 +14,7 @@ public:
     RecordingFileWrites() : installed_(*this) {}
 
     void WriteFailed(const QString& path, const QString&) override { failed << path; }
+    void WriteDamaged(const QString& path, const QString&) override { failed << path; }
     void Written(const QString& path) override { written << path; }
 
     // How many writes of `path` went through.
