@@ -142,8 +142,15 @@ bool Holds(const QByteArray& name, const struct stat& st, const QByteArray& byte
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    QByteArray held(bytes.size(), '\0');
-    const bool same = ReadAll(fd, held.data(), held.size(), 0) && held == bytes;
+    // Compared a piece at a time: a buffer as large as the file would cost
+    // more in fresh pages than the reading itself.
+    char held[16384];
+    bool same = true;
+    for (qint64 at = 0; same && at < bytes.size();) {
+        const qint64 piece = std::min<qint64>(qint64(sizeof held), bytes.size() - at);
+        same = ReadAll(fd, held, piece, at) && std::memcmp(held, bytes.constData() + at, size_t(piece)) == 0;
+        at += piece;
+    }
     ::close(fd);
     return same;
 }
