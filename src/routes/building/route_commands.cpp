@@ -491,12 +491,23 @@ bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, int c
     return true;
 }
 
-void SendNo(PlantContext&, RouteCommandState& command, qint16 mode, int curRouteNum)
+void SendNo(PlantContext& plant, RouteCommandState& command, qint16 mode, int curRouteNum)
 {
     // Only the rebuild and join questions are about the selection; the
     // waybill, the intake messages and the move confirmation leave it alone.
     if ((mode == 0 || mode == 1) && command.unselectRoute)
         command.unselectRoute(curRouteNum);
+    // A workplace composes a route of one variant and begins its preparation
+    // before the join is asked. Refused, the route goes back to rest as when
+    // its workplace is let go, before the preparation moves anything another
+    // route holds.
+    RouteRecord* r = mode == 1 ? RouteAt(plant.tables, curRouteNum - 1) : nullptr;
+    if (r && r->PrepareDelay > 0 && r->Phase <= 2) {
+        r->Status = 0;
+        r->TimerPrepare = 0;
+        r->PhasePrepare = 0;
+        r->PrepareDelay = 0;
+    }
 }
 
 void SendExit(PlantContext& plant, qint16 mode)

@@ -97,7 +97,8 @@ struct SendForm
 void SendLoad(const TruckIntake& intake, qint16 mode, int curRouteNum, SendForm& form);
 // "ДА" in mode `mode`; false when the window stays open (a refused rebuild).
 bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, int curRouteNum);
-// "НЕТ": the selection is cancelled only where the question was about it.
+// "НЕТ": the selection is cancelled only where the question was about it; a
+// join refused also ends the preparation the route's workplace began.
 void SendNo(PlantContext& plant, RouteCommandState& command, qint16 mode, int curRouteNum);
 // "ВЫХОД": modes 0 and 1 forget the chosen points.
 void SendExit(PlantContext& plant, qint16 mode);

@@ -92,13 +92,17 @@ qint16 ReleaseRouteSilos(PlantContext& plant, int route, int mode)
         const int index = mode == ReleaseMode::SourceSilos ? code : t.CodeIndex(code);
         if (!IsEquipIndex(t, index))
             continue;
-        const int holders = HoldCount(t, index);
-        t.EquipState[size_t(index)].RouteMarks[size_t(route)] = 0;
+        // Held by this route alone: the one mark must be this route's. A
+        // route at rest (a rebuild let its lists go) holds nothing, and an
+        // item another route has taken since is that route's to stop.
+        qint16& own = t.EquipState[size_t(index)].RouteMarks[size_t(route)];
+        const bool alone = own > 0 && HoldCount(t, index) == 1;
+        own = 0;
         if (mode == ReleaseMode::SourceSilos) {
             ForEachSluice(t, index, [&](int s) { t.EquipState[size_t(s)].RouteMarks[size_t(route)] = 0; });
-            if (holders == 1 && t.Equip[size_t(index)].LocalControl == 0)
+            if (alone && t.Equip[size_t(index)].LocalControl == 0)
                 return qint16(index);
-        } else if (holders == 1) {
+        } else if (alone) {
             return code;
         }
     }

@@ -120,13 +120,17 @@ int ReleaseSiloMarks(PlantContext& plant, int route, int silo)
     if (route < 0 || route >= RouteMarkCount || !IsEquipIndex(t, silo))
         return 0;
     const int routes = std::min<int>(t.RouteCount, RouteMarkCount);
-    int holders = 0;
+    // Only another route's hold keeps the silo running: a rebuilt route has
+    // let its own marks go already, and a silo another route has taken since
+    // is that route's.
+    int others = 0;
     for (int i = 0; i < routes; ++i) {
         EquipStateRecord& st = t.EquipState[size_t(silo)];
-        if (st.RouteMarks[size_t(i)] > 0)
-            ++holders;
-        if (i != route)
+        if (i != route) {
+            if (st.RouteMarks[size_t(i)] > 0)
+                ++others;
             continue;
+        }
         st.RouteMarks[size_t(route)] = 0;
         for (int j = 0; j < SiloSluices; ++j) {
             const int v = t.Equip[size_t(silo)].PrevLinks[size_t(j)];
@@ -134,7 +138,7 @@ int ReleaseSiloMarks(PlantContext& plant, int route, int silo)
                 t.EquipState[size_t(v)].RouteMarks[size_t(route)] = 0;
         }
     }
-    return holders <= 1 ? 1 : 0;
+    return others == 0 ? 1 : 0;
 }
 
 void StopFreeEquip(PlantContext& plant)

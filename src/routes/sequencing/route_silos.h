@@ -14,8 +14,8 @@ struct Tables;
 void StopDroppedEquip(PlantContext& plant, int route);
 // The silos it dropped that no other route holds stop, with their sluices.
 void StopRouteShared(PlantContext& plant, int route);
-// Withdraws route `route`'s hold on silo `silo` and its sluices; 1 when at
-// most one route held the silo (this one included), else 0.
+// Withdraws route `route`'s hold on silo `silo` and its sluices; 1 when no
+// other route holds the silo, else 0.
 int ReleaseSiloMarks(PlantContext& plant, int route, int silo);
 
 // Switches off every released item no route holds (flaps, gates, pipes,

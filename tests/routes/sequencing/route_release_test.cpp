@@ -68,6 +68,20 @@ TEST(ReleaseRouteSilos, EquipmentWalkReturnsItemsHeldByThisRouteAloneUpToTheLast
     ++p.Route(2).StopIndex;
     EXPECT_EQ(ReleaseRouteSilos(plant, 2, ReleaseMode::Equipment), -1);
 
+    // An item that another route alone holds is that route's: passed over,
+    // its mark left, as on a list the route let go when it was rebuilt.
+    p.SetList(p.Route(3).Equipment, { 10, 11 });
+    p.St(10).RouteMarks = {};
+    p.St(10).RouteMarks[0] = 1;
+    p.St(11).RouteMarks = {};
+    p.St(11).RouteMarks[3] = 1;
+    p.Route(3).StopIndex = 0;
+    EXPECT_EQ(ReleaseRouteSilos(plant, 3, ReleaseMode::Equipment), 11);
+    EXPECT_EQ(p.St(10).RouteMarks[0], 1);
+    p.St(11).RouteMarks[3] = 0;
+    p.Route(3).StopIndex = 0;
+    EXPECT_EQ(ReleaseRouteSilos(plant, 3, ReleaseMode::Equipment), -1);
+
     // A one-item list hands its item back; other modes and routes give 0.
     p.SetList(p.Route(1).Equipment, { 10 });
     p.St(10).RouteMarks[1] = 1;
@@ -91,6 +105,12 @@ TEST(ReleaseRouteSilos, SiloWalkSkipsSharedAndLocalSilosAndFreesTheirSluices)
     EXPECT_EQ(ReleaseRouteSilos(plant, 0, ReleaseMode::SourceSilos), 3);
     for (int i : { 1, 2, 3, 20, 21 })
         EXPECT_EQ(p.St(i).RouteMarks[0], 0) << i;
+    EXPECT_EQ(p.St(1).RouteMarks[3], 1);
+
+    // Walked again with its marks gone, the route hands back no silo, not
+    // even silo 1, which route 4 alone holds now.
+    p.Route(0).StopIndex = 0;
+    EXPECT_EQ(ReleaseRouteSilos(plant, 0, ReleaseMode::SourceSilos), -1);
     EXPECT_EQ(p.St(1).RouteMarks[3], 1);
 }
 

@@ -67,6 +67,19 @@ TEST(RebuiltRoute, DroppedSilosHeldElsewhereKeepRunningAndLoseThisRoutesMark)
     EXPECT_EQ(p.St(21).OwnerRoute, 0);
     EXPECT_EQ(p.St(22).RouteMarks[0], 0);
 
+    // A dropped silo the rebuild had let go and another route has taken
+    // since runs on for that route.
+    p.Machine(23, PictureKind::Silo);
+    p.St(23).RouteMarks = {};
+    p.St(23).RouteMarks[1] = 23;
+    p.St(23).OwnerRoute = 2;
+    p.Route().SharedEquip.Count = 1;
+    p.Route().SharedEquip.Items[0] = 23;
+    StopRouteShared(plant, 0);
+    EXPECT_EQ(p.St(23).RunState, 3);
+    EXPECT_EQ(p.St(23).RouteMarks[1], 23);
+    EXPECT_EQ(p.St(23).OwnerRoute, 2);
+
     // The dropped machines stop; a dropped flap keeps its position.
     p.Machine(30);
     p.AddItem(31, ElementMode::Flap1, PictureKind::Flap);

@@ -22,6 +22,7 @@
 #include "support/demo_main_window.h"
 #include "support/event_wait.h"
 #include "ui/main/general_window.h"
+#include "ui/main/route_status_labels.h"
 #include "ui/main/route_toolbar_ui.h"
 #include "ui/main/workplace_toolbar.h"
 #include "ui/operator/send_question_ui.h"
@@ -178,6 +179,19 @@ protected:
         }
         for (int k = 0; k < 50; ++k)
             Tick();
+    }
+    // The switch-offs of item `i` in today's state history, read as the
+    // history window reads them.
+    int OffEvents(int i) const
+    {
+        HistoryQuery query;
+        query.day = clock.Now().date();
+        query.offOnly = true;
+        int count = 0;
+        for (const HistoryRow& row : LoadStatusHistory(*plant, query).rows)
+            if (row.index == QString::number(i) && row.text == QStringLiteral("ВЫКЛЮЧЕНО"))
+                ++count;
+        return count;
     }
     // The stop records of route n written so far: in the route archive and in the daily log.
     int StopRecords(int n) const
@@ -521,20 +535,6 @@ void PrintTo(const ReleasedStop& c, std::ostream* os)
 
 class RebuildReleaseStop : public RebuildRelease, public ::testing::WithParamInterface<ReleasedStop>
 {
-protected:
-    // The switch-offs of item `i` in today's state history, read as the
-    // history window reads them.
-    int OffEvents(int i) const
-    {
-        HistoryQuery query;
-        query.day = clock.Now().date();
-        query.offOnly = true;
-        int count = 0;
-        for (const HistoryRow& row : LoadStatusHistory(*plant, query).rows)
-            if (row.index == QString::number(i) && row.text == QStringLiteral("ВЫКЛЮЧЕНО"))
-                ++count;
-        return count;
-    }
 };
 
 // Each machine the stop switches off is recorded once, as a stop of its
@@ -613,6 +613,207 @@ INSTANTIATE_TEST_SUITE_P(Paths, RebuildReleaseStop,
         ReleasedStop { "SuspendOnceShownReleased", false, false, true },
         ReleasedStop { "SuspendAfterACancelledComposition", false, true, false }),
     [](const ::testing::TestParamInfo<ReleasedStop>& info) { return std::string(info.param.name); });
+
+// Route 1 works and is rebuilt ("ДА"); then either nothing more, or ВЫБОР
+// with the pit and silo 1 and ОТМЕНА. Workplace 1 let go, route 4 from silo
+// 6 to silo 7 works over the elevators, the fan and conveyor 2 that the
+// rebuild let go; workplace 4 let go, the immediate stop of route 1 answered
+// "ДА". The stop switches off only what no route holds (conveyor 1, recorded
+// once as a stop of route 1) and leaves route 4 working: each of its
+// machines runs, its status and label stand, and neither the daily log nor
+// the route archive tells of it.
+struct AtRestStop
+{
+    const char* name;
+    bool cancelled;  // ВЫБОР, the two points and ОТМЕНА after the rebuild
+};
+
+void PrintTo(const AtRestStop& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ImmediateStopAtRest : public RebuildRelease, public ::testing::WithParamInterface<AtRestStop>
+{
+};
+
+TEST_P(ImmediateStopAtRest, StopsOnlyWhatNoRouteHoldsAndLeavesAnotherWorkingRouteAlone)
+{
+    Work(1, Pit, Silo1, QString(), QStringLiteral("1"));
+    ASSERT_FALSE(HasFatalFailure());
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    if (GetParam().cancelled) {
+        Compose(1, Pit, Silo1, QString(), QStringLiteral("1"));
+        ASSERT_FALSE(HasFatalFailure());
+        Press("tbr1Unselect");
+        ASSERT_EQ(Route(1).Selected, 0);
+    }
+    PressWorkplace(1, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<int> route4 = RunningMachines(4);
+    for (const int i : { Elevator1, Fan, Conveyor2, Elevator2 })
+        ASSERT_TRUE(route4.count(i)) << qPrintable(Name(i));
+    ASSERT_FALSE(route4.count(Conveyor1));
+    ASSERT_TRUE(Runs(Conveyor1));
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const QString label4 = Route(4).Label;
+    const RouteLabelState shown4 = plant->mainWindow.RouteLabel(4);
+    const int conveyorOff = OffEvents(Conveyor1);
+    const qsizetype logged = DailyLog().size();
+    const qsizetype archived = ArchiveLines().size();
+    plant->timerAsp.TimerAsp.setInterval(10);
+    ImmediateStopAnsweredYes(1);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto offLines = [&](int i, const char* text) {
+        return DailyLog().mid(logged).count(Eq(i).Name + QString::fromUtf8(text));
+    };
+    for (int k = 0; k < 3000 && (Runs(Conveyor1) || offLines(Conveyor1, "выключено") == 0); ++k)
+        Tick();
+    // The station runs on: a failure the stop left would show by now.
+    for (int k = 0; k < 300; ++k)
+        Tick();
+
+    const QString log = DailyLog().mid(logged);
+    for (const int i : route4) {
+        EXPECT_TRUE(Runs(i)) << qPrintable(Name(i));
+        EXPECT_EQ(offLines(i, "выключено"), 0) << qPrintable(Name(i)) << "\n" << qPrintable(log);
+    }
+    EXPECT_EQ(Route(4).Status, 4) << qPrintable(Route(4).Label);
+    EXPECT_EQ(Route(4).Label, label4);
+    EXPECT_EQ(plant->mainWindow.RouteLabel(4).BackColor, shown4.BackColor);
+    EXPECT_EQ(plant->mainWindow.RouteLabel(4).ToolTipText, shown4.ToolTipText);
+    EXPECT_FALSE(log.contains(QStringLiteral("АВАРИЯ"))) << qPrintable(log);
+    const QStringList records = ArchiveLines().mid(archived);
+    ASSERT_EQ(records.size(), 1) << qPrintable(records.join(QLatin1Char('\n')));
+    EXPECT_TRUE(records.front().startsWith(QStringLiteral("СТОП(НЕМЕДЛЕННЫЙ)"))) << qPrintable(records.front());
+
+    EXPECT_FALSE(Runs(Conveyor1));
+    EXPECT_EQ(offLines(Conveyor1, "выключено"), 1) << qPrintable(log);
+    EXPECT_EQ(offLines(Conveyor1, "выключено(ОСТАНОВКА МАРШРУТА)"), 1) << qPrintable(log);
+    EXPECT_EQ(OffEvents(Conveyor1), conveyorOff + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ImmediateStopAtRest,
+    ::testing::Values(AtRestStop { "AfterTheRebuildAlone", false }, AtRestStop { "AfterACancelledComposition", true }),
+    [](const ::testing::TestParamInfo<AtRestStop>& info) { return std::string(info.param.name); });
+
+// Route 4 works from silo 6 to silo 7 and its workplace is let go; workplace
+// 1 pressed composes route 1 (its one variant) and begins its preparation,
+// and route building asks whether to join it to the route whose machines it
+// crosses. "НЕТ" takes route 1 back to rest as letting its workplace go
+// would: its preparation does not go on, the three-position flap route 4
+// holds does not move, and route 4 works on with nothing told of it.
+TEST_F(RebuildRelease, NoToTheJoinQuestionLeavesNothingOfThePreparationToRun)
+{
+    constexpr int Flap3 = 10;
+    Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<int> route4 = RunningMachines(4);
+    ASSERT_TRUE(route4.count(Elevator1));
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString label4 = Route(4).Label;
+    const QString flapShows = plant->mimic.Element(Flap3)->StatePicture;
+    const EquipStateRecord flapBefore = station->tables.EquipState[size_t(Flap3)];
+    const qsizetype logged = DailyLog().size();
+    const qsizetype archived = ArchiveLines().size();
+
+    PressWorkplace(1, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    frmSend* question = bar->SendWindow();
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
+    ASSERT_TRUE(question->cmdNO()->isVisible());
+    QTest::mouseClick(question->cmdNO(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return bar->SendWindow() == nullptr; }, test::EventWaitMs));
+
+    // Longer than any preparation of route 1 takes, its warning bell included.
+    bool flapMoved = false;
+    for (int k = 0; k < 600; ++k) {
+        Tick();
+        const EquipStateRecord& flap = station->tables.EquipState[size_t(Flap3)];
+        flapMoved = flapMoved || flap.RunState != flapBefore.RunState
+            || plant->mimic.Element(Flap3)->StatePicture != flapShows;
+    }
+    EXPECT_FALSE(flapMoved);
+    EXPECT_EQ(Route(1).Status, 0);
+    EXPECT_EQ(Route(1).PrepareDelay, 0);
+    EXPECT_EQ(Route(1).Selected, 0);
+
+    const QString log = DailyLog().mid(logged);
+    for (const int i : route4) {
+        EXPECT_TRUE(Runs(i)) << qPrintable(Name(i));
+        EXPECT_FALSE(log.contains(Eq(i).Name + QStringLiteral("выключено"))) << qPrintable(Name(i));
+    }
+    EXPECT_EQ(Route(4).Status, 4) << qPrintable(Route(4).Label);
+    EXPECT_EQ(Route(4).Label, label4);
+    EXPECT_FALSE(log.contains(QStringLiteral("АВАРИЯ"))) << qPrintable(log);
+    EXPECT_EQ(ArchiveLines().mid(archived), QStringList());
+}
+
+// What the operator sees of a route at rest. On a fresh station no route
+// label has a tool tip. After route 1's immediate stop ("ДА" at its
+// workplace's stop button) the route is not at rest yet: its label says
+// "ВЫКЛ." and every button of the route toolbar is at hand, but "ВЫБОР" does
+// not stay down (the picks compose nothing) and "ПУСК" asks nothing; "СТОП"
+// answered "ДА" records "ОСТАНОВЛЕН М1", and then "ВЫБОР" composes the route.
+TEST_F(RebuildRelease, AfterAnImmediateStopTheStopBringsTheRouteToRest)
+{
+    RouteStatusLabels* labels = InstallStatusArea();
+    labels->Refresh();
+    for (int n = 1; n <= station->tables.RouteCount; ++n)
+        EXPECT_EQ(labels->lblRouteStat(n)->toolTip(), QString()) << n;
+
+    Work(1, Pit, Silo1, QString(), QStringLiteral("1"));
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<int> machines = RunningMachines(1);
+    plant->timerAsp.TimerAsp.setInterval(10);
+    ImmediateStopAnsweredYes(1);
+    ASSERT_FALSE(HasFatalFailure());
+    TickUntilStopped(machines);
+    for (int k = 0; k < 3000 && !(Route(1).Phase == RoutePhase::Idle && Route(1).Timer == 0); ++k)
+        Tick();
+    labels->Refresh();
+    EXPECT_EQ(labels->lblRouteStat(1)->toolTip(), QStringLiteral("ВЫКЛ."));
+
+    bar->Refresh();
+    const char* const keys[] = { "tbr1Select", "tbr1Prepare", "tbr1Unselect", "tbr1Start", "tbr1Stop", "tbr1Rebuild",
+        "tbr1Stop1" };
+    for (const char* key : keys) {
+        const QToolButton* b = bar->Button(QString::fromLatin1(key));
+        ASSERT_NE(b, nullptr) << key;
+        EXPECT_TRUE(b->isVisible() && b->isEnabled()) << key;
+    }
+    Press("tbr1Select");
+    ASSERT_FALSE(HasFatalFailure());
+    bar->Refresh();
+    EXPECT_FALSE(bar->Button(QStringLiteral("tbr1Select"))->isChecked());
+    Pick(Pit);
+    Pick(Silo1);
+    EXPECT_NE(Route(1).Selected, 1);
+    Press("tbr1Start");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(bar->StartStopWindow(), nullptr);
+
+    const QString stopped = QStringLiteral("ОСТАНОВЛЕН М1");
+    const qsizetype before = ArchiveLines().filter(stopped).size();
+    ASSERT_TRUE(StopAnsweredIfAsked());
+    for (int k = 0; k < 3000 && ArchiveLines().filter(stopped).size() == before; ++k)
+        Tick();
+    EXPECT_EQ(ArchiveLines().filter(stopped).size(), before + 1);
+    for (int k = 0; k < 3000 && !(Route(1).Phase == RoutePhase::Idle && Route(1).Timer == 0); ++k)
+        Tick();
+    Press("tbr1Select");
+    ASSERT_FALSE(HasFatalFailure());
+    Pick(Pit);
+    Pick(Silo1);
+    EXPECT_EQ(Route(1).Selected, 1) << qPrintable(Failure());
+}
 
 }  // namespace
 }  // namespace granary
