@@ -81,6 +81,7 @@ TEST(ReleaseRouteSilos, EquipmentWalkReturnsItemsHeldByThisRouteAloneUpToTheLast
     p.St(11).RouteMarks[3] = 0;
     p.Route(3).StopIndex = 0;
     EXPECT_EQ(ReleaseRouteSilos(plant, 3, ReleaseMode::Equipment), -1);
+    p.St(10).RouteMarks[0] = 0;
 
     // A one-item list hands its item back; other modes and routes give 0.
     p.SetList(p.Route(1).Equipment, { 10 });

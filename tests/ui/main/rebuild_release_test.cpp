@@ -725,9 +725,12 @@ TEST_F(RebuildRelease, NoToTheJoinQuestionLeavesNothingOfThePreparationToRun)
 
     PressWorkplace(1, 1);
     ASSERT_FALSE(HasFatalFailure());
-    frmSend* question = bar->SendWindow();
-    ASSERT_NE(question, nullptr);
+    frmSend* question = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (question = bar->SendWindow()) != nullptr; }, test::EventWaitMs))
+        << qPrintable(Failure());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
+    ASSERT_TRUE(question->Label1()->text().startsWith(QStringLiteral("Вы хотите использовать маршрут № 1!")))
+        << qPrintable(question->Label1()->text());
     ASSERT_TRUE(question->cmdNO()->isVisible());
     QTest::mouseClick(question->cmdNO(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return bar->SendWindow() == nullptr; }, test::EventWaitMs));
@@ -793,9 +796,11 @@ TEST_F(RebuildRelease, AfterAnImmediateStopTheStopBringsTheRouteToRest)
     ASSERT_FALSE(HasFatalFailure());
     bar->Refresh();
     EXPECT_FALSE(bar->Button(QStringLiteral("tbr1Select"))->isChecked());
+    // The picks compose nothing: a composition would mark the route selected.
+    const qint16 stoppedStatus = Route(1).Status;
     Pick(Pit);
     Pick(Silo1);
-    EXPECT_NE(Route(1).Selected, 1);
+    EXPECT_EQ(Route(1).Status, stoppedStatus);
     Press("tbr1Start");
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(bar->StartStopWindow(), nullptr);
@@ -813,6 +818,7 @@ TEST_F(RebuildRelease, AfterAnImmediateStopTheStopBringsTheRouteToRest)
     Pick(Pit);
     Pick(Silo1);
     EXPECT_EQ(Route(1).Selected, 1) << qPrintable(Failure());
+    EXPECT_EQ(Route(1).Status, 1) << qPrintable(Failure());
 }
 
 }  // namespace
