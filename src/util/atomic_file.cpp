@@ -7,9 +7,9 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <optional>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -142,16 +142,16 @@ QString RealFile(const QString& path)
     return QString();
 }
 
-// True when `fd` holds exactly `bytes` at `offset`. Compared a piece at a
+// True when `fd` holds exactly `bytes` from its start. Compared a piece at a
 // time: a buffer as large as the file would cost more in fresh pages than the
 // reading itself.
-bool Holds(int fd, qint64 offset, const QByteArray& bytes)
+bool Holds(int fd, const QByteArray& bytes)
 {
     char held[16384];
     bool same = true;
     for (qint64 at = 0; same && at < bytes.size();) {
         const qint64 piece = std::min<qint64>(qint64(sizeof held), bytes.size() - at);
-        same = ReadAll(fd, held, piece, offset + at) && std::memcmp(held, bytes.constData() + at, size_t(piece)) == 0;
+        same = ReadAll(fd, held, piece, at) && std::memcmp(held, bytes.constData() + at, size_t(piece)) == 0;
         at += piece;
     }
     return same;
@@ -185,7 +185,7 @@ std::optional<bool> KeepHeld(const QString& path, const QByteArray& name, const 
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    if (!Holds(fd, 0, bytes)) {
+    if (!Holds(fd, bytes)) {
         ::close(fd);
         return std::nullopt;
     }

@@ -21,11 +21,11 @@ namespace granary {
 // the old file is then left as it was and no temporary file stays behind.
 // Also false when the folder cannot be flushed after the rename: the file
 // then holds the new bytes, but may come back old after a power cut, and it
-// is reported so in words of its own. A
-// process ended at any moment leaves no temporary file for good (but for the
-// instant between naming the new file and renaming it), as the file has no
-// name while it is written; where the file system cannot make a file without
-// a name, it is written under the name `<file>.<hex>` beside the target.
+// is reported so in words of its own. A process ended at any moment leaves no
+// temporary file for good (but for the instant between naming the new file
+// and renaming it), as the file has no name while it is written; where the
+// file system cannot make a file without a name, it is written under the name
+// `<file>.<hex>` beside the target.
 // A symbolic link, or a chain of them, stays as it is: the file it leads to
 // is replaced, keeping its permissions and, where the process may set them,
 // its owner and group. A file that already holds exactly `bytes` is not

@@ -90,7 +90,8 @@ void FileWriteNotices::WriteNotFlushed(const QString& path, const QString& reaso
         return;
     failing_.insert(path, false);
     Tell(path,
-        QStringLiteral("%1: not written (%2); it holds the new contents, but a power cut may still bring the old ones back")
+        QStringLiteral("%1: not written (%2); it holds the new contents, "
+                       "but a power cut may still bring the old ones back")
             .arg(path, reason));
 }
 

@@ -386,7 +386,8 @@ TEST(AtomicFileFaults, AReplacementFlushesTheFolderOfTheFileAfterTheRename)
 // Runs `write` with the test folder's calls watched: the writes, flushes and
 // renames it asks for, each as "<call> <file>", in order. A flush of
 // `failing`, when given, fails with EIO.
-std::vector<std::string> CallsOf(const QString& folder, const std::function<void()>& write, const std::string& failing = {})
+std::vector<std::string> CallsOf(
+    const QString& folder, const std::function<void()>& write, const std::string& failing = {})
 {
     std::vector<std::string> calls;
     SystemCallFaults faults(folder);

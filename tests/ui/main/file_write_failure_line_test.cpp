@@ -45,7 +45,8 @@ protected:
 TEST_F(FileWriteFailureLine, TheLineNamingAFileGoesOnceTheFileIsWrittenAgain)
 {
     InstallStatusArea();
-    const QString history = FindFileCaseInsensitive(JoinPath(plant->settings.DataPath, QStringLiteral("HistStatus.dt")));
+    const QString history
+        = FindFileCaseInsensitive(JoinPath(plant->settings.DataPath, QStringLiteral("HistStatus.dt")));
     const QString routeOn = folder.FilePath(QStringLiteral("RouteOn.txt"));
     const QByteArray longer(200, 'x');
     TickPastTheMinute();
