@@ -33,4 +33,13 @@ void ShowFailureMsg(PlantContext& plant, const QString& text)
     plant.journal.FailureFlash = true;
 }
 
+void ClearFailureMsg(PlantContext& plant, const QString& text)
+{
+    MainWindowDisplay& window = plant.mainWindow;
+    if (window.FailureCaption != text || !window.FailureLineVisible)
+        return;
+    window.HideFailureLine();
+    plant.journal.FailureFlash = false;
+}
+
 }  // namespace granary

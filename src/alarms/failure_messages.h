@@ -22,5 +22,8 @@ struct MessageJournal
 void AddJournalMsg(PlantContext& plant, const QString& text);
 // Shows `text` in the failure line and keeps it with its time in FailureMsg.
 void ShowFailureMsg(PlantContext& plant, const QString& text);
+// Takes `text` off the failure line, as the operator's click does, when the
+// line still shows it: the fault it told of is over. Another text stays.
+void ClearFailureMsg(PlantContext& plant, const QString& text);
 
 }  // namespace granary

@@ -40,6 +40,7 @@ Station::Station(const QString& programFolder, DialogService& dialogs, Clock& cl
         CreditScaleGain(runtime.engine.Context(), slot, links.Scales.ScaleArchiveWeights[size_t(slot)]);
     };
     fileWrites.showFailure = [this](const QString& text) { ShowFailureMsg(runtime.engine.Context(), text); };
+    fileWrites.clearFailure = [this](const QString& text) { ClearFailureMsg(runtime.engine.Context(), text); };
 }
 
 Station::~Station()
@@ -47,6 +48,7 @@ Station::~Station()
     // The parts go before the report does; what they write on their way out
     // reaches standard error only.
     fileWrites.showFailure = nullptr;
+    fileWrites.clearFailure = nullptr;
 }
 
 }  // namespace granary

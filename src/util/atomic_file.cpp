@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +38,14 @@ bool Damaged(const QString& path, const QString& reason, QString* reasonOut = nu
     if (reasonOut != nullptr)
         *reasonOut = reason;
     ReportWriteDamaged(path, reason);
+    return false;
+}
+
+// The file holds the new bytes, but they or its name may not be on the disk
+// yet.
+bool NotFlushed(const QString& path, const QString& reason)
+{
+    ReportWriteNotFlushed(path, reason);
     return false;
 }
 
@@ -133,17 +142,11 @@ QString RealFile(const QString& path)
     return QString();
 }
 
-// True when the file already holds exactly `bytes`: reading it costs less
-// than writing and flushing it, and a full disk does not stop it.
-bool Holds(const QByteArray& name, const struct stat& st, const QByteArray& bytes)
+// True when `fd` holds exactly `bytes` from its start. Compared a piece at a
+// time: a buffer as large as the file would cost more in fresh pages than the
+// reading itself.
+bool Holds(int fd, const QByteArray& bytes)
 {
-    if (!S_ISREG(st.st_mode) || st.st_size != bytes.size())
-        return false;
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    // Compared a piece at a time: a buffer as large as the file would cost
-    // more in fresh pages than the reading itself.
     char held[16384];
     bool same = true;
     for (qint64 at = 0; same && at < bytes.size();) {
@@ -151,7 +154,6 @@ bool Holds(const QByteArray& name, const struct stat& st, const QByteArray& byte
         same = ReadAll(fd, held, piece, at) && std::memcmp(held, bytes.constData() + at, size_t(piece)) == 0;
         at += piece;
     }
-    ::close(fd);
     return same;
 }
 
@@ -168,6 +170,33 @@ bool FlushFolder(const QByteArray& folder)
     ::close(fd);
     errno = error;
     return ok;
+}
+
+// A file that already holds exactly `bytes` is not written again: reading it
+// costs less than writing it, and a full disk does not stop it. It is still
+// flushed, and its folder too, before the write counts as done: an earlier
+// write of those bytes (a replacement whose folder flush failed, a change in
+// place) may not be on the disk yet. Nothing when the file holds other bytes.
+std::optional<bool> KeepHeld(const QString& path, const QByteArray& name, const QByteArray& folder,
+    const struct stat& st, const QByteArray& bytes)
+{
+    if (!S_ISREG(st.st_mode) || st.st_size != bytes.size())
+        return std::nullopt;
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    if (!Holds(fd, bytes)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const bool flushed = Flush(fd);
+    const int error = errno;
+    ::close(fd);
+    if (!flushed)
+        return NotFlushed(path, QStringLiteral("the file was not flushed: ") + ErrorText(error));
+    if (!FlushFolder(folder))
+        return NotFlushed(path, QStringLiteral("the folder was not flushed: ") + ErrorText(errno));
+    return Done(path);
 }
 
 // What the new file takes over from the file it replaces.
@@ -252,8 +281,11 @@ bool Replace(const QString& path, const QByteArray& bytes, const QString& tempFo
     old.exists = ::stat(targetName.constData(), &old.st) == 0;
     if (old.exists && ::access(targetName.constData(), W_OK) != 0)
         return Failed(path, ErrorText(errno));
-    if (old.exists && Holds(targetName, old.st, bytes))
-        return Done(path);
+    const QByteArray targetFolder = QFile::encodeName(target.absolutePath());
+    if (old.exists) {
+        if (const std::optional<bool> kept = KeepHeld(path, targetName, targetFolder, old.st, bytes))
+            return *kept;
+    }
     // Made for the owner alone until it has the old file's permissions.
     const mode_t mode = old.exists ? S_IRUSR | S_IWUSR : 0666;
     const QString folder = tempFolder.isEmpty() ? target.absolutePath() : tempFolder;
@@ -296,8 +328,8 @@ bool Replace(const QString& path, const QByteArray& bytes, const QString& tempFo
             ::unlink(tempName.constData());
         return Failed(path, ErrorText(error));
     }
-    if (!FlushFolder(QFile::encodeName(target.absolutePath())))
-        return Failed(path, QStringLiteral("the folder was not flushed: ") + ErrorText(errno));
+    if (!FlushFolder(targetFolder))
+        return NotFlushed(path, QStringLiteral("the folder was not flushed: ") + ErrorText(errno));
     return Done(path);
 }
 
@@ -468,6 +500,10 @@ bool WriteParts(const QString& path, const std::vector<FilePart>& parts, QString
                 error = errno;
                 break;
             }
+            // Bytes the file already holds are not written again, so a record
+            // saved as it is leaves the file alone, as a replacement does.
+            if (old.bytes == part.bytes)
+                continue;
             kept.push_back(std::move(old));
         }
         if (!WriteAll(fd, part.bytes, part.offset)) {

@@ -20,15 +20,17 @@ namespace granary {
 // False when the new file cannot be made, written, flushed, named or renamed;
 // the old file is then left as it was and no temporary file stays behind.
 // Also false when the folder cannot be flushed after the rename: the file
-// then holds the new bytes, but may come back old after a power cut. A
-// process ended at any moment leaves no temporary file for good (but for the
-// instant between naming the new file and renaming it), as the file has no
-// name while it is written; where the file system cannot make a file without
-// a name, it is written under the name `<file>.<hex>` beside the target.
+// then holds the new bytes, but may come back old after a power cut, and it
+// is reported so in words of its own. A process ended at any moment leaves no
+// temporary file for good (but for the instant between naming the new file
+// and renaming it), as the file has no name while it is written; where the
+// file system cannot make a file without a name, it is written under the name
+// `<file>.<hex>` beside the target.
 // A symbolic link, or a chain of them, stays as it is: the file it leads to
 // is replaced, keeping its permissions and, where the process may set them,
-// its owner and group. A file that already holds exactly `bytes` is left
-// alone and reported written.
+// its owner and group. A file that already holds exactly `bytes` is not
+// written again, but it and its folder are flushed before it is reported
+// written (false, as above, when they cannot be).
 bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes);
 // The same with the new file made in `tempFolder`, which must lie on the
 // target's file system.
@@ -56,7 +58,9 @@ struct FilePart
 // bytes written over are restored and the file is cut back to its length (a
 // file made for them is removed). A step of that which fails too leaves the
 // file damaged, and it is reported so. `reason`, when given, receives why the
-// write failed.
+// write failed. A part whose bytes the file already holds is not written, so
+// a file that holds every part is left alone, and reported written. Nothing
+// is flushed: records kept in place go to the disk as appends do.
 bool WriteFileParts(const QString& path, const std::vector<FilePart>& parts, QString* reason = nullptr);
 
 }  // namespace granary

@@ -37,6 +37,12 @@ void ReportWriteDamaged(const QString& path, const QString& reason)
         report->WriteDamaged(path, reason);
 }
 
+void ReportWriteNotFlushed(const QString& path, const QString& reason)
+{
+    if (FileWriteReport* report = Current())
+        report->WriteNotFlushed(path, reason);
+}
+
 void ReportWritten(const QString& path)
 {
     if (FileWriteReport* report = Current())
@@ -78,6 +84,17 @@ void FileWriteNotices::WriteDamaged(const QString& path, const QString& reason)
     Tell(path, QStringLiteral("%1: not written (%2); it could not be put back and is damaged").arg(path, reason));
 }
 
+void FileWriteNotices::WriteNotFlushed(const QString& path, const QString& reason)
+{
+    if (failing_.contains(path))
+        return;
+    failing_.insert(path, false);
+    Tell(path,
+        QStringLiteral("%1: not written (%2); it holds the new contents, "
+                       "but a power cut may still bring the old ones back")
+            .arg(path, reason));
+}
+
 void FileWriteNotices::Tell(const QString& path, const QString& line)
 {
     qCWarning(lcFiles).noquote() << line;
@@ -87,8 +104,10 @@ void FileWriteNotices::Tell(const QString& path, const QString& line)
 
 void FileWriteNotices::Written(const QString& path)
 {
-    if (!failing_.isEmpty())
-        failing_.remove(path);
+    if (failing_.isEmpty() || !failing_.remove(path))
+        return;
+    if (clearFailure)
+        clearFailure(FileWriteFailedText(path));
 }
 
 }  // namespace granary

@@ -22,6 +22,10 @@ public:
     // `path` was not written, and could not be put back as it was after the
     // failure: it holds part of what was to be written.
     virtual void WriteDamaged(const QString& path, const QString& reason) = 0;
+    // `path` holds the bytes written, but they could not be flushed to the
+    // disk: a power cut may still bring back what it held. A report that
+    // makes no difference hears it as a failed write.
+    virtual void WriteNotFlushed(const QString& path, const QString& reason) { WriteFailed(path, reason); }
     // `path` was written.
     virtual void Written(const QString& path) = 0;
 };
@@ -29,6 +33,7 @@ public:
 // What the file functions call; nothing happens while no report is installed.
 void ReportWriteFailed(const QString& path, const QString& reason);
 void ReportWriteDamaged(const QString& path, const QString& reason);
+void ReportWriteNotFlushed(const QString& path, const QString& reason);
 void ReportWritten(const QString& path);
 
 // Installs `report` while it lives. The newest living installation is the
@@ -54,19 +59,24 @@ QString FileWriteFailedText(const QString& path);
 // further failures of that file say nothing until it has been written again,
 // so a file retried every scan is reported once, and once more when it fails
 // again after a write went through. A file left damaged is told in words of
-// its own, also when it was told as kept before.
+// its own, also when it was told as kept before, and so is a file that holds
+// its new bytes unflushed. Once a write of a failing file goes through,
+// `clearFailure` hears the text that was shown for it: the fault is over.
 class FileWriteNotices : public FileWriteReport
 {
 public:
     void WriteFailed(const QString& path, const QString& reason) override;
     void WriteDamaged(const QString& path, const QString& reason) override;
+    void WriteNotFlushed(const QString& path, const QString& reason) override;
     void Written(const QString& path) override;
 
     // True while the last write of `path` failed.
     bool Failing(const QString& path) const { return failing_.contains(path); }
 
-    // The operator's failure line; the station installs it.
+    // The operator's failure line, and what takes a text off it; the station
+    // installs both.
     std::function<void(const QString& text)> showFailure;
+    std::function<void(const QString& text)> clearFailure;
 
 private:
     // Whether the file was told as damaged, by file failing now.

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
@@ -360,9 +361,11 @@ TEST(AtomicFileFaults, AReplacementFlushesTheFolderOfTheFileAfterTheRename)
     EXPECT_NE(std::find(renamed, calls.end(), "fsync " + shared), calls.end()) << testing::PrintToString(calls);
     EXPECT_EQ(dir.ReadBytes(QStringLiteral("shared/status.xml")), QByteArray("new"));
 
-    // A folder that cannot be flushed fails the replacement, as any step does.
+    // A folder that cannot be flushed fails the replacement, as any step does,
+    // and is told for what it leaves: the new contents, not yet safe.
     FileWriteNotices notices;
     ScopedFileWriteReport installed(notices);
+    LogCapture log("granary.files");
     {
         SystemCallFaults faults(dir.Path());
         faults.Watch([&](Call call, const std::string& path) {
@@ -372,6 +375,102 @@ TEST(AtomicFileFaults, AReplacementFlushesTheFolderOfTheFileAfterTheRename)
         EXPECT_FALSE(ReplaceFileAtomically(link, "newer"));
     }
     EXPECT_TRUE(notices.Failing(link));
+    EXPECT_EQ(dir.ReadBytes(QStringLiteral("shared/status.xml")), QByteArray("newer"));
+    EXPECT_EQ(log.Lines(),
+        QStringList { link
+            + QStringLiteral(": not written (the folder was not flushed: %1); it holds the new contents, but a power "
+                             "cut may still bring the old ones back")
+                  .arg(QString::fromLocal8Bit(std::strerror(EIO))) });
+}
+
+// Runs `write` with the test folder's calls watched: the writes, flushes and
+// renames it asks for, each as "<call> <file>", in order. A flush of
+// `failing`, when given, fails with EIO.
+std::vector<std::string> CallsOf(
+    const QString& folder, const std::function<void()>& write, const std::string& failing = {})
+{
+    std::vector<std::string> calls;
+    SystemCallFaults faults(folder);
+    faults.Watch([&](Call call, const std::string& path) {
+        if (call == Call::Fsync || call == Call::Write || call == Call::Pwrite || call == Call::Rename)
+            calls.push_back(std::string(test::CallName(call)) + " " + path);
+        if (call == Call::Fsync && path == failing)
+            faults.Fail(Call::Fsync, test::State().seen[size_t(Call::Fsync)] + 1, EIO, 1);
+    });
+    write();
+    return calls;
+}
+
+// A replacement whose bytes the file already holds writes nothing, but those
+// bytes may not be on the disk yet: the replacement before it could not flush
+// the folder, or a change in place put them there unflushed. The file and its
+// folder are flushed before the replacement counts as done, and a flush that
+// fails there fails it, in the words of a file that holds unflushed bytes.
+TEST(AtomicFileFaults, AReplacementWithBytesTheFileHoldsFlushesTheFileAndTheFolder)
+{
+    for (const bool inPlace : { false, true }) {
+        SCOPED_TRACE(inPlace ? "after a change in place" : "after a replacement whose folder flush failed");
+        TempStation dir;
+        ASSERT_TRUE(dir.WriteBytes(QStringLiteral("TimeWorkDevice.xml"), "old"));
+        const QString path = dir.FilePath(QStringLiteral("TimeWorkDevice.xml"));
+        const std::string folder = QFile::encodeName(QFileInfo(dir.Path()).canonicalFilePath()).toStdString();
+        const std::string file = folder + "/TimeWorkDevice.xml";
+        FileWriteNotices notices;
+        ScopedFileWriteReport installed(notices);
+        if (inPlace)
+            EXPECT_TRUE(WriteFileParts(path, { { 0, "new" } }));
+        else
+            CallsOf(dir.Path(), [&] { EXPECT_FALSE(ReplaceFileAtomically(path, "new")); }, folder);
+        ASSERT_EQ(dir.ReadBytes(QStringLiteral("TimeWorkDevice.xml")), QByteArray("new"));
+        EXPECT_EQ(notices.Failing(path), !inPlace);
+
+        bool done = false;
+        EXPECT_EQ(CallsOf(dir.Path(), [&] { done = ReplaceFileAtomically(path, "new"); }),
+            (std::vector<std::string> { "fsync " + file, "fsync " + folder }));
+        EXPECT_TRUE(done);
+        EXPECT_FALSE(notices.Failing(path));
+
+        // Either flush failing fails the call; the file keeps the bytes.
+        for (const std::string& failing : { file, folder }) {
+            SCOPED_TRACE(failing);
+            FileWriteNotices told;
+            ScopedFileWriteReport heard(told);
+            LogCapture log("granary.files");
+            CallsOf(dir.Path(), [&] { EXPECT_FALSE(ReplaceFileAtomically(path, "new")); }, failing);
+            EXPECT_TRUE(told.Failing(path));
+            ASSERT_EQ(log.Lines().size(), 1);
+            EXPECT_TRUE(log.Lines().front().endsWith(
+                QStringLiteral("; it holds the new contents, but a power cut may still bring the old ones back")))
+                << log.Lines().front().toStdString();
+            EXPECT_EQ(dir.ReadBytes(QStringLiteral("TimeWorkDevice.xml")), QByteArray("new"));
+        }
+    }
+}
+
+// A change in place whose parts the file already holds writes nothing and
+// counts as written; of parts it holds and parts it does not, only the new
+// ones are written.
+TEST(AtomicFileFaults, AChangeInPlaceWritesOnlyThePartsTheFileDoesNotHold)
+{
+    TempStation dir;
+    const QString path = dir.FilePath(QStringLiteral("demo.pln11"));
+    ASSERT_TRUE(dir.WriteBytes(QStringLiteral("demo.pln11"), "2;record 1;record 2;"));
+    const std::string file = QFile::encodeName(QFileInfo(path).canonicalFilePath()).toStdString();
+    FileWriteNotices notices;
+    ScopedFileWriteReport installed(notices);
+    {
+        SystemCallFaults faults(dir.Path());
+        faults.Fail(Call::Pwrite, 1, EIO, 1);
+        EXPECT_FALSE(WriteFileParts(path, { { 0, "9" } }));
+    }
+    ASSERT_TRUE(notices.Failing(path));
+
+    EXPECT_EQ(CallsOf(dir.Path(), [&] { EXPECT_TRUE(WriteFileParts(path, { { 11, "record 2;" }, { 0, "2" } })); }),
+        std::vector<std::string> {});
+    EXPECT_FALSE(notices.Failing(path));
+    EXPECT_EQ(CallsOf(dir.Path(), [&] { EXPECT_TRUE(WriteFileParts(path, { { 0, "3" }, { 11, "record 2;" } })); }),
+        std::vector<std::string> { "pwrite " + file });
+    EXPECT_EQ(dir.ReadBytes(QStringLiteral("demo.pln11")), QByteArray("3;record 1;record 2;"));
 }
 
 // The new file has no name while it is written and flushed, the longest part

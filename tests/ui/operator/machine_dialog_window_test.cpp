@@ -32,6 +32,10 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace granary::test {
 namespace {
 
@@ -162,6 +166,29 @@ TEST_F(MachineDialogDemo, TheConveyorOpensAsAViewAndItsUnlockedDelaysAreSavedInt
         PackEquipRecord(station->tables.Equip[Conveyor1]));
     EXPECT_EQ(PlanBytes(), expected) << "only the conveyor's record changed";
     EXPECT_EQ(ReadEquipRecord(station->settings.ProjectBase + QStringLiteral(".pln11"), Conveyor1)->StartDelay, 9);
+}
+
+// "ЗАПИСАТЬ" with nothing changed stores the record the plan already holds:
+// the plan file is left alone, as any file the station would write back as it
+// is.
+TEST_F(MachineDialogDemo, SavingWithNothingChangedLeavesThePlanFileAlone)
+{
+    const QByteArray plan = QFile::encodeName(station->settings.ProjectBase + QStringLiteral(".pln11"));
+    // A day ago, so a write shows whatever the file system's clock step.
+    const timespec dayAgo { ::time(nullptr) - 86400, 0 };
+    const timespec times[2] = { dayAgo, dayAgo };
+    ASSERT_EQ(::utimensat(AT_FDCWD, plan.constData(), times, 0), 0);
+    const QByteArray before = PlanBytes();
+    prop_BMP* d = OpenProperties(Conveyor1);
+    ASSERT_NE(d, nullptr);
+    QTest::mouseClick(d->cmdSave(), Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(Shown<prop_BMP>(), nullptr);
+    EXPECT_TRUE(dialogs.Texts().isEmpty()) << qPrintable(dialogs.Texts().join(QLatin1Char('|')));
+    EXPECT_EQ(PlanBytes(), before);
+    struct stat st = {};
+    ASSERT_EQ(::stat(plan.constData(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, dayAgo.tv_sec) << "the plan file was written";
 }
 
 TEST_F(MachineDialogDemo, TheDelaysUnlockOnlyWithThePasswordFilesOnceTheyExistAndNeverWithATamperedOne)
