@@ -228,7 +228,10 @@ TEST(StationLock, ACopyThatMayEnterButNotReadTheFolderFindsItHeld)
     });
     const bool ended = second.WaitForEnd();
     ::chmod(folder.constData(), before.st_mode & 07777);
+    if (root && second.process.error() == QProcess::FailedToStart)
+        GTEST_SKIP() << "nobody may not run the program of this build folder";
     ASSERT_TRUE(ended) << "the copy runs beside the station";
+    ASSERT_NE(second.process.error(), QProcess::FailedToStart);
     EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.process.exitCode(), 0);
     EXPECT_TRUE(second.process.readAllStandardError().isEmpty());

@@ -18,8 +18,8 @@ namespace {
 // an open file of its own.
 bool FileLockIsFree(const test::TempStation& dir)
 {
-    const int fd = ::open(QFile::encodeName(dir.FilePath(QStringLiteral("granary.lock"))).constData(),
-        O_RDONLY | O_CLOEXEC);
+    const int fd
+        = ::open(QFile::encodeName(dir.FilePath(QStringLiteral("granary.lock"))).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return true;
     const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
@@ -63,8 +63,8 @@ TEST(SingleInstanceFile, AHeldFileLockMakesTheSecondCopyAndGivesTheFolderBack)
 {
     test::TempStation dir;
     ASSERT_TRUE(dir.WriteBytes(QStringLiteral("granary.lock"), "4242\n"));
-    const int other = ::open(QFile::encodeName(dir.FilePath(QStringLiteral("granary.lock"))).constData(),
-        O_RDONLY | O_CLOEXEC);
+    const int other
+        = ::open(QFile::encodeName(dir.FilePath(QStringLiteral("granary.lock"))).constData(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(other, 0);
     ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
     {
