@@ -38,7 +38,9 @@ bool StatAt(int base, const QByteArray& name, struct stat& st)
 }
 
 // A plain file with no other name: writing it, or removing this name, reaches
-// nothing beyond it.
+// nothing beyond it. Whoever owns it: the lock file a station run earlier
+// under another account left is this folder's all the same, and a copy that
+// locks only the file would lock it.
 bool IsOwnFile(const struct stat& st)
 {
     return S_ISREG(st.st_mode) && st.st_nlink == 1;
