@@ -13,33 +13,62 @@ namespace granary {
 
 namespace {
 
+const char LockFileName[] = "granary.lock";
+
 QString ErrnoText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-int Open(const QByteArray& path, int flags, int& error)
+int OpenAt(int base, const QByteArray& name, int flags, int& error)
 {
     int fd = -1;
     do
-        fd = ::open(path.constData(), flags, 0644);
+        fd = ::openat(base, name.constData(), flags, 0644);
     while (fd < 0 && errno == EINTR);
     error = fd < 0 ? errno : 0;
     return fd;
 }
 
-int OpenLockFile(const QByteArray& path, int& error)
+// What stands at the path, without following a link; false when nothing does
+// (or it cannot be looked at).
+bool StatAt(int base, const QByteArray& name, struct stat& st)
 {
-    int fd = Open(path, O_RDWR | O_CREAT | O_CLOEXEC, error);
-    if (fd >= 0)
-        return fd;
-    // A lock file this user may not write still locks: flock needs no write
-    // access, and only the process number is lost.
-    if (error == EACCES || error == EROFS || error == EPERM) {
-        int readError = 0;
-        fd = Open(path, O_RDONLY | O_CLOEXEC, readError);
-    }
-    return fd;
+    return ::fstatat(base, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// A plain file with no other name: writing it, or removing this name, reaches
+// nothing beyond it. Whoever owns it: the lock file a station run earlier
+// under another account left is this folder's all the same, and a copy that
+// locks only the file would lock it.
+bool IsOwnFile(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && st.st_nlink == 1;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+QString StandingThere(const struct stat& st)
+{
+    QString what;
+    if (S_ISLNK(st.st_mode))
+        what = QStringLiteral("a symbolic link");
+    else if (S_ISDIR(st.st_mode))
+        what = QStringLiteral("a folder");
+    else if (S_ISFIFO(st.st_mode))
+        what = QStringLiteral("a named pipe");
+    else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        what = QStringLiteral("a device");
+    else if (S_ISSOCK(st.st_mode))
+        what = QStringLiteral("a socket");
+    else if (S_ISREG(st.st_mode))
+        what = QStringLiteral("a file with another name too");
+    else
+        what = QStringLiteral("something that is no plain file");
+    return what + QStringLiteral(" stands there; it is left alone");
 }
 
 // 0 when `fd` is locked now, else why not (EWOULDBLOCK: another holds it).
@@ -89,16 +118,35 @@ SingleInstance::~SingleInstance()
     Release();
 }
 
+int SingleInstance::Base() const
+{
+    return dirFd_ >= 0 ? dirFd_ : AT_FDCWD;
+}
+
+QByteArray SingleInstance::Name() const
+{
+    return dirFd_ >= 0 ? QByteArray(LockFileName) : QFile::encodeName(path_);
+}
+
 void SingleInstance::Release()
 {
-    if (fd_ < 0)
-        return;
-    // Removed while still locked: the next holder makes the file anew, and a
-    // copy locking the file itself that opened the old one finds it no longer
-    // at the path once it gets the lock, and tries again.
-    ::unlink(QFile::encodeName(path_).constData());
-    ::close(fd_);
-    fd_ = -1;
+    if (fileFd_ >= 0) {
+        // Removed while still locked, and only while the name is still this
+        // file: the next holder makes the file anew, and a copy locking the
+        // file itself that opened the old one finds it no longer at the path
+        // once it gets the lock, and tries again.
+        struct stat opened = {};
+        struct stat atPath = {};
+        if (::fstat(fileFd_, &opened) == 0 && StatAt(Base(), Name(), atPath) && SameFile(opened, atPath))
+            ::unlinkat(Base(), Name().constData(), 0);
+        ::close(fileFd_);
+        fileFd_ = -1;
+    }
+    if (dirFd_ >= 0) {
+        ::close(dirFd_);
+        dirFd_ = -1;
+    }
+    writeError_ = 0;
 }
 
 SingleInstance::Outcome SingleInstance::Acquire(const QString& folder)
@@ -106,77 +154,119 @@ SingleInstance::Outcome SingleInstance::Acquire(const QString& folder)
     Release();
     problem_.clear();
     path_ = LockPath(folder);
+    const QByteArray folderName = QFile::encodeName(folder);
     QString folderProblem;
     int error = 0;
-    const int dirFd = Open(QFile::encodeName(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC, error);
-    if (dirFd >= 0) {
-        error = LockNow(dirFd);
-        if (error == 0) {
-            fd_ = dirFd;
-            WriteProcessNumber();
-            return Outcome::Held;
-        }
-        ::close(dirFd);
-        if (error == EWOULDBLOCK)
+    dirFd_ = OpenAt(AT_FDCWD, folderName, O_RDONLY | O_DIRECTORY | O_CLOEXEC, error);
+    if (dirFd_ >= 0) {
+        error = LockNow(dirFd_);
+        if (error == EWOULDBLOCK) {
+            Release();
             return Outcome::HeldElsewhere;
-        folderProblem = QStringLiteral("cannot lock the folder %1 (%2)").arg(folder, ErrnoText(error));
+        }
+        if (error != 0)
+            folderProblem = QStringLiteral("cannot lock the folder %1 (%2)").arg(folder, ErrnoText(error));
     } else {
         folderProblem = QStringLiteral("cannot open the folder %1 (%2)").arg(folder, ErrnoText(error));
+        // A folder this user may enter but not read still leads to its lock
+        // file, and keeps leading to it wherever the folder is moved.
+        int pathError = 0;
+        dirFd_ = OpenAt(AT_FDCWD, folderName, O_PATH | O_DIRECTORY | O_CLOEXEC, pathError);
     }
-    const Outcome outcome = AcquireFile();
-    if (outcome == Outcome::NotHeld)
-        problem_ = folderProblem + QStringLiteral("; ") + problem_;
-    return outcome;
+    const bool folderHeld = folderProblem.isEmpty();
+
+    QString reason;
+    switch (LockFile(reason)) {
+    case FileLock::Locked:
+        WriteProcessNumber();
+        return Outcome::Held;
+    case FileLock::Busy:
+        Release();
+        return Outcome::HeldElsewhere;
+    case FileLock::NotOwn:
+    case FileLock::Unopened:
+        problem_ = QStringLiteral("cannot %1 the lock file %2 (%3)")
+                       .arg(folderHeld ? QStringLiteral("write") : QStringLiteral("open"), path_, reason);
+        break;
+    case FileLock::Unlocked:
+        problem_ = QStringLiteral("cannot lock the lock file %1 (%2)").arg(path_, reason);
+        break;
+    }
+    if (folderHeld)
+        return Outcome::Held;
+    problem_ = folderProblem + QStringLiteral("; ") + problem_;
+    Release();
+    return Outcome::NotHeld;
 }
 
-void SingleInstance::WriteProcessNumber()
+SingleInstance::FileLock SingleInstance::LockFile(QString& reason)
 {
-    // The folder's lock keeps every other station of the folder away from
-    // the file while it is written.
-    int error = 0;
-    const int fd = Open(QFile::encodeName(path_), O_WRONLY | O_CREAT | O_CLOEXEC, error);
-    if (fd < 0 || !WriteAll(fd, ProcessNumberLine(), error))
-        problem_ = QStringLiteral("cannot write the lock file %1 (%2)").arg(path_, ErrnoText(error));
-    if (fd >= 0)
-        ::close(fd);
-}
-
-SingleInstance::Outcome SingleInstance::AcquireFile()
-{
-    const QByteArray path = QFile::encodeName(path_);
+    const int base = Base();
+    const QByteArray name = Name();
+    // Never through a link, never waiting on a pipe or a device: what is not
+    // a plain file of the station's own is looked at before anything opens
+    // it, and what was opened is looked at again before it is locked.
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     // The holder that ends removes the file it locked; a copy that locked
     // that file meanwhile holds a file nobody else will find, so it goes
     // round again with the one now at the path.
     for (int attempt = 0; attempt < 100; ++attempt) {
+        struct stat atPath = {};
+        if (StatAt(base, name, atPath) && !IsOwnFile(atPath)) {
+            reason = StandingThere(atPath);
+            return FileLock::NotOwn;
+        }
         int error = 0;
-        const int fd = OpenLockFile(path, error);
+        int fd = OpenAt(base, name, O_RDWR | O_CREAT | flags, error);
+        // A lock file this user may not write still locks: flock needs no
+        // write access, and only the process number is lost.
+        const int writeError = error;
+        if (fd < 0 && (error == EACCES || error == EROFS || error == EPERM)) {
+            int readError = 0;
+            fd = OpenAt(base, name, O_RDONLY | flags, readError);
+        }
         if (fd < 0) {
-            problem_ = QStringLiteral("cannot open the lock file %1 (%2)").arg(path_, ErrnoText(error));
-            return Outcome::NotHeld;
+            // Something else may have taken the path since it was looked at.
+            if (StatAt(base, name, atPath) && !IsOwnFile(atPath)) {
+                reason = StandingThere(atPath);
+                return FileLock::NotOwn;
+            }
+            reason = ErrnoText(error);
+            return FileLock::Unopened;
+        }
+        struct stat opened = {};
+        if (::fstat(fd, &opened) != 0 || !IsOwnFile(opened)) {
+            reason = StandingThere(opened);
+            ::close(fd);
+            return FileLock::NotOwn;
         }
         const int lockError = LockNow(fd);
         if (lockError != 0) {
             ::close(fd);
             if (lockError == EWOULDBLOCK)
-                return Outcome::HeldElsewhere;
-            problem_ = QStringLiteral("cannot lock the lock file %1 (%2)").arg(path_, ErrnoText(lockError));
-            return Outcome::NotHeld;
+                return FileLock::Busy;
+            reason = ErrnoText(lockError);
+            return FileLock::Unlocked;
         }
-        struct stat opened = {};
-        struct stat atPath = {};
-        if (::fstat(fd, &opened) != 0 || ::stat(path.constData(), &atPath) != 0 || opened.st_dev != atPath.st_dev
-            || opened.st_ino != atPath.st_ino) {
+        if (!StatAt(base, name, atPath) || !SameFile(opened, atPath)) {
             ::close(fd);
             continue;
         }
-        fd_ = fd;
-        int writeError = 0;
-        if (!WriteAll(fd_, ProcessNumberLine(), writeError))
-            problem_ = QStringLiteral("cannot write the lock file %1 (%2)").arg(path_, ErrnoText(writeError));
-        return Outcome::Held;
+        fileFd_ = fd;
+        writeError_ = writeError;
+        return FileLock::Locked;
     }
-    problem_ = QStringLiteral("the lock file %1 keeps being replaced").arg(path_);
-    return Outcome::NotHeld;
+    reason = QStringLiteral("it keeps being replaced");
+    return FileLock::Unlocked;
+}
+
+void SingleInstance::WriteProcessNumber()
+{
+    // The locks keep every other station of the folder away from the file
+    // while it is written.
+    int error = writeError_;
+    if (error != 0 || !WriteAll(fileFd_, ProcessNumberLine(), error))
+        problem_ = QStringLiteral("cannot write the lock file %1 (%2)").arg(path_, ErrnoText(error));
 }
 
 }  // namespace granary

@@ -11,8 +11,19 @@
 // holds never decides anything.
 //
 // A file system that will not lock a folder (a network one may want the
-// locked file open for writing) gets the same lock on `granary.lock`, as far
-// as that file can be opened.
+// locked file open for writing), or a folder this user may enter but not
+// read, gets the same lock on `granary.lock`, as far as that file can be
+// opened. So that such a copy, or one of an older build that locked only the
+// file, never runs beside the folder's holder, the holder locks the file too,
+// and a copy that finds the file locked is the second one.
+//
+// `granary.lock` is the station's only where it is a plain file with no
+// other name: whatever else stands at the path (a symbolic link, a named
+// pipe, a device, a folder, a second name of another file) is never opened
+// for writing, waited on, locked or removed, and the folder is held without
+// it. The file is reached through the folder opened at the start, so a folder
+// moved while the station runs keeps its own lock file, and the one of a
+// station started meanwhile at the old path is left alone.
 #include <QString>
 
 namespace granary {
@@ -29,7 +40,7 @@ public:
     SingleInstance() = default;
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
-    // Removes the lock file and gives the lock back.
+    // Removes the station's own lock file and gives the lock back.
     ~SingleInstance();
 
     Outcome Acquire(const QString& folder);
@@ -42,13 +53,27 @@ public:
     static QString LockPath(const QString& folder);
 
 private:
-    // The folder's holder names itself in the lock file, as far as it can.
-    void WriteProcessNumber();
-    // The lock on the lock file, for a folder that cannot be locked.
-    Outcome AcquireFile();
-    void Release();
+    enum class FileLock {
+        Locked,  // fileFd_ holds the station's lock file, locked
+        Busy,  // another program holds its lock
+        NotOwn,  // something that is not the station's stands at the path
+        Unopened,  // the file cannot be opened or made
+        Unlocked,  // the file system refuses the lock
+    };
 
-    int fd_ = -1;  // the locked folder or lock file
+    // Opens (or makes) the lock file and locks it; `reason` says why not.
+    FileLock LockFile(QString& reason);
+    // The holder names itself in the lock file, as far as it can.
+    void WriteProcessNumber();
+    void Release();
+    // Where the lock file is reached from: the folder opened at the start,
+    // or (where not even that could be opened) the path.
+    int Base() const;
+    QByteArray Name() const;
+
+    int dirFd_ = -1;  // the station folder, locked unless the file lock stands in
+    int fileFd_ = -1;  // the station's own lock file, locked
+    int writeError_ = 0;  // why the lock file is open for reading only
     QString path_;
     QString problem_;
 };

@@ -1,20 +1,29 @@
 // The single-instance lock as the real program meets it: only a station
-// running on the same folder keeps a second copy out; whatever a station
-// killed at some moment left in the lock file, or a lock file that cannot
-// be written, keeps no station from its folder; and a folder where no lock
-// file can be made is held by one station all the same.
+// running on the same folder, or a program holding the lock file's lock,
+// keeps a second copy out; whatever a station killed at some moment left in
+// the lock file, or a lock file that cannot be written, keeps no station from
+// its folder; a folder where no lock file can be made is held by one station
+// all the same; and what is not the station's own plain file at the lock
+// file's path is neither written through, waited on nor removed.
 #include "demo_station_process.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
 #include <QTcpSocket>
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace granary {
 namespace {
@@ -144,6 +153,197 @@ TEST(StationLock, AFolderWhereNoLockFileCanBeMadeKeepsOneStation)
     EXPECT_EQ(first.process.exitCode(), 0);
     // What stands at the path is not the station's to remove.
     EXPECT_TRUE(QFileInfo(dir.FilePath(QStringLiteral("granary.lock"))).isDir());
+}
+
+// The lock file's lock as another program (a copy that locks only the file,
+// or a station of an older build) takes it: false when someone holds it.
+// Closed with the object, and never handed to a started program.
+struct FileLockHolder
+{
+    explicit FileLockHolder(const QString& path)
+        : fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+    {
+    }
+    bool Lock() const { return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
+    ~FileLockHolder()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int fd;
+};
+
+TEST(StationLock, AProgramHoldingTheLockFilesLockKeepsTheStationOut)
+{
+    test::TempStation dir;
+    QString error;
+    ASSERT_TRUE(test::WriteDemoStation(dir, QStringLiteral("127.0.0.141"), &error)) << qPrintable(error);
+    const QByteArray holderLine = "4242\n";
+    ASSERT_TRUE(dir.WriteBytes(QStringLiteral("granary.lock"), holderLine));
+    {
+        const FileLockHolder other(dir.FilePath(QStringLiteral("granary.lock")));
+        ASSERT_TRUE(other.Lock());
+        ExpectASecondCopyEndsSilently(dir);
+        // The holder's file is its own.
+        EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), holderLine);
+        EXPECT_EQ(test::FirstScans(dir), 0);
+    }
+    // Once it lets go, the station takes the folder and the file's lock.
+    test::StationProcess station;
+    station.Start(dir.Path(), true);
+    ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
+        << "the station did not start: " << station.process.readAllStandardError().toStdString();
+    EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), QByteArray::number(station.process.processId()) + "\n");
+    EXPECT_FALSE(FileLockHolder(dir.FilePath(QStringLiteral("granary.lock"))).Lock())
+        << "the station does not hold its lock file's lock";
+    station.process.terminate();
+    EXPECT_TRUE(station.WaitForEnd());
+    EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
+}
+
+TEST(StationLock, ACopyThatMayEnterButNotReadTheFolderFindsItHeld)
+{
+    // Such a copy cannot lock the folder and falls back to the lock file's
+    // lock. Root may read any folder: there the copy runs as nobody.
+    const bool root = ::geteuid() == 0;
+    test::TempStation dir;
+    QString error;
+    ASSERT_TRUE(test::WriteDemoStation(dir, QStringLiteral("127.0.0.142"), &error)) << qPrintable(error);
+    test::StationProcess first;
+    first.Start(dir.Path(), true);
+    ASSERT_TRUE(first.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
+        << "the station did not start: " << first.process.readAllStandardError().toStdString();
+
+    const QByteArray folder = QFile::encodeName(dir.Path());
+    struct stat before = {};
+    ASSERT_EQ(::stat(folder.constData(), &before), 0);
+    ASSERT_EQ(::chmod(folder.constData(), root ? 0711 : 0311), 0);
+    test::StationProcess second;
+    second.Start(dir.Path(), true, [root] {
+        if (root) {
+            ::setgroups(0, nullptr);
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(111);
+        }
+    });
+    const bool ended = second.WaitForEnd();
+    ::chmod(folder.constData(), before.st_mode & 07777);
+    if (root && second.process.error() == QProcess::FailedToStart)
+        GTEST_SKIP() << "nobody may not run the program of this build folder";
+    ASSERT_TRUE(ended) << "the copy runs beside the station";
+    ASSERT_NE(second.process.error(), QProcess::FailedToStart);
+    EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process.exitCode(), 0);
+    EXPECT_TRUE(second.process.readAllStandardError().isEmpty());
+    EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), QByteArray::number(first.process.processId()) + "\n");
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+    first.process.terminate();
+    EXPECT_TRUE(first.WaitForEnd());
+}
+
+TEST(StationLock, WhatIsNotItsOwnPlainFileAtTheLockPathIsLeftAlone)
+{
+    test::TempStation outside;
+    ASSERT_TRUE(outside.WriteBytes(QStringLiteral("other.txt"), "another program's file\n"));
+    const QString otherFile = outside.FilePath(QStringLiteral("other.txt"));
+    const QString missing = outside.FilePath(QStringLiteral("missing.txt"));
+    const QByteArray chiefLine = "ChiefPassword";
+
+    const struct
+    {
+        const char* name;
+        std::function<bool(const QString& lockPath)> make;
+        const char* standing;  // as the station names it
+        bool (*stillThere)(const struct stat&);
+    } cases[] = {
+        { "a link to the devices' settings file",
+            [](const QString& lockPath) { return QFile::link(QStringLiteral("DATA/demo_Devices.ini"), lockPath); },
+            "a symbolic link", [](const struct stat& st) { return S_ISLNK(st.st_mode); } },
+        { "a link to another program's file", [&](const QString& lockPath) { return QFile::link(otherFile, lockPath); },
+            "a symbolic link", [](const struct stat& st) { return S_ISLNK(st.st_mode); } },
+        { "a link to no file", [&](const QString& lockPath) { return QFile::link(missing, lockPath); },
+            "a symbolic link", [](const struct stat& st) { return S_ISLNK(st.st_mode); } },
+        { "a second name of another program's file",
+            [&](const QString& lockPath) {
+                return ::link(QFile::encodeName(otherFile).constData(), QFile::encodeName(lockPath).constData()) == 0;
+            },
+            "a file with another name too", [](const struct stat& st) { return S_ISREG(st.st_mode); } },
+        { "a named pipe",
+            [](const QString& lockPath) { return ::mkfifo(QFile::encodeName(lockPath).constData(), 0644) == 0; },
+            "a named pipe", [](const struct stat& st) { return S_ISFIFO(st.st_mode); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempStation dir;
+        QString error;
+        ASSERT_TRUE(test::WriteDemoStation(dir, QStringLiteral("127.0.0.143"), &error)) << qPrintable(error);
+        const QString lockPath = dir.FilePath(QStringLiteral("granary.lock"));
+        ASSERT_TRUE(c.make(lockPath));
+        const QByteArray otherBefore = outside.ReadBytes(QStringLiteral("other.txt"));
+
+        // The start does not wait on what stands there, says so, and holds
+        // the folder.
+        test::StationProcess station;
+        station.Start(dir.Path(), true);
+        const QString line = QStringLiteral("granary: cannot write the lock file %1 (%2 stands there; it is left "
+                                            "alone); the station starts all the same")
+                                 .arg(lockPath, QString::fromLatin1(c.standing));
+        QString printed;
+        if (!station.WaitWhileRunning([&] {
+                printed += QString::fromLocal8Bit(station.process.readAllStandardError());
+                return test::FirstScans(dir) == 1 && printed.contains(line);
+            })) {
+            ADD_FAILURE() << "the station did not start or say what stands at its lock file's path: "
+                          << qPrintable(printed);
+            continue;
+        }
+        ExpectASecondCopyEndsSilently(dir);
+        station.process.terminate();
+        EXPECT_TRUE(station.WaitForEnd());
+        EXPECT_EQ(station.process.exitCode(), 0);
+
+        struct stat st = {};
+        ASSERT_EQ(::lstat(QFile::encodeName(lockPath).constData(), &st), 0) << "removed";
+        EXPECT_TRUE(c.stillThere(st));
+        EXPECT_EQ(outside.ReadBytes(QStringLiteral("other.txt")), otherBefore);
+        EXPECT_FALSE(outside.Exists(QStringLiteral("missing.txt")));
+        EXPECT_TRUE(dir.ReadBytes(QStringLiteral("DATA/demo_Devices.ini")).contains(chiefLine));
+    }
+}
+
+TEST(StationLock, AFolderMovedWhileItsStationRunsKeepsItsOwnLockFile)
+{
+    test::TempStation dir;
+    QString error;
+    ASSERT_TRUE(test::WriteDemoStation(dir, QStringLiteral("127.0.0.144"), &error)) << qPrintable(error);
+    test::StationProcess first;
+    first.Start(dir.Path(), true);
+    ASSERT_TRUE(first.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
+        << "the station did not start: " << first.process.readAllStandardError().toStdString();
+
+    // The folder moves; a station of its own starts at the old path.
+    test::TempStation movedParent;
+    const QString moved = movedParent.FilePath(QStringLiteral("station"));
+    ASSERT_TRUE(QDir().rename(dir.Path(), moved));
+    // (The first station, which still names its files by the old path, may
+    // have made the folder anew already.)
+    ASSERT_TRUE(QDir().mkpath(dir.Path()));
+    ASSERT_TRUE(test::WriteDemoStation(dir, QStringLiteral("127.0.0.145"), &error)) << qPrintable(error);
+    test::StationProcess second;
+    second.Start(dir.Path(), true);
+    const QByteArray secondLine = QByteArray::number(second.process.processId()) + "\n";
+    ASSERT_TRUE(second.WaitWhileRunning([&] {
+        return test::FirstScans(dir) >= 1 && dir.ReadBytes(QStringLiteral("granary.lock")) == secondLine;
+    })) << "the second station did not start: "
+        << second.process.readAllStandardError().toStdString();
+
+    first.process.terminate();
+    ASSERT_TRUE(first.WaitForEnd());
+    EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), secondLine);
+    EXPECT_FALSE(QFileInfo::exists(moved + QStringLiteral("/granary.lock"))) << "the first left its own";
+    ExpectASecondCopyEndsSilently(dir);
+    second.process.terminate();
+    EXPECT_TRUE(second.WaitForEnd());
 }
 
 }  // namespace

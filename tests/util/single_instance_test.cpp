@@ -1,0 +1,82 @@
+#include "util/single_instance.h"
+
+#include "support/temp_station.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace granary {
+namespace {
+
+// The lock file's lock as a copy that locks only the file takes it, through
+// an open file of its own.
+bool FileLockIsFree(const test::TempStation& dir)
+{
+    const int fd
+        = ::open(QFile::encodeName(dir.FilePath(QStringLiteral("granary.lock"))).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+TEST(SingleInstanceFile, TheFolderHolderLocksItsLockFileAndRemovesOnlyThatFile)
+{
+    const QByteArray ownLine = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
+    for (const bool leftOver : { false, true }) {
+        SCOPED_TRACE(leftOver ? "a killed station's file left there" : "no file there");
+        test::TempStation dir;
+        if (leftOver) {
+            ASSERT_TRUE(dir.WriteBytes(QStringLiteral("granary.lock"), "31337\n"));
+        }
+        {
+            SingleInstance holder;
+            ASSERT_EQ(holder.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+            EXPECT_TRUE(holder.Problem().isEmpty()) << qPrintable(holder.Problem());
+            EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), ownLine);
+            EXPECT_FALSE(FileLockIsFree(dir));
+        }
+        EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
+    }
+
+    // A file put at the path while the station ran is not the station's.
+    test::TempStation dir;
+    {
+        SingleInstance holder;
+        ASSERT_EQ(holder.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+        ASSERT_TRUE(dir.WriteBytes(QStringLiteral("replacement"), "someone else's\n"));
+        ASSERT_EQ(std::rename(QFile::encodeName(dir.FilePath(QStringLiteral("replacement"))).constData(),
+                      QFile::encodeName(dir.FilePath(QStringLiteral("granary.lock"))).constData()),
+            0);
+    }
+    EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), "someone else's\n");
+}
+
+TEST(SingleInstanceFile, AHeldFileLockMakesTheSecondCopyAndGivesTheFolderBack)
+{
+    test::TempStation dir;
+    ASSERT_TRUE(dir.WriteBytes(QStringLiteral("granary.lock"), "4242\n"));
+    const int other
+        = ::open(QFile::encodeName(dir.FilePath(QStringLiteral("granary.lock"))).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    {
+        SingleInstance second;
+        EXPECT_EQ(second.Acquire(dir.Path()), SingleInstance::Outcome::HeldElsewhere);
+    }
+    EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), "4242\n");
+    ::close(other);
+    // Nothing of the refused copy is left holding the folder.
+    SingleInstance next;
+    EXPECT_EQ(next.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+}
+
+}  // namespace
+}  // namespace granary
