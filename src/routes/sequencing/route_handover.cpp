@@ -13,6 +13,8 @@
 #include "routes/sequencing/route_cycle.h"
 #include "routes/sequencing/route_lists.h"
 
+#include <algorithm>
+
 namespace granary {
 
 namespace {
@@ -32,6 +34,18 @@ void CloseGateItem(PlantContext& plant, int index)
         StopEquipOutputs(plant, index);
 }
 
+// A gate the rebuild dropped may have been taken by another route since;
+// closing it would put that route into failure.
+bool HeldByOtherRoute(const Tables& t, int route, int index)
+{
+    const int routes = std::min<int>(t.RouteCount, RouteMarkCount);
+    const EquipStateRecord& st = t.EquipState[size_t(index)];
+    for (int i = 0; i < routes; ++i)
+        if (i != route && st.RouteMarks[size_t(i)] > 0)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 void SwitchRouteGates(PlantContext& plant, int route)
@@ -42,7 +56,7 @@ void SwitchRouteGates(PlantContext& plant, int route)
         return;
     for (int k = 0; k < r->Gates.ItemCount(); ++k) {
         const int e = t.CodeIndex(r->Gates.Items[size_t(k)]);
-        if (IsEquipIndex(t, e) && t.Equip[size_t(e)].PictureType == PictureKind::Gate)
+        if (IsEquipIndex(t, e) && t.Equip[size_t(e)].PictureType == PictureKind::Gate && !HeldByOtherRoute(t, route, e))
             CloseGateItem(plant, e);
     }
 }

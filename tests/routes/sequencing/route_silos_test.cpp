@@ -2,7 +2,9 @@
 #include "mimic/element_display.h"
 #include "model/equip_kinds.h"
 #include "plant/element_modes.h"
+#include "commands/demo_switching.h"
 #include "routes/sequencing/route_cycle.h"
+#include "routes/sequencing/route_handover.h"
 #include "routes/sequencing/route_silos.h"
 #include "silos/silo_selection_state.h"
 #include "support/plant_fixture.h"
@@ -118,6 +120,65 @@ TEST(StopFreeEquip, OnlyReleasedMachinesGoOff)
         EXPECT_EQ(p.St(i).RunState, 1) << i;
         EXPECT_EQ(p.St(i).RouteState, -1) << i;
     }
+}
+
+// A rebuilt route closes the gates it gave up, but not one another route has
+// taken since: closing that one would put the other route into failure.
+TEST(RebuiltRoute, DroppedGatesHeldElsewhereStayOpen)
+{
+    SiloPlant p;
+    PlantContext plant = p.Context();
+    // Gates under silos as the project builds them: rows 0 and 1 close and
+    // open, rows 2 and 3 report closed and open.
+    const auto gate = [&](int index, qint16 channel) {
+        EquipRecord& eq = p.AddItem(index, ElementMode::Gate, PictureKind::Gate);
+        eq.ChanMask = 15;
+        eq.TimeParam = 15;
+        eq.Chan[0] = { 0, 1, 1, channel };
+        eq.Chan[1] = { 0, 1, 1, qint16(channel + 1) };
+        eq.Chan[2] = { 0, 1, 3, channel };
+        eq.Chan[3] = { 0, 1, 3, qint16(channel + 1) };
+        StartEquipOutputs(plant, index);
+    };
+    const auto ends = [&](int index) {
+        const EquipRecord& eq = p.tables.Equip[size_t(index)];
+        const auto input = [&](const ChanRecord& c) {
+            const qint32 word = p.images.InputWords(c.Controller - 1, c.Card - 1);
+            return (word & p.settings.BitMasks[size_t(c.Channel - 1)]) != 0;
+        };
+        return std::make_pair(input(eq.Chan[2]), input(eq.Chan[3]));
+    };
+    const auto shut = std::make_pair(true, false);
+    const auto open = std::make_pair(false, true);
+    gate(30, 1);  // free
+    gate(31, 3);  // taken by route 2
+    gate(32, 5);  // still marked for the rebuilt route itself
+    gate(33, 7);  // marked for a route beyond the project's routes
+    p.St(31).RouteMarks[1] = 31;
+    p.St(32).RouteMarks[0] = 32;
+    p.St(33).RouteMarks[5] = 33;
+    for (int i : { 30, 31, 32, 33 })
+        ASSERT_EQ(ends(i), open) << i;
+    p.Route().Gates.Count = 4;
+    p.Route().Gates.Items = {};
+    for (int k = 0; k < 4; ++k)
+        p.Route().Gates.Items[size_t(k)] = qint16(30 + k);
+
+    SwitchRouteGates(plant, 0);
+    EXPECT_EQ(ends(30), shut);
+    EXPECT_EQ(ends(31), open);
+    EXPECT_EQ(ends(32), shut);
+    EXPECT_EQ(ends(33), shut);
+    EXPECT_EQ(p.St(31).RouteMarks[1], 31);
+
+    // Route 2 rebuilt in turn gives the same gate up where route 1 holds it.
+    p.St(31).RouteMarks = {};
+    p.St(30).RouteMarks[0] = 30;
+    StartEquipOutputs(plant, 30);
+    p.Route(1).Gates = p.Route().Gates;
+    SwitchRouteGates(plant, 1);
+    EXPECT_EQ(ends(30), open);
+    EXPECT_EQ(ends(31), shut);
 }
 
 }  // namespace
