@@ -59,4 +59,31 @@ struct FilePart
 // write failed.
 bool WriteFileParts(const QString& path, const std::vector<FilePart>& parts, QString* reason = nullptr);
 
+// Keeps the other processes of the station off the file `path` while this
+// one reads it and then writes it in place (a counted record and then its
+// count), so that none writes where another has just written. The file is
+// made when missing; made and still empty as the lock lets go, it is removed
+// again. Another station's lock is waited for; a lock another program holds
+// (a reader, a file share's client) is waited for only briefly, the same
+// bound an append waits, and then the file is written all the same. The
+// writes under the lock go through the functions above, on descriptors of
+// their own, which take no lock of theirs.
+class FileWriteLock
+{
+public:
+    explicit FileWriteLock(const QString& path);
+    ~FileWriteLock();
+    FileWriteLock(const FileWriteLock&) = delete;
+    FileWriteLock& operator=(const FileWriteLock&) = delete;
+
+    // False where the file could not be opened, or another program kept it.
+    bool Held() const { return held_; }
+
+private:
+    QByteArray name_;
+    int fd_ = -1;
+    bool created_ = false;
+    bool held_ = false;
+};
+
 }  // namespace granary
