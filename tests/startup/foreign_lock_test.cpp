@@ -5,6 +5,9 @@
 // locks are held.
 #include "demo_station_process.h"
 
+#include "alarms/day_archive.h"
+#include "alarms/equip_event_archive.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -92,6 +95,13 @@ QStringList LogAndArchiveFiles(const test::TempStation& dir)
     return paths;
 }
 
+// The events of today's equipment-event archive.
+int EquipEvents(const test::TempStation& dir)
+{
+    return DayFileCount(
+        dir.FilePath(QStringLiteral("ARJ/") + EquipEventArchiveName(QDate::currentDate())), EquipEventRecordSize);
+}
+
 QStringList DayLog(const test::TempStation& dir)
 {
     return dir.ReadText(QStringLiteral("ARJ/") + DailyLogName(QDate::currentDate()))
@@ -107,7 +117,7 @@ TEST(AnotherProgramsLock, TheStationRunsOnAndEndsAtItsStopSignal)
         // A first run leaves the day's log and archives.
         test::StationProcess first;
         first.Start(dir.Path(), true);
-        ASSERT_TRUE(first.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
+        ASSERT_TRUE(first.WaitWhileRunning([&] { return test::FirstScans(dir) == 1 && EquipEvents(dir) > 0; }))
             << "the station did not start: " << first.process.readAllStandardError().toStdString();
         first.process.terminate();
         ASSERT_TRUE(first.WaitForEnd());
@@ -129,14 +139,18 @@ TEST(AnotherProgramsLock, TheStationRunsOnAndEndsAtItsStopSignal)
         SCOPED_TRACE(c.name);
         const int starts = test::FirstScans(dir);
         const qint16 records = test::RouteArchive(dir).count;
+        const int events = EquipEvents(dir);
         LockHolder holder(files, c.command);
         ASSERT_TRUE(holder.Holding());
 
         test::StationProcess station;
         station.Start(dir.Path(), c.headless);
-        // Its entry and its first scan go into the locked files.
-        ASSERT_TRUE(station.WaitWhileRunning(
-            [&] { return test::FirstScans(dir) == starts + 1 && test::RouteArchive(dir).count == records + 1; }))
+        // Its entry, its first scan and the machines' states go into the
+        // locked files.
+        ASSERT_TRUE(station.WaitWhileRunning([&] {
+            return test::FirstScans(dir) == starts + 1 && test::RouteArchive(dir).count == records + 1
+                && EquipEvents(dir) > events;
+        }))
             << "the station did not start: " << station.process.readAllStandardError().toStdString();
         ::kill(pid_t(station.process.processId()), SIGTERM);
         ASSERT_TRUE(station.WaitForEnd()) << "the station did not end";
