@@ -343,7 +343,7 @@ struct LockWait
     std::chrono::steady_clock::duration time;
     int tries;
 };
-constexpr LockWait FullWait { std::chrono::milliseconds(20), 40 };
+constexpr LockWait FullWait { std::chrono::milliseconds(50), 100 };
 // After a wait that ran out, every wait is cut short for a while, so that a
 // lock held for good costs the scan little however many writes a tick makes;
 // a short wait still outlasts another station's write.
