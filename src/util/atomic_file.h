@@ -63,11 +63,11 @@ bool WriteFileParts(const QString& path, const std::vector<FilePart>& parts, QSt
 // one reads it and then writes it in place (a counted record and then its
 // count), so that none writes where another has just written. The file is
 // made when missing; made and still empty as the lock lets go, it is removed
-// again. Another station's lock is waited for; a lock another program holds
-// (a reader, a file share's client) is waited for only briefly, the same
-// bound an append waits, and then the file is written all the same. The
-// writes under the lock go through the functions above, on descriptors of
-// their own, which take no lock of theirs.
+// again. The lock is waited for as an append waits for its own: long enough
+// for another station's write, not longer; a lock another program keeps (a
+// reader, a file share's client) is not waited out, and the file is then
+// written all the same. The writes under the lock go through the functions
+// above, on descriptors of their own, which take no lock of theirs.
 class FileWriteLock
 {
 public:
@@ -75,9 +75,6 @@ public:
     ~FileWriteLock();
     FileWriteLock(const FileWriteLock&) = delete;
     FileWriteLock& operator=(const FileWriteLock&) = delete;
-
-    // False where the file could not be opened, or another program kept it.
-    bool Held() const { return held_; }
 
 private:
     QByteArray name_;
