@@ -41,6 +41,10 @@ bool AppendCountedRecord(const QString& path, int recordSize, int limit, const Q
 {
     if (path.isEmpty() || record.size() != recordSize)
         return false;
+    // Stations sharing the archive folder each read the count and write at
+    // its place: under the lock each gets a place of its own, and none takes
+    // back the count of another's record.
+    const FileWriteLock lock(path);
     const int count = DayFileCount(path, recordSize);
     if (count < 0 || count >= limit)
         return false;
@@ -66,6 +70,10 @@ bool AppendToDayArchive(const QString& folder, const QString& dayName, int recor
             continue;
         const bool beginsContinuation = n > 1 && count == 0;
         const bool written = append(path);
+        // Another station took the file's last place meanwhile: the record
+        // goes on in the next file.
+        if (!written && DayFileCount(path, recordSize) >= limit)
+            continue;
         if (written && beginsContinuation) {
             AppendLogLine(logPath, now,
                 QStringLiteral("АРХИВ ") + DayContinuationName(dayName, n - 1)

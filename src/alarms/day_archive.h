@@ -29,17 +29,20 @@ int DayFileCount(const QString& path, int recordSize);
 
 // Appends `record` (exactly `recordSize` bytes) to the day file `path`,
 // creating it when missing: the record goes after the last record the file
-// holds, then the count is raised to take it in. False when the file is
-// damaged, holds `limit` records already or cannot be written; the file is
-// then as it was, byte for byte.
+// holds, then the count is raised to take it in. Processes of the station
+// sharing the file (stations with one archive folder) do this one at a time,
+// so each record keeps a place of its own and the count takes in every one.
+// False when the file is damaged, holds `limit` records already or cannot be
+// written; the file is then as it was, byte for byte.
 bool AppendCountedRecord(const QString& path, int recordSize, int limit, const QByteArray& record);
 
 // Hands `append` the path of the first of the day file and its continuations
 // that can take one more record of `recordSize` bytes (its count below
-// `limit`, not negative), and returns what it returns. The first record of a
-// continuation writes one line into the daily log of `logPath`, so a reader
-// of the day file learns where the rest went. False without a call when
-// `folder` is empty or every continuation is full.
+// `limit`, not negative), and returns what it returns; when another station
+// filled that file meanwhile, `append` is handed the next. The first record
+// of a continuation writes one line into the daily log of `logPath`, so a
+// reader of the day file learns where the rest went. False without a call
+// when `folder` is empty or every continuation is full.
 bool AppendToDayArchive(const QString& folder, const QString& dayName, int recordSize, int limit,
     const QString& logPath, const QDateTime& now, const std::function<bool(const QString& path)>& append);
 

@@ -7,11 +7,14 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace granary {
@@ -356,28 +359,71 @@ int OpenOrCreate(const QByteArray& name, int flags, bool& created)
     return -1;
 }
 
-// Holds the appends of other processes of the station to the same file off
-// while this one writes and, when it fails, takes its bytes back: so the
-// take-back never cuts off a line another station wrote meanwhile. The lock
-// goes with the descriptor. Where the file system has no locks, the append
-// goes on without.
-void LockForAppend(int fd)
+// ---- Locks among the station's processes ----
+
+// How long one write waits for the lock of its file. A station holds it only
+// for the few system calls of one write, so a lock of another station comes
+// free in far less; a lock held longer is another program's (a reader, a
+// file share's client, a host lost on a network file system) and is not
+// waited out: the write goes on without it. The pauses between the tries
+// are random, so that a station that writes without a pause does not meet
+// the lock held each time another tries. A wait ends at its time only after
+// its least count of tries, so that a machine too busy to run the station
+// for a while does not cost it the lock.
+struct LockWait
 {
+    std::chrono::steady_clock::duration time;
+    int tries;
+};
+constexpr LockWait FullWait { std::chrono::milliseconds(50), 100 };
+// After a wait that ran out, every wait is cut short for a while, so that a
+// lock held for good costs the scan little however many writes a tick makes;
+// a short wait still outlasts another station's write.
+constexpr LockWait ShortWait { std::chrono::milliseconds(2), 8 };
+constexpr std::chrono::seconds ShortWaitsFor(10);
+
+// Until when waits are cut short, on the steady clock.
+std::atomic<std::chrono::steady_clock::rep> shortWaitsUntil { 0 };
+
+// Takes the lock of the open file description `fd` (whole file, for writing),
+// waiting only as said above; false when it was not had in time, or where the
+// file system has no locks. The lock goes with the description.
+bool LockAgainstOthers(int fd)
+{
+    using Clock = std::chrono::steady_clock;
     struct flock whole = {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-    while (::fcntl(fd, F_OFD_SETLKW, &whole) != 0 && errno == EINTR) { }
+    const Clock::time_point start = Clock::now();
+    const LockWait wait = start.time_since_epoch().count() < shortWaitsUntil.load() ? ShortWait : FullWait;
+    for (int tries = 1;; ++tries) {
+        if (::fcntl(fd, F_OFD_SETLK, &whole) == 0)
+            return true;
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR)
+            return false;
+        const Clock::time_point now = Clock::now();
+        if (tries >= wait.tries && now - start >= wait.time) {
+            shortWaitsUntil.store((now + ShortWaitsFor).time_since_epoch().count());
+            return false;
+        }
+        // A signal ends a pause early; the loop's own time bound holds.
+        const struct timespec pause = { 0, long(50000 + QRandomGenerator::global()->bounded(200000)) };
+        ::nanosleep(&pause, nullptr);
+    }
 }
 
-// Opens `name` to append and holds the lock. A file that a failed append of
-// another process removed while this one waited for the lock is opened anew.
-int OpenToAppend(const QByteArray& name, bool& created)
+// Opens `name` with `flags`, creating it when missing, and takes its lock,
+// which `locked` tells. A file that a failed write of another process
+// removed while this one waited for the lock is opened anew. Opened without
+// waiting: a pipe standing at the name with nobody at its other end fails
+// the open rather than holding the station.
+int OpenLocked(const QByteArray& name, int flags, bool& created, bool& locked)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const int fd = OpenOrCreate(name, O_WRONLY | O_APPEND, created);
+        const int fd = OpenOrCreate(name, flags | O_NONBLOCK, created);
         if (fd < 0)
             return fd;
-        LockForAppend(fd);
+        locked = LockAgainstOthers(fd);
         struct stat st = {};
         if (::fstat(fd, &st) != 0) {
             const int error = errno;
@@ -396,15 +442,17 @@ int OpenToAppend(const QByteArray& name, bool& created)
 // Takes back the `written` bytes an append put in before `end`: cuts the file
 // back to where they begin, or removes it when it was made for them and holds
 // nothing else. False when that fails, or when bytes of another writer follow
-// them, which must not go with them.
-bool TakeBackAppend(int fd, const QByteArray& name, qint64 end, qint64 written, bool created)
+// them, which must not go with them. Without the file's lock the file is left
+// as it is: another writer may append between the look at its length and
+// the cut.
+bool TakeBackAppend(int fd, const QByteArray& name, qint64 end, qint64 written, bool created, bool locked)
 {
     struct stat st = {};
     if (::fstat(fd, &st) != 0)
         return false;
     if (written == 0)
-        return !created || st.st_size != 0 || ::unlink(name.constData()) == 0;
-    if (st.st_size != end)
+        return !created || st.st_size != 0 || (locked && ::unlink(name.constData()) == 0);
+    if (!locked || st.st_size != end)
         return false;
     const qint64 start = end - written;
     if (created && start == 0)
@@ -418,7 +466,12 @@ bool Append(const QString& path, const QByteArray& bytes)
         return Failed(path, QStringLiteral("no file name"));
     const QByteArray name = QFile::encodeName(path);
     bool created = false;
-    const int fd = OpenToAppend(name, created);
+    // The lock holds the appends of other processes of the station to the
+    // file off while this one writes and, when it fails, takes its bytes
+    // back: so the take-back never cuts off a line another station wrote
+    // meanwhile. An append at the end lands whole without it.
+    bool locked = false;
+    const int fd = OpenLocked(name, O_WRONLY | O_APPEND, created, locked);
     if (fd < 0)
         return Failed(path, ErrorText(errno));
     qint64 written = 0;
@@ -427,7 +480,7 @@ bool Append(const QString& path, const QByteArray& bytes)
     // Where the bytes ended: an append moves the position past them.
     const qint64 end = ::lseek(fd, 0, SEEK_CUR);
     if (!ok) {
-        const bool putBack = end >= 0 && TakeBackAppend(fd, name, end, written, created);
+        const bool putBack = end >= 0 && TakeBackAppend(fd, name, end, written, created, locked);
         if (!CloseChecked(fd) || !putBack)
             return Damaged(path, ErrorText(error));
         return Failed(path, ErrorText(error));
@@ -439,11 +492,10 @@ bool Append(const QString& path, const QByteArray& bytes)
     if (CloseChecked(fd))
         return Done(path);
     const int closeError = errno;
-    const int again = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+    const int again = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     bool putBack = false;
     if (again >= 0) {
-        LockForAppend(again);
-        putBack = TakeBackAppend(again, name, end, written, created);
+        putBack = TakeBackAppend(again, name, end, written, created, LockAgainstOthers(again));
         putBack = CloseChecked(again) && putBack;
     }
     return putBack ? Failed(path, ErrorText(closeError)) : Damaged(path, ErrorText(closeError));
@@ -554,6 +606,27 @@ bool AppendToFile(const QString& path, const QByteArray& bytes)
 bool WriteFileParts(const QString& path, const std::vector<FilePart>& parts, QString* reason)
 {
     return WriteParts(path, parts, reason);
+}
+
+FileWriteLock::FileWriteLock(const QString& path)
+    : name_(QFile::encodeName(path))
+{
+    if (!path.isEmpty())
+        fd_ = OpenLocked(name_, O_WRONLY, created_, held_);
+    held_ = fd_ >= 0 && held_;
+}
+
+FileWriteLock::~FileWriteLock()
+{
+    if (fd_ < 0)
+        return;
+    // Made for a write that did not go through: the folder is as it was.
+    // Removed only under the lock, which another writer of the file takes
+    // before it writes.
+    struct stat st = {};
+    if (created_ && held_ && ::fstat(fd_, &st) == 0 && st.st_size == 0)
+        ::unlink(name_.constData());
+    ::close(fd_);
 }
 
 }  // namespace granary

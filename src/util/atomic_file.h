@@ -63,4 +63,28 @@ struct FilePart
 // is flushed: records kept in place go to the disk as appends do.
 bool WriteFileParts(const QString& path, const std::vector<FilePart>& parts, QString* reason = nullptr);
 
+// Keeps the other processes of the station off the file `path` while this
+// one reads it and then writes it in place (a counted record and then its
+// count), so that none writes where another has just written. The file is
+// made when missing; made and still empty as the lock lets go, it is removed
+// again. The lock is waited for as an append waits for its own: long enough
+// for another station's write, not longer; a lock another program keeps (a
+// reader, a file share's client) is not waited out, and the file is then
+// written all the same. The writes under the lock go through the functions
+// above, on descriptors of their own, which take no lock of theirs.
+class FileWriteLock
+{
+public:
+    explicit FileWriteLock(const QString& path);
+    ~FileWriteLock();
+    FileWriteLock(const FileWriteLock&) = delete;
+    FileWriteLock& operator=(const FileWriteLock&) = delete;
+
+private:
+    QByteArray name_;
+    int fd_ = -1;
+    bool created_ = false;
+    bool held_ = false;
+};
+
 }  // namespace granary

@@ -1,0 +1,206 @@
+// Stations that share an archive folder write the counted day files in
+// turn: every record of each keeps a place of its own, the count takes in
+// all of them, and the viewers read them all. Another program's lock on a day
+// file keeps no record out.
+#include "alarms/archive_view.h"
+#include "alarms/day_archive.h"
+#include "alarms/equip_event_archive.h"
+#include "support/plant_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <optional>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace granary::test {
+namespace {
+
+// However busy the machine, the writes of a test end well within this.
+constexpr std::chrono::seconds Bound(120);
+
+// Runs `work` in `processes` processes of their own, each with its number,
+// all starting at once; whether each ended within the bound with true.
+bool InProcesses(int processes, const std::function<bool(int)>& work)
+{
+    int start[2];
+    if (::pipe(start) != 0)
+        return false;
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        const pid_t child = ::fork();
+        if (child < 0)
+            break;
+        if (child == 0) {
+            ::close(start[1]);
+            char c;
+            while (::read(start[0], &c, 1) < 0 && errno == EINTR) { }
+            ::_exit(work(p) ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    bool ok = int(children.size()) == processes;
+    const auto deadline = std::chrono::steady_clock::now() + Bound;
+    for (pid_t child : children) {
+        int status = 0;
+        while (::waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    return ok;
+}
+
+EquipEventRecord Event(int process, int number)
+{
+    EquipEventRecord r;
+    r.Equip = qint16(process + 1);
+    r.Event = 0x4000;
+    r.Value1 = qint16(number);
+    r.Flag = quint8(process);
+    return r;
+}
+
+// Each process's events, by its number, in the order the files hold them;
+// a record of no process's is counted in `foreign`.
+std::vector<std::vector<int>> EventsByProcess(const std::vector<QByteArray>& records, int processes, int& foreign)
+{
+    std::vector<std::vector<int>> by(static_cast<size_t>(processes));
+    foreign = 0;
+    for (const QByteArray& bytes : records) {
+        const EquipEventRecord r = UnpackEquipEvent(bytes);
+        const int p = r.Equip - 1;
+        if (p < 0 || p >= processes || r.Event != 0x4000 || r.Flag != p)
+            ++foreign;
+        else
+            by[size_t(p)].push_back(r.Value1);
+    }
+    return by;
+}
+
+TEST(DayArchiveLock, TwoProcessesAddingToOneDayFileKeepEveryRecordAndItsCount)
+{
+    constexpr int Processes = 2;
+    const struct
+    {
+        const char* name;
+        int each;  // events each process adds
+        int limit;  // records a file takes
+    } cases[] = {
+        // As the station writes its equipment events: one day file.
+        { "the day file", 5000, EquipEventCapacity },
+        // Files that fill while both write: each goes on in the next.
+        { "continuation files", 1500, 700 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlantFixture plant;
+        QTemporaryDir dir;
+        plant.settings.ArchivePath = dir.path() + QStringLiteral("/ARJ/");
+        plant.settings.LogPath = dir.path() + QStringLiteral("/ARJ/");
+        ASSERT_TRUE(QDir().mkpath(plant.settings.ArchivePath));
+        const QDateTime now = plant.clock.Now();
+        const QString dayName = EquipEventArchiveName(now.date());
+        const QString folder = plant.settings.ArchivePath;
+
+        const bool ok = InProcesses(Processes, [&](int p) {
+            PlantContext ctx = plant.Context();
+            bool all = true;
+            for (int i = 0; i < c.each; ++i) {
+                if (c.limit == EquipEventCapacity) {
+                    const EquipEventRecord r = Event(p, i);
+                    ArchEquipEvent(ctx, r.Equip, r.Event, r.Value1, r.Value2, r.Value3, r.Flag);
+                    continue;
+                }
+                all = AppendToDayArchive(folder, dayName, EquipEventRecordSize, c.limit, plant.settings.LogPath, now,
+                          [&](const QString& path) {
+                              return AppendCountedRecord(path, EquipEventRecordSize, c.limit,
+                                  PackEquipEvent(Event(p, i)));
+                          })
+                    && all;
+            }
+            return all;
+        });
+        EXPECT_TRUE(ok) << "a process did not end, or a record was reported lost";
+
+        // The archive viewer's reader walks the day file and its continuations.
+        const DayArchiveRecords read = ReadDayArchive(folder, dayName, EquipEventRecordSize);
+        int foreign = 0;
+        const std::vector<std::vector<int>> by = EventsByProcess(read.records, Processes, foreign);
+        EXPECT_EQ(foreign, 0);
+        std::vector<int> expected(size_t(c.each));
+        for (int i = 0; i < c.each; ++i)
+            expected[size_t(i)] = i;
+        for (int p = 0; p < Processes; ++p)
+            EXPECT_EQ(by[size_t(p)], expected) << "process " << p;
+        // Every file full but the last, and no file holds more than its count.
+        const int files = (Processes * c.each + c.limit - 1) / c.limit;
+        for (int n = 1; n <= files; ++n) {
+            SCOPED_TRACE(n);
+            const QString path = folder + DayContinuationName(dayName, n);
+            const int count = n < files ? c.limit : Processes * c.each - (files - 1) * c.limit;
+            EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), count);
+            EXPECT_EQ(QFile(path).size(), qint64(count + 1) * EquipEventRecordSize);
+        }
+        EXPECT_FALSE(QFile::exists(folder + DayContinuationName(dayName, files + 1)));
+        // The history viewer reads the day file's own events.
+        EXPECT_EQ(ReadEquipEvents(folder + dayName).size(), size_t(std::min(c.limit, Processes * c.each)));
+    }
+}
+
+// Another program holds a lock on the day file all the while (a backup, a
+// file share's client): the record is written all the same, and the writer
+// does not wait for the lock to go.
+TEST(DayArchiveLock, AnotherProgramsLockKeepsNoRecordOut)
+{
+    const struct
+    {
+        const char* name;
+        int command;
+    } cases[] = {
+        { "a read lock of the process", F_SETLK },
+        { "a read lock of an open file", F_OFD_SETLK },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("01&02&2024"));
+        ASSERT_TRUE(AppendCountedRecord(path, EquipEventRecordSize, EquipEventCapacity, PackEquipEvent(Event(0, 0))));
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        struct flock whole = {};
+        whole.l_type = F_RDLCK;
+        whole.l_whence = SEEK_SET;
+        ASSERT_EQ(::fcntl(fd, c.command, &whole), 0);
+        const bool ok = InProcesses(1, [&](int) {
+            bool all = true;
+            for (int i = 1; i <= 10; ++i)
+                all = AppendCountedRecord(path, EquipEventRecordSize, EquipEventCapacity, PackEquipEvent(Event(0, i)))
+                    && all;
+            return all;
+        });
+        ::close(fd);
+        EXPECT_TRUE(ok) << "the records waited for the other program's lock, or were lost";
+        const std::vector<EquipEventRecord> events = ReadEquipEvents(path);
+        ASSERT_EQ(events.size(), 11u);
+        for (int i = 0; i <= 10; ++i)
+            EXPECT_EQ(events[size_t(i)].Value1, i);
+    }
+}
+
+}  // namespace
+}  // namespace granary::test

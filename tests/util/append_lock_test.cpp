@@ -1,0 +1,170 @@
+// Appends against what another program leaves at a file: a lock it holds on
+// the file (a reader, a file share's client, a backup) delays an append only
+// briefly, and the line lands all the same; a pipe with nobody at its other
+// end fails the append rather than holding the station.
+#include "util/atomic_file.h"
+
+#include "support/file_size_limit.h"
+#include "support/temp_station.h"
+#include "util/file_write_report.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace granary {
+namespace {
+
+using test::TempStation;
+
+// However busy the machine, a write that does not wait for the lock's holder
+// ends well within this; one that waits for it never does.
+constexpr std::chrono::seconds Bound(60);
+
+// What `work` returned in a process of its own, or nullopt when that process
+// had not ended by the bound (it is then killed).
+std::optional<bool> InAnotherProcess(const std::function<bool()>& work)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0)
+        ::_exit(work() ? 0 : 1);
+    const auto deadline = std::chrono::steady_clock::now() + Bound;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A lock as another program takes it on the whole of a file, held while the
+// object lives.
+class ForeignLock
+{
+public:
+    ForeignLock(const QString& path, int command, short type)
+        : fd_(::open(QFile::encodeName(path).constData(), (type == F_RDLCK ? O_RDONLY : O_RDWR) | O_CLOEXEC))
+    {
+        struct flock whole = {};
+        whole.l_type = type;
+        whole.l_whence = SEEK_SET;
+        held_ = fd_ >= 0 && ::fcntl(fd_, command, &whole) == 0;
+    }
+    ~ForeignLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    ForeignLock(const ForeignLock&) = delete;
+    ForeignLock& operator=(const ForeignLock&) = delete;
+
+    bool Held() const { return held_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+const struct LockKind
+{
+    const char* name;
+    int command;
+    short type;
+} LockKinds[] = {
+    { "a read lock of the process (a backup, an office program)", F_SETLK, F_RDLCK },
+    { "a read lock of an open file (a file share's client)", F_OFD_SETLK, F_RDLCK },
+    { "a write lock of an open file", F_OFD_SETLK, F_WRLCK },
+};
+
+// The lock is held all the while the other process appends: a station that
+// waited for it to go would not end before the bound.
+TEST(AppendLock, AnotherProgramsLockDelaysAnAppendOnlyBriefly)
+{
+    for (const LockKind& kind : LockKinds) {
+        SCOPED_TRACE(kind.name);
+        TempStation dir;
+        const QString path = dir.FilePath(QStringLiteral("day.log"));
+        const QByteArray old = "01.02.2024 10:00:00 before\r\n";
+        ASSERT_TRUE(dir.WriteBytes(QStringLiteral("day.log"), old));
+        const ForeignLock lock(path, kind.command, kind.type);
+        ASSERT_TRUE(lock.Held());
+        // Many appends, as a busy tick makes: none waits for the lock for good.
+        const std::optional<bool> appended = InAnotherProcess([&] {
+            bool ok = true;
+            for (int i = 0; i < 20; ++i)
+                ok = AppendToFile(path, "line " + QByteArray::number(i) + "\r\n") && ok;
+            return ok;
+        });
+        ASSERT_TRUE(appended.has_value()) << "the appends waited for the other program's lock";
+        EXPECT_TRUE(*appended);
+        QByteArray expected = old;
+        for (int i = 0; i < 20; ++i)
+            expected += "line " + QByteArray::number(i) + "\r\n";
+        EXPECT_EQ(dir.ReadBytes(QStringLiteral("day.log")), expected);
+    }
+}
+
+// Without the file's lock an append cannot tell its own bytes from a line
+// another station appended meanwhile: what it could not finish stays, and is
+// told as damage, never cut off blindly. Where nothing went in, the file is
+// as it was.
+TEST(AppendLock, AnAppendFailedWithoutTheLockCutsNothing)
+{
+    TempStation dir;
+    const QString path = dir.FilePath(QStringLiteral("day.log"));
+    const QByteArray old(50, 'a');
+    ASSERT_TRUE(dir.WriteBytes(QStringLiteral("day.log"), old));
+    const ForeignLock lock(path, F_OFD_SETLK, F_RDLCK);
+    ASSERT_TRUE(lock.Held());
+    // Told apart: kept as it was, or damaged.
+    struct Told : FileWriteReport
+    {
+        void WriteFailed(const QString&, const QString&) override { kept += 1; }
+        void WriteDamaged(const QString&, const QString&) override { damaged += 1; }
+        void Written(const QString&) override { }
+        int kept = 0;
+        int damaged = 0;
+    };
+    const std::optional<bool> told = InAnotherProcess([&] {
+        Told report;
+        ScopedFileWriteReport installed(report);
+        test::FileSizeLimit full(64);
+        if (!full.Active())
+            return false;
+        // 14 of the 30 bytes fit below the limit; then none at all.
+        const bool half = AppendToFile(path, QByteArray(30, 'b'));
+        const bool none = AppendToFile(path, QByteArray(5, 'c'));
+        return !half && !none && report.damaged == 1 && report.kept == 1;
+    });
+    ASSERT_TRUE(told.has_value()) << "the append waited for the other program's lock";
+    EXPECT_TRUE(*told) << "the half append was not told as damage, or the empty one not as kept";
+    EXPECT_EQ(dir.ReadBytes(QStringLiteral("day.log")), old + QByteArray(14, 'b'));
+}
+
+// A pipe where a log should be, with nobody reading it.
+TEST(AppendLock, APipeWithNobodyAtItsOtherEndFailsTheAppend)
+{
+    TempStation dir;
+    const QString path = dir.FilePath(QStringLiteral("day.log"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0666), 0);
+    const std::optional<bool> appended = InAnotherProcess([&] { return AppendToFile(path, "line\r\n"); });
+    ASSERT_TRUE(appended.has_value()) << "the append waited for a reader of the pipe";
+    EXPECT_FALSE(*appended);
+}
+
+}  // namespace
+}  // namespace granary
