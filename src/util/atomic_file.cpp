@@ -7,10 +7,11 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <atomic>
+#include <array>
 #include <chrono>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -376,14 +377,67 @@ struct LockWait
     int tries;
 };
 constexpr LockWait FullWait { std::chrono::milliseconds(50), 100 };
-// After a wait that ran out, every wait is cut short for a while, so that a
-// lock held for good costs the scan little however many writes a tick makes;
-// a short wait still outlasts another station's write.
+// After a wait that ran out, the waits for that file are cut short for a
+// while, so that a lock held for good costs the scan little however many
+// writes a tick makes; a short wait still outlasts another station's write,
+// and a lock had again gives the file its full wait back. Only that file's:
+// a station held off the processor while it held one file's lock must not
+// cut the waits for every other file short.
 constexpr LockWait ShortWait { std::chrono::milliseconds(2), 8 };
 constexpr std::chrono::seconds ShortWaitsFor(10);
 
-// Until when waits are cut short, on the steady clock.
-std::atomic<std::chrono::steady_clock::rep> shortWaitsUntil { 0 };
+// The files whose lock a wait lately ran out on, with the time until which
+// their waits are cut short. A few at a time: the files another program
+// holds at once are few, and the oldest entry makes room.
+class ContendedFiles
+{
+public:
+    bool IsShort(const struct stat& st, std::chrono::steady_clock::time_point now)
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (const Entry& e : entries_)
+            if (e.dev == st.st_dev && e.ino == st.st_ino)
+                return now < e.until;
+        return false;
+    }
+    void Cut(const struct stat& st, std::chrono::steady_clock::time_point until)
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        Entry* slot = &entries_[0];
+        for (Entry& e : entries_) {
+            if (e.dev == st.st_dev && e.ino == st.st_ino) {
+                slot = &e;
+                break;
+            }
+            if (e.until < slot->until)
+                slot = &e;
+        }
+        *slot = { st.st_dev, st.st_ino, until };
+    }
+    void Restore(const struct stat& st)
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (Entry& e : entries_)
+            if (e.dev == st.st_dev && e.ino == st.st_ino)
+                e = {};
+    }
+
+private:
+    struct Entry
+    {
+        dev_t dev = 0;
+        ino_t ino = 0;
+        std::chrono::steady_clock::time_point until {};
+    };
+    std::mutex mutex_;
+    std::array<Entry, 16> entries_ {};
+};
+
+ContendedFiles& Contended()
+{
+    static ContendedFiles files;
+    return files;
+}
 
 // Takes the lock of the open file description `fd` (whole file, for writing),
 // waiting only as said above; false when it was not had in time, or where the
@@ -394,16 +448,23 @@ bool LockAgainstOthers(int fd)
     struct flock whole = {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
+    struct stat st = {};
+    const bool known = ::fstat(fd, &st) == 0;
     const Clock::time_point start = Clock::now();
-    const LockWait wait = start.time_since_epoch().count() < shortWaitsUntil.load() ? ShortWait : FullWait;
+    const bool cut = known && Contended().IsShort(st, start);
+    const LockWait wait = cut ? ShortWait : FullWait;
     for (int tries = 1;; ++tries) {
-        if (::fcntl(fd, F_OFD_SETLK, &whole) == 0)
+        if (::fcntl(fd, F_OFD_SETLK, &whole) == 0) {
+            if (cut)
+                Contended().Restore(st);
             return true;
+        }
         if (errno != EAGAIN && errno != EACCES && errno != EINTR)
             return false;
         const Clock::time_point now = Clock::now();
         if (tries >= wait.tries && now - start >= wait.time) {
-            shortWaitsUntil.store((now + ShortWaitsFor).time_since_epoch().count());
+            if (known)
+                Contended().Cut(st, now + ShortWaitsFor);
             return false;
         }
         // A signal ends a pause early; the loop's own time bound holds.
