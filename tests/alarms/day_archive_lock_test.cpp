@@ -5,6 +5,7 @@
 #include "alarms/archive_view.h"
 #include "alarms/day_archive.h"
 #include "alarms/equip_event_archive.h"
+#include "support/other_processes.h"
 #include "support/plant_fixture.h"
 
 #include <QDir>
@@ -14,10 +15,7 @@
 
 #include <chrono>
 #include <fcntl.h>
-#include <functional>
 #include <optional>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace granary::test {
@@ -25,45 +23,6 @@ namespace {
 
 // However busy the machine, the writes of a test end well within this.
 constexpr std::chrono::seconds Bound(120);
-
-// Runs `work` in `processes` processes of their own, each with its number,
-// all starting at once; whether each ended within the bound with true.
-bool InProcesses(int processes, const std::function<bool(int)>& work)
-{
-    int start[2];
-    if (::pipe(start) != 0)
-        return false;
-    std::vector<pid_t> children;
-    for (int p = 0; p < processes; ++p) {
-        const pid_t child = ::fork();
-        if (child < 0)
-            break;
-        if (child == 0) {
-            ::close(start[1]);
-            char c;
-            while (::read(start[0], &c, 1) < 0 && errno == EINTR) { }
-            ::_exit(work(p) ? 0 : 1);
-        }
-        children.push_back(child);
-    }
-    ::close(start[0]);
-    ::close(start[1]);
-    bool ok = int(children.size()) == processes;
-    const auto deadline = std::chrono::steady_clock::now() + Bound;
-    for (pid_t child : children) {
-        int status = 0;
-        while (::waitpid(child, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(child, SIGKILL);
-                ::waitpid(child, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    return ok;
-}
 
 EquipEventRecord Event(int process, int number)
 {
@@ -117,24 +76,29 @@ TEST(DayArchiveLock, TwoProcessesAddingToOneDayFileKeepEveryRecordAndItsCount)
         const QString dayName = EquipEventArchiveName(now.date());
         const QString folder = plant.settings.ArchivePath;
 
-        const bool ok = InProcesses(Processes, [&](int p) {
-            PlantContext ctx = plant.Context();
-            bool all = true;
-            for (int i = 0; i < c.each; ++i) {
-                if (c.limit == EquipEventCapacity) {
-                    const EquipEventRecord r = Event(p, i);
-                    ArchEquipEvent(ctx, r.Equip, r.Event, r.Value1, r.Value2, r.Value3, r.Flag);
-                    continue;
+        const bool ok = InProcesses(
+            Processes,
+            [&](int p) {
+                PlantContext ctx = plant.Context();
+                bool all = true;
+                for (int i = 0; i < c.each; ++i) {
+                    if (c.limit == EquipEventCapacity) {
+                        const EquipEventRecord r = Event(p, i);
+                        ArchEquipEvent(ctx, r.Equip, r.Event, r.Value1, r.Value2, r.Value3, r.Flag);
+                        continue;
+                    }
+                    all = AppendToDayArchive(folder, dayName, EquipEventRecordSize, c.limit, plant.settings.LogPath,
+                              now,
+                              [&](const QString& path) {
+                                  return AppendCountedRecord(
+                                      path, EquipEventRecordSize, c.limit, PackEquipEvent(Event(p, i)));
+                              })
+                        && all;
                 }
-                all = AppendToDayArchive(folder, dayName, EquipEventRecordSize, c.limit, plant.settings.LogPath, now,
-                          [&](const QString& path) {
-                              return AppendCountedRecord(path, EquipEventRecordSize, c.limit,
-                                  PackEquipEvent(Event(p, i)));
-                          })
-                    && all;
-            }
-            return all;
-        });
+                return all;
+            },
+            Bound)
+                            .value_or(false);
         EXPECT_TRUE(ok) << "a process did not end, or a record was reported lost";
 
         // The archive viewer's reader walks the day file and its continuations.
@@ -180,20 +144,21 @@ TEST(DayArchiveLock, AnotherProgramsLockKeepsNoRecordOut)
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("01&02&2024"));
         ASSERT_TRUE(AppendCountedRecord(path, EquipEventRecordSize, EquipEventCapacity, PackEquipEvent(Event(0, 0))));
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        struct flock whole = {};
-        whole.l_type = F_RDLCK;
-        whole.l_whence = SEEK_SET;
-        ASSERT_EQ(::fcntl(fd, c.command, &whole), 0);
-        const bool ok = InProcesses(1, [&](int) {
-            bool all = true;
-            for (int i = 1; i <= 10; ++i)
-                all = AppendCountedRecord(path, EquipEventRecordSize, EquipEventCapacity, PackEquipEvent(Event(0, i)))
-                    && all;
-            return all;
-        });
-        ::close(fd);
+        std::optional<ForeignLock> lock(std::in_place, path, c.command, F_RDLCK);
+        ASSERT_TRUE(lock->Held());
+        const bool ok = InProcesses(
+            1,
+            [&](int) {
+                bool all = true;
+                for (int i = 1; i <= 10; ++i)
+                    all = AppendCountedRecord(
+                              path, EquipEventRecordSize, EquipEventCapacity, PackEquipEvent(Event(0, i)))
+                        && all;
+                return all;
+            },
+            Bound)
+                            .value_or(false);
+        lock.reset();
         EXPECT_TRUE(ok) << "the records waited for the other program's lock, or were lost";
         const std::vector<EquipEventRecord> events = ReadEquipEvents(path);
         ASSERT_EQ(events.size(), 11u);

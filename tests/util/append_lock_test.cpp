@@ -5,6 +5,7 @@
 #include "util/atomic_file.h"
 
 #include "support/file_size_limit.h"
+#include "support/other_processes.h"
 #include "support/temp_station.h"
 #include "util/file_write_report.h"
 
@@ -13,71 +14,20 @@
 
 #include <chrono>
 #include <fcntl.h>
-#include <functional>
 #include <optional>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace granary {
 namespace {
 
+using test::ForeignLock;
+using test::InProcesses;
 using test::TempStation;
 
 // However busy the machine, a write that does not wait for the lock's holder
 // ends well within this; one that waits for it never does.
 constexpr std::chrono::seconds Bound(60);
-
-// What `work` returned in a process of its own, or nullopt when that process
-// had not ended by the bound (it is then killed).
-std::optional<bool> InAnotherProcess(const std::function<bool()>& work)
-{
-    const pid_t child = ::fork();
-    if (child < 0)
-        return std::nullopt;
-    if (child == 0)
-        ::_exit(work() ? 0 : 1);
-    const auto deadline = std::chrono::steady_clock::now() + Bound;
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// A lock as another program takes it on the whole of a file, held while the
-// object lives.
-class ForeignLock
-{
-public:
-    ForeignLock(const QString& path, int command, short type)
-        : fd_(::open(QFile::encodeName(path).constData(), (type == F_RDLCK ? O_RDONLY : O_RDWR) | O_CLOEXEC))
-    {
-        struct flock whole = {};
-        whole.l_type = type;
-        whole.l_whence = SEEK_SET;
-        held_ = fd_ >= 0 && ::fcntl(fd_, command, &whole) == 0;
-    }
-    ~ForeignLock()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    ForeignLock(const ForeignLock&) = delete;
-    ForeignLock& operator=(const ForeignLock&) = delete;
-
-    bool Held() const { return held_; }
-
-private:
-    int fd_ = -1;
-    bool held_ = false;
-};
 
 const struct LockKind
 {
@@ -103,12 +53,15 @@ TEST(AppendLock, AnotherProgramsLockDelaysAnAppendOnlyBriefly)
         const ForeignLock lock(path, kind.command, kind.type);
         ASSERT_TRUE(lock.Held());
         // Many appends, as a busy tick makes: none waits for the lock for good.
-        const std::optional<bool> appended = InAnotherProcess([&] {
-            bool ok = true;
-            for (int i = 0; i < 20; ++i)
-                ok = AppendToFile(path, "line " + QByteArray::number(i) + "\r\n") && ok;
-            return ok;
-        });
+        const std::optional<bool> appended = InProcesses(
+            1,
+            [&](int) {
+                bool ok = true;
+                for (int i = 0; i < 20; ++i)
+                    ok = AppendToFile(path, "line " + QByteArray::number(i) + "\r\n") && ok;
+                return ok;
+            },
+            Bound);
         ASSERT_TRUE(appended.has_value()) << "the appends waited for the other program's lock";
         EXPECT_TRUE(*appended);
         QByteArray expected = old;
@@ -139,17 +92,20 @@ TEST(AppendLock, AnAppendFailedWithoutTheLockCutsNothing)
         int kept = 0;
         int damaged = 0;
     };
-    const std::optional<bool> told = InAnotherProcess([&] {
-        Told report;
-        ScopedFileWriteReport installed(report);
-        test::FileSizeLimit full(64);
-        if (!full.Active())
-            return false;
-        // 14 of the 30 bytes fit below the limit; then none at all.
-        const bool half = AppendToFile(path, QByteArray(30, 'b'));
-        const bool none = AppendToFile(path, QByteArray(5, 'c'));
-        return !half && !none && report.damaged == 1 && report.kept == 1;
-    });
+    const std::optional<bool> told = InProcesses(
+        1,
+        [&](int) {
+            Told report;
+            ScopedFileWriteReport installed(report);
+            test::FileSizeLimit full(64);
+            if (!full.Active())
+                return false;
+            // 14 of the 30 bytes fit below the limit; then none at all.
+            const bool half = AppendToFile(path, QByteArray(30, 'b'));
+            const bool none = AppendToFile(path, QByteArray(5, 'c'));
+            return !half && !none && report.damaged == 1 && report.kept == 1;
+        },
+        Bound);
     ASSERT_TRUE(told.has_value()) << "the append waited for the other program's lock";
     EXPECT_TRUE(*told) << "the half append was not told as damage, or the empty one not as kept";
     EXPECT_EQ(dir.ReadBytes(QStringLiteral("day.log")), old + QByteArray(14, 'b'));
@@ -161,7 +117,8 @@ TEST(AppendLock, APipeWithNobodyAtItsOtherEndFailsTheAppend)
     TempStation dir;
     const QString path = dir.FilePath(QStringLiteral("day.log"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0666), 0);
-    const std::optional<bool> appended = InAnotherProcess([&] { return AppendToFile(path, "line\r\n"); });
+    const std::optional<bool> appended = InProcesses(
+        1, [&](int) { return AppendToFile(path, "line\r\n"); }, Bound);
     ASSERT_TRUE(appended.has_value()) << "the append waited for a reader of the pipe";
     EXPECT_FALSE(*appended);
 }
