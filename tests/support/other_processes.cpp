@@ -2,15 +2,41 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace granary::test {
+
+namespace {
+
+// Waits for `child` to end, at most until `deadline`: the process's own
+// descriptor becomes readable when it ends. False when it still runs.
+// (Called through syscall: the C library of Debian 12 declares pidfd_open
+// without C linkage.)
+bool EndedBy(pid_t child, int& status, std::chrono::steady_clock::time_point deadline)
+{
+    const int fd = int(::syscall(SYS_pidfd_open, child, 0));
+    if (fd < 0)
+        return ::waitpid(child, &status, 0) == child;
+    struct pollfd ended = { fd, POLLIN, 0 };
+    int ready = 0;
+    do {
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        ready = ::poll(&ended, 1, int(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
+    } while (ready < 0 && errno == EINTR);
+    ::close(fd);
+    return ready > 0 && ::waitpid(child, &status, 0) == child;
+}
+
+}  // namespace
 
 std::optional<bool> InProcesses(int processes, const std::function<bool(int)>& work, std::chrono::seconds bound)
 {
@@ -37,20 +63,13 @@ std::optional<bool> InProcesses(int processes, const std::function<bool(int)>& w
     const auto deadline = std::chrono::steady_clock::now() + bound;
     for (pid_t child : children) {
         int status = 0;
-        bool ended = true;
-        while (::waitpid(child, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(child, SIGKILL);
-                ::waitpid(child, &status, 0);
-                ended = false;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (!ended)
+        if (!EndedBy(child, status, deadline)) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
             result = std::nullopt;
-        else if (result && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        } else if (result && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
             result = false;
+        }
     }
     return result;
 }
