@@ -70,10 +70,7 @@ QString FileWriteFailedText(const QString& path)
 
 void FileWriteNotices::WriteFailed(const QString& path, const QString& reason)
 {
-    if (failing_.contains(path))
-        return;
-    failing_.insert(path, false);
-    Tell(path, QStringLiteral("%1: not written (%2); it keeps what it held").arg(path, reason));
+    TellOnce(path, reason, QStringLiteral("it keeps what it held"));
 }
 
 void FileWriteNotices::WriteDamaged(const QString& path, const QString& reason)
@@ -86,13 +83,16 @@ void FileWriteNotices::WriteDamaged(const QString& path, const QString& reason)
 
 void FileWriteNotices::WriteNotFlushed(const QString& path, const QString& reason)
 {
+    TellOnce(path, reason,
+        QStringLiteral("it holds the new contents, but a power cut may still bring the old ones back"));
+}
+
+void FileWriteNotices::TellOnce(const QString& path, const QString& reason, const QString& what)
+{
     if (failing_.contains(path))
         return;
     failing_.insert(path, false);
-    Tell(path,
-        QStringLiteral("%1: not written (%2); it holds the new contents, "
-                       "but a power cut may still bring the old ones back")
-            .arg(path, reason));
+    Tell(path, QStringLiteral("%1: not written (%2); %3").arg(path, reason, what));
 }
 
 void FileWriteNotices::Tell(const QString& path, const QString& line)

@@ -83,6 +83,8 @@ private:
     QHash<QString, bool> failing_;
 
     void Tell(const QString& path, const QString& line);
+    // Tells a file kept or left unflushed, once until it is written again.
+    void TellOnce(const QString& path, const QString& reason, const QString& what);
 };
 
 }  // namespace granary
