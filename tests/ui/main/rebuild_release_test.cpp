@@ -21,6 +21,7 @@
 #include "startup/station.h"
 #include "support/demo_main_window.h"
 #include "support/event_wait.h"
+#include "ui/main/demo_route_runs.h"
 #include "ui/main/general_window.h"
 #include "ui/main/route_status_labels.h"
 #include "ui/main/route_toolbar_ui.h"
@@ -43,32 +44,11 @@
 namespace granary {
 namespace {
 
-// Items of the demonstration elevator (demo/elevator.txt).
-constexpr int Pit = 1;
-constexpr int Conveyor1 = 2;
-constexpr int Elevator1 = 3;
-constexpr int Conveyor2 = 7;
-constexpr int Elevator2 = 8;
-constexpr int Silo1 = 18;
-constexpr int Silo6 = 23;
-constexpr int Silo7 = 24;
-constexpr int Silo8 = 25;
-constexpr int Conveyor4 = 35;
-constexpr int Fan = 6;
+using namespace test::demo;
 
-class RebuildRelease : public test::DemoRouteWindowTest
+class RebuildRelease : public test::DemoRouteRunTest
 {
 protected:
-    RouteRecord& Route(int n) { return station->tables.Routes[size_t(n - 1)]; }
-    const EquipRecord& Eq(int i) const { return station->tables.Equip[size_t(i)]; }
-    bool Runs(int i) const
-    {
-        const qint16 run = station->tables.EquipState[size_t(i)].RunState;
-        return run == 1 || run == 3;
-    }
-    QString Name(int i) const { return Eq(i).Name.trimmed(); }
-    QString Failure() const { return plant->mainWindow.FailureMsg; }
-
     // Every line the mimic shows in the colour of a route (not grey), with it.
     std::map<int, qint32> ColouredLines() const
     {
@@ -84,115 +64,6 @@ protected:
     // What the number box of a silo element shows: its back colour and text.
     const ElementDisplayRecord& Box(int silo) { return *plant->mimic.Element(silo); }
 
-    // ВЫБОР on the route on the toolbar and the two points picked, unless
-    // the route is composed already (the workplace of a route with one
-    // variant composes it); the silo numbers typed in the silos' boxes.
-    void Compose(int n, int start, int end, const QString& begSilo, const QString& endSilo)
-    {
-        if (Route(n).Selected != 1) {
-            Press("tbr1Select");
-            Pick(start);
-            Pick(end);
-        }
-        ASSERT_EQ(Route(n).Selected, 1) << qPrintable(Failure());
-        if (!begSilo.isEmpty())
-            TypeSiloNumber(start, begSilo);
-        ASSERT_FALSE(HasFatalFailure());
-        TypeSiloNumber(end, endSilo);
-    }
-    // ПОДГ. (unless the preparation runs) until ready, ПУСК answered "ДА",
-    // the ticks until the route works.
-    void PrepareAndStart(int n)
-    {
-        if (Route(n).PrepareDelay == 0)
-            Press("tbr1Prepare");
-        for (int k = 0; k < 600 && Route(n).PrepareDelay > 0; ++k)
-            Tick();
-        ASSERT_EQ(Route(n).Status, 2) << qPrintable(Route(n).Label) << qPrintable(Failure());
-        ConfirmStart();
-        ASSERT_FALSE(HasFatalFailure());
-        for (int k = 0; k < 3000 && Route(n).Status != 4; ++k)
-            Tick();
-        ASSERT_EQ(Route(n).Status, 4) << qPrintable(Route(n).Label) << qPrintable(Failure());
-        // The recolouring after the start has come.
-        for (int k = 0; k < 20; ++k)
-            Tick();
-    }
-    // Workplace n pressed, the route composed, prepared and started until it works.
-    void Work(int n, int start, int end, const QString& begSilo, const QString& endSilo)
-    {
-        PressWorkplace(n, 1);
-        ASSERT_FALSE(HasFatalFailure());
-        Compose(n, start, end, begSilo, endSilo);
-        ASSERT_FALSE(HasFatalFailure());
-        PrepareAndStart(n);
-    }
-    // СТОП, and "ДА" when the confirmation asks; whether it asked.
-    bool StopAnsweredIfAsked()
-    {
-        Press("tbr1Stop");
-        frmStartStop* confirm = bar->StartStopWindow();
-        if (!confirm)
-            return false;
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(confirm));
-        QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
-        return true;
-    }
-    // The stop button of workplace n, the immediate stop answered "ДА", the
-    // question window awaited closed.
-    void ImmediateStopAnsweredYes(int n)
-    {
-        PressWorkplace(n, 2);
-        ASSERT_FALSE(HasFatalFailure());
-        frmStartStop* confirm = bar->StartStopWindow();
-        ASSERT_NE(confirm, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
-        QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
-    }
-    // The machines and fans of route n's lists that run.
-    std::set<int> RunningMachines(int n) const
-    {
-        std::set<int> machines;
-        for (const int list : { RouteListSel::Equipment, RouteListSel::SourceSilos, RouteListSel::StartOrder,
-                 RouteListSel::AspList }) {
-            const RouteListRecord* items = SelectRouteList(station->tables, n - 1, list, true);
-            for (int k = 0; items && k < items->ItemCount(); ++k) {
-                const int i = station->tables.CodeIndex(items->Items[size_t(k)]);
-                if ((Eq(i).Mode == ElementMode::Machine || Eq(i).Mode == ElementMode::Fan) && Runs(i))
-                    machines.insert(i);
-            }
-        }
-        return machines;
-    }
-    bool AnyRuns(const std::set<int>& machines) const
-    {
-        return std::any_of(machines.begin(), machines.end(), [this](int i) { return Runs(i); });
-    }
-    // The station run until none of `machines` runs and no command waits.
-    void TickUntilStopped(const std::set<int>& machines)
-    {
-        for (int k = 0; k < 3000 && (AnyRuns(machines) || plant->timerAsp.Count() > 0); ++k) {
-            Tick();
-            QCoreApplication::processEvents();
-        }
-        for (int k = 0; k < 50; ++k)
-            Tick();
-    }
-    // The switch-offs of item `i` in today's state history, read as the
-    // history window reads them.
-    int OffEvents(int i) const
-    {
-        HistoryQuery query;
-        query.day = clock.Now().date();
-        query.offOnly = true;
-        int count = 0;
-        for (const HistoryRow& row : LoadStatusHistory(*plant, query).rows)
-            if (row.index == QString::number(i) && row.text == QStringLiteral("ВЫКЛЮЧЕНО"))
-                ++count;
-        return count;
-    }
     // The stop records of route n written so far: in the route archive and in the daily log.
     int StopRecords(int n) const
     {
@@ -710,7 +581,6 @@ INSTANTIATE_TEST_SUITE_P(Paths, ImmediateStopAtRest,
 // holds does not move, and route 4 works on with nothing told of it.
 TEST_F(RebuildRelease, NoToTheJoinQuestionLeavesNothingOfThePreparationToRun)
 {
-    constexpr int Flap3 = 10;
     Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
     ASSERT_FALSE(HasFatalFailure());
     const std::set<int> route4 = RunningMachines(4);

@@ -1,0 +1,173 @@
+#pragma once
+// Routes of the demonstration elevator run as the operator runs them: a
+// workplace pressed, the route composed on the mimic and its silo numbers
+// typed, prepared, started and stopped through the route toolbar and the
+// question windows; and what the station shows of their machines: which run,
+// the switch-offs in the state history.
+#include "alarms/history_view.h"
+#include "commands/timer_asp.h"
+#include "model/tables.h"
+#include "plant/element_modes.h"
+#include "plant/plant_context.h"
+#include "routes/sequencing/route_lists.h"
+#include "startup/station.h"
+#include "support/demo_main_window.h"
+#include "support/event_wait.h"
+#include "ui/main/route_toolbar_ui.h"
+#include "ui/operator/start_stop_ui.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace granary::test {
+
+// Items of the demonstration elevator (demo/elevator.txt).
+namespace demo {
+inline constexpr int Pit = 1;
+inline constexpr int Conveyor1 = 2;
+inline constexpr int Elevator1 = 3;
+inline constexpr int Fan = 6;
+inline constexpr int Conveyor2 = 7;
+inline constexpr int Elevator2 = 8;
+inline constexpr int Flap3 = 10;
+inline constexpr int Silo1 = 18;
+inline constexpr int Silo6 = 23;
+inline constexpr int Silo7 = 24;
+inline constexpr int Silo8 = 25;
+inline constexpr int Conveyor4 = 35;
+}  // namespace demo
+
+class DemoRouteRunTest : public DemoRouteWindowTest
+{
+protected:
+    RouteRecord& Route(int n) { return station->tables.Routes[size_t(n - 1)]; }
+    const EquipRecord& Eq(int i) const { return station->tables.Equip[size_t(i)]; }
+    bool Runs(int i) const
+    {
+        const qint16 run = station->tables.EquipState[size_t(i)].RunState;
+        return run == 1 || run == 3;
+    }
+    QString Name(int i) const { return Eq(i).Name.trimmed(); }
+    QString Failure() const { return plant->mainWindow.FailureMsg; }
+
+    // ВЫБОР on the route on the toolbar and the two points picked, unless
+    // the route is composed already (the workplace of a route with one
+    // variant composes it); the silo numbers typed in the silos' boxes.
+    void Compose(int n, int start, int end, const QString& begSilo, const QString& endSilo)
+    {
+        if (Route(n).Selected != 1) {
+            Press("tbr1Select");
+            Pick(start);
+            Pick(end);
+        }
+        ASSERT_EQ(Route(n).Selected, 1) << qPrintable(Failure());
+        if (!begSilo.isEmpty())
+            TypeSiloNumber(start, begSilo);
+        ASSERT_FALSE(HasFatalFailure());
+        TypeSiloNumber(end, endSilo);
+    }
+    // ПОДГ. (unless the preparation runs) and the ticks until route n is ready.
+    void PrepareUntilReady(int n)
+    {
+        if (Route(n).PrepareDelay == 0)
+            Press("tbr1Prepare");
+        for (int k = 0; k < 600 && Route(n).PrepareDelay > 0; ++k)
+            Tick();
+        ASSERT_EQ(Route(n).Status, 2) << qPrintable(Route(n).Label) << qPrintable(Failure());
+    }
+    // The route prepared, ПУСК answered "ДА", the ticks until the route works.
+    void PrepareAndStart(int n)
+    {
+        PrepareUntilReady(n);
+        ASSERT_FALSE(HasFatalFailure());
+        ConfirmStart();
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 3000 && Route(n).Status != 4; ++k)
+            Tick();
+        ASSERT_EQ(Route(n).Status, 4) << qPrintable(Route(n).Label) << qPrintable(Failure());
+        // The recolouring after the start has come.
+        for (int k = 0; k < 20; ++k)
+            Tick();
+    }
+    // Workplace n pressed, the route composed, prepared and started until it works.
+    void Work(int n, int start, int end, const QString& begSilo, const QString& endSilo)
+    {
+        PressWorkplace(n, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        Compose(n, start, end, begSilo, endSilo);
+        ASSERT_FALSE(HasFatalFailure());
+        PrepareAndStart(n);
+    }
+    // СТОП, and "ДА" when the confirmation asks; whether it asked.
+    bool StopAnsweredIfAsked()
+    {
+        Press("tbr1Stop");
+        frmStartStop* confirm = bar->StartStopWindow();
+        if (!confirm)
+            return false;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(confirm));
+        QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, EventWaitMs));
+        return true;
+    }
+    // The stop button of workplace n, the immediate stop answered "ДА", the
+    // question window awaited closed.
+    void ImmediateStopAnsweredYes(int n)
+    {
+        PressWorkplace(n, 2);
+        ASSERT_FALSE(HasFatalFailure());
+        frmStartStop* confirm = bar->StartStopWindow();
+        ASSERT_NE(confirm, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
+        QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, EventWaitMs));
+    }
+    // The machines and fans of route n's lists that run.
+    std::set<int> RunningMachines(int n) const
+    {
+        std::set<int> machines;
+        for (const int list : { RouteListSel::Equipment, RouteListSel::SourceSilos, RouteListSel::StartOrder,
+                 RouteListSel::AspList }) {
+            const RouteListRecord* items = SelectRouteList(station->tables, n - 1, list, true);
+            for (int k = 0; items && k < items->ItemCount(); ++k) {
+                const int i = station->tables.CodeIndex(items->Items[size_t(k)]);
+                if ((Eq(i).Mode == ElementMode::Machine || Eq(i).Mode == ElementMode::Fan) && Runs(i))
+                    machines.insert(i);
+            }
+        }
+        return machines;
+    }
+    bool AnyRuns(const std::set<int>& machines) const
+    {
+        return std::any_of(machines.begin(), machines.end(), [this](int i) { return Runs(i); });
+    }
+    // The station run until none of `machines` runs and no command waits.
+    void TickUntilStopped(const std::set<int>& machines)
+    {
+        for (int k = 0; k < 3000 && (AnyRuns(machines) || plant->timerAsp.Count() > 0); ++k) {
+            Tick();
+            QCoreApplication::processEvents();
+        }
+        for (int k = 0; k < 50; ++k)
+            Tick();
+    }
+    // The switch-offs of item `i` in today's state history, read as the
+    // history window reads them.
+    int OffEvents(int i) const
+    {
+        HistoryQuery query;
+        query.day = clock.Now().date();
+        query.offOnly = true;
+        int count = 0;
+        for (const HistoryRow& row : LoadStatusHistory(*plant, query).rows)
+            if (row.index == QString::number(i) && row.text == QStringLiteral("ВЫКЛЮЧЕНО"))
+                ++count;
+        return count;
+    }
+};
+
+}  // namespace granary::test
