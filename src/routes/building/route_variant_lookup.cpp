@@ -8,6 +8,7 @@
 #include "routes/building/remote_route_commands.h"
 #include "routes/sequencing/route_drawing.h"
 #include "routes/sequencing/route_lists.h"
+#include "routes/sequencing/route_silos.h"
 #include "util/vb_color.h"
 
 #include <algorithm>
@@ -116,6 +117,9 @@ void ClearRouteSelection(PlantContext& plant, int route)
         DrawRoute(plant, route, 1, 4, 0, RouteListSel::Equipment);
         MarkRouteEquip(plant.tables, route, 0, RouteListSel::SourceSilos);
         DrawRoute(plant, route, 1, 4, 0, RouteListSel::SourceSilos);
+        // What runs on for no route once this one is given up is left
+        // released: the suspend and the immediate stop reach it.
+        ReleaseRunningEquip(plant, route);
     }
     r.Selected = 0;
     b.SelRouteEdit = 0;

@@ -23,7 +23,8 @@ void ForgetRoutePoints(PlantContext& plant, int route);
 
 // Clears the chosen points and the composed route; a selected or prepared
 // route (or one driven by another station) goes back to free and its marks
-// leave the mimic; its status label turns grey.
+// leave the mimic; its status label turns grey. What of its items runs on with
+// no route holding it is left released (ReleaseRunningEquip), not switched off.
 void ClearRouteSelection(PlantContext& plant, int route);
 
 }  // namespace granary

@@ -474,4 +474,15 @@ void RoutePrepared(PlantContext& plant, int n)
         rc.ClearCommutRecord(route);
 }
 
+void EndRoutePreparation(PlantContext& plant, int route)
+{
+    RouteRecord* r = RouteAt(plant.tables, route);
+    if (!r)
+        return;
+    r->Status = 0;
+    r->TimerPrepare = 0;
+    r->PhasePrepare = 0;
+    r->PrepareDelay = 0;
+}
+
 }  // namespace granary

@@ -23,5 +23,10 @@ void SetRouteFlaps(PlantContext& plant, int route);
 void PrepareRouteStep(PlantContext& plant, int routeNumber);
 // Ends a preparation whose items all stand in place.
 void RoutePrepared(PlantContext& plant, int routeNumber);
+// Ends route `route`'s (0-based) preparation where it stands, at whatever
+// step: no further command goes to its items, it is not reported prepared,
+// and the route is free again (status 0). An item already commanded finishes
+// its travel.
+void EndRoutePreparation(PlantContext& plant, int route);
 
 }  // namespace granary

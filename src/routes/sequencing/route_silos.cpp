@@ -154,10 +154,12 @@ void StopFreeEquip(PlantContext& plant)
 
 namespace {
 
-// Calls `f` with each item of `lists` in route state `state` that runs with
-// no route holding it.
-template <typename F>
-void ForEachUnheldRunning(const Tables& t, std::initializer_list<const RouteListRecord*> lists, qint16 state, F f)
+constexpr qint16 Released = -1;
+
+// Calls `f` with each item of `lists` that runs with no route holding it and
+// whose run-state record `taken` accepts.
+template <typename Taken, typename F>
+void ForEachUnheldRunning(const Tables& t, std::initializer_list<const RouteListRecord*> lists, Taken taken, F f)
 {
     for (const RouteListRecord* list : lists) {
         for (int k = 0; k < list->ItemCount(); ++k) {
@@ -165,10 +167,23 @@ void ForEachUnheldRunning(const Tables& t, std::initializer_list<const RouteList
             if (!IsEquipIndex(t, e))
                 continue;
             const EquipStateRecord& st = t.EquipState[size_t(e)];
-            if (st.RouteState == state && IsOn(st) && HoldCount(t, e) == 0)
+            if (taken(st) && IsOn(st) && HoldCount(t, e) == 0)
                 f(e);
         }
     }
+}
+
+bool IsReleased(const EquipStateRecord& st)
+{
+    return st.RouteState == Released;
+}
+
+// Marks released what of `lists` runs, free, with no route holding it.
+void ReleaseFreeRunning(Tables& t, std::initializer_list<const RouteListRecord*> lists)
+{
+    ForEachUnheldRunning(
+        t, lists, [](const EquipStateRecord& st) { return st.RouteState == 0; },
+        [&](int e) { t.EquipState[size_t(e)].RouteState = Released; });
 }
 
 }  // namespace
@@ -179,7 +194,7 @@ bool RunsReleasedEquip(const Tables& tables, int route)
         return false;
     const RouteRecord& r = tables.Routes[size_t(route)];
     bool runs = false;
-    ForEachUnheldRunning(tables, { &r.Equipment, &r.SourceSilos }, -1, [&](int e) {
+    ForEachUnheldRunning(tables, { &r.Equipment, &r.SourceSilos }, IsReleased, [&](int e) {
         runs = runs || SwitchedOffWhenFree(tables.Equip[size_t(e)]);
     });
     return runs;
@@ -191,20 +206,31 @@ void StopReleasedEquip(PlantContext& plant, int route)
     RouteRecord* r = RouteAt(t, route);
     if (!r)
         return;
-    ForEachUnheldRunning(t, { &r->Equipment, &r->SourceSilos }, -1, [&](int e) {
-        if (SwitchedOffWhenFree(t.Equip[size_t(e)]))
-            SwitchOffReleased(plant, e);
-    });
+    // A composed route has taken every item of its lists, those its marks do
+    // not hold yet (it is not prepared) too: among them the machines a rebuild
+    // let go that the new composition runs over.
+    const bool composed = r->Selected > 0;
+    ForEachUnheldRunning(
+        t, { &r->Equipment, &r->SourceSilos },
+        [composed](const EquipStateRecord& st) { return composed || IsReleased(st); },
+        [&](int e) {
+            if (SwitchedOffWhenFree(t.Equip[size_t(e)]))
+                SwitchOffReleased(plant, e);
+        });
 }
 
 void ReleaseRebuiltEquip(PlantContext& plant, int route)
 {
-    Tables& t = plant.tables;
-    RouteRecord* r = RouteAt(t, route);
-    if (!r)
-        return;
-    ForEachUnheldRunning(t, { &r->JoinList1, &r->JoinList2 }, 0,
-        [&](int e) { t.EquipState[size_t(e)].RouteState = -1; });
+    RouteRecord* r = RouteAt(plant.tables, route);
+    if (r)
+        ReleaseFreeRunning(plant.tables, { &r->JoinList1, &r->JoinList2 });
+}
+
+void ReleaseRunningEquip(PlantContext& plant, int route)
+{
+    RouteRecord* r = RouteAt(plant.tables, route);
+    if (r)
+        ReleaseFreeRunning(plant.tables, { &r->Equipment, &r->SourceSilos });
 }
 
 }  // namespace granary

@@ -27,12 +27,21 @@ void StopFreeEquip(PlantContext& plant);
 // released (a rebuild lets them go) runs with no route holding it: what
 // StopFreeEquip would switch off.
 bool RunsReleasedEquip(const Tables& tables, int route);
-// Switches off at once those items of route `route` (RunsReleasedEquip's),
-// marking them free and, as StopFreeEquip does, stopped by their route.
+// Switches off at once what of route `route`'s equipment and source silos
+// runs with no route holding it: of a route at rest, what it released
+// (RunsReleasedEquip's); of a composed route (selected, in preparation or
+// prepared), every such item, since the route has taken it. Each is marked
+// free and, as StopFreeEquip does, stopped by its route.
 void StopReleasedEquip(PlantContext& plant, int route);
 // A composition of a pending rebuild given up: what runs of the lists the
 // rebuild released (the route's JoinList1 and JoinList2), held by no route
 // and marked free by the composition, is released again.
 void ReleaseRebuiltEquip(PlantContext& plant, int route);
+// A composed route given up, its marks cleared: what runs of its equipment
+// and source silos with no route holding it (machines it took over, or kept
+// running for it when the route that started them stopped) is released as a
+// rebuild releases what it lets go, for ПРИОСТ. and the immediate stop to
+// switch off.
+void ReleaseRunningEquip(PlantContext& plant, int route);
 
 }  // namespace granary

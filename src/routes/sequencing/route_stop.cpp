@@ -22,6 +22,7 @@
 #include "routes/sequencing/route_drawing.h"
 #include "routes/sequencing/route_lists.h"
 #include "routes/sequencing/route_notices.h"
+#include "routes/sequencing/route_prepare.h"
 #include "routes/sequencing/route_release.h"
 #include "routes/sequencing/route_scale.h"
 #include "routes/sequencing/route_silos.h"
@@ -337,8 +338,12 @@ void StopRouteNow(PlantContext& plant, int route)
     RouteRecord* r = RouteAt(t, route);
     if (!r)
         return;
-    // What a rebuild of the route let go and nothing holds stops first: the
-    // route is not reported stopped while its old machines run on.
+    // A preparation under way ends here: nothing of the route moves after
+    // the stop.
+    EndRoutePreparation(plant, route);
+    // What the route runs that no route holds stops first (what a rebuild of
+    // the route let go, and what a composed route took over that its marks do
+    // not hold yet): the route is not reported stopped while they run on.
     StopReleasedEquip(plant, route);
     WriteStopNotice(plant, route, *r, QStringLiteral("//СТОП.УС"));
     ClearRouteSiloTexts(plant, route);

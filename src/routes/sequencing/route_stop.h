@@ -2,7 +2,8 @@
 // The stop half of the route sequencer: the planned stop, machine by machine
 // with the flow, each after its own stop delay, then the purge and the
 // release of the source silos with their delayed switch-off; the immediate
-// stop that switches everything off in one call; and the stopped hold.
+// stop that ends a preparation under way and switches everything off in one
+// call; and the stopped hold.
 //   step 4 (countdown running) transport stop, 5 release of the source silos,
 //   6 stopped hold, 7 switch-off of the source silos, 10 failed item shown.
 
