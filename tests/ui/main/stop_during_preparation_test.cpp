@@ -318,12 +318,28 @@ INSTANTIATE_TEST_SUITE_P(Paths, ImmediateStopAfterARebuildsPreparation,
 // Route 4 works from silo 6 to silo 7; route 2 is composed over it ("ВЫБОР",
 // the pit, silo 7, "ДА" to the join, silo number 7) and "ПОДГ." prepares it.
 // "ОТМЕНА" then gives route 2 up while route 4 works: route 4 keeps all it
-// had. Composed and prepared again, route 2 keeps route 4's shared machines
-// running when route 4 is stopped at once; "ОТМЕНА" and its workplace let go
-// leave them running for no route but released, switching nothing off: the
-// workplace pressed again, "ПРИОСТ." switches every one of them off, each
-// recorded once, and no machine runs.
-TEST_F(StopDuringPreparation, CancelledPreparedRouteLeavesWhatRunsOnForNoRouteToTheSuspend)
+// had, "ПРИОСТ." too. Composed and prepared again, route 2 keeps route 4's
+// shared machines running when route 4 is stopped at once; "ОТМЕНА" and its
+// workplace let go leave them running for no route but released, switching
+// nothing off. Then "ПРИОСТ." (the workplace pressed again) or the immediate
+// stop of route 2 (its workplace's stop button, "ДА") switches every one of
+// them off, each recorded once, and no machine runs.
+struct CancelledStop
+{
+    const char* name;
+    bool immediate;  // the stop button of workplace 2, else ПРИОСТ.
+};
+
+void PrintTo(const CancelledStop& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CancelledPreparedRoute : public StopDuringPreparation, public ::testing::WithParamInterface<CancelledStop>
+{
+};
+
+TEST_P(CancelledPreparedRoute, LeavesWhatRunsOnForNoRouteReleasedForTheStops)
 {
     Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
     ASSERT_FALSE(HasFatalFailure());
@@ -379,10 +395,16 @@ TEST_F(StopDuringPreparation, CancelledPreparedRouteLeavesWhatRunsOnForNoRouteTo
     }
     EXPECT_EQ(ArchiveLines().mid(archivedBeforeCancel), QStringList());
 
-    PressWorkplace(2, 1);
-    ASSERT_FALSE(HasFatalFailure());
-    Press("tbr1Stop1");
-    ASSERT_FALSE(HasFatalFailure());
+    if (GetParam().immediate) {
+        ImmediateStopAnsweredYes(2);
+        ASSERT_FALSE(HasFatalFailure());
+        ExpectOneImmediateStopRecord(archivedBeforeCancel);
+    } else {
+        PressWorkplace(2, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        Press("tbr1Stop1");
+        ASSERT_FALSE(HasFatalFailure());
+    }
     ExpectSwitchedOffOnce(shared, logged, offBefore);
     for (int i = 1; i <= station->tables.EquipCount; ++i) {
         const qint16 mode = Eq(i).Mode;
@@ -390,7 +412,14 @@ TEST_F(StopDuringPreparation, CancelledPreparedRouteLeavesWhatRunsOnForNoRouteTo
             EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
         }
     }
+    if (!GetParam().immediate) {
+        EXPECT_EQ(ArchiveLines().mid(archivedBeforeCancel), QStringList());
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, CancelledPreparedRoute,
+    ::testing::Values(CancelledStop { "Suspend", false }, CancelledStop { "ImmediateStop", true }),
+    [](const ::testing::TestParamInfo<CancelledStop>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace granary
