@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace granary::test {
@@ -167,6 +168,37 @@ protected:
             if (row.index == QString::number(i) && row.text == QStringLiteral("ВЫКЛЮЧЕНО"))
                 ++count;
         return count;
+    }
+    // Each of `machines` off, recorded once as a stop of its route since the
+    // daily log held `logged` characters and the state history `offBefore`.
+    void ExpectSwitchedOffOnce(const std::set<int>& machines, qsizetype logged, const std::map<int, int>& offBefore)
+    {
+        const auto lines = [&](int i, const char* text) {
+            return DailyLog().mid(logged).count(Eq(i).Name + QString::fromUtf8(text));
+        };
+        const auto recorded = [&] {
+            return std::all_of(machines.begin(), machines.end(), [&](int i) {
+                return !Runs(i) && lines(i, "выключено") > 0 && OffEvents(i) > offBefore.at(i);
+            });
+        };
+        for (int k = 0; k < 3000 && !recorded(); ++k)
+            Tick();
+        // The station runs on: nothing is recorded twice.
+        for (int k = 0; k < 50; ++k)
+            Tick();
+        for (const int i : machines) {
+            EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
+            EXPECT_EQ(lines(i, "выключено"), 1) << qPrintable(Name(i)) << "\n" << qPrintable(DailyLog().mid(logged));
+            EXPECT_EQ(lines(i, "выключено(ОСТАНОВКА МАРШРУТА)"), 1) << qPrintable(Name(i));
+            EXPECT_EQ(OffEvents(i), offBefore.at(i) + 1) << qPrintable(Name(i));
+        }
+    }
+    std::map<int, int> OffEventsOf(const std::set<int>& machines) const
+    {
+        std::map<int, int> off;
+        for (const int i : machines)
+            off[i] = OffEvents(i);
+        return off;
     }
 };
 

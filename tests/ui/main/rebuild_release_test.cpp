@@ -417,7 +417,7 @@ TEST_P(RebuildReleaseStop, EveryMachineTheStopSwitchesOffIsRecorded)
     const ReleasedStop& c = GetParam();
     Work(1, Pit, Silo1, QString(), QStringLiteral("1"));
     ASSERT_FALSE(HasFatalFailure());
-    const int machines[] = { Conveyor1, Elevator1, Conveyor2, Elevator2, Fan };
+    const std::set<int> machines = { Conveyor1, Elevator1, Conveyor2, Elevator2, Fan };
     for (const int i : machines)
         ASSERT_TRUE(Runs(i)) << qPrintable(Name(i));
 
@@ -433,16 +433,14 @@ TEST_P(RebuildReleaseStop, EveryMachineTheStopSwitchesOffIsRecorded)
     if (c.shownReleased) {
         const auto shown = [&] {
             const QString log = DailyLog().mid(logged);
-            return std::all_of(std::begin(machines), std::end(machines),
+            return std::all_of(machines.begin(), machines.end(),
                 [&](int i) { return log.contains(Eq(i).Name + QStringLiteral("включено(ДИСТАНЦИОННО)")); });
         };
         for (int k = 0; k < 100 && !shown(); ++k)
             Tick();
         ASSERT_TRUE(shown()) << qPrintable(DailyLog().mid(logged));
     }
-    std::map<int, int> offBefore;
-    for (const int i : machines)
-        offBefore[i] = OffEvents(i);
+    const std::map<int, int> offBefore = OffEventsOf(machines);
 
     logged = DailyLog().size();
     const QString immediate = QStringLiteral("СТОП(НЕМЕДЛЕННЫЙ)");
@@ -455,24 +453,7 @@ TEST_P(RebuildReleaseStop, EveryMachineTheStopSwitchesOffIsRecorded)
         Press("tbr1Stop1");
         ASSERT_FALSE(HasFatalFailure());
     }
-    const auto stopLines = [&](int i, const char* text) {
-        return DailyLog().mid(logged).count(Eq(i).Name + QString::fromUtf8(text));
-    };
-    const auto allRecorded = [&] {
-        return std::all_of(std::begin(machines), std::end(machines),
-            [&](int i) { return !Runs(i) && stopLines(i, "выключено") > 0 && OffEvents(i) > offBefore[i]; });
-    };
-    for (int k = 0; k < 3000 && !allRecorded(); ++k)
-        Tick();
-    // The station runs on: nothing is recorded twice.
-    for (int k = 0; k < 50; ++k)
-        Tick();
-    for (const int i : machines) {
-        EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
-        EXPECT_EQ(stopLines(i, "выключено"), 1) << qPrintable(Name(i)) << "\n" << qPrintable(DailyLog().mid(logged));
-        EXPECT_EQ(stopLines(i, "выключено(ОСТАНОВКА МАРШРУТА)"), 1) << qPrintable(Name(i));
-        EXPECT_EQ(OffEvents(i), offBefore[i] + 1) << qPrintable(Name(i));
-    }
+    ExpectSwitchedOffOnce(machines, logged, offBefore);
     EXPECT_EQ(ArchiveLines().filter(immediate).size(), immediateBefore + (c.immediate ? 1 : 0));
 }
 
