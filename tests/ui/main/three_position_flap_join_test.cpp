@@ -15,7 +15,6 @@
 #include "ui/main/general_window.h"
 #include "ui/main/route_toolbar_ui.h"
 #include "ui/operator/send_question_ui.h"
-#include "ui/operator/start_stop_ui.h"
 #include "util/vb_color.h"
 
 #include <QTest>
@@ -30,6 +29,7 @@ namespace {
 // Items of the demonstration elevator (demo/elevator.txt).
 constexpr int Pit = 1;
 constexpr int Flap1 = 4;
+constexpr int Fan = 6;
 constexpr int Flap2 = 9;
 constexpr int Flap3 = 10;
 constexpr int Silo6 = 23;
@@ -76,22 +76,19 @@ protected:
         return s;
     }
 
-    // Route n prepared (ПОДГ. unless its workplace began the preparation),
-    // ПУСК answered "ДА", the ticks until it works.
-    void StartWhenPrepared(int n)
+    // ПОДГ. unless the workplace began the preparation; once route n is
+    // ready, ПУСК answered "ДА" and the station run until the route works.
+    void StartOnceReady(int n)
     {
         if (Route(n).PrepareDelay == 0)
             Press("tbr1Prepare");
-        for (int k = 0; k < 600 && Route(n).PrepareDelay > 0; ++k)
+        for (int k = 0; k < 600 && Route(n).Status != 2; ++k)
             Tick();
-        ASSERT_EQ(Route(n).Status, 2) << qPrintable(Route(n).Label) << qPrintable(Failure());
+        ASSERT_EQ(Route(n).Status, 2) << qPrintable(Failure());
         ConfirmStart();
         ASSERT_FALSE(HasFatalFailure());
-        for (int k = 0; k < 3000 && Route(n).Status != 4; ++k)
-            Tick();
-        ASSERT_EQ(Route(n).Status, 4) << qPrintable(Route(n).Label) << qPrintable(Failure());
-        for (int k = 0; k < 20; ++k)
-            Tick();
+        TickUntilWorking(n, Fan, 3000);
+        ASSERT_EQ(Route(n).Status, 4) << qPrintable(Failure());
     }
 
     // Route 4 from silo 6 to silo 7 works: its workplace composes its one
@@ -106,7 +103,7 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         TypeSiloNumber(Silo7, QStringLiteral("7"));
         ASSERT_FALSE(HasFatalFailure());
-        StartWhenPrepared(4);
+        StartOnceReady(4);
         ASSERT_FALSE(HasFatalFailure());
         PressWorkplace(4, 1);
     }
@@ -190,13 +187,8 @@ TEST_P(FlapHeldElsewhere, IsNotMovedAndTheJoiningRouteFailsItsPreparationNamingI
     ASSERT_FALSE(HasFatalFailure());
     PressWorkplace(4, 1);
     ASSERT_FALSE(HasFatalFailure());
-    Press("tbr1Stop");
+    ConfirmButton("tbr1Stop");
     ASSERT_FALSE(HasFatalFailure());
-    frmStartStop* confirm = bar->StartStopWindow();
-    ASSERT_NE(confirm, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
-    QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
     for (int k = 0; k < 3000 && !(Route(4).Status == 0 && Route(4).Timer == 0); ++k)
         Tick();
     ASSERT_EQ(Route(4).Status, 0) << qPrintable(Route(4).Label);
@@ -235,7 +227,7 @@ TEST_F(ThreePositionFlapJoin, AJoinThatWantsTheFlapWhereItStandsIsPreparedAndSta
     ASSERT_EQ(Route(2).Selected, 1) << qPrintable(Failure());
     TypeSiloNumber(Silo7, QStringLiteral("7"));
     ASSERT_FALSE(HasFatalFailure());
-    StartWhenPrepared(2);
+    StartOnceReady(2);
     ASSERT_FALSE(HasFatalFailure());
 
     const Shown after = Now();
