@@ -149,7 +149,12 @@ qint32 DemoRouteWindowTest::LineColour(int number) const
 
 QDateTime DemoRouteWindowTest::ConfirmStart()
 {
-    Press("tbr1Start");
+    return ConfirmButton("tbr1Start");
+}
+
+QDateTime DemoRouteWindowTest::ConfirmButton(const char* key)
+{
+    Press(key);
     frmStartStop* confirm = bar->StartStopWindow();
     EXPECT_NE(confirm, nullptr);
     if (!confirm)

@@ -94,6 +94,9 @@ protected:
     // stands), the question window awaited closed; the station clock's time
     // at the ДА.
     QDateTime ConfirmStart();
+    // The same for any route toolbar button that asks in the start and stop
+    // window ("ПУСК", "СТОП").
+    QDateTime ConfirmButton(const char* key);
     // A click on the centre of element `index` of the mimic.
     void Pick(int index);
     // A click on the number box of silo element `index`, `number` typed and

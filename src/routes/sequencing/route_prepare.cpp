@@ -95,12 +95,13 @@ bool WritePrepareList(PlantContext& plant, const QStringList& lines)
     return ReplaceFileAtomically(folder + QStringLiteral("/PrepareList.txt"), bytes);
 }
 
-// A diverter flap that another route holds stays where that route wants it:
-// the position this route wants is noted beside it, and when the two differ
-// the flap waits for its hand-over and the route knows it waits. A flap no
-// other route holds is this route's, and no route waits for it any more: a
-// wait left from an earlier hand-over would keep it from being set.
-void NoteDiverterFlap(Tables& t, RouteRecord& r, int route, int i, qint16 code)
+// A flap that another route holds (a diverter flap or a three-position flap)
+// stays where that route wants it: the position this route wants is noted
+// beside it, and when the two differ the flap waits for its hand-over and the
+// route knows it waits. A flap no other route holds is this route's, and no
+// route waits for it any more: a wait left from an earlier hand-over would
+// keep it from being set.
+void NoteHeldFlap(Tables& t, RouteRecord& r, int route, int i, qint16 code)
 {
     EquipStateRecord& st = t.EquipState[size_t(i)];
     bool held = false;
@@ -193,10 +194,8 @@ void BeginPrepareRoute(PlantContext& plant, int route)
         // the route: it is the same gate to the next preparation.
         const bool gate = eq.Mode == ElementMode::Gate && (c <= base || t.CodePosition(c) == 1);
         if (c > base && !gate) {
-            if (eq.Mode == ElementMode::Flap3) {
-                Append(flaps, n, c);
-            } else if (eq.PictureType == PictureKind::Flap) {
-                NoteDiverterFlap(t, *r, route, i, c);
+            if (eq.Mode == ElementMode::Flap3 || eq.PictureType == PictureKind::Flap) {
+                NoteHeldFlap(t, *r, route, i, c);
                 Append(flaps, n, c);
             }
             continue;
@@ -354,6 +353,11 @@ void PrepareRouteStep(PlantContext& plant, int n)
                     work ? GateOpen(plant, i, travel * 10, GateMoveCode::Move) : FlapRight(plant, i);
                 break;
             case ElementMode::Flap3:
+                // A three-position flap another route holds in another
+                // position stays there: no hand-over moves it, so the
+                // preparation ends in the failure that names it.
+                if (r->Joint > 0 && st.RouteWait > 0)
+                    break;
                 if (p == 1)
                     work ? Flap3CmdLeft(plant, i, travel) : Flap3Left(plant, i);
                 else if (p == 2)
