@@ -28,7 +28,6 @@
 // the file cannot be opened, made or locked as the station's own, it cannot
 // tell whether a station elsewhere (another machine on a network file system,
 // an older build) holds the folder, and it does not start.
-//
 #include <QString>
 
 namespace granary {

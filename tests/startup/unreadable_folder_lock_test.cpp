@@ -84,17 +84,21 @@ CopyEnd RunUnreadingCopy(const test::TempStation& dir)
     return end;
 }
 
-bool NobodyMayRunTheProgram()
+// Runs only where the test may start the program as another account.
+class UnreadableFolderLock : public ::testing::Test
 {
-    return QFileInfo(QStringLiteral(GRANARY_BINARY)).permission(QFile::ExeOther);
-}
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "another account is needed for a copy that cannot read the folder";
+        if (!QFileInfo(QStringLiteral(GRANARY_BINARY)).permission(QFile::ExeOther))
+            GTEST_SKIP() << "nobody may not run the program of this build folder";
+    }
+};
 
-TEST(UnreadableFolderLock, ACopyThatCannotReadTheFolderNeverRunsBesideItsStation)
+TEST_F(UnreadableFolderLock, ACopyThatCannotReadTheFolderNeverRunsBesideItsStation)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "another account is needed for a copy that cannot read the folder";
-    if (!NobodyMayRunTheProgram())
-        GTEST_SKIP() << "nobody may not run the program of this build folder";
     test::TempStation outside;
     ASSERT_TRUE(outside.WriteBytes(QStringLiteral("other.txt"), "another program's file\n"));
     const QByteArray otherFile = QFile::encodeName(outside.FilePath(QStringLiteral("other.txt")));
@@ -167,12 +171,8 @@ TEST(UnreadableFolderLock, ACopyThatCannotReadTheFolderNeverRunsBesideItsStation
     }
 }
 
-TEST(UnreadableFolderLock, AStationWhoseCopyCannotReadTheFolderKeepsItWithoutItsLockFile)
+TEST_F(UnreadableFolderLock, AStationWhoseCopyCannotReadTheFolderKeepsItWithoutItsLockFile)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "another account is needed for a copy that cannot read the folder";
-    if (!NobodyMayRunTheProgram())
-        GTEST_SKIP() << "nobody may not run the program of this build folder";
     test::TempStation dir;
     QString error;
     ASSERT_TRUE(test::WriteDemoStation(dir, QStringLiteral("127.0.0.147"), &error)) << qPrintable(error);
