@@ -33,13 +33,37 @@ void ShowFailureMsg(PlantContext& plant, const QString& text)
     plant.journal.FailureFlash = true;
 }
 
-void ClearFailureMsg(PlantContext& plant, const QString& text)
+void ClearFailureBoard(PlantContext& plant, const FailureBoardSenders& send)
+{
+    MainWindowDisplay& window = plant.mainWindow;
+    const SiteProfile& site = plant.settings.Site;
+    if (site.DrivesFailureBoard()) {
+        window.FailureMsgShown = 0;
+        window.FailureMsg.clear();
+        if (send.board)
+            send.board(window.FailureMsg);
+    } else if (site.SendsFailureTextToBoardStation()) {
+        window.FailureMsgShown = 0;
+        // One blank clears the board's station's line.
+        window.FailureMsg = QStringLiteral(" ");
+        if (send.boardStation)
+            send.boardStation(window.FailureMsg);
+        window.FailureMsg.clear();
+    }
+}
+
+void ClearFailureMsg(PlantContext& plant, const QString& text, const FailureBoardSenders& send)
 {
     MainWindowDisplay& window = plant.mainWindow;
     if (window.FailureCaption != text || !window.FailureLineVisible)
         return;
+    // The board keeps the text with its time, unless the board's station
+    // has put the other station's text there since.
+    const bool boardShowsIt = window.FailureMsgShown > 0 && window.FailureMsg.startsWith(text + QLatin1Char('['));
     window.HideFailureLine();
     plant.journal.FailureFlash = false;
+    if (boardShowsIt)
+        ClearFailureBoard(plant, send);
 }
 
 }  // namespace granary

@@ -105,15 +105,15 @@ int main(int argc, char* argv[])
 
     // One station per folder: a second copy ends silently, before any window.
     // A lock file that cannot be written only loses the process number; a
-    // file system that offers no lock at all keeps nobody from the station.
+    // copy that holds no lock another station would find cannot tell whether
+    // it would run beside one, and does not start.
     SingleInstance instance;
     switch (instance.Acquire(QDir(folder).absolutePath())) {
     case SingleInstance::Outcome::HeldElsewhere:
         return 0;
     case SingleInstance::Outcome::NotHeld:
-        std::fprintf(stderr, "granary: %s; the station starts without its single-instance lock\n",
-            qPrintable(instance.Problem()));
-        break;
+        std::fprintf(stderr, "granary: %s; the station does not start\n", qPrintable(instance.Problem()));
+        return 1;
     case SingleInstance::Outcome::Held:
         if (!instance.Problem().isEmpty())
             std::fprintf(stderr, "granary: %s; the station starts all the same\n", qPrintable(instance.Problem()));

@@ -1,7 +1,10 @@
 #include "startup/station.h"
 
 #include "alarms/failure_messages.h"
+#include "link/display_board_link.h"
+#include "plant/plant_context.h"
 #include "routes/sequencing/route_scale.h"
+#include "sites/site_hooks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,7 +43,18 @@ Station::Station(const QString& programFolder, DialogService& dialogs, Clock& cl
         CreditScaleGain(runtime.engine.Context(), slot, links.Scales.ScaleArchiveWeights[size_t(slot)]);
     };
     fileWrites.showFailure = [this](const QString& text) { ShowFailureMsg(runtime.engine.Context(), text); };
-    fileWrites.clearFailure = [this](const QString& text) { ClearFailureMsg(runtime.engine.Context(), text); };
+    // A file written again takes its failure off the line and off the
+    // site's text board, where they still show it.
+    fileWrites.clearFailure = [this](const QString& text) {
+        PlantContext& plant = runtime.engine.Context();
+        FailureBoardSenders send;
+        send.board = [&plant](const QString& board) { SendDisplayMessage(plant, 0, board); };
+        send.boardStation = [&plant](const QString& board) {
+            if (plant.displayBoard.sendSocketText)
+                plant.displayBoard.sendSocketText(board);
+        };
+        ClearFailureMsg(plant, text, send);
+    };
 }
 
 Station::~Station()

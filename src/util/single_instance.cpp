@@ -4,9 +4,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstddef>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace granary {
@@ -146,7 +149,39 @@ void SingleInstance::Release()
         ::close(dirFd_);
         dirFd_ = -1;
     }
+    // Last: the folder stays claimed until all else is given back.
+    if (nameFd_ >= 0) {
+        ::close(nameFd_);
+        nameFd_ = -1;
+    }
     writeError_ = 0;
+}
+
+int SingleInstance::TakeFolderName(const QByteArray& folderName)
+{
+    // Whatever path a station was given (a link, a bind mount, a moved
+    // folder), the folder is the same device and inode for all of them.
+    struct stat folder = {};
+    if ((dirFd_ >= 0 ? ::fstat(dirFd_, &folder) : ::stat(folderName.constData(), &folder)) != 0)
+        return errno;
+    const QByteArray name = QByteArrayLiteral("granary station folder ")
+        + QByteArray::number(quint64(folder.st_dev), 16) + ':' + QByteArray::number(quint64(folder.st_ino), 16);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    // A leading zero byte: a name of the abstract namespace, no file.
+    std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return errno;
+    if (::bind(fd, reinterpret_cast<const struct sockaddr*>(&address),
+            socklen_t(offsetof(struct sockaddr_un, sun_path) + 1 + size_t(name.size())))
+        != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
+    nameFd_ = fd;
+    return 0;
 }
 
 SingleInstance::Outcome SingleInstance::Acquire(const QString& folder)
@@ -175,6 +210,21 @@ SingleInstance::Outcome SingleInstance::Acquire(const QString& folder)
     }
     const bool folderHeld = folderProblem.isEmpty();
 
+    // A station whose lock file went (removed, replaced) while it runs is
+    // found by its name. A folder holder that cannot take one runs on the
+    // folder's lock; a copy that cannot lock the folder cannot tell.
+    const int nameError = TakeFolderName(folderName);
+    if (nameError == EADDRINUSE) {
+        Release();
+        return Outcome::HeldElsewhere;
+    }
+    if (!folderHeld && nameError != 0) {
+        problem_ = folderProblem
+            + QStringLiteral("; cannot take the folder's name on this machine (%1)").arg(ErrnoText(nameError));
+        Release();
+        return Outcome::NotHeld;
+    }
+
     QString reason;
     switch (LockFile(reason)) {
     case FileLock::Locked:
@@ -194,6 +244,8 @@ SingleInstance::Outcome SingleInstance::Acquire(const QString& folder)
     }
     if (folderHeld)
         return Outcome::Held;
+    // Without the lock file's lock, a station holding the folder elsewhere
+    // (another machine, an older build) would not be seen.
     problem_ = folderProblem + QStringLiteral("; ") + problem_;
     Release();
     return Outcome::NotHeld;

@@ -17,13 +17,17 @@
 // file, never runs beside the folder's holder, the holder locks the file too,
 // and a copy that finds the file locked is the second one.
 //
-// `granary.lock` is the station's only where it is a plain file with no
-// other name: whatever else stands at the path (a symbolic link, a named
-// pipe, a device, a folder, a second name of another file) is never opened
-// for writing, waited on, locked or removed, and the folder is held without
-// it. The file is reached through the folder opened at the start, so a folder
-// moved while the station runs keeps its own lock file, and the one of a
-// station started meanwhile at the old path is left alone.
+// The lock file is a name anyone who may write the folder can remove or
+// replace while its station runs; a copy that cannot lock the folder would
+// then lock a file nobody else holds. So every station of the folder also
+// takes a name of its own on this machine, made of the folder's device and
+// inode (an abstract Unix socket name: no file, reached by anyone who may
+// look at the folder, gone with the process however it ends), and a copy
+// that finds that name taken is the second one. A copy that cannot lock the
+// folder runs only holding both the name and the lock file's lock: where
+// the file cannot be opened, made or locked as the station's own, it cannot
+// tell whether a station elsewhere (another machine on a network file system,
+// an older build) holds the folder, and it does not start.
 #include <QString>
 
 namespace granary {
@@ -34,7 +38,10 @@ public:
     enum class Outcome {
         Held,  // this program holds the folder's lock
         HeldElsewhere,  // a running program holds it: another station on this folder
-        NotHeld,  // the file system offers no lock here; see Problem()
+        // No lock every other station of the folder would find (the folder
+        // cannot be locked, nor the lock file as the station's own): this
+        // program must not run; Problem() says why.
+        NotHeld,
     };
 
     SingleInstance() = default;
@@ -70,9 +77,13 @@ private:
     // or (where not even that could be opened) the path.
     int Base() const;
     QByteArray Name() const;
+    // Takes the folder's name among this machine's stations: 0, else why
+    // not (EADDRINUSE: another station holds it).
+    int TakeFolderName(const QByteArray& folderName);
 
     int dirFd_ = -1;  // the station folder, locked unless the file lock stands in
     int fileFd_ = -1;  // the station's own lock file, locked
+    int nameFd_ = -1;  // the socket bound to the folder's name on this machine
     int writeError_ = 0;  // why the lock file is open for reading only
     QString path_;
     QString problem_;

@@ -653,20 +653,11 @@ void MimicPicking::labFailureMsg_Click()
     MainWindowDisplay& w = plant_.mainWindow;
     w.HideFailureLine();
     plant_.journal.FailureFlash = false;
-    const SiteProfile site = plant_.settings.Site;
-    if (site.DrivesFailureBoard()) {
-        w.FailureMsgShown = 0;
-        w.FailureMsg.clear();
-        if (hooks.sendDisplayMessage)
-            hooks.sendDisplayMessage(0, w.FailureMsg);
-    } else if (site.SendsFailureTextToBoardStation()) {
-        w.FailureMsgShown = 0;
-        // One blank clears the board's station's line.
-        w.FailureMsg = QStringLiteral(" ");
-        if (hooks.sendBoardStationText)
-            hooks.sendBoardStationText(w.FailureMsg);
-        w.FailureMsg.clear();
-    }
+    FailureBoardSenders send;
+    if (hooks.sendDisplayMessage)
+        send.board = [this](const QString& text) { hooks.sendDisplayMessage(0, text); };
+    send.boardStation = hooks.sendBoardStationText;
+    ClearFailureBoard(plant_, send);
 }
 
 void MimicPicking::labScal_Click(bool intakeLinkConnected)
