@@ -4,6 +4,7 @@
 // entry, and leaves the pipe where it stands.
 #include "demo_station_process.h"
 
+#include "alarms/day_archive.h"
 #include "alarms/equip_event_archive.h"
 
 #include <gtest/gtest.h>
@@ -58,18 +59,24 @@ TEST(PipeInFolder, TheStationStartsRunsAndEndsWhenTold)
     {
         const char* name;
         QString file;
+        bool counted;  // a counted day archive
         bool beforeStart;  // else put there once the station runs
     } cases[] = {
-        { "the route archive's, at the start", QStringLiteral("ARJ/") + RouteArchiveName(today), true },
-        { "the equipment-event file's, at the start", QStringLiteral("ARJ/") + EquipEventArchiveName(today), true },
-        { "the status history's, at the start", QStringLiteral("DATA/HistStatus.dt"), true },
+        { "the route archive's, at the start", QStringLiteral("ARJ/") + RouteArchiveName(today), true, true },
+        { "the equipment-event file's, at the start", QStringLiteral("ARJ/") + EquipEventArchiveName(today), true,
+            true },
+        { "the status history's, at the start", QStringLiteral("DATA/HistStatus.dt"), false, true },
         // The exit entry goes there.
-        { "the route archive's, while it runs", QStringLiteral("ARJ/") + RouteArchiveName(today), false },
+        { "the route archive's, while it runs", QStringLiteral("ARJ/") + RouteArchiveName(today), true, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray kept = dir.ReadBytes(c.file);
         ASSERT_FALSE(kept.isEmpty());
+        // A counted archive it cannot read is taken as a damaged one: the
+        // records go on in its next continuation.
+        const auto carried = [&] { return c.counted ? dir.ReadBytes(DayContinuationName(c.file, 2)).size() : 0; };
+        const qsizetype carriedBefore = carried();
         if (c.beforeStart) {
             ASSERT_TRUE(PutPipe(dir, c.file));
         }
@@ -77,8 +84,11 @@ TEST(PipeInFolder, TheStationStartsRunsAndEndsWhenTold)
         const int exits = Exits(dir);
         test::StationProcess station;
         station.Start(dir.Path(), true);
-        ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == starts + 1; }))
-            << "the station did not start: " << station.process.readAllStandardError().toStdString();
+        // Started, and past the pipe with a record.
+        ASSERT_TRUE(station.WaitWhileRunning([&] {
+            return test::FirstScans(dir) == starts + 1 && (!c.beforeStart || !c.counted || carried() > carriedBefore);
+        })) << "the station did not start, or was held at the pipe: "
+            << station.process.readAllStandardError().toStdString();
         if (!c.beforeStart) {
             ASSERT_TRUE(PutPipe(dir, c.file));
         }
@@ -90,6 +100,9 @@ TEST(PipeInFolder, TheStationStartsRunsAndEndsWhenTold)
         EXPECT_EQ(Exits(dir), exits + 1);
         EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
         EXPECT_TRUE(IsPipe(dir, c.file)) << "the pipe was not left as it stood";
+        if (c.counted) {
+            EXPECT_GT(carried(), carriedBefore) << "the records were not kept";
+        }
         ASSERT_TRUE(::unlink(QFile::encodeName(dir.FilePath(c.file)).constData()) == 0 && dir.WriteBytes(c.file, kept));
     }
 }
