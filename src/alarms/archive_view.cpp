@@ -2,6 +2,7 @@
 
 #include "alarms/day_archive.h"
 #include "alarms/route_archive.h"
+#include "util/atomic_file.h"
 #include "util/cp1251.h"
 #include "util/file_lookup.h"
 #include "util/packed.h"
@@ -26,7 +27,7 @@ bool ReadOneDayFile(const QString& path, int recordSize, std::vector<QByteArray>
     if (path.isEmpty() || !file.exists())
         return false;
     const int count = DayFileCount(path, recordSize);
-    if (count <= 0 || !file.open(QIODevice::ReadOnly))
+    if (count <= 0 || !OpenPlainFile(file))
         return true;
     for (int k = 1; k <= count; ++k) {
         if (!file.seek(qint64(k) * recordSize))

@@ -27,7 +27,7 @@ int DayFileCount(const QString& path, int recordSize)
     QFile file(path);
     if (!file.exists())
         return 0;
-    if (recordSize <= 0 || !file.open(QIODevice::ReadOnly))
+    if (recordSize <= 0 || !OpenPlainFile(file))
         return -1;
     const QByteArray head = file.read(2);
     const int count = head.size() == 2 ? PackedReader(head).I16() : 0;

@@ -3,6 +3,7 @@
 #include "alarms/day_archive.h"
 #include "plant/plant_context.h"
 #include "model/settings.h"
+#include "util/atomic_file.h"
 #include "util/clock.h"
 #include "util/file_lookup.h"
 #include "util/ole_date.h"
@@ -64,7 +65,7 @@ std::vector<EquipEventRecord> ReadEquipEvents(const QString& path)
 {
     std::vector<EquipEventRecord> records;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenPlainFile(file))
         return records;
     const QByteArray data = file.readAll();
     if (data.size() < 2)

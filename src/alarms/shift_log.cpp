@@ -145,7 +145,7 @@ bool ShiftLog::TryWrite(PendingTotal& total)
         if (keepsLastData && !QFile::exists(dayFile)) {
             // The day's starting values: the last records of counters 1 to 3.
             QFile last(lastData);
-            if (last.open(QIODevice::ReadOnly)) {
+            if (OpenPlainFile(last)) {
                 const QByteArray first = last.read(3 * ShiftTotalsRecordSize);
                 QString beg = dayFile;
                 beg.chop(4);

@@ -3,6 +3,7 @@
 #include "model/equip_kinds.h"
 #include "model/silo_view.h"
 #include "model/tables.h"
+#include "util/atomic_file.h"
 #include "util/file_lookup.h"
 
 #include <QFile>
@@ -14,7 +15,7 @@ void LoadStatusHistory(const QString& dataPath, Tables& tables)
     if (dataPath.isEmpty())
         return;
     QFile file(JoinPath(dataPath, QStringLiteral("HistStatus.dt")));
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    if (!file.exists() || !OpenPlainFile(file))
         return;
     const QByteArray data = file.readAll();
     const int count = std::min<int>({ tables.EquipCount + 1, int(tables.EquipStateSaved.size()), int(tables.Equip.size()),

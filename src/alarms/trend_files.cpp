@@ -85,7 +85,7 @@ bool LoadDayArchive(const QString& folder, const QDateTime& start, int seconds, 
     QFile file(TrendDayFileName(folder, start.date()));
     // Looking at a day must not create its file: a future day would get an
     // empty file that recording later appends to by chance.
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    if (!file.exists() || !OpenPlainFile(file))
         return false;
     const size_t capacity = static_cast<size_t>(std::max(seconds, 0)) + 1;
     if (!file.seek(samples.RecordsRead * TrendRecordSize))

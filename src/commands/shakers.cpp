@@ -159,7 +159,7 @@ void ApplyShakeConfig(ShakerTable& table, const QString& text, qint32 keep)
 qint32 LoadShakeConfig(ShakerTable& table, const QString& programFolder, qint32 keep)
 {
     QFile file(ShakeFilePath(programFolder));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenPlainFile(file))
         return 0;
     ApplyShakeConfig(table, FromCp1251(file.readAll()), keep);
     return 0;

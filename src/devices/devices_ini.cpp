@@ -77,7 +77,7 @@ IniText* DevicesINIFile::Collected()
         collectedRead_ = true;
         QFile file(fileName_);
         if (file.exists()) {
-            if (!file.open(QIODevice::ReadOnly))
+            if (!OpenPlainFile(file))
                 return nullptr;
             collectedFrom_ = file.readAll();
         }

@@ -282,8 +282,9 @@ void Engine::RaiseHourCounter()
 
     // Only the counter goes to the file: the slot's other members stay as the
     // file holds them, whatever has been changed in memory and not saved.
-    QFile plan(FindFileCaseInsensitive(ctx_.settings.ProjectBase + QStringLiteral(".pln11")));
-    if (!plan.open(QIODevice::ReadOnly))
+    const QString path = FindFileCaseInsensitive(ctx_.settings.ProjectBase + QStringLiteral(".pln11"));
+    QFile plan(path);
+    if (!OpenPlainFile(plan))
         return;
     const qint64 offset = qint64(slot) * PlanRecordSize;
     if (!plan.seek(offset))
@@ -294,7 +295,7 @@ void Engine::RaiseHourCounter()
     record[HourCounterOffset] = static_cast<char>(quint16(counter) & 0xFF);
     record[HourCounterOffset + 1] = static_cast<char>(quint16(counter) >> 8);
     plan.close();
-    WriteFileParts(plan.fileName(), { { offset, record } });
+    WriteFileParts(path, { { offset, record } });
 }
 
 void Engine::T_RS232Rx_Timer()

@@ -69,7 +69,7 @@ bool MakeRefFile(const Tables& t, const QString& refFolder, qint32 n)
 bool CompareRefFile(Tables& t, const QString& refFolder, qint32 n, const QString& towPath, const QDateTime& now)
 {
     QFile file(CopyPath(refFolder, n));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenPlainFile(file))
         return true;
     const QByteArray copy = file.readAll();
     file.close();

@@ -142,7 +142,7 @@ bool WriteRunHoursFile(const QString& path, const std::vector<RunHoursRecord>& r
 {
     QByteArray data;
     if (QFile existing(path); existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly))
+        if (!OpenPlainFile(existing))
             return false;
         data = existing.readAll();
     }
@@ -165,7 +165,7 @@ void ReadTimeOfWork(Tables& t, RunHoursState& state, const QString& projectBase,
 
     if (QFile::exists(path)) {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!OpenPlainFile(file))
             return;
         const QByteArray data = file.readAll();
         for (int i = 1; i <= count; ++i) {

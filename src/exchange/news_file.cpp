@@ -25,7 +25,7 @@ bool WriteFirstRecord(const QString& path, const QByteArray& record)
 {
     QByteArray bytes;
     QFile old(path);
-    if (old.open(QIODevice::ReadOnly))
+    if (OpenPlainFile(old))
         bytes = old.readAll();
     old.close();
     if (bytes.size() < NewsRecordSize)

@@ -13,7 +13,7 @@ void LoadSiloFile(const QString& projectBase, SiloGroupTable& groups)
     if (projectBase.isEmpty())
         return;
     QFile file(FindFileCaseInsensitive(projectBase + QStringLiteral(".syl")));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenPlainFile(file))
         return;
     const QByteArray data = file.readAll();
     for (int n = 0; n < SiloGroupCount; ++n) {
@@ -33,7 +33,7 @@ bool SaveSiloGroup(const QString& projectBase, int index, const SiloGroupRecord&
     {
         QFile file(path);
         if (file.exists()) {
-            if (!file.open(QIODevice::ReadOnly))
+            if (!OpenPlainFile(file))
                 return false;
             data = file.readAll();
         }

@@ -7,6 +7,7 @@
 #include "model/settings.h"
 #include "model/routes.h"
 #include "model/tables.h"
+#include "util/atomic_file.h"
 #include "util/file_lookup.h"
 
 #include <QFile>
@@ -60,7 +61,7 @@ void StationSharing::LoadDebugChannelStatus()
     if (settings_.CommutPath.isEmpty())
         return;
     QFile file(FindFileCaseInsensitive(settings_.CommutPath + QStringLiteral("debug_canal_status.bin")));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenPlainFile(file))
         return;
     const QByteArray bytes = file.read(qint64(DebugControllers) * DebugChannelCards * 4);
     for (int e = 0; e < DebugControllers * DebugChannelCards; ++e) {
@@ -76,7 +77,7 @@ void StationSharing::LoadCommutFile()
     if (settings_.CommutPath.isEmpty())
         return;
     QFile file(FindFileCaseInsensitive(settings_.CommutPath + QStringLiteral("commut.bin")));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenPlainFile(file))
         return;
     const int routes = SharedRouteCount(tables_);
     const QByteArray bytes = file.read(qint64(routes) * CommutRecordSize);
@@ -135,7 +136,7 @@ void StationSharing::PollNews()
         return;
     const QString path = FindFileCaseInsensitive(settings_.CommutPath + QStringLiteral("news.bin"));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenPlainFile(file))
         return;
     const QByteArray read = file.read(NewsRecordSize);
     file.close();
@@ -165,7 +166,7 @@ void StationSharing::PollNews()
     }
     // A notice another station posted since the read must survive.
     QFile again(path);
-    if (!again.open(QIODevice::ReadOnly) || again.read(NewsRecordSize) != read)
+    if (!OpenPlainFile(again) || again.read(NewsRecordSize) != read)
         return;
     again.close();
     ConsumeNews(path, target, action, index);

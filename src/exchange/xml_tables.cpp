@@ -1,5 +1,6 @@
 #include "exchange/xml_tables.h"
 
+#include "util/atomic_file.h"
 #include "util/cp1251.h"
 
 #include <QFile>
@@ -7,6 +8,8 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <vector>
@@ -24,9 +27,9 @@ using Fields = std::map<QString, QString>;
 bool ReadRecords(const QString& file, const QStringList& path, std::vector<Fields>& records, QString* reason)
 {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (!OpenPlainFile(f)) {
         if (reason)
-            *reason = f.errorString();
+            *reason = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
     const QByteArray bytes = f.readAll();

@@ -3,6 +3,7 @@
 #include "link/byte_link.h"
 #include "link/serial_port.h"
 #include "model/images.h"
+#include "util/atomic_file.h"
 #include "util/cp1251.h"
 #include "util/file_lookup.h"
 #include "util/ini_file.h"
@@ -88,7 +89,7 @@ QString frmM2000::ReadM2000Ini()
     if (!QFileInfo(path).isFile())
         return SettingsFileMissing(path);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenPlainFile(file))
         return SettingsFileMissing(path);
     IniText ini(file.readAll());
     const QString section = QStringLiteral("M2000");

@@ -77,7 +77,7 @@ bool frmASWIK::ReadAswikIni()
     if (!QFileInfo(path).isFile())
         return fail(QStringLiteral("no ") + path);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenPlainFile(file))
         return fail(QStringLiteral("cannot read ") + path);
     IniText ini(file.readAll());
     const auto key = [&ini](const QString& section, const QString& name) { return ini.GetIniString(section, name); };

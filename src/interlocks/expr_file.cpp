@@ -33,7 +33,7 @@ bool CExprFile::Load(std::vector<Record>& records) const
 {
     records.clear();
     QFile file(file_);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenPlainFile(file))
         return false;
     const QByteArray data = file.readAll();
     qsizetype pos = 0;

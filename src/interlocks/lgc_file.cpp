@@ -1,6 +1,7 @@
 #include "interlocks/lgc_file.h"
 
 #include "model/tables.h"
+#include "util/atomic_file.h"
 #include "util/cp1251.h"
 #include "util/file_lookup.h"
 #include "util/text_trim.h"
@@ -44,7 +45,7 @@ QString RichExpr::Text() const
 bool CLgcFile::ReadExpr(qint16 iScan)
 {
     QFile file(FindFileCaseInsensitive(file_));
-    if (file_.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (file_.isEmpty() || !OpenPlainFile(file))
         return false;
     QStringList lines = FromCp1251(file.readAll()).split(QLatin1Char('\n'));
     for (QString& line : lines) {

@@ -1,5 +1,6 @@
 #include "interlocks/logic_rules_load.h"
 
+#include "util/atomic_file.h"
 #include "util/cp1251.h"
 #include "util/file_lookup.h"
 
@@ -37,7 +38,7 @@ QStringList SplitLines(const QByteArray& data)
 bool ReadLogicRuleFile(const QString& path, QStringList& rules, QStringList* dropped)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenPlainFile(file))
         return false;
     const QStringList lines = SplitLines(file.readAll());
     static const std::array<QString, 4> prefixes

@@ -50,7 +50,7 @@ QByteArrayView RecordAt(const QByteArray& data, qint64 number, int size)
 std::optional<QByteArray> ReadWhole(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenPlainFile(file))
         return std::nullopt;
     return file.readAll();
 }
@@ -373,7 +373,7 @@ bool ReloadEquipSensors(const QString& projectBase, SensorTable& sensors, int eq
     const qint64 first = SensorRecordNumber(equip, 0);
     const auto readBlock = [first](const QString& path, int size) -> std::optional<QByteArray> {
         QFile file(FindFileCaseInsensitive(path));
-        if (!file.open(QIODevice::ReadOnly) || !file.seek((first - 1) * size))
+        if (!OpenPlainFile(file) || !file.seek((first - 1) * size))
             return std::nullopt;
         QByteArray block = file.read(qint64(size) * SensorSlots);
         if (block.size() != qsizetype(size) * SensorSlots)

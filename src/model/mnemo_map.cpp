@@ -1,5 +1,6 @@
 #include "model/mnemo_map.h"
 
+#include "util/atomic_file.h"
 #include "util/file_lookup.h"
 
 #include <QFile>
@@ -12,7 +13,7 @@ void LoadMnemoMap(const QString& projectBase, int equipCount, std::vector<MnemoL
     if (projectBase.isEmpty())
         return;
     QFile file(FindFileCaseInsensitive(projectBase + QStringLiteral(".mne")));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenPlainFile(file))
         return;
     const QByteArray data = file.readAll();
     for (size_t i = 0; i < map.size(); ++i) {

@@ -47,7 +47,7 @@ bool ReadAt(const QString& planPath, qint64 offset, qint64 size, QByteArray& out
 {
     const QString path = FindFileCaseInsensitive(planPath);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!OpenPlainFile(file)) {
         SetError(error, NoFileText(path));
         return false;
     }
@@ -99,7 +99,7 @@ bool PlanFileReader::Open(const QString& planPath, QString* error)
     data_.clear();
     const QString path = FindFileCaseInsensitive(planPath);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!OpenPlainFile(file)) {
         SetError(error, NoFileText(path));
         return false;
     }

@@ -1,5 +1,6 @@
 #include "model/route_toolbar.h"
 
+#include "util/atomic_file.h"
 #include "util/dialog_service.h"
 #include "util/file_lookup.h"
 #include "util/packed.h"
@@ -59,7 +60,7 @@ bool LoadToolbar(const QString& projectBase, const SiteProfile& site, int routeC
         return false;
     }
     QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenPlainFile(file))
         return true;  // a fault past the existence check only ends this step
     const QByteArray data = file.readAll();
     for (int k = 0; k < ToolbarRecords; ++k)

@@ -309,7 +309,7 @@ qint32 LoadBinBlocks(BinBlockLinks& links)
     if (!QFileInfo(path).isFile())
         return -1;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!OpenPlainFile(file)) {
         qCWarning(lcBinBlocks).noquote() << QStringLiteral("%1: not readable, no bin block linked").arg(path);
         return -1;
     }

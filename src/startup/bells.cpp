@@ -1,5 +1,6 @@
 #include "startup/bells.h"
 
+#include "util/atomic_file.h"
 #include "util/text_lines.h"
 #include "util/file_lookup.h"
 #include "util/vb.h"
@@ -98,7 +99,7 @@ QByteArray OutputFrame(
 void ReadBells(const QString& projectBase, BellTables& bells)
 {
     QFile file(FindFileCaseInsensitive(projectBase + QStringLiteral(".bel")));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenPlainFile(file))
         return;
     const QByteArray bytes = file.read(BellTableSize * BelRecordSize);
     for (int k = 0; k < BellTableSize; ++k) {

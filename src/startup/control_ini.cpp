@@ -6,6 +6,7 @@
 #include "fieldbus/field_bus_images.h"
 #include "startup/station.h"
 #include "startup/serial_instruments.h"
+#include "util/atomic_file.h"
 #include "util/text_lines.h"
 #include "util/dialog_service.h"
 #include "util/file_lookup.h"
@@ -613,7 +614,7 @@ bool ReadControlIni(Station& station)
 {
     const QString path = FindFileCaseInsensitive(station.ProgramFolder() + QStringLiteral("/control.ini"));
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo(path).isFile() || !OpenPlainFile(file)) {
         station.dialogs.MsgBox(QStringLiteral("ОТСУТСТВУЕТ ФАЙЛ CONTROL.INI! РАБОТА НЕВОЗМОЖНА!"), DialogButtons::Ok);
         station.programEnd.End(1);
         return false;
@@ -641,7 +642,7 @@ void ReadPreFile(Station& station)
     if (!FileExists(path))
         return;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenPlainFile(file))
         return;
     ReadPreFileBytes(station, file.readAll());
 }

@@ -1,5 +1,6 @@
 #include "startup/controllers_ini.h"
 
+#include "util/atomic_file.h"
 #include "util/ini_file.h"
 #include "util/dialog_service.h"
 #include "util/file_lookup.h"
@@ -398,7 +399,7 @@ QString ReadControllersIni(const QString& programFolder, ControllerTable& table)
         return QStringLiteral("Отсутствует  файл ") + path + QStringLiteral("  РАБОТА НЕВОЗМОЖНА!");
     // A file that cannot be read has no keys, so its first key is missing.
     QFile file(path);
-    return ReadControllersIniBytes(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), path, table);
+    return ReadControllersIniBytes(OpenPlainFile(file) ? file.readAll() : QByteArray(), path, table);
 }
 
 QString ReadControllersIniBytes(const QByteArray& bytes, const QString& path, ControllerTable& table)

@@ -89,7 +89,7 @@ CropAddResult AddCrop(const FolderSettings& folders, CropTable& crops, const QSt
     QByteArray bytes;
     QFile file(path);
     if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly)) {
+        if (!OpenPlainFile(file)) {
             result.Refusal = QStringLiteral("ОШИБКА ЗАПИСИ ФАЙЛА ") + path;
             return result;
         }
@@ -112,8 +112,9 @@ CropAddResult AddCrop(const FolderSettings& folders, CropTable& crops, const QSt
 
 bool SaveCropControl(const QString& planPath, bool enabled)
 {
-    QFile file(FindFileCaseInsensitive(planPath));
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    const QString path = FindFileCaseInsensitive(planPath);
+    QFile file(path);
+    if (!file.exists() || !OpenPlainFile(file))
         return false;
     QByteArray record = file.read(PlanRecordSize);
     if (record.size() != PlanRecordSize)
@@ -122,13 +123,13 @@ bool SaveCropControl(const QString& planPath, bool enabled)
     header.CropControl = enabled ? 1 : 0;
     file.close();
     // Record 1 is rewritten in place as a whole; the slots behind it stay.
-    return WriteFileParts(file.fileName(), { { 0, PackPlanHeader(header) } });
+    return WriteFileParts(path, { { 0, PackPlanHeader(header) } });
 }
 
 void ReadCropControl(const QString& planPath, Settings& settings)
 {
     QFile file(FindFileCaseInsensitive(planPath));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenPlainFile(file))
         return;
     const QByteArray record = file.read(PlanRecordSize);
     if (record.size() == PlanRecordSize && UnpackPlanHeader(record).CropControl == 1)

@@ -1,5 +1,6 @@
 #include "startup/hardware_config.h"
 
+#include "util/atomic_file.h"
 #include "util/file_lookup.h"
 
 #include <QFile>
@@ -33,7 +34,7 @@ quint8 LoadHardwareConfig(const QString& projectBase, StartPhaseTable& startPhas
     if (cardPath.isEmpty())
         return HardwareConfigResult::CardFileMissing;
     QFile card(cardPath);
-    if (!card.open(QIODevice::ReadOnly))
+    if (!OpenPlainFile(card))
         return HardwareConfigResult::Unreadable;
     const QByteArray bytes = card.read(qint64(StartPhaseControllers) * CardRecordSize);
 

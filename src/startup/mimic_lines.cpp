@@ -1,5 +1,6 @@
 #include "startup/mimic_lines.h"
 
+#include "util/atomic_file.h"
 #include "util/file_lookup.h"
 #include "util/packed.h"
 
@@ -15,7 +16,7 @@ QByteArray ReadPrefix(const QString& path, qint64 size)
 {
     QByteArray bytes;
     QFile file(FindFileCaseInsensitive(path));
-    if (file.open(QIODevice::ReadOnly))
+    if (OpenPlainFile(file))
         bytes = file.read(size);
     return bytes;
 }

@@ -72,7 +72,7 @@ QStringList SplitPasswordEntry(const QString& entry)
 QString FindUserPassword(const QString& path, const QString& typed, const QByteArray& key)
 {
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !OpenPlainFile(file))
         return {};
     const QByteArray bytes = file.readAll();
     const qint32 count = ReadI16(bytes, 0, true);

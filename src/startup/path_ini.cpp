@@ -1,5 +1,6 @@
 #include "startup/path_ini.h"
 
+#include "util/atomic_file.h"
 #include "util/text_lines.h"
 #include "util/file_lookup.h"
 
@@ -29,7 +30,7 @@ void ReadPathIni(const QString& programFolder, FolderSettings& folders)
 {
     // A missing file reads as an empty one: every folder takes its default.
     QFile file(FindFileCaseInsensitive(programFolder + QStringLiteral("/path.ini")));
-    ReadPathIniBytes(programFolder, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), folders);
+    ReadPathIniBytes(programFolder, OpenPlainFile(file) ? file.readAll() : QByteArray(), folders);
 }
 
 void ReadPathIniBytes(const QString& programFolder, const QByteArray& bytes, FolderSettings& folders)

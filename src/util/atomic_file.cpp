@@ -130,6 +130,65 @@ bool Flush(int fd)
     return true;
 }
 
+// ---- Opening a plain file ----
+
+// 0 for a plain file, else what an open of it answers here: EISDIR for a
+// folder, ENXIO for anything else (a named pipe, a device, a socket), as the
+// system answers for a pipe that nobody reads.
+int NotPlain(const struct stat& st)
+{
+    if (S_ISREG(st.st_mode))
+        return 0;
+    return S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+}
+
+// Opens the plain file `name` with `flags` (never O_CREAT), following
+// symbolic links; -1 with errno set. The name is first only looked up (O_PATH
+// opens nothing, waits for nothing and breaks no lease), and what it leads to
+// is opened only when that is a plain file, through the descriptor of the
+// look-up, so that nothing put at the name meanwhile is opened instead. That
+// open waits as any open of a plain file does: for another program's lease (a
+// file server's oplock or delegation) until its holder gives it up, within
+// the system's bound. A named pipe, a device or a socket is never opened: it
+// fails at once, and no pipe or device can hold the station.
+int OpenPlain(const QByteArray& name, int flags)
+{
+    int looked = -1;
+    do
+        looked = ::open(name.constData(), O_PATH | O_CLOEXEC);
+    while (looked < 0 && errno == EINTR);
+    if (looked < 0)
+        return -1;
+    struct stat st = {};
+    int error = ::fstat(looked, &st) == 0 ? NotPlain(st) : errno;
+    int fd = -1;
+    if (error == 0) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(looked);
+        do
+            fd = ::open(self.constData(), flags | O_CLOEXEC);
+        while (fd < 0 && errno == EINTR);
+        error = fd < 0 ? errno : 0;
+    }
+    if (fd < 0 && error == ENOENT) {
+        // No /proc: the name is opened again, without waiting, and kept only
+        // when it still leads to a plain file. A lease then fails the open
+        // at once, as nothing may hold the station.
+        do
+            fd = ::open(name.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        while (fd < 0 && errno == EINTR);
+        error = fd < 0 ? errno : ::fstat(fd, &st) == 0 ? NotPlain(st) : errno;
+        if (fd >= 0 && error == 0 && ::fcntl(fd, F_SETFL, flags & ~O_ACCMODE) != 0)
+            error = errno;
+        if (fd >= 0 && error != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ::close(looked);
+    errno = error;
+    return fd;
+}
+
 // ---- Whole replacement ----
 
 // The file `path` leads to through any chain of symbolic links, each taken
@@ -184,9 +243,9 @@ bool FlushFolder(const QByteArray& folder)
 std::optional<bool> KeepHeld(const QString& path, const QByteArray& name, const QByteArray& folder,
     const struct stat& st, const QByteArray& bytes)
 {
-    if (!S_ISREG(st.st_mode) || st.st_size != bytes.size())
+    if (st.st_size != bytes.size())
         return std::nullopt;
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenPlain(name, O_RDONLY);
     if (fd < 0)
         return std::nullopt;
     if (!Holds(fd, bytes)) {
@@ -280,9 +339,12 @@ bool Replace(const QString& path, const QByteArray& bytes, const QString& tempFo
     const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
 
     // A file that exists keeps its permissions, and one that may not be
-    // written is not replaced behind its owner's back.
+    // written is not replaced behind its owner's back. What is not a plain
+    // file (a named pipe, a device) is another program's, and stays.
     Kept old;
     old.exists = ::stat(targetName.constData(), &old.st) == 0;
+    if (old.exists && NotPlain(old.st) != 0)
+        return Failed(path, ErrorText(NotPlain(old.st)));
     if (old.exists && ::access(targetName.constData(), W_OK) != 0)
         return Failed(path, ErrorText(errno));
     const QByteArray targetFolder = QFile::encodeName(target.absolutePath());
@@ -339,13 +401,14 @@ bool Replace(const QString& path, const QByteArray& bytes, const QString& tempFo
 
 // ---- Appends and changes in place ----
 
-// Opens `name`, creating it when missing; two processes that make the file at
-// once both get it, and `created` tells the one that made it.
+// Opens the plain file `name`, creating it when missing; two processes that
+// make the file at once both get it, and `created` tells the one that made
+// it.
 int OpenOrCreate(const QByteArray& name, int flags, bool& created)
 {
     created = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        int fd = ::open(name.constData(), flags | O_CLOEXEC);
+        int fd = OpenPlain(name, flags);
         if (fd >= 0 || errno != ENOENT)
             return fd;
         fd = ::open(name.constData(), flags | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -475,13 +538,11 @@ bool LockAgainstOthers(int fd)
 
 // Opens `name` with `flags`, creating it when missing, and takes its lock,
 // which `locked` tells. A file that a failed write of another process
-// removed while this one waited for the lock is opened anew. Opened without
-// waiting: a pipe standing at the name with nobody at its other end fails
-// the open rather than holding the station.
+// removed while this one waited for the lock is opened anew.
 int OpenLocked(const QByteArray& name, int flags, bool& created, bool& locked)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const int fd = OpenOrCreate(name, flags | O_NONBLOCK, created);
+        const int fd = OpenOrCreate(name, flags, created);
         if (fd < 0)
             return fd;
         locked = LockAgainstOthers(fd);
@@ -553,7 +614,7 @@ bool Append(const QString& path, const QByteArray& bytes)
     if (CloseChecked(fd))
         return Done(path);
     const int closeError = errno;
-    const int again = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const int again = OpenPlain(name, O_WRONLY);
     bool putBack = false;
     if (again >= 0) {
         putBack = TakeBackAppend(again, name, end, written, created, LockAgainstOthers(again));
@@ -640,7 +701,7 @@ bool WriteParts(const QString& path, const std::vector<FilePart>& parts, QString
     bool putBack = false;
     if (created) {
         putBack = ::unlink(name.constData()) == 0;
-    } else if (const int again = ::open(name.constData(), O_RDWR | O_CLOEXEC); again >= 0) {
+    } else if (const int again = OpenPlain(name, O_RDWR); again >= 0) {
         putBack = PutBack(again, kept, oldSize);
         putBack = CloseChecked(again) && putBack;
     }
@@ -667,6 +728,17 @@ bool AppendToFile(const QString& path, const QByteArray& bytes)
 bool WriteFileParts(const QString& path, const std::vector<FilePart>& parts, QString* reason)
 {
     return WriteParts(path, parts, reason);
+}
+
+bool OpenPlainFile(QFile& file)
+{
+    const int fd = OpenPlain(QFile::encodeName(file.fileName()), O_RDONLY);
+    if (fd < 0)
+        return false;
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    return false;
 }
 
 FileWriteLock::FileWriteLock(const QString& path)

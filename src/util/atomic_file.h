@@ -15,6 +15,8 @@
 #include <QtGlobal>
 #include <vector>
 
+class QFile;
+
 namespace granary {
 
 // False when the new file cannot be made, written, flushed, named or renamed;
@@ -28,9 +30,11 @@ namespace granary {
 // `<file>.<hex>` beside the target.
 // A symbolic link, or a chain of them, stays as it is: the file it leads to
 // is replaced, keeping its permissions and, where the process may set them,
-// its owner and group. A file that already holds exactly `bytes` is not
-// written again, but it and its folder are flushed before it is reported
-// written (false, as above, when they cannot be).
+// its owner and group. What stands there and is no plain file (a named pipe,
+// a device) is another program's: it is left as it is, and false. A file
+// that already holds exactly `bytes` is not written again, but it and its
+// folder are flushed before it is reported written (false, as above, when
+// they cannot be).
 bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes);
 // The same with the new file made in `tempFolder`, which must lie on the
 // target's file system.
@@ -62,6 +66,16 @@ struct FilePart
 // a file that holds every part is left alone, and reported written. Nothing
 // is flushed: records kept in place go to the disk as appends do.
 bool WriteFileParts(const QString& path, const std::vector<FilePart>& parts, QString* reason = nullptr);
+
+// Every file the station opens in its folders, to read or to write, is opened
+// as a plain file: a named pipe, a device or a socket standing at its name is
+// never opened and fails at once, as a missing file does, so nothing put
+// there can hold the station; a plain file's open waits for another program's
+// lease (a file server's) as any open does, until its holder gives it up.
+// This opens `file` (its fileName()) that way, to read; false when it cannot.
+// The file then reads through a descriptor of its own: its fileName() is
+// empty until it is given one again.
+bool OpenPlainFile(QFile& file);
 
 // Keeps the other processes of the station off the file `path` while this
 // one reads it and then writes it in place (a counted record and then its

@@ -79,7 +79,7 @@ bool IsBlankName(const QString& section, const QString& key)
 std::optional<QByteArray> ReadAll(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenPlainFile(file))
         return std::nullopt;
     return file.readAll();
 }

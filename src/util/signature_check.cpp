@@ -1,5 +1,7 @@
 #include "util/signature_check.h"
 
+#include "util/atomic_file.h"
+
 #include <QFile>
 #include <openssl/bio.h>
 #include <openssl/evp.h>
@@ -38,7 +40,7 @@ struct CipherFree
 std::optional<QByteArray> ReadWhole(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenPlainFile(file))
         return std::nullopt;
     return file.readAll();
 }

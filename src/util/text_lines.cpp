@@ -1,5 +1,6 @@
 #include "util/text_lines.h"
 
+#include "util/atomic_file.h"
 #include "util/cp1251.h"
 
 #include <QFile>
@@ -28,7 +29,7 @@ TextLines::TextLines(const QByteArray& bytes)
 std::optional<TextLines> TextLines::Open(const QString& path)
 {
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty() || !OpenPlainFile(file))
         return std::nullopt;
     return TextLines(file.readAll());
 }

@@ -173,10 +173,13 @@ int ftruncate(int fd, off_t size)
 }
 
 // A close that fails has closed the descriptor all the same, as Linux does.
+// A descriptor that only looked a file up (O_PATH) wrote nothing, and its
+// close has nothing to tell: it is neither failed nor counted.
 int close(int fd)
 {
     static const auto real = Real<int (*)(int)>("close");
-    const int error = InterceptFd(Call::Close, fd);
+    const int flags = ::fcntl(fd, F_GETFL);
+    const int error = flags >= 0 && (flags & O_PATH) != 0 ? 0 : InterceptFd(Call::Close, fd);
     const int result = real(fd);
     if (error != 0) {
         errno = error;

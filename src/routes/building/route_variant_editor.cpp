@@ -125,8 +125,9 @@ bool SaveRouteParams(PlantContext& plant, int route, int variant, int removed)
         return false;
     // The table is updated in place record by record: only this record's
     // head word changes, every other byte is written back as read.
-    QFile file(FindFileCaseInsensitive(plant.settings.ProjectBase + QStringLiteral(".pta")));
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    const QString path = FindFileCaseInsensitive(plant.settings.ProjectBase + QStringLiteral(".pta"));
+    QFile file(path);
+    if (!file.exists() || !OpenPlainFile(file))
         return false;
     const qint64 offset = (VariantRecordNumber(route, variant, plant.settings.RouteVariantCount) - 1) * VariantRecordSize;
     if (!file.seek(offset))
@@ -137,7 +138,7 @@ bool SaveRouteParams(PlantContext& plant, int route, int variant, int removed)
     record[0] = char(quint16(v->Head) & 0xFF);
     record[1] = char(quint16(v->Head) >> 8);
     file.close();
-    return WriteFileParts(file.fileName(), { { offset, record } });
+    return WriteFileParts(path, { { offset, record } });
 }
 
 QString EditedRouteNames(const PlantContext& plant)

@@ -7,6 +7,7 @@
 #include "model/tables.h"
 #include "routes/sequencing/route_cycle.h"
 #include "model/route_toolbar.h"
+#include "util/atomic_file.h"
 #include "util/file_lookup.h"
 #include "util/text_trim.h"
 #include "util/vb.h"
@@ -36,7 +37,7 @@ void LoadRouteTable(Tables& tables, const Settings& settings)
 
     QByteArray data;
     QFile file(FindFileCaseInsensitive(settings.ProjectBase + QStringLiteral(".pta")));
-    if (!settings.ProjectBase.isEmpty() && file.open(QIODevice::ReadOnly))
+    if (!settings.ProjectBase.isEmpty() && OpenPlainFile(file))
         data = file.readAll();
     for (qint64 cell = 0; cell < cells; ++cell) {
         const qint64 offset = cell * RouteListPackedSize;

@@ -57,6 +57,7 @@
 #include "ui/operator/vent_gate_dialog_ui.h"
 #include "ui/operator/viewer_windows_ui.h"
 #include "ui/operator/window_registry.h"
+#include "util/atomic_file.h"
 #include "util/dialog_service.h"
 #include "util/form_helpers.h"
 #include "util/process_start.h"
@@ -68,6 +69,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFile>
 #include <QGridLayout>
 #include <QImage>
 #include <QKeyEvent>
@@ -240,8 +242,9 @@ void frmGeneral1::AttachStation(Station& station)
             canvas->SetBackgroundPicture({});
     };
     station.runtime.startDevices.MainPicture.load = [canvas](const QString& file) {
+        QFile source(file);
         QImage picture;
-        if (!canvas || !picture.load(file))
+        if (!canvas || !OpenPlainFile(source) || !picture.load(&source, nullptr))
             return false;
         canvas->SetBackgroundPicture(picture);
         return true;

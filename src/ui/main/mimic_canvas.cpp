@@ -3,9 +3,11 @@
 #include "mimic/display_record.h"
 #include "mimic/element_display.h"
 #include "ui/main/mimic_pictures.h"
+#include "util/atomic_file.h"
 #include "util/twips.h"
 #include "util/vb_color.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QImage>
@@ -518,8 +520,9 @@ QPixmap MimicCanvas::Picture(const MimicElementRecord& e, const ElementDisplayRe
     if (!own.isEmpty()) {
         pixmap = QPixmap::fromImage(DrawMimicPicture(own, size));
     } else if (!file.isEmpty()) {
-        QImage image(file);
-        if (!image.isNull())
+        QFile source(file);
+        QImage image;
+        if (OpenPlainFile(source) && image.load(&source, nullptr))
             pixmap = QPixmap::fromImage(image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
     pictures_.insert(key, pixmap);

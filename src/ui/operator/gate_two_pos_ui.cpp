@@ -1,8 +1,11 @@
 #include "ui/operator/gate_two_pos_ui.h"
 
 #include "controls/lv_buttons.h"
+#include "util/atomic_file.h"
 #include "util/twips.h"
 
+#include <QFile>
+#include <QImage>
 #include <QPainter>
 #include <QPolygon>
 
@@ -84,7 +87,11 @@ void frmGate2Pos::Refresh()
     if (view.ValvePicture != shownPicture_) {
         shownPicture_ = view.ValvePicture;
         // A missing picture leaves the box empty.
-        Picture1_->setPixmap(QPixmap(Gate2PosPicturePath(programFolder_, shownPicture_)));
+        QFile source(Gate2PosPicturePath(programFolder_, shownPicture_));
+        QImage picture;
+        if (OpenPlainFile(source))
+            picture.load(&source, nullptr);
+        Picture1_->setPixmap(QPixmap::fromImage(picture));
     }
     stop_->SetBackColor(view.StopColor);
     repair_->SetBackColor(view.RepairColor);
