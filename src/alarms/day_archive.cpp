@@ -65,15 +65,26 @@ bool AppendToDayArchive(const QString& folder, const QString& dayName, int recor
         if (path.isEmpty())
             return false;
         // A negative count is damaged: nothing is written over that file's start.
-        const int count = DayFileCount(path, recordSize);
-        if (count < 0 || count >= limit)
+        if (const int count = DayFileCount(path, recordSize); count < 0 || count >= limit)
             continue;
-        const bool beginsContinuation = n > 1 && count == 0;
-        const bool written = append(path);
-        // Another station took the file's last place meanwhile: the record
-        // goes on in the next file.
-        if (!written && DayFileCount(path, recordSize) >= limit)
-            continue;
+        bool beginsContinuation = false;
+        bool written = false;
+        {
+            // During the station's turn on the file no other station adds to
+            // it, so the file this one finds is the one its record goes to:
+            // another may have filled it since the look above, and only the
+            // record that finds a continuation without a byte begins it.
+            const FileWriteLock turn(path);
+            if (const int count = DayFileCount(path, recordSize); count < 0 || count >= limit)
+                continue;
+            beginsContinuation = n > 1 && QFileInfo(path).size() == 0;
+            written = append(path);
+            // Another station took the file's last place meanwhile (only
+            // where the turn was not had in time): the record goes on in the
+            // next file.
+            if (!written && DayFileCount(path, recordSize) >= limit)
+                continue;
+        }
         if (written && beginsContinuation) {
             AppendLogLine(logPath, now,
                 QStringLiteral("АРХИВ ") + DayContinuationName(dayName, n - 1)

@@ -39,10 +39,13 @@ bool AppendCountedRecord(const QString& path, int recordSize, int limit, const Q
 // Hands `append` the path of the first of the day file and its continuations
 // that can take one more record of `recordSize` bytes (its count below
 // `limit`, not negative), and returns what it returns; when another station
-// filled that file meanwhile, `append` is handed the next. The first record
-// of a continuation writes one line into the daily log of `logPath`, so a
-// reader of the day file learns where the rest went. False without a call
-// when `folder` is empty or every continuation is full.
+// filled that file meanwhile, `append` is handed the next. `append` runs
+// during the station's turn on the file (a FileWriteLock it may take again).
+// The call that begins a continuation (the one that finds it without a byte,
+// which among stations sharing the folder only one does) writes one line into
+// the daily log of `logPath`, so a reader of the day file learns where the
+// rest went. False without a call when `folder` is empty or every
+// continuation is full.
 bool AppendToDayArchive(const QString& folder, const QString& dayName, int recordSize, int limit,
     const QString& logPath, const QDateTime& now, const std::function<bool(const QString& path)>& append);
 

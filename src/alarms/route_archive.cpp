@@ -12,7 +12,7 @@
 #include "util/packed.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 
 namespace granary {
 
@@ -51,7 +51,9 @@ qint16 OpenDayTextArchive(
     AppendToDayArchive(folders.ArchivePath, dayName, ArchiveRecordSize, ArchiveRecordLimit, folders.LogPath, now,
         [&](const QString& path) {
             archiveFile = path;
-            if (QFile::exists(path)) {
+            // The turn on the file makes it when missing: a file without a
+            // byte gets its count.
+            if (QFileInfo(path).size() > 0) {
                 count = DayFileCount(path, ArchiveRecordSize);
                 return count >= 0;
             }

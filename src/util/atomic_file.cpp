@@ -13,8 +13,12 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <vector>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -425,33 +429,48 @@ int OpenOrCreate(const QByteArray& name, int flags, bool& created)
 
 // ---- Locks among the station's processes ----
 
-// How long one write waits for the lock of its file. A station holds it only
-// for the few system calls of one write, so a lock of another station comes
-// free in far less; a lock held longer is another program's (a reader, a
-// file share's client, a host lost on a network file system) and is not
-// waited out: the write goes on without it. The pauses between the tries
-// are random, so that a station that writes without a pause does not meet
-// the lock held each time another tries. A wait ends at its time only after
-// its least count of tries, so that a machine too busy to run the station
-// for a while does not cost it the lock.
+// A write takes two locks on its file, each on the file's open description.
+// The station's processes take turns by the file's flock lock: the system
+// keeps it apart from record locks, so another program's record lock (a
+// reader, a backup, a file share's client) never keeps the stations from
+// taking turns. Beside it the write takes the file's record lock, which
+// those programs take: they see the write under way, and a lock of theirs
+// is waited for only briefly, then the write goes on without it.
+
+// How long a write waits for a lock. A lock held longer than the wait lets
+// the write go on without it. The pauses between the tries are random, so
+// that a station that writes without a pause does not meet the lock held each
+// time another tries. A wait ends at its time only after its least count of
+// tries, so that a machine too busy to run the station for a while does not
+// cost it the lock.
 struct LockWait
 {
     std::chrono::steady_clock::duration time;
     int tries;
 };
-constexpr LockWait FullWait { std::chrono::milliseconds(50), 100 };
-// After a wait that ran out, the waits for that file are cut short for a
-// while, so that a lock held for good costs the scan little however many
-// writes a tick makes; a short wait still outlasts another station's write,
-// and a lock had again gives the file its full wait back. Only that file's:
-// a station held off the processor while it held one file's lock must not
-// cut the waits for every other file short.
+// The turn: a station holds it only for the few system calls of one record,
+// but a busy machine may keep it off the processor meanwhile for far longer;
+// the wait outlasts any such pause. The system lets a turn go when its holder
+// ends, however it ends, so only a station that stopped while it held one
+// (stopped by a signal, hung) holds it longer.
+constexpr LockWait TurnWait { std::chrono::seconds(5), 100 };
+// The record lock: a lock held longer than a write is another program's, or
+// a host's lost on a network file system, and is not waited out.
+constexpr LockWait RecordWait { std::chrono::milliseconds(50), 100 };
+// After a wait that ran out, the waits for that lock of that file are cut
+// short for a while, so that a lock held for good costs the scan little
+// however many writes a tick makes; a lock had again gives the file its full
+// wait back. Only that file's: a station held off the processor while it
+// held one file's lock must not cut the waits for every other file short.
 constexpr LockWait ShortWait { std::chrono::milliseconds(2), 8 };
-constexpr std::chrono::seconds ShortWaitsFor(10);
+constexpr std::chrono::seconds ShortRecordWaitsFor(10);
+// A turn held beyond its wait is a stopped station's: a resumed one gives it
+// back, and its file its full wait.
+constexpr std::chrono::seconds ShortTurnWaitsFor(60);
 
-// The files whose lock a wait lately ran out on, with the time until which
-// their waits are cut short. A few at a time: the files another program
-// holds at once are few, and the oldest entry makes room.
+// The files whose lock of one kind a wait lately ran out on, with the time
+// until which their waits are cut short. A few at a time: the files held at
+// once are few, and the oldest entry makes room.
 class ContendedFiles
 {
 public:
@@ -496,44 +515,108 @@ private:
     std::array<Entry, 16> entries_ {};
 };
 
-ContendedFiles& Contended()
+// One lock of a file and how it is waited for.
+struct LockKind
+{
+    LockWait full;
+    std::chrono::seconds shortFor;
+    ContendedFiles& contended;
+};
+
+LockKind Turns()
 {
     static ContendedFiles files;
-    return files;
+    return { TurnWait, ShortTurnWaitsFor, files };
 }
 
-// Takes the lock of the open file description `fd` (whole file, for writing),
-// waiting only as said above; false when it was not had in time, or where the
-// file system has no locks. The lock goes with the description.
-bool LockAgainstOthers(int fd)
+LockKind RecordLocks()
+{
+    static ContendedFiles files;
+    return { RecordWait, ShortRecordWaitsFor, files };
+}
+
+enum class Lock
+{
+    Taken,
+    Missed,  // held by another all the wait long
+    None,  // the file system has no such lock
+};
+
+// Tries `take`, which tries the lock once and fails with errno EAGAIN (or
+// EACCES) while another holds it, until it holds the lock or the wait of
+// `kind` for the file `st` (null: a file not known) runs out.
+template <typename Take>
+Lock WaitFor(const LockKind& kind, const struct stat* st, Take take)
 {
     using Clock = std::chrono::steady_clock;
-    struct flock whole = {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    struct stat st = {};
-    const bool known = ::fstat(fd, &st) == 0;
     const Clock::time_point start = Clock::now();
-    const bool cut = known && Contended().IsShort(st, start);
-    const LockWait wait = cut ? ShortWait : FullWait;
+    const bool cut = st != nullptr && kind.contended.IsShort(*st, start);
+    const LockWait wait = cut ? ShortWait : kind.full;
     for (int tries = 1;; ++tries) {
-        if (::fcntl(fd, F_OFD_SETLK, &whole) == 0) {
+        if (take()) {
             if (cut)
-                Contended().Restore(st);
-            return true;
+                kind.contended.Restore(*st);
+            return Lock::Taken;
         }
         if (errno != EAGAIN && errno != EACCES && errno != EINTR)
-            return false;
+            return Lock::None;
         const Clock::time_point now = Clock::now();
         if (tries >= wait.tries && now - start >= wait.time) {
-            if (known)
-                Contended().Cut(st, now + ShortWaitsFor);
-            return false;
+            if (st != nullptr)
+                kind.contended.Cut(*st, now + kind.shortFor);
+            return Lock::Missed;
         }
-        // A signal ends a pause early; the loop's own time bound holds.
-        const struct timespec pause = { 0, long(50000 + QRandomGenerator::global()->bounded(200000)) };
+        // A signal ends a pause early; the loop's own time bound holds. A
+        // long wait looks less often once the holder is plainly held off the
+        // processor.
+        const int most = now - start < RecordWait.time ? 200000 : 2000000;
+        const struct timespec pause = { 0, long(50000 + QRandomGenerator::global()->bounded(most)) };
         ::nanosleep(&pause, nullptr);
     }
+}
+
+// A file server (NFS, SMB) knows one kind of lock: the system carries a
+// flock lock to it as a record lock on the whole file, which a reader's lock
+// stops, and some mounts keep flock locks on the client alone. There the
+// stations take turns by the record lock, as the only one every host sees.
+bool RecordLockOnly(int fd)
+{
+    struct statfs fs = {};
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case NFS_SUPER_MAGIC:
+    case SMB_SUPER_MAGIC:
+    case CIFS_SUPER_MAGIC:
+    case SMB2_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Takes the station's turn on the file of the open description `fd`, and its
+// record lock (whole file, for writing), waiting only as said above; false
+// when the turn was not had in time. Where the file system keeps no turns,
+// the record lock stands for it; false too where it has no locks at all. The
+// locks go with the description.
+bool LockAgainstOthers(int fd)
+{
+    struct stat st = {};
+    const struct stat* file = ::fstat(fd, &st) == 0 ? &st : nullptr;
+    const auto record = [&] {
+        struct flock whole = {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        return WaitFor(RecordLocks(), file, [&] { return ::fcntl(fd, F_OFD_SETLK, &whole) == 0; });
+    };
+    if (RecordLockOnly(fd))
+        return record() == Lock::Taken;
+    // The turn first: a station waiting for it holds no record lock that
+    // the one taking its turn would wait for in vain.
+    const Lock turn = WaitFor(Turns(), file, [&] { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; });
+    const Lock recordLock = record();
+    return turn == Lock::None ? recordLock == Lock::Taken : turn == Lock::Taken;
 }
 
 // Opens `name` with `flags`, creating it when missing, and takes its lock,
@@ -708,6 +791,29 @@ bool WriteParts(const QString& path, const std::vector<FilePart>& parts, QString
     return putBack ? Failed(path, ErrorText(error), reason) : Damaged(path, ErrorText(error), reason);
 }
 
+// The files whose turn a FileWriteLock of this thread holds: a write under
+// a lock of the same file taken further up (the day archive holds it across
+// the check of a file's count and the record's write) takes no second one,
+// which would wait for the first in vain.
+struct HeldTurn
+{
+    dev_t dev;
+    ino_t ino;
+};
+
+std::vector<HeldTurn>& TurnsHeldHere()
+{
+    thread_local std::vector<HeldTurn> held;
+    return held;
+}
+
+bool HeldHere(const struct stat& st)
+{
+    const std::vector<HeldTurn>& held = TurnsHeldHere();
+    return std::any_of(
+        held.begin(), held.end(), [&](const HeldTurn& h) { return h.dev == st.st_dev && h.ino == st.st_ino; });
+}
+
 }  // namespace
 
 bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes)
@@ -744,15 +850,30 @@ bool OpenPlainFile(QFile& file)
 FileWriteLock::FileWriteLock(const QString& path)
     : name_(QFile::encodeName(path))
 {
-    if (!path.isEmpty())
-        fd_ = OpenLocked(name_, O_WRONLY, created_, held_);
+    if (path.isEmpty())
+        return;
+    // The turn on a file this thread holds already is the one held.
+    struct stat st = {};
+    if (::stat(name_.constData(), &st) == 0 && HeldHere(st))
+        return;
+    fd_ = OpenLocked(name_, O_WRONLY, created_, held_);
     held_ = fd_ >= 0 && held_;
+    if (fd_ >= 0 && ::fstat(fd_, &st) == 0) {
+        dev_ = st.st_dev;
+        ino_ = st.st_ino;
+        TurnsHeldHere().push_back({ dev_, ino_ });
+    }
 }
 
 FileWriteLock::~FileWriteLock()
 {
     if (fd_ < 0)
         return;
+    std::vector<HeldTurn>& held = TurnsHeldHere();
+    const auto mine = std::find_if(
+        held.rbegin(), held.rend(), [&](const HeldTurn& h) { return h.dev == dev_ && h.ino == ino_; });
+    if (mine != held.rend())
+        held.erase(std::next(mine).base());
     // Made for a write that did not go through: the folder is as it was.
     // Removed only under the lock, which another writer of the file takes
     // before it writes.

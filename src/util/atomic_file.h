@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <sys/types.h>
 #include <vector>
 
 class QFile;
@@ -81,11 +82,15 @@ bool OpenPlainFile(QFile& file);
 // one reads it and then writes it in place (a counted record and then its
 // count), so that none writes where another has just written. The file is
 // made when missing; made and still empty as the lock lets go, it is removed
-// again. The lock is waited for as an append waits for its own: long enough
-// for another station's write, not longer; a lock another program keeps (a
-// reader, a file share's client) is not waited out, and the file is then
-// written all the same. The writes under the lock go through the functions
-// above, on descriptors of their own, which take no lock of theirs.
+// again. The station's processes take turns on a file as appends do: each
+// waits for the other's turn, for seconds if the machine is that busy, and
+// another program's lock (a reader, a file share's client) neither keeps
+// them from it nor is waited out: the file is written all the same. Only a
+// turn held beyond that wait (by a station that stopped while it held it)
+// lets a write go on without its turn. The writes under the lock go through
+// the functions above, on descriptors of their own, which take no lock of
+// theirs. A lock of a file the thread holds already (taken further up, around
+// a write that takes one too) is the one held, and adds nothing.
 class FileWriteLock
 {
 public:
@@ -99,6 +104,8 @@ private:
     int fd_ = -1;
     bool created_ = false;
     bool held_ = false;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
 };
 
 }  // namespace granary

@@ -1,7 +1,8 @@
 // Appends against what another program leaves at a file: a lock it holds on
 // the file (a reader, a file share's client, a backup) delays an append only
 // briefly, and the line lands all the same; a pipe with nobody at its other
-// end fails the append rather than holding the station.
+// end fails the append rather than holding the station. Against another
+// station that stopped during its turn on the file, the append ends too.
 #include "util/atomic_file.h"
 
 #include "support/file_size_limit.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,44 +73,69 @@ TEST(AppendLock, AnotherProgramsLockDelaysAnAppendOnlyBriefly)
     }
 }
 
-// Without the file's lock an append cannot tell its own bytes from a line
-// another station appended meanwhile: what it could not finish stays, and is
-// told as damage, never cut off blindly. Where nothing went in, the file is
-// as it was.
-TEST(AppendLock, AnAppendFailedWithoutTheLockCutsNothing)
+// An append that fails half way (a full disk) takes its bytes back during
+// its turn on the file, which another program's lock does not keep it from:
+// no other station appends then, and the file takes the next line. Without
+// its turn (another station stopped while it held the file's) it cannot tell
+// its own bytes from a line another station appended meanwhile: what it
+// could not finish stays, and is told as damage, never cut off blindly.
+// Where nothing went in, the file is as it was.
+TEST(AppendLock, AnAppendFailedHalfWayIsTakenBackOnlyInItsTurn)
 {
-    TempStation dir;
-    const QString path = dir.FilePath(QStringLiteral("day.log"));
-    const QByteArray old(50, 'a');
-    ASSERT_TRUE(dir.WriteBytes(QStringLiteral("day.log"), old));
-    const ForeignLock lock(path, F_OFD_SETLK, F_RDLCK);
-    ASSERT_TRUE(lock.Held());
-    // Told apart: kept as it was, or damaged.
-    struct Told : FileWriteReport
+    const struct
     {
-        void WriteFailed(const QString&, const QString&) override { kept += 1; }
-        void WriteDamaged(const QString&, const QString&) override { damaged += 1; }
-        void Written(const QString&) override { }
-        int kept = 0;
-        int damaged = 0;
+        const char* name;
+        bool stationHoldsTheTurn;  // else another program holds a read lock
+        bool damaged;  // the half append
+        QByteArray tail;  // what the file holds after the old bytes
+    } cases[] = {
+        // The next line of 5 bytes fits where the half one was taken back.
+        { "another program's read lock", false, false, "ccccc" },
+        // No room is left for the next line: nothing of it goes in.
+        { "a station stopped during its turn", true, true, QByteArray(14, 'b') },
     };
-    const std::optional<bool> told = InProcesses(
-        1,
-        [&](int) {
-            Told report;
-            ScopedFileWriteReport installed(report);
-            test::FileSizeLimit full(64);
-            if (!full.Active())
-                return false;
-            // 14 of the 30 bytes fit below the limit; then none at all.
-            const bool half = AppendToFile(path, QByteArray(30, 'b'));
-            const bool none = AppendToFile(path, QByteArray(5, 'c'));
-            return !half && !none && report.damaged == 1 && report.kept == 1;
-        },
-        Bound);
-    ASSERT_TRUE(told.has_value()) << "the append waited for the other program's lock";
-    EXPECT_TRUE(*told) << "the half append was not told as damage, or the empty one not as kept";
-    EXPECT_EQ(dir.ReadBytes(QStringLiteral("day.log")), old + QByteArray(14, 'b'));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempStation dir;
+        const QString path = dir.FilePath(QStringLiteral("day.log"));
+        const QByteArray old(50, 'a');
+        ASSERT_TRUE(dir.WriteBytes(QStringLiteral("day.log"), old));
+        const ForeignLock reader(path, F_OFD_SETLK, F_RDLCK);
+        ASSERT_TRUE(reader.Held());
+        const int station = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(station, 0);
+        if (c.stationHoldsTheTurn) {
+            ASSERT_EQ(::flock(station, LOCK_EX | LOCK_NB), 0);
+        }
+        struct Told : FileWriteReport
+        {
+            void WriteFailed(const QString&, const QString&) override { kept += 1; }
+            void WriteDamaged(const QString&, const QString&) override { damaged += 1; }
+            void Written(const QString&) override { }
+            int kept = 0;
+            int damaged = 0;
+        };
+        const std::optional<bool> told = InProcesses(
+            1,
+            [&](int) {
+                Told report;
+                ScopedFileWriteReport installed(report);
+                test::FileSizeLimit full(64);
+                if (!full.Active())
+                    return false;
+                // 14 of the 30 bytes fit below the limit.
+                const bool half = AppendToFile(path, QByteArray(30, 'b'));
+                const bool next = AppendToFile(path, QByteArray(5, 'c'));
+                // Told apart: the half append as kept or damaged, and the next
+                // one as written or kept.
+                return !half && next == !c.damaged && report.damaged == int(c.damaged) && report.kept == 1;
+            },
+            Bound);
+        ::close(station);
+        ASSERT_TRUE(told.has_value()) << "the append waited for the lock's holder to let go";
+        EXPECT_TRUE(*told) << "the half append was not told as " << (c.damaged ? "damage" : "kept");
+        EXPECT_EQ(dir.ReadBytes(QStringLiteral("day.log")), old + c.tail);
+    }
 }
 
 // A pipe where a log should be, with nobody reading it.
