@@ -1,18 +1,24 @@
 // Stations that share an archive folder write the counted day files in
 // turn: every record of each keeps a place of its own, the count takes in
 // all of them, and the viewers read them all. Another program's lock on a day
-// file keeps no record out.
+// file keeps no record out and holds no station up for long, and a
+// continuation begun while several stations write is said in the daily log
+// once.
 #include "alarms/archive_view.h"
+#include "alarms/daily_log.h"
 #include "alarms/day_archive.h"
 #include "alarms/equip_event_archive.h"
 #include "support/other_processes.h"
 #include "support/plant_fixture.h"
+#include "util/atomic_file.h"
+#include "util/cp1251.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <optional>
@@ -23,6 +29,16 @@ namespace {
 
 // However busy the machine, the writes of a test end well within this.
 constexpr std::chrono::seconds Bound(120);
+
+// The read locks another program takes on a whole day file.
+const struct ReadLock
+{
+    const char* name;
+    int command;
+} ReadLocks[] = {
+    { "a read lock of the process", F_SETLK },
+    { "a read lock of an open file", F_OFD_SETLK },
+};
 
 EquipEventRecord Event(int process, int number)
 {
@@ -49,6 +65,20 @@ std::vector<std::vector<int>> EventsByProcess(const std::vector<QByteArray>& rec
             by[size_t(p)].push_back(r.Value1);
     }
     return by;
+}
+
+// The events of `processes` processes, `each` of each, are all in `records`,
+// each process's in its order, and nothing else is.
+void ExpectEveryEvent(const std::vector<QByteArray>& records, int processes, int each)
+{
+    int foreign = 0;
+    const std::vector<std::vector<int>> by = EventsByProcess(records, processes, foreign);
+    EXPECT_EQ(foreign, 0);
+    std::vector<int> expected(static_cast<size_t>(each));
+    for (int i = 0; i < each; ++i)
+        expected[size_t(i)] = i;
+    for (int p = 0; p < processes; ++p)
+        EXPECT_EQ(by[size_t(p)], expected) << "process " << p;
 }
 
 TEST(DayArchiveLock, TwoProcessesAddingToOneDayFileKeepEveryRecordAndItsCount)
@@ -102,15 +132,7 @@ TEST(DayArchiveLock, TwoProcessesAddingToOneDayFileKeepEveryRecordAndItsCount)
         EXPECT_TRUE(ok) << "a process did not end, or a record was reported lost";
 
         // The archive viewer's reader walks the day file and its continuations.
-        const DayArchiveRecords read = ReadDayArchive(folder, dayName, EquipEventRecordSize);
-        int foreign = 0;
-        const std::vector<std::vector<int>> by = EventsByProcess(read.records, Processes, foreign);
-        EXPECT_EQ(foreign, 0);
-        std::vector<int> expected(size_t(c.each));
-        for (int i = 0; i < c.each; ++i)
-            expected[size_t(i)] = i;
-        for (int p = 0; p < Processes; ++p)
-            EXPECT_EQ(by[size_t(p)], expected) << "process " << p;
+        ExpectEveryEvent(ReadDayArchive(folder, dayName, EquipEventRecordSize).records, Processes, c.each);
         // Every file full but the last, and no file holds more than its count.
         const int files = (Processes * c.each + c.limit - 1) / c.limit;
         for (int n = 1; n <= files; ++n) {
@@ -131,15 +153,7 @@ TEST(DayArchiveLock, TwoProcessesAddingToOneDayFileKeepEveryRecordAndItsCount)
 // does not wait for the lock to go.
 TEST(DayArchiveLock, AnotherProgramsLockKeepsNoRecordOut)
 {
-    const struct
-    {
-        const char* name;
-        int command;
-    } cases[] = {
-        { "a read lock of the process", F_SETLK },
-        { "a read lock of an open file", F_OFD_SETLK },
-    };
-    for (const auto& c : cases) {
+    for (const ReadLock& c : ReadLocks) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("01&02&2024"));
@@ -165,6 +179,98 @@ TEST(DayArchiveLock, AnotherProgramsLockKeepsNoRecordOut)
         for (int i = 0; i <= 10; ++i)
             EXPECT_EQ(events[size_t(i)].Value1, i);
     }
+}
+
+// Another program (an office viewer, a backup, a file server for its
+// clients) keeps a read lock on the day file while two stations add their
+// records to it: each record is reported written and kept, the count takes
+// in all of them, and the writers end while the lock still stands.
+TEST(DayArchiveLock, AReadersLockKeepsNoRecordOfTwoStationsOut)
+{
+    constexpr int Processes = 2;
+    constexpr int Each = 400;
+    for (const ReadLock& c : ReadLocks) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QStringLiteral("/ARJ/");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString dayName = QStringLiteral("09&12&2026");
+        const QString path = folder + dayName;
+        // The reader opened the day file as the day's first look made it.
+        ASSERT_TRUE(WriteFileParts(path, { { 0, QByteArray(EquipEventRecordSize, '\0') } }));
+        const ForeignLock reader(path, c.command, F_RDLCK);
+        ASSERT_TRUE(reader.Held());
+        const std::optional<bool> ended = InProcesses(
+            Processes,
+            [&](int p) {
+                bool all = true;
+                for (int i = 0; i < Each; ++i)
+                    all = AppendCountedRecord(
+                              path, EquipEventRecordSize, EquipEventCapacity, PackEquipEvent(Event(p, i)))
+                        && all;
+                return all;
+            },
+            Bound);
+        ASSERT_TRUE(ended.has_value()) << "the writers waited for the reader's lock to go";
+        EXPECT_TRUE(*ended) << "a record was reported lost";
+        EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), Processes * Each);
+        EXPECT_EQ(QFile(path).size(), qint64(Processes * Each + 1) * EquipEventRecordSize);
+        ExpectEveryEvent(ReadDayArchive(folder, dayName, EquipEventRecordSize).records, Processes, Each);
+    }
+}
+
+// Three stations fill a day's small files one after another: each
+// continuation is said once in the daily log, whichever station begins it.
+TEST(DayArchiveLock, EachContinuationIsSaidOnceWhileSeveralStationsWrite)
+{
+    constexpr int Processes = 3;
+    constexpr int Each = 200;
+    constexpr int Limit = 10;
+    PlantFixture plant;
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/ARJ/");
+    const QString logFolder = dir.path() + QStringLiteral("/LOG/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(logFolder));
+    const QDateTime now = plant.clock.Now();
+    const QString dayName = EquipEventArchiveName(now.date());
+    const std::optional<bool> ended = InProcesses(
+        Processes,
+        [&](int p) {
+            bool all = true;
+            for (int i = 0; i < Each; ++i)
+                all = AppendToDayArchive(folder, dayName, EquipEventRecordSize, Limit, logFolder, now,
+                          [&](const QString& path) {
+                              return AppendCountedRecord(
+                                  path, EquipEventRecordSize, Limit, PackEquipEvent(Event(p, i)));
+                          })
+                    && all;
+            return all;
+        },
+        Bound);
+    ASSERT_TRUE(ended.has_value()) << "a writer did not end";
+    EXPECT_TRUE(*ended) << "a record was reported lost";
+    constexpr int Files = Processes * Each / Limit;
+    ExpectEveryEvent(ReadDayArchive(folder, dayName, EquipEventRecordSize).records, Processes, Each);
+    EXPECT_EQ(DayFileCount(folder + DayContinuationName(dayName, Files), EquipEventRecordSize), Limit);
+    EXPECT_FALSE(QFile::exists(folder + DayContinuationName(dayName, Files + 1)));
+
+    QFile log(logFolder + DailyLogName(now.date()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = FromCp1251(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    // The stations' lines may come in any order: each once is what counts.
+    QStringList wrong;
+    for (int n = 2; n <= Files; ++n) {
+        const QString line = QStringLiteral("АРХИВ ") + DayContinuationName(dayName, n - 1)
+            + QStringLiteral(" ЗАПОЛНЕН, ЗАПИСИ ПРОДОЛЖЕНЫ В ФАЙЛЕ ") + DayContinuationName(dayName, n);
+        const qsizetype times = std::count_if(
+            lines.begin(), lines.end(), [&](const QString& said) { return said.endsWith(QStringLiteral("  ") + line); });
+        if (times != 1)
+            wrong << DayContinuationName(dayName, n) + QStringLiteral(": ") + QString::number(times);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << "continuations not said once (file: times): "
+                                 << qPrintable(wrong.join(QStringLiteral(", ")));
+    EXPECT_EQ(lines.size(), Files - 1);
 }
 
 }  // namespace
