@@ -71,6 +71,9 @@ struct RouteRecord
     qint16 FailMark = 0;
     qint16 Joint = 0;
     qint32 JointTimer = 0;
+    // Set while the operator has not answered whether the route may join
+    // the one that holds some of its machines: its preparation waits.
+    bool JoinUnanswered = false;
     qint16 Selected = 0;
     qint16 SelectedT = 0;
     QString NumEndTerminal = BlankText(32);

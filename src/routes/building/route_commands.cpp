@@ -61,6 +61,15 @@ QString Padded(const QString& text)
     return text.leftJustified(32, QLatin1Char(' '), true);
 }
 
+// The route a rebuild or join question asked about, while the route toolbar
+// still holds it; 0 once the toolbar has let it go. The window may stay open
+// while the operator lets the workplace go and presses another: its answer
+// is then about no route on the toolbar.
+int OnToolbar(const PlantContext& plant, int asked)
+{
+    return asked >= 1 && plant.routeCycle.CurRouteNum == asked ? asked : 0;
+}
+
 void SetAt(std::vector<QString>& texts, int route, const QString& text)
 {
     if (route >= 0 && size_t(route) < texts.size())
@@ -421,7 +430,7 @@ bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, int c
     RouteBuildState& b = plant.routeBuild;
     RouteWindowDisplay& w = plant.routeCycle.Window;
     if (mode == 0) {
-        const int n = curRouteNum;
+        const int n = OnToolbar(plant, curRouteNum);
         RouteRecord* r = RouteAt(t, n - 1);
         if (!r || r->Status < 4) {
             w.tbr1Rebuild.Value = 0;
@@ -465,8 +474,17 @@ bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, int c
         return true;
     }
     if (mode == 1) {
-        if (b.SelRouteNum >= 1) {
-            SelectRoute(plant, b.SelRouteNum - 1);
+        const int n = OnToolbar(plant, curRouteNum);
+        RouteRecord* r = RouteAt(t, n - 1);
+        if (!r)
+            return true;
+        r->JoinUnanswered = false;
+        // A workplace begins the preparation of its route of one variant
+        // before the question is answered: that preparation goes on as
+        // composed. Selected anew, the route would lose the points the
+        // preparation spent and go back to composed, never to be prepared.
+        if (r->Status == 1 && r->PrepareDelay == 0 && b.SelRouteNum == n) {
+            SelectRoute(plant, n - 1);
             UpdateVariantSelector(plant, 0);
         }
         return true;
@@ -495,19 +513,30 @@ void SendNo(PlantContext& plant, RouteCommandState& command, qint16 mode, int cu
 {
     // Only the rebuild and join questions are about the selection; the
     // waybill, the intake messages and the move confirmation leave it alone.
-    if ((mode == 0 || mode == 1) && command.unselectRoute)
-        command.unselectRoute(curRouteNum);
+    if (mode != 0 && mode != 1)
+        return;
+    const int n = OnToolbar(plant, curRouteNum);
+    if (n == 0)
+        return;
+    if (command.unselectRoute)
+        command.unselectRoute(n);
+    RouteRecord* r = mode == 1 ? RouteAt(plant.tables, n - 1) : nullptr;
+    if (!r)
+        return;
     // A workplace composes a route of one variant and begins its preparation
-    // before the join is asked. Refused, the route goes back to rest as when
-    // its workplace is let go, before the preparation moves anything another
-    // route holds.
-    RouteRecord* r = mode == 1 ? RouteAt(plant.tables, curRouteNum - 1) : nullptr;
-    if (r && r->PrepareDelay > 0 && r->Phase <= 2) {
+    // before the join is asked; the preparation waits for the answer.
+    // Refused, the route goes back to rest with nothing moved.
+    r->JoinUnanswered = false;
+    if (r->PrepareDelay > 0 && r->Phase <= 2) {
         r->Status = 0;
         r->TimerPrepare = 0;
         r->PhasePrepare = 0;
         r->PrepareDelay = 0;
     }
+    // Such a workplace offers no other composition of its route: the refusal
+    // lets it go, and the operator is free to press it or another again.
+    if (r->ComplPathNum == 1 && command.releaseWorkplace)
+        command.releaseWorkplace(n);
 }
 
 void SendExit(PlantContext& plant, qint16 mode)

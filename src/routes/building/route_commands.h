@@ -38,6 +38,9 @@ struct RouteCommandState
     std::array<qint16, MaxRouteCount> RouteArchFlags {};
     // Cancels the selection of a route (the main window's UnselectRoute).
     std::function<void(int routeNumber)> unselectRoute;
+    // Lets go the workplace button that holds a route, as the operator lets
+    // it go (the main window's workplace toolbar).
+    std::function<void(int routeNumber)> releaseWorkplace;
 };
 
 // --- frmStartStop " ПОДТВЕРДИТЕ ВЫПОЛНЕНИЕ" ---
@@ -95,10 +98,14 @@ struct SendForm
 };
 
 void SendLoad(const TruckIntake& intake, qint16 mode, int curRouteNum, SendForm& form);
+// The answers take the mode and the route of the question the window shows.
+// A rebuild or join question about a route the toolbar has let go, while it
+// holds another, leaves the route now on the toolbar alone.
 // "ДА" in mode `mode`; false when the window stays open (a refused rebuild).
+// A join agreed lets the route's preparation go on.
 bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, int curRouteNum);
 // "НЕТ": the selection is cancelled only where the question was about it; a
-// join refused also ends the preparation the route's workplace began.
+// join refused takes the route back to rest and lets its workplace go.
 void SendNo(PlantContext& plant, RouteCommandState& command, qint16 mode, int curRouteNum);
 // "ВЫХОД": modes 0 and 1 forget the chosen points.
 void SendExit(PlantContext& plant, qint16 mode);

@@ -184,7 +184,8 @@ void SelectComposedRoute(PlantContext& plant)
     route.Equipment = chosen;
     route.VariantNo = qint16(v);
 
-    if (MaxListEquipStatus(t, r, RouteListSel::Equipment) > 1 && plant.settings.JointFeedCreate == 0) {
+    route.JoinUnanswered = MaxListEquipStatus(t, r, RouteListSel::Equipment) > 1 && plant.settings.JointFeedCreate == 0;
+    if (route.JoinUnanswered) {
         b.IntakeCommand = 1;
         plant.mainWindow.routeBuilding.JoinQuestionPending = true;
     }

@@ -126,7 +126,8 @@ int ApplyVariantList(PlantContext& plant, int route, int variant, const RouteLis
     r.Equipment = list;
     // Read before the route marks the list itself: what other routes hold.
     const int held = MaxListEquipStatus(plant.tables, route, RouteListSel::Equipment);
-    if (askJoin && held != 0) {
+    r.JoinUnanswered = askJoin && held != 0;
+    if (r.JoinUnanswered) {
         b.IntakeCommand = 1;
         plant.mainWindow.routeBuilding.JoinQuestionPending = true;
     }

@@ -317,6 +317,11 @@ void PrepareRouteStep(PlantContext& plant, int n)
     RouteRecord* r = RouteAt(t, route);
     if (!r)
         return;
+    // A route that would join another over machines that route holds moves
+    // nothing before the operator agrees: its preparation waits for the
+    // answer, and a refusal finds nothing moved.
+    if (r->JoinUnanswered)
+        return;
     const bool work = plant.settings.WorkMode;
     if (r->PhasePrepare == -1) {
         r->Label = Labelled(QStringLiteral("М") + QString::number(n) + QStringLiteral(":ПОДГ."));

@@ -411,6 +411,8 @@ void frmGeneral1::AttachWorkplace(Station& station, PlantContext& plant)
         routeToolbar_->ShowStartStopFor(routeCommand, workplace);
     };
     w.unloadStartStop = [this] { routeToolbar_->CloseStartStop(); };
+    // A join refused in the question window lets the workplace go.
+    routeToolbar_->Toolbar1().command.releaseWorkplace = [this](int n) { toolbar2_->LetGo(n); };
     w.unloadRouteEmergency = [this] {
         if (picking_->hooks.unloadRouteEmergency)
             picking_->hooks.unloadRouteEmergency();

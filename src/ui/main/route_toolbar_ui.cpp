@@ -171,7 +171,19 @@ void RouteToolbarUi::Refresh()
     if (building.JoinQuestionPending) {
         building.JoinQuestionPending = false;
         ShowSend();
+    } else if (!(send_ && send_->isVisible()) && JoinUnansweredOnToolbar()) {
+        // The question was closed unanswered (a resize of the main window
+        // closes the route windows) or gave way to a message of the intake:
+        // the route's preparation waits for the answer, so it is asked again.
+        ShowSendFor(1);
     }
+}
+
+bool RouteToolbarUi::JoinUnansweredOnToolbar() const
+{
+    const Tables& t = plant_.tables;
+    const int n = toolbar_.CurRouteNum();
+    return n >= 1 && n <= t.RouteCount && size_t(n) <= t.Routes.size() && t.Routes[size_t(n - 1)].JoinUnanswered;
 }
 
 void RouteToolbarUi::ShowStepTextsIn(QLineEdit* text7, QLineEdit* text8)

@@ -75,6 +75,9 @@ private:
     void ShowRouteEmergency();
     void UnloadRouteEmergency();
     void AttachRouteMenus(ElementMenus* menus);
+    // The route on the toolbar composed over another route's machines, its
+    // join question not yet answered.
+    bool JoinUnansweredOnToolbar() const;
 
     PlantContext& plant_;
     MimicPicking& picking_;

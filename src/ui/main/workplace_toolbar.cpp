@@ -122,6 +122,8 @@ void WorkplaceToolbar::CancelSelection(int n)
         r.TimerPrepare = 0;
         r.PhasePrepare = 0;
         r.PrepareDelay = 0;
+        // A route let go waits for no answer to its join question.
+        r.JoinUnanswered = false;
     }
     rc.RemoteRouteFlag = 0;
     rc.CurRouteNum = 0;
@@ -229,6 +231,19 @@ void Toolbar2::LoadButtons()
         start->setEnabled(s.Enabled);
         stop->setEnabled(s.Enabled);
     }
+}
+
+void Toolbar2::LetGo(int n)
+{
+    const RouteCycleState& rc = plant_.routeCycle;
+    QToolButton* b = Button(3 * n - 2);
+    if (!b || rc.RemoteRouteFlag != True16 || rc.CurRouteNum != n)
+        return;
+    {
+        const QSignalBlocker block(b);
+        b->setChecked(false);
+    }
+    Click(3 * n - 2);
 }
 
 void Toolbar2::Click(int index)

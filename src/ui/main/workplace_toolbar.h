@@ -69,6 +69,9 @@ public:
     void LoadButtons();
     // Button `index` (1..71), nullptr outside.
     QToolButton* Button(int index) const;
+    // The start button of workplace n let go as the operator lets it go,
+    // while it holds the route toolbar's route n; otherwise nothing.
+    void LetGo(int n);
     WorkplaceToolbar& Logic() { return logic_; }
     // The picture a button shows: the workplace number (1..24), the stop
     // picture (25) or the alternative set (26..49).

@@ -43,18 +43,18 @@ frmSend::frmSend(PlantContext& plant, RouteCommandState& command, std::function<
     layout->addWidget(label1_);
     layout->addLayout(buttons);
 
-    const auto modeNow = [this] { return mode_ ? mode_() : qint16(0); };
-    const auto routeNow = [this] { return curRouteNum_ ? curRouteNum_() : 0; };
-    connect(cmdYes_, &QPushButton::clicked, this, [this, modeNow, routeNow] {
-        if (SendYes(plant_, command_, modeNow(), routeNow()))
+    // The answers are about the question shown, whatever route the toolbar
+    // holds by the time a button is pressed.
+    connect(cmdYes_, &QPushButton::clicked, this, [this] {
+        if (SendYes(plant_, command_, askedMode_, askedRoute_))
             close();
     });
-    connect(cmdNo_, &QPushButton::clicked, this, [this, modeNow, routeNow] {
-        SendNo(plant_, command_, modeNow(), routeNow());
+    connect(cmdNo_, &QPushButton::clicked, this, [this] {
+        SendNo(plant_, command_, askedMode_, askedRoute_);
         close();
     });
-    connect(cmdExit_, &QPushButton::clicked, this, [this, modeNow] {
-        SendExit(plant_, modeNow());
+    connect(cmdExit_, &QPushButton::clicked, this, [this] {
+        SendExit(plant_, askedMode_);
         close();
     });
     Form_Load();
@@ -62,8 +62,10 @@ frmSend::frmSend(PlantContext& plant, RouteCommandState& command, std::function<
 
 void frmSend::Form_Load()
 {
+    askedMode_ = mode_ ? mode_() : qint16(0);
+    askedRoute_ = curRouteNum_ ? curRouteNum_() : 0;
     SendForm form;
-    SendLoad(plant_.intake, mode_ ? mode_() : qint16(0), curRouteNum_ ? curRouteNum_() : 0, form);
+    SendLoad(plant_.intake, askedMode_, askedRoute_, form);
     label1_->setText(form.Label1);
     cmdYes_->setVisible(form.YesVisible);
     cmdNo_->setVisible(form.NoVisible);

@@ -19,8 +19,9 @@ class frmSend : public QWidget
 {
     Q_OBJECT
 public:
-    // `mode` and `curRouteNum` are read when the window loads and when a
-    // button is pressed.
+    // `mode` and `curRouteNum` are read when the window loads, and again when
+    // it is loaded anew for another question; a button answers the question
+    // the window shows.
     frmSend(PlantContext& plant, RouteCommandState& command, std::function<qint16()> mode,
         std::function<int()> curRouteNum, QWidget* owner = nullptr);
 
@@ -36,6 +37,8 @@ private:
     RouteCommandState& command_;
     std::function<qint16()> mode_;
     std::function<int()> curRouteNum_;
+    qint16 askedMode_ = 0;
+    int askedRoute_ = 0;
     QLabel* label1_;
     QPushButton* cmdYes_;
     QPushButton* cmdNo_;

@@ -250,6 +250,8 @@ TEST(SendQuestion, RebuildOfAWorkingRouteFreesItAndKeepsItsListsForTheNextPrepar
         p.plant.routeBuild.RouteStartPoint = Pit;
         p.Window().tbr1Select.Enabled = false;
         p.Window().tbr1Stop.Value = 1;
+        // The route on the route toolbar.
+        p.plant.routeCycle.CurRouteNum = 1;
 
         // Refused while the route is not working: the window stays.
         r.Status = 3;
@@ -303,6 +305,12 @@ TEST(SendQuestion, TextsButtonsAndWhatNoCancels)
         EXPECT_EQ(form.YesVisible, c.yes);
         EXPECT_EQ(form.NoVisible, c.no);
         EXPECT_EQ(form.ExitVisible, c.exit);
+        // Asked about route 2 while the toolbar holds route 3 now: that
+        // route's selection stays.
+        p.plant.routeCycle.CurRouteNum = 3;
+        SendNo(p.plant, p.command, c.mode, 2);
+        EXPECT_EQ(cancelled, 0);
+        p.plant.routeCycle.CurRouteNum = 2;
         SendNo(p.plant, p.command, c.mode, 2);
         EXPECT_EQ(cancelled, c.noCancels ? 2 : 0);
     }

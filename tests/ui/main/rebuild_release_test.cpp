@@ -137,10 +137,19 @@ TEST_F(RebuildRelease, WhatAnotherWorkingRouteShowsKeepsItsColoursThroughTheRebu
     ASSERT_FALSE(HasFatalFailure());
     const std::map<int, qint32> route4 = ColouredLines();
     ASSERT_EQ(route4.count(Eq(Pit).Lines[0]), 0u);
-    // Workplace 4 let go, so that workplace 2 can be pressed.
+    // Workplace 4 let go, so that workplace 2 can be pressed. Route 2 runs
+    // over route 4's elevators and conveyors: the operator agrees to join.
     PressWorkplace(4, 1);
     ASSERT_FALSE(HasFatalFailure());
-    Work(2, Pit, Silo7, QString(), QStringLiteral("7"));
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    Compose(2, Pit, Silo7, QString(), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    frmSend* join = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (join = bar->SendWindow()) != nullptr && join->isVisible(); }, test::EventWaitMs));
+    QTest::mouseClick(join->cmdYES(), Qt::LeftButton);
+    PrepareAndStart(2);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(Route(4).Status, 4);
     const int pitLine = Eq(Pit).Lines[0];
