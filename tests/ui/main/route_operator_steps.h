@@ -1,0 +1,139 @@
+#pragma once
+// What an operator does on the demonstration main window to compose, join
+// and stop routes (the workplace buttons, the route toolbar, the mimic's
+// picks and silo boxes, the start and stop window, the join question), and
+// what the plant shows of a route's items.
+#include "model/tables.h"
+#include "plant/element_modes.h"
+#include "plant/plant_context.h"
+#include "routes/sequencing/route_lists.h"
+#include "startup/station.h"
+#include "support/demo_main_window.h"
+#include "support/event_wait.h"
+#include "ui/main/general_window.h"
+#include "ui/main/route_toolbar_ui.h"
+#include "ui/main/workplace_toolbar.h"
+#include "ui/operator/send_question_ui.h"
+#include "ui/operator/start_stop_ui.h"
+
+#include <QAbstractButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace granary::test {
+
+class RouteOperatorSteps : public DemoRouteWindowTest
+{
+protected:
+    RouteRecord& Route(int n) { return station->tables.Routes[size_t(n - 1)]; }
+    const EquipRecord& Eq(int i) const { return station->tables.Equip[size_t(i)]; }
+    qint16 Run(int i) const { return station->tables.EquipState[size_t(i)].RunState; }
+    bool Runs(int i) const { return Run(i) == 1 || Run(i) == 3; }
+    QString Name(int i) const { return Eq(i).Name.trimmed(); }
+    QString Failure() const { return plant->mainWindow.FailureMsg; }
+
+    // Whether the route toolbar shows button `key` enabled now.
+    bool Offered(const char* key)
+    {
+        bar->Refresh();
+        const QToolButton* b = bar->Button(QString::fromLatin1(key));
+        return b && b->isVisible() && b->isEnabled();
+    }
+    // Whether the start button of workplace n is down.
+    bool WorkplaceDown(int n) const
+    {
+        const QToolButton* b = window->WorkplaceToolbar()->Button(3 * n - 2);
+        return b && b->isChecked();
+    }
+    // ВЫБОР on the route on the toolbar and the two points picked, unless
+    // the route is composed already (the workplace of a route with one
+    // variant composes it).
+    void Select(int n, int start, int end)
+    {
+        if (Route(n).Selected == 1)
+            return;
+        Press("tbr1Select");
+        Pick(start);
+        Pick(end);
+    }
+    // The silo numbers typed in the boxes of the route's two points; none
+    // for a point that is not a silo.
+    void TypeSiloNumbers(int start, int end, const QString& begSilo, const QString& endSilo)
+    {
+        if (!begSilo.isEmpty())
+            TypeSiloNumber(start, begSilo);
+        if (!endSilo.isEmpty())
+            TypeSiloNumber(end, endSilo);
+    }
+    // A click on `button`, and "ДА" on the start and stop window when it
+    // opens, awaited closed; whether it opened.
+    bool ClickAnsweredYes(QAbstractButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton);
+        frmStartStop* confirm = bar->StartStopWindow();
+        if (!confirm)
+            return false;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(confirm));
+        QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, EventWaitMs));
+        return true;
+    }
+    // СТОП on the route toolbar, answered "ДА" when it asks; whether it asked.
+    bool StopAnsweredIfAsked()
+    {
+        EXPECT_TRUE(Offered("tbr1Stop"));
+        return Offered("tbr1Stop") && ClickAnsweredYes(bar->Button(QStringLiteral("tbr1Stop")));
+    }
+    // The stop button of workplace n, the immediate stop answered "ДА".
+    void ImmediateStopAnsweredYes(int n)
+    {
+        QToolButton* stop = window->WorkplaceToolbar()->Button(3 * n - 1);
+        ASSERT_NE(stop, nullptr);
+        ASSERT_TRUE(stop->isVisible() && stop->isEnabled()) << n;
+        EXPECT_TRUE(ClickAnsweredYes(stop)) << "no question for the immediate stop of route " << n;
+    }
+    // The question route building opened (whether to join a route whose
+    // machines another route holds), awaited shown; null when none came.
+    frmSend* JoinQuestion()
+    {
+        frmSend* question = nullptr;
+        if (!QTest::qWaitFor([&] { return (question = bar->SendWindow()) != nullptr; }, EventWaitMs))
+            return nullptr;
+        return QTest::qWaitForWindowExposed(question) ? question : nullptr;
+    }
+    // "ДА" or "НЕТ" clicked on the question window, awaited closed.
+    void Answer(frmSend* question, bool yes)
+    {
+        QPushButton* button = yes ? question->cmdYES() : question->cmdNO();
+        ASSERT_TRUE(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return !bar->SendWindow() || !bar->SendWindow()->isVisible(); }, EventWaitMs));
+    }
+    // The items of route n's lists: its machines, fans, flaps, gates and silos.
+    std::set<int> RouteItems(int n) const
+    {
+        std::set<int> items;
+        for (const int list : { RouteListSel::Equipment, RouteListSel::SourceSilos, RouteListSel::StartOrder,
+                 RouteListSel::AspList }) {
+            const RouteListRecord* l = SelectRouteList(station->tables, n - 1, list, true);
+            for (int k = 0; l && k < l->ItemCount(); ++k)
+                items.insert(station->tables.CodeIndex(l->Items[size_t(k)]));
+        }
+        return items;
+    }
+    // The machines and fans of route n's lists that run.
+    std::set<int> RunningMachines(int n) const
+    {
+        std::set<int> machines;
+        for (const int i : RouteItems(n))
+            if (ModeTraits(Eq(i).Mode).switchedMachine && Runs(i))
+                machines.insert(i);
+        return machines;
+    }
+};
+
+}  // namespace granary::test
