@@ -152,6 +152,18 @@ QDateTime DemoRouteWindowTest::ConfirmStart()
     return ConfirmButton("tbr1Start");
 }
 
+void DemoRouteWindowTest::JoinAnsweredYesIfAsked(int n)
+{
+    frmSend* question = bar->SendWindow();
+    if (!question || !question->isVisible())
+        return;
+    ASSERT_TRUE(question->Label1()->text().startsWith(QStringLiteral("Вы хотите использовать маршрут № %1!").arg(n)))
+        << qPrintable(question->Label1()->text());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(question));
+    QTest::mouseClick(question->cmdYES(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !bar->SendWindow() || !bar->SendWindow()->isVisible(); }, EventWaitMs));
+}
+
 QDateTime DemoRouteWindowTest::ConfirmButton(const char* key)
 {
     Press(key);

@@ -115,6 +115,11 @@ protected:
     // ПЕРЕСТР. on the route on the toolbar, answered "ДА", the question
     // window awaited closed.
     void RebuildAnsweredYes();
+    // "ДА" to the join question about route n, when the route toolbar has it
+    // open: a silo number typed after the join was agreed to asks again once
+    // the toolbar is next used, and the route's preparation waits for that
+    // answer.
+    void JoinAnsweredYesIfAsked(int n);
     // The colour of every segment of mimic line `number` (from 1), as the
     // mimic paints it; -1 when the segments differ or the line has none.
     qint32 LineColour(int number) const;

@@ -527,12 +527,8 @@ void SendNo(PlantContext& plant, RouteCommandState& command, qint16 mode, int cu
     // before the join is asked; the preparation waits for the answer.
     // Refused, the route goes back to rest with nothing moved.
     r->JoinUnanswered = false;
-    if (r->PrepareDelay > 0 && r->Phase <= 2) {
-        r->Status = 0;
-        r->TimerPrepare = 0;
-        r->PhasePrepare = 0;
-        r->PrepareDelay = 0;
-    }
+    if (r->PrepareDelay > 0 && r->Phase <= 2)
+        EndRoutePreparation(plant, n - 1);
     // Such a workplace offers no other composition of its route: the refusal
     // lets it go, and the operator is free to press it or another again.
     if (r->ComplPathNum == 1 && command.releaseWorkplace)

@@ -492,6 +492,8 @@ void EndRoutePreparation(PlantContext& plant, int route)
     r->TimerPrepare = 0;
     r->PhasePrepare = 0;
     r->PrepareDelay = 0;
+    // Ended, it waits for no answer to a join question.
+    r->JoinUnanswered = false;
 }
 
 }  // namespace granary

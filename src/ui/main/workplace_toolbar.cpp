@@ -118,12 +118,7 @@ void WorkplaceToolbar::CancelSelection(int n)
         picking_.UnselectRoute(cur);
         if (cur >= 1)
             picking_.ResetSelectRoute(cur - 1);
-        r.Status = 0;
-        r.TimerPrepare = 0;
-        r.PhasePrepare = 0;
-        r.PrepareDelay = 0;
-        // A route let go waits for no answer to its join question.
-        r.JoinUnanswered = false;
+        EndRoutePreparation(plant_, n - 1);
     }
     rc.RemoteRouteFlag = 0;
     rc.CurRouteNum = 0;

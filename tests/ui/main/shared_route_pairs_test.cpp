@@ -270,6 +270,7 @@ protected:
         EXPECT_TRUE(Offered("tbr1Prepare")) << "route " << n << ": " << qPrintable(Route(n).Label);
         if (Offered("tbr1Prepare"))
             Press("tbr1Prepare");
+        JoinAnsweredYesIfAsked(n);
     }
     // ПУСК answered "ДА" and the ticks until route n works.
     void StartUntilWorking(int n)

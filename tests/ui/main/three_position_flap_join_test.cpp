@@ -82,6 +82,7 @@ protected:
     {
         if (Route(n).PrepareDelay == 0)
             Press("tbr1Prepare");
+        JoinAnsweredYesIfAsked(n);
         for (int k = 0; k < 600 && Route(n).Status != 2; ++k)
             Tick();
         ASSERT_EQ(Route(n).Status, 2) << qPrintable(Failure());
