@@ -14,6 +14,7 @@
 #include "startup/station.h"
 #include "support/demo_description.h"
 #include "support/demo_main_window.h"
+#include "ui/main/demo_route_runs.h"
 #include "support/event_wait.h"
 #include "ui/main/element_menus.h"
 #include "ui/main/general_window.h"
@@ -79,11 +80,9 @@ std::string Differences(const PlantView& now, const PlantView& was)
     return out.str();
 }
 
-class JoinQuestion : public test::DemoRouteWindowTest
+class JoinQuestion : public test::DemoRouteRunTest
 {
 protected:
-    RouteRecord& Route(int n) { return station->tables.Routes[size_t(n - 1)]; }
-    QString Failure() const { return plant->mainWindow.FailureMsg; }
     QToolButton* Workplace(int n) const { return window->WorkplaceToolbar()->Button(3 * n - 2); }
 
     PlantView View(int n) const
@@ -112,38 +111,9 @@ protected:
     // started until it works, and the workplace let go.
     void Work(int n, int start, int end, const QString& begSilo, const QString& endSilo)
     {
-        PressWorkplace(n, 1);
-        ASSERT_FALSE(HasFatalFailure());
-        if (Route(n).Selected != 1) {
-            Press("tbr1Select");
-            Pick(start);
-            Pick(end);
-        }
-        ASSERT_EQ(Route(n).Selected, 1) << qPrintable(Failure());
-        if (!begSilo.isEmpty())
-            TypeSiloNumber(start, begSilo);
-        TypeSiloNumber(end, endSilo);
-        ASSERT_FALSE(HasFatalFailure());
-        PrepareAndStart(n);
+        test::DemoRouteRunTest::Work(n, start, end, begSilo, endSilo);
         ASSERT_FALSE(HasFatalFailure());
         PressWorkplace(n, 1);
-    }
-    // ПОДГ. unless the preparation runs, the ticks until it ends, ПУСК
-    // answered "ДА" and the ticks until the route works.
-    void PrepareAndStart(int n)
-    {
-        if (Route(n).PrepareDelay == 0)
-            Press("tbr1Prepare");
-        for (int k = 0; k < 2 * TicksPerMinute && Route(n).PrepareDelay > 0; ++k)
-            Tick();
-        ASSERT_EQ(Route(n).Status, 2) << qPrintable(Route(n).Label) << qPrintable(Failure());
-        ConfirmStart();
-        ASSERT_FALSE(HasFatalFailure());
-        for (int k = 0; k < 10 * TicksPerMinute && Route(n).Status != 4; ++k)
-            Tick();
-        ASSERT_EQ(Route(n).Status, 4) << qPrintable(Route(n).Label) << qPrintable(Failure());
-        for (int k = 0; k < 20; ++k)
-            Tick();
     }
     // The question window, once the route toolbar has opened it, asking
     // about route n.

@@ -10,6 +10,7 @@
 #include "startup/station.h"
 #include "support/demo_main_window.h"
 #include "support/event_wait.h"
+#include "ui/main/demo_route_runs.h"
 #include "ui/main/general_window.h"
 #include "ui/main/route_toolbar_ui.h"
 #include "ui/main/workplace_toolbar.h"
@@ -25,15 +26,10 @@
 
 namespace granary::test {
 
-class RouteOperatorSteps : public DemoRouteWindowTest
+class RouteOperatorSteps : public DemoRouteRunTest
 {
 protected:
-    RouteRecord& Route(int n) { return station->tables.Routes[size_t(n - 1)]; }
-    const EquipRecord& Eq(int i) const { return station->tables.Equip[size_t(i)]; }
     qint16 Run(int i) const { return station->tables.EquipState[size_t(i)].RunState; }
-    bool Runs(int i) const { return Run(i) == 1 || Run(i) == 3; }
-    QString Name(int i) const { return Eq(i).Name.trimmed(); }
-    QString Failure() const { return plant->mainWindow.FailureMsg; }
 
     // Whether the route toolbar shows button `key` enabled now.
     bool Offered(const char* key)
