@@ -104,10 +104,11 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         PrepareAndStart(n);
     }
-    // СТОП, and "ДА" when the confirmation asks; whether it asked.
-    bool StopAnsweredIfAsked()
+    // A click on `button`, and "ДА" on the start and stop window when it
+    // opens, awaited closed; whether it opened.
+    bool ClickAnsweredYes(QAbstractButton* button)
     {
-        Press("tbr1Stop");
+        QTest::mouseClick(button, Qt::LeftButton);
         frmStartStop* confirm = bar->StartStopWindow();
         if (!confirm)
             return false;
@@ -115,6 +116,13 @@ protected:
         QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, EventWaitMs));
         return true;
+    }
+    // СТОП, and "ДА" when the confirmation asks; whether it asked.
+    bool StopAnsweredIfAsked()
+    {
+        QAbstractButton* stop = bar->Button(QStringLiteral("tbr1Stop"));
+        EXPECT_TRUE(stop && stop->isVisible() && stop->isEnabled());
+        return stop && ClickAnsweredYes(stop);
     }
     // The stop button of workplace n, the immediate stop answered "ДА", the
     // question window awaited closed.

@@ -64,19 +64,6 @@ protected:
         if (!endSilo.isEmpty())
             TypeSiloNumber(end, endSilo);
     }
-    // A click on `button`, and "ДА" on the start and stop window when it
-    // opens, awaited closed; whether it opened.
-    bool ClickAnsweredYes(QAbstractButton* button)
-    {
-        QTest::mouseClick(button, Qt::LeftButton);
-        frmStartStop* confirm = bar->StartStopWindow();
-        if (!confirm)
-            return false;
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(confirm));
-        QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, EventWaitMs));
-        return true;
-    }
     // СТОП on the route toolbar, answered "ДА" when it asks; whether it asked.
     bool StopAnsweredIfAsked()
     {
