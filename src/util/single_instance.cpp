@@ -1,16 +1,22 @@
 #include "util/single_instance.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QSocketNotifier>
+#include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstddef>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace granary {
 
@@ -27,7 +33,7 @@ int OpenAt(int base, const QByteArray& name, int flags, int& error)
 {
     int fd = -1;
     do
-        fd = ::openat(base, name.constData(), flags, 0644);
+        fd = ::openat(base, name.constData(), flags, 0600);
     while (fd < 0 && errno == EINTR);
     error = fd < 0 ? errno : 0;
     return fd;
@@ -47,6 +53,122 @@ bool StatAt(int base, const QByteArray& name, struct stat& st)
 bool IsOwnFile(const struct stat& st)
 {
     return S_ISREG(st.st_mode) && st.st_nlink == 1;
+}
+
+// A process as the kernel judges its file access.
+struct Account
+{
+    qint64 pid = 0;  // 0 where it cannot be seen from here
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::vector<gid_t> groups;
+};
+
+// Whether a program of this account could be a station of the folder: one
+// that may write the folder, which may remove or replace every file of the
+// station anyway.
+bool CouldBeStation(const Account& who, const struct stat& folder)
+{
+    if (who.uid == 0 || who.uid == ::geteuid() || who.uid == folder.st_uid)
+        return true;
+    const auto writes = [&folder](mode_t write, mode_t enter) {
+        return (folder.st_mode & write) != 0 && (folder.st_mode & enter) != 0;
+    };
+    if (writes(S_IWOTH, S_IXOTH))
+        return true;
+    const bool inGroup = who.gid == folder.st_gid
+        || std::find(who.groups.begin(), who.groups.end(), folder.st_gid) != who.groups.end();
+    return inGroup && writes(S_IWGRP, S_IXGRP);
+}
+
+QString Naming(const Account& who)
+{
+    return QStringLiteral("process %1 of user %2, which may not write the folder").arg(who.pid).arg(who.uid);
+}
+
+QByteArray ReadWhole(const char* path)
+{
+    QByteArray bytes;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return bytes;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(chunk, n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// The file-access identity of a running process, from /proc.
+bool ReadAccount(qint64 pid, Account& who)
+{
+    const QByteArray status = ReadWhole(QByteArray("/proc/" + QByteArray::number(pid) + "/status").constData());
+    bool uid = false;
+    bool gid = false;
+    who = Account();
+    who.pid = pid;
+    for (const QByteArray& line : status.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // Real, effective, saved and file-system ids: access goes by the last.
+        if (fields.size() == 5 && fields[0] == "Uid:")
+            who.uid = uid_t(fields[4].toUInt(&uid));
+        else if (fields.size() == 5 && fields[0] == "Gid:")
+            who.gid = gid_t(fields[4].toUInt(&gid));
+        else if (fields.size() > 1 && fields[0] == "Groups:") {
+            for (qsizetype i = 1; i < fields.size(); ++i)
+                who.groups.push_back(gid_t(fields[i].toUInt()));
+        }
+    }
+    return uid && gid;
+}
+
+enum class Holder {
+    Station,  // a program that could be a station of the folder
+    Other,  // only programs of accounts that may not write the folder
+    Hidden,  // a process whose account cannot be read (gone, its fd left to another)
+    Unknown,  // none to be found here (another machine, another namespace, no /proc)
+};
+
+// Who holds the flock of a file, by the kernel's list of locks (the holder
+// of a flock is told nowhere else). `who` names another program.
+Holder FlockHolder(const struct stat& locked, const struct stat& folder, QString& who)
+{
+    std::vector<Account> holders;
+    bool unseen = false;
+    for (const QByteArray& line : ReadWhole("/proc/locks").split('\n')) {
+        // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiter's line
+        // has "->" in the second place.
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields[1] != "FLOCK")
+            continue;
+        const QList<QByteArray> place = fields[5].split(':');
+        bool ok = place.size() == 3;
+        if (!ok || place[0].toUInt(&ok, 16) != major(locked.st_dev) || !ok
+            || place[1].toUInt(&ok, 16) != minor(locked.st_dev) || !ok
+            || place[2].toULongLong(&ok) != quint64(locked.st_ino) || !ok)
+            continue;
+        Account holder;
+        const qint64 pid = fields[4].toLongLong(&ok);
+        if (!ok || pid <= 0 || !ReadAccount(pid, holder)) {
+            unseen = true;
+            continue;
+        }
+        if (CouldBeStation(holder, folder))
+            return Holder::Station;
+        holders.push_back(holder);
+    }
+    if (unseen)
+        return Holder::Hidden;
+    if (holders.empty())
+        return Holder::Unknown;
+    who = Naming(holders.front());
+    return Holder::Other;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b)
@@ -116,6 +238,8 @@ QString SingleInstance::LockPath(const QString& folder)
     return folder + QStringLiteral("/granary.lock");
 }
 
+SingleInstance::SingleInstance() = default;
+
 SingleInstance::~SingleInstance()
 {
     Release();
@@ -150,6 +274,7 @@ void SingleInstance::Release()
         dirFd_ = -1;
     }
     // Last: the folder stays claimed until all else is given back.
+    nameCalls_.reset();
     if (nameFd_ >= 0) {
         ::close(nameFd_);
         nameFd_ = -1;
@@ -157,31 +282,73 @@ void SingleInstance::Release()
     writeError_ = 0;
 }
 
-int SingleInstance::TakeFolderName(const QByteArray& folderName)
+SingleInstance::NameHolder SingleInstance::TakeFolderName(const struct stat& folder, int& error, QString& who)
 {
     // Whatever path a station was given (a link, a bind mount, a moved
     // folder), the folder is the same device and inode for all of them.
-    struct stat folder = {};
-    if ((dirFd_ >= 0 ? ::fstat(dirFd_, &folder) : ::stat(folderName.constData(), &folder)) != 0)
-        return errno;
     const QByteArray name = QByteArrayLiteral("granary station folder ")
         + QByteArray::number(quint64(folder.st_dev), 16) + ':' + QByteArray::number(quint64(folder.st_ino), 16);
     struct sockaddr_un address = {};
     address.sun_family = AF_UNIX;
     // A leading zero byte: a name of the abstract namespace, no file.
     std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return errno;
-    if (::bind(fd, reinterpret_cast<const struct sockaddr*>(&address),
-            socklen_t(offsetof(struct sockaddr_un, sun_path) + 1 + size_t(name.size())))
-        != 0) {
-        const int error = errno;
-        ::close(fd);
-        return error;
+    const auto addressSize = socklen_t(offsetof(struct sockaddr_un, sun_path) + 1 + size_t(name.size()));
+    const auto* at = reinterpret_cast<const struct sockaddr*>(&address);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        error = errno;
+        return NameHolder::Failed;
     }
-    nameFd_ = fd;
-    return 0;
+    // Listening, the holder tells whoever asks who it is.
+    if (::bind(fd, at, addressSize) == 0 && ::listen(fd, 16) == 0) {
+        nameFd_ = fd;
+        if (QCoreApplication::instance()) {
+            // Asked and let go at once: the questions never fill the queue.
+            nameCalls_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+            QObject::connect(nameCalls_.get(), &QSocketNotifier::activated, [fd] {
+                for (int call = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC); call >= 0;
+                     call = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC))
+                    ::close(call);
+            });
+        }
+        return NameHolder::Own;
+    }
+    error = errno;
+    ::close(fd);
+    if (error != EADDRINUSE)
+        return NameHolder::Failed;
+
+    // Anyone may bind any abstract name: the holder counts only as a station
+    // of an account that could run one here.
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (probe < 0) {
+        error = errno;
+        return NameHolder::Failed;
+    }
+    Account holder;
+    struct ucred credentials = {};
+    auto size = socklen_t(sizeof credentials);
+    int connected = -1;
+    do
+        connected = ::connect(probe, at, addressSize);
+    while (connected != 0 && errno == EINTR);
+    const bool answered = connected == 0 && ::getsockopt(probe, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0;
+    if (answered) {
+        holder.pid = credentials.pid;
+        holder.uid = credentials.uid;
+        holder.gid = credentials.gid;
+        gid_t groups[256];
+        auto groupsSize = socklen_t(sizeof groups);
+        if (::getsockopt(probe, SOL_SOCKET, SO_PEERGROUPS, groups, &groupsSize) == 0)
+            holder.groups.assign(groups, groups + groupsSize / sizeof(gid_t));
+    }
+    ::close(probe);
+    if (answered && CouldBeStation(holder, folder))
+        return NameHolder::Station;
+    // A station listens from the moment it binds on; one of an older build
+    // that does not is still found by its locks.
+    who = answered ? Naming(holder) : QStringLiteral("a program that does not answer");
+    return NameHolder::Other;
 }
 
 SingleInstance::Outcome SingleInstance::Acquire(const QString& folder)
@@ -190,44 +357,91 @@ SingleInstance::Outcome SingleInstance::Acquire(const QString& folder)
     problem_.clear();
     path_ = LockPath(folder);
     const QByteArray folderName = QFile::encodeName(folder);
+    // Said on standard error: the name or lock another program holds, which
+    // the station goes without.
+    QStringList leftAside;
     QString folderProblem;
     int error = 0;
     dirFd_ = OpenAt(AT_FDCWD, folderName, O_RDONLY | O_DIRECTORY | O_CLOEXEC, error);
-    if (dirFd_ >= 0) {
-        error = LockNow(dirFd_);
-        if (error == EWOULDBLOCK) {
-            Release();
-            return Outcome::HeldElsewhere;
-        }
-        if (error != 0)
-            folderProblem = QStringLiteral("cannot lock the folder %1 (%2)").arg(folder, ErrnoText(error));
-    } else {
+    const bool readable = dirFd_ >= 0;
+    if (!readable) {
         folderProblem = QStringLiteral("cannot open the folder %1 (%2)").arg(folder, ErrnoText(error));
         // A folder this user may enter but not read still leads to its lock
         // file, and keeps leading to it wherever the folder is moved.
         int pathError = 0;
         dirFd_ = OpenAt(AT_FDCWD, folderName, O_PATH | O_DIRECTORY | O_CLOEXEC, pathError);
     }
-    const bool folderHeld = folderProblem.isEmpty();
-
-    // A station whose lock file went (removed, replaced) while it runs is
-    // found by its name. A folder holder that cannot take one runs on the
-    // folder's lock; a copy that cannot lock the folder cannot tell.
-    const int nameError = TakeFolderName(folderName);
-    if (nameError == EADDRINUSE) {
-        Release();
-        return Outcome::HeldElsewhere;
+    folder_ = {};
+    int nameError = 0;
+    NameHolder name = NameHolder::Failed;
+    const bool seen = (dirFd_ >= 0 ? ::fstat(dirFd_, &folder_) : ::stat(folderName.constData(), &folder_)) == 0;
+    if (!seen)
+        nameError = errno;
+    else {
+        // A station whose lock file went (removed, replaced) while it runs
+        // is found by its name.
+        QString who;
+        name = TakeFolderName(folder_, nameError, who);
+        if (name == NameHolder::Station) {
+            Release();
+            return Outcome::HeldElsewhere;
+        }
+        if (name == NameHolder::Other)
+            leftAside << QStringLiteral("the folder's name is held by %1").arg(who);
     }
-    if (!folderHeld && nameError != 0) {
-        problem_ = folderProblem
-            + QStringLiteral("; cannot take the folder's name on this machine (%1)").arg(ErrnoText(nameError));
+
+    // A copy that cannot open the folder still finds a station holding it,
+    // in whatever network namespace, by the kernel's list of locks.
+    if (!readable && seen) {
+        QString who;
+        if (FlockHolder(folder_, folder_, who) == Holder::Station) {
+            Release();
+            return Outcome::HeldElsewhere;
+        }
+    }
+
+    bool folderHeld = false;
+    if (readable) {
+        error = LockNow(dirFd_);
+        QString who;
+        if (error == 0)
+            folderHeld = true;
+        else if (error != EWOULDBLOCK)
+            folderProblem = QStringLiteral("cannot lock the folder %1 (%2)").arg(folder, ErrnoText(error));
+        else {
+            switch (FlockHolder(folder_, folder_, who)) {
+            case Holder::Station:
+                Release();
+                return Outcome::HeldElsewhere;
+            case Holder::Other:
+                folderProblem = QStringLiteral("the folder's lock is held by %1").arg(who);
+                break;
+            case Holder::Hidden:
+            case Holder::Unknown:
+                // Held from where no process can be seen (another namespace
+                // of processes, no /proc): a station there holds the lock
+                // file too, and that decides.
+                folderProblem = QStringLiteral("the folder's lock is held by a program that cannot be seen");
+                break;
+            }
+            leftAside << folderProblem;
+        }
+    }
+
+    // A folder holder that cannot take the name runs on the folder's lock; a
+    // copy that cannot lock the folder cannot tell whether a station whose
+    // lock file went runs beside it.
+    if (!folderHeld && name == NameHolder::Failed) {
+        problem_ = folderProblem + QStringLiteral("; cannot take the folder's name (%1)").arg(ErrnoText(nameError));
         Release();
         return Outcome::NotHeld;
     }
 
     QString reason;
+    QString fileProblem;
     switch (LockFile(reason)) {
     case FileLock::Locked:
+        problem_ = leftAside.join(QStringLiteral("; "));
         WriteProcessNumber();
         return Outcome::Held;
     case FileLock::Busy:
@@ -235,18 +449,27 @@ SingleInstance::Outcome SingleInstance::Acquire(const QString& folder)
         return Outcome::HeldElsewhere;
     case FileLock::NotOwn:
     case FileLock::Unopened:
-        problem_ = QStringLiteral("cannot %1 the lock file %2 (%3)")
-                       .arg(folderHeld ? QStringLiteral("write") : QStringLiteral("open"), path_, reason);
+        fileProblem = QStringLiteral("cannot %1 the lock file %2 (%3)")
+                          .arg(readable ? QStringLiteral("write") : QStringLiteral("open"), path_, reason);
         break;
     case FileLock::Unlocked:
-        problem_ = QStringLiteral("cannot lock the lock file %1 (%2)").arg(path_, reason);
+        fileProblem = QStringLiteral("cannot lock the lock file %1 (%2)").arg(path_, reason);
         break;
+    case FileLock::Unidentified:
+        // A station elsewhere (another machine, another namespace) cannot be
+        // told from another program here.
+        problem_ = QStringLiteral("the lock file %1 is locked by %2").arg(path_, reason);
+        Release();
+        return Outcome::NotHeld;
     }
-    if (folderHeld)
+    if (folderHeld) {
+        leftAside << fileProblem;
+        problem_ = leftAside.join(QStringLiteral("; "));
         return Outcome::Held;
+    }
     // Without the lock file's lock, a station holding the folder elsewhere
     // (another machine, an older build) would not be seen.
-    problem_ = folderProblem + QStringLiteral("; ") + problem_;
+    problem_ = folderProblem + QStringLiteral("; ") + fileProblem;
     Release();
     return Outcome::NotHeld;
 }
@@ -293,10 +516,37 @@ SingleInstance::FileLock SingleInstance::LockFile(QString& reason)
             return FileLock::NotOwn;
         }
         const int lockError = LockNow(fd);
+        if (lockError == EWOULDBLOCK) {
+            ::close(fd);
+            QString who;
+            Holder holder = FlockHolder(opened, folder_, who);
+            // This build makes the file for the station's account alone and
+            // closes one it takes over: a file still open to others is an
+            // earlier release's, and a process here that hides is no station.
+            if (holder == Holder::Hidden && (opened.st_mode & 077) != 0) {
+                holder = Holder::Other;
+                who = QStringLiteral("a program that cannot be seen from here");
+            }
+            switch (holder) {
+            case Holder::Station:
+                return FileLock::Busy;
+            case Holder::Hidden:
+            case Holder::Unknown:
+                reason = QStringLiteral("a program that cannot be seen from here");
+                return FileLock::Unidentified;
+            case Holder::Other:
+                // Opened by another program while it was open to others: the
+                // station makes a file of its own.
+                if (StatAt(base, name, atPath) && SameFile(opened, atPath)
+                    && ::unlinkat(base, name.constData(), 0) != 0) {
+                    reason = QStringLiteral("it is locked by %1 and cannot be removed (%2)").arg(who, ErrnoText(errno));
+                    return FileLock::Unlocked;
+                }
+                continue;
+            }
+        }
         if (lockError != 0) {
             ::close(fd);
-            if (lockError == EWOULDBLOCK)
-                return FileLock::Busy;
             reason = ErrnoText(lockError);
             return FileLock::Unlocked;
         }
@@ -304,6 +554,10 @@ SingleInstance::FileLock SingleInstance::LockFile(QString& reason)
             ::close(fd);
             continue;
         }
+        // A file left open to others (an older build, a station killed
+        // before it could close it up) is closed to them from now on.
+        if (opened.st_uid == ::geteuid() && (opened.st_mode & 077) != 0)
+            ::fchmod(fd, opened.st_mode & 0700);
         fileFd_ = fd;
         writeError_ = writeError;
         return FileLock::Locked;
@@ -317,8 +571,11 @@ void SingleInstance::WriteProcessNumber()
     // The locks keep every other station of the folder away from the file
     // while it is written.
     int error = writeError_;
-    if (error != 0 || !WriteAll(fileFd_, ProcessNumberLine(), error))
-        problem_ = QStringLiteral("cannot write the lock file %1 (%2)").arg(path_, ErrnoText(error));
+    if (error != 0 || !WriteAll(fileFd_, ProcessNumberLine(), error)) {
+        if (!problem_.isEmpty())
+            problem_ += QStringLiteral("; ");
+        problem_ += QStringLiteral("cannot write the lock file %1 (%2)").arg(path_, ErrnoText(error));
+    }
 }
 
 }  // namespace granary

@@ -20,15 +20,34 @@
 // The lock file is a name anyone who may write the folder can remove or
 // replace while its station runs; a copy that cannot lock the folder would
 // then lock a file nobody else holds. So every station of the folder also
-// takes a name of its own on this machine, made of the folder's device and
-// inode (an abstract Unix socket name: no file, reached by anyone who may
-// look at the folder, gone with the process however it ends), and a copy
-// that finds that name taken is the second one. A copy that cannot lock the
-// folder runs only holding both the name and the lock file's lock: where
-// the file cannot be opened, made or locked as the station's own, it cannot
-// tell whether a station elsewhere (another machine on a network file system,
-// an older build) holds the folder, and it does not start.
+// takes a name of its own in its network namespace, made of the folder's
+// device and inode (an abstract Unix socket name: no file, gone with the
+// process however it ends), and a copy that finds that name taken by a
+// station is the second one. A copy that cannot lock the folder runs only
+// holding the lock file's lock, and the name where no other program holds
+// it: where the file cannot be opened, made or locked as the station's own,
+// it cannot tell whether a station elsewhere (another machine on a network
+// file system, an older build) holds the folder, and it does not start.
+//
+// The folder, an old lock file and the name can be taken by anyone who may
+// read the folder or who only runs on the machine; none of them keeps a
+// station out unless its holder could be a station of the folder: an account
+// that may write the folder (its owner, root, the station's own account, or
+// one the folder's mode lets write). The name's holder answers for itself
+// (the socket's peer credentials); a lock's holder is found in the kernel's
+// list of locks. A lock or name of any other account is left to it and the
+// station runs without it, saying so; a lock file such a program holds is
+// made anew. A folder lock whose holder cannot be found (another namespace of
+// processes, no /proc) is left aside the same way; a lock file's such holder
+// may be a station elsewhere (another machine, another namespace), and the
+// station does not start, saying why. The lock file is made for the
+// station's account alone, so that no other account can open it to lock it.
 #include <QString>
+
+#include <memory>
+#include <sys/stat.h>
+
+class QSocketNotifier;
 
 namespace granary {
 
@@ -44,7 +63,7 @@ public:
         NotHeld,
     };
 
-    SingleInstance() = default;
+    SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
     // Removes the station's own lock file and gives the lock back.
@@ -66,6 +85,14 @@ private:
         NotOwn,  // something that is not the station's stands at the path
         Unopened,  // the file cannot be opened or made
         Unlocked,  // the file system refuses the lock
+        Unidentified,  // locked by a program that cannot be told from a station
+    };
+    // Who holds the folder's name in this network namespace.
+    enum class NameHolder {
+        Own,  // this program: nameFd_ listens on it
+        Station,  // a program that could be a station of the folder
+        Other,  // a program of an account that may not write the folder, or one that does not answer
+        Failed,  // the name could not be taken
     };
 
     // Opens (or makes) the lock file and locks it; `reason` says why not.
@@ -77,14 +104,16 @@ private:
     // or (where not even that could be opened) the path.
     int Base() const;
     QByteArray Name() const;
-    // Takes the folder's name among this machine's stations: 0, else why
-    // not (EADDRINUSE: another station holds it).
-    int TakeFolderName(const QByteArray& folderName);
+    // Takes the folder's name, or finds who holds it (`who` names another
+    // program, `error` says why it failed).
+    NameHolder TakeFolderName(const struct stat& folder, int& error, QString& who);
 
     int dirFd_ = -1;  // the station folder, locked unless the file lock stands in
     int fileFd_ = -1;  // the station's own lock file, locked
-    int nameFd_ = -1;  // the socket bound to the folder's name on this machine
+    int nameFd_ = -1;  // the socket listening on the folder's name
+    std::unique_ptr<QSocketNotifier> nameCalls_;  // answers those who ask who holds the name
     int writeError_ = 0;  // why the lock file is open for reading only
+    struct stat folder_ = {};  // the folder, as the locks' holders are judged against it
     QString path_;
     QString problem_;
 };

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace granary {
@@ -76,6 +78,58 @@ TEST(SingleInstanceFile, AHeldFileLockMakesTheSecondCopyAndGivesTheFolderBack)
     // Nothing of the refused copy is left holding the folder.
     SingleInstance next;
     EXPECT_EQ(next.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+}
+
+TEST(SingleInstanceFile, ALockFileHeldByAProcessThatCannotBeSeenIsMadeAnewOnlyWhereOthersCouldOpenIt)
+{
+    const struct
+    {
+        const char* name;
+        mode_t mode;
+        bool madeAnew;  // else the holder may be a station elsewhere: the copy does not start
+    } cases[] = {
+        { "open to others, as an earlier release left it", 0644, true },
+        { "for its account alone, as a station makes it", 0600, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempStation dir;
+        const QString path = dir.FilePath(QStringLiteral("granary.lock"));
+        const QByteArray name = QFile::encodeName(path);
+        ASSERT_TRUE(dir.WriteBytes(QStringLiteral("granary.lock"), "4242\n"));
+        ASSERT_EQ(::chmod(name.constData(), c.mode), 0);
+        // Locked by a process that ended, the lock left with this one's
+        // open file.
+        const int other = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        const pid_t locker = ::fork();
+        if (locker == 0)
+            ::_exit(::flock(other, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+        int status = 1;
+        ASSERT_EQ(::waitpid(locker, &status, 0), locker);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        struct stat before = {};
+        ASSERT_EQ(::fstat(other, &before), 0);
+        {
+            SingleInstance copy;
+            if (c.madeAnew) {
+                EXPECT_EQ(copy.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+                EXPECT_TRUE(copy.Problem().isEmpty()) << qPrintable(copy.Problem());
+                struct stat now = {};
+                ASSERT_EQ(::stat(name.constData(), &now), 0);
+                EXPECT_NE(now.st_ino, before.st_ino);
+                EXPECT_EQ(now.st_mode & 07777, 0600u);
+                EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")),
+                    QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+            } else {
+                EXPECT_EQ(copy.Acquire(dir.Path()), SingleInstance::Outcome::NotHeld);
+                EXPECT_EQ(copy.Problem(),
+                    QStringLiteral("the lock file %1 is locked by a program that cannot be seen from here").arg(path));
+                EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), "4242\n");
+            }
+        }
+        ::close(other);
+    }
 }
 
 }  // namespace
