@@ -387,11 +387,13 @@ TEST_F(AnotherAccountLock, WhatAnAccountThatMayNotWriteTheFolderHoldsKeepsNoStat
         QString said = c.said ? QString::fromLatin1(c.said) : QString();
         if (said.contains(QLatin1String("%1")))
             said = said.arg(holder.Pid());
-        ASSERT_TRUE(station.WaitWhileRunning([&] {
-            printed += QString::fromLocal8Bit(station.process.readAllStandardError());
-            return test::FirstScans(dir) == 1 && printed.contains(said);
-        })) << "the station did not start or say why: "
-            << qPrintable(printed);
+        if (!station.WaitWhileRunning([&] {
+                printed += QString::fromLocal8Bit(station.process.readAllStandardError());
+                return test::FirstScans(dir) == 1 && printed.contains(said);
+            })) {
+            ADD_FAILURE() << "the station did not start or say why: " << qPrintable(printed);
+            continue;
+        }
         if (said.isEmpty())
             EXPECT_TRUE(printed.isEmpty()) << qPrintable(printed);
         else
