@@ -18,9 +18,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,16 +31,22 @@
 namespace granary {
 namespace {
 
-// A copy on a folder whose station runs ends at once, silently, with 0.
-void ExpectASecondCopyEndsSilently(const test::TempStation& dir)
+// A copy on a folder whose station runs (here reached by `path`) ends at
+// once, silently, with 0.
+void ExpectASecondCopyEndsSilently(const QString& path)
 {
     test::StationProcess second;
-    second.Start(dir.Path(), true);
+    second.Start(path, true);
     ASSERT_TRUE(second.WaitForEnd()) << "the second copy did not end";
     EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.process.exitCode(), 0);
     EXPECT_TRUE(second.process.readAllStandardError().isEmpty());
     EXPECT_TRUE(second.process.readAllStandardOutput().isEmpty());
+}
+
+void ExpectASecondCopyEndsSilently(const test::TempStation& dir)
+{
+    ExpectASecondCopyEndsSilently(dir.Path());
 }
 
 TEST(StationLock, ALockNoStationOfTheFolderHoldsIsTakenOver)
@@ -344,6 +353,42 @@ TEST(StationLock, AFolderMovedWhileItsStationRunsKeepsItsOwnLockFile)
     ExpectASecondCopyEndsSilently(dir);
     second.process.terminate();
     EXPECT_TRUE(second.WaitForEnd());
+}
+
+TEST(StationLock, ACopyOnAnotherPathToTheFolderIsTheSecondCopy)
+{
+    test::TempStation dir;
+    QString error;
+    ASSERT_TRUE(test::WriteDemoStation(dir, QStringLiteral("127.0.0.149"), &error)) << qPrintable(error);
+    test::StationProcess station;
+    station.Start(dir.Path(), true);
+    ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
+        << "the station did not start: " << station.process.readAllStandardError().toStdString();
+
+    test::TempStation elsewhere;
+    {
+        SCOPED_TRACE("a symbolic link to the folder");
+        const QString link = elsewhere.FilePath(QStringLiteral("link"));
+        ASSERT_TRUE(QFile::link(dir.Path(), link));
+        ExpectASecondCopyEndsSilently(link);
+    }
+    {
+        SCOPED_TRACE("a bind mount of the folder");
+        ASSERT_TRUE(elsewhere.MakeDir(QStringLiteral("mounted")));
+        const QByteArray mounted = QFile::encodeName(elsewhere.FilePath(QStringLiteral("mounted")));
+        // Only an account that may mount (root, with the right to) makes one.
+        if (::mount(QFile::encodeName(dir.Path()).constData(), mounted.constData(), nullptr, MS_BIND, nullptr) == 0) {
+            ExpectASecondCopyEndsSilently(QFile::decodeName(mounted));
+            EXPECT_EQ(::umount2(mounted.constData(), MNT_DETACH), 0);
+        } else {
+            std::printf("no bind mount here (%s): that case is left out\n", std::strerror(errno));
+        }
+    }
+    EXPECT_EQ(station.process.state(), QProcess::Running);
+    station.process.terminate();
+    ASSERT_TRUE(station.WaitForEnd());
+    EXPECT_EQ(station.process.exitCode(), 0);
+    EXPECT_EQ(test::FirstScans(dir), 1);
 }
 
 }  // namespace
