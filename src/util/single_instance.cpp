@@ -437,10 +437,23 @@ SingleInstance::Outcome SingleInstance::Acquire(const QString& folder)
         return Outcome::NotHeld;
     }
 
+    // Of copies started together, one may find the name bound by another
+    // that does not listen yet; holding the locks now, it asks again: the
+    // other has let the name go, or finds the locks and lets it go.
+    const auto askForNameAgain = [&] {
+        if (name != NameHolder::Other)
+            return;
+        int again = 0;
+        QString who;
+        const NameHolder now = TakeFolderName(folder_, again, who);
+        if (now == NameHolder::Own || now == NameHolder::Station)
+            leftAside.removeFirst();
+    };
     QString reason;
     QString fileProblem;
     switch (LockFile(reason)) {
     case FileLock::Locked:
+        askForNameAgain();
         problem_ = leftAside.join(QStringLiteral("; "));
         WriteProcessNumber();
         return Outcome::Held;
@@ -463,6 +476,7 @@ SingleInstance::Outcome SingleInstance::Acquire(const QString& folder)
         return Outcome::NotHeld;
     }
     if (folderHeld) {
+        askForNameAgain();
         leftAside << fileProblem;
         problem_ = leftAside.join(QStringLiteral("; "));
         return Outcome::Held;
