@@ -345,8 +345,8 @@ SingleInstance::NameHolder SingleInstance::TakeFolderName(const struct stat& fol
     ::close(probe);
     if (answered && CouldBeStation(holder, folder))
         return NameHolder::Station;
-    // A station listens from the moment it binds on; one of an older build
-    // that does not is still found by its locks.
+    // A station of this build listens as soon as it binds; one of an older
+    // build, which does not, is still found by its locks.
     who = answered ? Naming(holder) : QStringLiteral("a program that does not answer");
     return NameHolder::Other;
 }
