@@ -339,10 +339,11 @@ void StartStopLoad(PlantContext& plant, const RouteCommandState& command, StartS
         form.Label1 = QStringLiteral("КОМАНДА:НЕМЕДЛЕННЫЙ СТОП МАРШ ") + number + QLatin1Char(':');
         form.lblTxtRoute = first + QStringLiteral("---->") + last;
         // The stop's archive record names the route by the text its start
-        // stored. A route not started since it was composed (being prepared,
-        // or ready) has no such text, or that of an earlier start to other
-        // points: it is named by its own points.
-        if (r && r->Status < 3)
+        // stored. A route composed and not started since (being prepared, or
+        // ready) has no such text, or that of an earlier start to other
+        // points: it is named by its own points. A route at rest keeps the
+        // text of the start whose machines it may still run.
+        if (r && (r->Status == 1 || r->Status == 2))
             SetAt(t.RouteArchTexts, n - 1, ArchiveRouteText(t, *r, n));
         form.CropText = At(t.RouteArchTexts2, n - 1);
         form.ComboEnabled = false;
