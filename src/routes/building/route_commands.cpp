@@ -115,6 +115,14 @@ qint16 FirstCode(const RouteRecord& r)
     return r.Equipment.ItemCount() > 0 ? r.Equipment.Items[0] : qint16(0);
 }
 
+// The route's text in the route archive: its two ends, named as the start
+// window names them, joined through "нория<n>".
+QString ArchiveRouteText(const Tables& t, const RouteRecord& r, int n)
+{
+    return EndName(EquipOf(t, FirstCode(r)), r.NumBegTerminal, true) + QStringLiteral("-->нория") + QString::number(n)
+        + QStringLiteral("-->") + EndName(EquipOf(t, LastCode(r)), r.NumEndTerminal, true);
+}
+
 void FillCropList(PlantContext& plant, StartStopForm& form)
 {
     const Settings& s = plant.settings;
@@ -318,7 +326,7 @@ void StartStopLoad(PlantContext& plant, const RouteCommandState& command, StartS
         }
         form.Label1 = form.CommandText + QStringLiteral("  ") + number + QLatin1Char(':');
         form.lblTxtRoute = first + QStringLiteral("-->") + last;
-        const QString text = first + QStringLiteral("-->") + QStringLiteral("нория") + number + QStringLiteral("-->") + last;
+        const QString text = r ? ArchiveRouteText(t, *r, n) : QStringLiteral("-->нория") + number + QStringLiteral("-->");
         SetAt(t.RouteArchTexts1, n - 1, text);
         SetAt(t.RouteArchTexts, n - 1, text);
     } else if (cmd == 2) {
@@ -330,6 +338,13 @@ void StartStopLoad(PlantContext& plant, const RouteCommandState& command, StartS
         form.YesBackColor = VbRgb(255, 200, 0);
         form.Label1 = QStringLiteral("КОМАНДА:НЕМЕДЛЕННЫЙ СТОП МАРШ ") + number + QLatin1Char(':');
         form.lblTxtRoute = first + QStringLiteral("---->") + last;
+        // The stop's archive record names the route by the text its start
+        // stored. A route composed and not started since (being prepared, or
+        // ready) has no such text, or that of an earlier start to other
+        // points: it is named by its own points. A route at rest keeps the
+        // text of the start whose machines it may still run.
+        if (r && (r->Status == 1 || r->Status == 2))
+            SetAt(t.RouteArchTexts, n - 1, ArchiveRouteText(t, *r, n));
         form.CropText = At(t.RouteArchTexts2, n - 1);
         form.ComboEnabled = false;
     }

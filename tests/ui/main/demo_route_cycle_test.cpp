@@ -216,9 +216,12 @@ protected:
         ASSERT_EQ(r.Selected, 1) << qPrintable(plant->mainWindow.FailureMsg);
         r.NumBegTerminal = begSilo.leftJustified(32);
         r.NumEndTerminal = endSilo.leftJustified(32);
-        if (r.PrepareDelay == 0)
+        // The workplace began the preparation, and the station's own timer
+        // may have made the route ready while the window was awaited.
+        if (r.PrepareDelay == 0 && r.Status != 2) {
             Press("tbr1Prepare");
-        ASSERT_EQ(r.PrepareDelay, n) << qPrintable(plant->mainWindow.FailureMsg);
+            ASSERT_EQ(r.PrepareDelay, n) << qPrintable(plant->mainWindow.FailureMsg);
+        }
         for (int k = 0; k < 600 && r.PrepareDelay > 0; ++k)
             Tick();
         ASSERT_EQ(r.Status, 2) << qPrintable(r.Label) << qPrintable(plant->mainWindow.FailureMsg);

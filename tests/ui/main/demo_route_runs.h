@@ -71,10 +71,12 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         TypeSiloNumber(end, endSilo);
     }
-    // ПОДГ. (unless the preparation runs) and the ticks until route n is ready.
+    // ПОДГ. (unless the preparation runs or has already made the route
+    // ready: the station's own timer goes on while a step waits for a window)
+    // and the ticks until route n is ready.
     void PrepareUntilReady(int n)
     {
-        if (Route(n).PrepareDelay == 0)
+        if (Route(n).PrepareDelay == 0 && Route(n).Status != 2)
             Press("tbr1Prepare");
         JoinAnsweredYesIfAsked(n);
         for (int k = 0; k < 600 && Route(n).PrepareDelay > 0; ++k)

@@ -1,0 +1,175 @@
+// What the station records of a route's stop, on the demonstration main
+// window. The immediate stop of a route that is being prepared archives
+// "СТОП(НЕМЕДЛЕННЫЙ)" naming that route by its own points, also when the
+// same route was started earlier to another silo. Another route working over
+// the same machines keeps its machines, status, label, daily log and route
+// archive.
+#include "alarms/route_archive.h"
+#include "model/main_window_display.h"
+#include "routes/sequencing/route_step.h"
+#include "ui/main/route_operator_steps.h"
+#include "util/ole_date.h"
+
+#include <ostream>
+
+namespace granary {
+namespace {
+
+using namespace test::demo;
+
+// Ticks of the main timer (200 ms of station time each).
+constexpr int TicksPerMinute = 300;
+
+class StopRecords : public test::RouteOperatorSteps
+{
+protected:
+    // What the operator sees of a working route and what the station has
+    // written so far, to be found unchanged.
+    struct Shown
+    {
+        int n = 0;
+        std::set<int> machines;
+        qint16 status = 0;
+        QString label;
+        qint32 labelColour = 0;
+        QString toolTip;
+        qsizetype logged = 0;
+    };
+    Shown Look(int n)
+    {
+        Shown s;
+        s.n = n;
+        s.machines = RunningMachines(n);
+        s.status = Route(n).Status;
+        s.label = Route(n).Label;
+        s.labelColour = plant->mainWindow.RouteLabel(n).BackColor;
+        s.toolTip = plant->mainWindow.RouteLabel(n).ToolTipText;
+        s.logged = DailyLog().size();
+        return s;
+    }
+    void ExpectUntouched(const Shown& s)
+    {
+        const QString log = DailyLog().mid(s.logged);
+        for (const int i : s.machines) {
+            EXPECT_TRUE(Runs(i)) << qPrintable(Name(i));
+            EXPECT_FALSE(log.contains(Eq(i).Name + QStringLiteral("выключено"))) << qPrintable(Name(i));
+        }
+        EXPECT_EQ(Route(s.n).Status, s.status) << qPrintable(Route(s.n).Label);
+        EXPECT_EQ(Route(s.n).Label, s.label);
+        EXPECT_EQ(plant->mainWindow.RouteLabel(s.n).BackColor, s.labelColour);
+        EXPECT_EQ(plant->mainWindow.RouteLabel(s.n).ToolTipText, s.toolTip);
+        EXPECT_FALSE(log.contains(QStringLiteral("АВАРИЯ"))) << qPrintable(log);
+    }
+    // The station run until route n has come to rest after a stop and the
+    // delayed switch-offs of the main window (its ten-second timer quickened)
+    // have come.
+    void TickUntilAtRest(int n)
+    {
+        plant->timerAsp.TimerAsp.setInterval(10);
+        for (int k = 0; k < 6000 && !(Route(n).Phase == RoutePhase::Idle && Route(n).Timer == 0); ++k)
+            Tick();
+        ASSERT_EQ(Route(n).Phase, RoutePhase::Idle) << qPrintable(Route(n).Label);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return plant->timerAsp.Count() == 0; }, test::EventWaitMs));
+        for (int k = 0; k < 50; ++k)
+            Tick();
+    }
+    // Workplace n pressed, the route composed (its join to a working route
+    // agreed to, also when the typed silo number asks again) and "ПОДГ."
+    // pressed unless the workplace began the preparation.
+    void BeginPreparation(int n, int start, int end, const QString& endSilo)
+    {
+        PressWorkplace(n, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        Select(n, start, end);
+        JoinAnsweredYesIfAsked(n);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(Route(n).Selected, 1) << qPrintable(Failure());
+        TypeSiloNumber(end, endSilo);
+        ASSERT_FALSE(HasFatalFailure());
+        JoinAnsweredYesIfAsked(n);
+        ASSERT_FALSE(HasFatalFailure());
+        if (Route(n).PrepareDelay == 0 && Route(n).Status != 2)
+            Press("tbr1Prepare");
+        JoinAnsweredYesIfAsked(n);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_LT(Route(n).Status, 3) << qPrintable(Route(n).Label);
+        ASSERT_GT(Route(n).Status, 0) << qPrintable(Route(n).Label) << qPrintable(Failure());
+    }
+};
+
+// Route 2 (the intake pit to a silo) is being prepared when its immediate
+// stop is answered "ДА": on a fresh station, where nobody has logged in and
+// no route has started, so that the record names no operator; or after route
+// 2 ran to silo 7 and stopped, while route 4 works from silo 6 to silo 7 and
+// route 2 to silo 8 is joined to it. The one new record of the route archive
+// names route 2 by its own points, never those of its earlier start.
+struct RecordCase
+{
+    const char* name;
+    bool earlierStart;
+    int end;
+    const char* endSilo;
+    const char* route;
+    const char* operatorName;
+};
+
+void PrintTo(const RecordCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ImmediateStopRecord : public StopRecords, public ::testing::WithParamInterface<RecordCase>
+{
+};
+
+TEST_P(ImmediateStopRecord, NamesTheRouteBeingPreparedByItsOwnPoints)
+{
+    const RecordCase& c = GetParam();
+    Shown route4;
+    if (c.earlierStart) {
+        Work(2, Pit, Silo7, QString(), QStringLiteral("7"));
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(StopAnsweredIfAsked());
+        TickUntilAtRest(2);
+        ASSERT_FALSE(HasFatalFailure());
+        PressWorkplace(2, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+        ASSERT_FALSE(HasFatalFailure());
+        PressWorkplace(4, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        route4 = Look(4);
+        ASSERT_TRUE(route4.machines.count(Elevator2));
+    }
+    const QStringList archived = ArchiveLines();
+
+    BeginPreparation(2, Pit, c.end, QString::fromLatin1(c.endSilo));
+    ASSERT_FALSE(HasFatalFailure());
+    const QString time = FormatTime(clock.Now().time());
+    ImmediateStopAnsweredYes(2);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < TicksPerMinute / 6; ++k)
+        Tick();
+
+    EXPECT_EQ(Route(2).Label.trimmed(), QStringLiteral("M2:СТОП"));
+    const QStringList records = ArchiveLines();
+    ASSERT_EQ(records.mid(0, archived.size()), archived);
+    ASSERT_EQ(records.size(), archived.size() + 1) << qPrintable(records.join(QLatin1Char('\n')));
+    const QStringList fields = records.back().split(QLatin1Char('/'));
+    ASSERT_EQ(fields.size(), 6) << qPrintable(records.back());
+    EXPECT_EQ(fields[0], QStringLiteral("СТОП(НЕМЕДЛЕННЫЙ):"));
+    EXPECT_EQ(fields[1], time);
+    EXPECT_EQ(fields[3], QString::fromUtf8(c.route)) << qPrintable(records.back());
+    EXPECT_EQ(fields[5], QString::fromUtf8(c.operatorName)) << qPrintable(records.back());
+    if (c.earlierStart)
+        ExpectUntouched(route4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stations, ImmediateStopRecord,
+    ::testing::Values(RecordCase { "FreshStation", false, Silo7, "7", "Завальная яма-->нория2-->Силос 7", "" },
+        RecordCase { "AfterAnEarlierStartJoinedToAWorkingRoute", true, Silo8, "8",
+            "Завальная яма-->нория2-->Силос 8", "НЕЗАРЕГИСТРИРОВАННЫЙ ОПЕРАТОР" }),
+    [](const ::testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace granary
