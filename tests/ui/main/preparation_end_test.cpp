@@ -46,7 +46,9 @@ protected:
             if (bell.Flags == 0 || bell.Channel < 1 || bell.Channel > 32
                 || !t.Images.InputWords.Contains(bell.Controller - 1, bell.Card - 1))
                 continue;
-            if ((t.Images.InputWords(bell.Controller - 1, bell.Card - 1) & station->settings.BitMasks[size_t(bell.Channel - 1)]) != 0)
+            if ((t.Images.InputWords(bell.Controller - 1, bell.Card - 1)
+                    & station->settings.BitMasks[size_t(bell.Channel - 1)])
+                != 0)
                 return true;
         }
         return false;
@@ -57,7 +59,8 @@ protected:
         frmSend* question = JoinQuestion();
         EXPECT_TRUE(question) << qPrintable(Failure());
         if (question) {
-            EXPECT_TRUE(question->Label1()->text().startsWith(QStringLiteral("Вы хотите использовать маршрут № %1!").arg(n)))
+            EXPECT_TRUE(
+                question->Label1()->text().startsWith(QStringLiteral("Вы хотите использовать маршрут № %1!").arg(n)))
                 << qPrintable(question->Label1()->text());
         }
         return question;
@@ -150,8 +153,7 @@ protected:
 };
 
 // How the preparation ends.
-enum class Way
-{
+enum class Way {
     No,
     NoAfterAMinute,
     WorkplaceLetGo,
@@ -166,9 +168,9 @@ struct EndCase
 {
     const char* name;
     Way way;
-    int route;        // route 1 from its workplace (one variant), route 2 with "ВЫБОР"
-    int end;          // route 2's end silo, whose box takes "7"
-    bool loneStart;   // the route then started alone, with route 4 at rest
+    int route;  // route 1 from its workplace (one variant), route 2 with "ВЫБОР"
+    int end;  // route 2's end silo, whose box takes "7"
+    bool loneStart;  // the route then started alone, with route 4 at rest
 };
 
 void PrintTo(const EndCase& c, std::ostream* os)
@@ -327,7 +329,8 @@ TEST_P(EveryWayAPreparationEnds, LeavesNoBellPreparationQuestionOrJoinAndRoute4A
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, EveryWayAPreparationEnds,
-    ::testing::Values(EndCase { "No", Way::No, 1, 0, true }, EndCase { "NoAfterAMinute", Way::NoAfterAMinute, 1, 0, false },
+    ::testing::Values(EndCase { "No", Way::No, 1, 0, true },
+        EndCase { "NoAfterAMinute", Way::NoAfterAMinute, 1, 0, false },
         EndCase { "WorkplaceLetGo", Way::WorkplaceLetGo, 1, 0, false },
         EndCase { "WorkplaceLetGoAfterYes", Way::WorkplaceLetGoAfterYes, 1, 0, false },
         EndCase { "ImmediateStop", Way::ImmediateStop, 1, 0, false },
@@ -412,7 +415,8 @@ TEST_P(WarningAfterYes, SoundsItsFullTimeBeforeTheFirstMove)
 }
 
 INSTANTIATE_TEST_SUITE_P(SpeedAndBell, WarningAfterYes,
-    ::testing::Values(WarningCase { 1, true }, WarningCase { 10, true }, WarningCase { 1, false }, WarningCase { 10, false }),
+    ::testing::Values(
+        WarningCase { 1, true }, WarningCase { 10, true }, WarningCase { 1, false }, WarningCase { 10, false }),
     [](const ::testing::TestParamInfo<WarningCase>& info) {
         return "Speed" + std::to_string(info.param.speed) + (info.param.bell ? "WithBell" : "WithoutBell");
     });
