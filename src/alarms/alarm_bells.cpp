@@ -308,6 +308,21 @@ void StartWarningBell(PlantContext& plant, int, qint32 durationMs)
     }
 }
 
+void StartPrepareBell(PlantContext& plant, int route, qint32 durationMs)
+{
+    StartWarningBell(plant, route, durationMs);
+    if (plant.settings.BellPresent && plant.tables.Bells.MultiBell && !OpcOutputs(plant)
+        && !plant.tables.Bells.BellFrameOn.isEmpty())
+        plant.bellSignals.PrepareBellRoute = qint16(route + 1);
+}
+
+void StopPrepareBell(PlantContext& plant, int route)
+{
+    if (plant.bellSignals.PrepareBellRoute != route + 1)
+        return;
+    AllBellsOff(plant);
+}
+
 void StartWarningBell2(PlantContext& plant, qint32 durationMs)
 {
     if (!plant.settings.BellPresent)
@@ -396,6 +411,9 @@ void AllBellsOn(PlantContext& plant, int)
 {
     if (plant.tables.Bells.BellFrameOn.isEmpty())
         return;
+    // Whoever rings the list now holds it: a preparation's end no longer
+    // silences it.
+    plant.bellSignals.PrepareBellRoute = 0;
     // A bell left on by a lost frame would not take the new signal.
     if (plant.settings.WorkMode)
         AllBellsOff(plant);
@@ -404,6 +422,7 @@ void AllBellsOn(PlantContext& plant, int)
 
 void AllBellsOff(PlantContext& plant, int)
 {
+    plant.bellSignals.PrepareBellRoute = 0;
     SwitchAllBells(plant, false);
 }
 

@@ -35,6 +35,11 @@ struct AlarmBells
     bool EquipBellWarning = false;
     // The item whose failure sounded an alarm last (0 = none).
     qint16 AlarmEquip = 0;
+    // The route (from 1) whose preparation switched the bell list on, while
+    // no other signal has switched it on since; 0 otherwise. The list has no
+    // duration of its own: the end of that preparation switches it off, and
+    // leaves alone what another route's start or the operator rang.
+    qint16 PrepareBellRoute = 0;
     // Bell indicator of the main window: red while a bell sounds. Written
     // through SetBellIndicator, so the window hears of every change.
     bool IndicatorRed = false;
@@ -81,6 +86,12 @@ void StartAlarmBell(PlantContext& plant, qint32 durationMs, int index);
 void StartAlarmBell2(PlantContext& plant, qint32 durationMs, int index);
 // Pre-start warning on both bells for `durationMs`; `flag` is not used.
 void StartWarningBell(PlantContext& plant, int flag, qint32 durationMs);
+// The warning before route `route`'s (0-based) preparation moves anything:
+// StartWarningBell, the bell list then held by that preparation.
+void StartPrepareBell(PlantContext& plant, int route, qint32 durationMs);
+// The end of route `route`'s preparation: the bell list off when that
+// preparation still holds it.
+void StopPrepareBell(PlantContext& plant, int route);
 // Warning on bell 2 alone (the main window's bell button).
 void StartWarningBell2(PlantContext& plant, qint32 durationMs);
 // Start bell on the item's own bell output (options bit 0x80); true when one

@@ -494,6 +494,10 @@ bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, int c
         if (!r)
             return true;
         r->JoinUnanswered = false;
+        // A preparation begun before the answer has warned nobody yet: the
+        // warning sounds now, its full time, before anything moves.
+        if (r->PrepareDelay > 0 && r->PhasePrepare == -1)
+            WarnBeforePreparation(plant, n - 1);
         // A workplace begins the preparation of its route of one variant
         // before the question is answered: that preparation goes on as
         // composed. Selected anew, the route would lose the points the

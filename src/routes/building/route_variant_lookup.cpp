@@ -8,6 +8,7 @@
 #include "routes/building/remote_route_commands.h"
 #include "routes/sequencing/route_drawing.h"
 #include "routes/sequencing/route_lists.h"
+#include "routes/sequencing/route_prepare.h"
 #include "routes/sequencing/route_silos.h"
 #include "util/vb_color.h"
 
@@ -134,6 +135,7 @@ void ClearRouteSelection(PlantContext& plant, int route)
     label.ToolTipText.clear();
     r.RemoteSet = 0;
     RemoveRemoteMark(plant, route);
+    LeaveRoutePreparation(plant, route);
 }
 
 }  // namespace granary

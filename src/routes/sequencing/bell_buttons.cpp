@@ -45,7 +45,9 @@ void comStartBell_Click(PlantContext& plant)
         StartWarningBell2(plant, ManualBellMs);
     } else {
         // Demonstration: the bell outputs are set in the simulated image and
-        // the warning timer runs the signal down.
+        // the warning timer runs the signal down. They are the operator's
+        // now: a preparation that rang them before does not silence them.
+        b.PrepareBellRoute = 0;
         SetOutputBit(plant, b.Bell1Contr, b.Bell1Card, b.Bell1Chan, 255, 0);
         SetOutputBit(plant, b.Bell2Contr, b.Bell2Card, b.Bell2Chan, 255, 0);
         if (!b.Bell1Warning) {

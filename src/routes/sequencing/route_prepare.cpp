@@ -261,17 +261,31 @@ void BeginPrepareRoute(PlantContext& plant, int route)
     WritePrepareList(plant, lines);
     ReverseRouteList(t, route);
 
-    const int x = FindNextRouteEquip(plant, route, RouteListSel::Flaps, 1);
     MarkRouteEquip(t, route, 3, RouteListSel::Flaps);
-    const int number = route + 1;
+    // A route composed over another route's machines warns nobody before the
+    // operator agrees to the join: nothing may move until then.
+    if (r->JoinUnanswered)
+        r->TimerPrepare = 0;
+    else
+        WarnBeforePreparation(plant, route);
+    r->PhasePrepare = -1;
+    r->PrepareDelay = qint16(route + 1);
+}
+
+void WarnBeforePreparation(PlantContext& plant, int route)
+{
+    RouteRecord* r = RouteAt(plant.tables, route);
+    if (!r)
+        return;
+    const int x = FindNextRouteEquip(plant, route, RouteListSel::Flaps, 1);
     const bool bell = plant.settings.BellPresent;
     if (x == -1 || bell) {
         if (x != -1)
-            StartWarningBell(plant, route, 5000);
+            StartPrepareBell(plant, route, 5000);
         if (bell)
             r->Label = Labelled(QStringLiteral("СИГН."));
         // The tool tip begins with a Latin C.
-        SetRouteLabel(plant, number, VbRgb(128, 255, 128), QStringLiteral("CИГНАЛИЗАЦИЯ ПЕРЕД ПОДГОТОВКОЙ!"));
+        SetRouteLabel(plant, route + 1, VbRgb(128, 255, 128), QStringLiteral("CИГНАЛИЗАЦИЯ ПЕРЕД ПОДГОТОВКОЙ!"));
         r->FlagPanel = 2;
         r->TimerPrepare = x == -1 ? 1000 : 6000;
     } else {
@@ -279,8 +293,6 @@ void BeginPrepareRoute(PlantContext& plant, int route)
         // not after a countdown left from an earlier preparation.
         r->TimerPrepare = 0;
     }
-    r->PhasePrepare = -1;
-    r->PrepareDelay = qint16(number);
 }
 
 void SetRouteFlaps(PlantContext& plant, int route)
@@ -319,9 +331,12 @@ void PrepareRouteStep(PlantContext& plant, int n)
         return;
     // A route that would join another over machines that route holds moves
     // nothing before the operator agrees: its preparation waits for the
-    // answer, and a refusal finds nothing moved.
-    if (r->JoinUnanswered)
+    // answer, and a refusal finds nothing moved. Nor does it warn of a move:
+    // a question asked again once its bell rang silences it.
+    if (r->JoinUnanswered) {
+        StopPrepareBell(plant, route);
         return;
+    }
     const bool work = plant.settings.WorkMode;
     if (r->PhasePrepare == -1) {
         r->Label = Labelled(QStringLiteral("М") + QString::number(n) + QStringLiteral(":ПОДГ."));
@@ -409,8 +424,8 @@ void PrepareRouteStep(PlantContext& plant, int n)
     r->Label = Labelled(QString());
     SetRouteLabel(plant, n, VbRgb(255, 128, 128), QStringLiteral("АВАРИЯ ПРИ ПОДГОТОВКА МАРШРУТА!"));
     plant.routeCycle.Window.tbr1Prepare.Value = 0;
-    r->PrepareDelay = 0;
     r->FlagPanel = 0;
+    LeaveRoutePreparation(plant, route);
 }
 
 void RoutePrepared(PlantContext& plant, int n)
@@ -483,17 +498,49 @@ void RoutePrepared(PlantContext& plant, int n)
         rc.ClearCommutRecord(route);
 }
 
+void LeaveRoutePreparation(PlantContext& plant, int route)
+{
+    Tables& t = plant.tables;
+    RouteRecord* r = RouteAt(t, route);
+    if (!r)
+        return;
+    r->TimerPrepare = 0;
+    r->PhasePrepare = 0;
+    r->PrepareDelay = 0;
+    // Ended, it waits for no answer to a join question.
+    r->JoinUnanswered = false;
+    StopPrepareBell(plant, route);
+    if (r->Joint == 0)
+        return;
+    // Not joined after all: the flaps it found held stop waiting for a
+    // hand-over to it, unless another joining route lists them too.
+    r->Joint = 0;
+    const int routes = std::min<int>({ int(t.RouteCount), RouteMarkCount, int(t.Routes.size()) });
+    for (int k = 0; k < r->Flaps.ItemCount(); ++k) {
+        const qint16 c = r->Flaps.Items[size_t(k)];
+        const int i = t.CodeIndex(c);
+        if (!IsEquipIndex(t, i) || t.EquipState[size_t(i)].RouteWait == 0)
+            continue;
+        bool awaited = false;
+        for (int o = 0; o < routes && !awaited; ++o) {
+            const RouteRecord& other = t.Routes[size_t(o)];
+            if (o == route || other.Joint == 0)
+                continue;
+            for (int m = 0; m < other.Flaps.ItemCount() && !awaited; ++m)
+                awaited = t.CodeIndex(other.Flaps.Items[size_t(m)]) == i;
+        }
+        if (!awaited)
+            t.EquipState[size_t(i)].RouteWait = 0;
+    }
+}
+
 void EndRoutePreparation(PlantContext& plant, int route)
 {
     RouteRecord* r = RouteAt(plant.tables, route);
     if (!r)
         return;
     r->Status = 0;
-    r->TimerPrepare = 0;
-    r->PhasePrepare = 0;
-    r->PrepareDelay = 0;
-    // Ended, it waits for no answer to a join question.
-    r->JoinUnanswered = false;
+    LeaveRoutePreparation(plant, route);
 }
 
 }  // namespace granary

@@ -410,7 +410,7 @@ void frmGeneral1::AttachWorkplace(Station& station, PlantContext& plant)
     w.showStartStop = [this](qint16 routeCommand, qint16 workplace) {
         routeToolbar_->ShowStartStopFor(routeCommand, workplace);
     };
-    w.unloadStartStop = [this] { routeToolbar_->CloseStartStop(); };
+    w.unloadStartStop = [this](int n) { routeToolbar_->CloseStartStopFor(n); };
     // A join refused in the question window lets the workplace go.
     routeToolbar_->Toolbar1().command.releaseWorkplace = [this](int n) { toolbar2_->LetGo(n); };
     w.unloadRouteEmergency = [this] {

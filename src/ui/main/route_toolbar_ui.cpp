@@ -225,6 +225,16 @@ void RouteToolbarUi::CloseStartStop()
         startStop_->close();
 }
 
+void RouteToolbarUi::CloseStartStopFor(int n)
+{
+    // Commands 3 and up are the immediate stop of route command - 2, asked
+    // from that route's workplace whatever route the toolbar holds.
+    const qint16 command = toolbar_.command.RouteCommand;
+    if (command >= 3 && command - 2 != n)
+        return;
+    CloseStartStop();
+}
+
 void RouteToolbarUi::CloseRouteWindows()
 {
     for (QWidget* w : std::initializer_list<QWidget*> { startStop_, send_, routeProperty_, routeEmergency_ })

@@ -58,6 +58,9 @@ public:
     // (n + 2, the immediate stop of route n), asked from `workplace`.
     void ShowStartStopFor(qint16 routeCommand, qint16 workplace);
     void CloseStartStop();
+    // Closes frmStartStop as route n's selection ends, unless it asks for the
+    // immediate stop of another route.
+    void CloseStartStopFor(int n);
     // A resize of the main window closes the route windows.
     void CloseRouteWindows();
     // The keyboard's route check: the fault list shows the two points and the

@@ -107,7 +107,7 @@ void WorkplaceToolbar::CancelSelection(int n)
     RouteCycleState& rc = plant_.routeCycle;
     RouteRecord& r = t.Routes[size_t(n - 1)];
     if (hooks.unloadStartStop)
-        hooks.unloadStartStop();
+        hooks.unloadStartStop(n);
     if (hooks.unloadRouteEmergency)
         hooks.unloadRouteEmergency();
     UpdateVariantSelector(plant_, 0);

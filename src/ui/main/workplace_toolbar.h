@@ -29,7 +29,9 @@ struct WorkplaceHooks
 {
     // frmStartStop, not modal, for `routeCommand` (n + 2: immediate stop of route n).
     std::function<void(qint16 routeCommand, qint16 workplace)> showStartStop;
-    std::function<void()> unloadStartStop;
+    // Closes frmStartStop as route n's selection ends, unless it asks for
+    // the immediate stop of another route: that question answers for its own.
+    std::function<void(int routeNumber)> unloadStartStop;
     std::function<void()> unloadRouteEmergency;
 };
 

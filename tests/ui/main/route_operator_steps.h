@@ -11,13 +11,18 @@
 #include "support/demo_main_window.h"
 #include "support/event_wait.h"
 #include "ui/main/demo_route_runs.h"
+#include "ui/main/element_menus.h"
 #include "ui/main/general_window.h"
 #include "ui/main/route_toolbar_ui.h"
+#include "ui/main/status_area.h"
 #include "ui/main/workplace_toolbar.h"
 #include "ui/operator/send_question_ui.h"
 #include "ui/operator/start_stop_ui.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -95,6 +100,19 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         ASSERT_TRUE(
             QTest::qWaitFor([this] { return !bar->SendWindow() || !bar->SendWindow()->isVisible(); }, EventWaitMs));
+    }
+    // The demonstration speed chosen in the sensor switch's menu.
+    void ChooseSpeed(int factor)
+    {
+        if (!window->Status())
+            InstallStatusArea();
+        QTest::mousePress(window->Status()->labSens(), Qt::RightButton);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* item = window->Menus()->Item(QStringLiteral("mnuDebugTime%1").arg(factor));
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        ASSERT_EQ(plant->settings.SpeedFactor, factor);
     }
     // The items of route n's lists: its machines, fans, flaps, gates and silos.
     std::set<int> RouteItems(int n) const
