@@ -13,10 +13,16 @@
 #include "startup/station.h"
 #include "support/demo_main_window.h"
 #include "support/event_wait.h"
+#include "ui/main/element_menus.h"
+#include "ui/main/general_window.h"
 #include "ui/main/route_toolbar_ui.h"
+#include "ui/main/status_area.h"
 #include "ui/operator/start_stop_ui.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -203,6 +209,19 @@ protected:
             EXPECT_EQ(lines(i, "выключено(ОСТАНОВКА МАРШРУТА)"), 1) << qPrintable(Name(i));
             EXPECT_EQ(OffEvents(i), offBefore.at(i) + 1) << qPrintable(Name(i));
         }
+    }
+    // The demonstration speed chosen in the sensor switch's menu.
+    void ChooseSpeed(int factor)
+    {
+        if (!window->Status())
+            InstallStatusArea();
+        QTest::mousePress(window->Status()->labSens(), Qt::RightButton);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* item = window->Menus()->Item(QStringLiteral("mnuDebugTime%1").arg(factor));
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        ASSERT_EQ(plant->settings.SpeedFactor, factor);
     }
     std::map<int, int> OffEventsOf(const std::set<int>& machines) const
     {

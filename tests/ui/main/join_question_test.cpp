@@ -180,19 +180,6 @@ protected:
         const QToolButton* b = bar->Button(QString::fromLatin1(key));
         return b && b->isVisible() && b->isEnabled();
     }
-    // The demonstration speed chosen in the sensor switch's menu.
-    void ChooseSpeed(int factor)
-    {
-        if (!window->Status())
-            InstallStatusArea();
-        QTest::mousePress(window->Status()->labSens(), Qt::RightButton);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        QAction* item = window->Menus()->Item(QStringLiteral("mnuDebugTime%1").arg(factor));
-        ASSERT_NE(item, nullptr);
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-        ASSERT_EQ(plant->settings.SpeedFactor, factor);
-    }
 };
 
 struct OpenCase

@@ -101,19 +101,6 @@ protected:
         ASSERT_TRUE(
             QTest::qWaitFor([this] { return !bar->SendWindow() || !bar->SendWindow()->isVisible(); }, EventWaitMs));
     }
-    // The demonstration speed chosen in the sensor switch's menu.
-    void ChooseSpeed(int factor)
-    {
-        if (!window->Status())
-            InstallStatusArea();
-        QTest::mousePress(window->Status()->labSens(), Qt::RightButton);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        QAction* item = window->Menus()->Item(QStringLiteral("mnuDebugTime%1").arg(factor));
-        ASSERT_NE(item, nullptr);
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-        ASSERT_EQ(plant->settings.SpeedFactor, factor);
-    }
     // The items of route n's lists: its machines, fans, flaps, gates and silos.
     std::set<int> RouteItems(int n) const
     {
