@@ -147,7 +147,9 @@ TEST(AtomicFile, AFailedAppendOrChangeInPlaceLeavesTheFileByteForByte)
         EXPECT_EQ(dir.ReadBytes(QStringLiteral("log")), old);
         EXPECT_FALSE(AppendToFile(dir.FilePath(QStringLiteral("new")), Bytes(100, 'e')));
     }
-    EXPECT_EQ(Entries(dir), QStringList { QStringLiteral("log") });
+    // The file made for the failed append is gone; the stations' file of
+    // turns, which the appends took, stays for the next one.
+    EXPECT_EQ(Entries(dir), (QStringList { QStringLiteral(".granary-turns"), QStringLiteral("log") }));
     ASSERT_TRUE(WriteFileParts(path, { { 60, "z" }, { 0, "y" } }));
     EXPECT_EQ(dir.ReadBytes(QStringLiteral("log")), "y" + Bytes(49, 'a') + Bytes(10, '\0') + "z");
     ASSERT_TRUE(AppendToFile(path, "!"));
