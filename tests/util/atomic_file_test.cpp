@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -182,6 +184,9 @@ TEST(AtomicFile, TwoProcessesAppendingToOneFileKeepEveryLineWhole)
                     + QByteArray(i % 37, char('a' + p)) + "\r\n";
                 ok = AppendToFile(path, line) && ok;
             }
+            // It ends as the station does: lines that waited for the other's
+            // turn go out first.
+            ok = FinishWaitingWrites(std::chrono::seconds(60)) && ok;
             ::_exit(ok ? 0 : 1);
         }
     }
