@@ -1,7 +1,8 @@
 // What the checked appends cost: a log line and a counted day record on a
-// file nobody else holds, and a log line while another program keeps a read
-// lock on the file (a backup or a file share's client), which the station
-// waits out only briefly and then writes all the same.
+// file nobody else holds (the station's turn on it included), and a log line
+// while another program keeps a read lock on the file (a backup or a file
+// share's client) or its flock lock (flock(1)), which the station waits out
+// only briefly and then writes all the same.
 #include "alarms/day_archive.h"
 #include "util/atomic_file.h"
 
@@ -11,6 +12,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,11 +49,13 @@ void BM_AddCountedDayRecord(benchmark::State& state)
 }
 BENCHMARK(BM_AddCountedDayRecord)->Unit(benchmark::kMicrosecond);
 
-// Another process holds a read lock on the whole file for the benchmark's
-// length. The first append waits the full bound; the following ones wait the
-// short one, so the mean is what a tick pays per line while the lock stays.
+// Another process holds a lock on the whole file for the benchmark's
+// length: a read record lock (state.range(0) 0) or its flock lock (1). The
+// first append waits the full bound; the following ones wait the short one,
+// so the mean is what a tick pays per line while the lock stays.
 void BM_AppendLogLineUnderAnotherProgramsLock(benchmark::State& state)
 {
+    const bool flocked = state.range(0) == 1;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("log.txt"));
     const QByteArray name = QFile::encodeName(path);
@@ -67,7 +71,8 @@ void BM_AppendLogLineUnderAnotherProgramsLock(benchmark::State& state)
         struct flock whole = {};
         whole.l_type = F_RDLCK;
         whole.l_whence = SEEK_SET;
-        const char ok = fd >= 0 && ::fcntl(fd, F_SETLK, &whole) == 0 ? 1 : 0;
+        const bool held = fd >= 0 && (flocked ? ::flock(fd, LOCK_EX) == 0 : ::fcntl(fd, F_SETLK, &whole) == 0);
+        const char ok = held ? 1 : 0;
         (void)!::write(ready[1], &ok, 1);
         ::pause();
         ::_exit(0);
@@ -84,7 +89,12 @@ void BM_AppendLogLineUnderAnotherProgramsLock(benchmark::State& state)
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
 }
-BENCHMARK(BM_AppendLogLineUnderAnotherProgramsLock)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_AppendLogLineUnderAnotherProgramsLock)
+    ->ArgName("flock")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
 
 }  // namespace
 }  // namespace granary

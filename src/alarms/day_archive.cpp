@@ -3,10 +3,16 @@
 #include "alarms/daily_log.h"
 #include "util/atomic_file.h"
 #include "util/file_lookup.h"
+#include "util/file_write_report.h"
 #include "util/packed.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace granary {
 
@@ -15,7 +21,152 @@ namespace {
 // Far beyond a day of any plant; it only bounds the search.
 constexpr int MaxContinuations = 99;
 
+std::function<void()>& TurnProbe()
+{
+    static std::function<void()> probe;
+    return probe;
+}
+
+// The records the day file `path` holds, as DayFileCount; -1 too while a file
+// server's lease holds it (`held` then true), as nothing waits for it here.
+int CountNow(const QString& path, int recordSize, bool& held)
+{
+    held = false;
+    QFile file(path);
+    if (!file.exists())
+        return 0;
+    if (recordSize <= 0 || !OpenPlainFileNow(file, held))
+        return -1;
+    const QByteArray head = file.read(2);
+    const int count = head.size() == 2 ? PackedReader(head).I16() : 0;
+    if (count < 0)
+        return -1;
+    const qint64 size = file.size();
+    const qint64 records = std::max<qint64>(size / recordSize - 1, 0);
+    return int(std::min<qint64>(count, records));
+}
+
+// Why the day file `path` takes no record though it is not full: empty when
+// it is full.
+QString NotWritable(const QString& path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("no plain file stands at its name");
+    QFile file(path);
+    bool held = false;
+    if (!OpenPlainFileNow(file, held))
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return QStringLiteral("its record count is damaged");
+}
+
+// Adds `record` to the day file `path` during the station's turn on it: the
+// record after the last one the file holds, then the count.
+WriteTry TryCountedRecord(const QString& path, int recordSize, int limit, const QByteArray& record)
+{
+    if (path.isEmpty() || record.size() != recordSize)
+        return WriteTry::Failed;
+    // Stations sharing the archive folder each read the count and write at
+    // its place: in its turn each gets a place of its own, and none takes
+    // back the count of another's record.
+    const FileWriteLock lock(path);
+    if (lock.Busy())
+        return WriteTry::Busy;
+    bool held = false;
+    const int count = CountNow(path, recordSize, held);
+    if (held)
+        return WriteTry::Busy;
+    if (count < 0 || count >= limit)
+        return WriteTry::Failed;
+    if (const std::function<void()>& probe = TurnProbe())
+        probe();
+    QByteArray countBytes;
+    PackedWriter(countBytes).I16(qint16(count + 1));
+    return TryWriteFileParts(path, { { qint64(count + 1) * recordSize, record }, { 0, countBytes } });
+}
+
+WriteTry TryDayArchive(const QString& folder, const QString& dayName, int recordSize, int limit,
+    const QString& logPath, const QDateTime& now, const std::function<WriteTry(const QString& path)>& append)
+{
+    if (folder.isEmpty())
+        return WriteTry::Failed;
+    const QString resolvedFolder = FindFileCaseInsensitive(folder);
+    // Why the file before the one tried was passed over: empty when full.
+    QString passedOver;
+    QString passedPath;
+    const auto passOver = [&](const QString& path, int count) {
+        passedPath = path;
+        passedOver = count < 0 ? NotWritable(path) : QString();
+    };
+    for (int n = 1; n <= MaxContinuations; ++n) {
+        const QString name = DayContinuationName(dayName, n);
+        const QString path = FindFileCaseInsensitive(JoinPath(resolvedFolder, name));
+        if (path.isEmpty())
+            return WriteTry::Failed;
+        bool held = false;
+        // A negative count is damaged: nothing is written over that file's start.
+        if (const int count = CountNow(path, recordSize, held); held) {
+            return WriteTry::Busy;
+        } else if (count < 0 || count >= limit) {
+            passOver(path, count);
+            continue;
+        }
+        bool beginsContinuation = false;
+        WriteTry written = WriteTry::Failed;
+        {
+            // During the station's turn on the file no other station adds to
+            // it, so the file this one finds is the one its record goes to:
+            // another may have filled it since the look above, and only the
+            // record that finds a continuation without a byte begins it.
+            const FileWriteLock turn(path);
+            if (turn.Busy())
+                return WriteTry::Busy;
+            const int count = CountNow(path, recordSize, held);
+            if (held)
+                return WriteTry::Busy;
+            if (count < 0 || count >= limit) {
+                passOver(path, count);
+                continue;
+            }
+            beginsContinuation = n > 1 && QFileInfo(path).size() == 0;
+            written = append(path);
+            // Another station took the file's last place meanwhile (only on
+            // a file server, where its turn may be missed): the record goes
+            // on in the next file.
+            if (written == WriteTry::Failed && CountNow(path, recordSize, held) >= limit) {
+                passOver(path, limit);
+                continue;
+            }
+        }
+        if (written == WriteTry::Done && beginsContinuation) {
+            const QString previous = DayContinuationName(dayName, n - 1);
+            if (passedOver.isEmpty()) {
+                AppendLogLine(logPath, now,
+                    QStringLiteral("АРХИВ ") + previous + QStringLiteral(" ЗАПОЛНЕН, ЗАПИСИ ПРОДОЛЖЕНЫ В ФАЙЛЕ ") + name,
+                    1);
+            } else {
+                AppendLogLine(logPath, now,
+                    QStringLiteral("АРХИВ ") + previous
+                        + QStringLiteral(" НЕДОСТУПЕН ДЛЯ ЗАПИСИ, ЗАПИСИ ПРОДОЛЖЕНЫ В ФАЙЛЕ ") + name,
+                    1);
+                qCWarning(lcFiles).noquote()
+                    << QStringLiteral("%1: not written (%2); its records go on in %3").arg(passedPath, passedOver, path);
+            }
+        }
+        return written;
+    }
+    AppendLogLine(logPath, now, QStringLiteral("АРХИВ ") + dayName + QStringLiteral(" ЗАПОЛНЕН, ЗАПИСЬ ПОТЕРЯНА"), 1);
+    return WriteTry::Failed;
+}
+
 }  // namespace
+
+void SetCountedRecordProbe(std::function<void()> probe)
+{
+    TurnProbe() = std::move(probe);
+}
 
 QString DayContinuationName(const QString& dayName, int n)
 {
@@ -41,60 +192,26 @@ bool AppendCountedRecord(const QString& path, int recordSize, int limit, const Q
 {
     if (path.isEmpty() || record.size() != recordSize)
         return false;
-    // Stations sharing the archive folder each read the count and write at
-    // its place: under the lock each gets a place of its own, and none takes
-    // back the count of another's record.
-    const FileWriteLock lock(path);
-    const int count = DayFileCount(path, recordSize);
-    if (count < 0 || count >= limit)
-        return false;
-    QByteArray countBytes;
-    PackedWriter(countBytes).I16(qint16(count + 1));
-    return WriteFileParts(path, { { qint64(count + 1) * recordSize, record }, { 0, countBytes } });
+    return WriteInOrder(path, [=] { return TryCountedRecord(path, recordSize, limit, record); });
 }
 
 bool AppendToDayArchive(const QString& folder, const QString& dayName, int recordSize, int limit,
     const QString& logPath, const QDateTime& now, const std::function<bool(const QString& path)>& append)
 {
-    if (folder.isEmpty())
+    return TryDayArchive(folder, dayName, recordSize, limit, logPath, now, [&](const QString& path) {
+        return append(path) ? WriteTry::Done : WriteTry::Failed;
+    }) == WriteTry::Done;
+}
+
+bool AppendDayRecord(const QString& folder, const QString& dayName, int recordSize, int limit,
+    const QString& logPath, const QDateTime& now, const QByteArray& record)
+{
+    if (folder.isEmpty() || record.size() != recordSize)
         return false;
-    const QString resolvedFolder = FindFileCaseInsensitive(folder);
-    for (int n = 1; n <= MaxContinuations; ++n) {
-        const QString name = DayContinuationName(dayName, n);
-        const QString path = FindFileCaseInsensitive(JoinPath(resolvedFolder, name));
-        if (path.isEmpty())
-            return false;
-        // A negative count is damaged: nothing is written over that file's start.
-        if (const int count = DayFileCount(path, recordSize); count < 0 || count >= limit)
-            continue;
-        bool beginsContinuation = false;
-        bool written = false;
-        {
-            // During the station's turn on the file no other station adds to
-            // it, so the file this one finds is the one its record goes to:
-            // another may have filled it since the look above, and only the
-            // record that finds a continuation without a byte begins it.
-            const FileWriteLock turn(path);
-            if (const int count = DayFileCount(path, recordSize); count < 0 || count >= limit)
-                continue;
-            beginsContinuation = n > 1 && QFileInfo(path).size() == 0;
-            written = append(path);
-            // Another station took the file's last place meanwhile (only
-            // where the turn was not had in time): the record goes on in the
-            // next file.
-            if (!written && DayFileCount(path, recordSize) >= limit)
-                continue;
-        }
-        if (written && beginsContinuation) {
-            AppendLogLine(logPath, now,
-                QStringLiteral("АРХИВ ") + DayContinuationName(dayName, n - 1)
-                    + QStringLiteral(" ЗАПОЛНЕН, ЗАПИСИ ПРОДОЛЖЕНЫ В ФАЙЛЕ ") + name,
-                1);
-        }
-        return written;
-    }
-    AppendLogLine(logPath, now, QStringLiteral("АРХИВ ") + dayName + QStringLiteral(" ЗАПОЛНЕН, ЗАПИСЬ ПОТЕРЯНА"), 1);
-    return false;
+    return WriteInOrder(JoinPath(FindFileCaseInsensitive(folder), dayName), [=] {
+        return TryDayArchive(folder, dayName, recordSize, limit, logPath, now,
+            [&](const QString& path) { return TryCountedRecord(path, recordSize, limit, record); });
+    });
 }
 
 }  // namespace granary

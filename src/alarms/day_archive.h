@@ -33,8 +33,19 @@ int DayFileCount(const QString& path, int recordSize);
 // sharing the file (stations with one archive folder) do this one at a time,
 // so each record keeps a place of its own and the count takes in every one.
 // False when the file is damaged, holds `limit` records already or cannot be
-// written; the file is then as it was, byte for byte.
+// written; the file is then as it was, byte for byte. A record whose turn
+// another station holds, or whose file a file server's lease holds, waits
+// in order for a later try (util/atomic_file.h, WriteInOrder), and is true.
 bool AppendCountedRecord(const QString& path, int recordSize, int limit, const QByteArray& record);
+
+// Adds `record` to the day's archive `dayName` in `folder`: to the first of
+// the day file and its continuations that can take it, as
+// AppendToDayArchive hands it, with AppendCountedRecord. A record kept off
+// its file for now waits for a later try, in order behind the day's other
+// records, and is true; it then goes to the file that can take it when it
+// is written.
+bool AppendDayRecord(const QString& folder, const QString& dayName, int recordSize, int limit,
+    const QString& logPath, const QDateTime& now, const QByteArray& record);
 
 // Hands `append` the path of the first of the day file and its continuations
 // that can take one more record of `recordSize` bytes (its count below
@@ -44,9 +55,17 @@ bool AppendCountedRecord(const QString& path, int recordSize, int limit, const Q
 // The call that begins a continuation (the one that finds it without a byte,
 // which among stations sharing the folder only one does) writes one line into
 // the daily log of `logPath`, so a reader of the day file learns where the
-// rest went. False without a call when `folder` is empty or every
-// continuation is full.
+// rest went: that the file before it is full, or that it is no file the
+// station can write (a pipe or a device at its name, a file it cannot read,
+// a damaged count), which standard error tells with its reason. False
+// without a call when `folder` is empty or every continuation is full, and
+// false while another station's turn or a file server's lease holds the
+// file.
 bool AppendToDayArchive(const QString& folder, const QString& dayName, int recordSize, int limit,
     const QString& logPath, const QDateTime& now, const std::function<bool(const QString& path)>& append);
+
+// For tests: `probe` runs during a counted record's turn, between the read of
+// the file's count and the record's write; nothing when empty.
+void SetCountedRecordProbe(std::function<void()> probe);
 
 }  // namespace granary

@@ -95,8 +95,10 @@ void ArchEquipEvent(PlantContext& plant, int equip, int event, int value1, int v
     record.Value3 = WrapInt16(value3);
     record.Flag = static_cast<quint8>(flag & 0xFF);
     // A full day goes on in a continuation file, said once in the daily log.
-    AppendToDayArchive(folder, EquipEventArchiveName(now.date()), EquipEventRecordSize, EquipEventCapacity,
-        plant.settings.LogPath, now, [&](const QString& path) { return AppendEquipEvent(path, record); });
+    if (!QDir().mkpath(folder))
+        return;
+    AppendDayRecord(folder, EquipEventArchiveName(now.date()), EquipEventRecordSize, EquipEventCapacity,
+        plant.settings.LogPath, now, PackEquipEvent(record));
 }
 
 }  // namespace granary

@@ -72,8 +72,8 @@ bool WriteDayTextRecord(
     if (folders.ArchivePath.isEmpty())
         return false;
     QDir().mkpath(folders.ArchivePath);
-    return AppendToDayArchive(folders.ArchivePath, dayName, ArchiveRecordSize, ArchiveRecordLimit, folders.LogPath, now,
-        [&](const QString& path) { return AppendRouteArchiveRecordTo(path, text); });
+    return AppendDayRecord(folders.ArchivePath, dayName, ArchiveRecordSize, ArchiveRecordLimit, folders.LogPath, now,
+        FixedText(text, ArchiveRecordSize));
 }
 
 QString At(const std::vector<QString>& texts, qint16 r)

@@ -5,7 +5,9 @@
 #include "plant/plant_context.h"
 #include "routes/sequencing/route_scale.h"
 #include "sites/site_hooks.h"
+#include "util/atomic_file.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -55,6 +57,9 @@ Station::Station(const QString& programFolder, DialogService& dialogs, Clock& cl
         };
         ClearFailureMsg(plant, text, send);
     };
+    QObject::connect(&waitingWrites, &QTimer::timeout, [] { RetryWaitingWrites(); });
+    if (QCoreApplication::instance() != nullptr)
+        waitingWrites.start(int(WaitingWritesTick.count()));
 }
 
 Station::~Station()
@@ -63,6 +68,8 @@ Station::~Station()
     // reaches standard error only.
     fileWrites.showFailure = nullptr;
     fileWrites.clearFailure = nullptr;
+    waitingWrites.stop();
+    FinishWaitingWrites(EndWaitForWrites);
 }
 
 }  // namespace granary

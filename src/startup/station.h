@@ -12,6 +12,7 @@
 #include "util/file_write_report.h"
 
 #include <QString>
+#include <QTimer>
 
 namespace granary {
 
@@ -40,6 +41,9 @@ public:
     // every write of the station's parts.
     FileWriteNotices fileWrites;
     ScopedFileWriteReport fileWritesInstalled { fileWrites };
+    // Tries the writes kept off their files (another station's turn, a file
+    // server's lease) again, each file's in order, while the event loop runs.
+    QTimer waitingWrites;
 
     Tables tables;
     Settings settings;

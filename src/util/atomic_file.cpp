@@ -11,6 +11,9 @@
 #include <chrono>
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -146,15 +149,40 @@ int NotPlain(const struct stat& st)
     return S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
 }
 
+// How long the station's thread waits for a file that another program
+// holds (a file server's lease, another program's lock of the file): the
+// scan, the windows and the stop signals wait no longer for a file.
+constexpr std::chrono::milliseconds FileWaitBound(50);
+
+// Set while the waiting writes are tried again: a try then looks once and
+// waits for nothing.
+thread_local bool retryingWrites = false;
+
+// Why the last write of this thread that was kept off its file for now could
+// not go on.
+thread_local const char* heldBy = "";
+
+// A short random pause between two looks at a file held by another.
+void PauseBetweenLooks(std::chrono::steady_clock::duration waited)
+{
+    // A signal ends a pause early; the loop's own time bound holds. A long
+    // wait looks less often once the holder is plainly held off the
+    // processor.
+    const int most = waited < std::chrono::milliseconds(50) ? 200000 : 2000000;
+    const struct timespec pause = { 0, long(50000 + QRandomGenerator::global()->bounded(most)) };
+    ::nanosleep(&pause, nullptr);
+}
+
 // Opens the plain file `name` with `flags` (never O_CREAT), following
 // symbolic links; -1 with errno set. The name is first only looked up (O_PATH
 // opens nothing, waits for nothing and breaks no lease), and what it leads to
 // is opened only when that is a plain file, through the descriptor of the
 // look-up, so that nothing put at the name meanwhile is opened instead. That
-// open waits as any open of a plain file does: for another program's lease (a
-// file server's oplock or delegation) until its holder gives it up, within
-// the system's bound. A named pipe, a device or a socket is never opened: it
-// fails at once, and no pipe or device can hold the station.
+// open does not wait for another program's lease (a file server's oplock or
+// delegation): it fails with EWOULDBLOCK and asks the holder to give the
+// lease up, so that a later open finds the file free. A named pipe, a device
+// or a socket is never opened: it fails at once, and no pipe or device can
+// hold the station.
 int OpenPlain(const QByteArray& name, int flags)
 {
     int looked = -1;
@@ -169,28 +197,48 @@ int OpenPlain(const QByteArray& name, int flags)
     if (error == 0) {
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(looked);
         do
-            fd = ::open(self.constData(), flags | O_CLOEXEC);
+            fd = ::open(self.constData(), flags | O_NONBLOCK | O_CLOEXEC);
         while (fd < 0 && errno == EINTR);
         error = fd < 0 ? errno : 0;
     }
     if (fd < 0 && error == ENOENT) {
-        // No /proc: the name is opened again, without waiting, and kept only
-        // when it still leads to a plain file. A lease then fails the open
-        // at once, as nothing may hold the station.
+        // No /proc: the name is opened again, and kept only when it still
+        // leads to a plain file.
         do
             fd = ::open(name.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         while (fd < 0 && errno == EINTR);
         error = fd < 0 ? errno : ::fstat(fd, &st) == 0 ? NotPlain(st) : errno;
-        if (fd >= 0 && error == 0 && ::fcntl(fd, F_SETFL, flags & ~O_ACCMODE) != 0)
-            error = errno;
-        if (fd >= 0 && error != 0) {
-            ::close(fd);
-            fd = -1;
-        }
+    }
+    if (fd >= 0 && error == 0 && ::fcntl(fd, F_SETFL, flags & ~O_ACCMODE) != 0)
+        error = errno;
+    if (fd >= 0 && error != 0) {
+        ::close(fd);
+        fd = -1;
     }
     ::close(looked);
     errno = error;
     return fd;
+}
+
+// The same, looking again while a lease holds the file, up to the short
+// bound (once while the waiting writes are tried again); then -1 with errno
+// EWOULDBLOCK.
+int OpenPlainWaiting(const QByteArray& name, int flags)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    for (;;) {
+        const int fd = OpenPlain(name, flags);
+        if (fd >= 0 || errno != EWOULDBLOCK)
+            return fd;
+        const Clock::duration waited = Clock::now() - start;
+        if (retryingWrites || waited >= FileWaitBound) {
+            heldBy = "a file server's lease on it";
+            errno = EWOULDBLOCK;
+            return -1;
+        }
+        PauseBetweenLooks(waited);
+    }
 }
 
 // ---- Whole replacement ----
@@ -249,7 +297,7 @@ std::optional<bool> KeepHeld(const QString& path, const QByteArray& name, const 
 {
     if (st.st_size != bytes.size())
         return std::nullopt;
-    const int fd = OpenPlain(name, O_RDONLY);
+    const int fd = OpenPlainWaiting(name, O_RDONLY);
     if (fd < 0)
         return std::nullopt;
     if (!Holds(fd, bytes)) {
@@ -412,7 +460,7 @@ int OpenOrCreate(const QByteArray& name, int flags, bool& created)
 {
     created = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        int fd = OpenPlain(name, flags);
+        int fd = OpenPlainWaiting(name, flags);
         if (fd >= 0 || errno != ENOENT)
             return fd;
         fd = ::open(name.constData(), flags | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -429,48 +477,46 @@ int OpenOrCreate(const QByteArray& name, int flags, bool& created)
 
 // ---- Locks among the station's processes ----
 
-// A write takes two locks on its file, each on the file's open description.
-// The station's processes take turns by the file's flock lock: the system
-// keeps it apart from record locks, so another program's record lock (a
-// reader, a backup, a file share's client) never keeps the stations from
-// taking turns. Beside it the write takes the file's record lock, which
-// those programs take: they see the write under way, and a lock of theirs
-// is waited for only briefly, then the write goes on without it.
+// The station's processes take turns on a file by a lock of their own: a
+// write lock on one byte (the file's inode number) of the lock file
+// `.granary-turns` in the file's folder, which only the station's account
+// may open. No other program takes it, so no other program's lock can keep
+// the stations from taking turns, nor make one of them skip its turn. A turn
+// held by another station is waited for only briefly: the write then waits,
+// kept in order, and is tried again on a later tick (see WriteInOrder).
+// Beside the turn a write takes the file's own flock lock (what stations of
+// earlier releases take as their turn, and tools such as flock(1)) and its
+// open-file-description record lock (the lock other programs take): they
+// see the write under way, and their locks are waited for only briefly, then
+// the write goes on without them.
 
-// How long a write waits for a lock. A lock held longer than the wait lets
-// the write go on without it. The pauses between the tries are random, so
-// that a station that writes without a pause does not meet the lock held each
-// time another tries. A wait ends at its time only after its least count of
-// tries, so that a machine too busy to run the station for a while does not
-// cost it the lock.
+// How long a write waits for a lock, and its least count of tries. The
+// pauses between the tries are random, so that a station that writes
+// without a pause does not meet the lock held each time another tries; a
+// wait ends at its time only after its least count of tries, so that a
+// machine too busy to run the station for a while does not cost it the
+// lock.
 struct LockWait
 {
     std::chrono::steady_clock::duration time;
     int tries;
 };
-// The turn: a station holds it only for the few system calls of one record,
-// but a busy machine may keep it off the processor meanwhile for far longer;
-// the wait outlasts any such pause. The system lets a turn go when its holder
-// ends, however it ends, so only a station that stopped while it held one
-// (stopped by a signal, hung) holds it longer.
-constexpr LockWait TurnWait { std::chrono::seconds(5), 100 };
-// The record lock: a lock held longer than a write is another program's, or
-// a host's lost on a network file system, and is not waited out.
-constexpr LockWait RecordWait { std::chrono::milliseconds(50), 100 };
-// After a wait that ran out, the waits for that lock of that file are cut
-// short for a while, so that a lock held for good costs the scan little
-// however many writes a tick makes; a lock had again gives the file its full
-// wait back. Only that file's: a station held off the processor while it
-// held one file's lock must not cut the waits for every other file short.
+// Another program's lock (a reader, a backup, a host lost on a network file
+// system) is not waited out.
+constexpr LockWait RecordWait { FileWaitBound, 100 };
+// Another station's turn: it holds it only for the few system calls of one
+// record; a turn held longer keeps the write waiting for a later tick.
+constexpr LockWait TurnWait { FileWaitBound, 20 };
+// After a wait that ran out, the waits for another program's locks of that
+// file are cut short for a while, so that a lock held for good costs the scan
+// little however many writes a tick makes; a lock had again gives the file
+// its full wait back. Only that file's.
 constexpr LockWait ShortWait { std::chrono::milliseconds(2), 8 };
-constexpr std::chrono::seconds ShortRecordWaitsFor(10);
-// A turn held beyond its wait is a stopped station's: a resumed one gives it
-// back, and its file its full wait.
-constexpr std::chrono::seconds ShortTurnWaitsFor(60);
+constexpr std::chrono::seconds ShortWaitsFor(10);
 
-// The files whose lock of one kind a wait lately ran out on, with the time
-// until which their waits are cut short. A few at a time: the files held at
-// once are few, and the oldest entry makes room.
+// The files whose locks a wait lately ran out on, with the time until which
+// their waits are cut short. A few at a time: the files held at once are
+// few, and the oldest entry makes room.
 class ContendedFiles
 {
 public:
@@ -515,24 +561,10 @@ private:
     std::array<Entry, 16> entries_ {};
 };
 
-// One lock of a file and how it is waited for.
-struct LockKind
-{
-    LockWait full;
-    std::chrono::seconds shortFor;
-    ContendedFiles& contended;
-};
-
-LockKind Turns()
+ContendedFiles& OtherProgramsLocks()
 {
     static ContendedFiles files;
-    return { TurnWait, ShortTurnWaitsFor, files };
-}
-
-LockKind RecordLocks()
-{
-    static ContendedFiles files;
-    return { RecordWait, ShortRecordWaitsFor, files };
+    return files;
 }
 
 enum class Lock
@@ -543,35 +575,33 @@ enum class Lock
 };
 
 // Tries `take`, which tries the lock once and fails with errno EAGAIN (or
-// EACCES) while another holds it, until it holds the lock or the wait of
-// `kind` for the file `st` (null: a file not known) runs out.
+// EACCES) while another holds it, until it holds the lock or `wait` runs out
+// (at once while the waiting writes are tried again). For another program's
+// locks (`contended` given) the wait of the file `st` is cut short after one
+// ran out.
 template <typename Take>
-Lock WaitFor(const LockKind& kind, const struct stat* st, Take take)
+Lock WaitFor(LockWait wait, ContendedFiles* contended, const struct stat* st, Take take)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
-    const bool cut = st != nullptr && kind.contended.IsShort(*st, start);
-    const LockWait wait = cut ? ShortWait : kind.full;
+    const bool cut = contended != nullptr && st != nullptr && contended->IsShort(*st, start);
+    if (cut)
+        wait = ShortWait;
     for (int tries = 1;; ++tries) {
         if (take()) {
             if (cut)
-                kind.contended.Restore(*st);
+                contended->Restore(*st);
             return Lock::Taken;
         }
         if (errno != EAGAIN && errno != EACCES && errno != EINTR)
             return Lock::None;
         const Clock::time_point now = Clock::now();
-        if (tries >= wait.tries && now - start >= wait.time) {
-            if (st != nullptr)
-                kind.contended.Cut(*st, now + kind.shortFor);
+        if (retryingWrites || (tries >= wait.tries && now - start >= wait.time)) {
+            if (contended != nullptr && st != nullptr)
+                contended->Cut(*st, now + ShortWaitsFor);
             return Lock::Missed;
         }
-        // A signal ends a pause early; the loop's own time bound holds. A
-        // long wait looks less often once the holder is plainly held off the
-        // processor.
-        const int most = now - start < RecordWait.time ? 200000 : 2000000;
-        const struct timespec pause = { 0, long(50000 + QRandomGenerator::global()->bounded(most)) };
-        ::nanosleep(&pause, nullptr);
+        PauseBetweenLooks(now - start);
     }
 }
 
@@ -595,40 +625,155 @@ bool RecordLockOnly(int fd)
     }
 }
 
-// Takes the station's turn on the file of the open description `fd`, and its
-// record lock (whole file, for writing), waiting only as said above; false
-// when the turn was not had in time. Where the file system keeps no turns,
-// the record lock stands for it; false too where it has no locks at all. The
-// locks go with the description.
-bool LockAgainstOthers(int fd)
+const char TurnsFileName[] = ".granary-turns";
+
+// The folder of the file open at `fd`, the one a link at `name` leads to:
+// stations that reach one file by different names take turns in one place.
+QByteArray RealFolder(int fd, const QByteArray& name)
 {
-    struct stat st = {};
-    const struct stat* file = ::fstat(fd, &st) == 0 ? &st : nullptr;
-    const auto record = [&] {
-        struct flock whole = {};
-        whole.l_type = F_WRLCK;
-        whole.l_whence = SEEK_SET;
-        return WaitFor(RecordLocks(), file, [&] { return ::fcntl(fd, F_OFD_SETLK, &whole) == 0; });
-    };
-    if (RecordLockOnly(fd))
-        return record() == Lock::Taken;
-    // The turn first: a station waiting for it holds no record lock that
-    // the one taking its turn would wait for in vain.
-    const Lock turn = WaitFor(Turns(), file, [&] { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; });
-    const Lock recordLock = record();
-    return turn == Lock::None ? recordLock == Lock::Taken : turn == Lock::Taken;
+    char real[4096];
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t n = ::readlink(self.constData(), real, sizeof real);
+    QByteArray path = n > 0 && size_t(n) < sizeof real && real[0] == '/' ? QByteArray(real, n) : name;
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
 }
 
-// Opens `name` with `flags`, creating it when missing, and takes its lock,
+// Opens the lock file of the turns in `folder`, making it when missing.
+int OpenTurns(const QByteArray& folder)
+{
+    const QByteArray name = folder + '/' + TurnsFileName;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        int fd = OpenPlain(name, O_RDWR);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+}  // namespace
+
+// The station's turn on a file, held while the object lives.
+class FileTurn
+{
+public:
+    FileTurn() = default;
+    ~FileTurn() { Release(); }
+    FileTurn(const FileTurn&) = delete;
+    FileTurn& operator=(const FileTurn&) = delete;
+
+    // Takes the turn on the file open at `fd` (`st`, reached by `name`):
+    // Taken; Missed while another station holds it (heldBy tells); None
+    // where the file system keeps no locks. Where the lock file cannot be
+    // opened (a folder of another account's stations), the file's own flock
+    // lock is the turn.
+    Lock Take(int fd, const struct stat& st, const QByteArray& name)
+    {
+        Release();
+        turns_ = OpenTurns(RealFolder(fd, name));
+        Lock got = Lock::None;
+        if (turns_ >= 0) {
+            struct flock one = {};
+            one.l_type = F_WRLCK;
+            one.l_whence = SEEK_SET;
+            one.l_start = off_t(st.st_ino & 0x3fffffffffffffffULL);
+            one.l_len = 1;
+            got = WaitFor(TurnWait, nullptr, nullptr, [&] { return ::fcntl(turns_, F_OFD_SETLK, &one) == 0; });
+            if (got == Lock::None) {
+                ::close(turns_);
+                turns_ = -1;
+            }
+        }
+        if (turns_ < 0)
+            got = WaitFor(TurnWait, nullptr, nullptr, [&] { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; });
+        if (got == Lock::Missed)
+            heldBy = "another station's turn on it";
+        return got;
+    }
+    void Release()
+    {
+        if (turns_ >= 0)
+            ::close(turns_);
+        turns_ = -1;
+    }
+
+private:
+    int turns_ = -1;
+};
+
+namespace {
+
+// How a file's locks were had.
+enum class Locked
+{
+    Yes,  // the station's turn: no other station writes the file meanwhile
+    No,  // the file system has no turns: the write goes on without one
+    Busy,  // another station has its turn: the write waits for a later tick
+};
+
+// Takes the station's turn on the file of the open description `fd` into
+// `turn`, and the file's own locks (flock, and the whole-file record lock
+// for writing), waiting only as said above. Where the file system keeps no
+// turns, the record lock stands for it. The file's own locks go with the
+// description.
+Locked LockAgainstOthers(int fd, const QByteArray& name, FileTurn& turn)
+{
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0)
+        return Locked::No;
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (RecordLockOnly(fd)) {
+        const Lock record = WaitFor(RecordWait, &OtherProgramsLocks(), &st,
+            [&] { return ::fcntl(fd, F_OFD_SETLK, &whole) == 0; });
+        return record == Lock::Taken ? Locked::Yes : Locked::No;
+    }
+    // The turn first: a station waiting for it holds no lock of the file
+    // that the one taking its turn would wait for.
+    const Lock had = turn.Take(fd, st, name);
+    if (had == Lock::Missed)
+        return Locked::Busy;
+    bool flocked = false;
+    bool recorded = false;
+    bool recordHeld = false;
+    WaitFor(RecordWait, &OtherProgramsLocks(), &st, [&] {
+        flocked = flocked || ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+        if (!recorded) {
+            recordHeld = ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
+            recorded = recordHeld || (errno != EAGAIN && errno != EACCES && errno != EINTR);
+        }
+        errno = EAGAIN;
+        return flocked && recorded;
+    });
+    // Without turns on this file system the record lock stands for one.
+    return had == Lock::Taken || recordHeld ? Locked::Yes : Locked::No;
+}
+
+// Opens `name` with `flags`, creating it when missing, and takes its locks,
 // which `locked` tells. A file that a failed write of another process
-// removed while this one waited for the lock is opened anew.
-int OpenLocked(const QByteArray& name, int flags, bool& created, bool& locked)
+// removed while this one waited for the lock is opened anew. -1 with errno
+// EWOULDBLOCK while the file is held for now (another station's turn, a file
+// server's lease), heldBy telling by what.
+int OpenLocked(const QByteArray& name, int flags, bool& created, bool& locked, FileTurn& turn)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const int fd = OpenOrCreate(name, flags, created);
         if (fd < 0)
             return fd;
-        locked = LockAgainstOthers(fd);
+        const Locked how = LockAgainstOthers(fd, name, turn);
+        if (how == Locked::Busy) {
+            ::close(fd);
+            errno = EWOULDBLOCK;
+            return -1;
+        }
+        locked = how == Locked::Yes;
         struct stat st = {};
         if (::fstat(fd, &st) != 0) {
             const int error = errno;
@@ -639,6 +784,7 @@ int OpenLocked(const QByteArray& name, int flags, bool& created, bool& locked)
         if (st.st_nlink > 0)
             return fd;
         ::close(fd);
+        turn.Release();
     }
     errno = ENOENT;
     return -1;
@@ -665,10 +811,15 @@ bool TakeBackAppend(int fd, const QByteArray& name, qint64 end, qint64 written, 
     return CutBack(fd, start);
 }
 
-bool Append(const QString& path, const QByteArray& bytes)
+WriteTry Tried(bool ok)
+{
+    return ok ? WriteTry::Done : WriteTry::Failed;
+}
+
+WriteTry Append(const QString& path, const QByteArray& bytes)
 {
     if (path.isEmpty())
-        return Failed(path, QStringLiteral("no file name"));
+        return Tried(Failed(path, QStringLiteral("no file name")));
     const QByteArray name = QFile::encodeName(path);
     bool created = false;
     // The lock holds the appends of other processes of the station to the
@@ -676,9 +827,12 @@ bool Append(const QString& path, const QByteArray& bytes)
     // back: so the take-back never cuts off a line another station wrote
     // meanwhile. An append at the end lands whole without it.
     bool locked = false;
-    const int fd = OpenLocked(name, O_WRONLY | O_APPEND, created, locked);
+    FileTurn turn;
+    const int fd = OpenLocked(name, O_WRONLY | O_APPEND, created, locked, turn);
+    if (fd < 0 && errno == EWOULDBLOCK)
+        return WriteTry::Busy;
     if (fd < 0)
-        return Failed(path, ErrorText(errno));
+        return Tried(Failed(path, ErrorText(errno)));
     qint64 written = 0;
     const bool ok = WriteAll(fd, bytes, -1, &written);
     const int error = errno;
@@ -687,23 +841,24 @@ bool Append(const QString& path, const QByteArray& bytes)
     if (!ok) {
         const bool putBack = end >= 0 && TakeBackAppend(fd, name, end, written, created, locked);
         if (!CloseChecked(fd) || !putBack)
-            return Damaged(path, ErrorText(error));
-        return Failed(path, ErrorText(error));
+            return Tried(Damaged(path, ErrorText(error)));
+        return Tried(Failed(path, ErrorText(error)));
     }
     // Appends are not flushed to the disk one by one (a log line or an archive
     // record may come many times a scan); a file system that reports a lack
     // of room only when the file is closed is heard here, and the bytes are
     // taken back through a new descriptor.
     if (CloseChecked(fd))
-        return Done(path);
+        return Tried(Done(path));
     const int closeError = errno;
     const int again = OpenPlain(name, O_WRONLY);
     bool putBack = false;
     if (again >= 0) {
-        putBack = TakeBackAppend(again, name, end, written, created, LockAgainstOthers(again));
+        // The turn is still held.
+        putBack = TakeBackAppend(again, name, end, written, created, locked);
         putBack = CloseChecked(again) && putBack;
     }
-    return putBack ? Failed(path, ErrorText(closeError)) : Damaged(path, ErrorText(closeError));
+    return Tried(putBack ? Failed(path, ErrorText(closeError)) : Damaged(path, ErrorText(closeError)));
 }
 
 // The bytes a part writes over, kept to be put back.
@@ -724,20 +879,22 @@ bool PutBack(int fd, const std::vector<Overwritten>& kept, qint64 oldSize)
     return CutBack(fd, oldSize) && ok;
 }
 
-bool WriteParts(const QString& path, const std::vector<FilePart>& parts, QString* reason)
+WriteTry WriteParts(const QString& path, const std::vector<FilePart>& parts, QString* reason)
 {
     if (path.isEmpty())
-        return Failed(path, QStringLiteral("no file name"), reason);
+        return Tried(Failed(path, QStringLiteral("no file name"), reason));
     const QByteArray name = QFile::encodeName(path);
     bool created = false;
     const int fd = OpenOrCreate(name, O_RDWR, created);
+    if (fd < 0 && errno == EWOULDBLOCK)
+        return WriteTry::Busy;
     if (fd < 0)
-        return Failed(path, ErrorText(errno), reason);
+        return Tried(Failed(path, ErrorText(errno), reason));
     struct stat st = {};
     if (::fstat(fd, &st) != 0) {
         const int error = errno;
         ::close(fd);
-        return Failed(path, ErrorText(error), reason);
+        return Tried(Failed(path, ErrorText(error), reason));
     }
     const qint64 oldSize = st.st_size;
     std::vector<Overwritten> kept;
@@ -774,12 +931,12 @@ bool WriteParts(const QString& path, const std::vector<FilePart>& parts, QString
         putBack = CloseChecked(fd) && putBack;
         if (created)
             putBack = ::unlink(name.constData()) == 0;
-        return putBack ? Failed(path, ErrorText(error), reason) : Damaged(path, ErrorText(error), reason);
+        return Tried(putBack ? Failed(path, ErrorText(error), reason) : Damaged(path, ErrorText(error), reason));
     }
     // A file system that reports a lack of room only when the file is closed
     // is heard here; the file is then put back through a new descriptor.
     if (CloseChecked(fd))
-        return Done(path);
+        return Tried(Done(path));
     error = errno;
     bool putBack = false;
     if (created) {
@@ -788,7 +945,7 @@ bool WriteParts(const QString& path, const std::vector<FilePart>& parts, QString
         putBack = PutBack(again, kept, oldSize);
         putBack = CloseChecked(again) && putBack;
     }
-    return putBack ? Failed(path, ErrorText(error), reason) : Damaged(path, ErrorText(error), reason);
+    return Tried(putBack ? Failed(path, ErrorText(error), reason) : Damaged(path, ErrorText(error), reason));
 }
 
 // The files whose turn a FileWriteLock of this thread holds: a write under
@@ -814,7 +971,168 @@ bool HeldHere(const struct stat& st)
         held.begin(), held.end(), [&](const HeldTurn& h) { return h.dev == st.st_dev && h.ino == st.st_ino; });
 }
 
+// ---- Writes kept for a later tick ----
+
+// A waiting write is told after this long; before, a lease's break or
+// another station's turn is a matter of moments.
+constexpr std::chrono::seconds WaitTold(10);
+
+// The writes kept off their files for now, file by file, each file's in the
+// order they came. Tried on the station's thread; a write may add writes of
+// other files while it runs.
+struct WaitingFile
+{
+    QString key;
+    std::deque<std::function<WriteTry()>> writes;
+    std::chrono::steady_clock::time_point since;
+    QString why;
+    bool told = false;
+};
+
+std::mutex waitingMutex;
+
+std::list<WaitingFile>& Waiting()
+{
+    static std::list<WaitingFile> files;
+    return files;
+}
+
+WaitingFile* WaitingFor(const QString& key)
+{
+    for (WaitingFile& f : Waiting())
+        if (f.key == key)
+            return &f;
+    return nullptr;
+}
+
+// Keeps `write` behind what waits for `key`, a file of its own when none does.
+void Keep(const QString& key, std::function<WriteTry()> write)
+{
+    std::lock_guard<std::mutex> hold(waitingMutex);
+    WaitingFile* file = WaitingFor(key);
+    if (file == nullptr) {
+        Waiting().push_back({ key, {}, std::chrono::steady_clock::now(), QString::fromUtf8(heldBy), false });
+        file = &Waiting().back();
+    }
+    file->writes.push_back(std::move(write));
+}
+
+// Tries the first write that waits for each file once, and the next ones
+// while they go through; tells a file that has waited long.
+void TryWaitingOnce()
+{
+    const bool outer = !retryingWrites;
+    retryingWrites = true;
+    QStringList keys;
+    {
+        std::lock_guard<std::mutex> hold(waitingMutex);
+        for (const WaitingFile& f : Waiting())
+            keys << f.key;
+    }
+    for (const QString& key : keys) {
+        for (;;) {
+            std::function<WriteTry()> write;
+            {
+                std::lock_guard<std::mutex> hold(waitingMutex);
+                WaitingFile* file = WaitingFor(key);
+                if (file == nullptr || file->writes.empty())
+                    break;
+                write = file->writes.front();
+            }
+            const WriteTry tried = write();
+            std::unique_lock<std::mutex> hold(waitingMutex);
+            WaitingFile* file = WaitingFor(key);
+            if (file == nullptr)
+                break;
+            if (tried == WriteTry::Busy) {
+                file->why = QString::fromUtf8(heldBy);
+                if (!file->told && std::chrono::steady_clock::now() - file->since >= WaitTold) {
+                    file->told = true;
+                    const QString why = QStringLiteral("held by %1; %2 kept to be written, in order, once it is free")
+                                            .arg(file->why)
+                                            .arg(file->writes.size());
+                    hold.unlock();
+                    ReportWriteDelayed(key, why);
+                }
+                break;
+            }
+            file->writes.pop_front();
+            if (file->writes.empty()) {
+                const bool told = file->told;
+                Waiting().remove_if([&](const WaitingFile& f) { return f.key == key; });
+                hold.unlock();
+                if (told)
+                    ReportWritten(key);
+                break;
+            }
+        }
+    }
+    if (outer)
+        retryingWrites = false;
+}
+
 }  // namespace
+
+bool WriteInOrder(const QString& key, std::function<WriteTry()> write)
+{
+    {
+        std::lock_guard<std::mutex> hold(waitingMutex);
+        if (WaitingFile* file = WaitingFor(key)) {
+            file->writes.push_back(std::move(write));
+            return true;
+        }
+    }
+    const WriteTry tried = write();
+    if (tried == WriteTry::Busy)
+        Keep(key, std::move(write));
+    return tried != WriteTry::Failed;
+}
+
+void RetryWaitingWrites()
+{
+    {
+        std::lock_guard<std::mutex> hold(waitingMutex);
+        if (Waiting().empty())
+            return;
+    }
+    // A write run again from inside a waiting write (a day archive's log
+    // line) goes behind, and is tried on the next round.
+    static thread_local bool running = false;
+    if (running)
+        return;
+    running = true;
+    TryWaitingOnce();
+    running = false;
+}
+
+bool FinishWaitingWrites(std::chrono::milliseconds bound)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + bound;
+    for (;;) {
+        RetryWaitingWrites();
+        {
+            std::lock_guard<std::mutex> hold(waitingMutex);
+            if (Waiting().empty())
+                return true;
+        }
+        if (Clock::now() >= until)
+            break;
+        const struct timespec pause = { 0, 5 * 1000 * 1000 };
+        ::nanosleep(&pause, nullptr);
+    }
+    std::list<WaitingFile> left;
+    {
+        std::lock_guard<std::mutex> hold(waitingMutex);
+        left.swap(Waiting());
+    }
+    for (const WaitingFile& file : left)
+        ReportWriteLost(file.key,
+            QStringLiteral("held by %1; %2 that waited to be written lost as the program ends")
+                .arg(file.why)
+                .arg(file.writes.size()));
+    return false;
+}
 
 bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes)
 {
@@ -828,17 +1146,45 @@ bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, const Q
 
 bool AppendToFile(const QString& path, const QByteArray& bytes)
 {
+    return WriteInOrder(path, [path, bytes] { return Append(path, bytes); });
+}
+
+WriteTry TryAppendToFile(const QString& path, const QByteArray& bytes)
+{
     return Append(path, bytes);
 }
 
 bool WriteFileParts(const QString& path, const std::vector<FilePart>& parts, QString* reason)
 {
-    return WriteParts(path, parts, reason);
+    // The reason goes to the caller only while it waits for the answer.
+    const auto now = std::make_shared<bool>(true);
+    const bool ok = WriteInOrder(
+        path, [path, parts, reason, now] { return WriteParts(path, parts, *now ? reason : nullptr); });
+    *now = false;
+    return ok;
 }
 
-bool OpenPlainFile(QFile& file)
+WriteTry TryWriteFileParts(const QString& path, const std::vector<FilePart>& parts)
 {
-    const int fd = OpenPlain(QFile::encodeName(file.fileName()), O_RDONLY);
+    return WriteParts(path, parts, nullptr);
+}
+
+namespace {
+
+bool OpenRead(QFile& file, bool wait, bool* held)
+{
+    const QByteArray name = QFile::encodeName(file.fileName());
+    int fd = OpenPlainWaiting(name, O_RDONLY);
+    if (held != nullptr)
+        *held = fd < 0 && errno == EWOULDBLOCK;
+    // A read waits for the lease's holder to give it up, as any program's
+    // open does, within the system's bound (which ends every lease).
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    while (fd < 0 && errno == EWOULDBLOCK && wait && Clock::now() - start < std::chrono::minutes(5)) {
+        PauseBetweenLooks(Clock::now() - start);
+        fd = OpenPlain(name, O_RDONLY);
+    }
     if (fd < 0)
         return false;
     if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
@@ -847,8 +1193,21 @@ bool OpenPlainFile(QFile& file)
     return false;
 }
 
+}  // namespace
+
+bool OpenPlainFile(QFile& file)
+{
+    return OpenRead(file, true, nullptr);
+}
+
+bool OpenPlainFileNow(QFile& file, bool& held)
+{
+    return OpenRead(file, false, &held);
+}
+
 FileWriteLock::FileWriteLock(const QString& path)
     : name_(QFile::encodeName(path))
+    , turn_(std::make_unique<FileTurn>())
 {
     if (path.isEmpty())
         return;
@@ -856,7 +1215,8 @@ FileWriteLock::FileWriteLock(const QString& path)
     struct stat st = {};
     if (::stat(name_.constData(), &st) == 0 && HeldHere(st))
         return;
-    fd_ = OpenLocked(name_, O_WRONLY, created_, held_);
+    fd_ = OpenLocked(name_, O_WRONLY, created_, held_, *turn_);
+    busy_ = fd_ < 0 && errno == EWOULDBLOCK;
     held_ = fd_ >= 0 && held_;
     if (fd_ >= 0 && ::fstat(fd_, &st) == 0) {
         dev_ = st.st_dev;

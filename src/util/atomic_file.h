@@ -14,11 +14,24 @@
 #include <QString>
 #include <QtGlobal>
 #include <sys/types.h>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class QFile;
 
 namespace granary {
+
+// How one try of a write went: done; failed (told to the file-write report as
+// ever); or kept off its file for now by another station's turn on it or a
+// file server's lease, nothing written, to be tried again.
+enum class WriteTry
+{
+    Done,
+    Failed,
+    Busy,
+};
 
 // False when the new file cannot be made, written, flushed, named or renamed;
 // the old file is then left as it was and no temporary file stays behind.
@@ -47,8 +60,11 @@ bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, const Q
 // they cannot all be written; the bytes that went in are then cut off again
 // (a file made for them is removed). Another writer's bytes are never taken
 // with them: when some follow them already, they stay, and the file is
-// reported damaged.
+// reported damaged. An append kept off the file for now waits, in order,
+// for a later try (WriteInOrder), and is true.
 bool AppendToFile(const QString& path, const QByteArray& bytes);
+// The same tried once, now, whatever waits for the file.
+WriteTry TryAppendToFile(const QString& path, const QByteArray& bytes);
 
 // Bytes to write at an offset of a file.
 struct FilePart
@@ -65,32 +81,67 @@ struct FilePart
 // file damaged, and it is reported so. `reason`, when given, receives why the
 // write failed. A part whose bytes the file already holds is not written, so
 // a file that holds every part is left alone, and reported written. Nothing
-// is flushed: records kept in place go to the disk as appends do.
+// is flushed: records kept in place go to the disk as appends do. A write
+// kept off the file for now waits, in order, for a later try (WriteInOrder),
+// and is true.
 bool WriteFileParts(const QString& path, const std::vector<FilePart>& parts, QString* reason = nullptr);
+// The same tried once, now, whatever waits for the file.
+WriteTry TryWriteFileParts(const QString& path, const std::vector<FilePart>& parts);
+
+// The station's writes never hold its thread (the scan, the windows, the
+// stop signals) beyond a short bound, five hundredths of a second: a write
+// that another station's turn or a file server's lease keeps off its file
+// waits, and the writes of that file after it wait behind it, so that the
+// file's order stays. `key` names the file (or the files, a day archive and
+// its continuations) whose order the write keeps. `write` runs now when
+// nothing waits for `key`, else later; false only when it failed now.
+bool WriteInOrder(const QString& key, std::function<WriteTry()> write);
+// Tries the waiting writes again, without waiting for anything, each file's
+// in order: the station calls it on its tick. A file whose writes have
+// waited long is told to the file-write report (WriteDelayed), and told
+// written once they went through.
+void RetryWaitingWrites();
+// Tries them until none waits or `bound` has passed; what still waits is
+// then given up and told (WriteLost). False when something was given up.
+bool FinishWaitingWrites(std::chrono::milliseconds bound);
+// How long the program's end waits for what still waits to be written, and
+// how often the station tries the waiting writes again.
+inline constexpr std::chrono::milliseconds EndWaitForWrites(2000);
+inline constexpr std::chrono::milliseconds WaitingWritesTick(200);
 
 // Every file the station opens in its folders, to read or to write, is opened
 // as a plain file: a named pipe, a device or a socket standing at its name is
 // never opened and fails at once, as a missing file does, so nothing put
-// there can hold the station; a plain file's open waits for another program's
-// lease (a file server's) as any open does, until its holder gives it up.
+// there can hold the station. A write never waits for another program's lease
+// (a file server's) beyond the short bound: it asks the holder to give the
+// lease up and waits for a later try. A read waits for the lease's holder as
+// any open does, within the system's bound.
 // This opens `file` (its fileName()) that way, to read; false when it cannot.
 // The file then reads through a descriptor of its own: its fileName() is
 // empty until it is given one again.
 bool OpenPlainFile(QFile& file);
+// The same without waiting beyond the short bound for a lease: false, with
+// `held` true, while one holds the file (its break is asked for).
+bool OpenPlainFileNow(QFile& file, bool& held);
+
+class FileTurn;
 
 // Keeps the other processes of the station off the file `path` while this
 // one reads it and then writes it in place (a counted record and then its
 // count), so that none writes where another has just written. The file is
 // made when missing; made and still empty as the lock lets go, it is removed
-// again. The station's processes take turns on a file as appends do: each
-// waits for the other's turn, for seconds if the machine is that busy, and
-// another program's lock (a reader, a file share's client) neither keeps
-// them from it nor is waited out: the file is written all the same. Only a
-// turn held beyond that wait (by a station that stopped while it held it)
-// lets a write go on without its turn. The writes under the lock go through
-// the functions above, on descriptors of their own, which take no lock of
-// theirs. A lock of a file the thread holds already (taken further up, around
-// a write that takes one too) is the one held, and adds nothing.
+// again. The station's processes take turns on a file by a lock of their
+// own (a lock file `.granary-turns` in the file's folder, which no other
+// program takes), and another program's lock of the file itself (a reader,
+// a file share's client, flock(1)) is waited for only briefly: the file is
+// written all the same. A turn that another station holds is waited for
+// only briefly too: the lock is then Busy, and the write is to wait for a
+// later try; a turn is never skipped. On a file server (NFS, SMB) the
+// file's record lock is the turn, waited for as briefly as another
+// program's. The writes under the lock go through the functions above, on
+// descriptors of their own, which take no lock of theirs. A lock of a file
+// the thread holds already (taken further up, around a write that takes one
+// too) is the one held, and adds nothing.
 class FileWriteLock
 {
 public:
@@ -99,11 +150,17 @@ public:
     FileWriteLock(const FileWriteLock&) = delete;
     FileWriteLock& operator=(const FileWriteLock&) = delete;
 
+    // The file is held for now (another station's turn, a file server's
+    // lease): nothing is to be written under this lock.
+    bool Busy() const { return busy_; }
+
 private:
     QByteArray name_;
+    std::unique_ptr<FileTurn> turn_;
     int fd_ = -1;
     bool created_ = false;
     bool held_ = false;
+    bool busy_ = false;
     dev_t dev_ = 0;
     ino_t ino_ = 0;
 };

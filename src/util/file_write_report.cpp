@@ -43,6 +43,18 @@ void ReportWriteNotFlushed(const QString& path, const QString& reason)
         report->WriteNotFlushed(path, reason);
 }
 
+void ReportWriteDelayed(const QString& path, const QString& reason)
+{
+    if (FileWriteReport* report = Current())
+        report->WriteDelayed(path, reason);
+}
+
+void ReportWriteLost(const QString& path, const QString& reason)
+{
+    if (FileWriteReport* report = Current())
+        report->WriteLost(path, reason);
+}
+
 void ReportWritten(const QString& path)
 {
     if (FileWriteReport* report = Current())
@@ -85,6 +97,20 @@ void FileWriteNotices::WriteNotFlushed(const QString& path, const QString& reaso
 {
     TellOnce(path, reason,
         QStringLiteral("it holds the new contents, but a power cut may still bring the old ones back"));
+}
+
+void FileWriteNotices::WriteDelayed(const QString& path, const QString& reason)
+{
+    if (failing_.contains(path))
+        return;
+    failing_.insert(path, false);
+    Tell(path, QStringLiteral("%1: not written yet (%2)").arg(path, reason));
+}
+
+void FileWriteNotices::WriteLost(const QString& path, const QString& reason)
+{
+    failing_.insert(path, failing_.value(path, false));
+    Tell(path, QStringLiteral("%1: not written (%2)").arg(path, reason));
 }
 
 void FileWriteNotices::TellOnce(const QString& path, const QString& reason, const QString& what)

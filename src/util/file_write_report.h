@@ -8,8 +8,12 @@
 // for its own lifetime, and whatever was installed before it comes back when
 // it goes.
 #include <QHash>
+#include <QLoggingCategory>
 #include <QString>
 #include <functional>
+
+// The station's lines on its files on standard error.
+Q_DECLARE_LOGGING_CATEGORY(lcFiles)
 
 namespace granary {
 
@@ -26,6 +30,12 @@ public:
     // disk: a power cut may still bring back what it held. A report that
     // makes no difference hears it as a failed write.
     virtual void WriteNotFlushed(const QString& path, const QString& reason) { WriteFailed(path, reason); }
+    // What is to be written to `path` has waited long (`reason`: what holds
+    // the file); it is kept, and written once the file is free. A report
+    // that makes no difference hears it as a failed write.
+    virtual void WriteDelayed(const QString& path, const QString& reason) { WriteFailed(path, reason); }
+    // What waited to be written to `path` was given up as the program ends.
+    virtual void WriteLost(const QString& path, const QString& reason) { WriteFailed(path, reason); }
     // `path` was written.
     virtual void Written(const QString& path) = 0;
 };
@@ -34,6 +44,8 @@ public:
 void ReportWriteFailed(const QString& path, const QString& reason);
 void ReportWriteDamaged(const QString& path, const QString& reason);
 void ReportWriteNotFlushed(const QString& path, const QString& reason);
+void ReportWriteDelayed(const QString& path, const QString& reason);
+void ReportWriteLost(const QString& path, const QString& reason);
 void ReportWritten(const QString& path);
 
 // Installs `report` while it lives. The newest living installation is the
@@ -60,7 +72,8 @@ QString FileWriteFailedText(const QString& path);
 // so a file retried every scan is reported once, and once more when it fails
 // again after a write went through. A file left damaged is told in words of
 // its own, also when it was told as kept before, and so is a file that holds
-// its new bytes unflushed. Once a write of a failing file goes through,
+// its new bytes unflushed, one whose writes have waited long for it to be
+// free, and (always) one whose waiting writes were given up at the end. Once a write of a failing file goes through,
 // `clearFailure` hears the text that was shown for it: the fault is over.
 class FileWriteNotices : public FileWriteReport
 {
@@ -68,6 +81,8 @@ public:
     void WriteFailed(const QString& path, const QString& reason) override;
     void WriteDamaged(const QString& path, const QString& reason) override;
     void WriteNotFlushed(const QString& path, const QString& reason) override;
+    void WriteDelayed(const QString& path, const QString& reason) override;
+    void WriteLost(const QString& path, const QString& reason) override;
     void Written(const QString& path) override;
 
     // True while the last write of `path` failed.

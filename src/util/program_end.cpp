@@ -1,5 +1,7 @@
 #include "util/program_end.h"
 
+#include "util/atomic_file.h"
+
 #include <QCoreApplication>
 #include <QThread>
 #include <cstdlib>
@@ -24,6 +26,9 @@ void ProcessProgramEnd::End(int exitCode)
         return;
     ended_ = true;
     RunClosers(exitCode);
+    // What the closers wrote (the exit entries) and what still waits for a
+    // file held by another goes out now, or is told as lost.
+    FinishWaitingWrites(EndWaitForWrites);
     QCoreApplication* app = QCoreApplication::instance();
     if (app && app->thread() == QThread::currentThread() && QThread::currentThread()->loopLevel() > 0) {
         // The loop ends when control gets back to it; the caller returns at once.

@@ -1,13 +1,14 @@
 // Stations that share an archive folder write the counted day files in
 // turn: every record of each keeps a place of its own, the count takes in
-// all of them, and the viewers read them all. Another program's lock on a day
-// file keeps no record out and holds no station up for long, and a
-// continuation begun while several stations write is said in the daily log
-// once.
+// all of them, and the viewers read them all, also when one station stops in
+// its turn. Another program's lock on a day file keeps no record out and
+// holds no station up for long, and a continuation begun while several
+// stations write is said in the daily log once, with what made it.
 #include "alarms/archive_view.h"
 #include "alarms/daily_log.h"
 #include "alarms/day_archive.h"
 #include "alarms/equip_event_archive.h"
+#include "support/log_capture.h"
 #include "support/other_processes.h"
 #include "support/plant_fixture.h"
 #include "util/atomic_file.h"
@@ -20,8 +21,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <optional>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace granary::test {
@@ -117,12 +122,8 @@ TEST(DayArchiveLock, TwoProcessesAddingToOneDayFileKeepEveryRecordAndItsCount)
                         ArchEquipEvent(ctx, r.Equip, r.Event, r.Value1, r.Value2, r.Value3, r.Flag);
                         continue;
                     }
-                    all = AppendToDayArchive(folder, dayName, EquipEventRecordSize, c.limit, plant.settings.LogPath,
-                              now,
-                              [&](const QString& path) {
-                                  return AppendCountedRecord(
-                                      path, EquipEventRecordSize, c.limit, PackEquipEvent(Event(p, i)));
-                              })
+                    all = AppendDayRecord(folder, dayName, EquipEventRecordSize, c.limit, plant.settings.LogPath,
+                              now, PackEquipEvent(Event(p, i)))
                         && all;
                 }
                 return all;
@@ -239,11 +240,8 @@ TEST(DayArchiveLock, EachContinuationIsSaidOnceWhileSeveralStationsWrite)
         [&](int p) {
             bool all = true;
             for (int i = 0; i < Each; ++i)
-                all = AppendToDayArchive(folder, dayName, EquipEventRecordSize, Limit, logFolder, now,
-                          [&](const QString& path) {
-                              return AppendCountedRecord(
-                                  path, EquipEventRecordSize, Limit, PackEquipEvent(Event(p, i)));
-                          })
+                all = AppendDayRecord(
+                          folder, dayName, EquipEventRecordSize, Limit, logFolder, now, PackEquipEvent(Event(p, i)))
                     && all;
             return all;
         },
@@ -271,6 +269,127 @@ TEST(DayArchiveLock, EachContinuationIsSaidOnceWhileSeveralStationsWrite)
     EXPECT_TRUE(wrong.isEmpty()) << "continuations not said once (file: times): "
                                  << qPrintable(wrong.join(QStringLiteral(", ")));
     EXPECT_EQ(lines.size(), Files - 1);
+}
+
+// A station stopped (by a signal, a debugger, a paused machine) in its turn
+// on a day file, between the read of the count and its record's write, while
+// another adds records: the other's records wait for the turn, none is
+// written over, none reported written and lost, and once the stopped one
+// goes on the file holds every record of both, with a count that takes them
+// all in.
+TEST(DayArchiveLock, AStationStoppedInItsTurnCostsNoRecordOfAnother)
+{
+    constexpr int Each = 20;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("15&12&2026"));
+    const auto add = [&](int p) {
+        bool all = true;
+        for (int i = 0; i < Each; ++i)
+            all = AppendCountedRecord(path, EquipEventRecordSize, EquipEventCapacity, PackEquipEvent(Event(p, i)))
+                && all;
+        return all;
+    };
+    const pid_t stopped = ::fork();
+    ASSERT_GE(stopped, 0);
+    if (stopped == 0) {
+        // Stops in the turn of its first record.
+        bool once = false;
+        SetCountedRecordProbe([&once] {
+            if (!std::exchange(once, true))
+                ::raise(SIGSTOP);
+        });
+        const bool all = add(0);
+        ::_exit(FinishWaitingWrites(Bound) && all ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(stopped, &status, WUNTRACED), stopped);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    int added[2];
+    ASSERT_EQ(::pipe2(added, O_CLOEXEC), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        const bool all = add(1);
+        [[maybe_unused]] const ssize_t n = ::write(added[1], "a", 1);
+        ::_exit(FinishWaitingWrites(Bound) && all ? 0 : 1);
+    }
+    ::close(added[1]);
+    // The other station has added its records while this one stood still.
+    struct pollfd heard = { added[0], POLLIN, 0 };
+    const bool otherAdded = ::poll(&heard, 1, int(std::chrono::milliseconds(Bound).count())) > 0;
+    ::close(added[0]);
+    ::kill(stopped, SIGCONT);
+    int stoppedStatus = 0;
+    int otherStatus = 0;
+    ::waitpid(stopped, &stoppedStatus, 0);
+    ::waitpid(other, &otherStatus, 0);
+    EXPECT_TRUE(otherAdded);
+    EXPECT_TRUE(WIFEXITED(stoppedStatus) && WEXITSTATUS(stoppedStatus) == 0) << "the stopped station lost a record";
+    EXPECT_TRUE(WIFEXITED(otherStatus) && WEXITSTATUS(otherStatus) == 0) << "the other station lost a record";
+    EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), 2 * Each);
+    EXPECT_EQ(QFile(path).size(), qint64(2 * Each + 1) * EquipEventRecordSize);
+    const QFileInfo file(path);
+    ExpectEveryEvent(ReadDayArchive(file.absolutePath(), file.fileName(), EquipEventRecordSize).records, 2, Each);
+}
+
+// A continuation begun because the file before it is full says so; one begun
+// because what stands at the day file's name is no file the station can
+// write (a pipe, a device) says that, in the daily log and, with its reason,
+// on standard error. Either way the record goes on in the continuation.
+TEST(DayArchiveContinuation, SaysWhyTheRecordsGoOnInIt)
+{
+    constexpr int Limit = 3;
+    const QString dayName = QStringLiteral("15_12_2026");
+    const struct
+    {
+        const char* name;
+        bool pipe;  // else a full day file
+        QString line;
+        bool toStandardError;
+    } cases[] = {
+        { "a full day file", false,
+            QStringLiteral("АРХИВ 15_12_2026 ЗАПОЛНЕН, ЗАПИСИ ПРОДОЛЖЕНЫ В ФАЙЛЕ 15_12_2026.2"), false },
+        { "a pipe at the day file's name", true,
+            QStringLiteral("АРХИВ 15_12_2026 НЕДОСТУПЕН ДЛЯ ЗАПИСИ, ЗАПИСИ ПРОДОЛЖЕНЫ В ФАЙЛЕ 15_12_2026.2"), true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlantFixture plant;
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QStringLiteral("/ARJ/");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + dayName;
+        if (c.pipe) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0666), 0);
+        } else {
+            for (int i = 0; i < Limit; ++i)
+                ASSERT_TRUE(AppendCountedRecord(path, EquipEventRecordSize, Limit, PackEquipEvent(Event(0, i))));
+        }
+        const QDateTime now = plant.clock.Now();
+        LogCapture files("granary.files");
+        EXPECT_TRUE(AppendToDayArchive(folder, dayName, EquipEventRecordSize, Limit, folder, now,
+            [&](const QString& to) {
+                return AppendCountedRecord(to, EquipEventRecordSize, Limit, PackEquipEvent(Event(1, 0)));
+            }));
+        const std::vector<EquipEventRecord> carried = ReadEquipEvents(folder + DayContinuationName(dayName, 2));
+        ASSERT_EQ(carried.size(), 1u);
+        EXPECT_EQ(carried[0].Equip, 2);
+        QFile logFile(folder + DailyLogName(now.date()));
+        ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+        const QStringList log = FromCp1251(logFile.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].endsWith(QStringLiteral("  ") + c.line)) << qPrintable(log[0]);
+        if (c.toStandardError) {
+            ASSERT_EQ(files.Lines().size(), 1);
+            EXPECT_TRUE(files.Lines()[0].startsWith(path + QStringLiteral(": not written (")))
+                << qPrintable(files.Lines()[0]);
+            EXPECT_TRUE(files.Lines()[0].endsWith(
+                QStringLiteral("; its records go on in ") + folder + DayContinuationName(dayName, 2)))
+                << qPrintable(files.Lines()[0]);
+        } else {
+            EXPECT_TRUE(files.Lines().isEmpty()) << qPrintable(files.Lines().join(QLatin1Char('\n')));
+        }
+    }
 }
 
 }  // namespace

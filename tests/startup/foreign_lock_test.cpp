@@ -2,7 +2,9 @@
 // backup, an office program reading the day log, a file share serving its
 // clients) for as long as the station runs: the real program starts, writes
 // its entries and ends at a stop signal with its exit entry, all while the
-// locks are held.
+// locks are held. A file server's lease on the day log, even one never given
+// up, holds neither the station nor its stop signal: the lines wait and are
+// written once the log is free, in order, or told lost at the end.
 #include "demo_station_process.h"
 
 #include "alarms/day_archive.h"
@@ -14,19 +16,54 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace granary {
 namespace {
 
-// A process of its own holding read locks on whole files until it is let go,
-// or until a bound far beyond any wait of the test.
+// A read lock of the whole file `name`, taken with `command`.
+std::function<bool(const QByteArray&)> ReadLock(int command)
+{
+    return [command](const QByteArray& name) {
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        struct flock whole = {};
+        whole.l_type = F_RDLCK;
+        whole.l_whence = SEEK_SET;
+        return fd >= 0 && ::fcntl(fd, command, &whole) == 0;
+    };
+}
+
+// What flock(1) takes: the file's own exclusive lock.
+bool Flock(const QByteArray& name)
+{
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+// A file server's read lease for a client that no longer answers: the
+// signal that asks for it is ignored, and the lease is never given up.
+bool LeaseNeverGivenUp(const QByteArray& name)
+{
+    ::signal(SIGIO, SIG_IGN);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    return fd >= 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+}
+
+// A process of its own holding locks on whole files, each taken by `take`,
+// until it is let go, or until a bound far beyond any wait of the test.
 class LockHolder
 {
 public:
     LockHolder(const QStringList& paths, int command)
+        : LockHolder(paths, ReadLock(command))
+    {
+    }
+
+    LockHolder(const QStringList& paths, const std::function<bool(const QByteArray&)>& take)
     {
         std::vector<QByteArray> names;
         for (const QString& path : paths)
@@ -40,11 +77,7 @@ public:
             ::close(release_[1]);
             char told = 'r';
             for (const QByteArray& name : names) {
-                const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-                struct flock whole = {};
-                whole.l_type = F_RDLCK;
-                whole.l_whence = SEEK_SET;
-                if (fd < 0 || ::fcntl(fd, command, &whole) != 0)
+                if (!take(name))
                     told = 'x';
             }
             [[maybe_unused]] const ssize_t n = ::write(ready[1], &told, 1);
@@ -164,6 +197,128 @@ TEST(AnotherProgramsLock, TheStationRunsOnAndEndsAtItsStopSignal)
         const QStringList log = DayLog(dir);
         EXPECT_TRUE(!log.isEmpty() && log.last().contains(QStringLiteral("ВЫХОД ИЗ ПРОГРАММЫ:")));
         EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
+    }
+}
+
+// Where each of `lines` stands in the day log (-1: missing); a line that
+// stands there more than once counts as missing.
+std::vector<qsizetype> Places(const QStringList& log, const QStringList& lines)
+{
+    std::vector<qsizetype> at;
+    for (const QString& line : lines) {
+        qsizetype found = -1;
+        int times = 0;
+        for (qsizetype i = 0; i < log.size(); ++i) {
+            if (log[i].contains(line)) {
+                found = i;
+                ++times;
+            }
+        }
+        at.push_back(times == 1 ? found : -1);
+    }
+    return at;
+}
+
+// The station ends at its stop signal within a few seconds, however long
+// another program holds its files: what it shows of its run (its answer to
+// SIGTERM) is what a station that waited for the holder would not show.
+constexpr int EndsWithinMs = 8000;
+
+TEST(AnotherProgramsLock, NeitherAFlockNorALeaseHoldsTheStationOrItsStopSignal)
+{
+    test::TempStation dir;
+    QString error;
+    ASSERT_TRUE(test::WriteDemoStation(dir, QStringLiteral("127.0.0.122"), &error)) << qPrintable(error);
+    {
+        // A first run leaves the day's log and archives.
+        test::StationProcess first;
+        first.Start(dir.Path(), true);
+        ASSERT_TRUE(first.WaitWhileRunning([&] { return test::FirstScans(dir) == 1 && EquipEvents(dir) > 0; }))
+            << "the station did not start: " << first.process.readAllStandardError().toStdString();
+        first.process.terminate();
+        ASSERT_TRUE(first.WaitForEnd());
+    }
+    const QString logPath = dir.FilePath(QStringLiteral("ARJ/") + DailyLogName(QDate::currentDate()));
+    const QString entry = QStringLiteral("ВХОД В ПРОГРАММУ:");
+    const QString exit = QStringLiteral("ВЫХОД ИЗ ПРОГРАММЫ:");
+    const QString banner = QString::fromUtf8(FirstScanBanner);
+    enum class Holder
+    {
+        Flock,  // flock(1) on the log and archives, taken once the station runs
+        Lease,  // a lease on the log, never given up, taken before the start
+        LeaseLetGo,  // the same, its holder gone once the station runs
+    };
+    const struct
+    {
+        const char* name;
+        Holder holder;
+    } cases[] = {
+        { "another program's flock on the log and archives", Holder::Flock },
+        { "a file server's lease on the log, never given up", Holder::Lease },
+        { "a file server's lease on the log, gone while the station runs", Holder::LeaseLetGo },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype runs = DayLog(dir).filter(entry).size();
+        const int starts = test::FirstScans(dir);
+        const qint16 records = test::RouteArchive(dir).count;
+        std::optional<LockHolder> holder;
+        if (c.holder != Holder::Flock) {
+            holder.emplace(QStringList { logPath }, LeaseNeverGivenUp);
+            if (!holder->Holding())
+                GTEST_SKIP() << "the system gives this process no lease here";
+        }
+        test::StationProcess station;
+        station.loggingRules = QStringLiteral("*=false;granary.files=true");
+        station.Start(dir.Path(), true);
+        // Its entry in the route archive: the start-up is through.
+        ASSERT_TRUE(station.WaitWhileRunning([&] {
+            return test::RouteArchive(dir).count == records + 1
+                && (c.holder != Holder::Flock || test::FirstScans(dir) == starts + 1);
+        })) << "the station did not start: "
+            << station.process.readAllStandardError().toStdString();
+        if (c.holder == Holder::Flock) {
+            holder.emplace(LogAndArchiveFiles(dir), Flock);
+            ASSERT_TRUE(holder->Holding());
+        }
+        if (c.holder == Holder::LeaseLetGo) {
+            holder.reset();
+            // The lines that waited go out on a later tick.
+            ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == starts + 1; }))
+                << "the waiting lines were not written once the log was free";
+        }
+        ::kill(pid_t(station.process.processId()), SIGTERM);
+        const bool ended = station.process.state() == QProcess::NotRunning
+            || station.process.waitForFinished(EndsWithinMs);
+        EXPECT_TRUE(ended) << "the stop signal waited for the file's holder";
+        ASSERT_TRUE(station.WaitForEnd());
+        EXPECT_EQ(station.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(station.process.exitCode(), 0);
+        const QString told = QString::fromLocal8Bit(station.process.readAllStandardError());
+        holder.reset();
+
+        // The route archive was free: its exit record is there.
+        const test::RouteArchive archive(dir);
+        EXPECT_EQ(archive.count, records + 2);
+        EXPECT_TRUE(archive.last.startsWith(exit + QLatin1Char('/'))) << qPrintable(archive.last);
+        const QStringList log = DayLog(dir);
+        if (c.holder == Holder::Lease) {
+            // Nothing of the run reached the log; standard error says so.
+            EXPECT_EQ(log.filter(entry).size(), runs);
+            EXPECT_TRUE(told.contains(logPath + QStringLiteral(": not written (held by a file server's lease")))
+                << qPrintable(told);
+            continue;
+        }
+        // This run's lines, each once and in their order.
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < log.size(); ++i)
+            if (log[i].contains(entry))
+                from = i;
+        const QStringList run = log.mid(from);
+        const std::vector<qsizetype> at = Places(run, { entry, banner, exit });
+        EXPECT_TRUE(at[0] == 0 && at[0] < at[1] && at[1] < at[2])
+            << "the run's lines are missing, doubled or out of order: " << qPrintable(run.join(QLatin1Char('\n')));
+        EXPECT_FALSE(told.contains(QStringLiteral("not written"))) << qPrintable(told);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "support/other_processes.h"
 
+#include "util/atomic_file.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -52,7 +54,10 @@ std::optional<bool> InProcesses(int processes, const std::function<bool(int)>& w
             ::close(start[1]);
             char c;
             while (::read(start[0], &c, 1) < 0 && errno == EINTR) { }
-            ::_exit(work(p) ? 0 : 1);
+            // It ends as the station does: what waits to be written goes
+            // out first, or counts as lost.
+            const bool ok = work(p);
+            ::_exit(FinishWaitingWrites(bound) && ok ? 0 : 1);
         }
         children.push_back(child);
     }

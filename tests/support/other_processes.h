@@ -10,8 +10,10 @@
 namespace granary::test {
 
 // Runs `work` in `processes` processes of their own, each with its number,
-// all let go at once. Whether each returned true; nullopt when one had not
-// ended by `bound` (it is then killed) or could not be started.
+// all let go at once; each then ends as the station does, with the writes
+// that still wait for their files (FinishWaitingWrites). Whether each
+// returned true and gave up no write; nullopt when one had not ended by
+// `bound` (it is then killed) or could not be started.
 std::optional<bool> InProcesses(int processes, const std::function<bool(int)>& work, std::chrono::seconds bound);
 
 // A lock taken with `command` (F_SETLK: the process's; F_OFD_SETLK: the open

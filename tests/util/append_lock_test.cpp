@@ -1,8 +1,7 @@
 // Appends against what another program leaves at a file: a lock it holds on
 // the file (a reader, a file share's client, a backup) delays an append only
 // briefly, and the line lands all the same; a pipe with nobody at its other
-// end fails the append rather than holding the station. Against another
-// station that stopped during its turn on the file, the append ends too.
+// end fails the append rather than holding the station.
 #include "util/atomic_file.h"
 
 #include "support/file_size_limit.h"
@@ -74,25 +73,19 @@ TEST(AppendLock, AnotherProgramsLockDelaysAnAppendOnlyBriefly)
 }
 
 // An append that fails half way (a full disk) takes its bytes back during
-// its turn on the file, which another program's lock does not keep it from:
-// no other station appends then, and the file takes the next line. Without
-// its turn (another station stopped while it held the file's) it cannot tell
-// its own bytes from a line another station appended meanwhile: what it
-// could not finish stays, and is told as damage, never cut off blindly.
-// Where nothing went in, the file is as it was.
+// its turn on the file, which another program's lock does not keep it from,
+// be it a read lock or the file's own flock lock (flock(1), a station of an
+// earlier release): no other station appends then, and the file takes the
+// next line. Where nothing went in, the file is as it was.
 TEST(AppendLock, AnAppendFailedHalfWayIsTakenBackOnlyInItsTurn)
 {
     const struct
     {
         const char* name;
-        bool stationHoldsTheTurn;  // else another program holds a read lock
-        bool damaged;  // the half append
-        QByteArray tail;  // what the file holds after the old bytes
+        bool flocked;  // another program holds the file's flock lock too
     } cases[] = {
-        // The next line of 5 bytes fits where the half one was taken back.
-        { "another program's read lock", false, false, "ccccc" },
-        // No room is left for the next line: nothing of it goes in.
-        { "a station stopped during its turn", true, true, QByteArray(14, 'b') },
+        { "another program's read lock", false },
+        { "another program's read lock and flock lock", true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,7 +97,7 @@ TEST(AppendLock, AnAppendFailedHalfWayIsTakenBackOnlyInItsTurn)
         ASSERT_TRUE(reader.Held());
         const int station = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(station, 0);
-        if (c.stationHoldsTheTurn) {
+        if (c.flocked) {
             ASSERT_EQ(::flock(station, LOCK_EX | LOCK_NB), 0);
         }
         struct Told : FileWriteReport
@@ -126,15 +119,15 @@ TEST(AppendLock, AnAppendFailedHalfWayIsTakenBackOnlyInItsTurn)
                 // 14 of the 30 bytes fit below the limit.
                 const bool half = AppendToFile(path, QByteArray(30, 'b'));
                 const bool next = AppendToFile(path, QByteArray(5, 'c'));
-                // Told apart: the half append as kept or damaged, and the next
-                // one as written or kept.
-                return !half && next == !c.damaged && report.damaged == int(c.damaged) && report.kept == 1;
+                // The half append told as kept, and the next one written.
+                return !half && next && report.damaged == 0 && report.kept == 1;
             },
             Bound);
         ::close(station);
         ASSERT_TRUE(told.has_value()) << "the append waited for the lock's holder to let go";
-        EXPECT_TRUE(*told) << "the half append was not told as " << (c.damaged ? "damage" : "kept");
-        EXPECT_EQ(dir.ReadBytes(QStringLiteral("day.log")), old + c.tail);
+        EXPECT_TRUE(*told) << "the half append was not taken back";
+        // The next line of 5 bytes fits where the half one was taken back.
+        EXPECT_EQ(dir.ReadBytes(QStringLiteral("day.log")), old + "ccccc");
     }
 }
 

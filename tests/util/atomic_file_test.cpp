@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -147,7 +149,9 @@ TEST(AtomicFile, AFailedAppendOrChangeInPlaceLeavesTheFileByteForByte)
         EXPECT_EQ(dir.ReadBytes(QStringLiteral("log")), old);
         EXPECT_FALSE(AppendToFile(dir.FilePath(QStringLiteral("new")), Bytes(100, 'e')));
     }
-    EXPECT_EQ(Entries(dir), QStringList { QStringLiteral("log") });
+    // The file made for the failed append is gone; the stations' file of
+    // turns, which the appends took, stays for the next one.
+    EXPECT_EQ(Entries(dir), (QStringList { QStringLiteral(".granary-turns"), QStringLiteral("log") }));
     ASSERT_TRUE(WriteFileParts(path, { { 60, "z" }, { 0, "y" } }));
     EXPECT_EQ(dir.ReadBytes(QStringLiteral("log")), "y" + Bytes(49, 'a') + Bytes(10, '\0') + "z");
     ASSERT_TRUE(AppendToFile(path, "!"));
@@ -180,6 +184,9 @@ TEST(AtomicFile, TwoProcessesAppendingToOneFileKeepEveryLineWhole)
                     + QByteArray(i % 37, char('a' + p)) + "\r\n";
                 ok = AppendToFile(path, line) && ok;
             }
+            // It ends as the station does: lines that waited for the other's
+            // turn go out first.
+            ok = FinishWaitingWrites(std::chrono::seconds(60)) && ok;
             ::_exit(ok ? 0 : 1);
         }
     }

@@ -1,11 +1,14 @@
 // The station opens the files of its folders only as plain files: a file
-// server's lease on one is waited for as any open waits for it, and the line
-// is written; a named pipe standing at a file's name is never opened, so it
-// can neither hold the station nor take its lines, with /proc or without.
+// server's lease on one is asked to be given up, a read waits for that as
+// any open does, and a line waits for a later try, in order, rather than
+// holding the station; a named pipe standing at a file's name is never
+// opened, so it can neither hold the station nor take its lines, with /proc
+// or without.
 #include "util/atomic_file.h"
 
 #include "support/other_processes.h"
 #include "support/temp_station.h"
+#include "util/file_write_report.h"
 #include "util/text_lines.h"
 
 #include <QFile>
@@ -35,12 +38,15 @@ constexpr std::chrono::seconds Bound(60);
 
 // A lease of `type` on `path`, as a file server takes it for its client
 // (Samba's oplocks, an NFS server's delegation): a process of its own takes
-// it and gives it up a moment after the system tells it, by the lease's
-// signal, that another program opens the file.
+// it and gives it up `givesUpAfter` after the system tells it, by the
+// lease's signal, that another program opens the file; never, as a server
+// whose client no longer answers, when none is given (the system then ends
+// the lease at its own bound, far beyond a test's wait).
 class LeaseHolder
 {
 public:
-    LeaseHolder(const QString& path, int type)
+    LeaseHolder(const QString& path, int type,
+        std::optional<std::chrono::milliseconds> givesUpAfter = std::chrono::milliseconds(100))
     {
         const QByteArray name = QFile::encodeName(path);
         int ready[2];
@@ -61,8 +67,10 @@ public:
                 ::_exit(2);
             const struct timespec bound = { 3 * Bound.count(), 0 };
             const int heard = ::sigtimedwait(&io, nullptr, &bound);
+            if (!givesUpAfter)
+                ::pause();
             // The moment a server takes to hear its client give the file up.
-            const struct timespec moment = { 0, 100 * 1000 * 1000 };
+            const struct timespec moment = { 0, long(givesUpAfter->count()) * 1000 * 1000 };
             ::nanosleep(&moment, nullptr);
             ::fcntl(fd, F_SETLEASE, F_UNLCK);
             ::_exit(heard == SIGIO ? 0 : 1);
@@ -101,38 +109,79 @@ private:
     bool held_ = false;
 };
 
-TEST(PlainFile, AnOpenWaitsForAFileServersLeaseAndTheLineIsWritten)
+TEST(PlainFile, AReadWaitsForAFileServersLease)
+{
+    const QByteArray old = "01.02.2024 10:00:00 before\r\n";
+    TempStation dir;
+    ASSERT_TRUE(dir.WriteBytes(QStringLiteral("day.log"), old));
+    const QString path = dir.FilePath(QStringLiteral("day.log"));
+    LeaseHolder lease(path, F_WRLCK);
+    if (!lease.Held())
+        GTEST_SKIP() << "the system gives this process no lease here";
+    const std::optional<bool> read = InProcesses(
+        1,
+        [&](int) {
+            std::optional<TextLines> lines = TextLines::Open(path);
+            return lines && lines->Read() == QStringLiteral("01.02.2024 10:00:00 before") && lines->AtEnd();
+        },
+        Bound);
+    ASSERT_TRUE(read.has_value()) << "the read was held past the lease";
+    EXPECT_TRUE(*read);
+    EXPECT_TRUE(lease.HeardTheBreak()) << "the lease was not broken: nothing waited for it";
+    EXPECT_EQ(dir.ReadBytes(QStringLiteral("day.log")), old);
+}
+
+// A file server holds a read lease on a log for its client: the station's
+// lines are not written while it holds it, and the station does not wait for
+// it either. They wait, in order, behind each other; once the lease is given
+// up they land in that order. A lease never given up (a client that no
+// longer answers) keeps them out until the program ends, which tells them
+// lost and leaves the file as it was.
+TEST(PlainFile, LinesWaitInOrderForAFileServersLeaseWithoutHoldingTheStation)
 {
     const QByteArray old = "01.02.2024 10:00:00 before\r\n";
     const struct
     {
         const char* name;
-        int lease;  // the lease the open breaks
-        std::function<bool(const QString& path)> open;
-        QByteArray after;  // the file's bytes after it
+        std::optional<std::chrono::milliseconds> givesUpAfter;
     } cases[] = {
-        { "an append, under a read lease", F_RDLCK,
-            [](const QString& path) { return AppendToFile(path, "line\r\n"); }, old + "line\r\n" },
-        { "a read, under a write lease", F_WRLCK,
-            [](const QString& path) {
-                std::optional<TextLines> lines = TextLines::Open(path);
-                return lines && lines->Read() == QStringLiteral("01.02.2024 10:00:00 before") && lines->AtEnd();
-            },
-            old },
+        { "a lease given up 0.3 s after the break is asked", std::chrono::milliseconds(300) },
+        { "a lease never given up", std::nullopt },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempStation dir;
         ASSERT_TRUE(dir.WriteBytes(QStringLiteral("day.log"), old));
         const QString path = dir.FilePath(QStringLiteral("day.log"));
-        LeaseHolder lease(path, c.lease);
+        LeaseHolder lease(path, F_RDLCK, c.givesUpAfter);
         if (!lease.Held())
             GTEST_SKIP() << "the system gives this process no lease here";
-        const std::optional<bool> done = InProcesses(1, [&](int) { return c.open(path); }, Bound);
-        ASSERT_TRUE(done.has_value()) << "the open was held past the lease";
-        EXPECT_TRUE(*done);
-        EXPECT_TRUE(lease.HeardTheBreak()) << "the lease was not broken: nothing waited for it";
-        EXPECT_EQ(dir.ReadBytes(QStringLiteral("day.log")), c.after);
+        const std::optional<bool> done = InProcesses(
+            1,
+            [&](int) {
+                struct Told : FileWriteReport
+                {
+                    void WriteFailed(const QString&, const QString&) override { failed += 1; }
+                    void WriteDamaged(const QString&, const QString&) override { failed += 1; }
+                    void WriteLost(const QString& file, const QString&) override { lost << file; }
+                    void Written(const QString&) override { }
+                    int failed = 0;
+                    QStringList lost;
+                } report;
+                ScopedFileWriteReport installed(report);
+                bool kept = true;
+                for (int i = 1; i <= 3; ++i)
+                    kept = AppendToFile(path, "line " + QByteArray::number(i) + "\r\n") && kept;
+                // The station's end: a short wait, then what still waits is told.
+                const bool finished = FinishWaitingWrites(c.givesUpAfter ? Bound : std::chrono::milliseconds(300));
+                const bool told = c.givesUpAfter ? report.lost.isEmpty() : report.lost == QStringList { path };
+                return kept && finished == bool(c.givesUpAfter) && told && report.failed == 0;
+            },
+            Bound);
+        ASSERT_TRUE(done.has_value()) << "the station was held by the lease";
+        EXPECT_TRUE(*done) << "the lines were not kept, or not told as lost";
+        EXPECT_EQ(dir.ReadBytes(QStringLiteral("day.log")),
+            c.givesUpAfter ? old + "line 1\r\nline 2\r\nline 3\r\n" : old);
     }
 }
 
