@@ -129,6 +129,8 @@ enum class Ending
     No,                // workplace 1 composes route 1 and asks; "НЕТ"
     WorkplaceLetGo,    // workplace 1, "ДА" to the join, workplace 1 let go
     Cancel,            // workplace 2, ВЫБОР, the pit and silo 7, "ДА", ОТМЕНА
+    SiloNumberAsksAgain,  // workplace 2, ВЫБОР, the pit and silo 7, "ДА",
+                          // silo number 7 typed, asked again, "ДА"
 };
 
 struct EndingCase
@@ -190,17 +192,29 @@ TEST_P(AnEndedSelection, LeavesTheWorkingRouteAsItWas)
         ASSERT_FALSE(HasFatalFailure());
         Press("tbr1Unselect");
         break;
+    case Ending::SiloNumberAsksAgain:
+        PressWorkplace(2, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        Select(2, Pit, Silo7);
+        AnswerJoin(2, true);
+        ASSERT_FALSE(HasFatalFailure());
+        TypeSiloNumber(Silo7, QStringLiteral("7"));
+        ASSERT_FALSE(HasFatalFailure());
+        AnswerJoin(2, true);
+        ASSERT_FALSE(HasFatalFailure());
+        break;
     }
     for (int k = 0; k < 100; ++k)
         Tick();
     ExpectAsItWas(route4);
+    // Route 2 asked again stays composed over route 4.
     for (const int n : { 1, 2 })
-        EXPECT_EQ(Route(n).Selected, 0) << n;
+        EXPECT_EQ(Route(n).Selected, n == 2 && GetParam().ending == Ending::SiloNumberAsksAgain ? 1 : 0) << n;
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, AnEndedSelection,
     ::testing::Values(EndingCase { "No", Ending::No }, EndingCase { "WorkplaceLetGo", Ending::WorkplaceLetGo },
-        EndingCase { "Cancel", Ending::Cancel }),
+        EndingCase { "Cancel", Ending::Cancel }, EndingCase { "SiloNumberAsksAgain", Ending::SiloNumberAsksAgain }),
     [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
 // Конвейер 4 switched on by hand from its menu ("ВКЛЮЧИТЬ"); workplace 2,
