@@ -265,12 +265,17 @@ TEST_F(ReleasedListMarks, AMachineSwitchedOnByHandOutlivesACancelledRoute)
 }
 
 // Route 4 works; workplace 1 composes route 1 over it and asks whether to
-// join. "НЕТ" and route 4's immediate stop (its workplace's stop button,
-// "ДА") come in one tick: each of route 4's machines, the aspiration fan
-// among them, goes off and is recorded off once, in the daily log and in the
-// state history; route 1 stays at rest.
-TEST_F(ReleasedListMarks, AStopInTheTickOfNoRecordsEachSwitchOffOnce)
+// join. Route 4's immediate stop (its workplace's stop button, "ДА") and
+// "НЕТ" come in one tick, in either order: each of route 4's machines, the
+// aspiration fan among them, goes off and is recorded off once, in the daily
+// log and in the state history; route 1 stays at rest.
+class StopInTheTickOfNo : public ReleasedListMarks, public ::testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(StopInTheTickOfNo, RecordsEachSwitchOffOnce)
+{
+    const bool stopFirst = GetParam();
     Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
     ASSERT_FALSE(HasFatalFailure());
     PressWorkplace(4, 1);
@@ -286,15 +291,25 @@ TEST_F(ReleasedListMarks, AStopInTheTickOfNoRecordsEachSwitchOffOnce)
     frmSend* question = JoinQuestion();
     ASSERT_NE(question, nullptr) << qPrintable(Failure());
     plant->timerAsp.TimerAsp.setInterval(10);
-    Answer(question, false);
-    ASSERT_FALSE(HasFatalFailure());
-    ImmediateStopAnsweredYes(4);
+    if (stopFirst) {
+        ImmediateStopAnsweredYes(4);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(question->isVisible());
+        Answer(question, false);
+    } else {
+        Answer(question, false);
+        ASSERT_FALSE(HasFatalFailure());
+        ImmediateStopAnsweredYes(4);
+    }
     ASSERT_FALSE(HasFatalFailure());
     ExpectSwitchedOffOnce(machines, logged, offBefore);
     EXPECT_EQ(Route(1).Selected, 0);
     EXPECT_EQ(Route(1).Status, 0);
     EXPECT_EQ(ArchiveLines().mid(archived).size(), 1) << qPrintable(ArchiveLines().mid(archived).join(QLatin1Char('\n')));
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, StopInTheTickOfNo, ::testing::Bool(),
+    [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "StopThenNo" : "NoThenStop"); });
 
 }  // namespace
 }  // namespace granary
