@@ -209,7 +209,7 @@ QPoint DemoMainWindowTest::SiloBox(int index) const
     return {};
 }
 
-void DemoMainWindowTest::ChooseMenuItem(int index, const char* item)
+void DemoMainWindowTest::ChooseMenuItem(int index, const char* item, int member)
 {
     QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, ItemCentre(index));
     ASSERT_EQ(station->mimicSelection.CurEquipIndex, index);
@@ -217,8 +217,8 @@ void DemoMainWindowTest::ChooseMenuItem(int index, const char* item)
     QMenu* menu = window->Picking()->LastPopup();
     ASSERT_NE(menu, nullptr);
     menu->hide();
-    QAction* action = window->Menus()->Item(QString::fromLatin1(item));
-    ASSERT_NE(action, nullptr) << item;
+    QAction* action = window->Menus()->Item(QString::fromLatin1(item), member);
+    ASSERT_NE(action, nullptr) << item << " " << member;
     ASSERT_TRUE(action->isVisible() && action->isEnabled()) << item;
     action->trigger();
 }

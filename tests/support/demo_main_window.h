@@ -53,9 +53,10 @@ protected:
     QPoint ItemCentre(int index) const;
     // The middle of the number box of silo element `index`, in mimic pixels.
     QPoint SiloBox(int index) const;
-    // Picks the element and runs its pop-up menu's item `item`, which must be
-    // shown and enabled, as the operator does.
-    void ChooseMenuItem(int index, const char* item);
+    // Picks the element and runs its pop-up menu's item `item` (of an item
+    // array: its member `member`), which must be shown and enabled, as the
+    // operator does.
+    void ChooseMenuItem(int index, const char* item, int member = -1);
     // The status area (failure line, clock, route row) on the window, laid
     // out and connected as the program does once the window shows; the area
     // is the window's Status().

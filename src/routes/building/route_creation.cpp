@@ -32,12 +32,13 @@ const QString NoVariants = QStringLiteral("НЕ СУЩЕСТВУЕТ МАРШР�
 const QString NoVariantBetween = QStringLiteral("НЕ СУЩЕСТВУЕТ МАРШРУТА  МЕЖДУ ВЫБРАННЫМИ ТОЧКАМИ!!");
 const QString CropMismatch = QStringLiteral("ПЕРЕМЕЩЕНИЕ ВЫПОЛНИТЬ НЕЛЬЗЯ-НЕСОВПАДЕНИЕ КУЛЬТУР!");
 
+// The composed list given up before it is composed afresh: what another
+// route holds keeps its marks and its drawing.
 void ShowListFree(PlantContext& plant, int route)
 {
-    MarkRouteEquip(plant.tables, route, 0, RouteListSel::Equipment);
-    DrawRoute(plant, route, 1, 1, 0, RouteListSel::Equipment);
-    MarkRouteEquip(plant.tables, route, 0, RouteListSel::SourceSilos);
-    DrawRoute(plant, route, 1, 1, 0, RouteListSel::SourceSilos);
+    UnmarkRouteEquip(plant.tables, route, RouteListSel::Equipment);
+    UnmarkRouteEquip(plant.tables, route, RouteListSel::SourceSilos);
+    DrawUnselectedRoute(plant, route);
 }
 
 // Steps 5..7: the points' copies and the silo checks. False when refused.

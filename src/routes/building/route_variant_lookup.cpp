@@ -13,6 +13,7 @@
 #include "util/vb_color.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace granary {
 
@@ -114,13 +115,17 @@ void ClearRouteSelection(PlantContext& plant, int route)
         return;
     if (r.Selected > 0) {
         r.Status = 0;
-        MarkRouteEquip(plant.tables, route, 0, RouteListSel::Equipment);
-        DrawRoute(plant, route, 1, 4, 0, RouteListSel::Equipment);
-        MarkRouteEquip(plant.tables, route, 0, RouteListSel::SourceSilos);
-        DrawRoute(plant, route, 1, 4, 0, RouteListSel::SourceSilos);
-        // What runs on for no route once this one is given up is left
-        // released: the suspend and the immediate stop reach it.
-        ReleaseRunningEquip(plant, route);
+        // Read while the route's marks still tell what ran for it.
+        const std::vector<int> ranForRoute = ItemsRunForRoute(plant.tables, route);
+        // What another route holds keeps its marks and its drawing: only
+        // what this route alone had is marked and drawn free.
+        UnmarkRouteEquip(plant.tables, route, RouteListSel::Equipment);
+        UnmarkRouteEquip(plant.tables, route, RouteListSel::SourceSilos);
+        DrawUnselectedRoute(plant, route);
+        // What ran for the route and runs on for no route once it is given
+        // up is left released: the suspend and the immediate stop reach it.
+        // A machine it was only composed over stays as it was.
+        ReleaseRunningEquip(plant, route, ranForRoute);
     }
     r.Selected = 0;
     b.SelRouteEdit = 0;

@@ -23,8 +23,9 @@ void ForgetRoutePoints(PlantContext& plant, int route);
 
 // Clears the chosen points and the composed route; a selected or prepared
 // route (or one driven by another station) goes back to free and its marks
-// leave the mimic; its status label turns grey. What of its items runs on with
-// no route holding it is left released (ReleaseRunningEquip), not switched off.
+// leave the mimic, where no other route shows the item or line; its status
+// label turns grey. What of its items ran for it and runs on with no route
+// holding it is left released (ReleaseRunningEquip), not switched off.
 void ClearRouteSelection(PlantContext& plant, int route);
 
 }  // namespace granary

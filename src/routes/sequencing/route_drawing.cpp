@@ -152,12 +152,15 @@ void DrawRoute(PlantContext& plant, int route, int pictureState, int lineMode, i
         t.Routes[size_t(route)].LineList.LineMode = qint16(lineMode);
 }
 
-void DrawReleasedRoute(PlantContext& plant, int route)
+namespace {
+
+// Draws route `route`'s equipment and source silos free (state 1, lines in
+// `lineMode`), leaving alone what the other routes show; returns the items
+// they show.
+std::set<int> DrawFreeBesideOthers(PlantContext& plant, int route, int lineMode)
 {
     Tables& t = plant.tables;
     const int routes = std::min<int>(t.RouteCount, int(t.Routes.size()));
-    if (route < 0 || route >= routes)
-        return;
     const int lists[] = { RouteListSel::Equipment, RouteListSel::SourceSilos };
     // What the other routes show: their items and the lines their drawings colour.
     std::set<int> heldItems;
@@ -187,14 +190,30 @@ void DrawReleasedRoute(PlantContext& plant, int route)
             },
             [&](int line) {
                 if (!heldLines.count(line))
-                    DrawRouteLink(plant, line - 1, LineModeFree, route);
+                    DrawRouteLink(plant, line - 1, qint16(lineMode), route);
             });
     }
-    RouteRecord& r = t.Routes[size_t(route)];
     // As after any drawing, the lamp panel's plant keeps the line mode only
     // when a line was drawn.
     if (!lampPanel || plant.mimic.LineLinkList != QStringLiteral("22/"))
-        r.LineList.LineMode = LineModeFree;
+        t.Routes[size_t(route)].LineList.LineMode = qint16(lineMode);
+    return heldItems;
+}
+
+bool IsDrawnRoute(const Tables& t, int route)
+{
+    return route >= 0 && route < std::min<int>(t.RouteCount, int(t.Routes.size()));
+}
+
+}  // namespace
+
+void DrawReleasedRoute(PlantContext& plant, int route)
+{
+    Tables& t = plant.tables;
+    if (!IsDrawnRoute(t, route))
+        return;
+    const std::set<int> heldItems = DrawFreeBesideOthers(plant, route, LineModeFree);
+    RouteRecord& r = t.Routes[size_t(route)];
     // The number box of a start or end silo that no route shows any more is
     // emptied, as a stop empties it.
     for (const qint16 point : { r.BegSyl, r.EndSyl }) {
@@ -203,6 +222,12 @@ void DrawReleasedRoute(PlantContext& plant, int route)
         if (ElementDisplayRecord* box = plant.mimic.Element(point))
             box->Caption = QStringLiteral("");
     }
+}
+
+void DrawUnselectedRoute(PlantContext& plant, int route)
+{
+    if (IsDrawnRoute(plant.tables, route))
+        DrawFreeBesideOthers(plant, route, LineModeReset);
 }
 
 }  // namespace granary

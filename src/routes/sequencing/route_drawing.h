@@ -25,6 +25,12 @@ void DrawRoute(PlantContext& plant, int route, int pictureState, int lineMode, i
 // number box of its start or end silo that no other route shows is emptied.
 void DrawReleasedRoute(PlantContext& plant, int route);
 
+// Draws route `route`'s equipment and source silos free as its composition
+// is given up (state 1, lines in line mode 4), leaving alone every item and
+// line that another route shows, as DrawReleasedRoute does; the silo boxes
+// stay as they are.
+void DrawUnselectedRoute(PlantContext& plant, int route);
+
 // Draws the lines that continue mimic line `line` (from 1), and theirs, in
 // `lineMode`; `depth` counts the links drawn since the chain began and ends
 // the chain past LineChainLimit, also when the lines link in a cycle.

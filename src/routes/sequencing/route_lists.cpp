@@ -240,6 +240,30 @@ void MarkRouteEquip(Tables& tables, int route, int status, int selector)
     }
 }
 
+void UnmarkRouteEquip(Tables& tables, int route, int selector)
+{
+    RouteListRecord* list = SelectRouteList(tables, route, selector, true);
+    if (!list || route >= RouteMarkCount)
+        return;
+    int n = list->ItemCount();
+    if (selector == RouteListSel::StartOrder || selector == RouteListSel::AspList)
+        n -= 1;
+    const int routes = std::min<int>(tables.RouteCount, RouteMarkCount);
+    for (int i = 0; i < n; ++i) {
+        const qint32 index = tables.CodeIndex(list->Items[size_t(i)]);
+        if (!IsEquipIndex(tables, index))
+            continue;
+        EquipStateRecord& st = tables.EquipState[size_t(index)];
+        st.RouteMarks[size_t(route)] = 0;
+        st.OwnerRoute = 0;
+        bool heldElsewhere = false;
+        for (int j = 0; j < routes && !heldElsewhere; ++j)
+            heldElsewhere = st.RouteMarks[size_t(j)] > 0;
+        if (!heldElsewhere)
+            st.RouteState = 0;
+    }
+}
+
 int MaxListEquipStatus(const Tables& tables, int route, int selector)
 {
     if (selector == RouteListSel::None)

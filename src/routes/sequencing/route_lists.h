@@ -53,6 +53,11 @@ StartOffer StartSearchOffer(PlantContext& plant, int index, qint32 position, boo
 // working route holds keeps RouteState 6.
 void MarkRouteEquip(Tables& tables, int route, int status, int selector);
 
+// Clears route `route`'s marks on the items of list `selector` as it gives
+// the list up: an item no other route holds is marked free (RouteState 0),
+// one another route holds keeps its run state and that route's marks.
+void UnmarkRouteEquip(Tables& tables, int route, int selector);
+
 // Highest RouteState among the list's items, gate elements not counted; -1 for
 // selector 0.
 int MaxListEquipStatus(const Tables& tables, int route, int selector);

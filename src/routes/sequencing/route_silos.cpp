@@ -226,11 +226,41 @@ void ReleaseRebuiltEquip(PlantContext& plant, int route)
         ReleaseFreeRunning(plant.tables, { &r->JoinList1, &r->JoinList2 });
 }
 
-void ReleaseRunningEquip(PlantContext& plant, int route)
+std::vector<int> ItemsRunForRoute(const Tables& tables, int route)
 {
-    RouteRecord* r = RouteAt(plant.tables, route);
-    if (r)
-        ReleaseFreeRunning(plant.tables, { &r->Equipment, &r->SourceSilos });
+    std::vector<int> items;
+    if (route < 0 || route >= tables.RouteCount || route >= RouteMarkCount || size_t(route) >= tables.Routes.size())
+        return items;
+    const RouteRecord& r = tables.Routes[size_t(route)];
+    for (const RouteListRecord* list : { &r.Equipment, &r.SourceSilos }) {
+        for (int k = 0; k < list->ItemCount(); ++k) {
+            const int e = tables.CodeIndex(list->Items[size_t(k)]);
+            if (!IsEquipIndex(tables, e))
+                continue;
+            const EquipStateRecord& st = tables.EquipState[size_t(e)];
+            if (st.RouteMarks[size_t(route)] > 0 || IsReleased(st))
+                items.push_back(e);
+        }
+    }
+    if (r.Rebuild > 0) {
+        for (const RouteListRecord* list : { &r.JoinList1, &r.JoinList2 })
+            for (int k = 0; k < list->ItemCount(); ++k)
+                if (const int e = tables.CodeIndex(list->Items[size_t(k)]); IsEquipIndex(tables, e))
+                    items.push_back(e);
+    }
+    return items;
+}
+
+void ReleaseRunningEquip(PlantContext& plant, int route, const std::vector<int>& items)
+{
+    Tables& t = plant.tables;
+    if (!RouteAt(t, route))
+        return;
+    for (const int e : items) {
+        EquipStateRecord& st = t.EquipState[size_t(e)];
+        if (st.RouteState == 0 && IsOn(st) && HoldCount(t, e) == 0)
+            st.RouteState = Released;
+    }
 }
 
 }  // namespace granary

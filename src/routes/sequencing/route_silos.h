@@ -4,6 +4,8 @@
 // that adds and removes a composed route's sluices lives with route building.)
 #include <QtGlobal>
 
+#include <vector>
+
 namespace granary {
 
 struct PlantContext;
@@ -37,11 +39,18 @@ void StopReleasedEquip(PlantContext& plant, int route);
 // rebuild released (the route's JoinList1 and JoinList2), held by no route
 // and marked free by the composition, is released again.
 void ReleaseRebuiltEquip(PlantContext& plant, int route);
-// A composed route given up, its marks cleared: what runs of its equipment
-// and source silos with no route holding it (machines it took over, or kept
-// running for it when the route that started them stopped) is released as a
+// What of route `route`'s equipment and source silos runs for the route,
+// read as its composition is given up and before its marks are cleared: the
+// items it holds (a prepared route keeps running what it holds when the
+// route that started them stops), those released already, and, while a
+// rebuild of the route is pending, what the rebuild let go (JoinList1 and
+// JoinList2). A machine the route is only composed over, one switched on
+// by hand among them, is not the route's.
+std::vector<int> ItemsRunForRoute(const Tables& tables, int route);
+// A composed route given up, its marks cleared: what of `items`
+// (ItemsRunForRoute's) runs with no route holding it is released as a
 // rebuild releases what it lets go, for ПРИОСТ. and the immediate stop to
 // switch off.
-void ReleaseRunningEquip(PlantContext& plant, int route);
+void ReleaseRunningEquip(PlantContext& plant, int route, const std::vector<int>& items);
 
 }  // namespace granary

@@ -374,8 +374,15 @@ void StopRouteNow(PlantContext& plant, int route)
         if (silo == -1)
             break;
         if (IsEquipIndex(t, silo)) {
-            t.EquipState[size_t(silo)].OwnerRoute = 0;
+            EquipStateRecord& st = t.EquipState[size_t(silo)];
+            st.OwnerRoute = 0;
             ReleaseSluices(plant, route, silo);
+            // A fan of the list is marked stopped by the route as its
+            // machines are: a drawing that shows it free before its off
+            // command has taken effect leaves its stop recorded.
+            const qint16 mode = t.Equip[size_t(silo)].Mode;
+            if (mode == ElementMode::Machine || mode == ElementMode::Fan)
+                MachineRunState(st).RouteStopMark() = 1;
             StopCommand(plant, silo);
         }
         ++r->StopIndex;
