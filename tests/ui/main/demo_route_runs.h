@@ -5,6 +5,8 @@
 // question windows; and what the station shows of their machines: which run,
 // the switch-offs in the state history.
 #include "alarms/history_view.h"
+#include "mimic/display_record.h"
+#include "model/main_window_display.h"
 #include "commands/timer_asp.h"
 #include "model/tables.h"
 #include "plant/element_modes.h"
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 #include <set>
 
 namespace granary::test {
@@ -35,11 +38,13 @@ namespace granary::test {
 // Items of the demonstration elevator (demo/elevator.txt).
 namespace demo {
 inline constexpr int Pit = 1;
+inline constexpr int Flap1 = 4;
 inline constexpr int Conveyor1 = 2;
 inline constexpr int Elevator1 = 3;
 inline constexpr int Fan = 6;
 inline constexpr int Conveyor2 = 7;
 inline constexpr int Elevator2 = 8;
+inline constexpr int Flap2 = 9;
 inline constexpr int Flap3 = 10;
 inline constexpr int Silo1 = 18;
 inline constexpr int Silo6 = 23;
@@ -208,6 +213,55 @@ protected:
             EXPECT_EQ(lines(i, "выключено"), 1) << qPrintable(Name(i)) << "\n" << qPrintable(DailyLog().mid(logged));
             EXPECT_EQ(lines(i, "выключено(ОСТАНОВКА МАРШРУТА)"), 1) << qPrintable(Name(i));
             EXPECT_EQ(OffEvents(i), offBefore.at(i) + 1) << qPrintable(Name(i));
+        }
+    }
+    // What the operator sees of a working route n and what the station has
+    // written so far: its running machines, status, label, the elevator's
+    // flaps (how each stands and shows), to be found unchanged while
+    // another route comes and goes.
+    struct WorkingRouteView
+    {
+        int n = 0;
+        std::set<int> machines;
+        qint16 status = 0;
+        QString label;
+        qint32 labelColour = 0;
+        QString toolTip;
+        std::map<int, std::pair<qint16, QString>> flaps;
+        qsizetype logged = 0;
+    };
+    WorkingRouteView LookAtWorkingRoute(int n)
+    {
+        WorkingRouteView s;
+        s.n = n;
+        s.machines = RunningMachines(n);
+        s.status = Route(n).Status;
+        s.label = Route(n).Label;
+        s.labelColour = plant->mainWindow.RouteLabel(n).BackColor;
+        s.toolTip = plant->mainWindow.RouteLabel(n).ToolTipText;
+        for (const int flap : { demo::Flap1, demo::Flap2, demo::Flap3 })
+            s.flaps[flap] = { station->tables.EquipState[size_t(flap)].RunState, plant->mimic.Element(flap)->StatePicture };
+        s.logged = DailyLog().size();
+        return s;
+    }
+    // `noFailure`: nor has any failure been told meanwhile.
+    void ExpectWorkingRouteUntouched(const WorkingRouteView& s, bool noFailure = true)
+    {
+        const QString log = DailyLog().mid(s.logged);
+        for (const int i : s.machines) {
+            EXPECT_TRUE(Runs(i)) << qPrintable(Name(i));
+            EXPECT_FALSE(log.contains(Eq(i).Name + QStringLiteral("выключено"))) << qPrintable(Name(i));
+        }
+        EXPECT_EQ(Route(s.n).Status, s.status) << qPrintable(Route(s.n).Label);
+        EXPECT_EQ(Route(s.n).Label, s.label);
+        EXPECT_EQ(plant->mainWindow.RouteLabel(s.n).BackColor, s.labelColour);
+        EXPECT_EQ(plant->mainWindow.RouteLabel(s.n).ToolTipText, s.toolTip);
+        for (const auto& [flap, shown] : s.flaps) {
+            EXPECT_EQ(station->tables.EquipState[size_t(flap)].RunState, shown.first) << qPrintable(Name(flap));
+            EXPECT_EQ(plant->mimic.Element(flap)->StatePicture, shown.second) << qPrintable(Name(flap));
+        }
+        if (noFailure) {
+            EXPECT_FALSE(log.contains(QStringLiteral("АВАРИЯ"))) << qPrintable(log);
         }
     }
     // The demonstration speed chosen in the sensor switch's menu.

@@ -28,9 +28,6 @@ namespace {
 
 using namespace test::demo;
 
-constexpr int Flap1 = 4;
-constexpr int Flap2 = 9;
-
 // Ticks of the main timer (200 ms of station time each).
 constexpr int TicksPerMinute = 300;
 
@@ -88,44 +85,16 @@ protected:
     // to be found unchanged.
     struct Route4Shown
     {
-        std::set<int> machines;
-        qint16 status = 0;
-        QString label;
-        qint32 labelColour = 0;
-        QString labelTip;
-        std::map<int, std::pair<qint16, QString>> flaps;
-        qsizetype logged = 0;
+        WorkingRouteView view;
         qsizetype archived = 0;
     };
     Route4Shown LookAtRoute4()
     {
-        Route4Shown s;
-        s.machines = RunningMachines(4);
-        s.status = Route(4).Status;
-        s.label = Route(4).Label;
-        s.labelColour = plant->mainWindow.RouteLabel(4).BackColor;
-        s.labelTip = plant->mainWindow.RouteLabel(4).ToolTipText;
-        for (const int flap : { Flap1, Flap2, Flap3 })
-            s.flaps[flap] = { Run(flap), plant->mimic.Element(flap)->StatePicture };
-        s.logged = DailyLog().size();
-        s.archived = ArchiveLines().size();
-        return s;
+        return { LookAtWorkingRoute(4), ArchiveLines().size() };
     }
     void ExpectRoute4Untouched(const Route4Shown& s)
     {
-        const QString log = DailyLog().mid(s.logged);
-        for (const int i : s.machines) {
-            EXPECT_TRUE(Runs(i)) << qPrintable(Name(i));
-            EXPECT_FALSE(log.contains(Eq(i).Name + QStringLiteral("выключено"))) << qPrintable(Name(i));
-        }
-        EXPECT_EQ(Route(4).Status, s.status);
-        EXPECT_EQ(Route(4).Label, s.label);
-        EXPECT_EQ(plant->mainWindow.RouteLabel(4).BackColor, s.labelColour);
-        EXPECT_EQ(plant->mainWindow.RouteLabel(4).ToolTipText, s.labelTip);
-        for (const auto& [flap, shown] : s.flaps) {
-            EXPECT_EQ(Run(flap), shown.first) << qPrintable(Name(flap));
-            EXPECT_EQ(plant->mimic.Element(flap)->StatePicture, shown.second) << qPrintable(Name(flap));
-        }
+        ExpectWorkingRouteUntouched(s.view, false);
         for (const QString& line : ArchiveLines().mid(s.archived))
             EXPECT_FALSE(line.contains(QStringLiteral("МАРШРУТ4")) || line.contains(QStringLiteral("МАРШРУТА4")))
                 << qPrintable(line);
@@ -313,7 +282,7 @@ TEST_P(EveryWayAPreparationEnds, LeavesNoBellPreparationQuestionOrJoinAndRoute4A
     } else {
         EXPECT_EQ(archived.join(QLatin1Char('\n')).toStdString(), "");
     }
-    const QString log = DailyLog().mid(route4.logged);
+    const QString log = DailyLog().mid(route4.view.logged);
     EXPECT_EQ(log.count(QStringLiteral("АВАРИЯ")), c.way == Way::FlapFailure ? 1 : 0) << qPrintable(log);
 
     if (!c.loneStart)

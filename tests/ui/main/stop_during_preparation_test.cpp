@@ -22,9 +22,6 @@ namespace {
 
 using namespace test::demo;
 
-constexpr int Flap1 = 4;
-constexpr int Flap2 = 9;
-
 class StopDuringPreparation : public test::DemoRouteRunTest
 {
 protected:
@@ -55,49 +52,6 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(Route(n).Selected, 1) << qPrintable(Failure());
         TypeSiloNumber(end, endSilo);
-    }
-
-    // What the operator sees of a working route and what the station has
-    // written so far, to be found unchanged.
-    struct Shown
-    {
-        int n = 0;
-        std::set<int> machines;
-        qint16 status = 0;
-        QString label;
-        RouteLabelState labelShown;
-        std::map<int, std::pair<qint16, QString>> flaps;
-        qsizetype logged = 0;
-    };
-    Shown Look(int n)
-    {
-        Shown s;
-        s.n = n;
-        s.machines = RunningMachines(n);
-        s.status = Route(n).Status;
-        s.label = Route(n).Label;
-        s.labelShown = plant->mainWindow.RouteLabel(n);
-        for (const int flap : { Flap1, Flap2, Flap3 })
-            s.flaps[flap] = { station->tables.EquipState[size_t(flap)].RunState, plant->mimic.Element(flap)->StatePicture };
-        s.logged = DailyLog().size();
-        return s;
-    }
-    void ExpectUntouched(const Shown& s)
-    {
-        const QString log = DailyLog().mid(s.logged);
-        for (const int i : s.machines) {
-            EXPECT_TRUE(Runs(i)) << qPrintable(Name(i));
-            EXPECT_FALSE(log.contains(Eq(i).Name + QStringLiteral("выключено"))) << qPrintable(Name(i));
-        }
-        EXPECT_EQ(Route(s.n).Status, s.status) << qPrintable(Route(s.n).Label);
-        EXPECT_EQ(Route(s.n).Label, s.label);
-        EXPECT_EQ(plant->mainWindow.RouteLabel(s.n).BackColor, s.labelShown.BackColor);
-        EXPECT_EQ(plant->mainWindow.RouteLabel(s.n).ToolTipText, s.labelShown.ToolTipText);
-        for (const auto& [flap, shown] : s.flaps) {
-            EXPECT_EQ(station->tables.EquipState[size_t(flap)].RunState, shown.first) << qPrintable(Name(flap));
-            EXPECT_EQ(plant->mimic.Element(flap)->StatePicture, shown.second) << qPrintable(Name(flap));
-        }
-        EXPECT_FALSE(log.contains(QStringLiteral("АВАРИЯ"))) << qPrintable(log);
     }
 
     // Route n's preparation list and how each of its items stands and shows.
@@ -170,13 +124,13 @@ class ImmediateStopOfAWorkplacePreparation : public StopDuringPreparation,
 
 TEST_P(ImmediateStopOfAWorkplacePreparation, EndsThePreparationAndLeavesTheWorkingRouteAlone)
 {
-    Shown route4;
+    WorkingRouteView route4;
     if (GetParam().route4Works) {
         Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
         ASSERT_FALSE(HasFatalFailure());
         PressWorkplace(4, 1);
         ASSERT_FALSE(HasFatalFailure());
-        route4 = Look(4);
+        route4 = LookAtWorkingRoute(4);
         ASSERT_TRUE(route4.machines.count(Elevator1));
     }
     const qsizetype archived = ArchiveLines().size();
@@ -193,7 +147,7 @@ TEST_P(ImmediateStopOfAWorkplacePreparation, EndsThePreparationAndLeavesTheWorki
     ExpectThePreparationEnded(1);
     ExpectOneImmediateStopRecord(archived);
     if (GetParam().route4Works)
-        ExpectUntouched(route4);
+        ExpectWorkingRouteUntouched(route4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ImmediateStopOfAWorkplacePreparation,
@@ -232,7 +186,7 @@ TEST_P(ImmediateStopAfterARebuildsPreparation, EndsThePreparationAndSwitchesOffW
     const int n = c.route;
     const bool joined = n != 1;
     const QString endSilo = QString::fromLatin1(c.endSilo);
-    Shown route4;
+    WorkingRouteView route4;
     if (joined) {
         Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
         ASSERT_FALSE(HasFatalFailure());
@@ -254,7 +208,7 @@ TEST_P(ImmediateStopAfterARebuildsPreparation, EndsThePreparationAndSwitchesOffW
     RebuildAnsweredYes();
     ASSERT_FALSE(HasFatalFailure());
     if (joined) {
-        route4 = Look(4);
+        route4 = LookAtWorkingRoute(4);
         ComposeJoined(n, Pit, c.end, endSilo);
     } else {
         Compose(n, Pit, c.end, QString(), endSilo);
@@ -276,7 +230,7 @@ TEST_P(ImmediateStopAfterARebuildsPreparation, EndsThePreparationAndSwitchesOffW
     for (const int i : machines)
         EXPECT_EQ(Runs(i), !c.switchedOff.count(i)) << qPrintable(Name(i));
     if (joined)
-        ExpectUntouched(route4);
+        ExpectWorkingRouteUntouched(route4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ImmediateStopAfterARebuildsPreparation,
@@ -322,14 +276,14 @@ TEST_P(CancelledPreparedRoute, LeavesWhatRunsOnForNoRouteReleasedForTheStops)
     PrepareUntilReady(2);
     ASSERT_FALSE(HasFatalFailure());
 
-    const Shown route4 = Look(4);
+    const WorkingRouteView route4 = LookAtWorkingRoute(4);
     const qsizetype archived = ArchiveLines().size();
     Press("tbr1Unselect");
     ASSERT_EQ(Route(2).Selected, 0);
     Press("tbr1Stop1");
     for (int k = 0; k < 100; ++k)
         Tick();
-    ExpectUntouched(route4);
+    ExpectWorkingRouteUntouched(route4);
     EXPECT_EQ(ArchiveLines().mid(archived), QStringList());
 
     ComposeJoined(2, Pit, Silo7, QStringLiteral("7"));

@@ -23,43 +23,6 @@ constexpr int TicksPerMinute = 300;
 class StopRecords : public test::RouteOperatorSteps
 {
 protected:
-    // What the operator sees of a working route and what the station has
-    // written so far, to be found unchanged.
-    struct Shown
-    {
-        int n = 0;
-        std::set<int> machines;
-        qint16 status = 0;
-        QString label;
-        qint32 labelColour = 0;
-        QString toolTip;
-        qsizetype logged = 0;
-    };
-    Shown Look(int n)
-    {
-        Shown s;
-        s.n = n;
-        s.machines = RunningMachines(n);
-        s.status = Route(n).Status;
-        s.label = Route(n).Label;
-        s.labelColour = plant->mainWindow.RouteLabel(n).BackColor;
-        s.toolTip = plant->mainWindow.RouteLabel(n).ToolTipText;
-        s.logged = DailyLog().size();
-        return s;
-    }
-    void ExpectUntouched(const Shown& s)
-    {
-        const QString log = DailyLog().mid(s.logged);
-        for (const int i : s.machines) {
-            EXPECT_TRUE(Runs(i)) << qPrintable(Name(i));
-            EXPECT_FALSE(log.contains(Eq(i).Name + QStringLiteral("выключено"))) << qPrintable(Name(i));
-        }
-        EXPECT_EQ(Route(s.n).Status, s.status) << qPrintable(Route(s.n).Label);
-        EXPECT_EQ(Route(s.n).Label, s.label);
-        EXPECT_EQ(plant->mainWindow.RouteLabel(s.n).BackColor, s.labelColour);
-        EXPECT_EQ(plant->mainWindow.RouteLabel(s.n).ToolTipText, s.toolTip);
-        EXPECT_FALSE(log.contains(QStringLiteral("АВАРИЯ"))) << qPrintable(log);
-    }
     // The station run until route n has come to rest after a stop and the
     // delayed switch-offs of the main window (its ten-second timer quickened)
     // have come.
@@ -125,7 +88,7 @@ class ImmediateStopRecord : public StopRecords, public ::testing::WithParamInter
 TEST_P(ImmediateStopRecord, NamesTheRouteBeingPreparedByItsOwnPoints)
 {
     const RecordCase& c = GetParam();
-    Shown route4;
+    WorkingRouteView route4;
     if (c.earlierStart) {
         Work(2, Pit, Silo7, QString(), QStringLiteral("7"));
         ASSERT_FALSE(HasFatalFailure());
@@ -138,7 +101,7 @@ TEST_P(ImmediateStopRecord, NamesTheRouteBeingPreparedByItsOwnPoints)
         ASSERT_FALSE(HasFatalFailure());
         PressWorkplace(4, 1);
         ASSERT_FALSE(HasFatalFailure());
-        route4 = Look(4);
+        route4 = LookAtWorkingRoute(4);
         ASSERT_TRUE(route4.machines.count(Elevator2));
     }
     const QStringList archived = ArchiveLines();
@@ -162,7 +125,7 @@ TEST_P(ImmediateStopRecord, NamesTheRouteBeingPreparedByItsOwnPoints)
     EXPECT_EQ(fields[3], QString::fromUtf8(c.route)) << qPrintable(records.back());
     EXPECT_EQ(fields[5], QString::fromUtf8(c.operatorName)) << qPrintable(records.back());
     if (c.earlierStart)
-        ExpectUntouched(route4);
+        ExpectWorkingRouteUntouched(route4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stations, ImmediateStopRecord,
