@@ -149,9 +149,10 @@ TEST_F(MainCycleTest, RouteCountdowns)
     for (int tick = 0; tick < 4; ++tick)
         engine.Timer1_Timer();
 
-    // The preparation step ran on the third tick and ended the preparation.
+    // The preparation step ran on the third tick and ended the preparation,
+    // its countdown with it.
     EXPECT_EQ(routes[0].PrepareDelay, 0);
-    EXPECT_EQ(routes[0].TimerPrepare, -50);
+    EXPECT_EQ(routes[0].TimerPrepare, 0);
     // The joint display ended once: redrawn in state 7, flap warnings swapped once.
     EXPECT_EQ(routes[0].Joint, 0);
     EXPECT_EQ(routes[0].LineList.LineMode, 7);
@@ -159,9 +160,12 @@ TEST_F(MainCycleTest, RouteCountdowns)
     EXPECT_EQ(plant.tables.EquipState[5].SensorWarn, 0);
     EXPECT_EQ(plant.tables.EquipState[5].SensorWarn2, 0x80);
     EXPECT_EQ(plant.tables.EquipState[6].SensorWarn, 7);
-    // The mill route's countdowns are not touched by the cycle.
+    // The mill route's step countdown is not touched by the cycle; its
+    // preparation, with nothing to set, is found done by the supervision and
+    // ended, its countdown with it.
     EXPECT_EQ(routes[1].Timer, 500);
-    EXPECT_EQ(routes[1].TimerPrepare, 100);
+    EXPECT_EQ(routes[1].PrepareDelay, 0);
+    EXPECT_EQ(routes[1].TimerPrepare, 0);
     // The step countdown runs out and stays at 0.
     EXPECT_EQ(routes[2].Timer, 0);
 }

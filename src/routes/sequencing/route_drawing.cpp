@@ -156,8 +156,8 @@ namespace {
 
 // Draws route `route`'s equipment and source silos free (state 1, lines in
 // `lineMode`), leaving alone what the other routes show; returns the items
-// they show.
-std::set<int> DrawFreeBesideOthers(PlantContext& plant, int route, int lineMode)
+// they show. Of a stopped route only the equipment is drawn.
+std::set<int> DrawFreeBesideOthers(PlantContext& plant, int route, int lineMode, bool stopped = false)
 {
     Tables& t = plant.tables;
     const int routes = std::min<int>(t.RouteCount, int(t.Routes.size()));
@@ -180,7 +180,7 @@ std::set<int> DrawFreeBesideOthers(PlantContext& plant, int route, int lineMode)
         plant.mimic.LineLinkList = QStringLiteral("22/");
     for (const int list : lists) {
         RouteListRecord* items = SelectRouteList(t, route, list, true);
-        if (!items)
+        if (!items || (stopped && list == RouteListSel::SourceSilos))
             continue;
         WalkRouteDrawing(
             t, *items, list,
@@ -228,6 +228,12 @@ void DrawUnselectedRoute(PlantContext& plant, int route)
 {
     if (IsDrawnRoute(plant.tables, route))
         DrawFreeBesideOthers(plant, route, LineModeReset);
+}
+
+void DrawStoppedRoute(PlantContext& plant, int route)
+{
+    if (IsDrawnRoute(plant.tables, route))
+        DrawFreeBesideOthers(plant, route, LineModeFree, true);
 }
 
 }  // namespace granary

@@ -31,6 +31,11 @@ void DrawReleasedRoute(PlantContext& plant, int route);
 // stay as they are.
 void DrawUnselectedRoute(PlantContext& plant, int route);
 
+// Draws route `route`'s equipment free (state 1, grey lines) as its stop
+// ends, leaving alone every item and line that another route shows: a route
+// joined over its machines works on as it is drawn.
+void DrawStoppedRoute(PlantContext& plant, int route);
+
 // Draws the lines that continue mimic line `line` (from 1), and theirs, in
 // `lineMode`; `depth` counts the links drawn since the chain began and ends
 // the chain past LineChainLimit, also when the lines link in a cycle.

@@ -187,7 +187,7 @@ void FinishRouteStop(PlantContext& plant, int route)
     const QString record = QStringLiteral("ОСТАНОВЛЕН М") + QString::number(n) + QStringLiteral(":/")
         + text(t.RouteArchTexts3) + QLatin1Char('/') + text(t.RouteArchTexts) + QLatin1Char('/')
         + text(t.RouteCropName) + QLatin1Char('/') + plant.tables.Operator.Name;
-    DrawRoute(plant, route, 1, 1, 0, RouteListSel::Equipment);
+    DrawStoppedRoute(plant, route);
     WriteRouteArchiveRecord(plant.settings, now, Fixed128(record));
 
     r->StopIndex = 0;

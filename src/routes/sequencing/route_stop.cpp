@@ -416,7 +416,7 @@ void StopRouteNow(PlantContext& plant, int route)
     w.tbr1Prepare.Enabled = true;
     w.tbr1Unselect.Enabled = true;
     MarkRouteEquip(t, route, 0, RouteListSel::Equipment);
-    DrawRoute(plant, route, 1, 1, 0, RouteListSel::Equipment);
+    DrawStoppedRoute(plant, route);
     r->Phase = RoutePhase::Stopped;
     r->Timer = qint32(std::nearbyint(StopStepDelayMs(plant) * 1.5));
     plant.routeCycle.RouteRedrawPending = true;

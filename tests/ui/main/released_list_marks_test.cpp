@@ -264,6 +264,76 @@ TEST_F(ReleasedListMarks, AMachineSwitchedOnByHandOutlivesACancelledRoute)
     }
 }
 
+// Route 4 works, and route 2 (the pit to silo 7) is started over its
+// machines, joined. Route 4's stop by plan, or at once, ends with route 2
+// working on as it did: each of its machines runs with no start or stop
+// written for it, its items show what they showed, and its lines keep their
+// colours.
+class StopOfTheRouteJoinedOver : public ReleasedListMarks, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(StopOfTheRouteJoinedOver, LeavesTheJoinedRouteAsItWas)
+{
+    const bool planned = GetParam();
+    plant->timerAsp.TimerAsp.setInterval(10);
+    Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    Select(2, Pit, Silo7);
+    AnswerJoin(2, true);
+    ASSERT_FALSE(HasFatalFailure());
+    TypeSiloNumber(Silo7, QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    AnswerJoin(2, true);
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareAndStart(2);
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 50; ++k)
+        Tick();
+    const Working route2 = Look(2);
+    ASSERT_TRUE(route2.machines.count(Conveyor4));
+    ASSERT_TRUE(route2.machines.count(Elevator2));
+
+    if (planned) {
+        PressWorkplace(4, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(StopAnsweredIfAsked());
+        PressWorkplace(4, 1);
+        ASSERT_FALSE(HasFatalFailure());
+    } else {
+        ImmediateStopAnsweredYes(4);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    // At rest after a stop by plan (status 0), stopped after one at once (6).
+    for (int k = 0; k < 3000 && !(Route(4).Status != 4 && Route(4).Timer == 0); ++k)
+        Tick();
+    ASSERT_EQ(Route(4).Status, planned ? 0 : 6) << qPrintable(Route(4).Label);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return plant->timerAsp.Count() == 0; }, test::EventWaitMs));
+    for (int k = 0; k < 100; ++k)
+        Tick();
+
+    const QString log = DailyLog().mid(route2.logged);
+    for (const int i : route2.machines) {
+        EXPECT_TRUE(Runs(i)) << qPrintable(Name(i));
+        EXPECT_FALSE(log.contains(Eq(i).Name + QStringLiteral("включено"))) << qPrintable(Name(i)) << "\n" << qPrintable(log);
+        EXPECT_FALSE(log.contains(Eq(i).Name + QStringLiteral("выключено"))) << qPrintable(Name(i));
+        EXPECT_EQ(OnEvents(i), route2.onEvents.at(i)) << qPrintable(Name(i));
+    }
+    for (const auto& [i, shown] : route2.items)
+        EXPECT_EQ(plant->mimic.Element(i)->StatePicture, shown) << qPrintable(Name(i));
+    EXPECT_EQ(Route(2).Status, route2.status);
+    EXPECT_EQ(Route(2).Label, route2.label);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, StopOfTheRouteJoinedOver, ::testing::Values(true, false),
+    [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "Planned" : "AtOnce"); });
+
 // Route 4 works; workplace 1 composes route 1 over it and asks whether to
 // join. Route 4's immediate stop (its workplace's stop button, "ДА") and
 // "НЕТ" come in one tick, in either order: each of route 4's machines, the
