@@ -141,20 +141,24 @@ QStringList DayLog(const test::TempStation& dir)
         .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
+// A first run of the station, which leaves the day's log and archives.
+void RunOnce(const test::TempStation& dir)
+{
+    test::StationProcess first;
+    first.Start(dir.Path(), true);
+    ASSERT_TRUE(first.WaitWhileRunning([&] { return test::FirstScans(dir) == 1 && EquipEvents(dir) > 0; }))
+        << "the station did not start: " << first.process.readAllStandardError().toStdString();
+    first.process.terminate();
+    ASSERT_TRUE(first.WaitForEnd());
+}
+
 TEST(AnotherProgramsLock, TheStationRunsOnAndEndsAtItsStopSignal)
 {
     test::TempStation dir;
     QString error;
     ASSERT_TRUE(test::WriteDemoStation(dir, QStringLiteral("127.0.0.121"), &error)) << qPrintable(error);
-    {
-        // A first run leaves the day's log and archives.
-        test::StationProcess first;
-        first.Start(dir.Path(), true);
-        ASSERT_TRUE(first.WaitWhileRunning([&] { return test::FirstScans(dir) == 1 && EquipEvents(dir) > 0; }))
-            << "the station did not start: " << first.process.readAllStandardError().toStdString();
-        first.process.terminate();
-        ASSERT_TRUE(first.WaitForEnd());
-    }
+    RunOnce(dir);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const QStringList files = LogAndArchiveFiles(dir);
     // The day log, the route-event archive and the equipment-event archive.
     ASSERT_GE(files.size(), 3) << qPrintable(files.join(QLatin1Char('\n')));
@@ -229,15 +233,8 @@ TEST(AnotherProgramsLock, NeitherAFlockNorALeaseHoldsTheStationOrItsStopSignal)
     test::TempStation dir;
     QString error;
     ASSERT_TRUE(test::WriteDemoStation(dir, QStringLiteral("127.0.0.122"), &error)) << qPrintable(error);
-    {
-        // A first run leaves the day's log and archives.
-        test::StationProcess first;
-        first.Start(dir.Path(), true);
-        ASSERT_TRUE(first.WaitWhileRunning([&] { return test::FirstScans(dir) == 1 && EquipEvents(dir) > 0; }))
-            << "the station did not start: " << first.process.readAllStandardError().toStdString();
-        first.process.terminate();
-        ASSERT_TRUE(first.WaitForEnd());
-    }
+    RunOnce(dir);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const QString logPath = dir.FilePath(QStringLiteral("ARJ/") + DailyLogName(QDate::currentDate()));
     const QString entry = QStringLiteral("ВХОД В ПРОГРАММУ:");
     const QString exit = QStringLiteral("ВЫХОД ИЗ ПРОГРАММЫ:");
