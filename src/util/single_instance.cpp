@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QStringList>
 
@@ -55,7 +56,7 @@ bool IsOwnFile(const struct stat& st)
     return S_ISREG(st.st_mode) && st.st_nlink == 1;
 }
 
-// A process as the kernel judges its file access.
+// A process by the account that started it.
 struct Account
 {
     qint64 pid = 0;  // 0 where it cannot be seen from here
@@ -105,7 +106,11 @@ QByteArray ReadWhole(const char* path)
     return bytes;
 }
 
-// The file-access identity of a running process, from /proc.
+// The account that started a running process, from /proc. Its real ids, not
+// those it acts with: a program that holds a lock or a name while it runs a
+// set-user-id program (`chfn`, `passwd`) acts as root without being root's,
+// and may not run a station as root; an account that drops its rights for a
+// while keeps the real ids it returns to.
 bool ReadAccount(qint64 pid, Account& who)
 {
     const QByteArray status = ReadWhole(QByteArray("/proc/" + QByteArray::number(pid) + "/status").constData());
@@ -115,11 +120,11 @@ bool ReadAccount(qint64 pid, Account& who)
     who.pid = pid;
     for (const QByteArray& line : status.split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
-        // Real, effective, saved and file-system ids: access goes by the last.
+        // Real, effective, saved and file-system ids.
         if (fields.size() == 5 && fields[0] == "Uid:")
-            who.uid = uid_t(fields[4].toUInt(&uid));
+            who.uid = uid_t(fields[1].toUInt(&uid));
         else if (fields.size() == 5 && fields[0] == "Gid:")
-            who.gid = gid_t(fields[4].toUInt(&gid));
+            who.gid = gid_t(fields[1].toUInt(&gid));
         else if (fields.size() > 1 && fields[0] == "Groups:") {
             for (qsizetype i = 1; i < fields.size(); ++i)
                 who.groups.push_back(gid_t(fields[i].toUInt()));
@@ -204,6 +209,30 @@ int LockNow(int fd)
         locked = ::flock(fd, LOCK_EX | LOCK_NB);
     while (locked != 0 && errno == EINTR);
     return locked == 0 ? 0 : errno;
+}
+
+// Puts a new file, this account's alone and locked before its name appears,
+// in place of the lock file `held` that this process holds locked; -1 where
+// it cannot (a folder this account may not write, a full disk), and the file
+// stays as it was.
+int MakeAnew(int base, const QByteArray& name, const struct stat& held)
+{
+    // A name nothing else uses, beside the lock file: what stands there
+    // already is never opened.
+    const QByteArray temporary = name + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    int error = 0;
+    const int fd = OpenAt(base, temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, error);
+    if (fd < 0)
+        return -1;
+    struct stat made = {};
+    struct stat atPath = {};
+    if (::fstat(fd, &made) == 0 && LockNow(fd) == 0 && StatAt(base, name, atPath) && SameFile(held, atPath)
+        && ::renameat(base, temporary.constData(), base, name.constData()) == 0)
+        return fd;
+    if (StatAt(base, temporary, atPath) && SameFile(made, atPath))
+        ::unlinkat(base, temporary.constData(), 0);
+    ::close(fd);
+    return -1;
 }
 
 QByteArray ProcessNumberLine()
@@ -343,11 +372,18 @@ SingleInstance::NameHolder SingleInstance::TakeFolderName(const struct stat& fol
             holder.groups.assign(groups, groups + groupsSize / sizeof(gid_t));
     }
     ::close(probe);
-    if (answered && CouldBeStation(holder, folder))
+    // The peer's credentials are the ids it acted with as it began to
+    // listen; where its process can be seen, the account that started it
+    // (which a set-user-id program it runs leaves as it was) must be one that
+    // could run a station too.
+    Account started;
+    const bool seen = answered && holder.pid > 0 && ReadAccount(holder.pid, started);
+    const Account& judged = seen && !CouldBeStation(started, folder) ? started : holder;
+    if (answered && CouldBeStation(judged, folder))
         return NameHolder::Station;
     // A station of this build listens as soon as it binds; one of an older
     // build, which does not, is still found by its locks.
-    who = answered ? Naming(holder) : QStringLiteral("a program that does not answer");
+    who = answered ? Naming(judged) : QStringLiteral("a program that does not answer");
     return NameHolder::Other;
 }
 
@@ -509,7 +545,7 @@ SingleInstance::FileLock SingleInstance::LockFile(QString& reason)
         int fd = OpenAt(base, name, O_RDWR | O_CREAT | flags, error);
         // A lock file this user may not write still locks: flock needs no
         // write access, and only the process number is lost.
-        const int writeError = error;
+        int writeError = error;
         if (fd < 0 && (error == EACCES || error == EROFS || error == EPERM)) {
             int readError = 0;
             fd = OpenAt(base, name, O_RDONLY | flags, readError);
@@ -535,7 +571,7 @@ SingleInstance::FileLock SingleInstance::LockFile(QString& reason)
             QString who;
             Holder holder = FlockHolder(opened, folder_, who);
             // This build makes the file for the station's account alone and
-            // closes one it takes over: a file still open to others is an
+            // makes anew one it takes over: a file still open to others is an
             // earlier release's, and a process here that hides is no station.
             if (holder == Holder::Hidden && (opened.st_mode & 077) != 0) {
                 holder = Holder::Other;
@@ -568,10 +604,21 @@ SingleInstance::FileLock SingleInstance::LockFile(QString& reason)
             ::close(fd);
             continue;
         }
-        // A file left open to others (an older build, a station killed
-        // before it could close it up) is closed to them from now on.
-        if (opened.st_uid == ::geteuid() && (opened.st_mode & 077) != 0)
-            ::fchmod(fd, opened.st_mode & 0700);
+        // A file left open to others (by an earlier release, or a station
+        // killed before it could close it up) may be open to another account
+        // already, which could lock it once this station is gone: a new file
+        // takes its place, and no descriptor opened before reaches it. Where
+        // none can be made, the old one is at least closed to new openers.
+        if ((opened.st_mode & 077) != 0) {
+            const int fresh = MakeAnew(base, name, opened);
+            if (fresh >= 0) {
+                ::close(fd);
+                fd = fresh;
+                writeError = 0;
+            } else if (opened.st_uid == ::geteuid()) {
+                ::fchmod(fd, opened.st_mode & 0700);
+            }
+        }
         fileFd_ = fd;
         writeError_ = writeError;
         return FileLock::Locked;

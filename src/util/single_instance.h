@@ -35,13 +35,16 @@
 // that may write the folder (its owner, root, the station's own account, or
 // one the folder's mode lets write). The name's holder answers for itself
 // (the socket's peer credentials); a lock's holder is found in the kernel's
-// list of locks. A lock or name of any other account is left to it and the
-// station runs without it, saying so; a lock file such a program holds is
-// made anew. A folder lock whose holder cannot be found (another namespace of
-// processes, no /proc) is left aside the same way; a lock file's such holder
-// may be a station elsewhere (another machine, another namespace), and the
-// station does not start, saying why. The lock file is made for the
-// station's account alone, so that no other account can open it to lock it.
+// list of locks. Either is judged by the account that started it (its real
+// ids), not by a set-user-id program it runs. A lock or name of any other
+// account is left to it and the station runs without it, saying so; a lock
+// file such a program holds is made anew. A folder lock whose holder cannot
+// be found (another namespace of processes, no /proc) is left aside the same
+// way; a lock file's such holder may be a station elsewhere (another machine,
+// another namespace), and the station does not start, saying why. The lock
+// file is made for the station's account alone, so that no other account can
+// open it to lock it; one found open to others (an earlier release's) is made
+// anew once held, so that no descriptor opened before reaches it.
 #include <QString>
 
 #include <memory>

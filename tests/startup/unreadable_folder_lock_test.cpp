@@ -5,8 +5,10 @@
 // namespace of its own), such a copy never runs beside the folder's station,
 // nor a station beside such a copy; where it can find no lock of its own it
 // says so and does not start. And what another account that may not write
-// the folder holds (the folder's name, the folder's lock, the lock of a
-// `granary.lock` a killed station left) keeps no station from its folder.
+// the folder holds (the folder's name, the folder's lock, even while it runs
+// a set-user-id root program, the lock of a `granary.lock` a killed station
+// left, or of one an earlier release left open to all, opened before a
+// station took it) keeps no station from its folder.
 #include "demo_station_process.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +16,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
@@ -22,9 +26,11 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace granary {
 namespace {
@@ -226,11 +232,12 @@ TEST_F(AnotherAccountLock, AStationWhoseCopyCannotReadTheFolderKeepsItWithoutIts
 }
 
 // A process of nobody holding what `take` takes in it once it is nobody,
-// until the object goes (or the test with it).
+// until the object goes (or the test with it). Given `thenRuns`, the process
+// runs that program on holding it (its input ends with the object).
 class NobodyHolds
 {
 public:
-    explicit NobodyHolds(const std::function<bool()>& take)
+    explicit NobodyHolds(const std::function<bool()>& take, const QByteArray& thenRuns = QByteArray())
     {
         int ready[2] = { -1, -1 };
         if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release_, O_CLOEXEC) != 0)
@@ -242,7 +249,13 @@ public:
             ::setgroups(0, nullptr);
             const bool took
                 = ::setresgid(Nobody, Nobody, Nobody) == 0 && ::setresuid(Nobody, Nobody, Nobody) == 0 && take();
-            const char told = took ? 'r' : 'x';
+            if (took && !thenRuns.isEmpty()) {
+                // Its end of the ready pipe closes as the program begins.
+                const int nowhere = ::open("/dev/null", O_WRONLY);
+                if (::dup2(release_[0], STDIN_FILENO) >= 0 && ::dup2(nowhere, STDOUT_FILENO) >= 0)
+                    ::execl(thenRuns.constData(), thenRuns.constData(), static_cast<char*>(nullptr));
+            }
+            const char told = took && thenRuns.isEmpty() ? 'r' : 'x';
             [[maybe_unused]] ssize_t n = ::write(ready[1], &told, 1);
             char letGo = 0;
             n = ::read(release_[0], &letGo, 1);
@@ -251,7 +264,8 @@ public:
         ::close(ready[1]);
         ::close(release_[0]);
         char told = 0;
-        holding_ = child_ > 0 && ::read(ready[0], &told, 1) == 1 && told == 'r';
+        const ssize_t n = child_ > 0 ? ::read(ready[0], &told, 1) : -1;
+        holding_ = thenRuns.isEmpty() ? n == 1 && told == 'r' : n == 0;
         ::close(ready[0]);
     }
     ~NobodyHolds()
@@ -294,16 +308,59 @@ bool BindName(const struct sockaddr_un& address, socklen_t size, bool answer)
         && (!answer || ::listen(fd, 4) == 0);
 }
 
-bool LockNow(const QByteArray& path, int flags)
+bool LockNow(const QByteArray& path, int flags, int how = LOCK_EX)
 {
     const int fd = ::open(path.constData(), flags | O_RDONLY);
-    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    return fd >= 0 && ::flock(fd, how | LOCK_NB) == 0;
+}
+
+// A copy of cat(1) that runs as root whoever starts it, as chfn or passwd
+// do, in a folder anyone may look into.
+class RootProgram
+{
+public:
+    RootProgram()
+    {
+        const QString path = dir_.filePath(QStringLiteral("cat"));
+        made_ = dir_.isValid() && ::chmod(QFile::encodeName(dir_.path()).constData(), 0755) == 0
+            && QFile::copy(QStringLiteral("/bin/cat"), path)
+            && ::chmod(QFile::encodeName(path).constData(), 04755) == 0;
+        path_ = QFile::encodeName(path);
+    }
+    bool Made() const { return made_; }
+    // False on a file system mounted without set-user-id programs.
+    bool RunsAsRoot() const
+    {
+        struct statvfs fs = {};
+        return made_ && ::statvfs(path_.constData(), &fs) == 0 && (fs.f_flag & ST_NOSUID) == 0;
+    }
+    QByteArray Path() const { return path_; }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray path_;
+    bool made_ = false;
+};
+
+// The real and effective user of a process, as /proc tells them.
+std::pair<long, long> Users(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return { -1, -1 };
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() == 5 && fields[0] == "Uid:")
+            return { fields[1].toLong(), fields[2].toLong() };
+    }
+    return { -1, -1 };
 }
 
 enum class Holds {
     Name,
     NameUnanswered,
     Folder,
+    FolderSharedWhileRoot,  // `flock -s`, kept while it runs a set-user-id root program
     LockFile,
     LockFileHandedOn,  // locked by a process that ended, the lock left to another
 };
@@ -327,12 +384,18 @@ TEST_F(AnotherAccountLock, WhatAnAccountThatMayNotWriteTheFolderHoldsKeepsNoStat
         { "the folder's lock", 0755, false, Holds::Folder,
             "the folder's lock is held by process %1 of user 65534, which may not write the folder; the station "
             "starts all the same" },
+        { "the folder's shared lock, kept while it runs a set-user-id root program", 0755, false,
+            Holds::FolderSharedWhileRoot,
+            "the folder's lock is held by process %1 of user 65534, which may not write the folder; the station "
+            "starts all the same" },
         { "the lock of the granary.lock a killed station left", 0755, true, Holds::LockFile, nullptr },
         { "the lock of the granary.lock a killed station left, handed on by a process that ended", 0755, true,
             Holds::LockFileHandedOn, nullptr },
         { "the lock of the granary.lock a killed station left, by an account that may write the folder", 0757, true,
             Holds::LockFile, nullptr, true },
     };
+    const RootProgram rootProgram;
+    ASSERT_TRUE(rootProgram.Made());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempStation dir;
@@ -348,7 +411,7 @@ TEST_F(AnotherAccountLock, WhatAnAccountThatMayNotWriteTheFolderHoldsKeepsNoStat
         socklen_t size = 0;
         const struct sockaddr_un address = FolderName(dir.Path(), size);
         const QByteArray folderName = QFile::encodeName(dir.Path());
-        const NobodyHolds holder([&] {
+        const auto take = [&] {
             switch (c.holds) {
             case Holds::Name:
                 return BindName(address, size, true);
@@ -356,6 +419,8 @@ TEST_F(AnotherAccountLock, WhatAnAccountThatMayNotWriteTheFolderHoldsKeepsNoStat
                 return BindName(address, size, false);
             case Holds::Folder:
                 return LockNow(folderName, O_DIRECTORY);
+            case Holds::FolderSharedWhileRoot:
+                return LockNow(folderName, O_DIRECTORY, LOCK_SH);
             case Holds::LockFile:
                 return LockNow(lockName, 0);
             case Holds::LockFileHandedOn: {
@@ -369,8 +434,19 @@ TEST_F(AnotherAccountLock, WhatAnAccountThatMayNotWriteTheFolderHoldsKeepsNoStat
             }
             }
             return false;
-        });
+        };
+        if (c.holds == Holds::FolderSharedWhileRoot && !rootProgram.RunsAsRoot()) {
+            std::printf(
+                "set-user-id programs do not run here (%s): that case is left out\n", rootProgram.Path().constData());
+            continue;
+        }
+        const NobodyHolds holder(take, c.holds == Holds::FolderSharedWhileRoot ? rootProgram.Path() : QByteArray());
         ASSERT_TRUE(holder.Holding());
+        if (c.holds == Holds::FolderSharedWhileRoot) {
+            // Nobody's, acting as root.
+            const std::pair<long, long> asRoot { long(Nobody), 0L };
+            ASSERT_TRUE(QTest::qWaitFor([&] { return Users(holder.Pid()) == asRoot; }, test::StationBoundMs));
+        }
 
         test::StationProcess station;
         station.Start(dir.Path(), true);
@@ -417,6 +493,109 @@ TEST_F(AnotherAccountLock, WhatAnAccountThatMayNotWriteTheFolderHoldsKeepsNoStat
         EXPECT_EQ(test::FirstScans(dir), 1);
         EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
     }
+}
+
+// Both ends closed with the object, and never handed to a started program.
+struct Pipe
+{
+    bool Made() { return ::pipe2(end, O_CLOEXEC) == 0; }
+    void Close(int which)
+    {
+        if (end[which] >= 0)
+            ::close(end[which]);
+        end[which] = -1;
+    }
+    ~Pipe()
+    {
+        Close(0);
+        Close(1);
+    }
+    int end[2] = { -1, -1 };
+};
+
+TEST_F(AnotherAccountLock, ALockFileOpenedBeforeTheStationTookItKeepsNoStationOutOnceItIsKilled)
+{
+    test::TempStation dir;
+    QString error;
+    ASSERT_TRUE(test::WriteDemoStation(dir, QStringLiteral("127.0.0.150"), &error)) << qPrintable(error);
+    const QByteArray lockName = QFile::encodeName(dir.FilePath(QStringLiteral("granary.lock")));
+    // As an earlier release left it: open to all.
+    ASSERT_TRUE(dir.WriteBytes(QStringLiteral("granary.lock"), "4321\n"));
+    ASSERT_EQ(::chmod(lockName.constData(), 0644), 0);
+    FolderMode mode(dir.Path(), 0755);
+    ASSERT_TRUE(mode.Set());
+
+    // Nobody opens it now and locks it later, leaving the lock to a child of
+    // its own that holds it until the test lets it go.
+    Pipe asked;
+    Pipe told;
+    Pipe release;
+    ASSERT_TRUE(asked.Made() && told.Made() && release.Made());
+    const pid_t opener = ::fork();
+    if (opener == 0) {
+        ::setgroups(0, nullptr);
+        const int fd = ::setresgid(Nobody, Nobody, Nobody) == 0 && ::setresuid(Nobody, Nobody, Nobody) == 0
+            ? ::open(lockName.constData(), O_RDONLY | O_CLOEXEC)
+            : -1;
+        char answer = fd >= 0 ? 'o' : 'x';
+        [[maybe_unused]] ssize_t n = ::write(told.end[1], &answer, 1);
+        char go = 0;
+        if (fd < 0 || ::read(asked.end[0], &go, 1) != 1)
+            ::_exit(1);
+        answer = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'l' : 'x';
+        if (answer == 'l' && ::fork() == 0) {
+            ::close(release.end[1]);
+            n = ::read(release.end[0], &go, 1);
+            ::_exit(0);
+        }
+        n = ::write(told.end[1], &answer, 1);
+        ::_exit(0);
+    }
+    asked.Close(0);
+    told.Close(1);
+    release.Close(0);
+    ASSERT_GT(opener, 0);
+    char answer = 0;
+    ASSERT_EQ(::read(told.end[0], &answer, 1), 1);
+    ASSERT_EQ(answer, 'o') << "nobody could not open the lock file";
+
+    // A station takes the folder and is killed.
+    {
+        test::StationProcess killed;
+        killed.Start(dir.Path(), true);
+        ASSERT_TRUE(killed.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
+            << "the station did not start: " << killed.process.readAllStandardError().toStdString();
+        struct stat st = {};
+        ASSERT_EQ(::stat(lockName.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        killed.process.kill();
+        ASSERT_TRUE(killed.WaitForEnd());
+    }
+    ASSERT_EQ(::write(asked.end[1], "l", 1), 1);
+    ASSERT_EQ(::read(told.end[0], &answer, 1), 1);
+    ::waitpid(opener, nullptr, 0);
+    ASSERT_EQ(answer, 'l') << "nobody could not lock what it opened";
+
+    // The next station starts, saying nothing, and holds the folder.
+    test::StationProcess station;
+    station.Start(dir.Path(), true);
+    const bool started = station.WaitWhileRunning([&] { return test::FirstScans(dir) == 2; });
+    const QString printed = QString::fromLocal8Bit(station.process.readAllStandardError());
+    release.Close(1);
+    ASSERT_TRUE(started) << "the station did not start: " << qPrintable(printed);
+    EXPECT_TRUE(printed.isEmpty()) << qPrintable(printed);
+    EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), QByteArray::number(station.process.processId()) + "\n");
+    test::StationProcess second;
+    second.Start(dir.Path(), true);
+    ASSERT_TRUE(second.WaitForEnd()) << "the copy runs beside the station";
+    EXPECT_EQ(second.process.exitCode(), 0);
+    EXPECT_TRUE(second.process.readAllStandardError().isEmpty());
+    EXPECT_EQ(station.process.state(), QProcess::Running);
+    station.process.terminate();
+    ASSERT_TRUE(station.WaitForEnd());
+    EXPECT_EQ(station.process.exitCode(), 0);
+    EXPECT_EQ(test::FirstScans(dir), 2);
+    EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
 }
 
 }  // namespace

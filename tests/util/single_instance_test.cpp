@@ -3,6 +3,7 @@
 #include "support/temp_station.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -129,6 +130,53 @@ TEST(SingleInstanceFile, ALockFileHeldByAProcessThatCannotBeSeenIsMadeAnewOnlyWh
             }
         }
         ::close(other);
+    }
+}
+
+TEST(SingleInstanceFile, ALockFileOpenToOthersIsMadeAnewSoNoDescriptorOpenedBeforeReachesIt)
+{
+    const QByteArray ownLine = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
+    const struct
+    {
+        const char* name;
+        mode_t mode;
+        bool madeAnew;
+    } cases[] = {
+        { "readable by all, as an earlier release left it", 0644, true },
+        { "open to its group", 0660, true },
+        { "for its account alone, as a station makes it", 0600, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempStation dir;
+        const QByteArray name = QFile::encodeName(dir.FilePath(QStringLiteral("granary.lock")));
+        ASSERT_TRUE(dir.WriteBytes(QStringLiteral("granary.lock"), "4242\n"));
+        ASSERT_EQ(::chmod(name.constData(), c.mode), 0);
+        // Opened by another program before the station takes the file.
+        const int before = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(before, 0);
+        struct stat opened = {};
+        ASSERT_EQ(::fstat(before, &opened), 0);
+        {
+            SingleInstance holder;
+            ASSERT_EQ(holder.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+            EXPECT_TRUE(holder.Problem().isEmpty()) << qPrintable(holder.Problem());
+            struct stat now = {};
+            ASSERT_EQ(::stat(name.constData(), &now), 0);
+            EXPECT_EQ(now.st_mode & 07777, 0600u);
+            EXPECT_EQ(now.st_ino != opened.st_ino, c.madeAnew);
+            EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), ownLine);
+            // The descriptor opened before locks only a file nobody finds.
+            EXPECT_EQ(::flock(before, LOCK_EX | LOCK_NB) == 0, c.madeAnew);
+            EXPECT_FALSE(FileLockIsFree(dir));
+            EXPECT_EQ(QDir(dir.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                QStringList { QStringLiteral("granary.lock") });
+        }
+        EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
+        SingleInstance next;
+        EXPECT_EQ(next.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+        EXPECT_TRUE(next.Problem().isEmpty()) << qPrintable(next.Problem());
+        ::close(before);
     }
 }
 
