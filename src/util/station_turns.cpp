@@ -322,11 +322,13 @@ struct TurnsFolder
     bool recordOnly = false;
     unsigned generation = 0;
     std::chrono::steady_clock::time_point lookedUp {};
+    std::chrono::steady_clock::time_point seen {};  // when it was last seen to have a name
     QString told;  // what standard error last heard of it
     bool toldOther = false;
 };
 
 constexpr std::chrono::seconds LookAgainAfter(2);
+constexpr std::chrono::milliseconds SeeAgainAfter(100);
 
 // Counted up in a child of fork(): the turn files open before it are the
 // parent's descriptions, whose locks are the parent's too, so the child
@@ -391,10 +393,13 @@ public:
         bool stale = f.lookedUp == std::chrono::steady_clock::time_point {} || f.dev != st.st_dev
             || now - f.lookedUp >= LookAgainAfter;
         // A turn file removed or renamed over is no longer the one the
-        // others open.
+        // others open. Looked at now and then only: a look each write would
+        // cost a tenth of a log line.
         struct stat held = {};
-        if (!stale && f.fd >= 0 && !f.inUse && (::fstat(f.fd, &held) != 0 || held.st_nlink == 0))
-            stale = true;
+        if (!stale && f.fd >= 0 && !f.inUse && now - f.seen >= SeeAgainAfter) {
+            f.seen = now;
+            stale = ::fstat(f.fd, &held) != 0 || held.st_nlink == 0;
+        }
         if (stale && !f.inUse)
             LookUp(f, fd, name, st, now);
         return f;
@@ -407,6 +412,7 @@ private:
         std::chrono::steady_clock::time_point now)
     {
         f.lookedUp = now;
+        f.seen = now;
         f.dev = st.st_dev;
         f.recordOnly = RecordLockOnly(fd);
         if (f.recordOnly) {

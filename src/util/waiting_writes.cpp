@@ -259,8 +259,6 @@ bool WriteInOrder(const QString& key, std::function<WriteTry()> write)
         running = true;
         TryWaitingOnce(&key);
         running = false;
-    }
-    {
         std::lock_guard<std::mutex> hold(waitingMutex);
         waits = WaitingFor(key) != nullptr;
     }
