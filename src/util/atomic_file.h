@@ -55,7 +55,8 @@ bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, const Q
 // (a file made for them is removed). Another writer's bytes are never taken
 // with them: when some follow them already, they stay, and the file is
 // reported damaged. An append kept off the file for now waits, in order,
-// for a later try (WriteInOrder), and is true.
+// for a later try (WriteInOrder), and is true (false when more wait for the
+// file than may).
 bool AppendToFile(const QString& path, const QByteArray& bytes);
 // The same tried once, now, whatever waits for the file.
 WriteTry TryAppendToFile(const QString& path, const QByteArray& bytes);
@@ -77,7 +78,7 @@ struct FilePart
 // a file that holds every part is left alone, and reported written. Nothing
 // is flushed: records kept in place go to the disk as appends do. A write
 // kept off the file for now waits, in order, for a later try (WriteInOrder),
-// and is true.
+// and is true (false when more wait for the file than may).
 bool WriteFileParts(const QString& path, const std::vector<FilePart>& parts, QString* reason = nullptr);
 // The same tried once, now, whatever waits for the file.
 WriteTry TryWriteFileParts(const QString& path, const std::vector<FilePart>& parts);
