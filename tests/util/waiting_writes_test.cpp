@@ -94,6 +94,50 @@ TEST(WaitingWrites, AWriteThatWaitedPastTheNoticeAndThenFailsIsTold)
     EXPECT_TRUE(shown.isEmpty());
 }
 
+// Writes that waited past the notice, of which the first goes through and
+// the next is held again: the failure line stays until all are written, and
+// the new hold is told again once it has lasted as long.
+TEST(WaitingWrites, AFileHeldAgainAfterSomeWaitingWritesWentThroughIsToldAgain)
+{
+    const QString key = QStringLiteral("/station/ARJ/log");
+    FileWriteNotices notices;
+    QStringList shown;
+    notices.showFailure = [&](const QString& text) {
+        if (!shown.contains(text))
+            shown << text;
+    };
+    notices.clearFailure = [&](const QString& text) { shown.removeAll(text); };
+    const ScopedFileWriteReport installed(notices);
+    LogCapture told("granary.files");
+    const auto waits = [&] { return told.Lines().filter(QStringLiteral("not written yet")).size(); };
+
+    // The file is free for the writes up to `free`, as the file functions
+    // tell it.
+    int free = 0;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(WriteInOrder(key, [&free, key, i] {
+            if (i >= free)
+                return WriteTry::Busy;
+            ReportWritten(key);
+            return WriteTry::Done;
+        }));
+    }
+    ASSERT_TRUE(TicksUntil([&] { return waits() == 1; }, std::chrono::seconds(120)));
+    EXPECT_EQ(shown, QStringList { FileWriteFailedText(key) });
+
+    free = 1;
+    RetryWaitingWrites();
+    EXPECT_TRUE(notices.Failing(key));
+    EXPECT_EQ(shown, QStringList { FileWriteFailedText(key) });
+    ASSERT_TRUE(TicksUntil([&] { return waits() == 2; }, std::chrono::seconds(120)));
+    EXPECT_TRUE(told.Lines().last().contains(QStringLiteral("2 kept to be written"))) << qPrintable(told.Lines().last());
+
+    free = 3;
+    EXPECT_TRUE(FinishWaitingWrites(std::chrono::seconds(10)));
+    EXPECT_FALSE(notices.Failing(key));
+    EXPECT_TRUE(shown.isEmpty());
+}
+
 // A file held for good keeps no more than the bound waiting; a write past
 // it is not kept, its caller hears so, and it is told lost, once when the
 // bound turns writes away and with their count once the file is written.
