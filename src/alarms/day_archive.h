@@ -35,7 +35,8 @@ int DayFileCount(const QString& path, int recordSize);
 // False when the file is damaged, holds `limit` records already or cannot be
 // written; the file is then as it was, byte for byte. A record whose turn
 // another station holds, or whose file a file server's lease holds, waits
-// in order for a later try (util/atomic_file.h, WriteInOrder), and is true.
+// in order for a later try (util/waiting_writes.h, WriteInOrder), and is
+// true (false when more wait for the file than may).
 bool AppendCountedRecord(const QString& path, int recordSize, int limit, const QByteArray& record);
 
 // Adds `record` to the day's archive `dayName` in `folder`: to the first of

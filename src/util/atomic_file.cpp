@@ -1,27 +1,21 @@
 #include "util/atomic_file.h"
 
 #include "util/file_write_report.h"
+#include "util/station_turns.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cerrno>
 #include <cstring>
-#include <deque>
-#include <list>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 #include <fcntl.h>
-#include <linux/magic.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -149,30 +143,6 @@ int NotPlain(const struct stat& st)
     return S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
 }
 
-// How long the station's thread waits for a file that another program
-// holds (a file server's lease, another program's lock of the file): the
-// scan, the windows and the stop signals wait no longer for a file.
-constexpr std::chrono::milliseconds FileWaitBound(50);
-
-// Set while the waiting writes are tried again: a try then looks once and
-// waits for nothing.
-thread_local bool retryingWrites = false;
-
-// Why the last write of this thread that was kept off its file for now could
-// not go on.
-thread_local const char* heldBy = "";
-
-// A short random pause between two looks at a file held by another.
-void PauseBetweenLooks(std::chrono::steady_clock::duration waited)
-{
-    // A signal ends a pause early; the loop's own time bound holds. A long
-    // wait looks less often once the holder is plainly held off the
-    // processor.
-    const int most = waited < std::chrono::milliseconds(50) ? 200000 : 2000000;
-    const struct timespec pause = { 0, long(50000 + QRandomGenerator::global()->bounded(most)) };
-    ::nanosleep(&pause, nullptr);
-}
-
 // Opens the plain file `name` with `flags` (never O_CREAT), following
 // symbolic links; -1 with errno set. The name is first only looked up (O_PATH
 // opens nothing, waits for nothing and breaks no lease), and what it leads to
@@ -232,8 +202,8 @@ int OpenPlainWaiting(const QByteArray& name, int flags)
         if (fd >= 0 || errno != EWOULDBLOCK)
             return fd;
         const Clock::duration waited = Clock::now() - start;
-        if (retryingWrites || waited >= FileWaitBound) {
-            heldBy = "a file server's lease on it";
+        if (TryingWaitingWrites() || waited >= FileWaitBound) {
+            TellHeldBy("a file server's lease on it");
             errno = EWOULDBLOCK;
             return -1;
         }
@@ -475,292 +445,11 @@ int OpenOrCreate(const QByteArray& name, int flags, bool& created)
     return -1;
 }
 
-// ---- Locks among the station's processes ----
-
-// The station's processes take turns on a file by a lock of their own: a
-// write lock on one byte (the file's inode number) of the lock file
-// `.granary-turns` in the file's folder, which only the station's account
-// may open. No other program takes it, so no other program's lock can keep
-// the stations from taking turns, nor make one of them skip its turn. A turn
-// held by another station is waited for only briefly: the write then waits,
-// kept in order, and is tried again on a later tick (see WriteInOrder).
-// Beside the turn a write takes the file's own flock lock (what stations of
-// earlier releases take as their turn, and tools such as flock(1)) and its
-// open-file-description record lock (the lock other programs take): they
-// see the write under way, and their locks are waited for only briefly, then
-// the write goes on without them.
-
-// How long a write waits for a lock, and its least count of tries. The
-// pauses between the tries are random, so that a station that writes
-// without a pause does not meet the lock held each time another tries; a
-// wait ends at its time only after its least count of tries, so that a
-// machine too busy to run the station for a while does not cost it the
-// lock.
-struct LockWait
-{
-    std::chrono::steady_clock::duration time;
-    int tries;
-};
-// Another program's lock (a reader, a backup, a host lost on a network file
-// system) is not waited out.
-constexpr LockWait RecordWait { FileWaitBound, 100 };
-// Another station's turn: it holds it only for the few system calls of one
-// record; a turn held longer keeps the write waiting for a later tick.
-constexpr LockWait TurnWait { FileWaitBound, 20 };
-// After a wait that ran out, the waits for another program's locks of that
-// file are cut short for a while, so that a lock held for good costs the scan
-// little however many writes a tick makes; a lock had again gives the file
-// its full wait back. Only that file's.
-constexpr LockWait ShortWait { std::chrono::milliseconds(2), 8 };
-constexpr std::chrono::seconds ShortWaitsFor(10);
-
-// The files whose locks a wait lately ran out on, with the time until which
-// their waits are cut short. A few at a time: the files held at once are
-// few, and the oldest entry makes room.
-class ContendedFiles
-{
-public:
-    bool IsShort(const struct stat& st, std::chrono::steady_clock::time_point now)
-    {
-        std::lock_guard<std::mutex> hold(mutex_);
-        for (const Entry& e : entries_)
-            if (e.dev == st.st_dev && e.ino == st.st_ino)
-                return now < e.until;
-        return false;
-    }
-    void Cut(const struct stat& st, std::chrono::steady_clock::time_point until)
-    {
-        std::lock_guard<std::mutex> hold(mutex_);
-        Entry* slot = &entries_[0];
-        for (Entry& e : entries_) {
-            if (e.dev == st.st_dev && e.ino == st.st_ino) {
-                slot = &e;
-                break;
-            }
-            if (e.until < slot->until)
-                slot = &e;
-        }
-        *slot = { st.st_dev, st.st_ino, until };
-    }
-    void Restore(const struct stat& st)
-    {
-        std::lock_guard<std::mutex> hold(mutex_);
-        for (Entry& e : entries_)
-            if (e.dev == st.st_dev && e.ino == st.st_ino)
-                e = {};
-    }
-
-private:
-    struct Entry
-    {
-        dev_t dev = 0;
-        ino_t ino = 0;
-        std::chrono::steady_clock::time_point until {};
-    };
-    std::mutex mutex_;
-    std::array<Entry, 16> entries_ {};
-};
-
-ContendedFiles& OtherProgramsLocks()
-{
-    static ContendedFiles files;
-    return files;
-}
-
-enum class Lock
-{
-    Taken,
-    Missed,  // held by another all the wait long
-    None,  // the file system has no such lock
-};
-
-// Tries `take`, which tries the lock once and fails with errno EAGAIN (or
-// EACCES) while another holds it, until it holds the lock or `wait` runs out
-// (at once while the waiting writes are tried again). For another program's
-// locks (`contended` given) the wait of the file `st` is cut short after one
-// ran out.
-template <typename Take>
-Lock WaitFor(LockWait wait, ContendedFiles* contended, const struct stat* st, Take take)
-{
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    const bool cut = contended != nullptr && st != nullptr && contended->IsShort(*st, start);
-    if (cut)
-        wait = ShortWait;
-    for (int tries = 1;; ++tries) {
-        if (take()) {
-            if (cut)
-                contended->Restore(*st);
-            return Lock::Taken;
-        }
-        if (errno != EAGAIN && errno != EACCES && errno != EINTR)
-            return Lock::None;
-        const Clock::time_point now = Clock::now();
-        if (retryingWrites || (tries >= wait.tries && now - start >= wait.time)) {
-            if (contended != nullptr && st != nullptr)
-                contended->Cut(*st, now + ShortWaitsFor);
-            return Lock::Missed;
-        }
-        PauseBetweenLooks(now - start);
-    }
-}
-
-// A file server (NFS, SMB) knows one kind of lock: the system carries a
-// flock lock to it as a record lock on the whole file, which a reader's lock
-// stops, and some mounts keep flock locks on the client alone. There the
-// stations take turns by the record lock, as the only one every host sees.
-bool RecordLockOnly(int fd)
-{
-    struct statfs fs = {};
-    if (::fstatfs(fd, &fs) != 0)
-        return false;
-    switch (static_cast<unsigned long>(fs.f_type)) {
-    case NFS_SUPER_MAGIC:
-    case SMB_SUPER_MAGIC:
-    case CIFS_SUPER_MAGIC:
-    case SMB2_SUPER_MAGIC:
-        return true;
-    default:
-        return false;
-    }
-}
-
-const char TurnsFileName[] = ".granary-turns";
-
-// The folder of the file open at `fd`, the one a link at `name` leads to:
-// stations that reach one file by different names take turns in one place.
-QByteArray RealFolder(int fd, const QByteArray& name)
-{
-    char real[4096];
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-    const ssize_t n = ::readlink(self.constData(), real, sizeof real);
-    QByteArray path = n > 0 && size_t(n) < sizeof real && real[0] == '/' ? QByteArray(real, n) : name;
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArrayLiteral(".");
-    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
-}
-
-// Opens the lock file of the turns in `folder`, making it when missing.
-int OpenTurns(const QByteArray& folder)
-{
-    const QByteArray name = folder + '/' + TurnsFileName;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        int fd = OpenPlain(name, O_RDWR);
-        if (fd >= 0 || errno != ENOENT)
-            return fd;
-        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-}  // namespace
-
-// The station's turn on a file, held while the object lives.
-class FileTurn
-{
-public:
-    FileTurn() = default;
-    ~FileTurn() { Release(); }
-    FileTurn(const FileTurn&) = delete;
-    FileTurn& operator=(const FileTurn&) = delete;
-
-    // Takes the turn on the file open at `fd` (`st`, reached by `name`):
-    // Taken; Missed while another station holds it (heldBy tells); None
-    // where the file system keeps no locks. Where the lock file cannot be
-    // opened (a folder of another account's stations), the file's own flock
-    // lock is the turn.
-    Lock Take(int fd, const struct stat& st, const QByteArray& name)
-    {
-        Release();
-        turns_ = OpenTurns(RealFolder(fd, name));
-        Lock got = Lock::None;
-        if (turns_ >= 0) {
-            struct flock one = {};
-            one.l_type = F_WRLCK;
-            one.l_whence = SEEK_SET;
-            one.l_start = off_t(st.st_ino & 0x3fffffffffffffffULL);
-            one.l_len = 1;
-            got = WaitFor(TurnWait, nullptr, nullptr, [&] { return ::fcntl(turns_, F_OFD_SETLK, &one) == 0; });
-            if (got == Lock::None) {
-                ::close(turns_);
-                turns_ = -1;
-            }
-        }
-        if (turns_ < 0)
-            got = WaitFor(TurnWait, nullptr, nullptr, [&] { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; });
-        if (got == Lock::Missed)
-            heldBy = "another station's turn on it";
-        return got;
-    }
-    void Release()
-    {
-        if (turns_ >= 0)
-            ::close(turns_);
-        turns_ = -1;
-    }
-
-private:
-    int turns_ = -1;
-};
-
-namespace {
-
-// How a file's locks were had.
-enum class Locked
-{
-    Yes,  // the station's turn: no other station writes the file meanwhile
-    No,  // the file system has no turns: the write goes on without one
-    Busy,  // another station has its turn: the write waits for a later tick
-};
-
-// Takes the station's turn on the file of the open description `fd` into
-// `turn`, and the file's own locks (flock, and the whole-file record lock
-// for writing), waiting only as said above. Where the file system keeps no
-// turns, the record lock stands for it. The file's own locks go with the
-// description.
-Locked LockAgainstOthers(int fd, const QByteArray& name, FileTurn& turn)
-{
-    struct stat st = {};
-    if (::fstat(fd, &st) != 0)
-        return Locked::No;
-    struct flock whole = {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    if (RecordLockOnly(fd)) {
-        const Lock record = WaitFor(RecordWait, &OtherProgramsLocks(), &st,
-            [&] { return ::fcntl(fd, F_OFD_SETLK, &whole) == 0; });
-        return record == Lock::Taken ? Locked::Yes : Locked::No;
-    }
-    // The turn first: a station waiting for it holds no lock of the file
-    // that the one taking its turn would wait for.
-    const Lock had = turn.Take(fd, st, name);
-    if (had == Lock::Missed)
-        return Locked::Busy;
-    bool flocked = false;
-    bool recorded = false;
-    bool recordHeld = false;
-    WaitFor(RecordWait, &OtherProgramsLocks(), &st, [&] {
-        flocked = flocked || ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
-        if (!recorded) {
-            recordHeld = ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
-            recorded = recordHeld || (errno != EAGAIN && errno != EACCES && errno != EINTR);
-        }
-        errno = EAGAIN;
-        return flocked && recorded;
-    });
-    // Without turns on this file system the record lock stands for one.
-    return had == Lock::Taken || recordHeld ? Locked::Yes : Locked::No;
-}
-
 // Opens `name` with `flags`, creating it when missing, and takes its locks,
 // which `locked` tells. A file that a failed write of another process
 // removed while this one waited for the lock is opened anew. -1 with errno
 // EWOULDBLOCK while the file is held for now (another station's turn, a file
-// server's lease), heldBy telling by what.
+// server's lease), the waiting writes told by what.
 int OpenLocked(const QByteArray& name, int flags, bool& created, bool& locked, FileTurn& turn)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -971,168 +660,7 @@ bool HeldHere(const struct stat& st)
         held.begin(), held.end(), [&](const HeldTurn& h) { return h.dev == st.st_dev && h.ino == st.st_ino; });
 }
 
-// ---- Writes kept for a later tick ----
-
-// A waiting write is told after this long; before, a lease's break or
-// another station's turn is a matter of moments.
-constexpr std::chrono::seconds WaitTold(10);
-
-// The writes kept off their files for now, file by file, each file's in the
-// order they came. Tried on the station's thread; a write may add writes of
-// other files while it runs.
-struct WaitingFile
-{
-    QString key;
-    std::deque<std::function<WriteTry()>> writes;
-    std::chrono::steady_clock::time_point since;
-    QString why;
-    bool told = false;
-};
-
-std::mutex waitingMutex;
-
-std::list<WaitingFile>& Waiting()
-{
-    static std::list<WaitingFile> files;
-    return files;
-}
-
-WaitingFile* WaitingFor(const QString& key)
-{
-    for (WaitingFile& f : Waiting())
-        if (f.key == key)
-            return &f;
-    return nullptr;
-}
-
-// Keeps `write` behind what waits for `key`, a file of its own when none does.
-void Keep(const QString& key, std::function<WriteTry()> write)
-{
-    std::lock_guard<std::mutex> hold(waitingMutex);
-    WaitingFile* file = WaitingFor(key);
-    if (file == nullptr) {
-        Waiting().push_back({ key, {}, std::chrono::steady_clock::now(), QString::fromUtf8(heldBy), false });
-        file = &Waiting().back();
-    }
-    file->writes.push_back(std::move(write));
-}
-
-// Tries the first write that waits for each file once, and the next ones
-// while they go through; tells a file that has waited long.
-void TryWaitingOnce()
-{
-    const bool outer = !retryingWrites;
-    retryingWrites = true;
-    QStringList keys;
-    {
-        std::lock_guard<std::mutex> hold(waitingMutex);
-        for (const WaitingFile& f : Waiting())
-            keys << f.key;
-    }
-    for (const QString& key : keys) {
-        for (;;) {
-            std::function<WriteTry()> write;
-            {
-                std::lock_guard<std::mutex> hold(waitingMutex);
-                WaitingFile* file = WaitingFor(key);
-                if (file == nullptr || file->writes.empty())
-                    break;
-                write = file->writes.front();
-            }
-            const WriteTry tried = write();
-            std::unique_lock<std::mutex> hold(waitingMutex);
-            WaitingFile* file = WaitingFor(key);
-            if (file == nullptr)
-                break;
-            if (tried == WriteTry::Busy) {
-                file->why = QString::fromUtf8(heldBy);
-                if (!file->told && std::chrono::steady_clock::now() - file->since >= WaitTold) {
-                    file->told = true;
-                    const QString why = QStringLiteral("held by %1; %2 kept to be written, in order, once it is free")
-                                            .arg(file->why)
-                                            .arg(file->writes.size());
-                    hold.unlock();
-                    ReportWriteDelayed(key, why);
-                }
-                break;
-            }
-            file->writes.pop_front();
-            if (file->writes.empty()) {
-                const bool told = file->told;
-                Waiting().remove_if([&](const WaitingFile& f) { return f.key == key; });
-                hold.unlock();
-                if (told)
-                    ReportWritten(key);
-                break;
-            }
-        }
-    }
-    if (outer)
-        retryingWrites = false;
-}
-
 }  // namespace
-
-bool WriteInOrder(const QString& key, std::function<WriteTry()> write)
-{
-    {
-        std::lock_guard<std::mutex> hold(waitingMutex);
-        if (WaitingFile* file = WaitingFor(key)) {
-            file->writes.push_back(std::move(write));
-            return true;
-        }
-    }
-    const WriteTry tried = write();
-    if (tried == WriteTry::Busy)
-        Keep(key, std::move(write));
-    return tried != WriteTry::Failed;
-}
-
-void RetryWaitingWrites()
-{
-    {
-        std::lock_guard<std::mutex> hold(waitingMutex);
-        if (Waiting().empty())
-            return;
-    }
-    // A write run again from inside a waiting write (a day archive's log
-    // line) goes behind, and is tried on the next round.
-    static thread_local bool running = false;
-    if (running)
-        return;
-    running = true;
-    TryWaitingOnce();
-    running = false;
-}
-
-bool FinishWaitingWrites(std::chrono::milliseconds bound)
-{
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point until = Clock::now() + bound;
-    for (;;) {
-        RetryWaitingWrites();
-        {
-            std::lock_guard<std::mutex> hold(waitingMutex);
-            if (Waiting().empty())
-                return true;
-        }
-        if (Clock::now() >= until)
-            break;
-        const struct timespec pause = { 0, 5 * 1000 * 1000 };
-        ::nanosleep(&pause, nullptr);
-    }
-    std::list<WaitingFile> left;
-    {
-        std::lock_guard<std::mutex> hold(waitingMutex);
-        left.swap(Waiting());
-    }
-    for (const WaitingFile& file : left)
-        ReportWriteLost(file.key,
-            QStringLiteral("held by %1; %2 that waited to be written lost as the program ends")
-                .arg(file.why)
-                .arg(file.writes.size()));
-    return false;
-}
 
 bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes)
 {

@@ -9,7 +9,11 @@
 // checked (each write, the flush, the close, the rename): a write that fails
 // leaves the file as it was, byte for byte, and the installed file-write
 // report (util/file_write_report.h) hears of each write, done, failed, or
-// failed and not put back.
+// failed and not put back. The turns the station's processes take on a file
+// are util/station_turns.h's, and the writes that wait for a file
+// util/waiting_writes.h's.
+#include "util/waiting_writes.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -22,16 +26,6 @@
 class QFile;
 
 namespace granary {
-
-// How one try of a write went: done; failed (told to the file-write report as
-// ever); or kept off its file for now by another station's turn on it or a
-// file server's lease, nothing written, to be tried again.
-enum class WriteTry
-{
-    Done,
-    Failed,
-    Busy,
-};
 
 // False when the new file cannot be made, written, flushed, named or renamed;
 // the old file is then left as it was and no temporary file stays behind.
@@ -61,7 +55,8 @@ bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, const Q
 // (a file made for them is removed). Another writer's bytes are never taken
 // with them: when some follow them already, they stay, and the file is
 // reported damaged. An append kept off the file for now waits, in order,
-// for a later try (WriteInOrder), and is true.
+// for a later try (WriteInOrder), and is true (false when more wait for the
+// file than may).
 bool AppendToFile(const QString& path, const QByteArray& bytes);
 // The same tried once, now, whatever waits for the file.
 WriteTry TryAppendToFile(const QString& path, const QByteArray& bytes);
@@ -83,31 +78,10 @@ struct FilePart
 // a file that holds every part is left alone, and reported written. Nothing
 // is flushed: records kept in place go to the disk as appends do. A write
 // kept off the file for now waits, in order, for a later try (WriteInOrder),
-// and is true.
+// and is true (false when more wait for the file than may).
 bool WriteFileParts(const QString& path, const std::vector<FilePart>& parts, QString* reason = nullptr);
 // The same tried once, now, whatever waits for the file.
 WriteTry TryWriteFileParts(const QString& path, const std::vector<FilePart>& parts);
-
-// The station's writes never hold its thread (the scan, the windows, the
-// stop signals) beyond a short bound, five hundredths of a second: a write
-// that another station's turn or a file server's lease keeps off its file
-// waits, and the writes of that file after it wait behind it, so that the
-// file's order stays. `key` names the file (or the files, a day archive and
-// its continuations) whose order the write keeps. `write` runs now when
-// nothing waits for `key`, else later; false only when it failed now.
-bool WriteInOrder(const QString& key, std::function<WriteTry()> write);
-// Tries the waiting writes again, without waiting for anything, each file's
-// in order: the station calls it on its tick. A file whose writes have
-// waited long is told to the file-write report (WriteDelayed), and told
-// written once they went through.
-void RetryWaitingWrites();
-// Tries them until none waits or `bound` has passed; what still waits is
-// then given up and told (WriteLost). False when something was given up.
-bool FinishWaitingWrites(std::chrono::milliseconds bound);
-// How long the program's end waits for what still waits to be written, and
-// how often the station tries the waiting writes again.
-inline constexpr std::chrono::milliseconds EndWaitForWrites(2000);
-inline constexpr std::chrono::milliseconds WaitingWritesTick(200);
 
 // Every file the station opens in its folders, to read or to write, is opened
 // as a plain file: a named pipe, a device or a socket standing at its name is

@@ -75,6 +75,11 @@ ScopedFileWriteReport::~ScopedFileWriteReport()
         reports.erase(std::next(at).base());
 }
 
+FileWriteReport* CurrentFileWriteReport()
+{
+    return Current();
+}
+
 QString FileWriteFailedText(const QString& path)
 {
     return QStringLiteral("ОШИБКА ЗАПИСИ ФАЙЛА ") + path;
@@ -101,9 +106,11 @@ void FileWriteNotices::WriteNotFlushed(const QString& path, const QString& reaso
 
 void FileWriteNotices::WriteDelayed(const QString& path, const QString& reason)
 {
+    // A failure told stands for the file already; a delay is told as often
+    // as the waiting writes tell it (once for each time the file is held).
     if (failing_.contains(path))
         return;
-    failing_.insert(path, false);
+    delayed_.insert(path);
     Tell(path, QStringLiteral("%1: not written yet (%2)").arg(path, reason));
 }
 
@@ -130,7 +137,9 @@ void FileWriteNotices::Tell(const QString& path, const QString& line)
 
 void FileWriteNotices::Written(const QString& path)
 {
-    if (failing_.isEmpty() || !failing_.remove(path))
+    const bool delayed = !delayed_.isEmpty() && delayed_.remove(path);
+    const bool failed = !failing_.isEmpty() && failing_.remove(path);
+    if (!delayed && !failed)
         return;
     if (clearFailure)
         clearFailure(FileWriteFailedText(path));

@@ -9,6 +9,7 @@
 // it goes.
 #include <QHash>
 #include <QLoggingCategory>
+#include <QSet>
 #include <QString>
 #include <functional>
 
@@ -62,6 +63,9 @@ private:
     FileWriteReport* report_;
 };
 
+// The report that hears now; null while none is installed.
+FileWriteReport* CurrentFileWriteReport();
+
 // The operator's text for a file that cannot be written.
 QString FileWriteFailedText(const QString& path);
 
@@ -72,9 +76,12 @@ QString FileWriteFailedText(const QString& path);
 // so a file retried every scan is reported once, and once more when it fails
 // again after a write went through. A file left damaged is told in words of
 // its own, also when it was told as kept before, and so is a file that holds
-// its new bytes unflushed, one whose writes have waited long for it to be
-// free, and (always) one whose waiting writes were given up at the end. Once a write of a failing file goes through,
-// `clearFailure` hears the text that was shown for it: the fault is over.
+// its new bytes unflushed. A file whose writes have waited long for it to be
+// free is told each time the waiting writes tell it, and a write of it that
+// fails after that is told as any failure; one whose waiting writes were
+// given up is told always. Once a write of a failing or waiting file goes
+// through, `clearFailure` hears the text that was shown for it: the fault is
+// over.
 class FileWriteNotices : public FileWriteReport
 {
 public:
@@ -85,8 +92,8 @@ public:
     void WriteLost(const QString& path, const QString& reason) override;
     void Written(const QString& path) override;
 
-    // True while the last write of `path` failed.
-    bool Failing(const QString& path) const { return failing_.contains(path); }
+    // True while the last write of `path` failed, or its writes wait.
+    bool Failing(const QString& path) const { return failing_.contains(path) || delayed_.contains(path); }
 
     // The operator's failure line, and what takes a text off it; the station
     // installs both.
@@ -96,6 +103,8 @@ public:
 private:
     // Whether the file was told as damaged, by file failing now.
     QHash<QString, bool> failing_;
+    // Files whose writes were told waiting, and are not written since.
+    QSet<QString> delayed_;
 
     void Tell(const QString& path, const QString& line);
     // Tells a file kept or left unflushed, once until it is written again.

@@ -276,60 +276,91 @@ TEST(DayArchiveLock, EachContinuationIsSaidOnceWhileSeveralStationsWrite)
 // another adds records: the other's records wait for the turn, none is
 // written over, none reported written and lost, and once the stopped one
 // goes on the file holds every record of both, with a count that takes them
-// all in.
+// all in. So too where the stopped station is of another account that shares
+// the folder through its group (the other made the turn file first).
 TEST(DayArchiveLock, AStationStoppedInItsTurnCostsNoRecordOfAnother)
 {
     constexpr int Each = 20;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("15&12&2026"));
-    const auto add = [&](int p) {
-        bool all = true;
-        for (int i = 0; i < Each; ++i)
-            all = AppendCountedRecord(path, EquipEventRecordSize, EquipEventCapacity, PackEquipEvent(Event(p, i)))
-                && all;
-        return all;
+    const struct
+    {
+        const char* name;
+        bool otherAccount;
+    } cases[] = {
+        { "both of one account", false },
+        { "the stopped one of another account sharing the folder's group", true },
     };
-    const pid_t stopped = ::fork();
-    ASSERT_GE(stopped, 0);
-    if (stopped == 0) {
-        // Stops in the turn of its first record.
-        bool once = false;
-        SetCountedRecordProbe([&once] {
-            if (!std::exchange(once, true))
-                ::raise(SIGSTOP);
-        });
-        const bool all = add(0);
-        ::_exit(FinishWaitingWrites(Bound) && all ? 0 : 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.otherAccount && !MayBecomeNobody())
+            GTEST_SKIP() << "no other account to run as";
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("15&12&2026"));
+        // A folder the group nogroup, nobody's, may write, handing its group
+        // down to what is made in it.
+        const gid_t group = Nobody;
+        if (c.otherAccount) {
+            const QByteArray folder = QFile::encodeName(dir.path());
+            ASSERT_EQ(::chown(folder.constData(), 0, group), 0);
+            ASSERT_EQ(::chmod(folder.constData(), 02775), 0);
+            // This station wrote there first: the turn file is its.
+            const mode_t mask = ::umask(002);
+            ASSERT_TRUE(AppendToFile(dir.filePath(QStringLiteral("log")), "first\n"));
+            ::umask(mask);
+        }
+        const auto add = [&](int p) {
+            bool all = true;
+            for (int i = 0; i < Each; ++i)
+                all = AppendCountedRecord(path, EquipEventRecordSize, EquipEventCapacity, PackEquipEvent(Event(p, i)))
+                    && all;
+            return all;
+        };
+        const pid_t stopped = ::fork();
+        ASSERT_GE(stopped, 0);
+        if (stopped == 0) {
+            ::umask(002);
+            if (c.otherAccount && !BecomeNobody(group))
+                ::_exit(2);
+            // Stops in the turn of its first record.
+            bool once = false;
+            SetCountedRecordProbe([&once] {
+                if (!std::exchange(once, true))
+                    ::raise(SIGSTOP);
+            });
+            const bool all = add(0);
+            ::_exit(FinishWaitingWrites(Bound) && all ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(stopped, &status, WUNTRACED), stopped);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "exit " << WEXITSTATUS(status);
+        int added[2];
+        ASSERT_EQ(::pipe2(added, O_CLOEXEC), 0);
+        const pid_t other = ::fork();
+        ASSERT_GE(other, 0);
+        if (other == 0) {
+            ::umask(002);
+            const bool all = add(1);
+            [[maybe_unused]] const ssize_t n = ::write(added[1], "a", 1);
+            ::_exit(FinishWaitingWrites(Bound) && all ? 0 : 1);
+        }
+        ::close(added[1]);
+        // The other station has added its records while this one stood still.
+        struct pollfd heard = { added[0], POLLIN, 0 };
+        const bool otherAdded = ::poll(&heard, 1, int(std::chrono::milliseconds(Bound).count())) > 0;
+        ::close(added[0]);
+        ::kill(stopped, SIGCONT);
+        int stoppedStatus = 0;
+        int otherStatus = 0;
+        ::waitpid(stopped, &stoppedStatus, 0);
+        ::waitpid(other, &otherStatus, 0);
+        EXPECT_TRUE(otherAdded);
+        EXPECT_TRUE(WIFEXITED(stoppedStatus) && WEXITSTATUS(stoppedStatus) == 0)
+            << "the stopped station lost a record";
+        EXPECT_TRUE(WIFEXITED(otherStatus) && WEXITSTATUS(otherStatus) == 0) << "the other station lost a record";
+        EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), 2 * Each);
+        EXPECT_EQ(QFile(path).size(), qint64(2 * Each + 1) * EquipEventRecordSize);
+        const QFileInfo file(path);
+        ExpectEveryEvent(ReadDayArchive(file.absolutePath(), file.fileName(), EquipEventRecordSize).records, 2, Each);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(stopped, &status, WUNTRACED), stopped);
-    ASSERT_TRUE(WIFSTOPPED(status));
-    int added[2];
-    ASSERT_EQ(::pipe2(added, O_CLOEXEC), 0);
-    const pid_t other = ::fork();
-    ASSERT_GE(other, 0);
-    if (other == 0) {
-        const bool all = add(1);
-        [[maybe_unused]] const ssize_t n = ::write(added[1], "a", 1);
-        ::_exit(FinishWaitingWrites(Bound) && all ? 0 : 1);
-    }
-    ::close(added[1]);
-    // The other station has added its records while this one stood still.
-    struct pollfd heard = { added[0], POLLIN, 0 };
-    const bool otherAdded = ::poll(&heard, 1, int(std::chrono::milliseconds(Bound).count())) > 0;
-    ::close(added[0]);
-    ::kill(stopped, SIGCONT);
-    int stoppedStatus = 0;
-    int otherStatus = 0;
-    ::waitpid(stopped, &stoppedStatus, 0);
-    ::waitpid(other, &otherStatus, 0);
-    EXPECT_TRUE(otherAdded);
-    EXPECT_TRUE(WIFEXITED(stoppedStatus) && WEXITSTATUS(stoppedStatus) == 0) << "the stopped station lost a record";
-    EXPECT_TRUE(WIFEXITED(otherStatus) && WEXITSTATUS(otherStatus) == 0) << "the other station lost a record";
-    EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), 2 * Each);
-    EXPECT_EQ(QFile(path).size(), qint64(2 * Each + 1) * EquipEventRecordSize);
-    const QFileInfo file(path);
-    ExpectEveryEvent(ReadDayArchive(file.absolutePath(), file.fileName(), EquipEventRecordSize).records, 2, Each);
 }
 
 // A continuation begun because the file before it is full says so; one begun

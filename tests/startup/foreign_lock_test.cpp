@@ -119,6 +119,12 @@ private:
     bool holding_ = false;
 };
 
+// The stations' turn file in the archive folder.
+QString TurnFile(const test::TempStation& dir)
+{
+    return dir.FilePath(QStringLiteral("ARJ/.granary-turns"));
+}
+
 QStringList LogAndArchiveFiles(const test::TempStation& dir)
 {
     QStringList paths;
@@ -163,24 +169,43 @@ TEST(AnotherProgramsLock, TheStationRunsOnAndEndsAtItsStopSignal)
     // The day log, the route-event archive and the equipment-event archive.
     ASSERT_GE(files.size(), 3) << qPrintable(files.join(QLatin1Char('\n')));
 
+    ASSERT_TRUE(QFile::exists(TurnFile(dir)));
+    // A program of the station's own account (a backup, an indexer, a file
+    // server serving the folder) that locks every file of the folder locks
+    // the stations' turn file with them: that is no station's turn.
+    enum class Locked
+    {
+        LogsAndArchives,
+        WithTheTurnFile,
+        TheTurnFileAlone,
+    };
     const struct
     {
         const char* name;
         int command;
         bool headless;
+        Locked locked;
     } cases[] = {
-        { "read locks of a process, headless", F_SETLK, true },
-        { "read locks of open files, windows", F_OFD_SETLK, false },
+        { "read locks of a process, headless", F_SETLK, true, Locked::LogsAndArchives },
+        { "read locks of open files, windows", F_OFD_SETLK, false, Locked::LogsAndArchives },
+        { "read locks of a process on every file, the turn file too", F_SETLK, true, Locked::WithTheTurnFile },
+        { "a read lock of an open file on the turn file alone", F_OFD_SETLK, true, Locked::TheTurnFileAlone },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const int starts = test::FirstScans(dir);
         const qint16 records = test::RouteArchive(dir).count;
         const int events = EquipEvents(dir);
-        LockHolder holder(files, c.command);
+        QStringList locked = files;
+        if (c.locked == Locked::WithTheTurnFile)
+            locked << TurnFile(dir);
+        if (c.locked == Locked::TheTurnFileAlone)
+            locked = QStringList { TurnFile(dir) };
+        LockHolder holder(locked, c.command);
         ASSERT_TRUE(holder.Holding());
 
         test::StationProcess station;
+        station.loggingRules = QStringLiteral("*=false;granary.files=true");
         station.Start(dir.Path(), c.headless);
         // Its entry, its first scan and the machines' states go into the
         // locked files.
@@ -194,6 +219,9 @@ TEST(AnotherProgramsLock, TheStationRunsOnAndEndsAtItsStopSignal)
         EXPECT_EQ(station.process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(station.process.exitCode(), 0);
         EXPECT_TRUE(holder.Release()) << "the locks were not held all the while";
+        const QString told = QString::fromLocal8Bit(station.process.readAllStandardError());
+        EXPECT_FALSE(told.contains(QStringLiteral("not written"))) << qPrintable(told);
+        EXPECT_FALSE(told.contains(QStringLiteral("another station's turn"))) << qPrintable(told);
 
         const test::RouteArchive archive(dir);
         EXPECT_EQ(archive.count, records + 2);

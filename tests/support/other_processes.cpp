@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -92,6 +95,50 @@ ForeignLock::~ForeignLock()
 {
     if (fd_ >= 0)
         ::close(fd_);
+}
+
+bool MayBecomeNobody()
+{
+    return ::geteuid() == 0 && ::getpwuid(Nobody) != nullptr;
+}
+
+bool BecomeNobody(gid_t group)
+{
+    const gid_t groups[] = { group };
+    return ::setgroups(group == gid_t(-1) ? 0 : 1, groups) == 0 && ::setresgid(Nobody, Nobody, Nobody) == 0
+        && ::setresuid(Nobody, Nobody, Nobody) == 0;
+}
+
+ProcessHolds::ProcessHolds(Account account, const std::function<bool()>& take, gid_t group)
+{
+    int ready[2] = { -1, -1 };
+    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release_, O_CLOEXEC) != 0)
+        return;
+    child_ = ::fork();
+    if (child_ == 0) {
+        ::close(ready[0]);
+        ::close(release_[1]);
+        ::umask(002);
+        const bool took = (account == Same || BecomeNobody(group)) && take();
+        const char told = took ? 'r' : 'x';
+        [[maybe_unused]] ssize_t n = ::write(ready[1], &told, 1);
+        char letGo = 0;
+        n = ::read(release_[0], &letGo, 1);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release_[0]);
+    char told = 0;
+    holding_ = child_ > 0 && ::read(ready[0], &told, 1) == 1 && told == 'r';
+    ::close(ready[0]);
+}
+
+ProcessHolds::~ProcessHolds()
+{
+    if (child_ <= 0)
+        return;
+    ::close(release_[1]);
+    ::waitpid(child_, nullptr, 0);
 }
 
 }  // namespace granary::test

@@ -3,6 +3,8 @@
 // lock as another program takes it on a whole file.
 #include <QString>
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -32,5 +34,38 @@ private:
     int fd_ = -1;
     bool held_ = false;
 };
+
+// The account other accounts' processes run as in the tests: only a test
+// run as root may become it.
+inline constexpr uid_t Nobody = 65534;
+bool MayBecomeNobody();
+
+// A process of its own holding what `take` takes in it, until the object
+// goes: of the test's account, or of the account nobody (with `group` as a
+// further group of its, when given). `take` runs with the umask 002.
+class ProcessHolds
+{
+public:
+    enum Account
+    {
+        Same,
+        OfNobody,
+    };
+    ProcessHolds(Account account, const std::function<bool()>& take, gid_t group = gid_t(-1));
+    ~ProcessHolds();
+    ProcessHolds(const ProcessHolds&) = delete;
+    ProcessHolds& operator=(const ProcessHolds&) = delete;
+
+    bool Holding() const { return holding_; }
+
+private:
+    int release_[2] = { -1, -1 };
+    pid_t child_ = -1;
+    bool holding_ = false;
+};
+
+// Makes this process nobody, with `group` as a further group when given;
+// false when it cannot.
+bool BecomeNobody(gid_t group = gid_t(-1));
 
 }  // namespace granary::test

@@ -1,0 +1,646 @@
+#include "util/station_turns.h"
+
+#include "util/file_write_report.h"
+#include "util/waiting_writes.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <vector>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <sys/vfs.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace granary {
+
+void PauseBetweenLooks(std::chrono::steady_clock::duration waited)
+{
+    // A signal ends a pause early; the loop's own time bound holds. A long
+    // wait looks less often once the holder is plainly held off the
+    // processor.
+    const int most = waited < std::chrono::milliseconds(50) ? 200000 : 2000000;
+    const struct timespec pause = { 0, long(50000 + QRandomGenerator::global()->bounded(most)) };
+    ::nanosleep(&pause, nullptr);
+}
+
+namespace {
+
+// The station's processes take turns on a file by a lock of their own: a
+// write lock on one byte (the file's inode number) of the lock file
+// `.granary-turns` in the file's folder. Only such a lock is a station's
+// turn: a station takes no other kind there, so a lock of another kind (a
+// backup's or an indexer's read lock on every file of the folder, a whole-
+// file lock) is another program's, waited for only briefly. The file is
+// used only where it is a plain file reached without a link, of an account
+// that may write the folder's files, and writable by no account that may
+// not write the folder: what another account puts at its name never holds
+// the station's writes. Where no such file can be had, the file's own
+// exclusive flock lock is the turn, as stations of earlier releases take it;
+// a shared one is a reader's, waited for only briefly. Beside the turn a
+// write takes the file's own flock lock and its open-file-description record
+// lock (the lock other programs take): they see the write under way, and
+// their locks are waited for only briefly, then the write goes on without
+// them.
+
+// How long a write waits for a lock, and its least count of tries. The
+// pauses between the tries are random, so that a station that writes
+// without a pause does not meet the lock held each time another tries; a
+// wait ends at its time only after its least count of tries, so that a
+// machine too busy to run the station for a while does not cost it the
+// lock.
+struct LockWait
+{
+    std::chrono::steady_clock::duration time;
+    int tries;
+};
+// Another program's lock (a reader, a backup, a host lost on a network file
+// system) is not waited out.
+constexpr LockWait RecordWait { FileWaitBound, 100 };
+// Another station's turn: it holds it only for the few system calls of one
+// record; a turn held longer keeps the write waiting for a later tick.
+constexpr LockWait TurnWait { FileWaitBound, 20 };
+// After a wait that ran out, the waits for another program's locks of that
+// file are cut short for a while, so that a lock held for good costs the scan
+// little however many writes a tick makes; a lock had again gives the file
+// its full wait back. Only that file's.
+constexpr LockWait ShortWait { std::chrono::milliseconds(2), 8 };
+constexpr std::chrono::seconds ShortWaitsFor(10);
+
+// The files whose locks a wait lately ran out on, with the time until which
+// their waits are cut short. A few at a time: the files held at once are
+// few, and the oldest entry makes room.
+class ContendedFiles
+{
+public:
+    bool IsShort(const struct stat& st, std::chrono::steady_clock::time_point now)
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (const Entry& e : entries_)
+            if (e.dev == st.st_dev && e.ino == st.st_ino)
+                return now < e.until;
+        return false;
+    }
+    void Cut(const struct stat& st, std::chrono::steady_clock::time_point until)
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        Entry* slot = &entries_[0];
+        for (Entry& e : entries_) {
+            if (e.dev == st.st_dev && e.ino == st.st_ino) {
+                slot = &e;
+                break;
+            }
+            if (e.until < slot->until)
+                slot = &e;
+        }
+        *slot = { st.st_dev, st.st_ino, until };
+    }
+    void Restore(const struct stat& st)
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (Entry& e : entries_)
+            if (e.dev == st.st_dev && e.ino == st.st_ino)
+                e = {};
+    }
+
+private:
+    struct Entry
+    {
+        dev_t dev = 0;
+        ino_t ino = 0;
+        std::chrono::steady_clock::time_point until {};
+    };
+    std::mutex mutex_;
+    std::array<Entry, 16> entries_ {};
+};
+
+ContendedFiles& OtherProgramsLocks()
+{
+    static ContendedFiles files;
+    return files;
+}
+
+enum class Lock
+{
+    Taken,
+    Missed,  // held by another all the wait long
+    None,  // the file system has no such lock
+};
+
+// Tries `take`, which tries the lock once and fails with errno EAGAIN (or
+// EACCES) while another holds it, until it holds the lock or `wait` runs out
+// (at once while the waiting writes are tried again). For another program's
+// locks (`contended` given) the wait of the file `st` is cut short after one
+// ran out.
+template <typename Take>
+Lock WaitFor(LockWait wait, ContendedFiles* contended, const struct stat* st, Take take)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const bool cut = contended != nullptr && st != nullptr && contended->IsShort(*st, start);
+    if (cut)
+        wait = ShortWait;
+    for (int tries = 1;; ++tries) {
+        if (take()) {
+            if (cut)
+                contended->Restore(*st);
+            return Lock::Taken;
+        }
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR)
+            return Lock::None;
+        const Clock::time_point now = Clock::now();
+        if (TryingWaitingWrites() || (tries >= wait.tries && now - start >= wait.time)) {
+            if (contended != nullptr && st != nullptr)
+                contended->Cut(*st, now + ShortWaitsFor);
+            return Lock::Missed;
+        }
+        PauseBetweenLooks(now - start);
+    }
+}
+
+// A file server (NFS, SMB) knows one kind of lock: the system carries a
+// flock lock to it as a record lock on the whole file, which a reader's lock
+// stops, and some mounts keep flock locks on the client alone. There the
+// stations take turns by the record lock, as the only one every host sees.
+bool RecordLockOnly(int fd)
+{
+    struct statfs fs = {};
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case NFS_SUPER_MAGIC:
+    case SMB_SUPER_MAGIC:
+    case CIFS_SUPER_MAGIC:
+    case SMB2_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const char TurnsFileName[] = ".granary-turns";
+
+// The folder of the file open at `fd`, the one a link at `name` leads to:
+// stations that reach one file by different names take turns in one place.
+QByteArray RealFolder(int fd, const QByteArray& name)
+{
+    char real[4096];
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t n = ::readlink(self.constData(), real, sizeof real);
+    QByteArray path = n > 0 && size_t(n) < sizeof real && real[0] == '/' ? QByteArray(real, n) : name;
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+// The permissions the turn file takes in a folder: writable by the accounts
+// that may write the folder (its owner, its group where the group may, any
+// account where anyone may and the folder keeps no account's files from
+// another), so that the stations of every account that writes the files
+// there take turns on one lock, and by no other.
+mode_t TurnsMode(const struct stat& folder)
+{
+    mode_t mode = S_IRUSR | S_IWUSR;
+    if ((folder.st_mode & S_IWGRP) != 0)
+        mode |= S_IRGRP | S_IWGRP;
+    if ((folder.st_mode & S_IWOTH) != 0 && (folder.st_mode & S_ISVTX) == 0)
+        mode |= S_IROTH | S_IWOTH;
+    return mode;
+}
+
+// Why the turn file `st` in `folder` is not the stations' to use; null when
+// it is.
+const char* NotTurns(const struct stat& st, const struct stat& folder)
+{
+    if (!S_ISREG(st.st_mode))
+        return "it is no plain file";
+    if (st.st_uid != 0 && st.st_uid != ::geteuid() && st.st_uid != folder.st_uid)
+        return "it belongs to another account";
+    const bool groupMay = (folder.st_mode & S_IWGRP) != 0 && st.st_gid == folder.st_gid;
+    const bool anyoneMay = (folder.st_mode & S_IWOTH) != 0 && (folder.st_mode & S_ISVTX) == 0;
+    if (((st.st_mode & S_IWGRP) != 0 && !groupMay && !anyoneMay) || ((st.st_mode & S_IWOTH) != 0 && !anyoneMay))
+        return "accounts that may not write the folder may write it";
+    return nullptr;
+}
+
+// Opens the turn file of `folder`, making it when missing; -1 when there is
+// none the station may use, `why` telling what stands in the way. `alone`
+// tells a turn file that the stations of the other accounts which may write
+// the folder cannot share.
+int OpenTurns(const QByteArray& folder, QString& why, bool& alone)
+{
+    why.clear();
+    alone = false;
+    struct stat dir = {};
+    if (::stat(folder.constData(), &dir) != 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        return -1;
+    }
+    const QByteArray name = folder + '/' + TurnsFileName;
+    // Never through a link, and never waiting: a pipe at the name opens at
+    // once, and is then found to be no plain file.
+    const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = -1;
+    bool made = false;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        fd = ::open(name.constData(), flags);
+        if (fd >= 0 || errno != ENOENT)
+            break;
+        fd = ::open(name.constData(), flags | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
+        made = fd >= 0;
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP)
+            why = QStringLiteral("it is a symbolic link");
+        else
+            why = QStringLiteral("it cannot be opened: ") + QString::fromLocal8Bit(std::strerror(error));
+        alone = error == EACCES || error == EPERM;
+        return -1;
+    }
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fd);
+        return -1;
+    }
+    // A turn file of the station's own account, made now or by an earlier
+    // release for its account alone, is opened to the accounts that may
+    // write the folder. The group goes first: a folder that hands its group
+    // down has given it already.
+    const mode_t wanted = TurnsMode(dir);
+    if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ((st.st_mode & 07777) != wanted || made)) {
+        if ((wanted & S_IWGRP) != 0 && st.st_gid != dir.st_gid && ::fchown(fd, uid_t(-1), dir.st_gid) == 0)
+            st.st_gid = dir.st_gid;
+        mode_t mode = wanted;
+        if (st.st_gid != dir.st_gid)
+            mode &= ~mode_t(S_IRWXG);
+        if (::fchmod(fd, mode) == 0)
+            st.st_mode = (st.st_mode & ~mode_t(07777)) | mode;
+    }
+    if (const char* not_ = NotTurns(st, dir)) {
+        why = QString::fromUtf8(not_);
+        ::close(fd);
+        return -1;
+    }
+    // Another account that may write the folder cannot open a turn file it
+    // has no write permission on.
+    const bool groupShares = (st.st_mode & S_IWGRP) != 0 || (st.st_mode & S_IWOTH) != 0;
+    const bool othersShare = (st.st_mode & S_IWOTH) != 0;
+    if (((dir.st_mode & S_IWGRP) != 0 && !groupShares)
+        || ((dir.st_mode & S_IWOTH) != 0 && (dir.st_mode & S_ISVTX) == 0 && !othersShare)
+        || (dir.st_uid != st.st_uid && dir.st_uid != 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0)) {
+        alone = true;
+        why = QStringLiteral("only its owner's stations may open it");
+    }
+    return fd;
+}
+
+// The turn file of one folder, kept open for the writes of this thread: the
+// look-up and the open cost more than the write of a log line. Looked up
+// again now and then, so that a folder's name that comes to lead elsewhere
+// takes turns where the files now are.
+struct TurnsFolder
+{
+    QByteArray named;  // the folder as the written files' names give it
+    dev_t dev = 0;
+    int fd = -1;  // -1: no turn file the station may use there
+    bool inUse = false;
+    bool recordOnly = false;
+    unsigned generation = 0;
+    std::chrono::steady_clock::time_point lookedUp {};
+    std::chrono::steady_clock::time_point seen {};  // when it was last seen to have a name
+    QString told;  // what standard error last heard of it
+    bool toldOther = false;
+};
+
+constexpr std::chrono::seconds LookAgainAfter(2);
+constexpr std::chrono::milliseconds SeeAgainAfter(100);
+
+// Counted up in a child of fork(): the turn files open before it are the
+// parent's descriptions, whose locks are the parent's too, so the child
+// opens its own.
+std::atomic<unsigned> forks { 0 };
+
+void ForkedChild()
+{
+    forks.fetch_add(1, std::memory_order_relaxed);
+}
+
+class TurnsFolders
+{
+public:
+    std::vector<TurnsFolder>& All() { return folders_; }
+
+    ~TurnsFolders()
+    {
+        for (TurnsFolder& f : folders_)
+            if (f.fd >= 0)
+                ::close(f.fd);
+    }
+
+    TurnsFolder& For(const QByteArray& named, int fd, const QByteArray& name, const struct stat& st)
+    {
+        static std::once_flag once;
+        std::call_once(once, [] { ::pthread_atfork(nullptr, nullptr, ForkedChild); });
+        const unsigned generation = forks.load(std::memory_order_relaxed);
+        const auto now = std::chrono::steady_clock::now();
+        TurnsFolder* found = nullptr;
+        for (TurnsFolder& f : folders_) {
+            if (f.generation != generation) {
+                if (f.fd >= 0 && !f.inUse)
+                    ::close(f.fd);
+                f = TurnsFolder();
+                continue;
+            }
+            if (f.named == named)
+                found = &f;
+        }
+        if (found == nullptr) {
+            folders_.erase(std::remove_if(folders_.begin(), folders_.end(),
+                               [](const TurnsFolder& f) { return f.named.isEmpty(); }),
+                folders_.end());
+            if (folders_.size() >= 16) {
+                auto oldest = folders_.end();
+                for (auto it = folders_.begin(); it != folders_.end(); ++it)
+                    if (!it->inUse && (oldest == folders_.end() || it->lookedUp < oldest->lookedUp))
+                        oldest = it;
+                if (oldest != folders_.end()) {
+                    if (oldest->fd >= 0)
+                        ::close(oldest->fd);
+                    folders_.erase(oldest);
+                }
+            }
+            folders_.push_back(TurnsFolder());
+            found = &folders_.back();
+            found->named = named;
+            found->generation = generation;
+        }
+        TurnsFolder& f = *found;
+        bool stale = f.lookedUp == std::chrono::steady_clock::time_point {} || f.dev != st.st_dev
+            || now - f.lookedUp >= LookAgainAfter;
+        // A turn file removed or renamed over is no longer the one the
+        // others open. Looked at now and then only: a look each write would
+        // cost a tenth of a log line.
+        struct stat held = {};
+        if (!stale && f.fd >= 0 && !f.inUse && now - f.seen >= SeeAgainAfter) {
+            f.seen = now;
+            stale = ::fstat(f.fd, &held) != 0 || held.st_nlink == 0;
+        }
+        if (stale && !f.inUse)
+            LookUp(f, fd, name, st, now);
+        return f;
+    }
+
+private:
+    std::vector<TurnsFolder> folders_;
+
+    static void LookUp(TurnsFolder& f, int fd, const QByteArray& name, const struct stat& st,
+        std::chrono::steady_clock::time_point now)
+    {
+        f.lookedUp = now;
+        f.seen = now;
+        f.dev = st.st_dev;
+        f.recordOnly = RecordLockOnly(fd);
+        if (f.recordOnly) {
+            if (f.fd >= 0)
+                ::close(f.fd);
+            f.fd = -1;
+            return;
+        }
+        const QByteArray folder = RealFolder(fd, name);
+        QString why;
+        bool alone = false;
+        const int turns = OpenTurns(folder, why, alone);
+        if (f.fd >= 0)
+            ::close(f.fd);
+        f.fd = turns;
+        if (why != f.told && !why.isEmpty()) {
+            const QString path = QFile::decodeName(folder + '/' + TurnsFileName);
+            if (turns < 0)
+                qCWarning(lcFiles).noquote()
+                    << QStringLiteral("%1: not used for the stations' turns (%2); %3")
+                           .arg(path, why,
+                               alone ? QStringLiteral("this station shares no turns with the stations of another "
+                                                      "account, and each file's own exclusive lock is its turn")
+                                     : QStringLiteral("each file's own exclusive lock is the turn there"));
+            else
+                qCWarning(lcFiles).noquote()
+                    << QStringLiteral("%1: %2; this station shares no turns with the stations of another account")
+                           .arg(path, why);
+        }
+        f.told = why;
+    }
+};
+
+TurnsFolders& Folders()
+{
+    thread_local TurnsFolders folders;
+    return folders;
+}
+
+QByteArray NamedFolder(const QByteArray& name)
+{
+    const qsizetype slash = name.lastIndexOf('/');
+    return slash < 0 ? QByteArrayLiteral(".") : name.left(slash + 1);
+}
+
+// Whether the lock that keeps `one` from the turn file `fd` is a station's
+// turn: a write lock on that byte alone.
+bool StationsTurn(int fd, const struct flock& one)
+{
+    struct flock probe = one;
+    if (::fcntl(fd, F_OFD_GETLK, &probe) != 0)
+        return true;
+    if (probe.l_type == F_UNLCK)
+        return true;  // let go meanwhile: looked at again
+    return probe.l_type == F_WRLCK && probe.l_start == one.l_start && probe.l_len == 1;
+}
+
+}  // namespace
+
+// Takes a FileTurn.
+struct TurnTaking
+{
+    enum class Had
+    {
+        Taken,
+        Missed,  // another station holds it (the waiting writes hear why)
+        None,  // the file system keeps no locks
+        Other,  // another program's lock, no station's turn, stands in the way
+    };
+    static Had Take(FileTurn& turn, TurnsFolder& folder, int fd, const struct stat& st, const QByteArray& name);
+};
+
+TurnTaking::Had TurnTaking::Take(
+    FileTurn& turn, TurnsFolder& folder, int fd, const struct stat& st, const QByteArray& name)
+{
+    turn.Release();
+    int& turns_ = turn.turns_;
+    bool& own_ = turn.own_;
+    off_t& byte_ = turn.byte_;
+    if (folder.fd >= 0) {
+        if (!folder.inUse) {
+            turns_ = folder.fd;
+            folder.inUse = true;
+        } else {
+            // A second turn of this thread in the folder takes a description
+            // of its own: one description's locks do not keep each other out.
+            QString why;
+            bool alone = false;
+            turns_ = OpenTurns(RealFolder(fd, name), why, alone);
+            own_ = turns_ >= 0;
+        }
+    }
+    if (turns_ >= 0) {
+        struct flock one = {};
+        one.l_type = F_WRLCK;
+        one.l_whence = SEEK_SET;
+        one.l_start = off_t(st.st_ino & 0x3fffffffffffffffULL);
+        one.l_len = 1;
+        byte_ = one.l_start;
+        bool other = false;
+        const Lock got = WaitFor(TurnWait, nullptr, nullptr, [&] {
+            if (::fcntl(turns_, F_OFD_SETLK, &one) == 0)
+                return true;
+            if (errno == EAGAIN || errno == EACCES) {
+                other = !StationsTurn(turns_, one);
+                // Not waited for here: see below.
+                errno = other ? EDEADLK : EAGAIN;
+            }
+            return false;
+        });
+        if (got == Lock::Taken) {
+            folder.toldOther = false;
+            return Had::Taken;
+        }
+        if (got == Lock::Missed) {
+            TellHeldBy("another station's turn on it");
+            return Had::Missed;
+        }
+        if (other) {
+            // Another program's lock on the turn file: waited for as briefly
+            // as one on the file, and never taken for a station's turn.
+            struct stat turnsSt = {};
+            const bool seen = ::fstat(turns_, &turnsSt) == 0;
+            const Lock again = WaitFor(RecordWait, &OtherProgramsLocks(), seen ? &turnsSt : nullptr,
+                [&] { return ::fcntl(turns_, F_OFD_SETLK, &one) == 0; });
+            if (again == Lock::Taken)
+                return Had::Taken;
+            if (!folder.toldOther) {
+                folder.toldOther = true;
+                qCWarning(lcFiles).noquote()
+                    << QStringLiteral("%1%2: locked by another program (no station's turn); the writes there go "
+                                      "on after a short wait")
+                           .arg(QFile::decodeName(NamedFolder(name)), QString::fromLatin1(TurnsFileName));
+            }
+            turn.Release();
+            return Had::Other;
+        }
+        // A file system that keeps no locks on the turn file: the file's own
+        // lock is the turn, as where there is no turn file.
+        turn.Release();
+    }
+    // No turn file: the file's own exclusive flock lock is the turn. A shared
+    // one is a reader's (a station takes none), never a turn.
+    bool shared = false;
+    const Lock got = WaitFor(TurnWait, nullptr, nullptr, [&] {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno == EWOULDBLOCK && ::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+            ::flock(fd, LOCK_UN);
+            shared = true;
+            errno = EDEADLK;
+        }
+        return false;
+    });
+    if (got == Lock::Missed) {
+        TellHeldBy("another station's turn on it");
+        return Had::Missed;
+    }
+    if (shared)
+        return Had::Other;
+    return got == Lock::Taken ? Had::Taken : Had::None;
+}
+
+void FileTurn::Release()
+{
+    if (turns_ < 0)
+        return;
+    if (own_) {
+        ::close(turns_);
+    } else {
+        struct flock one = {};
+        one.l_type = F_UNLCK;
+        one.l_whence = SEEK_SET;
+        one.l_start = byte_;
+        one.l_len = 1;
+        // A lock that cannot be let go is let go with the description.
+        bool closed = false;
+        if (::fcntl(turns_, F_OFD_SETLK, &one) != 0) {
+            ::close(turns_);
+            closed = true;
+        }
+        for (TurnsFolder& f : Folders().All())
+            if (f.fd == turns_ && f.inUse) {
+                f.inUse = false;
+                if (closed) {
+                    TurnsFolder anew;
+                    anew.named = f.named;
+                    f = std::move(anew);
+                }
+            }
+    }
+    turns_ = -1;
+    own_ = false;
+}
+
+Locked LockAgainstOthers(int fd, const QByteArray& name, FileTurn& turn)
+{
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0)
+        return Locked::No;
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    TurnsFolder& folder = Folders().For(NamedFolder(name), fd, name, st);
+    if (folder.recordOnly) {
+        const Lock record = WaitFor(RecordWait, &OtherProgramsLocks(), &st,
+            [&] { return ::fcntl(fd, F_OFD_SETLK, &whole) == 0; });
+        return record == Lock::Taken ? Locked::Yes : Locked::No;
+    }
+    // The turn first: a station waiting for it holds no lock of the file
+    // that the one taking its turn would wait for.
+    const TurnTaking::Had had = TurnTaking::Take(turn, folder, fd, st, name);
+    if (had == TurnTaking::Had::Missed)
+        return Locked::Busy;
+    bool flocked = false;
+    bool recorded = false;
+    bool recordHeld = false;
+    WaitFor(RecordWait, &OtherProgramsLocks(), &st, [&] {
+        flocked = flocked || ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+        if (!recorded) {
+            recordHeld = ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
+            recorded = recordHeld || (errno != EAGAIN && errno != EACCES && errno != EINTR);
+        }
+        errno = EAGAIN;
+        return flocked && recorded;
+    });
+    // Without turns on this file system the record lock stands for one.
+    return had == TurnTaking::Had::Taken || recordHeld ? Locked::Yes : Locked::No;
+}
+
+}  // namespace granary

@@ -1,0 +1,54 @@
+#pragma once
+// The turns the station's processes take on a file they write, and how long
+// a write waits for the locks other programs hold on it. The checked file
+// writes (util/atomic_file.h) take them; nothing else need.
+#include <QByteArray>
+
+#include <chrono>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace granary {
+
+// How long the station's thread waits for a file that another program
+// holds (a file server's lease, another program's lock of the file): the
+// scan, the windows and the stop signals wait no longer for a file.
+inline constexpr std::chrono::milliseconds FileWaitBound(50);
+
+// A short random pause between two looks at a file held by another.
+void PauseBetweenLooks(std::chrono::steady_clock::duration waited);
+
+// How a file's locks were had.
+enum class Locked
+{
+    Yes,  // the station's turn: no other station writes the file meanwhile
+    No,  // no turn to be had: the write goes on without one
+    Busy,  // another station has its turn: the write waits for a later tick
+};
+
+// The station's turn on a file, held while the object lives.
+class FileTurn
+{
+public:
+    FileTurn() = default;
+    ~FileTurn() { Release(); }
+    FileTurn(const FileTurn&) = delete;
+    FileTurn& operator=(const FileTurn&) = delete;
+
+    void Release();
+
+private:
+    friend struct TurnTaking;
+    int turns_ = -1;  // the turn file's description, or -1
+    bool own_ = false;  // opened for this turn alone, closed with it
+    off_t byte_ = 0;
+};
+
+// Takes the station's turn on the file of the open description `fd` into
+// `turn`, and the file's own locks (flock, and the whole-file record lock
+// for writing), waiting for other programs' locks only briefly. Where the
+// file system keeps no turns, the record lock stands for one. The file's own
+// locks go with the description.
+Locked LockAgainstOthers(int fd, const QByteArray& name, FileTurn& turn);
+
+}  // namespace granary
