@@ -91,15 +91,28 @@ protected:
 // Route 2 worked from the pit to silo 7 and was rebuilt ("ПЕРЕСТР." "ДА");
 // composed anew to silo 8 with "9" typed in its box, the composition given up
 // ("ОТМЕНА"): the machines its rebuild let go run on for silo 7 until the
-// immediate stop. Whether or not the stop was first asked and answered "НЕТ"
-// while the route was composed to silo 9, the stop's record names silo 7.
-class StopAfterARebuild : public StopRecordAndDrawing, public ::testing::WithParamInterface<bool>
+// immediate stop. Whether or not the stop, or the start of the route
+// prepared to silo 9, was first asked and answered "НЕТ", the stop's record
+// names silo 7.
+enum class Asked
+{
+    Nothing,
+    StopAnsweredNo,
+    StartAnsweredNo,
+};
+
+void PrintTo(Asked asked, std::ostream* os)
+{
+    *os << (asked == Asked::Nothing ? "nothing" : asked == Asked::StopAnsweredNo ? "the stop, НЕТ" : "the start, НЕТ");
+}
+
+class StopAfterARebuild : public StopRecordAndDrawing, public ::testing::WithParamInterface<Asked>
 {
 };
 
 TEST_P(StopAfterARebuild, NamesTheRunWhoseMachinesItStops)
 {
-    const bool askedFirst = GetParam();
+    const Asked asked = GetParam();
     Work(2, Pit, Silo7, QString(), QStringLiteral("7"));
     ASSERT_FALSE(HasFatalFailure());
     const qsizetype started = ArchiveLines().size() - 2;
@@ -114,9 +127,19 @@ TEST_P(StopAfterARebuild, NamesTheRunWhoseMachinesItStops)
     ASSERT_EQ(Route(2).Selected, 1) << qPrintable(Failure());
     TypeSiloNumber(Silo8, QStringLiteral("9"));
     ASSERT_FALSE(HasFatalFailure());
-    if (askedFirst) {
+    if (asked == Asked::StopAnsweredNo) {
         ImmediateStopAnsweredNo(2);
         ASSERT_FALSE(HasFatalFailure());
+    }
+    if (asked == Asked::StartAnsweredNo) {
+        PrepareUntilReady(2);
+        ASSERT_FALSE(HasFatalFailure());
+        QTest::mouseClick(bar->Button(QStringLiteral("tbr1Start")), Qt::LeftButton);
+        frmStartStop* confirm = bar->StartStopWindow();
+        ASSERT_NE(confirm, nullptr) << qPrintable(Failure());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
+        QTest::mouseClick(confirm->cmdNo(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
     }
     Press("tbr1Unselect");
     ASSERT_EQ(Route(2).Selected, 0);
@@ -131,8 +154,18 @@ TEST_P(StopAfterARebuild, NamesTheRunWhoseMachinesItStops)
     EXPECT_FALSE(Runs(Elevator2));
 }
 
-INSTANTIATE_TEST_SUITE_P(Questions, StopAfterARebuild, ::testing::Bool(),
-    [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "AnsweredNoFirst" : "NotAsked"); });
+INSTANTIATE_TEST_SUITE_P(Questions, StopAfterARebuild,
+    ::testing::Values(Asked::Nothing, Asked::StopAnsweredNo, Asked::StartAnsweredNo),
+    [](const ::testing::TestParamInfo<Asked>& info) {
+        switch (info.param) {
+        case Asked::StopAnsweredNo:
+            return std::string("StopAnsweredNo");
+        case Asked::StartAnsweredNo:
+            return std::string("StartAnsweredNo");
+        default:
+            return std::string("NotAsked");
+        }
+    });
 
 // A working route's immediate stop answered "ДА" names its run, also when a
 // number was typed in a silo box of its route while it worked.
