@@ -44,8 +44,12 @@ void ShowFlapFrameState(PlantContext& plant, int index, int state)
         break;
     case 5:
     case 6:
-        // Selection and preparation are not shown over a running flap.
+        // Selection and preparation are not shown over a running flap. The
+        // position picture keeps its own code in ShownState, so a flap
+        // drawn working is known by its frame's colour as well.
         if (st.ShownState == 7 || st.ShownState == 2)
+            return;
+        if (const ElementDisplayRecord* shown = plant.mimic.Element(index); shown && shown->BackColor == VbGreen)
             return;
         color = state == 5 ? DarkGreen : LightGrey;
         break;

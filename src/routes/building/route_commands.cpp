@@ -99,6 +99,16 @@ QString EndName(const EquipRecord* e, const QString& siloNumber, bool trimmed)
     return trimmed ? e->Name.trimmed() : Padded(e->Name);
 }
 
+// Name of a route end in the route archive: as the window names it, but a
+// silo with no number typed (a workplace composes and prepares its route
+// without one) by its element, never as a silo without a number.
+QString RecordEndName(const EquipRecord* e, const QString& siloNumber)
+{
+    if (e && e->Mode == ElementMode::Silo && siloNumber.trimmed().isEmpty())
+        return e->Name.trimmed();
+    return EndName(e, siloNumber, true);
+}
+
 // The route's last element. The start order begins with it once the route
 // has been started; before that, and after a new variant was chosen, only
 // the equipment list is up to date, so the element is taken from there.
@@ -116,11 +126,11 @@ qint16 FirstCode(const RouteRecord& r)
 }
 
 // The route's text in the route archive: its two ends, named as the start
-// window names them, joined through "нория<n>".
+// window names them, joined through "нория<n>"; taken when a start is given.
 QString ArchiveRouteText(const Tables& t, const RouteRecord& r, int n)
 {
-    return EndName(EquipOf(t, FirstCode(r)), r.NumBegTerminal, true) + QStringLiteral("-->нория") + QString::number(n)
-        + QStringLiteral("-->") + EndName(EquipOf(t, LastCode(r)), r.NumEndTerminal, true);
+    return RecordEndName(EquipOf(t, FirstCode(r)), r.NumBegTerminal) + QStringLiteral("-->нория") + QString::number(n)
+        + QStringLiteral("-->") + RecordEndName(EquipOf(t, LastCode(r)), r.NumEndTerminal);
 }
 
 void FillCropList(PlantContext& plant, StartStopForm& form)
@@ -174,6 +184,9 @@ StartStopResult ConfirmStart(PlantContext& plant, RouteCommandState& command, St
     if (!r)
         return StartStopResult::Unload;
     if (r->Kind > 0) {
+        const QString text = ArchiveRouteText(t, *r, n);
+        SetAt(t.RouteArchTexts, n - 1, text);
+        SetAt(t.RouteArchTexts1, n - 1, text);
         Archive(plant, n - 1, form.CommandText);
         StartSequence(plant, n - 1);
         w.tbr1Start.Value = 0;
@@ -199,11 +212,18 @@ StartStopResult ConfirmStart(PlantContext& plant, RouteCommandState& command, St
     SetAt(t.RouteCropName, n - 1, form.CropText);
     if (n - 1 < MaxRouteCount)
         command.RouteArchFlags[size_t(n - 1)] = form.DestCrop;
-    SetAt(t.RouteArchTexts1, n - 1, At(t.RouteArchTexts1, n - 1) + QLatin1Char('/') + form.CropText);
+    // The run's text is taken when the start is given, with the points the
+    // route has now: until then the route's records name the run it had.
+    const QString runText = At(t.RouteArchTexts, n - 1);
+    const QString text = ArchiveRouteText(t, *r, n);
+    SetAt(t.RouteArchTexts, n - 1, text);
+    SetAt(t.RouteArchTexts1, n - 1, text + QLatin1Char('/') + form.CropText);
 
     StartRouteWithSignal(plant, n - 1);
     if (plant.routeCycle.StartSensorFault > 0) {
-        // A refused start is no command carried out: nothing is archived.
+        // A refused start is no command carried out: nothing is archived,
+        // and a later stop names the run the route had.
+        SetAt(t.RouteArchTexts, n - 1, runText);
         w.tbr1Start.Value = 0;
         ShowFailureMsg(plant, SensorsTrippedText);
         form.ComboVisible = false;
@@ -265,6 +285,14 @@ StartStopResult ConfirmImmediateStop(PlantContext& plant, RouteCommandState& com
         StartSignalOff(plant);
         AllBellsOff(plant);
     }
+    // The stop's record names the run whose machines it stops: the route's
+    // last start while what that run's rebuild let go still runs; a route
+    // composed and not started since (being prepared, or ready) has no such
+    // run, or that of an earlier start to other points, and is named by its
+    // own points. A route at rest keeps the text of the start whose machines
+    // it may still run.
+    if ((r->Status == 1 || r->Status == 2) && !RunsReleasedEquip(plant.tables, n - 1))
+        SetAt(plant.tables.RouteArchTexts, n - 1, ArchiveRouteText(plant.tables, *r, n));
     // A step without an action: the sequencer stands still until the stop.
     r->Phase = 11;
     // A rebuilt route whose new composition was given up is free while the
@@ -326,9 +354,6 @@ void StartStopLoad(PlantContext& plant, const RouteCommandState& command, StartS
         }
         form.Label1 = form.CommandText + QStringLiteral("  ") + number + QLatin1Char(':');
         form.lblTxtRoute = first + QStringLiteral("-->") + last;
-        const QString text = r ? ArchiveRouteText(t, *r, n) : QStringLiteral("-->нория") + number + QStringLiteral("-->");
-        SetAt(t.RouteArchTexts1, n - 1, text);
-        SetAt(t.RouteArchTexts, n - 1, text);
     } else if (cmd == 2) {
         form.Label1 = QStringLiteral("КОМАНДА:ПЛАНОВЫЙ СТОП МАРШ. ") + number + QLatin1Char(':');
         form.lblTxtRoute = first + QStringLiteral("---->") + last;
@@ -338,13 +363,6 @@ void StartStopLoad(PlantContext& plant, const RouteCommandState& command, StartS
         form.YesBackColor = VbRgb(255, 200, 0);
         form.Label1 = QStringLiteral("КОМАНДА:НЕМЕДЛЕННЫЙ СТОП МАРШ ") + number + QLatin1Char(':');
         form.lblTxtRoute = first + QStringLiteral("---->") + last;
-        // The stop's archive record names the route by the text its start
-        // stored. A route composed and not started since (being prepared, or
-        // ready) has no such text, or that of an earlier start to other
-        // points: it is named by its own points. A route at rest keeps the
-        // text of the start whose machines it may still run.
-        if (r && (r->Status == 1 || r->Status == 2))
-            SetAt(t.RouteArchTexts, n - 1, ArchiveRouteText(t, *r, n));
         form.CropText = At(t.RouteArchTexts2, n - 1);
         form.ComboEnabled = false;
     }

@@ -114,6 +114,15 @@ void txtSyl_Change(PlantContext& plant, const SiloSpinnerHooks& hooks, int index
         return;
     RouteRecord& r = t.Routes[size_t(route - 1)];
     const QString text = SiloBoxText(plant, index).leftJustified(32, QLatin1Char(' '), true);
+    // A number names a silo of the route being composed or prepared. Typed
+    // while the route on the toolbar is at rest, it would be carried into the
+    // next composition of that route unseen; typed while the route runs, it
+    // would rename the silos its run fills. An emptied box still takes the
+    // number back from a route at rest.
+    const bool composed = r.Status == 1 || r.Status == 2;
+    const bool atRest = r.Status == 0 || r.Status == 6;
+    if (!composed && !(atRest && text.trimmed().isEmpty()))
+        return;
     if (t.Equip[size_t(index)].PointRole == 1)
         r.NumBegTerminal = text;
     else

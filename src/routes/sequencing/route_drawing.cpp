@@ -12,6 +12,7 @@
 #include "mimic/route_line_list.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace granary {
@@ -154,30 +155,83 @@ void DrawRoute(PlantContext& plant, int route, int pictureState, int lineMode, i
 
 namespace {
 
+// How another route shows what it holds: in the line mode of its last
+// drawing and the matching picture. A working route's green (or the
+// yellow-green of one joined over another) outranks a preparation's olive,
+// which outranks a composition's white.
+struct HolderLook
+{
+    int route = -1;
+    int rank = 0;
+    qint16 lineMode = 0;
+    int pictureState = 0;
+};
+
+int RankOf(int lineMode)
+{
+    switch (lineMode) {
+    case 2:
+    case 3:
+    case 7:
+        return 3;
+    case 6:
+        return 2;
+    case 5:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+HolderLook LookOf(const Tables& t, int route)
+{
+    HolderLook look;
+    look.route = route;
+    look.lineMode = t.Routes[size_t(route)].LineList.LineMode;
+    look.rank = RankOf(look.lineMode);
+    look.pictureState = look.rank == 3 ? 7 : look.lineMode;
+    return look;
+}
+
+void KeepBest(std::map<int, HolderLook>& held, int key, const HolderLook& look)
+{
+    auto it = held.find(key);
+    if (it == held.end())
+        held.emplace(key, look);
+    else if (look.rank > it->second.rank)
+        it->second = look;
+}
+
 // Draws route `route`'s equipment and source silos free (state 1, lines in
 // `lineMode`), leaving alone what the other routes show; returns the items
-// they show. Of a stopped route only the equipment is drawn.
-std::set<int> DrawFreeBesideOthers(PlantContext& plant, int route, int lineMode, bool stopped = false)
+// they show. Of a stopped route only the equipment is drawn. Where the route
+// drawn free has left a colour above what the other routes show there (its
+// working green where another is only composed or prepared), the line or
+// item is drawn as the other route shows it.
+std::map<int, HolderLook> DrawFreeBesideOthers(PlantContext& plant, int route, int lineMode, bool stopped = false)
 {
     Tables& t = plant.tables;
     const int routes = std::min<int>(t.RouteCount, int(t.Routes.size()));
     const int lists[] = { RouteListSel::Equipment, RouteListSel::SourceSilos };
     // What the other routes show: their items and the lines their drawings colour.
-    std::set<int> heldItems;
-    std::set<int> heldLines;
+    std::map<int, HolderLook> heldItems;
+    std::map<int, HolderLook> heldLines;
     for (int i = 0; i < routes; ++i) {
         if (i == route || !RouteShowsItsItems(t, i))
             continue;
+        const HolderLook look = LookOf(t, i);
         for (const int list : lists) {
             if (const RouteListRecord* items = SelectRouteList(t, i, list, true))
                 WalkRouteDrawing(
-                    t, *items, list, [&](int index, int) { heldItems.insert(index); },
-                    [&](int line) { heldLines.insert(line); });
+                    t, *items, list, [&](int index, int) { KeepBest(heldItems, index, look); },
+                    [&](int line) { KeepBest(heldLines, line, look); });
         }
     }
     const bool lampPanel = plant.settings.Site.HasLineLampPanel();
     if (lampPanel)
         plant.mimic.LineLinkList = QStringLiteral("22/");
+    std::set<int> sharedItems;
+    std::set<int> sharedLines;
     for (const int list : lists) {
         RouteListRecord* items = SelectRouteList(t, route, list, true);
         if (!items || (stopped && list == RouteListSel::SourceSilos))
@@ -185,11 +239,15 @@ std::set<int> DrawFreeBesideOthers(PlantContext& plant, int route, int lineMode,
         WalkRouteDrawing(
             t, *items, list,
             [&](int index, int) {
-                if (!heldItems.count(index) && !KeepsItsPicture(t, index))
+                if (heldItems.count(index))
+                    sharedItems.insert(index);
+                else if (!KeepsItsPicture(t, index))
                     ShowEquipState(plant, index, 1);
             },
             [&](int line) {
-                if (!heldLines.count(line))
+                if (heldLines.count(line))
+                    sharedLines.insert(line);
+                else
                     DrawRouteLink(plant, line - 1, qint16(lineMode), route);
             });
     }
@@ -197,6 +255,29 @@ std::set<int> DrawFreeBesideOthers(PlantContext& plant, int route, int lineMode,
     // when a line was drawn.
     if (!lampPanel || plant.mimic.LineLinkList != QStringLiteral("22/"))
         t.Routes[size_t(route)].LineList.LineMode = qint16(lineMode);
+
+    for (const int line : sharedLines) {
+        const HolderLook& look = heldLines.at(line);
+        MimicLineRecord& rec = t.MimicLines.Lines[size_t(line - 1)];
+        if (look.rank == 0 || RankOf(rec.LinkKind) <= look.rank)
+            continue;
+        // The mode shown keeps a lesser one out: the line is free of this
+        // route's drawing before the other's is put on it.
+        rec.LinkKind = quint8(LineModeFree);
+        DrawRouteLink(plant, line - 1, look.lineMode, look.route);
+    }
+    for (const int index : sharedItems) {
+        const HolderLook& look = heldItems.at(index);
+        const EquipRecord& eq = t.Equip[size_t(index)];
+        // A machine shows its own running state, and a working route's
+        // pictures keep a selection out; the others (flaps, gates, silos)
+        // held only by a composed or prepared route show what it shows, once
+        // drawn free of a working picture that would keep it out.
+        if (look.rank == 0 || look.rank == 3 || ModeTraits(eq.Mode).switchedMachine || KeepsItsPicture(t, index))
+            continue;
+        ShowEquipState(plant, index, 1);
+        ShowEquipState(plant, index, look.pictureState);
+    }
     return heldItems;
 }
 
@@ -212,7 +293,7 @@ void DrawReleasedRoute(PlantContext& plant, int route)
     Tables& t = plant.tables;
     if (!IsDrawnRoute(t, route))
         return;
-    const std::set<int> heldItems = DrawFreeBesideOthers(plant, route, LineModeFree);
+    const std::map<int, HolderLook> heldItems = DrawFreeBesideOthers(plant, route, LineModeFree);
     RouteRecord& r = t.Routes[size_t(route)];
     // The number box of a start or end silo that no route shows any more is
     // emptied, as a stop empties it.

@@ -92,7 +92,8 @@ TEST(StartConfirmation, CropControlChecksTheDestinationsCurrentCropAndStaysOpenO
     EXPECT_EQ(p.form.labNumRout, QStringLiteral("МАРШРУТ 1"));
     EXPECT_EQ(p.form.Label1, QStringLiteral("КОМАНДА:ПУСК МАРШРУТА  1:"));
     EXPECT_EQ(p.form.lblTxtRoute, QStringLiteral("Завальная яма-->Силос 1"));
-    EXPECT_EQ(p.tables.RouteArchTexts1[0], QStringLiteral("Завальная яма-->нория1-->Силос 1"));
+    // Opening the window writes no route text: the start's "ДА" takes it.
+    EXPECT_EQ(p.tables.RouteArchTexts1[0], QString());
     EXPECT_EQ(p.form.DestCrop, 3);
     EXPECT_FALSE(p.form.ComboEnabled);
     EXPECT_EQ(p.form.CropListIndex, 2);

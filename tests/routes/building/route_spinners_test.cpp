@@ -2,6 +2,7 @@
 // route, and the set-value spinner of an inverter panel.
 #include "mimic/display_record.h"
 #include "mimic/element_display.h"
+#include "model/routes.h"
 #include "routes/building/build_plant.h"
 #include "routes/building/route_spinners.h"
 
@@ -185,6 +186,7 @@ TEST(SiloSpinner, TheBoxGivesTheRouteItsSiloNumbers)
     p.Section(0).Param2 = 2;
     p.Section(0).Silos[0] = 5;
     p.curRoute = 2;
+    p.Route(1).Status = 1;
     p.tables.Equip[Silo].PointRole = 2;
     p.Click(plant, 1);
     EXPECT_EQ(p.Route(1).NumEndTerminal, QStringLiteral("205").leftJustified(32));
@@ -195,6 +197,16 @@ TEST(SiloSpinner, TheBoxGivesTheRouteItsSiloNumbers)
     p.curRoute = 0;
     SetSiloBoxText(plant, p.hooks, Silo, QStringLiteral("99"));
     EXPECT_EQ(p.Route(1).NumBegTerminal, QStringLiteral("17").leftJustified(32));
+    // Nor a number the route on the toolbar, started or at rest, would carry
+    // unseen; an emptied box empties the number of a route at rest.
+    p.curRoute = 2;
+    for (const qint16 status : { 4, 0, 6 }) {
+        p.Route(1).Status = status;
+        SetSiloBoxText(plant, p.hooks, Silo, QStringLiteral("99"));
+        EXPECT_EQ(p.Route(1).NumBegTerminal, QStringLiteral("17").leftJustified(32)) << status;
+    }
+    SetSiloBoxText(plant, p.hooks, Silo, QString());
+    EXPECT_EQ(p.Route(1).NumBegTerminal, BlankText(32));
 }
 
 TEST(SiloSpinner, APointOfARouteTradesItsSluiceForTheShownSection)

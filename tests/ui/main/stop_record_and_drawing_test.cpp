@@ -1,0 +1,415 @@
+// What the route archive and the mimic say of a route's stop, on the
+// demonstration main window, by the operator's clicks. A question answered
+// "НЕТ" changes no record, and a silo number typed while no route is being
+// composed reaches none: the stop's record names the run whose machines it
+// stopped, in the words of a start record, a silo with no number typed by its
+// element. A line or item is drawn as the route that holds it now shows it:
+// green only while a working route holds it, a composed or prepared route's
+// own colour where only that route shows it, grey otherwise.
+#include "mimic/display_record.h"
+#include "mimic/line_colours.h"
+#include "mimic/route_links.h"
+#include "model/main_window_display.h"
+#include "routes/sequencing/route_step.h"
+#include "ui/main/route_operator_steps.h"
+#include "util/vb_color.h"
+
+#include <map>
+#include <ostream>
+#include <string>
+
+namespace granary {
+namespace {
+
+using namespace test::demo;
+
+// Ticks of the main timer (200 ms of station time each).
+constexpr int TicksPerMinute = 300;
+
+class StopRecordAndDrawing : public test::RouteOperatorSteps
+{
+protected:
+    static qint32 Colour(qint16 mode) { return LineModeColor(mode); }
+    // The lines of the mimic painted in `colour`.
+    std::set<int> LinesIn(qint32 colour) const
+    {
+        std::set<int> lines;
+        for (int line = 1; line <= station->tables.MimicLineCount; ++line)
+            if (LineColour(line) == colour)
+                lines.insert(line);
+        return lines;
+    }
+    // The route archive's records since it held `archived`.
+    QStringList NewRecords(qsizetype archived) const { return ArchiveLines().mid(archived); }
+    // The route text of a record ("<head>:/<time>//<route>/<crop>/<operator>").
+    static std::string RouteText(const QString& record)
+    {
+        const QStringList fields = record.split(QLatin1Char('/'));
+        return (fields.size() == 6 ? fields[3] : QStringLiteral("<") + record + QStringLiteral(">")).toStdString();
+    }
+    // The one record since `archived` that begins with `head`.
+    QString RecordOf(qsizetype archived, const QString& head) const
+    {
+        QStringList found;
+        for (const QString& record : NewRecords(archived))
+            if (record.startsWith(head))
+                found << record;
+        EXPECT_EQ(found.size(), 1) << qPrintable(NewRecords(archived).join(QLatin1Char('\n')));
+        return found.value(0);
+    }
+    // The join question about route n, awaited and answered.
+    void AnswerJoin(int n, bool yes)
+    {
+        frmSend* question = JoinQuestion();
+        ASSERT_NE(question, nullptr) << qPrintable(Failure());
+        ASSERT_TRUE(question->Label1()->text().startsWith(QStringLiteral("Вы хотите использовать маршрут № %1!").arg(n)))
+            << qPrintable(question->Label1()->text());
+        Answer(question, yes);
+    }
+    // The stop button of workplace n, the immediate stop answered "НЕТ".
+    void ImmediateStopAnsweredNo(int n)
+    {
+        QToolButton* stop = window->WorkplaceToolbar()->Button(3 * n - 1);
+        ASSERT_NE(stop, nullptr);
+        ASSERT_TRUE(stop->isVisible() && stop->isEnabled()) << n;
+        QTest::mouseClick(stop, Qt::LeftButton);
+        frmStartStop* confirm = bar->StartStopWindow();
+        ASSERT_NE(confirm, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
+        QTest::mouseClick(confirm->cmdNo(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
+    }
+    void Ticks(int n)
+    {
+        for (int k = 0; k < n; ++k)
+            Tick();
+    }
+};
+
+// --- The stop's record ---
+
+// Route 2 worked from the pit to silo 7 and was rebuilt ("ПЕРЕСТР." "ДА");
+// composed anew to silo 8 with "9" typed in its box, the composition given up
+// ("ОТМЕНА"): the machines its rebuild let go run on for silo 7 until the
+// immediate stop. Whether or not the stop, or the start of the route
+// prepared to silo 9, was first asked and answered "НЕТ", the stop's record
+// names silo 7.
+enum class Asked
+{
+    Nothing,
+    StopAnsweredNo,
+    StartAnsweredNo,
+};
+
+void PrintTo(Asked asked, std::ostream* os)
+{
+    *os << (asked == Asked::Nothing ? "nothing" : asked == Asked::StopAnsweredNo ? "the stop, НЕТ" : "the start, НЕТ");
+}
+
+class StopAfterARebuild : public StopRecordAndDrawing, public ::testing::WithParamInterface<Asked>
+{
+};
+
+TEST_P(StopAfterARebuild, NamesTheRunWhoseMachinesItStops)
+{
+    const Asked asked = GetParam();
+    Work(2, Pit, Silo7, QString(), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    const qsizetype started = ArchiveLines().size() - 2;
+    const std::string runText = RouteText(RecordOf(started, QStringLiteral("ЗАПУЩЕН МАРШРУТ2:")));
+    ASSERT_EQ(runText, std::string("Завальная яма-->нория2-->Силос 7"));
+    const std::set<int> machines = RunningMachines(2);
+    ASSERT_TRUE(machines.count(Elevator2));
+
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    Select(2, Pit, Silo8);
+    ASSERT_EQ(Route(2).Selected, 1) << qPrintable(Failure());
+    TypeSiloNumber(Silo8, QStringLiteral("9"));
+    ASSERT_FALSE(HasFatalFailure());
+    if (asked == Asked::StopAnsweredNo) {
+        ImmediateStopAnsweredNo(2);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    if (asked == Asked::StartAnsweredNo) {
+        PrepareUntilReady(2);
+        ASSERT_FALSE(HasFatalFailure());
+        QTest::mouseClick(bar->Button(QStringLiteral("tbr1Start")), Qt::LeftButton);
+        frmStartStop* confirm = bar->StartStopWindow();
+        ASSERT_NE(confirm, nullptr) << qPrintable(Failure());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
+        QTest::mouseClick(confirm->cmdNo(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
+    }
+    Press("tbr1Unselect");
+    ASSERT_EQ(Route(2).Selected, 0);
+    ASSERT_TRUE(Runs(Elevator2));
+    const qsizetype archived = ArchiveLines().size();
+    ImmediateStopAnsweredYes(2);
+    ASSERT_FALSE(HasFatalFailure());
+    TickUntilStopped(machines);
+
+    const QString record = RecordOf(archived, QStringLiteral("СТОП(НЕМЕДЛЕННЫЙ):"));
+    EXPECT_EQ(RouteText(record), runText) << qPrintable(record);
+    EXPECT_FALSE(Runs(Elevator2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Questions, StopAfterARebuild,
+    ::testing::Values(Asked::Nothing, Asked::StopAnsweredNo, Asked::StartAnsweredNo),
+    [](const ::testing::TestParamInfo<Asked>& info) {
+        switch (info.param) {
+        case Asked::StopAnsweredNo:
+            return std::string("StopAnsweredNo");
+        case Asked::StartAnsweredNo:
+            return std::string("StartAnsweredNo");
+        default:
+            return std::string("NotAsked");
+        }
+    });
+
+// A working route's immediate stop answered "ДА" names its run, also when a
+// number was typed in a silo box of its route while it worked.
+TEST_F(StopRecordAndDrawing, TheImmediateStopOfAWorkingRouteNamesItsRun)
+{
+    Work(2, Pit, Silo7, QString(), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<int> machines = RunningMachines(2);
+    TypeSiloNumber(Silo7, QStringLiteral("5"));
+    ASSERT_FALSE(HasFatalFailure());
+    const qsizetype archived = ArchiveLines().size();
+    ImmediateStopAnsweredYes(2);
+    ASSERT_FALSE(HasFatalFailure());
+    TickUntilStopped(machines);
+    const QString record = RecordOf(archived, QStringLiteral("СТОП(НЕМЕДЛЕННЫЙ):"));
+    EXPECT_EQ(RouteText(record), std::string("Завальная яма-->нория2-->Силос 7")) << qPrintable(record);
+}
+
+// Workplace 4 composes and prepares route 4 (silo 6 to silo 7) with no silo
+// number typed; before, with the route on the toolbar at rest (stopped at
+// once while composed), a number may have been typed in silo 7's box. The immediate stop of the
+// route being prepared names both silos by their elements, as its start
+// would, and takes no number typed while nothing was composed.
+struct UntypedCase
+{
+    const char* name;
+    const char* typedAtRest;
+};
+
+void PrintTo(const UntypedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StopOfAnUntypedRoute : public StopRecordAndDrawing, public ::testing::WithParamInterface<UntypedCase>
+{
+};
+
+TEST_P(StopOfAnUntypedRoute, NamesItsSilosByTheirElements)
+{
+    const QString typed = QString::fromLatin1(GetParam().typedAtRest);
+    if (!typed.isEmpty()) {
+        PressWorkplace(4, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        ImmediateStopAnsweredYes(4);
+        ASSERT_FALSE(HasFatalFailure());
+        Ticks(TicksPerMinute / 6);
+        ASSERT_TRUE(WorkplaceDown(4));
+        ASSERT_EQ(Route(4).Label.trimmed(), QStringLiteral("M4:СТОП"));
+        TypeSiloNumber(Silo7, typed);
+        ASSERT_FALSE(HasFatalFailure());
+        PressWorkplace(4, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_FALSE(WorkplaceDown(4));
+    }
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(4).Selected, 1) << qPrintable(Failure());
+    ASSERT_GT(Route(4).Status, 0);
+    ASSERT_LT(Route(4).Status, 3);
+    const qsizetype archived = ArchiveLines().size();
+    ImmediateStopAnsweredYes(4);
+    ASSERT_FALSE(HasFatalFailure());
+    Ticks(TicksPerMinute / 6);
+    const QString record = RecordOf(archived, QStringLiteral("СТОП(НЕМЕДЛЕННЫЙ):"));
+    EXPECT_EQ(RouteText(record), std::string("Силос 6-->нория4-->Силос 7")) << qPrintable(record);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, StopOfAnUntypedRoute,
+    ::testing::Values(UntypedCase { "NoneTyped", "" }, UntypedCase { "TypedWhileAtRest", "9" }),
+    [](const ::testing::TestParamInfo<UntypedCase>& info) { return std::string(info.param.name); });
+
+// --- The drawing ---
+
+// Route 4 (silo 6 to silo 7) works; its immediate stop ("ДА" on its
+// workplace's stop button) with route 2 (the pit to silo 7) composed over
+// it and its join agreed to, or alone. Once every machine of route 4 is off
+// no line is green: those route 2 shows are white, as route 2 composed alone
+// showed them, the others grey; the flap both pass shows route 2's selection.
+class ImmediateStopLines : public StopRecordAndDrawing, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ImmediateStopLines, NoLineStaysWorkingGreen)
+{
+    const bool composedOver = GetParam();
+    // Route 2 composed alone: its own colour.
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    Select(2, Pit, Silo7);
+    ASSERT_EQ(Route(2).Selected, 1) << qPrintable(Failure());
+    const std::set<int> white2 = LinesIn(Colour(5));
+    ASSERT_FALSE(white2.empty());
+    Press("tbr1Unselect");
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(LinesIn(Colour(5)).empty());
+
+    Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<int> green4 = LinesIn(Colour(7));
+    ASSERT_GT(green4.size(), 10u);
+    const std::set<int> machines = RunningMachines(4);
+    if (composedOver) {
+        PressWorkplace(2, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        Select(2, Pit, Silo7);
+        AnswerJoin(2, true);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(Route(2).Selected, 1);
+    }
+    ImmediateStopAnsweredYes(4);
+    ASSERT_FALSE(HasFatalFailure());
+    TickUntilStopped(machines);
+    ASSERT_FALSE(AnyRuns(machines));
+
+    EXPECT_EQ(LinesIn(Colour(7)), std::set<int>());
+    for (const int line : green4) {
+        const qint32 expected = composedOver && white2.count(line) ? Colour(5) : Colour(LineModeFree);
+        EXPECT_EQ(LineColour(line), expected) << "line " << line;
+    }
+    // Клапан 1, which both routes pass: route 2's selection, or free.
+    EXPECT_EQ(plant->mimic.Element(Flap1)->BackColor, composedOver ? VbRgb(3, 150, 18) : VbRgb(153, 204, 153));
+}
+
+INSTANTIATE_TEST_SUITE_P(Others, ImmediateStopLines, ::testing::Bool(),
+    [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "Route2ComposedOver" : "Alone"); });
+
+// Route 4 works, its workplace let go; workplace 1 composes route 1 over it
+// (through Клапан 1) and asks whether to join. Klapan 1 keeps the working
+// route's frame while the question is open and after each ending of route
+// 1's composition, a minute on.
+enum class Ending
+{
+    No,
+    YesThenLetGo,
+};
+
+struct FlapCase
+{
+    const char* name;
+    Ending ending;
+};
+
+void PrintTo(const FlapCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FlapOfAWorkingRoute : public StopRecordAndDrawing, public ::testing::WithParamInterface<FlapCase>
+{
+};
+
+TEST_P(FlapOfAWorkingRoute, KeepsItsWorkingFrameUnderAComposition)
+{
+    Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    Ticks(50);
+    const qint32 working = plant->mimic.Element(Flap1)->BackColor;
+    ASSERT_EQ(working, VbRgb(0, 255, 0));
+    const std::set<int> green4 = LinesIn(Colour(7));
+
+    PressWorkplace(1, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    frmSend* question = JoinQuestion();
+    ASSERT_NE(question, nullptr) << qPrintable(Failure());
+    EXPECT_EQ(plant->mimic.Element(Flap1)->BackColor, working);
+    switch (GetParam().ending) {
+    case Ending::No:
+        Answer(question, false);
+        break;
+    case Ending::YesThenLetGo:
+        Answer(question, true);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(plant->mimic.Element(Flap1)->BackColor, working);
+        PressWorkplace(1, 1);
+        break;
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    Ticks(TicksPerMinute);
+    EXPECT_EQ(Route(1).Selected, 0);
+    EXPECT_EQ(plant->mimic.Element(Flap1)->BackColor, working);
+    EXPECT_EQ(LinesIn(Colour(7)), green4);
+    EXPECT_EQ(Route(4).Status, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, FlapOfAWorkingRoute,
+    ::testing::Values(FlapCase { "No", Ending::No }, FlapCase { "YesThenLetGo", Ending::YesThenLetGo }),
+    [](const ::testing::TestParamInfo<FlapCase>& info) { return std::string(info.param.name); });
+
+// Workplace 3 composes and prepares route 3 (silo 6 through the separator to
+// a silo); "ПУСК" "ДА"; once it works, "СТОП" "ДА", workplace 3 let go and
+// workplace 4 pressed, composing route 4 over the machines still stopping.
+// Once "ОСТАНОВЛЕН М3" is written no line is green, nothing working; the
+// stop's record names the run its start record named. At 1x and 10x.
+class PlannedStopLines : public StopRecordAndDrawing, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(PlannedStopLines, LeaveNoLineWorkingGreen)
+{
+    ChooseSpeed(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    const qsizetype archived = ArchiveLines().size();
+    PressWorkplace(3, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareAndStart(3);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<int> green3 = LinesIn(Colour(7));
+    ASSERT_FALSE(green3.empty());
+    const std::set<int> machines = RunningMachines(3);
+    ASSERT_TRUE(StopAnsweredIfAsked());
+    PressWorkplace(3, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    if (JoinQuestion())
+        AnswerJoin(4, true);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto stopped = [&] {
+        for (const QString& record : NewRecords(archived))
+            if (record.startsWith(QStringLiteral("ОСТАНОВЛЕН М3:")))
+                return true;
+        return false;
+    };
+    for (int k = 0; k < 6000 && !stopped(); ++k)
+        Tick();
+    ASSERT_TRUE(stopped()) << qPrintable(NewRecords(archived).join(QLatin1Char('\n')));
+    Ticks(20);
+
+    EXPECT_NE(Route(4).Status, 4);
+    EXPECT_EQ(LinesIn(Colour(7)), std::set<int>());
+    EXPECT_EQ(RouteText(RecordOf(archived, QStringLiteral("ОСТАНОВЛЕН М3:"))),
+        RouteText(RecordOf(archived, QStringLiteral("ЗАПУЩЕН МАРШРУТ3:"))));
+    EXPECT_EQ(QString::fromStdString(RouteText(RecordOf(archived, QStringLiteral("ЗАПУЩЕН МАРШРУТ3:")))).left(18),
+        QStringLiteral("Силос 6-->нория3--"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, PlannedStopLines, ::testing::Values(1, 10),
+    [](const ::testing::TestParamInfo<int>& info) { return "x" + std::to_string(info.param); });
+
+}  // namespace
+}  // namespace granary
