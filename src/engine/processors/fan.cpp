@@ -75,7 +75,7 @@ void ProcessFan(PlantContext& plant, int index)
         // earlier run and logs every fan found off, as a restart has always
         // done); a stop mark on a fan that never ran goes.
         const qint16 logged = MachineRunState(st).LoggedRun();
-        const bool loggedOn = logged == Logged::ByHand || logged == Logged::Commanded;
+        const bool loggedOn = logged != Logged::Off;
         const bool report = first || loggedOn;
         MachineRunState(st).LoggedRun() = Logged::Off;
         if (!report)

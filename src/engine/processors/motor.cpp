@@ -171,7 +171,7 @@ void Machine::InputStateOff()
     // off once, as a restart has always done. A stop mark on a machine that
     // never ran (stopped in its run-up, or in a route never started) goes.
     const qint16 logged = MachineRunState(st).LoggedRun();
-    const bool loggedOn = logged == Logged::ByHand || logged == Logged::Commanded;
+    const bool loggedOn = logged != Logged::Off;
     const bool report = first || loggedOn;
     MachineRunState(st).LoggedRun() = Logged::Off;
     if (!report)
@@ -602,13 +602,15 @@ void ProcessReversible(PlantContext& plant, int index)
     st.PosTimer = 0;
     if (r == 0) {
         st.FailReported = 0;
-        const bool started = MachineRunState(st).LoggedRun() != Logged::Commanded;
+        // A run in the other direction is a start of its own.
+        const qint16 commanded = qint16(Logged::Commanded + Logged::PerDirection * in.direction);
+        const bool started = MachineRunState(st).LoggedRun() != commanded;
         if (!started && (st.ShownState == Shown::InRoute || st.ShownState == Shown::Remote))
             return;
         if (st.RouteState >= 2 || HeldByRunningRoute(plant, index)) {
             m.Show(Shown::InRoute);
             if (started) {
-                MachineRunState(st).LoggedRun() = Logged::Commanded;
+                MachineRunState(st).LoggedRun() = commanded;
                 const bool remote = MachineRunState(st).CommandOrigin() == 9;
                 m.Log(m.Padded()
                     + (remote ? QStringLiteral("включено(ДИСТАНЦИОННО)")
@@ -623,7 +625,7 @@ void ProcessReversible(PlantContext& plant, int index)
                 return;
             m.Show(Shown::Remote);
             if (started) {
-                MachineRunState(st).LoggedRun() = Logged::Commanded;
+                MachineRunState(st).LoggedRun() = commanded;
                 QString text = m.Padded() + QStringLiteral("включено(ДИСТАНЦИОННО)");
                 if (MachineRunState(st).Direction() == 1)
                     text += QStringLiteral(" <-");

@@ -23,11 +23,13 @@ inline constexpr int BackToNorm = 513;
 
 // How the daily log last reported a machine (its run state's LoggedRun): a
 // start is written once per start and a stop only for a machine reported
-// running, whatever a route drawing showed of it meanwhile.
+// running, whatever a route drawing showed of it meanwhile. A reversible
+// machine running on command adds its direction (1 or 2) times PerDirection.
 namespace Logged {
 inline constexpr qint16 Off = 0;
 inline constexpr qint16 ByHand = 1;
 inline constexpr qint16 Commanded = 3;
+inline constexpr qint16 PerDirection = 10;
 }  // namespace Logged
 
 // Time a commanded machine has to bring its feedback before it is a starter failure.
