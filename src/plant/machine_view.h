@@ -56,6 +56,10 @@ template <class Record> struct MachineRunState
     auto& CounterSeen() const { return st.DValue; }
     // Machines with a counter: 1 once the standstill alarm is raised.
     auto& CounterStandstillAlarm() const { return st.Aux[0]; }
+    // How the daily log last reported the machine: running by hand (1) or
+    // on command (3; a reversible machine adds 10 times its direction); 0
+    // once it reported it off, or never reported it on.
+    auto& LoggedRun() const { return st.PrevRunState; }
 };
 
 }  // namespace granary

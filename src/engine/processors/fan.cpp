@@ -70,31 +70,45 @@ void ProcessFan(PlantContext& plant, int index)
             show(4);
             return;
         }
-        // A fan a route stop switched off is logged whatever it was shown
-        // since: a route drawing may have shown it stopped while its off
-        // command still ran, as for the machines.
+        // Only a fan the log reported running is reported stopped, whatever
+        // a route drawing showed of it meanwhile (the first scan knows no
+        // earlier run and logs every fan found off, as a restart has always
+        // done); a stop mark on a fan that never ran goes.
+        const qint16 logged = MachineRunState(st).LoggedRun();
+        const bool loggedOn = logged != Logged::Off;
+        const bool report = first || loggedOn;
+        MachineRunState(st).LoggedRun() = Logged::Off;
+        if (!report)
+            MachineRunState(st).RouteStopMark() = 0;
         const bool routeStopped = MachineRunState(st).RouteStopMark() == 1.0;
         const qint16 s = st.ShownState;
-        if (!routeStopped && (s == 1 || s == 5 || s == 6 || s == 4 || s == 3))
+        if (!routeStopped && (s == 4 || s == 3 || (!loggedOn && (s == 1 || s == 5 || s == 6))))
             return;
         show(1);
-        log(eq.Name
-            + (!routeStopped && st.RouteState < 2 ? QStringLiteral("выключено")
-                                                  : QStringLiteral("выключено(ОСТАНОВКА МАРШРУТА)")));
+        if (report) {
+            log(eq.Name
+                + (!routeStopped && st.RouteState < 2 ? QStringLiteral("выключено")
+                                                      : QStringLiteral("выключено(ОСТАНОВКА МАРШРУТА)")));
+            if (!first)
+                event(MachineEvent::Off);
+        }
         MachineRunState(st).RouteStopMark() = 0;
-        if (!first)
-            event(MachineEvent::Off);
         return;
     }
     case 1:
         if (st.ShownState != 2) {
             show(2);
-            log(eq.Name + QStringLiteral("включено(ВРУЧНУЮ)"));
-            event(MachineEvent::OnByHand);
+            if (MachineRunState(st).LoggedRun() != Logged::ByHand) {
+                MachineRunState(st).LoggedRun() = Logged::ByHand;
+                log(eq.Name + QStringLiteral("включено(ВРУЧНУЮ)"));
+                event(MachineEvent::OnByHand);
+            }
         }
         return;
     case 2:
-        // Control without feedback is a failure at once.
+        // Control without feedback is a failure at once; the fan does not
+        // run, and whatever comes on next is a start of its own.
+        MachineRunState(st).LoggedRun() = Logged::Off;
         CheckRunSensors(plant, index);
         if (st.ShownState == 3)
             return;
@@ -114,7 +128,7 @@ void ProcessFan(PlantContext& plant, int index)
         else if (eq.BellNum == 2)
             StartAlarmBell2(plant, FailureBellMs, index);
         return;
-    case 3:
+    case 3: {
         if (r < 1) {
             st.SensorTrip2 = 0;
             st.SensorTrip = 0;
@@ -123,22 +137,31 @@ void ProcessFan(PlantContext& plant, int index)
             // on every scan.
             SensorTripAction(plant, index);
         }
-        if (st.ShownState == 7)
+        // A start is written once, when the fan comes on; a drawing that
+        // showed the running fan otherwise is only shown again.
+        const bool started = MachineRunState(st).LoggedRun() != Logged::Commanded;
+        if (st.ShownState == 7 && !started)
             return;
-        if (st.RouteState < 2) {
+        if (st.RouteState < 2 && !HeldByRunningRoute(plant, index)) {
             st.Blocked = eq.Deblock;
-            if (st.ShownState == 8)
+            if (st.ShownState == 8 && !started)
                 return;
             show(8);
-            log(eq.Name + QStringLiteral("включено(ДИСТАНЦИОННО)"));
-            event(MachineEvent::OnRemotely);
+            if (started) {
+                log(eq.Name + QStringLiteral("включено(ДИСТАНЦИОННО)"));
+                event(MachineEvent::OnRemotely);
+            }
         } else {
             show(7);
-            log(eq.Name + QStringLiteral("включено(МАРШРУТНЫЙ ПУСК)"));
-            event(MachineEvent::OnByRoute);
+            if (started) {
+                log(eq.Name + QStringLiteral("включено(МАРШРУТНЫЙ ПУСК)"));
+                event(MachineEvent::OnByRoute);
+            }
         }
+        MachineRunState(st).LoggedRun() = Logged::Commanded;
         st.Blocked = eq.Deblock;
         return;
+    }
     default:
         return;
     }

@@ -32,7 +32,9 @@ constexpr qint32 AlarmStopTimeoutMs = 1500;
 constexpr qint32 SluiceStopTimeoutMs = 2000;
 // A command time-out cut to this ends with the next scan.
 constexpr qint32 EndSoonMs = 10;
-// Status of a route that is stopping.
+// Statuses of a route: starting, working, failed (and restarting), stopping.
+constexpr qint16 RouteStarting = 3;
+constexpr qint16 RouteFailed = 5;
 constexpr qint16 RouteStopping = 6;
 
 // Fixed text of the run state, 8 characters.
@@ -164,6 +166,16 @@ void Machine::InputStateOff()
             return;
         }
     }
+    // Only a machine the log reported running is reported stopped. The
+    // first scan knows no earlier run: every machine found off is logged
+    // off once, as a restart has always done. A stop mark on a machine that
+    // never ran (stopped in its run-up, or in a route never started) goes.
+    const qint16 logged = MachineRunState(st).LoggedRun();
+    const bool loggedOn = logged != Logged::Off;
+    const bool report = first || loggedOn;
+    MachineRunState(st).LoggedRun() = Logged::Off;
+    if (!report)
+        MachineRunState(st).RouteStopMark() = 0;
     // An immediate route stop marks its machines with DValue 1.0.
     const bool routeStopped = MachineRunState(st).RouteStopMark() == 1.0;
     if (!routeStopped) {
@@ -175,8 +187,10 @@ void Machine::InputStateOff()
             return;
         }
         const qint16 s = st.ShownState;
-        if (s == Shown::Normal || s == Shown::Selected || s == Shown::Preparing || s == Shown::Repair
-            || s == Shown::Failure)
+        // A route drawing may have shown a running machine free, selected
+        // or being prepared: its stop is still to be recorded.
+        if (s == Shown::Repair || s == Shown::Failure
+            || (!loggedOn && (s == Shown::Normal || s == Shown::Selected || s == Shown::Preparing)))
             return;
         if (s == Shown::ByHand) {
             // The machine ran by hand and its feedback is gone.
@@ -193,9 +207,11 @@ void Machine::InputStateOff()
             Show(Shown::Rule);
             st.FailText = FixedText8("ВЫКЛЮЧ.");
             MachineRunState(st).RouteStopMark() = 0;
-            Log(Padded() + QStringLiteral("выключено по логике"));
-            if (!first)
-                Event(MachineEvent::OffByRule);
+            if (report) {
+                Log(Padded() + QStringLiteral("выключено по логике"));
+                if (!first)
+                    Event(MachineEvent::OffByRule);
+            }
             MarkRoutesOfEquip(plant, index);
             return;
         }
@@ -209,15 +225,15 @@ void Machine::InputStateOff()
         text = Padded() + QStringLiteral("выключено(ОСТАНОВКА МАРШРУТА)");
         MachineRunState(st).RouteStopMark() = 0;
     }
-    // A stop ends the remote run: the next remote start is logged and archived again.
-    st.PrevRunState = 0;
-    Log(text);
-    if (!first) {
-        if (!reversible && (st.CmdFlag & 1) != 0) {
-            Event(MachineEvent::OffByRule);
-            st.CmdFlag = 0;
-        } else {
-            Event(MachineEvent::Off);
+    if (report) {
+        Log(text);
+        if (!first) {
+            if (!reversible && (st.CmdFlag & 1) != 0) {
+                Event(MachineEvent::OffByRule);
+                st.CmdFlag = 0;
+            } else {
+                Event(MachineEvent::Off);
+            }
         }
     }
     ToolTip();
@@ -238,6 +254,9 @@ void Machine::ControlWithoutFeedback()
         if (k < routes.size() && routes[k].Status == RouteStopping)
             ++stopping;
     }
+    // Without its feedback the machine does not run: whatever comes on
+    // next is a start of its own.
+    MachineRunState(st).LoggedRun() = Logged::Off;
     // A machine being stopped by its only route is not a failure.
     if (holding == 1 && stopping == 1) {
         if (st.ShownState != Shown::Normal)
@@ -320,6 +339,20 @@ bool NewTrip(qint16 before, qint16 now, qint16 previousRunState, int runState)
 }
 
 }  // namespace
+
+bool HeldByRunningRoute(const PlantContext& plant, int index)
+{
+    const Tables& t = plant.tables;
+    if (!IsEquipIndex(t, index))
+        return false;
+    const EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    for (size_t k = 0; k < st.RouteMarks.size() && k < t.Routes.size(); ++k) {
+        const qint16 status = t.Routes[k].Status;
+        if (st.RouteMarks[k] > 0 && status >= RouteStarting && status <= RouteFailed)
+            return true;
+    }
+    return false;
+}
 
 void EndStartPhase(PlantContext& plant, int index)
 {
@@ -407,13 +440,17 @@ void ProcessMotor(PlantContext& plant, int index)
         } else {
             st.SensorTrip2 = 0;
             st.SensorTrip = 0;
-            if (st.ShownState == Shown::ByHand)
+            const bool started = MachineRunState(st).LoggedRun() != Logged::ByHand;
+            if (st.ShownState == Shown::ByHand && !started)
                 return;
             st.StartAsk = 0;
             st.FailReported = 0;
             m.ToolTip();
-            m.Log(m.Padded() + QStringLiteral("включено(ВРУЧНУЮ)"));
-            m.Event(MachineEvent::OnByHand);
+            if (started) {
+                MachineRunState(st).LoggedRun() = Logged::ByHand;
+                m.Log(m.Padded() + QStringLiteral("включено(ВРУЧНУЮ)"));
+                m.Event(MachineEvent::OnByHand);
+            }
         }
         m.Show(Shown::ByHand);
         m.Finish();
@@ -425,27 +462,33 @@ void ProcessMotor(PlantContext& plant, int index)
         st.PosTimer = 0;
         if (r == 0) {
             st.FailReported = 0;
-            if (st.ShownState == Shown::InRoute || st.ShownState == Shown::Remote)
+            // A start is written once, when the machine comes on; a drawing
+            // that showed the running machine otherwise is only shown again.
+            const bool started = MachineRunState(st).LoggedRun() != Logged::Commanded;
+            if (!started && (st.ShownState == Shown::InRoute || st.ShownState == Shown::Remote))
                 return;
             st.StartAsk = 0;
-            if (st.RouteState >= 2) {
+            if (st.RouteState >= 2 || HeldByRunningRoute(plant, index)) {
                 m.Show(Shown::InRoute);
-                // A route start the route side asked to log as remote (Position 9).
-                const bool remote = MachineRunState(st).CommandOrigin() == 9;
-                m.Log(m.Padded()
-                    + (remote ? QStringLiteral("включено(ДИСТАНЦИОННО)")
-                              : QStringLiteral("включено(МАРШРУТНЫЙ ПУСК)")));
-                m.Event(remote ? MachineEvent::OnRemotely : MachineEvent::OnByRoute);
+                if (started) {
+                    MachineRunState(st).LoggedRun() = Logged::Commanded;
+                    // A route start the route side asked to log as remote (Position 9).
+                    const bool remote = MachineRunState(st).CommandOrigin() == 9;
+                    m.Log(m.Padded()
+                        + (remote ? QStringLiteral("включено(ДИСТАНЦИОННО)")
+                                  : QStringLiteral("включено(МАРШРУТНЫЙ ПУСК)")));
+                    m.Event(remote ? MachineEvent::OnRemotely : MachineEvent::OnByRoute);
+                }
                 MachineRunState(st).CommandOrigin() = 0;
                 m.ToolTip();
                 st.Blocked = eq.Deblock;
             } else {
                 st.FailReported = 0;
-                if (st.ShownState == Shown::Remote)
+                if (st.ShownState == Shown::Remote && !started)
                     return;
                 m.Show(Shown::Remote);
-                if (st.PrevRunState != 3) {
-                    st.PrevRunState = 3;
+                if (started) {
+                    MachineRunState(st).LoggedRun() = Logged::Commanded;
                     m.Log(m.Padded() + QStringLiteral("включено(ДИСТАНЦИОННО)"));
                     m.Event(MachineEvent::OnRemotely);
                 }
@@ -536,12 +579,16 @@ void ProcessReversible(PlantContext& plant, int index)
         } else {
             st.SensorTrip2 = 0;
             st.SensorTrip = 0;
-            if (st.ShownState == Shown::ByHand)
+            const bool started = MachineRunState(st).LoggedRun() != Logged::ByHand;
+            if (st.ShownState == Shown::ByHand && !started)
                 return;
             st.FailReported = 0;
             m.ToolTip();
-            m.Log(m.Padded() + QStringLiteral("включено(ВРУЧНУЮ)"));
-            m.Event(MachineEvent::OnByHand);
+            if (started) {
+                MachineRunState(st).LoggedRun() = Logged::ByHand;
+                m.Log(m.Padded() + QStringLiteral("включено(ВРУЧНУЮ)"));
+                m.Event(MachineEvent::OnByHand);
+            }
         }
         m.Show(Shown::ByHand);
         return;
@@ -555,23 +602,30 @@ void ProcessReversible(PlantContext& plant, int index)
     st.PosTimer = 0;
     if (r == 0) {
         st.FailReported = 0;
-        if (st.ShownState == Shown::InRoute || st.ShownState == Shown::Remote)
+        // A run in the other direction is a start of its own.
+        const qint16 commanded = qint16(Logged::Commanded + Logged::PerDirection * in.direction);
+        const bool started = MachineRunState(st).LoggedRun() != commanded;
+        if (!started && (st.ShownState == Shown::InRoute || st.ShownState == Shown::Remote))
             return;
-        if (st.RouteState >= 2) {
+        if (st.RouteState >= 2 || HeldByRunningRoute(plant, index)) {
             m.Show(Shown::InRoute);
-            const bool remote = MachineRunState(st).CommandOrigin() == 9;
-            m.Log(m.Padded()
-                + (remote ? QStringLiteral("включено(ДИСТАНЦИОННО)") : QStringLiteral("включено(МАРШРУТНЫЙ ПУСК)")));
-            m.Event(remote ? MachineEvent::OnRemotely : MachineEvent::OnByRoute);
+            if (started) {
+                MachineRunState(st).LoggedRun() = commanded;
+                const bool remote = MachineRunState(st).CommandOrigin() == 9;
+                m.Log(m.Padded()
+                    + (remote ? QStringLiteral("включено(ДИСТАНЦИОННО)")
+                              : QStringLiteral("включено(МАРШРУТНЫЙ ПУСК)")));
+                m.Event(remote ? MachineEvent::OnRemotely : MachineEvent::OnByRoute);
+            }
             MachineRunState(st).CommandOrigin() = 0;
             m.ToolTip();
             st.Blocked = eq.Deblock;
         } else {
-            if (st.ShownState == Shown::Remote)
+            if (st.ShownState == Shown::Remote && !started)
                 return;
             m.Show(Shown::Remote);
-            if (st.PrevRunState != 3) {
-                st.PrevRunState = 3;
+            if (started) {
+                MachineRunState(st).LoggedRun() = commanded;
                 QString text = m.Padded() + QStringLiteral("включено(ДИСТАНЦИОННО)");
                 if (MachineRunState(st).Direction() == 1)
                     text += QStringLiteral(" <-");

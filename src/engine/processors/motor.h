@@ -21,6 +21,17 @@ inline constexpr int OnByRoute = 24576;
 inline constexpr int BackToNorm = 513;
 }  // namespace MachineEvent
 
+// How the daily log last reported a machine (its run state's LoggedRun): a
+// start is written once per start and a stop only for a machine reported
+// running, whatever a route drawing showed of it meanwhile. A reversible
+// machine running on command adds its direction (1 or 2) times PerDirection.
+namespace Logged {
+inline constexpr qint16 Off = 0;
+inline constexpr qint16 ByHand = 1;
+inline constexpr qint16 Commanded = 3;
+inline constexpr qint16 PerDirection = 10;
+}  // namespace Logged
+
 // Time a commanded machine has to bring its feedback before it is a starter failure.
 inline constexpr qint32 StartFailureWaitMs = 2000;
 // Length of the alarm bell of a failed machine.
@@ -30,6 +41,11 @@ inline constexpr qint32 FailureBellMs = 15000;
 void ProcessMotor(PlantContext& plant, int index);
 // One scan of a reversible machine; reached through ProcessMotor.
 void ProcessReversible(PlantContext& plant, int index);
+
+// Whether a route that holds item `index` starts or works: a machine that
+// comes on then is that route's start, also where another route's
+// composition has since overwritten the item's route state.
+bool HeldByRunningRoute(const PlantContext& plant, int index);
 
 // The start phase of a started machine is over: the start signal and the bells
 // go off (unless a route start signal sounds) and the machine leaves the start

@@ -118,9 +118,14 @@ void WriteStopNotice(PlantContext& plant, int route, RouteRecord& r, const QStri
 }
 
 // Queues the delayed switch-off of a released silo. With every entry of the
-// table busy the silo is switched off at once rather than left running.
+// table busy the silo is switched off at once rather than left running. A fan
+// or machine of the list is marked stopped by the route now: its off command
+// comes after the route is at rest and its marks are gone.
 void QueueSiloSwitchOff(PlantContext& plant, int silo)
 {
+    const qint16 mode = plant.tables.Equip[size_t(silo)].Mode;
+    if (mode == ElementMode::Machine || mode == ElementMode::Fan)
+        MachineRunState(plant.tables.EquipState[size_t(silo)]).RouteStopMark() = 1;
     const qint32 ms = qint32(plant.tables.Equip[size_t(silo)].StopDelay) * 1000;
     if (!plant.timerAsp.Add(silo, ms))
         StopCommand(plant, silo);

@@ -62,28 +62,31 @@ TEST(ProcessFan, StatesOverScans)
 }
 
 // A route drawing has shown the running fan stopped (1) before its off
-// command took effect. Marked stopped by its route, the fan's stop is logged
-// and archived all the same, once; unmarked, the shown state stands for a
-// stop already recorded.
-TEST(ProcessFan, ARouteStopIsRecordedWhateverTheFanWasShown)
+// command took effect. The stop of a fan whose start was logged is logged and
+// archived all the same, once, as the route's when its route marked it; a fan
+// that never ran is not recorded stopped, marked or not.
+TEST(ProcessFan, AStopIsRecordedWhateverTheFanWasShownOnlyWhenItRan)
 {
-    for (const double mark : { 1.0, 0.0 }) {
-        FanPlant plant;
-        EquipStateRecord& st = plant.st;
-        st.ShownState = 1;
-        st.RunState = 3;
-        st.DValue = mark;
-        plant.SetInputs(Fan, 0, 0);
-        plant.Scans(3, [&] { plant.Scan(); });
+    for (const bool ran : { true, false }) {
+        for (const double mark : { 1.0, 0.0 }) {
+            FanPlant plant;
+            EquipStateRecord& st = plant.st;
+            st.ShownState = 1;
+            st.RunState = ran ? 3 : 0;
+            st.PrevRunState = ran ? 3 : 0;
+            st.DValue = mark;
+            plant.SetInputs(Fan, 0, 0);
+            plant.Scans(3, [&] { plant.Scan(); });
 
-        const bool marked = mark == 1.0;
-        EXPECT_EQ(plant.records.LogLines(),
-            marked ? QStringList { plant.padded + QStringLiteral("выключено(ОСТАНОВКА МАРШРУТА)") } : QStringList {})
-            << mark;
-        EXPECT_EQ(plant.records.EventCodes(Fan), marked ? std::vector<int> { MachineEvent::Off } : std::vector<int> {})
-            << mark;
-        EXPECT_EQ(st.ShownState, 1) << mark;
-        EXPECT_EQ(st.DValue, 0.0) << mark;
+            const bool marked = mark == 1.0;
+            const QString text = marked ? QStringLiteral("выключено(ОСТАНОВКА МАРШРУТА)") : QStringLiteral("выключено");
+            EXPECT_EQ(plant.records.LogLines(), ran ? QStringList { plant.padded + text } : QStringList {})
+                << ran << " " << mark;
+            EXPECT_EQ(plant.records.EventCodes(Fan), ran ? std::vector<int> { MachineEvent::Off } : std::vector<int> {})
+                << ran << " " << mark;
+            EXPECT_EQ(st.ShownState, 1) << ran << " " << mark;
+            EXPECT_EQ(st.DValue, 0.0) << ran << " " << mark;
+        }
     }
 }
 

@@ -82,6 +82,8 @@ TEST(ProcessMotor, StopsSayWhyTheMachineStopped)
         plant.AddMachine(Item, QStringLiteral("Конвейер 3"));
         EquipStateRecord& st = plant.State(Item);
         st.ShownState = 8;
+        // Its start was logged.
+        st.PrevRunState = 3;
         st.CmdFlag = c.cmdFlag;
         st.DValue = c.dValue;
         st.RouteState = c.routeState;
@@ -216,6 +218,8 @@ TEST(ProcessMotor, LostHandFeedbackIsAFailureAndAStop)
     plant.AddMachine(Item, QStringLiteral("Шнек 1")).BellNum = 2;
     EquipStateRecord& st = plant.State(Item);
     st.ShownState = 2;
+    // Its start by hand was logged.
+    st.PrevRunState = 1;
     plant.SetInputs(Item, 0, 0);
     ProcessMotor(plant.ctx, Item);
 

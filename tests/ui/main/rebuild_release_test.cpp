@@ -49,6 +49,8 @@ using namespace test::demo;
 class RebuildRelease : public test::DemoRouteRunTest
 {
 protected:
+    // Machine `i` shown running outside any route (the picture "дистанц").
+    bool ShownReleased(int i) const { return station->tables.EquipState[size_t(i)].ShownState == 8; }
     // Every line the mimic shows in the colour of a route (not grey), with it.
     std::map<int, qint32> ColouredLines() const
     {
@@ -321,9 +323,9 @@ TEST_F(RebuildRelease, TheImmediateStopOfARebuiltRouteStopsWhatTheRebuildLetGo)
 // Route 1 stopped at once from its workplace ("ДА") and the workplace let
 // go; route 2 from the intake pit to silo 7, over route 1's conveyors and
 // elevators, works. A route at rest shows nothing: route 2's ПЕРЕСТР. "ДА"
-// draws all it held free, each of its machines shown released
-// ("включено(ДИСТАНЦИОННО)" in the daily log) and no line in a route's
-// colour, and ПРИОСТ. then switches every one of them off.
+// draws all it held free, each of its machines shown released (running
+// outside a route, with no new start in the daily log) and no line in a
+// route's colour, and ПРИОСТ. then switches every one of them off.
 TEST_F(RebuildRelease, ARouteStoppedAtOnceKeepsNothingOfAnotherRouteFromItsRebuild)
 {
     Work(1, Pit, Silo1, QString(), QStringLiteral("1"));
@@ -351,13 +353,14 @@ TEST_F(RebuildRelease, ARouteStoppedAtOnceKeepsNothingOfAnotherRouteFromItsRebui
     ASSERT_FALSE(HasFatalFailure());
     for (const auto& [line, colour] : ColouredLines())
         ADD_FAILURE() << "line " << line << " keeps colour " << colour;
-    const auto shownReleased = [&](int i) {
-        return DailyLog().mid(logged).contains(Eq(i).Name + QStringLiteral("включено(ДИСТАНЦИОННО)"));
-    };
+    const auto shownReleased = [&](int i) { return ShownReleased(i); };
     for (int k = 0; k < 100 && !std::all_of(machines.begin(), machines.end(), shownReleased); ++k)
         Tick();
-    for (const int i : machines)
+    for (const int i : machines) {
         EXPECT_TRUE(shownReleased(i)) << qPrintable(Name(i));
+        EXPECT_FALSE(DailyLog().mid(logged).contains(Eq(i).Name + QStringLiteral("включено")))
+            << qPrintable(Name(i)) << "\n" << qPrintable(DailyLog().mid(logged));
+    }
 
     Press("tbr1Stop1");
     ASSERT_FALSE(HasFatalFailure());
@@ -399,7 +402,7 @@ TEST_F(RebuildRelease, ACancelledCompositionOfARebuildLeavesTheOldMachinesToSusp
 // the immediate stop of the route's workplace (answered "ДА") or by
 // ПРИОСТ., each also once ВЫБОР and ОТМЕНА have given a new composition up;
 // either at once after the step before it, or once the station has shown
-// them released (their "включено(ДИСТАНЦИОННО)" in the daily log).
+// them released (running outside a route, with no new start logged).
 struct ReleasedStop
 {
     const char* name;
@@ -441,13 +444,14 @@ TEST_P(RebuildReleaseStop, EveryMachineTheStopSwitchesOffIsRecorded)
     }
     if (c.shownReleased) {
         const auto shown = [&] {
-            const QString log = DailyLog().mid(logged);
-            return std::all_of(machines.begin(), machines.end(),
-                [&](int i) { return log.contains(Eq(i).Name + QStringLiteral("включено(ДИСТАНЦИОННО)")); });
+            return std::all_of(machines.begin(), machines.end(), [&](int i) { return ShownReleased(i); });
         };
         for (int k = 0; k < 100 && !shown(); ++k)
             Tick();
         ASSERT_TRUE(shown()) << qPrintable(DailyLog().mid(logged));
+        for (const int i : machines)
+            EXPECT_FALSE(DailyLog().mid(logged).contains(Eq(i).Name + QStringLiteral("включено")))
+                << qPrintable(Name(i)) << "\n" << qPrintable(DailyLog().mid(logged));
     }
     const std::map<int, int> offBefore = OffEventsOf(machines);
 
