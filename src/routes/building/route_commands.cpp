@@ -263,7 +263,7 @@ StartStopResult ConfirmImmediateStop(PlantContext& plant, RouteCommandState& com
     if (r->Status == 3) {
         plant.routeCycle.RouteStartPending = 0;
         StartSignalOff(plant);
-        AllBellsOff(plant);
+        StopRouteBell(plant, n - 1);
     }
     // A step without an action: the sequencer stands still until the stop.
     r->Phase = 11;
