@@ -142,8 +142,8 @@ TEST(BellList, GoesOffWhenTheLastWhoRingsItLetsGo)
                 StopRouteBell(ctx, 0);
             }
             const std::vector<int> off { 10, 2, 0, 4, 0x60, 1, 2 };
-            EXPECT_EQ(plant.frames, c.ringsOn ? std::vector<std::vector<int>> {}
-                                              : (std::vector<std::vector<int>> { off, off }))
+            EXPECT_EQ(plant.frames,
+                c.ringsOn ? std::vector<std::vector<int>> {} : (std::vector<std::vector<int>> { off, off }))
                 << c.name << (prepares ? ", route 1 prepared" : ", route 1 started");
         }
     }

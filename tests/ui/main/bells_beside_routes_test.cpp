@@ -239,8 +239,7 @@ void PrintTo(const OperatorCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class OperatorBellThroughAPreparation : public BellsBesideRoutes,
-                                        public ::testing::WithParamInterface<OperatorCase>
+class OperatorBellThroughAPreparation : public BellsBesideRoutes, public ::testing::WithParamInterface<OperatorCase>
 {
 };
 
@@ -315,7 +314,8 @@ TEST_P(OperatorBellThroughAPreparation, RingsUntilTakenOffWithItsIndicatorRed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, OperatorBellThroughAPreparation,
-    ::testing::Values(OperatorCase { "DuringTheWarningThenTheFlapFails", OperatorBellWay::DuringTheWarningThenTheFlapFails },
+    ::testing::Values(
+        OperatorCase { "DuringTheWarningThenTheFlapFails", OperatorBellWay::DuringTheWarningThenTheFlapFails },
         OperatorCase { "BeforeTheWorkplaceThenLetGo", OperatorBellWay::BeforeTheWorkplaceThenLetGo },
         OperatorCase { "DuringTheWarningThenReady", OperatorBellWay::DuringTheWarningThenReady }),
     [](const ::testing::TestParamInfo<OperatorCase>& info) { return std::string(info.param.name); });
