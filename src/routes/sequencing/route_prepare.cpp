@@ -119,9 +119,6 @@ void NoteHeldFlap(Tables& t, RouteRecord& r, int route, int i, qint16 code)
     }
 }
 
-// A flap or gate moved by hand gets its command only once the operator has set
-// it for the route, and only once per setting; until then the operator is
-// asked to check it. True when the item is to be commanded now.
 // Whether a route other than `route` is in its start, sounding its signal.
 bool AnotherRouteStarts(const Tables& t, int route)
 {
@@ -132,6 +129,9 @@ bool AnotherRouteStarts(const Tables& t, int route)
     return false;
 }
 
+// A flap or gate moved by hand gets its command only once the operator has set
+// it for the route, and only once per setting; until then the operator is
+// asked to check it. True when the item is to be commanded now.
 bool ManualItemSet(PlantContext& plant, const EquipRecord& eq, EquipStateRecord& st, const QString& check)
 {
     if (eq.LocalControl == 0)
