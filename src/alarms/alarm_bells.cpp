@@ -186,6 +186,37 @@ void StartMultiBellAlarm(PlantContext& plant, qint32 ms, int index)
     PlayAlarmSound(plant);
 }
 
+constexpr qint16 RouteStarting = 3;
+
+quint32 RouteBit(int route)
+{
+    return route >= 0 && route < 32 ? 1u << route : 0u;
+}
+
+// Whether a signal still rings the bell list: a route that warns before its
+// preparation or its start and still prepares or starts, the operator's bell,
+// a machine waiting out its own start bell. A hold left by a route that has
+// since ended some other way counts for nothing.
+bool BellListHeld(const PlantContext& plant)
+{
+    const AlarmBells& b = plant.bellSignals;
+    if (b.OperatorBell)
+        return true;
+    const Tables& t = plant.tables;
+    const int routes = std::min<int>({ int(t.RouteCount), int(t.Routes.size()), 32 });
+    for (int k = 0; k < routes; ++k) {
+        const RouteRecord& r = t.Routes[size_t(k)];
+        if ((b.PrepareBellRoutes & RouteBit(k)) != 0 && r.PrepareDelay > 0)
+            return true;
+        if ((b.StartBellRoutes & RouteBit(k)) != 0 && r.Status == RouteStarting)
+            return true;
+    }
+    for (const EquipStateRecord& st : t.EquipState)
+        if (st.BellTimerOn != 0)
+            return true;
+    return false;
+}
+
 void SwitchAllBells(PlantContext& plant, bool on)
 {
     const BellTables& bells = plant.tables.Bells;
@@ -311,16 +342,38 @@ void StartWarningBell(PlantContext& plant, int, qint32 durationMs)
 void StartPrepareBell(PlantContext& plant, int route, qint32 durationMs)
 {
     StartWarningBell(plant, route, durationMs);
-    if (plant.settings.BellPresent && plant.tables.Bells.MultiBell && !OpcOutputs(plant)
-        && !plant.tables.Bells.BellFrameOn.isEmpty())
-        plant.bellSignals.PrepareBellRoute = qint16(route + 1);
+    if (plant.settings.BellPresent)
+        plant.bellSignals.PrepareBellRoutes |= RouteBit(route);
+}
+
+bool HoldsPrepareBell(const PlantContext& plant, int route)
+{
+    return (plant.bellSignals.PrepareBellRoutes & RouteBit(route)) != 0;
 }
 
 void StopPrepareBell(PlantContext& plant, int route)
 {
-    if (plant.bellSignals.PrepareBellRoute != route + 1)
-        return;
-    AllBellsOff(plant);
+    plant.bellSignals.PrepareBellRoutes &= ~RouteBit(route);
+    ReleaseBellList(plant);
+}
+
+void StartRouteBell(PlantContext& plant, int route, qint32 durationMs)
+{
+    StartWarningBell(plant, route, durationMs);
+    if (plant.settings.BellPresent)
+        plant.bellSignals.StartBellRoutes |= RouteBit(route);
+}
+
+void StopRouteBell(PlantContext& plant, int route)
+{
+    plant.bellSignals.StartBellRoutes &= ~RouteBit(route);
+    ReleaseBellList(plant);
+}
+
+void ReleaseBellList(PlantContext& plant)
+{
+    if (!BellListHeld(plant))
+        AllBellsOff(plant);
 }
 
 void StartWarningBell2(PlantContext& plant, qint32 durationMs)
@@ -378,6 +431,8 @@ void StopBells(PlantContext& plant)
     AlarmBells& b = plant.bellSignals;
     b.Bell1Warning = b.Bell1Alarm = false;
     b.Bell2Warning = b.Bell2Alarm = false;
+    b.PrepareBellRoutes = b.StartBellRoutes = 0;
+    b.OperatorBell = false;
     SetBellIndicator(b, false);
     if (plant.settings.Site.StopsBellsBySiteHook())
         return;
@@ -411,9 +466,6 @@ void AllBellsOn(PlantContext& plant, int)
 {
     if (plant.tables.Bells.BellFrameOn.isEmpty())
         return;
-    // Whoever rings the list now holds it: a preparation's end no longer
-    // silences it.
-    plant.bellSignals.PrepareBellRoute = 0;
     // A bell left on by a lost frame would not take the new signal.
     if (plant.settings.WorkMode)
         AllBellsOff(plant);
@@ -422,7 +474,6 @@ void AllBellsOn(PlantContext& plant, int)
 
 void AllBellsOff(PlantContext& plant, int)
 {
-    plant.bellSignals.PrepareBellRoute = 0;
     SwitchAllBells(plant, false);
 }
 

@@ -35,11 +35,17 @@ struct AlarmBells
     bool EquipBellWarning = false;
     // The item whose failure sounded an alarm last (0 = none).
     qint16 AlarmEquip = 0;
-    // The route (from 1) whose preparation switched the bell list on, while
-    // no other signal has switched it on since; 0 otherwise. The list has no
-    // duration of its own: the end of that preparation switches it off, and
-    // leaves alone what another route's start or the operator rang.
-    qint16 PrepareBellRoute = 0;
+    // Who rings the bell list. The list has no duration of its own and
+    // several signals may want it at once, so each lets go of it at its own
+    // end and the list goes off only when none still rings it: the
+    // preparations that warn before they move anything and the starts that
+    // warn before their first machine (a bit per route from 0, counted only
+    // while that route still prepares or starts), the operator's bell, which
+    // rings until the operator takes it off, and a machine waiting out its own
+    // start bell.
+    quint32 PrepareBellRoutes = 0;
+    quint32 StartBellRoutes = 0;
+    bool OperatorBell = false;
     // Bell indicator of the main window: red while a bell sounds. Written
     // through SetBellIndicator, so the window hears of every change.
     bool IndicatorRed = false;
@@ -87,11 +93,22 @@ void StartAlarmBell2(PlantContext& plant, qint32 durationMs, int index);
 // Pre-start warning on both bells for `durationMs`; `flag` is not used.
 void StartWarningBell(PlantContext& plant, int flag, qint32 durationMs);
 // The warning before route `route`'s (0-based) preparation moves anything:
-// StartWarningBell, the bell list then held by that preparation.
+// StartWarningBell, the bell list then held by that preparation too.
 void StartPrepareBell(PlantContext& plant, int route, qint32 durationMs);
-// The end of route `route`'s preparation: the bell list off when that
-// preparation still holds it.
+// Whether route `route`'s preparation holds the bell list.
+bool HoldsPrepareBell(const PlantContext& plant, int route);
+// The end of route `route`'s preparation, ready or not: it lets go of the
+// bell list, which goes off unless another signal still rings it.
 void StopPrepareBell(PlantContext& plant, int route);
+// The warning before route `route`'s start: StartWarningBell, the bell list
+// then held by that start until its machines have started or it ends.
+void StartRouteBell(PlantContext& plant, int route, qint32 durationMs);
+// The end of route `route`'s start: it lets go of the bell list, which goes
+// off unless another signal still rings it.
+void StopRouteBell(PlantContext& plant, int route);
+// A signal that holds nothing of its own has ended (a machine's start bell
+// and run-up): the bell list off unless another signal still rings it.
+void ReleaseBellList(PlantContext& plant);
 // Warning on bell 2 alone (the main window's bell button).
 void StartWarningBell2(PlantContext& plant, qint32 durationMs);
 // Start bell on the item's own bell output (options bit 0x80); true when one
@@ -99,14 +116,16 @@ void StartWarningBell2(PlantContext& plant, qint32 durationMs);
 bool StartEquipBell(PlantContext& plant, int index);
 // Bell code `code` + 1 (the main window's code list index) to both bells.
 void SendBellCode(PlantContext& plant, int code);
-// Ends every bell signal: the indicator goes grey, the outputs off.
+// Ends every bell signal, whoever rang it: the indicator goes grey, the
+// outputs off.
 void StopBells(PlantContext& plant);
 // The bell list off, in the multi-bell mode only. The argument is not used.
 void StopMultiBells(PlantContext& plant, int unused = 0);
 
 // All bells of the bell list on or off: the prepared frame twice in work mode
 // (off before on), the outputs set or cleared in the input image in
-// demonstration. Nothing when no bell list was loaded. The argument is not used.
+// demonstration. Nothing when no bell list was loaded. The argument is not
+// used. Neither asks who else rings the list.
 void AllBellsOn(PlantContext& plant, int unused = 0);
 void AllBellsOff(PlantContext& plant, int unused = 0);
 // The bell list's alarm program frame, twice. Nothing without a bell list.

@@ -47,15 +47,17 @@ void BellTimerTick(PlantContext& plant, int intervalMs)
         if (b.Bell1PhaseMs > 0)
             return;
         b.Bell1Ms -= AlarmPhaseMs;
+        // The operator's bell rings on through an alarm and after it: the
+        // indicator stays red while it does.
         if (b.Bell1Ms <= 0) {
             b.Bell1Alarm = false;
-            SetBellIndicator(b, false);
+            SetBellIndicator(b, b.OperatorBell);
             SwitchedOutputs(plant, 0);
             return;
         }
         b.Bell1PhaseMs = AlarmPhaseMs;
         b.Bell1Phase = b.Bell1Phase == 1 ? 0 : 1;
-        SetBellIndicator(b, b.Bell1Phase == 1);
+        SetBellIndicator(b, b.Bell1Phase == 1 || b.OperatorBell);
         SwitchedOutputs(plant, b.Bell1Phase == 1 ? 255 : 0);
         return;
     }
@@ -67,7 +69,7 @@ void BellTimerTick(PlantContext& plant, int intervalMs)
             return;
         b.Bell1Ms = WarningRestMs;
         b.Bell1Warning = false;
-        SetBellIndicator(b, false);
+        SetBellIndicator(b, b.OperatorBell);
         SwitchedOutputs(plant, 0);
     }
 }

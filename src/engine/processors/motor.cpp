@@ -364,7 +364,7 @@ void EndStartPhase(PlantContext& plant, int index)
         return;
     if (plant.startSignal.StartSignalActive == 0) {
         StartSignalOff(plant);
-        AllBellsOff(plant, 0);
+        ReleaseBellList(plant);
     }
     MachineRunState(st).StartPhase() = 0;
     if (!plant.tables.Bells.StartSignalSerial) {

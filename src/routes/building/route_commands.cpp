@@ -283,7 +283,7 @@ StartStopResult ConfirmImmediateStop(PlantContext& plant, RouteCommandState& com
     if (r->Status == 3) {
         plant.routeCycle.RouteStartPending = 0;
         StartSignalOff(plant);
-        AllBellsOff(plant);
+        StopRouteBell(plant, n - 1);
     }
     // The stop's record names the run whose machines it stops: the route's
     // last start while what that run's rebuild let go still runs; a route

@@ -38,16 +38,20 @@ void comStartBell_Click(PlantContext& plant)
     AlarmBells& b = plant.bellSignals;
     if (plant.settings.WorkMode) {
         if (bells.BellType != SelfDrivenBellType && !plant.tables.Controllers.OPC_Enable && bells.MultiBell) {
+            // The list rings until the operator takes it off; the indicator
+            // says so, as it does for the operator's bell everywhere else.
             AllBellsOn(plant, 0);
+            b.OperatorBell = true;
+            SetBellIndicator(b, true);
             return;
         }
         StartWarningBell(plant, 1, ManualBellMs);
         StartWarningBell2(plant, ManualBellMs);
     } else {
-        // Demonstration: the bell outputs are set in the simulated image and
-        // the warning timer runs the signal down. They are the operator's
-        // now: a preparation that rang them before does not silence them.
-        b.PrepareBellRoute = 0;
+        // Demonstration: the bell outputs are set in the simulated image;
+        // they stay set until the operator takes the bell off, whatever a
+        // route's preparation or start that ends meanwhile does with the list.
+        b.OperatorBell = true;
         SetOutputBit(plant, b.Bell1Contr, b.Bell1Card, b.Bell1Chan, 255, 0);
         SetOutputBit(plant, b.Bell2Contr, b.Bell2Card, b.Bell2Chan, 255, 0);
         if (!b.Bell1Warning) {

@@ -119,6 +119,16 @@ void NoteHeldFlap(Tables& t, RouteRecord& r, int route, int i, qint16 code)
     }
 }
 
+// Whether a route other than `route` is in its start, sounding its signal.
+bool AnotherRouteStarts(const Tables& t, int route)
+{
+    const int routes = std::min<int>({ int(t.RouteCount), RouteMarkCount, int(t.Routes.size()) });
+    for (int k = 0; k < routes; ++k)
+        if (k != route && t.Routes[size_t(k)].Status == 3)
+            return true;
+    return false;
+}
+
 // A flap or gate moved by hand gets its command only once the operator has set
 // it for the route, and only once per setting; until then the operator is
 // asked to check it. True when the item is to be commanded now.
@@ -334,7 +344,8 @@ void PrepareRouteStep(PlantContext& plant, int n)
     // answer, and a refusal finds nothing moved. Nor does it warn of a move:
     // a question asked again once its bell rang silences it.
     if (r->JoinUnanswered) {
-        StopPrepareBell(plant, route);
+        if (HoldsPrepareBell(plant, route))
+            StopPrepareBell(plant, route);
         return;
     }
     const bool work = plant.settings.WorkMode;
@@ -410,7 +421,9 @@ void PrepareRouteStep(PlantContext& plant, int n)
     const int x = FindNextRouteEquip(plant, route, RouteListSel::Flaps, 1);
     if (x < 0)
         return;
-    AllBellsOff(plant);
+    // Its warning ends before its alarm begins; what another route or the
+    // operator rings rings on.
+    StopPrepareBell(plant, route);
     const int i = x < r->Flaps.ItemCount() ? t.CodeIndex(r->Flaps.Items[size_t(x)]) : 0;
     const QString name = IsEquipIndex(t, i) ? t.Equip[size_t(i)].Name.trimmed() : QString();
     const QString text
@@ -449,9 +462,13 @@ void RoutePrepared(PlantContext& plant, int n)
             return;
         }
     }
-    StartSignalOff(plant);
-    rc.RouteStartPending = 0;
-    AllBellsOff(plant);
+    // Ready, the route lets go of its warning; another route's start signal
+    // and bells sound on to that start's own end, as does the operator's bell.
+    if (!AnotherRouteStarts(t, route)) {
+        StartSignalOff(plant);
+        rc.RouteStartPending = 0;
+    }
+    StopPrepareBell(plant, route);
     if (rc.RemoteRouteFlag == -1) {
         RecordRouteScale(plant, route);
         r->FlagPanel = 0;
@@ -509,7 +526,8 @@ void LeaveRoutePreparation(PlantContext& plant, int route)
     r->PrepareDelay = 0;
     // Ended, it waits for no answer to a join question.
     r->JoinUnanswered = false;
-    StopPrepareBell(plant, route);
+    if (HoldsPrepareBell(plant, route))
+        StopPrepareBell(plant, route);
     if (r->Joint == 0)
         return;
     // Not joined after all: the flaps it found held stop waiting for a

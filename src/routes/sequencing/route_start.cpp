@@ -171,10 +171,10 @@ void StartRouteWithSignal(PlantContext& plant, int route)
             r->Timer = 2000;
         } else if (s.StartBellDuration < 0) {
             r->Timer += 3000;
-            StartWarningBell(plant, route, s.StartBellDuration);
+            StartRouteBell(plant, route, s.StartBellDuration);
         } else {
             r->Timer += s.StartBellDuration;
-            StartWarningBell(plant, route, s.StartBellDuration + 3000);
+            StartRouteBell(plant, route, s.StartBellDuration + 3000);
             if (s.BellAtStart) {
                 r->Phase = 20;
                 r->TimerSaved = r->Timer - BellCheckMs;

@@ -354,8 +354,10 @@ void Step::TransportComplete() const
     if (plant.settings.Site.Id() == SiteId::Gurtelev)
         BindRouteScale(plant, route, -1);
     // Only the multi-bell mode rang the bell list for the start; with one
-    // bell the list stays as it is.
-    StopMultiBells(plant);
+    // bell the list stays as it is. What another route's warning or the
+    // operator rings rings on.
+    if (plant.tables.Bells.MultiBell)
+        StopRouteBell(plant, route);
     StartSignalOff(plant);
     rc().RouteStartPending = 0;
     SetRouteWorking(plant, route);
@@ -396,7 +398,7 @@ void Step::TransportFailure() const
     SetLabel(QStringLiteral(":ПУСК ПРИОСТ."), true);
     StartSignalOff(plant);
     rc().RouteStartPending = 0;
-    AllBellsOff(plant);
+    StopRouteBell(plant, route);
     if (plant.settings.BellPresent)
         StartAlarmBell(plant, FailureBellMs, e);
 }

@@ -55,6 +55,10 @@ TEST(BellButtons, WorkModeMultiBellRingsTheListOnly)
     comStartBell_Click(p.plant);
     // The list's own frame rings; the warning timer of bell 1 is not started.
     EXPECT_FALSE(p.bellSignals.Bell1Warning);
+    // It rings until the reset, and the indicator says so until then.
+    EXPECT_TRUE(p.bellSignals.IndicatorRed);
+    comStopBell_Click(p.plant);
+    EXPECT_FALSE(p.bellSignals.IndicatorRed);
 }
 
 TEST(BellButtons, SiteWithItsOwnBellHookRingsNothing)

@@ -1,6 +1,8 @@
 // The preparation of a route: a diverter flap two routes share, flaps and
 // gates moved by hand, the composition points a preparation spends, and the
 // switched-off end of a preparation that no route toolbar waits for.
+#include "alarms/alarm_bells.h"
+#include "commands/start_signal.h"
 #include "model/equip_kinds.h"
 #include "plant/element_modes.h"
 #include "routes/building/route_build_state.h"
@@ -184,6 +186,39 @@ TEST(Preparation, WithNoRouteOpenOnTheToolbarAPreparedRouteIsSwitchedOffAndUnsel
         EXPECT_EQ(p.Route().PrepareDelay, 0);
         EXPECT_EQ(p.Route().Label.trimmed(), QStringLiteral("M3:ВЫКЛ"));
         EXPECT_EQ(p.mainWindow.RouteLabel(3).ToolTipText, QStringLiteral("МАРШРУТ ВЫКЛЮЧЕН!"));
+    }
+}
+
+// A preparation made ready switches off its own warning: the bell list and
+// the start signal. Another route's start still sounds both to its own end.
+TEST(Preparation, ReadyLeavesAnotherRoutesStartSignalAndBellSounding)
+{
+    for (const bool route1Starts : { true, false }) {
+        SCOPED_TRACE(route1Starts ? "route 1 starts" : "route 1 works");
+        PreparePlant p;
+        p.settings.BellPresent = true;
+        p.bells.MultiBell = true;
+        p.bells.BellFrameOn = QByteArray::fromHex("0a020004610102");
+        p.bells.BellFrameOff = QByteArray::fromHex("0a020004600102");
+        p.bells.BellCollTable[0] = { 0x80, 1, 2, 3 };
+        p.bells.StartSignalSerial = true;
+        p.bells.StartSignalTable[0] = { 0x80, 1, 2, 4 };
+        const auto sounds
+            = [&p](int channel) { return (p.images.InputWords(0, 1) & p.settings.BitMasks[size_t(channel - 1)]) != 0; };
+        // Route 1 has begun its start: its bell and its start signal sound.
+        p.Route(0).Status = 3;
+        StartRouteBell(*p.ctx, 0, 10000);
+        StartSignalOn(*p.ctx);
+        ASSERT_TRUE(sounds(3) && sounds(4));
+        if (!route1Starts)
+            p.Route(0).Status = 4;
+        p.routeCycle.RemoteRouteFlag = -1;
+        BeginPrepareRoute(*p.ctx, Route3);
+        PrepareRouteStep(*p.ctx, Route3 + 1);
+        RoutePrepared(*p.ctx, Route3 + 1);
+        ASSERT_EQ(p.Route().Status, 2);
+        EXPECT_EQ(sounds(3), route1Starts) << "the bell list";
+        EXPECT_EQ(sounds(4), route1Starts) << "the start signal";
     }
 }
 

@@ -1,0 +1,324 @@
+// The warning bells beside routes, on the demonstration main window. Route
+// 4's start warning rings for the whole of its start, and the operator's bell
+// until the operator takes it off, whatever another route's preparation does
+// meanwhile: route 1 joined over the starting route 4 and given up (its
+// workplace let go, its immediate stop), route 2 made ready over it, route 1
+// failing on route 4's flap, let go or made ready while the operator's bell
+// rings. A preparation's end, ready or not, silences only what nobody else
+// rings; a start's end silences its own bell.
+#include "model/bell_tables.h"
+#include "model/images.h"
+#include "model/settings.h"
+#include "ui/main/route_operator_steps.h"
+#include "ui/main/route_status_labels.h"
+#include "ui/main/status_commands.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <ostream>
+#include <string>
+
+namespace granary {
+namespace {
+
+using namespace test::demo;
+
+class BellsBesideRoutes : public test::RouteOperatorSteps
+{
+protected:
+    // Whether a bell of the project's bell list rings: its output bit set in
+    // the controller image.
+    bool BellsRing() const
+    {
+        const Tables& t = station->tables;
+        for (const ByteAddrRecord& bell : t.Bells.BellCollTable) {
+            if (bell.Flags == 0 || bell.Channel < 1 || bell.Channel > 32
+                || !t.Images.InputWords.Contains(bell.Controller - 1, bell.Card - 1))
+                continue;
+            if ((t.Images.InputWords(bell.Controller - 1, bell.Card - 1)
+                    & station->settings.BitMasks[size_t(bell.Channel - 1)])
+                != 0)
+                return true;
+        }
+        return false;
+    }
+    // The status area with its bell buttons and indicator, laid out and
+    // connected as the program does for a station with a bell.
+    StatusArea* Area()
+    {
+        if (!window->Status()) {
+            StatusAreaConfig config;
+            const Settings& s = station->settings;
+            config.ProjectName = s.ProjectName;
+            config.WorkMode = s.WorkMode;
+            config.BellPresent = s.BellPresent;
+            config.ControllerCount = s.ControllerCount;
+            config.ControllerList = s.ControllerList;
+            StatusArea* area = window->AddStatusArea(config);
+            ConnectStatusCommands(*area, *window, *station);
+            auto* labels = new RouteStatusLabels(
+                station->runtime.engine.Context(), *window->Picking(), *area, *window->picClient(), area);
+            labels->ArrangeRouteStatusLabels(StatusArea::TwipsRect(area->lblNetStatus()));
+        }
+        return window->Status();
+    }
+    // The operator's bell button (or the bell reset) clicked.
+    void ClickBell(bool on)
+    {
+        QPushButton* button = on ? Area()->comStartBell() : Area()->comStopBell();
+        ASSERT_TRUE(button->isVisible() && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    // The bell indicator as the operator sees it.
+    bool IndicatorRed() { return !Area()->Shape1()->styleSheet().isEmpty(); }
+
+    // Route 4 from silo 6 to silo 7 composed, prepared and started ("ПУСК"
+    // "ДА"), its start warning ringing; its workplace let go.
+    void Route4Starts()
+    {
+        PressWorkplace(4, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        Compose(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+        ASSERT_FALSE(HasFatalFailure());
+        PrepareUntilReady(4);
+        ASSERT_FALSE(HasFatalFailure());
+        ConfirmStart();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(Route(4).Status, 3) << qPrintable(Route(4).Label) << qPrintable(Failure());
+        ASSERT_EQ(Route(4).Label.trimmed(), QStringLiteral("M4:ПУСК(CИГ.)"));
+        ASSERT_TRUE(BellsRing());
+        PressWorkplace(4, 1);
+    }
+
+    // Route 4's start ticked on until it works: the ticks of its start with
+    // the bell list silent, and the machines that started in such a tick.
+    struct StartWatch
+    {
+        int ticks = 0;
+        int silent = 0;
+        std::set<int> unwarned;
+    };
+    StartWatch WatchRoute4Start()
+    {
+        StartWatch w;
+        for (int k = 0; k < 3000 && Route(4).Status == 3; ++k) {
+            const std::set<int> before = RunningMachines(4);
+            Tick();
+            ++w.ticks;
+            if (Route(4).Status != 3 || BellsRing())
+                continue;
+            ++w.silent;
+            for (const int i : RunningMachines(4))
+                if (!before.contains(i))
+                    w.unwarned.insert(i);
+        }
+        return w;
+    }
+    std::string Names(const std::set<int>& machines) const
+    {
+        std::string names;
+        for (const int i : machines)
+            names += Name(i).toStdString() + "; ";
+        return names;
+    }
+};
+
+// What happens beside route 4's start.
+enum class Beside {
+    Nothing,
+    Route1LetGo,  // route 1 joined ("ДА"), then its workplace let go
+    Route1ImmediateStop,  // route 1 joined, then its stop button "ДА"
+    Route2Ready,  // route 2 joined over route 4 and prepared until ready
+};
+
+struct StartCase
+{
+    const char* name;
+    Beside beside;
+    int speed;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os)
+{
+    *os << c.name << " at " << c.speed << "x";
+}
+
+class StartBellBesideAPreparation : public BellsBesideRoutes, public ::testing::WithParamInterface<StartCase>
+{
+};
+
+TEST_P(StartBellBesideAPreparation, RingsTheWholeStartAndNoMachineStartsUnwarned)
+{
+    const StartCase& c = GetParam();
+    Route4Starts();
+    ASSERT_FALSE(HasFatalFailure());
+
+    switch (c.beside) {
+    case Beside::Nothing:
+        break;
+    case Beside::Route1LetGo:
+    case Beside::Route1ImmediateStop: {
+        PressWorkplace(1, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        frmSend* question = JoinQuestion();
+        ASSERT_TRUE(question) << qPrintable(Failure());
+        Answer(question, true);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_GT(Route(1).PrepareDelay, 0) << qPrintable(Route(1).Label) << qPrintable(Failure());
+        if (c.beside == Beside::Route1LetGo)
+            PressWorkplace(1, 1);
+        else
+            ImmediateStopAnsweredYes(1);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(Route(1).PrepareDelay, 0) << "route 1's preparation goes on";
+        break;
+    }
+    case Beside::Route2Ready: {
+        PressWorkplace(2, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        Press("tbr1Select");
+        Pick(Pit);
+        Pick(Silo7);
+        ASSERT_EQ(Route(2).Selected, 1) << qPrintable(Failure());
+        frmSend* question = JoinQuestion();
+        ASSERT_TRUE(question) << qPrintable(Failure());
+        Answer(question, true);
+        ASSERT_FALSE(HasFatalFailure());
+        TypeSiloNumber(Silo7, QStringLiteral("7"));
+        ASSERT_FALSE(HasFatalFailure());
+        Press("tbr1Prepare");
+        JoinAnsweredYesIfAsked(2);
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 600 && Route(2).Status != 2 && Route(4).Status == 3; ++k)
+            Tick();
+        ASSERT_EQ(Route(2).Status, 2) << qPrintable(Route(2).Label) << qPrintable(Failure());
+        break;
+    }
+    }
+    // The preparation has ended while route 4 still starts.
+    ASSERT_EQ(Route(4).Status, 3) << qPrintable(Route(4).Label);
+    if (c.speed != 1)
+        ChooseSpeed(c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const StartWatch w = WatchRoute4Start();
+    ASSERT_EQ(Route(4).Status, 4) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    EXPECT_EQ(w.silent, 0) << "of " << w.ticks << " ticks of route 4's start";
+    EXPECT_TRUE(w.unwarned.empty()) << "started with no bell: " << Names(w.unwarned);
+    // Started, route 4 lets go of its bell.
+    for (int k = 0; k < 20; ++k)
+        Tick();
+    EXPECT_FALSE(BellsRing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, StartBellBesideAPreparation,
+    ::testing::Values(StartCase { "Alone", Beside::Nothing, 1 }, StartCase { "Alone", Beside::Nothing, 10 },
+        StartCase { "Route1LetGo", Beside::Route1LetGo, 1 }, StartCase { "Route1LetGo", Beside::Route1LetGo, 10 },
+        StartCase { "Route1ImmediateStop", Beside::Route1ImmediateStop, 1 },
+        StartCase { "Route1ImmediateStop", Beside::Route1ImmediateStop, 10 },
+        StartCase { "Route2Ready", Beside::Route2Ready, 1 }, StartCase { "Route2Ready", Beside::Route2Ready, 10 }),
+    [](const ::testing::TestParamInfo<StartCase>& info) {
+        return std::string(info.param.name) + "Speed" + std::to_string(info.param.speed);
+    });
+
+// When the operator rings the bell, and how route 1's preparation ends.
+enum class OperatorBellWay {
+    DuringTheWarningThenTheFlapFails,  // route 4 works; route 1 joined fails on its flap
+    BeforeTheWorkplaceThenLetGo,  // route 4 works; route 1 joined, then let go
+    DuringTheWarningThenReady,  // route 1 alone, made ready
+};
+
+struct OperatorCase
+{
+    const char* name;
+    OperatorBellWay way;
+};
+
+void PrintTo(const OperatorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OperatorBellThroughAPreparation : public BellsBesideRoutes, public ::testing::WithParamInterface<OperatorCase>
+{
+};
+
+TEST_P(OperatorBellThroughAPreparation, RingsUntilTakenOffWithItsIndicatorRed)
+{
+    const OperatorCase& c = GetParam();
+    ASSERT_TRUE(Area());
+    ASSERT_FALSE(IndicatorRed());
+    if (c.way != OperatorBellWay::DuringTheWarningThenReady) {
+        Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+        ASSERT_FALSE(HasFatalFailure());
+        PressWorkplace(4, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_FALSE(BellsRing());
+    }
+    if (c.way == OperatorBellWay::BeforeTheWorkplaceThenLetGo) {
+        ClickBell(true);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    PressWorkplace(1, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    if (c.way != OperatorBellWay::DuringTheWarningThenReady) {
+        frmSend* question = JoinQuestion();
+        ASSERT_TRUE(question) << qPrintable(Failure());
+        Answer(question, true);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    ASSERT_GT(Route(1).PrepareDelay, 0) << qPrintable(Route(1).Label) << qPrintable(Failure());
+    ASSERT_TRUE(BellsRing()) << "no warning before route 1's preparation";
+    if (c.way != OperatorBellWay::BeforeTheWorkplaceThenLetGo) {
+        ClickBell(true);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    EXPECT_TRUE(IndicatorRed());
+
+    switch (c.way) {
+    case OperatorBellWay::DuringTheWarningThenTheFlapFails: {
+        const QString failed = QStringLiteral("АВАРИЯ ПРИ ПОДГОТОВКЕ МАРШРУТА 1!");
+        for (int k = 0; k < 900 && !Failure().startsWith(failed); ++k)
+            Tick();
+        ASSERT_TRUE(Failure().startsWith(failed)) << qPrintable(Failure());
+        break;
+    }
+    case OperatorBellWay::BeforeTheWorkplaceThenLetGo:
+        PressWorkplace(1, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        break;
+    case OperatorBellWay::DuringTheWarningThenReady:
+        for (int k = 0; k < 600 && Route(1).Status != 2; ++k)
+            Tick();
+        ASSERT_EQ(Route(1).Status, 2) << qPrintable(Route(1).Label) << qPrintable(Failure());
+        break;
+    }
+    EXPECT_EQ(Route(1).PrepareDelay, 0);
+
+    // The preparation has ended: the operator's bell rings on, and the
+    // indicator says so.
+    for (int k = 0; k < 50; ++k)
+        Tick();
+    EXPECT_TRUE(BellsRing()) << "the operator's bell was silenced";
+    EXPECT_TRUE(IndicatorRed());
+
+    // Taken off, it is silent, and the indicator grey.
+    ClickBell(false);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(BellsRing());
+    EXPECT_FALSE(IndicatorRed());
+    for (int k = 0; k < 50; ++k)
+        Tick();
+    EXPECT_FALSE(BellsRing());
+    EXPECT_FALSE(IndicatorRed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, OperatorBellThroughAPreparation,
+    ::testing::Values(
+        OperatorCase { "DuringTheWarningThenTheFlapFails", OperatorBellWay::DuringTheWarningThenTheFlapFails },
+        OperatorCase { "BeforeTheWorkplaceThenLetGo", OperatorBellWay::BeforeTheWorkplaceThenLetGo },
+        OperatorCase { "DuringTheWarningThenReady", OperatorBellWay::DuringTheWarningThenReady }),
+    [](const ::testing::TestParamInfo<OperatorCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace granary
