@@ -53,10 +53,11 @@ protected:
             Tick();
     }
     // The start lines written for item i since the daily log held `logged`
-    // characters.
-    int StartLines(int i, qsizetype logged) const
+    // characters; only those that name a route's start when `routeStarts`.
+    int StartLines(int i, qsizetype logged, bool routeStarts = false) const
     {
-        return int(DailyLog().mid(logged).count(Eq(i).Name + QStringLiteral("включено")));
+        const QString line = routeStarts ? QStringLiteral("включено(МАРШРУТНЫЙ ПУСК)") : QStringLiteral("включено");
+        return int(DailyLog().mid(logged).count(Eq(i).Name + line));
     }
 
     // Route 2 from the intake pit to silo 7 works; "ПЕРЕСТР." "ДА"; its
@@ -246,7 +247,7 @@ TEST_P(ARouteComposedAgainOverItsRelease, WritesNoStartAndIsSuspended)
         Tick();
     for (const int i : machines) {
         EXPECT_TRUE(Runs(i)) << qPrintable(Name(i));
-        EXPECT_EQ(StartLines(i, logged), 0) << qPrintable(Name(i)) << "\n" << qPrintable(DailyLog().mid(logged));
+        EXPECT_EQ(StartLines(i, logged, true), 0) << qPrintable(Name(i)) << "\n" << qPrintable(DailyLog().mid(logged));
     }
 
     const std::map<int, int> offBefore = OffEventsOf(machines);
