@@ -253,7 +253,9 @@ void ForgetStoppedReleases(PlantContext& plant)
     const Tables& t = plant.tables;
     for (std::vector<int>& list : plant.routeCycle.ReleasedEquip)
         list.erase(std::remove_if(list.begin(), list.end(),
-                       [&](int e) { return !IsEquipIndex(t, e) || !IsOn(t.EquipState[size_t(e)]) || HeldByStartedRoute(t, e); }),
+                       [&](int e) {
+                           return !IsEquipIndex(t, e) || !IsOn(t.EquipState[size_t(e)]) || HeldByStartedRoute(t, e);
+                       }),
             list.end());
 }
 

@@ -56,7 +56,8 @@ protected:
     // characters; only those that name a route's start when `routeStarts`.
     int StartLines(int i, qsizetype logged, bool routeStarts = false) const
     {
-        const QString line = routeStarts ? QStringLiteral("включено(МАРШРУТНЫЙ ПУСК)") : QStringLiteral("включено");
+        const QString line
+            = routeStarts ? QStringLiteral("включено(МАРШРУТНЫЙ ПУСК)") : QStringLiteral("включено");
         return int(DailyLog().mid(logged).count(Eq(i).Name + line));
     }
 
@@ -286,7 +287,8 @@ void PrintTo(const DuringStartCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class AWorkplaceClickedDuringItsStart : public ReleaseBesideRoutes, public ::testing::WithParamInterface<DuringStartCase>
+class AWorkplaceClickedDuringItsStart : public ReleaseBesideRoutes,
+                                        public ::testing::WithParamInterface<DuringStartCase>
 {
 };
 
