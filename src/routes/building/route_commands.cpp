@@ -297,7 +297,7 @@ StartStopResult ConfirmImmediateStop(PlantContext& plant, RouteCommandState& com
     r->Phase = 11;
     // A rebuilt route whose new composition was given up is free while the
     // machines its rebuild let go run on; the confirmed stop switches them off.
-    if (r->Status > 0 || RunsReleasedEquip(plant.tables, n - 1))
+    if (r->Status > 0 || RunsReleasedEquip(plant, n - 1))
         StopRouteNow(plant, n - 1);
     if (plant.remote.BarCode)
         r->Status = 6;
@@ -490,6 +490,9 @@ bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, int c
         UnmarkRouteSilos(plant, n - 1);
         MarkRouteEquip(t, n - 1, -1, RouteListSel::Equipment);
         MarkRouteEquip(t, n - 1, -1, RouteListSel::SourceSilos);
+        // Released for the route itself, whatever composition comes over
+        // the machines before its ПРИОСТ. or immediate stop.
+        KeepRebuildRelease(plant, n - 1);
         // Drawn free once released: a silo box still marked working keeps
         // its colour, and drawn before the release the aspiration lines of
         // the source list would keep the selection's. What another route

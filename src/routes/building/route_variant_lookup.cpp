@@ -116,7 +116,7 @@ void ClearRouteSelection(PlantContext& plant, int route)
     if (r.Selected > 0) {
         r.Status = 0;
         // Read while the route's marks still tell what ran for it.
-        const std::vector<int> ranForRoute = ItemsRunForRoute(plant.tables, route);
+        const std::vector<int> ranForRoute = ItemsRunForRoute(plant, route);
         // What another route holds keeps its marks and its drawing: only
         // what this route alone had is marked and drawn free.
         UnmarkRouteEquip(plant.tables, route, RouteListSel::Equipment);

@@ -112,6 +112,11 @@ struct RouteCycleState
     qint16 ResumeAfterFailure = 0;
     // What the failure monitoring keeps between ticks.
     RouteFailureState Failures;
+    // The running items each route let go (by route index): a rebuild's old
+    // lists, what ran for a composition given up. Kept here rather than only
+    // in the items' route state, which another route's composition
+    // overwrites; see route_silos.h.
+    std::vector<std::vector<int>> ReleasedEquip;
     // The weighers bound to running routes (one plant).
     ScaleRouteBindings Scales;
     StartStopSeqRecord& Seq(int route)

@@ -16,6 +16,10 @@ namespace {
 constexpr qint16 NeverOfferedFlag = 2;
 // Route status of an item held by a working route.
 constexpr qint16 WorkingState = 6;
+// Route states of an item: let go running by a route (ПРИОСТ. switches it
+// off), and the highest a composition or preparation gives.
+constexpr qint16 ReleasedState = -1;
+constexpr qint16 PreparingState = 3;
 
 RouteListRecord* PerRoute(std::vector<RouteListRecord>& lists, int route)
 {
@@ -235,7 +239,13 @@ void MarkRouteEquip(Tables& tables, int route, int status, int selector)
         bool heldWorking = false;
         for (int j = 0; j < routes && !heldWorking; ++j)
             heldWorking = st.RouteMarks[size_t(j)] > 0 && st.RouteState == WorkingState;
-        if (!heldWorking)
+        // A machine a route let go running stays released while a route is
+        // composed or prepared over it: only a start takes it over. Marked
+        // otherwise, ПРИОСТ. would miss it, and the preparation's drawing
+        // would have it logged as started by the route.
+        const bool running = st.RunState == 1 || st.RunState == 3;
+        const bool keepsRelease = st.RouteState == ReleasedState && running && status >= 1 && status <= PreparingState;
+        if (!heldWorking && !keepsRelease)
             st.RouteState = qint16(status);
     }
 }

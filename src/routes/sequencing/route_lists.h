@@ -50,7 +50,9 @@ StartOffer StartSearchOffer(PlantContext& plant, int index, qint32 position, boo
 
 // Writes route status `status` into the run state of the list's items (the
 // last item of the start-order and aspiration lists excepted). An item that a
-// working route holds keeps RouteState 6.
+// working route holds keeps RouteState 6; a running item a route has
+// released (RouteState -1) keeps it through a composition or preparation
+// (statuses 1 to 3).
 void MarkRouteEquip(Tables& tables, int route, int status, int selector);
 
 // Clears route `route`'s marks on the items of list `selector` as it gives

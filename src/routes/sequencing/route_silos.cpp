@@ -141,6 +141,97 @@ int ReleaseSiloMarks(PlantContext& plant, int route, int silo)
     return others == 0 ? 1 : 0;
 }
 
+namespace {
+
+constexpr qint16 Released = -1;
+// A route in these states has begun its start and not ended (starting,
+// working, failed): what it holds it runs.
+constexpr qint16 FirstStartedStatus = 3;
+constexpr qint16 LastStartedStatus = 5;
+// An item's route state from a route's start on (starting, working, stopping).
+constexpr qint16 StartedItemState = 4;
+
+int MarkedRoutes(const Tables& t)
+{
+    return std::min<int>({ int(t.RouteCount), RouteMarkCount, int(t.Routes.size()) });
+}
+
+// Item `e` is held by a route that has begun its start (or works, or
+// stops): that route runs it, and its own stop or release decides on it. A
+// route only composed or prepared over the item has not taken it yet.
+bool HeldByStartedRoute(const Tables& t, int e)
+{
+    const EquipStateRecord& st = t.EquipState[size_t(e)];
+    const int routes = MarkedRoutes(t);
+    for (int k = 0; k < routes; ++k)
+        if (const qint16 status = t.Routes[size_t(k)].Status;
+            st.RouteMarks[size_t(k)] > 0 && status >= FirstStartedStatus && status <= LastStartedStatus)
+            return true;
+    return false;
+}
+
+bool InReleasedList(const RouteCycleState& rc, int e)
+{
+    for (const std::vector<int>& list : rc.ReleasedEquip)
+        if (std::find(list.begin(), list.end(), e) != list.end())
+            return true;
+    return false;
+}
+
+// Item `e` leaves every route's released list.
+void ForgetReleased(RouteCycleState& rc, int e)
+{
+    for (std::vector<int>& list : rc.ReleasedEquip)
+        list.erase(std::remove(list.begin(), list.end(), e), list.end());
+}
+
+// Route `route` has let item `e` go running: it stays released for the
+// route until it is switched off, or a started route takes it.
+void KeepReleased(PlantContext& plant, int route, int e)
+{
+    Tables& t = plant.tables;
+    if (route < 0 || route >= MarkedRoutes(t) || !IsEquipIndex(t, e) || !IsOn(t.EquipState[size_t(e)])
+        || !SwitchedOffWhenFree(t.Equip[size_t(e)]))
+        return;
+    std::vector<std::vector<int>>& lists = plant.routeCycle.ReleasedEquip;
+    if (lists.size() < size_t(route) + 1)
+        lists.resize(size_t(route) + 1);
+    std::vector<int>& list = lists[size_t(route)];
+    if (std::find(list.begin(), list.end(), e) == list.end())
+        list.push_back(e);
+}
+
+// An item of route `route`'s released list that runs and that no started
+// route holds: the switch-off of the route's release reaches it.
+template <typename F>
+void ForEachReleasedRunning(const PlantContext& plant, int route, F f)
+{
+    const Tables& t = plant.tables;
+    const std::vector<std::vector<int>>& lists = plant.routeCycle.ReleasedEquip;
+    if (route < 0 || size_t(route) >= lists.size())
+        return;
+    const std::vector<int> list = lists[size_t(route)];
+    for (const int e : list)
+        if (IsEquipIndex(t, e) && IsOn(t.EquipState[size_t(e)]) && !HeldByStartedRoute(t, e))
+            f(e);
+}
+
+// Switches off a released item a route composed or prepared over it may
+// still hold (its marks stay; only a free item is marked free) and forgets
+// its release.
+void SwitchOffKeptRelease(PlantContext& plant, int e)
+{
+    Tables& t = plant.tables;
+    EquipStateRecord& st = t.EquipState[size_t(e)];
+    const qint16 state = st.RouteState;
+    SwitchOffReleased(plant, e);
+    if (HoldCount(t, e) > 0)
+        st.RouteState = state;
+    ForgetReleased(plant.routeCycle, e);
+}
+
+}  // namespace
+
 void StopFreeEquip(PlantContext& plant)
 {
     Tables& t = plant.tables;
@@ -149,12 +240,37 @@ void StopFreeEquip(PlantContext& plant)
         if (st.RouteState != -1 || !SwitchedOffWhenFree(t.Equip[size_t(e)]))
             continue;
         SwitchOffReleased(plant, e);
+        ForgetReleased(plant.routeCycle, e);
     }
+    // What a route let go stays released whatever another route's
+    // composition has since written into the items' route state.
+    for (size_t route = 0; route < plant.routeCycle.ReleasedEquip.size(); ++route)
+        ForEachReleasedRunning(plant, int(route), [&](int e) { SwitchOffKeptRelease(plant, e); });
+}
+
+void ForgetStoppedReleases(PlantContext& plant)
+{
+    const Tables& t = plant.tables;
+    for (std::vector<int>& list : plant.routeCycle.ReleasedEquip)
+        list.erase(std::remove_if(list.begin(), list.end(),
+                       [&](int e) {
+                           return !IsEquipIndex(t, e) || !IsOn(t.EquipState[size_t(e)]) || HeldByStartedRoute(t, e);
+                       }),
+            list.end());
+}
+
+void KeepRebuildRelease(PlantContext& plant, int route)
+{
+    Tables& t = plant.tables;
+    RouteRecord* r = RouteAt(t, route);
+    if (!r)
+        return;
+    for (const RouteListRecord* list : { &r->Equipment, &r->SourceSilos })
+        for (int k = 0; k < list->ItemCount(); ++k)
+            KeepReleased(plant, route, t.CodeIndex(list->Items[size_t(k)]));
 }
 
 namespace {
-
-constexpr qint16 Released = -1;
 
 // Calls `f` with each item of `lists` that runs with no route holding it and
 // whose run-state record `taken` accepts.
@@ -188,8 +304,9 @@ void ReleaseFreeRunning(Tables& t, std::initializer_list<const RouteListRecord*>
 
 }  // namespace
 
-bool RunsReleasedEquip(const Tables& tables, int route)
+bool RunsReleasedEquip(const PlantContext& plant, int route)
 {
+    const Tables& tables = plant.tables;
     if (route < 0 || route >= tables.RouteCount || size_t(route) >= tables.Routes.size())
         return false;
     const RouteRecord& r = tables.Routes[size_t(route)];
@@ -197,6 +314,7 @@ bool RunsReleasedEquip(const Tables& tables, int route)
     ForEachUnheldRunning(tables, { &r.Equipment, &r.SourceSilos }, IsReleased, [&](int e) {
         runs = runs || SwitchedOffWhenFree(tables.Equip[size_t(e)]);
     });
+    ForEachReleasedRunning(plant, route, [&](int) { runs = true; });
     return runs;
 }
 
@@ -214,9 +332,19 @@ void StopReleasedEquip(PlantContext& plant, int route)
         t, { &r->Equipment, &r->SourceSilos },
         [composed](const EquipStateRecord& st) { return composed || IsReleased(st); },
         [&](int e) {
-            if (SwitchedOffWhenFree(t.Equip[size_t(e)]))
+            if (SwitchedOffWhenFree(t.Equip[size_t(e)])) {
                 SwitchOffReleased(plant, e);
+                ForgetReleased(plant.routeCycle, e);
+            }
         });
+    // What the route let go and another route composed over since: the
+    // route's own hold it leaves to the stop that follows.
+    ForEachReleasedRunning(plant, route, [&](int e) {
+        const EquipStateRecord& st = t.EquipState[size_t(e)];
+        if (route < RouteMarkCount && st.RouteMarks[size_t(route)] > 0 && HoldCount(t, e) == 1)
+            return;
+        SwitchOffKeptRelease(plant, e);
+    });
 }
 
 void ReleaseRebuiltEquip(PlantContext& plant, int route)
@@ -226,8 +354,9 @@ void ReleaseRebuiltEquip(PlantContext& plant, int route)
         ReleaseFreeRunning(plant.tables, { &r->JoinList1, &r->JoinList2 });
 }
 
-std::vector<int> ItemsRunForRoute(const Tables& tables, int route)
+std::vector<int> ItemsRunForRoute(const PlantContext& plant, int route)
 {
+    const Tables& tables = plant.tables;
     std::vector<int> items;
     if (route < 0 || route >= tables.RouteCount || route >= RouteMarkCount || size_t(route) >= tables.Routes.size())
         return items;
@@ -238,7 +367,11 @@ std::vector<int> ItemsRunForRoute(const Tables& tables, int route)
             if (!IsEquipIndex(tables, e))
                 continue;
             const EquipStateRecord& st = tables.EquipState[size_t(e)];
-            if (st.RouteMarks[size_t(route)] > 0 || IsReleased(st))
+            // Held, it ran for a route only once a route started it: a
+            // machine switched on by hand under a prepared route has the
+            // preparation's state.
+            const bool ranHeld = st.RouteMarks[size_t(route)] > 0 && st.RouteState >= StartedItemState;
+            if (ranHeld || IsReleased(st) || InReleasedList(plant.routeCycle, e))
                 items.push_back(e);
         }
     }
@@ -258,8 +391,11 @@ void ReleaseRunningEquip(PlantContext& plant, int route, const std::vector<int>&
         return;
     for (const int e : items) {
         EquipStateRecord& st = t.EquipState[size_t(e)];
-        if (st.RouteState == 0 && IsOn(st) && HoldCount(t, e) == 0)
+        if (st.RouteState == 0 && IsOn(st) && HoldCount(t, e) == 0) {
             st.RouteState = Released;
+            if (!InReleasedList(plant.routeCycle, e))
+                KeepReleased(plant, route, e);
+        }
     }
 }
 

@@ -21,19 +21,35 @@ void StopRouteShared(PlantContext& plant, int route);
 int ReleaseSiloMarks(PlantContext& plant, int route, int silo);
 
 // Switches off every released item no route holds (flaps, gates, pipes,
-// bunkers and sensors stay as they are). Its machines and fans are marked
+// bunkers and sensors stay as they are), and every running item of a
+// route's released list that no started route holds, a route only composed
+// or prepared over it since among them. Its machines and fans are marked
 // stopped by their route, so the scan logs and archives each stop as a
 // route stop when it sees it.
 void StopFreeEquip(PlantContext& plant);
+// A route's rebuild let its lists go: what of its equipment and source
+// silos runs (machines and fans; flaps and gates stay as they are) goes
+// into the route's released list (RouteCycleState::ReleasedEquip). An item
+// stays there until it is seen off or a started route holds it
+// (ForgetStoppedReleases): another route's composition, preparation or its
+// end does not take it out.
+void KeepRebuildRelease(PlantContext& plant, int route);
+// Once per route tick: the released lists forget what no longer runs, and
+// what a route that has begun its start now holds (that route's stop or
+// release decides on it then).
+void ForgetStoppedReleases(PlantContext& plant);
 // An item of route `route`'s equipment or source silos that the route has
-// released (a rebuild lets them go) runs with no route holding it: what
+// released (a rebuild lets them go) runs with no route holding it, or an
+// item of the route's released list runs held by no started route: what
 // StopFreeEquip would switch off.
-bool RunsReleasedEquip(const Tables& tables, int route);
+bool RunsReleasedEquip(const PlantContext& plant, int route);
 // Switches off at once what of route `route`'s equipment and source silos
 // runs with no route holding it: of a route at rest, what it released
 // (RunsReleasedEquip's); of a composed route (selected, in preparation or
-// prepared), every such item, since the route has taken it. Each is marked
-// free and, as StopFreeEquip does, stopped by its route.
+// prepared), every such item, since the route has taken it; and what of
+// its released list runs held by no started route, but what the route
+// alone holds, which its own stop reaches. Each is marked stopped by its
+// route as StopFreeEquip does.
 void StopReleasedEquip(PlantContext& plant, int route);
 // A composition of a pending rebuild given up: what runs of the lists the
 // rebuild released (the route's JoinList1 and JoinList2), held by no route
@@ -41,16 +57,18 @@ void StopReleasedEquip(PlantContext& plant, int route);
 void ReleaseRebuiltEquip(PlantContext& plant, int route);
 // What of route `route`'s equipment and source silos runs for the route,
 // read as its composition is given up and before its marks are cleared: the
-// items it holds (a prepared route keeps running what it holds when the
-// route that started them stops), those released already, and, while a
-// rebuild of the route is pending, what the rebuild let go (JoinList1 and
-// JoinList2). A machine the route is only composed over, one switched on
-// by hand among them, is not the route's.
-std::vector<int> ItemsRunForRoute(const Tables& tables, int route);
+// items it holds that a route started (a prepared route keeps running what
+// it holds when the route that started them stops), those released already
+// (marked, or in a route's released list), and, while a rebuild of the
+// route is pending, what the rebuild let go (JoinList1 and JoinList2). A
+// machine the route is only composed or prepared over, one switched on by
+// hand among them, is not the route's.
+std::vector<int> ItemsRunForRoute(const PlantContext& plant, int route);
 // A composed route given up, its marks cleared: what of `items`
 // (ItemsRunForRoute's) runs with no route holding it is released as a
 // rebuild releases what it lets go, for ПРИОСТ. and the immediate stop to
-// switch off.
+// switch off; what no route's released list holds yet goes into this
+// route's.
 void ReleaseRunningEquip(PlantContext& plant, int route, const std::vector<int>& items);
 
 }  // namespace granary

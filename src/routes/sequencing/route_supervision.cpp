@@ -12,6 +12,7 @@
 #include "routes/sequencing/route_failure_monitor.h"
 #include "routes/sequencing/route_lists.h"
 #include "routes/sequencing/route_prepare.h"
+#include "routes/sequencing/route_silos.h"
 
 namespace granary {
 
@@ -24,6 +25,7 @@ constexpr int RecolorState = 6;
 
 void SuperviseRoutes(PlantContext& plant)
 {
+    ForgetStoppedReleases(plant);
     Tables& t = plant.tables;
     const int routes = std::min<int>(t.RouteCount, int(t.Routes.size()));
     // At most one preparation ends per tick: the first route, in index order,

@@ -371,7 +371,7 @@ void RouteToolbar::StopClick(int n)
     RouteRecord* r = RouteAt(plant_.tables, n);
     // A route its rebuild left does not run either while the machines it let
     // go run on: no route holds them, and ПРИОСТ. switches them off.
-    if (!r || (r->Kind <= 0 && (r->Status <= 3 || RunsReleasedEquip(plant_.tables, n - 1)))) {
+    if (!r || (r->Kind <= 0 && (r->Status <= 3 || RunsReleasedEquip(plant_, n - 1)))) {
         SetValue(QStringLiteral("tbr1Stop"), 0);
         return;
     }

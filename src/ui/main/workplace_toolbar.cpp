@@ -112,8 +112,11 @@ void WorkplaceToolbar::CancelSelection(int n)
         hooks.unloadRouteEmergency();
     UpdateVariantSelector(plant_, 0);
     // A route that has gone past its preparation keeps running; only the
-    // selection on the toolbar ends.
-    if (r.Phase <= 2) {
+    // selection on the toolbar ends. Its step alone does not tell: the
+    // aspiration start is step 2, below the steps of a route at rest, so a
+    // route starting, working or failed (status 3 to 5) is kept as well.
+    const bool runs = r.Status >= 3 && r.Status <= 5;
+    if (r.Phase <= 2 && !runs) {
         const int cur = rc.CurRouteNum;
         picking_.UnselectRoute(cur);
         if (cur >= 1)

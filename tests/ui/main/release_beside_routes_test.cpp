@@ -1,0 +1,431 @@
+// What a route lets go stays its own to stop while other routes come and
+// go, on the demonstration main window. Route 2's rebuild ("ПЕРЕСТР." "ДА")
+// leaves its six machines released; another route composed over them,
+// prepared and given up does not take the release away, so "ПРИОСТ." and
+// the immediate stop switch all six off. A route composed again on its own
+// workplace over what its rebuild let go writes no start for machines that
+// ran all along. A workplace let go and pressed while its route starts
+// takes nothing from the route. A machine the operator switched on by hand
+// runs on when the route composed or prepared over it is given up and
+// another route's "ПРИОСТ." comes.
+#include "mimic/line_colours.h"
+#include "model/bell_tables.h"
+#include "model/images.h"
+#include "model/main_window_display.h"
+#include "model/settings.h"
+#include "ui/main/route_operator_steps.h"
+
+#include <map>
+#include <ostream>
+#include <string>
+
+namespace granary {
+namespace {
+
+using namespace test::demo;
+
+// Ticks of the main timer per second of station time (200 ms each).
+constexpr int TicksPerSecond = 5;
+constexpr int Conveyor3 = 34;
+
+class ReleaseBesideRoutes : public test::RouteOperatorSteps
+{
+protected:
+    // Whether a bell of the project's bell list rings: its output bit set in
+    // the controller image.
+    bool BellsRing() const
+    {
+        const Tables& t = station->tables;
+        for (const ByteAddrRecord& bell : t.Bells.BellCollTable) {
+            if (bell.Flags == 0 || bell.Channel < 1 || bell.Channel > 32
+                || !t.Images.InputWords.Contains(bell.Controller - 1, bell.Card - 1))
+                continue;
+            if ((t.Images.InputWords(bell.Controller - 1, bell.Card - 1)
+                    & station->settings.BitMasks[size_t(bell.Channel - 1)])
+                != 0)
+                return true;
+        }
+        return false;
+    }
+    void RunSeconds(int seconds)
+    {
+        for (int k = 0; k < seconds * TicksPerSecond; ++k)
+            Tick();
+    }
+    // The start lines written for item i since the daily log held `logged`
+    // characters; only those that name a route's start when `routeStarts`.
+    int StartLines(int i, qsizetype logged, bool routeStarts = false) const
+    {
+        const QString line
+            = routeStarts ? QStringLiteral("включено(МАРШРУТНЫЙ ПУСК)") : QStringLiteral("включено");
+        return int(DailyLog().mid(logged).count(Eq(i).Name + line));
+    }
+
+    // Route 2 from the intake pit to silo 7 works; "ПЕРЕСТР." "ДА"; its
+    // workplace let go. Its six machines run, released.
+    void Route2RebuiltAndLetGo()
+    {
+        Work(2, Pit, Silo7, QString(), QStringLiteral("7"));
+        ASSERT_FALSE(HasFatalFailure());
+        route2 = RunningMachines(2);
+        ASSERT_EQ(route2, (std::set<int> { Conveyor1, Elevator1, Fan, Conveyor2, Elevator2, Conveyor4 }));
+        RebuildAnsweredYes();
+        ASSERT_FALSE(HasFatalFailure());
+        PressWorkplace(2, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_FALSE(WorkplaceDown(2));
+        ASSERT_EQ(RunningMachines(2), route2);
+    }
+    std::set<int> route2;
+};
+
+// What route 4 (silo 6 to silo 7, one variant: its workplace composes it
+// and begins its preparation) does over route 2's released machines before
+// route 2 is stopped.
+enum class Route4
+{
+    Nothing,       // no other composition
+    LetGoAtOnce,   // workplace 4 pressed and let go at once
+    LetGoReady,    // workplace 4 pressed, ready ("ГОТОВ"), let go
+};
+
+struct ReleaseCase
+{
+    const char* name;
+    Route4 route4;
+    bool immediate;  // the stop button of workplace 2 "ДА", else "ПРИОСТ."
+    int speed;
+};
+
+void PrintTo(const ReleaseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ARebuildsRelease : public ReleaseBesideRoutes, public ::testing::WithParamInterface<ReleaseCase>
+{
+};
+
+// Workplace 2 pressed, then its stop: each of the six machines goes off and
+// is recorded once as a stop of the route ("выключено(ОСТАНОВКА
+// МАРШРУТА)" in the daily log, a switch-off in the state history); the
+// immediate stop is archived and shows "M2:СТОП".
+TEST_P(ARebuildsRelease, StaysReleasedThroughAnotherRoutesCompositionUntilTheStop)
+{
+    const ReleaseCase& c = GetParam();
+    Route2RebuiltAndLetGo();
+    ASSERT_FALSE(HasFatalFailure());
+    if (c.speed != 1)
+        ChooseSpeed(c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+
+    if (c.route4 != Route4::Nothing) {
+        PressWorkplace(4, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(Route(4).Selected, 1) << qPrintable(Failure());
+        if (c.route4 == Route4::LetGoReady) {
+            PrepareUntilReady(4);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        PressWorkplace(4, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(Route(4).Selected, 0);
+    }
+    for (int k = 0; k < 20; ++k)
+        Tick();
+    for (const int i : route2)
+        ASSERT_TRUE(Runs(i)) << qPrintable(Name(i));
+    const std::map<int, int> offBefore = OffEventsOf(route2);
+    const qsizetype logged = DailyLog().size();
+    const QString immediate = QStringLiteral("СТОП(НЕМЕДЛЕННЫЙ)");
+    const qsizetype immediateBefore = ArchiveLines().filter(immediate).size();
+
+    plant->timerAsp.TimerAsp.setInterval(10);
+    if (c.immediate) {
+        ImmediateStopAnsweredYes(2);
+        ASSERT_FALSE(HasFatalFailure());
+    } else {
+        PressWorkplace(2, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        Press("tbr1Stop1");
+    }
+    ExpectSwitchedOffOnce(route2, logged, offBefore);
+    EXPECT_EQ(ArchiveLines().filter(immediate).size(), immediateBefore + (c.immediate ? 1 : 0));
+    if (c.immediate) {
+        EXPECT_EQ(Route(2).Label.trimmed(), QStringLiteral("M2:СТОП"));
+    }
+    EXPECT_EQ(Route(4).Status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ARebuildsRelease,
+    ::testing::Values(ReleaseCase { "SuspendAlone", Route4::Nothing, false, 1 },
+        ReleaseCase { "ImmediateAlone", Route4::Nothing, true, 1 },
+        ReleaseCase { "SuspendAfterRoute4LetGoAtOnce", Route4::LetGoAtOnce, false, 1 },
+        ReleaseCase { "ImmediateAfterRoute4LetGoAtOnce", Route4::LetGoAtOnce, true, 1 },
+        ReleaseCase { "SuspendAfterRoute4Ready", Route4::LetGoReady, false, 1 },
+        ReleaseCase { "ImmediateAfterRoute4Ready", Route4::LetGoReady, true, 1 },
+        ReleaseCase { "SuspendAfterRoute4ReadySpeed10", Route4::LetGoReady, false, 10 },
+        ReleaseCase { "ImmediateAfterRoute4ReadySpeed10", Route4::LetGoReady, true, 10 }),
+    [](const ::testing::TestParamInfo<ReleaseCase>& info) { return std::string(info.param.name); });
+
+// Route 2 released by its rebuild; route 4 composed over its machines,
+// started and working, its workplace let go. Route 2's stop ("ПРИОСТ." or
+// the immediate stop) switches off only the conveyor route 4 does not hold
+// and leaves route 4 working as it was.
+class ARebuildsStopBesideAWorkingRoute : public ReleaseBesideRoutes, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ARebuildsStopBesideAWorkingRoute, LeavesTheWorkingRouteAlone)
+{
+    const bool immediate = GetParam();
+    Route2RebuiltAndLetGo();
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    TypeSiloNumbers(Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareAndStart(4);
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    const test::DemoRouteRunTest::WorkingRouteView route4 = LookAtWorkingRoute(4);
+    ASSERT_EQ(route4.machines, (std::set<int> { Elevator1, Fan, Conveyor2, Elevator2, Conveyor4, Conveyor3 }));
+    const std::map<int, int> offBefore = OffEventsOf({ Conveyor1 });
+    const qsizetype logged = DailyLog().size();
+
+    plant->timerAsp.TimerAsp.setInterval(10);
+    if (immediate) {
+        ImmediateStopAnsweredYes(2);
+        ASSERT_FALSE(HasFatalFailure());
+    } else {
+        PressWorkplace(2, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        Press("tbr1Stop1");
+        PressWorkplace(2, 1);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    ExpectSwitchedOffOnce({ Conveyor1 }, logged, offBefore);
+    for (int k = 0; k < 100; ++k)
+        Tick();
+    ExpectWorkingRouteUntouched(route4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, ARebuildsStopBesideAWorkingRoute, ::testing::Bool(),
+    [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "Immediate" : "Suspend"); });
+
+// Route 4 works; "ПЕРЕСТР." "ДА"; workplace 4 let go and pressed again: it
+// composes route 4 over what the rebuild let go and prepares it. No start
+// is written for the machines that ran all along, and "ПРИОСТ." switches
+// all six off, each recorded once as a stop of the route.
+class ARouteComposedAgainOverItsRelease : public ReleaseBesideRoutes, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ARouteComposedAgainOverItsRelease, WritesNoStartAndIsSuspended)
+{
+    Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    if (GetParam() != 1)
+        ChooseSpeed(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<int> machines = RunningMachines(4);
+    ASSERT_EQ(machines.size(), 6u);
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    const qsizetype logged = DailyLog().size();
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(WorkplaceDown(4));
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WorkplaceDown(4));
+    ASSERT_EQ(Route(4).Selected, 1) << qPrintable(Failure());
+    for (int k = 0; k < 600 && Route(4).PrepareDelay > 0; ++k)
+        Tick();
+    EXPECT_EQ(Route(4).Status, 2) << qPrintable(Route(4).Label);
+    for (int k = 0; k < 50; ++k)
+        Tick();
+    for (const int i : machines) {
+        EXPECT_TRUE(Runs(i)) << qPrintable(Name(i));
+        EXPECT_EQ(StartLines(i, logged, true), 0) << qPrintable(Name(i)) << "\n" << qPrintable(DailyLog().mid(logged));
+    }
+
+    const std::map<int, int> offBefore = OffEventsOf(machines);
+    const qsizetype stopLogged = DailyLog().size();
+    plant->timerAsp.TimerAsp.setInterval(10);
+    Press("tbr1Stop1");
+    ExpectSwitchedOffOnce(machines, stopLogged, offBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ARouteComposedAgainOverItsRelease, ::testing::Values(1, 10),
+    [](const ::testing::TestParamInfo<int>& info) { return "Speed" + std::to_string(info.param); });
+
+// A route of one variant composed and prepared by its workplace, started
+// ("ПУСК" "ДА") after `ready` seconds; `during` seconds into its start the
+// workplace is clicked `clicks` times (let go, pressed, ...).
+struct DuringStartCase
+{
+    const char* name;
+    int n;
+    int ready;
+    int during;
+    int clicks;
+    int speed;
+};
+
+// The machines each route of one variant runs once it works.
+std::set<int> WorkingMachines(int n)
+{
+    if (n == 1)
+        return { Conveyor1, Elevator1, Fan, Conveyor2, Elevator2 };
+    return { Conveyor3, Elevator1, Fan, Conveyor2, Elevator2, Conveyor4 };
+}
+
+void PrintTo(const DuringStartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AWorkplaceClickedDuringItsStart : public ReleaseBesideRoutes,
+                                        public ::testing::WithParamInterface<DuringStartCase>
+{
+};
+
+// The route keeps its start: it never shows "ГОТОВ" again, each machine of
+// its start goes on with the bell ringing, and it works holding every one
+// of its machines, each started once, its lines drawn.
+TEST_P(AWorkplaceClickedDuringItsStart, TakesNothingFromTheRoute)
+{
+    const DuringStartCase& c = GetParam();
+    if (c.speed != 1)
+        ChooseSpeed(c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    const qsizetype logged = DailyLog().size();
+    PressWorkplace(c.n, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(c.n).Selected, 1) << qPrintable(Failure());
+    RunSeconds(c.ready);
+    ASSERT_EQ(Route(c.n).Status, 2) << qPrintable(Route(c.n).Label);
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(c.n).Status, 3) << qPrintable(Route(c.n).Label);
+    RunSeconds(c.during);
+    ASSERT_EQ(Route(c.n).Status, 3) << qPrintable(Route(c.n).Label);
+    for (int k = 0; k < c.clicks; ++k) {
+        PressWorkplace(c.n, 1);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    EXPECT_EQ(WorkplaceDown(c.n), c.clicks % 2 == 0);
+
+    std::set<int> running = RunningMachines(c.n);
+    std::set<int> startedSilent;
+    bool shownReady = false;
+    for (int k = 0; k < 3000 && Route(c.n).Status == 3; ++k) {
+        Tick();
+        shownReady = shownReady || Route(c.n).Label.contains(QStringLiteral("ГОТОВ"));
+        for (const int i : RunningMachines(c.n))
+            if (!running.count(i) && !BellsRing())
+                startedSilent.insert(i);
+        running = RunningMachines(c.n);
+    }
+    for (int k = 0; k < 20; ++k)
+        Tick();
+    EXPECT_FALSE(shownReady);
+    for (const int i : startedSilent)
+        ADD_FAILURE() << qPrintable(Name(i)) << " started with no bell ringing";
+    ASSERT_EQ(Route(c.n).Status, 4) << qPrintable(Route(c.n).Label);
+    EXPECT_TRUE(Route(c.n).Label.trimmed().startsWith(QStringLiteral("M%1:РАБОТА").arg(c.n)))
+        << qPrintable(Route(c.n).Label);
+    EXPECT_EQ(RunningMachines(c.n), WorkingMachines(c.n));
+    for (const int i : WorkingMachines(c.n)) {
+        EXPECT_GT(station->tables.EquipState[size_t(i)].RouteMarks[size_t(c.n - 1)], 0) << qPrintable(Name(i));
+        EXPECT_EQ(StartLines(i, logged), 1) << qPrintable(Name(i)) << "\n" << qPrintable(DailyLog().mid(logged));
+    }
+    const LineListRecord& lines = Route(c.n).LineList;
+    ASSERT_GT(lines.Count, 0);
+    for (int k = 0; k < lines.Count; ++k)
+        EXPECT_NE(LineColour(lines.Lines[size_t(k)]), LineModeColor(1)) << "line " << lines.Lines[size_t(k)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, AWorkplaceClickedDuringItsStart,
+    ::testing::Values(DuringStartCase { "Route4PressedThreeTimes", 4, 47, 12, 3, 1 },
+        DuringStartCase { "Route1LetGoAndPressed", 1, 25, 13, 2, 1 },
+        DuringStartCase { "Route4LetGo", 4, 47, 12, 1, 1 },
+        DuringStartCase { "Route4PressedThreeTimesSpeed10", 4, 5, 2, 3, 10 },
+        DuringStartCase { "Route1LetGoAndPressedSpeed10", 1, 3, 2, 2, 10 },
+        DuringStartCase { "Route4NoClick", 4, 47, 12, 0, 1 }),
+    [](const ::testing::TestParamInfo<DuringStartCase>& info) { return std::string(info.param.name); });
+
+// Конвейер 4 switched on from its menu ("ВКЛЮЧИТЬ") under route 2 composed
+// (the pit to silo 7) or prepared ("ГОТОВ"); the route given up by
+// "ОТМЕНА" or by its workplace let go; workplace 3 pressed, "ПРИОСТ.". The
+// conveyor runs on as the operator left it, with no switch-off written.
+struct ByHandCase
+{
+    const char* name;
+    bool prepared;
+    bool cancel;  // "ОТМЕНА", else the workplace let go
+};
+
+void PrintTo(const ByHandCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AMachineSwitchedOnByHand : public ReleaseBesideRoutes, public ::testing::WithParamInterface<ByHandCase>
+{
+};
+
+TEST_P(AMachineSwitchedOnByHand, OutlivesTheRouteGivenUpAndAnotherSuspend)
+{
+    const ByHandCase& c = GetParam();
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    Select(2, Pit, Silo7);
+    ASSERT_EQ(Route(2).Selected, 1) << qPrintable(Failure());
+    if (c.prepared) {
+        TypeSiloNumber(Silo7, QStringLiteral("7"));
+        ASSERT_FALSE(HasFatalFailure());
+        PrepareUntilReady(2);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    ChooseMenuItem(Conveyor4, "mnuEquip1", 2);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 50 && !Runs(Conveyor4); ++k)
+        Tick();
+    ASSERT_TRUE(Runs(Conveyor4));
+    for (int k = 0; k < 10; ++k)
+        Tick();
+    const qsizetype logged = DailyLog().size();
+    const qsizetype archived = ArchiveLines().size();
+    const int offBefore = OffEvents(Conveyor4);
+
+    if (c.cancel) {
+        Press("tbr1Unselect");
+        ASSERT_EQ(Route(2).Selected, 0);
+    }
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(2).Selected, 0);
+    PressWorkplace(3, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    Press("tbr1Stop1");
+    PressWorkplace(3, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 100; ++k)
+        Tick();
+    EXPECT_TRUE(Runs(Conveyor4));
+    EXPECT_FALSE(DailyLog().mid(logged).contains(Eq(Conveyor4).Name + QStringLiteral("выключено")))
+        << qPrintable(DailyLog().mid(logged));
+    EXPECT_EQ(OffEvents(Conveyor4), offBefore);
+    EXPECT_EQ(ArchiveLines().mid(archived), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, AMachineSwitchedOnByHand,
+    ::testing::Values(ByHandCase { "ComposedCancelled", false, true }, ByHandCase { "ComposedLetGo", false, false },
+        ByHandCase { "PreparedCancelled", true, true }, ByHandCase { "PreparedLetGo", true, false }),
+    [](const ::testing::TestParamInfo<ByHandCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace granary
