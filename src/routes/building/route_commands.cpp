@@ -291,7 +291,7 @@ StartStopResult ConfirmImmediateStop(PlantContext& plant, RouteCommandState& com
     // run, or that of an earlier start to other points, and is named by its
     // own points. A route at rest keeps the text of the start whose machines
     // it may still run.
-    if ((r->Status == 1 || r->Status == 2) && !RunsReleasedEquip(plant.tables, n - 1))
+    if ((r->Status == 1 || r->Status == 2) && !RunsReleasedEquip(plant, n - 1))
         SetAt(plant.tables.RouteArchTexts, n - 1, ArchiveRouteText(plant.tables, *r, n));
     // A step without an action: the sequencer stands still until the stop.
     r->Phase = 11;
