@@ -252,7 +252,7 @@ public:
             acted = SwitchByHand(a.what, a.how != 0);
             break;
         case Kind::Wait:
-            for (int k = 0; k < a.what * TicksPerSecond && !violation_; ++k)
+            for (int k = 0; k < a.what * TicksPerSecond && !Stopped(); ++k)
                 StepTick();
             acted = true;
             break;
@@ -270,7 +270,7 @@ public:
 
     void RunOn(int ticks)
     {
-        for (int k = 0; k < ticks && !violation_; ++k)
+        for (int k = 0; k < ticks && !Stopped(); ++k)
             StepTick();
     }
 
@@ -354,7 +354,16 @@ public:
         return {};
     }
 
-    const std::optional<Violation>& Found() const { return violation_; }
+    // Each invariant broken, the first time it was seen.
+    const std::vector<Violation>& Found() const { return found_; }
+    // A replay ends once `invariant` is seen; a walk goes on to its end.
+    void StopAt(const QString& invariant) { stopAt_ = invariant; }
+    bool Stopped() const
+    {
+        return !stopAt_.isEmpty() && std::any_of(found_.begin(), found_.end(), [&](const Violation& v) {
+            return v.invariant == stopAt_;
+        });
+    }
     qint64 StationMs() const { return qint64(ticks_) * TickMs; }
 
 private:
@@ -390,7 +399,8 @@ private:
     // Composed, being prepared or ready: the route's picks stand on the mimic.
     bool Composed(int n, Shows s)
     {
-        return Route(n).Selected == 1 || s == Shows::Warning || s == Shows::Preparing || s == Shows::Ready;
+        return (Route(n).Selected == 1 && !Active(s)) || s == Shows::Warning || s == Shows::Preparing
+            || s == Shows::Ready;
     }
 
     // The machines of each route's variants, as the project lists them; the
@@ -736,8 +746,9 @@ private:
 
     void Violate(const QString& invariant, const QString& detail)
     {
-        if (!violation_)
-            violation_ = Violation { invariant, QStringLiteral("%1 (station time +%2 s)").arg(detail).arg(ticks_ / TicksPerSecond), actions_ + 1 };
+        if (std::none_of(found_.begin(), found_.end(), [&](const Violation& v) { return v.invariant == invariant; }))
+            found_.push_back(Violation { invariant,
+                QStringLiteral("%1 (station time +%2 s)").arg(detail).arg(ticks_ / TicksPerSecond), actions_ + 1 });
     }
 
     QString NewLogLines()
@@ -1002,7 +1013,8 @@ private:
     int greenWithoutRoute_ = 0;
     int selectionWithoutRoute_ = 0;
     int alarmUntil_ = -1;
-    std::optional<Violation> violation_;
+    std::vector<Violation> found_;
+    QString stopAt_;
 
 };
 
@@ -1010,7 +1022,7 @@ private:
 struct WalkResult
 {
     std::vector<Action> actions;
-    std::optional<Violation> violation;
+    std::vector<Violation> violations;
     qint64 stationMs = 0;
 };
 
@@ -1027,32 +1039,31 @@ public:
         if (!walker.Open())
             return result;
         std::mt19937_64 random(seed);
-        for (int k = 0; k < length && !walker.Found(); ++k) {
+        for (int k = 0; k < length; ++k) {
             const Action a = walker.Choose(random);
             result.actions.push_back(a);
             walker.Do(a);
         }
-        if (!walker.Found())
-            walker.RunOn(SettleTicks);
-        result.violation = walker.Found();
+        walker.RunOn(SettleTicks);
+        result.violations = walker.Found();
         result.stationMs = walker.StationMs();
         return result;
     }
 
-    // The actions replayed on a fresh station; what it found.
-    static std::optional<Violation> Replay(uint64_t seed, const std::vector<Action>& actions)
+    // The actions replayed on a fresh station; whether `invariant` broke.
+    static bool Replay(uint64_t seed, const std::vector<Action>& actions, const QString& invariant)
     {
         WalkStation walker(SpeedOf(seed));
         if (!walker.Open())
-            return std::nullopt;
+            return false;
+        walker.StopAt(invariant);
         for (const Action& a : actions) {
-            if (walker.Found())
+            if (walker.Stopped())
                 break;
             walker.Do(a);
         }
-        if (!walker.Found())
-            walker.RunOn(SettleTicks);
-        return walker.Found();
+        walker.RunOn(SettleTicks);
+        return walker.Stopped();
     }
 
     // The shortest part of the action list that still shows the same
@@ -1064,8 +1075,7 @@ public:
         const auto fails = [&](const std::vector<Action>& candidate) {
             if (budget-- <= 0)
                 return false;
-            const std::optional<Violation> v = Replay(seed, candidate);
-            return v && v->invariant == seen.invariant;
+            return Replay(seed, candidate, seen.invariant);
         };
         size_t parts = 2;
         while (actions.size() >= 2 && budget > 0) {
@@ -1130,9 +1140,11 @@ int LengthOf(uint64_t seed)
     return EnvInt("GRANARY_WALK_ACTIONS", 30 + int(seed * 2654435761u % 51));
 }
 
-// The seeds the plain suite walks; each its own case, so that they run side
-// by side. Today's station breaks some of them (see the commit that adds
-// this walker); such a seed is dropped here until its fault is mended.
+// The seeds the plain suite walks, each its own case so that they run side
+// by side; even seeds at 1x, odd ones at 10x. A seed that finds a fault
+// prints it with its shrunk action list; one that breaks an invariant the
+// station is not held to yet is left out of this table, not the walker
+// weakened.
 struct SuiteWalk
 {
     uint64_t seed;
@@ -1145,7 +1157,15 @@ const SuiteWalk SuiteWalks[] = {
     { 3, 40 },
     { 4, 40 },
     { 5, 40 },
+    // A rebuild's "ВЫБОР" writes a start line for a machine that ran all along.
     { 6, 40 },
+    { 11, 40 },
+    { 14, 40 },
+    { 16, 40 },
+    { 19, 40 },
+    // "Клапан 1" stays in the selection's green once route 1 is given up over
+    // a working route.
+    { 24, 40 },
 };
 
 void PrintTo(const SuiteWalk& w, std::ostream* os)
@@ -1162,10 +1182,9 @@ TEST_P(OperatorWalk, KeepsWhatASoundStationKeeps)
     const SuiteWalk w = GetParam();
     const WalkResult result = Walks::Walk(w.seed, w.length);
     ASSERT_FALSE(result.actions.empty());
-    if (result.violation) {
-        const std::vector<Action> shrunk
-            = Walks::Shrink(w.seed, result.actions, *result.violation, EnvInt("GRANARY_WALK_SHRINK", 40));
-        ADD_FAILURE() << qPrintable(Walks::Report(w.seed, *result.violation, shrunk));
+    for (const Violation& v : result.violations) {
+        const std::vector<Action> shrunk = Walks::Shrink(w.seed, result.actions, v, EnvInt("GRANARY_WALK_SHRINK", 20));
+        ADD_FAILURE() << qPrintable(Walks::Report(w.seed, v, shrunk));
     }
 }
 
@@ -1197,6 +1216,7 @@ TEST(OperatorWalkLong, WalksSeedsForAsLongAsAsked)
     QElapsedTimer wall;
     wall.start();
     int walks = 0, found = 0;
+    std::map<QString, int> shrunkSoFar;
     qint64 actions = 0, stationMs = 0;
     for (size_t k = 0;; ++k) {
         uint64_t seed = 0;
@@ -1214,12 +1234,20 @@ TEST(OperatorWalkLong, WalksSeedsForAsLongAsAsked)
         ++walks;
         actions += qint64(result.actions.size());
         stationMs += result.stationMs;
-        if (result.violation) {
-            ++found;
-            const std::vector<Action> shrunk
-                = Walks::Shrink(seed, result.actions, *result.violation, EnvInt("GRANARY_WALK_SHRINK", 60));
-            std::printf("%s\n", qPrintable(Walks::Report(seed, *result.violation, shrunk)));
-        } else {
+        found += result.violations.empty() ? 0 : 1;
+        for (const Violation& v : result.violations) {
+            // Each invariant is shrunk the first few times this program sees
+            // it broken; later walks that break it only name it.
+            if (++shrunkSoFar[v.invariant] <= 3) {
+                const std::vector<Action> shrunk
+                    = Walks::Shrink(seed, result.actions, v, EnvInt("GRANARY_WALK_SHRINK", 40));
+                std::printf("%s\n", qPrintable(Walks::Report(seed, v, shrunk)));
+            } else {
+                std::printf("walk: seed %llu (%dx): %s (again; not shrunk)\n", static_cast<unsigned long long>(seed),
+                    Walks::SpeedOf(seed), qPrintable(v.invariant));
+            }
+        }
+        if (result.violations.empty()) {
             std::printf("walk: seed %llu passed (%zu actions)\n", static_cast<unsigned long long>(seed), result.actions.size());
         }
         std::fflush(stdout);
