@@ -25,8 +25,9 @@
 //    selection's dark green only while a route is composed, prepared or
 //    starting; a working route's running machines drawn working, and a
 //    machine drawn working only for such a route;
-//  - the join question: while it is open no machine comes on unasked; its
-//    answer changes no other route.
+//  - the join question: while it is open the flaps and gates of the route it
+//    asks about stand, unless another route moves them; its answer changes
+//    no other route's label, composition or preparation.
 // The walker's own model (which machines the operator switched on, what a
 // rebuild or "ОТМЕНА" released) comes from its actions and the screen, never
 // from the plant's route marks.
@@ -282,6 +283,11 @@ public:
         const auto chance = [&](int percent) { return pick(100) < percent; };
         if (JoinQuestionShown() && chance(45))
             return { Kind::Join, 0, chance(60) ? 1 : 0 };
+        // While a route starts the operator turns to another workplace, or
+        // lets the starting one go, now and then.
+        for (int r = 1; r <= 4; ++r)
+            if (Showing(r) == Shows::Starting && chance(15))
+                return { Kind::Workplace, 1 + pick(4), 0 };
         if (chance(20))
             return { Kind::Wait, chance(70) ? 1 + pick(10) : 1 + pick(60), 0 };
         const int n = ToolbarRoute();
@@ -566,6 +572,11 @@ private:
         if (ToolbarRoute() == 0 || !Offered(ToolbarKeys[key]))
             return false;
         const int n = ToolbarRoute();
+        // "ПРИОСТ." holds a start where it stands, its label and all.
+        if (key == KeyPause && Showing(n) == Shows::Starting)
+            suspended_[n] = Route(n).Label;
+        if (key == KeyStart && yes)
+            suspended_.erase(n);
         QTest::mouseClick(bar->Button(QString::fromLatin1(ToolbarKeys[key])), Qt::LeftButton);
         if (bar->StartStopWindow())
             AnswerStartStop(yes);
@@ -804,7 +815,10 @@ private:
             Violate(QStringLiteral("bells ring for no warning"), QStringLiteral("the bell list rings and no route warns"));
         for (int n = 1; n <= 4; ++n) {
             int& silent = silentStart_[n];
-            silent = shows[n] == Shows::Starting && bellPresent && !ring && !alarm ? silent + (afterAction ? 0 : 1) : 0;
+            if (suspended_.count(n) && suspended_[n] != Route(n).Label)
+                suspended_.erase(n);
+            const bool starts = shows[n] == Shows::Starting && !suspended_.count(n);
+            silent = starts && bellPresent && !ring && !alarm ? silent + (afterAction ? 0 : 1) : 0;
             if (silent > 2)
                 Violate(QStringLiteral("a starting route's bell silenced"),
                     QStringLiteral("route %1 shows %2 with the bells silent").arg(n).arg(Route(n).Label.trimmed()));
@@ -1014,6 +1028,7 @@ private:
     int selectionWithoutRoute_ = 0;
     int alarmUntil_ = -1;
     std::vector<Violation> found_;
+    std::map<int, QString> suspended_;
     QString stopAt_;
 
 };
@@ -1050,12 +1065,12 @@ public:
         return result;
     }
 
-    // The actions replayed on a fresh station; whether `invariant` broke.
-    static bool Replay(uint64_t seed, const std::vector<Action>& actions, const QString& invariant)
+    // The actions replayed on a fresh station; how `invariant` broke, if it did.
+    static std::optional<Violation> Replay(uint64_t seed, const std::vector<Action>& actions, const QString& invariant)
     {
         WalkStation walker(SpeedOf(seed));
         if (!walker.Open())
-            return false;
+            return std::nullopt;
         walker.StopAt(invariant);
         for (const Action& a : actions) {
             if (walker.Stopped())
@@ -1063,19 +1078,26 @@ public:
             walker.Do(a);
         }
         walker.RunOn(SettleTicks);
-        return walker.Stopped();
+        for (const Violation& v : walker.Found())
+            if (v.invariant == invariant)
+                return v;
+        return std::nullopt;
     }
 
     // The shortest part of the action list that still shows the same
     // invariant broken, by delta debugging, within `budget` replays.
-    static std::vector<Action> Shrink(uint64_t seed, std::vector<Action> actions, const Violation& seen, int budget)
+    // `seen` becomes what the shortest list shows.
+    static std::vector<Action> Shrink(uint64_t seed, std::vector<Action> actions, Violation& seen, int budget)
     {
         if (seen.action > 0 && seen.action <= int(actions.size()))
             actions.resize(size_t(seen.action));
         const auto fails = [&](const std::vector<Action>& candidate) {
             if (budget-- <= 0)
                 return false;
-            return Replay(seed, candidate, seen.invariant);
+            const std::optional<Violation> v = Replay(seed, candidate, seen.invariant);
+            if (v)
+                seen = *v;
+            return v.has_value();
         };
         size_t parts = 2;
         while (actions.size() >= 2 && budget > 0) {
@@ -1154,18 +1176,19 @@ struct SuiteWalk
 const SuiteWalk SuiteWalks[] = {
     { 1, 40 },
     { 2, 40 },
-    { 3, 40 },
     { 4, 40 },
-    { 5, 40 },
-    // A rebuild's "ВЫБОР" writes a start line for a machine that ran all along.
+    // A rebuilt route's "ВЫБОР" and "ПОДГ." write start lines for machines
+    // that ran all along.
     { 6, 40 },
-    { 11, 40 },
-    { 14, 40 },
+    { 7, 40 },
     { 16, 40 },
+    { 17, 40 },
+    { 18, 40 },
     { 19, 40 },
-    // "Клапан 1" stays in the selection's green once route 1 is given up over
-    // a working route.
-    { 24, 40 },
+    { 20, 40 },
+    // The immediate stop of a route prepared and never started writes
+    // switch-offs for machines that never ran.
+    { 26, 40 },
 };
 
 void PrintTo(const SuiteWalk& w, std::ostream* os)
@@ -1182,7 +1205,7 @@ TEST_P(OperatorWalk, KeepsWhatASoundStationKeeps)
     const SuiteWalk w = GetParam();
     const WalkResult result = Walks::Walk(w.seed, w.length);
     ASSERT_FALSE(result.actions.empty());
-    for (const Violation& v : result.violations) {
+    for (Violation v : result.violations) {
         const std::vector<Action> shrunk = Walks::Shrink(w.seed, result.actions, v, EnvInt("GRANARY_WALK_SHRINK", 20));
         ADD_FAILURE() << qPrintable(Walks::Report(w.seed, v, shrunk));
     }
@@ -1235,7 +1258,7 @@ TEST(OperatorWalkLong, WalksSeedsForAsLongAsAsked)
         actions += qint64(result.actions.size());
         stationMs += result.stationMs;
         found += result.violations.empty() ? 0 : 1;
-        for (const Violation& v : result.violations) {
+        for (Violation v : result.violations) {
             // Each invariant is shrunk the first few times this program sees
             // it broken; later walks that break it only name it.
             if (++shrunkSoFar[v.invariant] <= 3) {
