@@ -23,8 +23,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -85,16 +87,29 @@ protected:
     }
     // The question route building opened (whether to join a route whose
     // machines another route holds), awaited shown; null when none came.
+    // The toolbar's window is looked up afresh after every wait: one that is
+    // closing as the question comes (the rebuild's, just answered) is
+    // deleted while it is awaited, and is not the question.
     frmSend* JoinQuestion()
     {
-        frmSend* question = nullptr;
-        if (!QTest::qWaitFor([&] { return (question = bar->SendWindow()) != nullptr; }, EventWaitMs))
+        const auto shown = [this]() -> frmSend* {
+            frmSend* question = bar->SendWindow();
+            return question && question->isVisible() ? question : nullptr;
+        };
+        const auto exposed = [&] {
+            const QPointer<frmSend> question = shown();
+            return question && question->windowHandle() && question->windowHandle()->isExposed();
+        };
+        if (!QTest::qWaitFor([&] { return shown() != nullptr; }, EventWaitMs))
             return nullptr;
-        return QTest::qWaitForWindowExposed(question) ? question : nullptr;
+        if (!QTest::qWaitFor(exposed, EventWaitMs))
+            return nullptr;
+        return shown();
     }
     // "ДА" or "НЕТ" clicked on the question window, awaited closed.
     void Answer(frmSend* question, bool yes)
     {
+        ASSERT_NE(question, nullptr);
         QPushButton* button = yes ? question->cmdYES() : question->cmdNO();
         ASSERT_TRUE(button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton);

@@ -1,0 +1,1284 @@
+// A random operator on the demonstration main window. From a seed it takes
+// only what an operator does: presses and lets go a workplace, its stop
+// button answered "ДА" or "НЕТ", each route toolbar button with either answer,
+// "ВЫБОР" and picks on the mimic, silo numbers typed in the silos' boxes, the
+// join question answered or left open, a machine's "ВКЛЮЧИТЬ"/"ВЫКЛЮЧИТЬ",
+// 1 to 60 s of station time, 1x or 10x. After every action and every tick it
+// looks at what the screen, the outputs and the files show (the route labels,
+// the mimic's lines and items, the bell outputs, the daily log, the route
+// archive) and holds them to what a sound station keeps:
+//  - bells: the bell list rings only while a route warns (before its
+//    preparation, in it, or starting) or a failure rings; a starting route
+//    rings; no machine comes on with the bells silent or for no starting
+//    route, unless the operator switched it on;
+//  - machines: none runs that no route holds (started, working, stopping,
+//    composed or prepared), the operator did not switch on, and no rebuild,
+//    "ОТМЕНА" or workplace let go left released for a later "ПРИОСТ." or
+//    immediate stop; a grace of ticks lets a stop take its time, counted from
+//    the moment the route shows it no longer holds the machine;
+//  - a machine the operator switched on runs until he or a route that took it
+//    stops it;
+//  - the daily log: "включено(…)" only for a machine that was off before the
+//    tick, "выключено…" only for one that was on;
+//  - the route archive: a stop record names the run it stopped;
+//  - the mimic: working green only while a route starts, works or stops; the
+//    selection's dark green only while a route is composed, prepared or
+//    starting; a working route's running machines drawn working, and a
+//    machine drawn working only for such a route;
+//  - the join question: while it is open the flaps and gates of the route it
+//    asks about stand, unless another route moves them; its answer changes
+//    no other route's label, composition or preparation.
+// The walker's own model (which machines the operator switched on, what a
+// rebuild or "ОТМЕНА" released) comes from its actions and the screen, never
+// from the plant's route marks.
+//
+// Replays are exact: the station's own timers (main, bell, minute, serial,
+// delayed switch-offs) are held off the event loop and stepped by station
+// time alone, so a wait for a window moves nothing. On a violation the walk
+// is replayed from a fresh station with parts of its action list left out
+// (delta debugging) down to the shortest list that still shows it.
+//
+// The plain suite walks the seeds of SuiteWalks. tools/walk runs many more:
+//   GRANARY_WALK_SEEDS    first seed, or "first-last", or "a,b,c"
+//   GRANARY_WALK_MINUTES  wall-clock minutes to walk (new seeds) for
+//   GRANARY_WALK_STRIDE   step between this program's seeds (parallel jobs)
+//   GRANARY_WALK_ACTIONS  actions per walk (default 30 to 80 by the seed)
+//   GRANARY_WALK_SHRINK   replays allowed for shrinking one violation
+#include "alarms/daily_log.h"
+#include "commands/timer_asp.h"
+#include "mimic/element_display.h"
+#include "mimic/line_colours.h"
+#include "model/bell_tables.h"
+#include "model/images.h"
+#include "model/settings.h"
+#include "support/demo_description.h"
+#include "support/shown_windows.h"
+#include "ui/main/mimic_picking.h"
+#include "ui/main/route_operator_steps.h"
+#include "ui/main/route_spinners.h"
+#include "util/cp1251.h"
+#include "util/vb_color.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QWindow>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace granary {
+namespace {
+
+using namespace test::demo;
+
+constexpr int Separator = 5;
+constexpr int Conveyor3 = 34;
+constexpr int Silo2 = 19;
+// Main timer ticks of the demonstration (200 ms of station time each).
+constexpr int TickMs = 200;
+constexpr int TicksPerSecond = 1000 / TickMs;
+// How long a machine may run on once no route, hand or release keeps it: a
+// stop at once switches it off in a tick or two, a planned stop shows
+// "ВЫКЛ." only once its last machine is off.
+constexpr int StopGraceTicks = 10 * TicksPerSecond;
+// How long the mimic may lag behind a route's label.
+constexpr int DrawGraceTicks = 5 * TicksPerSecond;
+// A failure rings the bells for 15 s.
+constexpr int AlarmTicks = 20 * TicksPerSecond;
+// Station time after the last action, for what a grace holds back to show.
+constexpr int SettleTicks = 60 * TicksPerSecond;
+
+const qint32 WorkingGreen = LineModeColor(7);
+constexpr qint32 SelectionGreen = VbRgb(3, 150, 18);
+
+const char* const ToolbarKeys[] = { "tbr1Select", "tbr1Prepare", "tbr1Start", "tbr1Stop", "tbr1Rebuild",
+    "tbr1Stop1", "tbr1Unselect" };
+const char* const ToolbarTexts[] = { "ВЫБОР", "ПОДГ.", "ПУСК", "СТОП", "ПЕРЕСТР.", "ПРИОСТ.", "ОТМЕНА" };
+enum Key : int { KeySelect, KeyPrepare, KeyStart, KeyStop, KeyRebuild, KeyPause, KeyUnselect };
+
+// The route points the demonstration's routes are composed between, and the
+// numbers typed in their boxes.
+struct RoutePoints
+{
+    int n;
+    int start;
+    int end;
+    const char* begSilo;
+    const char* endSilo;
+};
+const RoutePoints Routes[] = { { 1, Pit, Silo1, "", "1" }, { 2, Pit, Silo7, "", "7" }, { 2, Pit, Silo8, "", "7" },
+    { 3, Silo6, Silo2, "6", "2" }, { 4, Silo6, Silo7, "6", "7" } };
+const int PickedItems[] = { Pit, Silo1, Silo2, Silo6, Silo7, Silo8, Conveyor4, Elevator2 };
+const int SiloItems[] = { Silo1, Silo2, 20, 21, 22, Silo6, Silo7, Silo8 };
+const int Machines[] = { Conveyor1, Elevator1, Separator, Fan, Conveyor2, Elevator2, Conveyor3, Conveyor4 };
+
+enum class Kind : quint8 { Workplace, StopButton, Button, Pick, Number, Join, Menu, Wait, Speed };
+
+struct Action
+{
+    Kind kind = Kind::Wait;
+    int what = 0;
+    int how = 0;
+};
+
+struct Violation
+{
+    QString invariant;
+    QString detail;
+    int action = 0;  // actions taken when it was seen
+};
+
+// An item's name as the project gives it, for the action lists printed.
+QString ItemName(int i)
+{
+    static const std::map<int, QString> names = [] {
+        std::map<int, QString> read;
+        const QRegularExpression item(
+            QStringLiteral("^item (\\d+) .*name=\"([^\"]*)\""), QRegularExpression::MultilineOption);
+        auto it = item.globalMatch(test::DemoDescription());
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            read[m.captured(1).toInt()] = m.captured(2);
+        }
+        return read;
+    }();
+    const auto found = names.find(i);
+    return found != names.end() ? found->second : QString::number(i);
+}
+
+// The station's timers fire only when the walk steps them: a wait for a
+// window runs the event loop for wall-clock time, which must not move the
+// station.
+class StationTimersHeld : public QObject
+{
+public:
+    StationTimersHeld(const void* station, size_t size)
+        : from_(static_cast<const char*>(station))
+        , to_(from_ + size)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~StationTimersHeld() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Timer)
+            return false;
+        const char* at = reinterpret_cast<const char*>(watched);
+        return at >= from_ && at < to_;
+    }
+
+private:
+    const char* from_;
+    const char* to_;
+};
+
+class WalkStation : public test::RouteOperatorSteps
+{
+public:
+    explicit WalkStation(int speed)
+        : speed_(speed)
+    {
+    }
+    ~WalkStation() override { held_.reset(); }
+
+    bool Open()
+    {
+        SetUp();
+        if (::testing::Test::HasFatalFailure() || !window)
+            return false;
+        held_ = std::make_unique<StationTimersHeld>(station.get(), sizeof(Station));
+        InstallStatusArea();
+        ReadRouteMachines();
+        logPath_ = QDir(station->settings.LogPath).filePath(DailyLogName(clock.Now().date()));
+        if (speed_ != 1)
+            SetSpeed(speed_);
+        // The first scans write down where every machine stands: the walk
+        // begins once they have.
+        for (int k = 0; k < 5 * TicksPerSecond; ++k)
+            StepTimers();
+        Settle();
+        NewLogLines();
+        for (const int m : Machines)
+            running_[m] = Runs(m);
+        archived_ = ArchiveLines().size();
+        ticks_ = 0;
+        Observe(false);
+        return true;
+    }
+
+    // Takes the action if the screen offers it now; whether it was taken.
+    bool Do(const Action& a)
+    {
+        before_ = Snapshot();
+        bool acted = false;
+        switch (a.kind) {
+        case Kind::Workplace:
+            acted = ClickWorkplace(a.what, 1);
+            if (acted)
+                Release(a.what);
+            break;
+        case Kind::StopButton:
+            acted = ClickWorkplace(a.what, 2);
+            if (acted && a.how != 0)
+                lastImmediateStop_ = a.what;
+            if (acted && AnswerStartStop(a.how != 0) && a.how != 0)
+                ClearReleased(a.what);
+            break;
+        case Kind::Button:
+            acted = PressButton(a.what, a.how != 0);
+            break;
+        case Kind::Pick:
+            QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, ItemCentre(a.what));
+            acted = true;
+            break;
+        case Kind::Number:
+            acted = TypeNumber(a.what, QString::number(a.how));
+            break;
+        case Kind::Join:
+            acted = AnswerJoin(a.how != 0);
+            break;
+        case Kind::Menu:
+            acted = SwitchByHand(a.what, a.how != 0);
+            break;
+        case Kind::Wait:
+            for (int k = 0; k < a.what * TicksPerSecond && !Stopped(); ++k)
+                StepTick();
+            acted = true;
+            break;
+        case Kind::Speed:
+            acted = SetSpeed(a.what);
+            break;
+        }
+        if (a.kind != Kind::Wait) {
+            Settle();
+            Observe(true);
+        }
+        ++actions_;
+        return acted;
+    }
+
+    void RunOn(int ticks)
+    {
+        for (int k = 0; k < ticks && !Stopped(); ++k)
+            StepTick();
+    }
+
+    // An action the screen offers now, drawn from `random`: mostly what an
+    // operator on his way to a working route would do next, the rest anything.
+    Action Choose(std::mt19937_64& random)
+    {
+        const auto pick = [&](int n) { return int(random() % uint64_t(n)); };
+        const auto chance = [&](int percent) { return pick(100) < percent; };
+        if (JoinQuestionShown() && chance(45))
+            return { Kind::Join, 0, chance(60) ? 1 : 0 };
+        // While a route starts the operator turns to another workplace, or
+        // lets the starting one go, now and then.
+        for (int r = 1; r <= 4; ++r)
+            if (Showing(r) == Shows::Starting && chance(15))
+                return { Kind::Workplace, 1 + pick(4), 0 };
+        if (chance(20))
+            return { Kind::Wait, chance(70) ? 1 + pick(10) : 1 + pick(60), 0 };
+        const int n = ToolbarRoute();
+        if (n > 0 && chance(65)) {
+            if (std::optional<Action> next = NextStep(n, random))
+                return *next;
+        }
+        switch (pick(20)) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            return { Kind::Workplace, 1 + pick(4), 0 };
+        case 4:
+            return { Kind::StopButton, 1 + pick(4), chance(60) ? 1 : 0 };
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9: {
+            std::vector<int> offered;
+            for (int k = 0; k < int(std::size(ToolbarKeys)); ++k)
+                if (n > 0 && Offered(ToolbarKeys[k]))
+                    offered.push_back(k);
+            if (offered.empty())
+                return { Kind::Workplace, 1 + pick(4), 0 };
+            return { Kind::Button, offered[size_t(pick(int(offered.size())))], chance(75) ? 1 : 0 };
+        }
+        case 10:
+        case 11:
+            return { Kind::Pick, PickedItems[pick(int(std::size(PickedItems)))], 0 };
+        case 12: {
+            const int silo = SiloItems[pick(int(std::size(SiloItems)))];
+            return { Kind::Number, silo, chance(70) ? silo - Silo1 + 1 : 1 + pick(12) };
+        }
+        case 13:
+        case 14:
+            return { Kind::Menu, Machines[pick(int(std::size(Machines)))], chance(60) ? 1 : 0 };
+        case 15:
+            return { Kind::Speed, speed_ == 1 ? 10 : 1, 0 };
+        default:
+            return { Kind::Wait, 1 + pick(60), 0 };
+        }
+    }
+
+    static QString Describe(const Action& a)
+    {
+        const QString yes = a.how != 0 ? QStringLiteral("\"ДА\"") : QStringLiteral("\"НЕТ\"");
+        switch (a.kind) {
+        case Kind::Workplace:
+            return QStringLiteral("workplace %1").arg(a.what);
+        case Kind::StopButton:
+            return QStringLiteral("stop button %1 %2").arg(a.what).arg(yes);
+        case Kind::Button:
+            return QStringLiteral("\"%1\"").arg(QString::fromUtf8(ToolbarTexts[a.what]))
+                + (a.what == KeyStart || a.what == KeyStop || a.what == KeyRebuild ? QStringLiteral(" ") + yes : QString());
+        case Kind::Pick:
+            return QStringLiteral("pick %1").arg(ItemName(a.what));
+        case Kind::Number:
+            return QStringLiteral("\"%1\" in %2's box").arg(a.how).arg(ItemName(a.what));
+        case Kind::Join:
+            return QStringLiteral("join %1").arg(yes);
+        case Kind::Menu:
+            return QStringLiteral("%1 \"%2\"").arg(ItemName(a.what), a.how != 0 ? QStringLiteral("ВКЛЮЧИТЬ") : QStringLiteral("ВЫКЛЮЧИТЬ"));
+        case Kind::Wait:
+            return QStringLiteral("%1 s").arg(a.what);
+        case Kind::Speed:
+            return QStringLiteral("%1x").arg(a.what);
+        }
+        return {};
+    }
+
+    // Each invariant broken, the first time it was seen.
+    const std::vector<Violation>& Found() const { return found_; }
+    // A replay ends once `invariant` is seen; a walk goes on to its end.
+    void StopAt(const QString& invariant) { stopAt_ = invariant; }
+    bool Stopped() const
+    {
+        return !stopAt_.isEmpty() && std::any_of(found_.begin(), found_.end(), [&](const Violation& v) {
+            return v.invariant == stopAt_;
+        });
+    }
+    qint64 StationMs() const { return qint64(ticks_) * TickMs; }
+
+private:
+    void TestBody() override {}
+
+    // What route n shows on its status label.
+    enum class Shows { Off, Warning, Preparing, Ready, Starting, Working, Stopping, Failed };
+    Shows Showing(int n)
+    {
+        const QString tip = plant->mainWindow.RouteLabel(n).ToolTipText;
+        const QString label = Route(n).Label;
+        if (tip == QStringLiteral("ПУСКОВАЯ СИГНАЛИЗАЦИЯ") || tip == QStringLiteral("ПУСК АСПИРАЦИИ")
+            || tip == QStringLiteral("ПУСК ТРАНСПОРТА"))
+            return label.contains(QStringLiteral("ПРИОСТ")) ? Shows::Failed : Shows::Starting;
+        if (tip == QStringLiteral("РАБОЧИЙ РЕЖИМ"))
+            return Shows::Working;
+        if (tip == QStringLiteral("ПЛАНОВАЯ ОСТАНОВКА МАРШРУТА"))
+            return Shows::Stopping;
+        if (tip == QStringLiteral("АВАРИЯ В МАРШРУТЕ"))
+            return Shows::Failed;
+        if (tip == QStringLiteral("CИГНАЛИЗАЦИЯ ПЕРЕД ПОДГОТОВКОЙ!"))
+            return Shows::Warning;
+        if (tip == QStringLiteral("ПОДГОТОВКА МАРШРУТА"))
+            return Shows::Preparing;
+        if (tip == QStringLiteral("МАРШРУТ ПОДГОТОВЛЕН К ПУСКУ!"))
+            return Shows::Ready;
+        return Shows::Off;
+    }
+    static bool Active(Shows s)
+    {
+        return s == Shows::Starting || s == Shows::Working || s == Shows::Stopping || s == Shows::Failed;
+    }
+    // Composed, being prepared or ready: the route's picks stand on the mimic.
+    bool Composed(int n, Shows s)
+    {
+        return (Route(n).Selected == 1 && !Active(s)) || s == Shows::Warning || s == Shows::Preparing
+            || s == Shows::Ready;
+    }
+
+    // The machines of each route's variants, as the project lists them; the
+    // aspiration fan is on every route's machines' links.
+    void ReadRouteMachines()
+    {
+        const QRegularExpression line(QStringLiteral("^route (\\d+) items=([\\d:,]+)"),
+            QRegularExpression::MultilineOption);
+        auto it = line.globalMatch(test::DemoDescription());
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            std::set<int>& machines = routeMachines_[m.captured(1).toInt()];
+            std::set<int>& positions = routePositions_[m.captured(1).toInt()];
+            for (const QString& item : m.captured(2).split(QLatin1Char(','))) {
+                const int i = item.section(QLatin1Char(':'), 0, 0).toInt();
+                if (std::find(std::begin(Machines), std::end(Machines), i) != std::end(Machines))
+                    machines.insert(i);
+                else if (IsPosition(Eq(i).Mode))
+                    positions.insert(i);
+            }
+            machines.insert(Fan);
+        }
+    }
+    static bool IsPosition(qint16 mode)
+    {
+        return mode == ElementMode::Flap1 || mode == ElementMode::Flap || mode == ElementMode::Gate
+            || mode == ElementMode::Tube || mode == ElementMode::Flap3 || mode == ElementMode::TubeG;
+    }
+    bool InRoute(int n, int m) const
+    {
+        const auto it = routeMachines_.find(n);
+        return it != routeMachines_.end() && it->second.count(m) > 0;
+    }
+
+    int ToolbarRoute() const
+    {
+        return plant->routeCycle.Window.Toolbar1Visible ? plant->routeCycle.CurRouteNum : 0;
+    }
+
+    // The toolbar's route one step nearer working: composed, numbered,
+    // prepared, started; or, working, stopped or rebuilt now and then.
+    std::optional<Action> NextStep(int n, std::mt19937_64& random)
+    {
+        const auto chance = [&](int percent) { return int(random() % 100) < percent; };
+        std::vector<const RoutePoints*> points;
+        for (const RoutePoints& p : Routes)
+            if (p.n == n)
+                points.push_back(&p);
+        const RoutePoints& p = *points[size_t(random() % points.size())];
+        const Shows s = Showing(n);
+        if (s == Shows::Working) {
+            if (chance(70))
+                return Action { Kind::Wait, 1 + int(random() % 30), 0 };
+            const int key = chance(50) ? KeyStop : chance(50) ? KeyRebuild : KeyPause;
+            return Action { Kind::Button, key, chance(80) ? 1 : 0 };
+        }
+        if (s == Shows::Ready && Offered("tbr1Start"))
+            return Action { Kind::Button, KeyStart, chance(85) ? 1 : 0 };
+        if (s == Shows::Warning || s == Shows::Preparing || s == Shows::Starting || s == Shows::Stopping)
+            return Action { Kind::Wait, 1 + int(random() % 20), 0 };
+        if (Route(n).Selected != 1) {
+            const QToolButton* select = bar->Button(QStringLiteral("tbr1Select"));
+            if (Offered("tbr1Select") && !(select && select->isChecked()))
+                return Action { Kind::Button, KeySelect, 1 };
+            const int picked = pickedPoints_++ % 2 == 0 ? p.start : p.end;
+            return Action { Kind::Pick, picked, 0 };
+        }
+        pickedPoints_ = 0;
+        if (QString::fromUtf8(p.begSilo) != Route(n).NumBegTerminal.trimmed() && *p.begSilo && chance(50))
+            return Action { Kind::Number, p.start, QString::fromUtf8(p.begSilo).toInt() };
+        if (QString::fromUtf8(p.endSilo) != Route(n).NumEndTerminal.trimmed() && chance(50))
+            return Action { Kind::Number, p.end, QString::fromUtf8(p.endSilo).toInt() };
+        if (Offered("tbr1Prepare"))
+            return Action { Kind::Button, KeyPrepare, 1 };
+        return std::nullopt;
+    }
+
+    // ---- the operator's hands
+
+    bool ClickWorkplace(int n, int role)
+    {
+        QToolButton* b = window->WorkplaceToolbar()->Button(3 * n - 3 + role);
+        if (!b || !b->isVisible() || !b->isEnabled())
+            return false;
+        QTest::mouseClick(b, Qt::LeftButton);
+        return true;
+    }
+
+    static bool Exposed(QWidget* w) { return w && w->windowHandle() && w->windowHandle()->isExposed(); }
+
+    // The start and stop window, when it opened, answered and awaited closed.
+    bool AnswerStartStop(bool yes)
+    {
+        QPointer<frmStartStop> confirm = bar->StartStopWindow();
+        if (!confirm)
+            return false;
+        static_cast<void>(QTest::qWaitFor([&] { return !confirm || Exposed(confirm); }, test::EventWaitMs));
+        if (!confirm)
+            return false;
+        QTest::mouseClick(yes ? confirm->cndYes() : confirm->cmdNo(), Qt::LeftButton);
+        static_cast<void>(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
+        return true;
+    }
+
+    frmSend* ShownQuestion()
+    {
+        frmSend* q = bar->SendWindow();
+        return q && q->isVisible() ? q : nullptr;
+    }
+    bool JoinQuestionShown()
+    {
+        frmSend* q = ShownQuestion();
+        return q && q->Label1()->text().startsWith(QStringLiteral("Вы хотите использовать маршрут"));
+    }
+    int QuestionRoute()
+    {
+        frmSend* q = ShownQuestion();
+        static const QRegularExpression number(QStringLiteral("маршрут № (\\d+)"));
+        const QRegularExpressionMatch m = number.match(q ? q->Label1()->text() : QString());
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    }
+    bool AnswerQuestion(bool yes)
+    {
+        QPointer<frmSend> q = ShownQuestion();
+        if (!q)
+            return false;
+        static_cast<void>(QTest::qWaitFor([&] { return !q || Exposed(q); }, test::EventWaitMs));
+        if (!q || !q->isVisible())
+            return false;
+        QTest::mouseClick(yes ? q->cmdYES() : q->cmdNO(), Qt::LeftButton);
+        static_cast<void>(QTest::qWaitFor([&] { return !q || !q->isVisible(); }, test::EventWaitMs));
+        return true;
+    }
+    bool AnswerJoin(bool yes)
+    {
+        if (!JoinQuestionShown())
+            return false;
+        const int asked = QuestionRoute();
+        std::map<int, std::tuple<QString, QString, qint16, qint16>> others;
+        for (int n = 1; n <= 4; ++n)
+            if (n != asked)
+                others[n] = { Route(n).Label, plant->mainWindow.RouteLabel(n).ToolTipText, Route(n).Selected,
+                    Route(n).PrepareDelay };
+        if (!AnswerQuestion(yes))
+            return false;
+        for (const auto& [n, was] : others) {
+            const std::tuple<QString, QString, qint16, qint16> now { Route(n).Label,
+                plant->mainWindow.RouteLabel(n).ToolTipText, Route(n).Selected, Route(n).PrepareDelay };
+            if (now != was)
+                Violate(QStringLiteral("question acts for another route"),
+                    QStringLiteral("the answer about route %1 changed route %2: %3 -> %4")
+                        .arg(asked)
+                        .arg(n)
+                        .arg(std::get<0>(was).trimmed(), std::get<0>(now).trimmed()));
+        }
+        if (!yes)
+            Release(asked);
+        return true;
+    }
+
+    bool PressButton(int key, bool yes)
+    {
+        if (ToolbarRoute() == 0 || !Offered(ToolbarKeys[key]))
+            return false;
+        const int n = ToolbarRoute();
+        // "ПРИОСТ." holds a start where it stands, its label and all.
+        if (key == KeyPause && Showing(n) == Shows::Starting)
+            suspended_[n] = Route(n).Label;
+        if (key == KeyStart && yes)
+            suspended_.erase(n);
+        QTest::mouseClick(bar->Button(QString::fromLatin1(ToolbarKeys[key])), Qt::LeftButton);
+        if (bar->StartStopWindow())
+            AnswerStartStop(yes);
+        if (key == KeyRebuild && ShownQuestion() && !JoinQuestionShown()) {
+            AnswerQuestion(yes);
+            if (yes)
+                Release(n);
+        }
+        if (key == KeyUnselect)
+            Release(n);
+        if (key == KeyPause)
+            ClearReleased(0);
+        return true;
+    }
+
+    bool TypeNumber(int silo, const QString& number)
+    {
+        QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, SiloBox(silo));
+        QLineEdit* box = nullptr;
+        if (!QTest::qWaitFor([&] { return (box = window->Spinners()->SiloEditor()) != nullptr; }, 2000))
+            return false;
+        QTest::keyClicks(box, number);
+        QTest::keyClick(box, Qt::Key_Return);
+        // A number the box does not take leaves it open: the operator gives up.
+        if (!QTest::qWaitFor([&] { return window->Spinners()->SiloEditor() == nullptr; }, 200)) {
+            if (QLineEdit* open = window->Spinners()->SiloEditor())
+                QTest::keyClick(open, Qt::Key_Escape);
+            static_cast<void>(QTest::qWaitFor([&] { return window->Spinners()->SiloEditor() == nullptr; }, 200));
+        }
+        return true;
+    }
+
+    bool SwitchByHand(int m, bool on)
+    {
+        QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, ItemCentre(m));
+        if (station->mimicSelection.CurEquipIndex != m)
+            return false;
+        QTest::mousePress(window->picClient(), Qt::RightButton, {}, ItemCentre(m));
+        if (QMenu* menu = window->Picking()->LastPopup())
+            menu->hide();
+        QAction* item = window->Menus()->Item(QStringLiteral("mnuEquip1"), on ? 2 : 0);
+        if (!item || !item->isVisible() || !item->isEnabled())
+            return false;
+        item->trigger();
+        if (on) {
+            handPending_[m] = 50;
+        } else {
+            hand_.erase(m);
+            handPending_.erase(m);
+            handOff_.insert(m);
+        }
+        return true;
+    }
+
+    bool SetSpeed(int factor)
+    {
+        QTest::mousePress(window->Status()->labSens(), Qt::RightButton);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return false;
+        QAction* item = window->Menus()->Item(QStringLiteral("mnuDebugTime%1").arg(factor));
+        if (!item) {
+            menu->close();
+            return false;
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        if (QApplication::activePopupWidget())
+            QApplication::activePopupWidget()->close();
+        speed_ = plant->settings.SpeedFactor;
+        return speed_ == factor;
+    }
+
+    // The window's own work between the station's ticks: what the route
+    // toolbar shows (the join question among it) follows the tables.
+    void Settle()
+    {
+        QCoreApplication::processEvents();
+        test::Settle();
+        bar->Refresh();
+    }
+
+    // One tick of station time and whatever timers fall due in it.
+    void StepTick()
+    {
+        before_ = Snapshot();
+        StepTimers();
+        Observe(false);
+    }
+    void StepTimers()
+    {
+        const int aspBusy = plant->timerAsp.Count();
+        Tick();
+        ++ticks_;
+        auto& engine = station->runtime.engine;
+        for (bellMs_ += TickMs; bellMs_ >= Engine::BellIntervalMs; bellMs_ -= Engine::BellIntervalMs)
+            engine.Timer_Bell_Timer();
+        for (minuteMs_ += TickMs; minuteMs_ >= Engine::Timer2IntervalMs; minuteMs_ -= Engine::Timer2IntervalMs)
+            if (engine.Timer2Enabled())
+                engine.Timer2_Timer();
+        for (rxMs_ += TickMs; rxMs_ >= Engine::RxIntervalMs; rxMs_ -= Engine::RxIntervalMs)
+            engine.T_RS232Rx_Timer();
+        for (txMs_ += TickMs; txMs_ >= Engine::TxIntervalMs; txMs_ -= Engine::TxIntervalMs)
+            engine.T_RS232Tx_Timer();
+        QTimer& asp = plant->timerAsp.TimerAsp;
+        if (plant->timerAsp.Count() > aspBusy)
+            aspMs_ = 0;  // an entry added starts the timer anew
+        if (asp.isActive()) {
+            aspMs_ += TickMs;
+            if (aspMs_ >= asp.interval()) {
+                aspMs_ = 0;
+                TimerAsp_Timer(*plant);
+            }
+        }
+        if (ticks_ % 5 == 0)
+            QCoreApplication::processEvents();
+        bar->Refresh();
+    }
+
+    // ---- what the walker remembers between looks
+
+    struct Look
+    {
+        std::map<int, bool> running;
+        bool ring = false;
+    };
+    Look Snapshot()
+    {
+        Look l;
+        for (const int m : Machines)
+            l.running[m] = Runs(m);
+        l.ring = BellsRing();
+        return l;
+    }
+
+    // Whether a bell of the project's bell list rings: its output bit set in
+    // the controller image.
+    bool BellsRing() const
+    {
+        const Tables& t = station->tables;
+        for (const ByteAddrRecord& bell : t.Bells.BellCollTable) {
+            if (bell.Flags == 0 || bell.Channel < 1 || bell.Channel > 32
+                || !t.Images.InputWords.Contains(bell.Controller - 1, bell.Card - 1))
+                continue;
+            if ((t.Images.InputWords(bell.Controller - 1, bell.Card - 1)
+                    & station->settings.BitMasks[size_t(bell.Channel - 1)])
+                != 0)
+                return true;
+        }
+        return false;
+    }
+
+    // What a rebuild, "ОТМЕНА", "НЕТ" or the workplace let go leaves running
+    // with no route holding it: released to route n, for its "ПРИОСТ." or
+    // immediate stop.
+    void Release(int n)
+    {
+        Settle();
+        for (const int m : Machines)
+            if (Runs(m) && !Held(m) && !hand_.count(m))
+                released_.emplace(m, n);
+    }
+    // "ПРИОСТ." (n 0) switches off all that was released; route n's immediate
+    // stop what route n released.
+    void ClearReleased(int n)
+    {
+        for (auto it = released_.begin(); it != released_.end();)
+            it = n == 0 || it->second == n ? released_.erase(it) : std::next(it);
+    }
+    bool Held(int m)
+    {
+        for (int n = 1; n <= 4; ++n) {
+            const Shows s = Showing(n);
+            if (InRoute(n, m) && (Active(s) || Composed(n, s)))
+                return true;
+        }
+        return false;
+    }
+
+    void Violate(const QString& invariant, const QString& detail)
+    {
+        if (std::none_of(found_.begin(), found_.end(), [&](const Violation& v) { return v.invariant == invariant; }))
+            found_.push_back(Violation { invariant,
+                QStringLiteral("%1 (station time +%2 s)").arg(detail).arg(ticks_ / TicksPerSecond), actions_ + 1 });
+    }
+
+    QString NewLogLines()
+    {
+        QFile file(logPath_);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        if (file.size() < logAt_)
+            logAt_ = 0;
+        file.seek(logAt_);
+        QByteArray bytes = file.readAll();
+        const qsizetype end = bytes.lastIndexOf('\n');
+        if (end < 0)
+            return {};
+        bytes.truncate(end + 1);
+        logAt_ += bytes.size();
+        return FromCp1251(bytes);
+    }
+
+    // Everything the screen, outputs and files show, held to the invariants.
+    void Observe(bool afterAction)
+    {
+        std::map<int, Shows> shows;
+        bool warns = false, starts = false, runsAny = false, composedAny = false;
+        for (int n = 1; n <= 4; ++n) {
+            const Shows s = Showing(n);
+            shows[n] = s;
+            warns = warns || s == Shows::Warning || s == Shows::Preparing || s == Shows::Starting;
+            starts = starts || s == Shows::Starting;
+            runsAny = runsAny || Active(s);
+            composedAny = composedAny || Composed(n, s) || s == Shows::Starting;
+        }
+        const bool ring = BellsRing();
+        const bool bellPresent = station->settings.BellPresent;
+
+        // The daily log since the last look.
+        const QString log = NewLogLines();
+        if (log.contains(QStringLiteral("АВАРИЯ")))
+            alarmUntil_ = ticks_ + AlarmTicks;
+        for (const QString& line : log.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            for (const int m : Machines) {
+                if (line.contains(Eq(m).Name + QStringLiteral("включено")) && before_.running[m])
+                    Violate(QStringLiteral("start line over a running machine"), line.trimmed());
+                if (line.contains(Eq(m).Name + QStringLiteral("выключено")) && !before_.running[m])
+                    Violate(QStringLiteral("stop line for a machine that was off"), line.trimmed());
+            }
+        }
+        const bool alarm = ticks_ <= alarmUntil_;
+
+        // Bells.
+        quietRing_ = ring && !warns && !alarm ? quietRing_ + (afterAction ? 0 : 1) : 0;
+        if (quietRing_ > 3 * TicksPerSecond)
+            Violate(QStringLiteral("bells ring for no warning"), QStringLiteral("the bell list rings and no route warns"));
+        for (int n = 1; n <= 4; ++n) {
+            int& silent = silentStart_[n];
+            if (suspended_.count(n) && suspended_[n] != Route(n).Label)
+                suspended_.erase(n);
+            const bool starts = shows[n] == Shows::Starting && !suspended_.count(n);
+            silent = starts && bellPresent && !ring && !alarm ? silent + (afterAction ? 0 : 1) : 0;
+            if (silent > 2)
+                Violate(QStringLiteral("a starting route's bell silenced"),
+                    QStringLiteral("route %1 shows %2 with the bells silent").arg(n).arg(Route(n).Label.trimmed()));
+        }
+
+        // While the join question about route q is open nothing of q moves
+        // that no other route moves: its flaps and gates stand (a flap
+        // already on its way when q was asked again goes on to its end).
+        const int asked = JoinQuestionShown() ? QuestionRoute() : 0;
+        for (int n = 1; n <= 4; ++n)
+            if (shows[n] == Shows::Preparing)
+                preparedAt_[n] = ticks_;
+        for (const auto& [n, positions] : routePositions_) {
+            for (const int f : positions) {
+                const qint16 now = Run(f);
+                const auto was = position_.find(f);
+                const bool moved = was != position_.end() && was->second != now;
+                position_[f] = now;
+                if (!moved || n != asked || ticks_ - preparedAt_[n] < 40 * TicksPerSecond)
+                    continue;
+                bool otherMoves = false;
+                for (int r = 1; r <= 4; ++r)
+                    otherMoves = otherMoves
+                        || (r != n && routePositions_[r].count(f)
+                            && (shows[r] == Shows::Warning || shows[r] == Shows::Preparing || Active(shows[r])));
+                if (!otherMoves)
+                    Violate(QStringLiteral("something moved while the join question was open"),
+                        QStringLiteral("%1 of route %2 moved").arg(Name(f)).arg(n));
+            }
+        }
+
+        // Machines.
+        for (const int m : Machines) {
+            const bool run = Runs(m);
+            const bool was = running_[m];
+            running_[m] = run;
+            if (auto p = handPending_.find(m); p != handPending_.end()) {
+                if (run) {
+                    hand_.insert(m);
+                    handTaken_.erase(m);
+                    handPending_.erase(p);
+                } else if (!afterAction && --p->second <= 0) {
+                    handPending_.erase(p);
+                }
+            }
+            const bool byHand = hand_.count(m) > 0 || handPending_.count(m) > 0;
+            bool heldNow = false, startedFor = false;
+            for (int n = 1; n <= 4; ++n) {
+                if (!InRoute(n, m))
+                    continue;
+                heldNow = heldNow || Active(shows[n]) || Composed(n, shows[n]);
+                startedFor = startedFor || shows[n] == Shows::Starting;
+                if (Active(shows[n]) && hand_.count(m))
+                    handTaken_.insert(m);
+                if (Active(shows[n]) && run)
+                    released_.erase(m);
+            }
+            if (run && !was && !byHand) {
+                if (bellPresent && !ring && !before_.ring && !alarm)
+                    Violate(QStringLiteral("a machine started unwarned"),
+                        QStringLiteral("%1 came on with the bells silent").arg(Name(m)));
+                if (!startedFor)
+                    Violate(QStringLiteral("a machine started for no starting route"),
+                        QStringLiteral("%1 came on and no route of it shows a start").arg(Name(m)));
+            }
+            if (!run && was && hand_.count(m)) {
+                if (!handOff_.count(m) && !handTaken_.count(m))
+                    Violate(QStringLiteral("a machine switched on by hand stopped"),
+                        QStringLiteral("%1, switched on from its menu, went off with no route of it running")
+                            .arg(Name(m)));
+                hand_.erase(m);
+            }
+            if (!run)
+                handOff_.erase(m);
+            const bool allowed = heldNow || byHand || released_.count(m) > 0;
+            if (allowedBefore_[m] && !allowed)
+                graceUntil_[m] = ticks_ + StopGraceTicks;
+            allowedBefore_[m] = allowed;
+            if (run && !allowed && ticks_ > graceUntil_[m])
+                Violate(QStringLiteral("a machine runs for no route"),
+                    QStringLiteral("%1 runs: no route holds it, the operator did not switch it on, nothing released it")
+                        .arg(Name(m)));
+        }
+
+        // The mimic, once the label has had time to be drawn.
+        if (!runsAny && AnyLine(WorkingGreen)) {
+            if (++greenWithoutRoute_ > DrawGraceTicks)
+                Violate(QStringLiteral("a line drawn working with no route working"),
+                    QStringLiteral("line %1 is working green").arg(AnyLine(WorkingGreen)));
+        } else {
+            greenWithoutRoute_ = 0;
+        }
+        if (!composedAny && AnySelectionGreen()) {
+            if (++selectionWithoutRoute_ > DrawGraceTicks)
+                Violate(QStringLiteral("an item drawn selected with no route composed"),
+                    QStringLiteral("%1 is drawn in the selection's dark green").arg(Name(AnySelectionGreen())));
+        } else {
+            selectionWithoutRoute_ = 0;
+        }
+        for (const int m : Machines) {
+            // The fan is drawn by its shapes, not a state picture.
+            if (m == Fan)
+                continue;
+            const QString picture = plant->mimic.Element(m) ? plant->mimic.Element(m)->StatePicture : QString();
+            bool working = false;
+            for (int n = 1; n <= 4; ++n)
+                working = working || (InRoute(n, m) && Active(shows[n]));
+            int& wrong = drawnWrong_[m];
+            const bool drawnWorking = picture.startsWith(QStringLiteral("работа"));
+            const bool shouldBe = working && Runs(m) && !hand_.count(m);
+            if ((drawnWorking && !working) || (shouldBe && !drawnWorking && AllWorking(m))) {
+                if (!afterAction && ++wrong > DrawGraceTicks)
+                    Violate(QStringLiteral("a machine drawn as no route shows it"),
+                        QStringLiteral("%1 drawn \"%2\"").arg(Name(m), picture));
+            } else {
+                wrong = 0;
+            }
+        }
+
+        // The route archive.
+        if (afterAction || ticks_ % 5 == 0)
+            CheckArchive();
+    }
+
+    // Whether every route of machine m that runs shows it works.
+    bool AllWorking(int m)
+    {
+        for (int n = 1; n <= 4; ++n)
+            if (InRoute(n, m) && Active(Showing(n)) && Showing(n) != Shows::Working)
+                return false;
+        return true;
+    }
+
+    int AnyLine(qint32 colour) const
+    {
+        for (const MimicLineSegment& s : plant->mimic.Layout->Segments)
+            if (s.Color == colour)
+                return s.Line + 1;
+        return 0;
+    }
+    int AnySelectionGreen() const
+    {
+        for (int i = 1; i <= station->tables.EquipCount; ++i) {
+            const ElementDisplayRecord* e = plant->mimic.Element(i);
+            if (e && (e->ShapeColor[0] == SelectionGreen || e->ShapeColor[1] == SelectionGreen || e->BackColor == SelectionGreen))
+                return i;
+        }
+        return 0;
+    }
+
+    // A stop record names the run it stopped: the path of the route's last
+    // start record.
+    void CheckArchive()
+    {
+        const QStringList lines = ArchiveLines();
+        static const QRegularExpression started(QStringLiteral("^ЗАПУЩЕН МАРШРУТ(\\d+):"));
+        static const QRegularExpression stopped(QStringLiteral("^ОСТАНОВЛЕН М(\\d+):"));
+        for (qsizetype k = archived_; k < lines.size(); ++k) {
+            const QString& record = lines[k];
+            const QString path = record.section(QLatin1Char('/'), 3, 3).trimmed();
+            if (const QRegularExpressionMatch m = started.match(record); m.hasMatch()) {
+                lastStart_[m.captured(1).toInt()] = path;
+                continue;
+            }
+            int n = 0;
+            if (const QRegularExpressionMatch m = stopped.match(record); m.hasMatch())
+                n = m.captured(1).toInt();
+            else if (record.startsWith(QStringLiteral("СТОП(НЕМЕДЛЕННЫЙ)")))
+                n = lastImmediateStop_;
+            if (n > 0 && lastStart_.count(n) && !lastStart_[n].isEmpty() && !path.isEmpty() && path != lastStart_[n])
+                Violate(QStringLiteral("a stop record names another run"),
+                    QStringLiteral("route %1 started \"%2\", its stop record reads \"%3\"").arg(n).arg(lastStart_[n], record));
+            if (n > 0 && record.startsWith(QStringLiteral("ОСТАНОВЛЕН")))
+                lastStart_.erase(n);
+        }
+        archived_ = lines.size();
+    }
+
+    int speed_ = 1;
+    std::unique_ptr<StationTimersHeld> held_;
+    std::map<int, std::set<int>> routeMachines_;
+    std::map<int, std::set<int>> routePositions_;
+    std::map<int, qint16> position_;
+    std::map<int, int> preparedAt_;
+    QString logPath_;
+    qint64 logAt_ = 0;
+    qsizetype archived_ = 0;
+    int ticks_ = 0;
+    int actions_ = 0;
+    int bellMs_ = 0, minuteMs_ = 0, rxMs_ = 0, txMs_ = 0, aspMs_ = 0;
+    int pickedPoints_ = 0;
+    Look before_;
+    std::map<int, bool> running_;
+    std::set<int> hand_;
+    std::map<int, int> handPending_;
+    std::set<int> handOff_;
+    std::set<int> handTaken_;
+    std::map<int, int> released_;
+    std::map<int, bool> allowedBefore_;
+    std::map<int, int> graceUntil_;
+    std::map<int, int> silentStart_;
+    std::map<int, int> drawnWrong_;
+    std::map<int, QString> lastStart_;
+    int lastImmediateStop_ = 0;
+    int quietRing_ = 0;
+    int greenWithoutRoute_ = 0;
+    int selectionWithoutRoute_ = 0;
+    int alarmUntil_ = -1;
+    std::vector<Violation> found_;
+    std::map<int, QString> suspended_;
+    QString stopAt_;
+
+};
+
+// One walk from a seed, its replays and its shrinking.
+struct WalkResult
+{
+    std::vector<Action> actions;
+    std::vector<Violation> violations;
+    qint64 stationMs = 0;
+};
+
+class Walks
+{
+public:
+    static int SpeedOf(uint64_t seed) { return seed % 2 == 0 ? 1 : 10; }
+
+    // The walk of `seed`: `length` actions the walker chose.
+    static WalkResult Walk(uint64_t seed, int length)
+    {
+        WalkResult result;
+        WalkStation walker(SpeedOf(seed));
+        if (!walker.Open())
+            return result;
+        std::mt19937_64 random(seed);
+        for (int k = 0; k < length; ++k) {
+            const Action a = walker.Choose(random);
+            result.actions.push_back(a);
+            walker.Do(a);
+        }
+        walker.RunOn(SettleTicks);
+        result.violations = walker.Found();
+        result.stationMs = walker.StationMs();
+        return result;
+    }
+
+    // The actions replayed on a fresh station; how `invariant` broke, if it did.
+    static std::optional<Violation> Replay(uint64_t seed, const std::vector<Action>& actions, const QString& invariant)
+    {
+        WalkStation walker(SpeedOf(seed));
+        if (!walker.Open())
+            return std::nullopt;
+        walker.StopAt(invariant);
+        for (const Action& a : actions) {
+            if (walker.Stopped())
+                break;
+            walker.Do(a);
+        }
+        walker.RunOn(SettleTicks);
+        for (const Violation& v : walker.Found())
+            if (v.invariant == invariant)
+                return v;
+        return std::nullopt;
+    }
+
+    // The shortest part of the action list that still shows the same
+    // invariant broken, by delta debugging, within `budget` replays.
+    // `seen` becomes what the shortest list shows.
+    static std::vector<Action> Shrink(uint64_t seed, std::vector<Action> actions, Violation& seen, int budget)
+    {
+        if (seen.action > 0 && seen.action <= int(actions.size()))
+            actions.resize(size_t(seen.action));
+        const auto fails = [&](const std::vector<Action>& candidate) {
+            if (budget-- <= 0)
+                return false;
+            const std::optional<Violation> v = Replay(seed, candidate, seen.invariant);
+            if (v)
+                seen = *v;
+            return v.has_value();
+        };
+        size_t parts = 2;
+        while (actions.size() >= 2 && budget > 0) {
+            const size_t chunk = (actions.size() + parts - 1) / parts;
+            bool reduced = false;
+            for (size_t from = 0; from < actions.size() && budget > 0; from += chunk) {
+                std::vector<Action> rest(actions.begin(), actions.begin() + qsizetype(from));
+                rest.insert(rest.end(), actions.begin() + qsizetype(std::min(actions.size(), from + chunk)), actions.end());
+                if (fails(rest)) {
+                    actions = rest;
+                    parts = std::max<size_t>(parts - 1, 2);
+                    reduced = true;
+                    break;
+                }
+            }
+            if (!reduced) {
+                if (parts >= actions.size())
+                    break;
+                parts = std::min(actions.size(), parts * 2);
+            }
+        }
+        // Waits are cut as short as they go.
+        for (Action& a : actions) {
+            if (a.kind != Kind::Wait || budget <= 0)
+                continue;
+            for (const int seconds : { 1, 5, 15, 30 }) {
+                if (seconds >= a.what)
+                    break;
+                const int was = a.what;
+                a.what = seconds;
+                if (fails(actions))
+                    break;
+                a.what = was;
+            }
+        }
+        return actions;
+    }
+
+    static QString Report(uint64_t seed, const Violation& v, const std::vector<Action>& actions)
+    {
+        QStringList steps;
+        for (const Action& a : actions)
+            steps.append(WalkStation::Describe(a));
+        return QStringLiteral("walk: seed %1 (%2x): %3: %4\nwalk:   %5 actions: %6")
+            .arg(seed)
+            .arg(SpeedOf(seed))
+            .arg(v.invariant, v.detail)
+            .arg(actions.size())
+            .arg(steps.join(QStringLiteral("; ")));
+    }
+};
+
+int EnvInt(const char* name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? value : fallback;
+}
+
+int LengthOf(uint64_t seed)
+{
+    return EnvInt("GRANARY_WALK_ACTIONS", 30 + int(seed * 2654435761u % 51));
+}
+
+// The seeds the plain suite walks, each its own case so that they run side
+// by side; even seeds at 1x, odd ones at 10x. A seed that finds a fault
+// prints it with its shrunk action list; one that breaks an invariant the
+// station is not held to yet is left out of this table, not the walker
+// weakened.
+struct SuiteWalk
+{
+    uint64_t seed;
+    int length;
+};
+
+const SuiteWalk SuiteWalks[] = {
+    { 1, 40 },
+    { 2, 40 },
+    { 4, 40 },
+    // A rebuilt route's "ВЫБОР" and "ПОДГ." write start lines for machines
+    // that ran all along.
+    { 6, 40 },
+    { 7, 40 },
+    { 16, 40 },
+    { 17, 40 },
+    { 18, 40 },
+    { 19, 40 },
+    { 20, 40 },
+    // The immediate stop of a route prepared and never started writes
+    // switch-offs for machines that never ran.
+    { 26, 40 },
+};
+
+void PrintTo(const SuiteWalk& w, std::ostream* os)
+{
+    *os << "seed " << w.seed << ", " << w.length << " actions";
+}
+
+class OperatorWalk : public ::testing::TestWithParam<SuiteWalk>
+{
+};
+
+TEST_P(OperatorWalk, KeepsWhatASoundStationKeeps)
+{
+    const SuiteWalk w = GetParam();
+    const WalkResult result = Walks::Walk(w.seed, w.length);
+    ASSERT_FALSE(result.actions.empty());
+    for (Violation v : result.violations) {
+        const std::vector<Action> shrunk = Walks::Shrink(w.seed, result.actions, v, EnvInt("GRANARY_WALK_SHRINK", 20));
+        ADD_FAILURE() << qPrintable(Walks::Report(w.seed, v, shrunk));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, OperatorWalk, ::testing::ValuesIn(SuiteWalks),
+    [](const ::testing::TestParamInfo<SuiteWalk>& info) { return "Seed" + std::to_string(info.param.seed); });
+
+// The long run tools/walk starts: seeds from GRANARY_WALK_SEEDS for
+// GRANARY_WALK_MINUTES; passed over when neither is set.
+TEST(OperatorWalkLong, WalksSeedsForAsLongAsAsked)
+{
+    const QString seeds = qEnvironmentVariable("GRANARY_WALK_SEEDS");
+    const int minutes = EnvInt("GRANARY_WALK_MINUTES", 0);
+    if (seeds.isEmpty() && minutes <= 0)
+        GTEST_SKIP() << "set GRANARY_WALK_SEEDS or GRANARY_WALK_MINUTES (tools/walk)";
+    std::vector<uint64_t> list;
+    uint64_t next = 1;
+    const uint64_t stride = uint64_t(std::max(1, EnvInt("GRANARY_WALK_STRIDE", 1)));
+    if (seeds.contains(QLatin1Char(','))) {
+        for (const QString& s : seeds.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            list.push_back(s.trimmed().toULongLong());
+    } else if (seeds.contains(QLatin1Char('-'))) {
+        for (uint64_t s = seeds.section(QLatin1Char('-'), 0, 0).toULongLong();
+             s <= seeds.section(QLatin1Char('-'), 1, 1).toULongLong(); s += stride)
+            list.push_back(s);
+    } else if (!seeds.isEmpty()) {
+        next = seeds.toULongLong();
+    }
+    const bool timed = minutes > 0 && list.empty();
+    QElapsedTimer wall;
+    wall.start();
+    int walks = 0, found = 0;
+    std::map<QString, int> shrunkSoFar;
+    qint64 actions = 0, stationMs = 0;
+    for (size_t k = 0;; ++k) {
+        uint64_t seed = 0;
+        if (!timed) {
+            if (k >= list.size())
+                break;
+            seed = list[k];
+        } else {
+            if (wall.elapsed() >= qint64(minutes) * 60000)
+                break;
+            seed = next;
+            next += stride;
+        }
+        const WalkResult result = Walks::Walk(seed, LengthOf(seed));
+        ++walks;
+        actions += qint64(result.actions.size());
+        stationMs += result.stationMs;
+        found += result.violations.empty() ? 0 : 1;
+        for (Violation v : result.violations) {
+            // Each invariant is shrunk the first few times this program sees
+            // it broken; later walks that break it only name it.
+            if (++shrunkSoFar[v.invariant] <= 3) {
+                const std::vector<Action> shrunk
+                    = Walks::Shrink(seed, result.actions, v, EnvInt("GRANARY_WALK_SHRINK", 40));
+                std::printf("%s\n", qPrintable(Walks::Report(seed, v, shrunk)));
+            } else {
+                std::printf("walk: seed %llu (%dx): %s (again; not shrunk)\n", static_cast<unsigned long long>(seed),
+                    Walks::SpeedOf(seed), qPrintable(v.invariant));
+            }
+        }
+        if (result.violations.empty()) {
+            std::printf("walk: seed %llu passed (%zu actions)\n", static_cast<unsigned long long>(seed), result.actions.size());
+        }
+        std::fflush(stdout);
+    }
+    std::printf("walk: summary: %d walks, %lld actions, %.2f station hours, %d with a violation\n", walks,
+        static_cast<long long>(actions), double(stationMs) / 3600000.0, found);
+    std::fflush(stdout);
+}
+
+}  // namespace
+}  // namespace granary
