@@ -711,22 +711,6 @@ private:
         return l;
     }
 
-    // Whether a bell of the project's bell list rings: its output bit set in
-    // the controller image.
-    bool BellsRing() const
-    {
-        const Tables& t = station->tables;
-        for (const ByteAddrRecord& bell : t.Bells.BellCollTable) {
-            if (bell.Flags == 0 || bell.Channel < 1 || bell.Channel > 32
-                || !t.Images.InputWords.Contains(bell.Controller - 1, bell.Card - 1))
-                continue;
-            if ((t.Images.InputWords(bell.Controller - 1, bell.Card - 1)
-                    & station->settings.BitMasks[size_t(bell.Channel - 1)])
-                != 0)
-                return true;
-        }
-        return false;
-    }
 
     // What a rebuild, "ОТМЕНА", "НЕТ" or the workplace let go leaves running
     // with no route holding it: released to route n, for its "ПРИОСТ." or
@@ -924,12 +908,20 @@ private:
                 continue;
             const QString picture = plant->mimic.Element(m) ? plant->mimic.Element(m)->StatePicture : QString();
             bool working = false;
-            for (int n = 1; n <= 4; ++n)
+            bool composedOver = false;
+            for (int n = 1; n <= 4; ++n) {
                 working = working || (InRoute(n, m) && Active(shows[n]));
+                composedOver = composedOver || (InRoute(n, m) && Composed(n, shows[n]));
+            }
             int& wrong = drawnWrong_[m];
             const bool drawnWorking = picture.startsWith(QStringLiteral("работа"));
             const bool shouldBe = working && Runs(m) && !hand_.count(m);
-            if ((drawnWorking && !working) || (shouldBe && !drawnWorking && AllWorking(m))) {
+            // A machine that runs in a composed or prepared route is drawn in
+            // its route's working picture too: the motor's picture follows
+            // the item's route state, whoever switched the machine on; only
+            // its start line waits for the route's own start.
+            const bool drawnInRoute = composedOver && Runs(m);
+            if ((drawnWorking && !working && !drawnInRoute) || (shouldBe && !drawnWorking && AllWorking(m))) {
                 if (!afterAction && ++wrong > DrawGraceTicks)
                     Violate(QStringLiteral("a machine drawn as no route shows it"),
                         QStringLiteral("%1 drawn \"%2\"").arg(Name(m), picture));

@@ -31,22 +31,6 @@ constexpr int Conveyor3 = 34;
 class ReleaseBesideRoutes : public test::RouteOperatorSteps
 {
 protected:
-    // Whether a bell of the project's bell list rings: its output bit set in
-    // the controller image.
-    bool BellsRing() const
-    {
-        const Tables& t = station->tables;
-        for (const ByteAddrRecord& bell : t.Bells.BellCollTable) {
-            if (bell.Flags == 0 || bell.Channel < 1 || bell.Channel > 32
-                || !t.Images.InputWords.Contains(bell.Controller - 1, bell.Card - 1))
-                continue;
-            if ((t.Images.InputWords(bell.Controller - 1, bell.Card - 1)
-                    & station->settings.BitMasks[size_t(bell.Channel - 1)])
-                != 0)
-                return true;
-        }
-        return false;
-    }
     void RunSeconds(int seconds)
     {
         for (int k = 0; k < seconds * TicksPerSecond; ++k)

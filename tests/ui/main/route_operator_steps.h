@@ -38,6 +38,22 @@ class RouteOperatorSteps : public DemoRouteRunTest
 protected:
     qint16 Run(int i) const { return station->tables.EquipState[size_t(i)].RunState; }
 
+    // Whether a bell of the project's bell list rings: its output bit set in
+    // the controller image.
+    bool BellsRing() const
+    {
+        const Tables& t = station->tables;
+        for (const ByteAddrRecord& bell : t.Bells.BellCollTable) {
+            if (bell.Flags == 0 || bell.Channel < 1 || bell.Channel > 32
+                || !t.Images.InputWords.Contains(bell.Controller - 1, bell.Card - 1))
+                continue;
+            if ((t.Images.InputWords(bell.Controller - 1, bell.Card - 1)
+                    & station->settings.BitMasks[size_t(bell.Channel - 1)])
+                != 0)
+                return true;
+        }
+        return false;
+    }
     // Whether the route toolbar shows button `key` enabled now.
     bool Offered(const char* key)
     {
