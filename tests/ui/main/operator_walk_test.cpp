@@ -229,13 +229,21 @@ public:
             if (acted)
                 Release(a.what);
             break;
-        case Kind::StopButton:
+        case Kind::StopButton: {
             acted = ClickWorkplace(a.what, 2);
+            // The immediate stop switches off at once everything its route's
+            // lists hold, a machine the operator switched on there too.
+            const std::set<int> items = acted ? RouteItems(a.what) : std::set<int>();
             if (acted && a.how != 0)
                 lastImmediateStop_ = a.what;
-            if (acted && AnswerStartStop(a.how != 0) && a.how != 0)
+            if (acted && AnswerStartStop(a.how != 0) && a.how != 0) {
                 ClearReleased(a.what);
+                for (const int m : items)
+                    if (hand_.count(m) || handPending_.count(m))
+                        handOff_.insert(m);
+            }
             break;
+        }
         case Kind::Button:
             acted = PressButton(a.what, a.how != 0);
             break;
