@@ -6,6 +6,7 @@
 // up, holds neither the station nor its stop signal: the lines wait and are
 // written once the log is free, in order, or told lost at the end.
 #include "demo_station_process.h"
+#include "support/other_processes.h"
 
 #include "alarms/day_archive.h"
 #include "alarms/equip_event_archive.h"
@@ -17,10 +18,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
-#include <poll.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace granary {
 namespace {
@@ -53,71 +53,22 @@ bool LeaseNeverGivenUp(const QByteArray& name)
     return fd >= 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
 }
 
-// A process of its own holding locks on whole files, each taken by `take`,
-// until it is let go, or until a bound far beyond any wait of the test.
-class LockHolder
+// What a process of its own takes to hold locks on whole files, each taken
+// by `take`: whether every lock was taken.
+std::function<bool()> EachOf(const QStringList& paths, const std::function<bool(const QByteArray&)>& take)
 {
-public:
-    LockHolder(const QStringList& paths, int command)
-        : LockHolder(paths, ReadLock(command))
-    {
-    }
-
-    LockHolder(const QStringList& paths, const std::function<bool(const QByteArray&)>& take)
-    {
-        std::vector<QByteArray> names;
-        for (const QString& path : paths)
-            names.push_back(QFile::encodeName(path));
-        int ready[2];
-        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release_, O_CLOEXEC) != 0)
-            return;
-        child_ = ::fork();
-        if (child_ == 0) {
-            ::close(ready[0]);
-            ::close(release_[1]);
-            char told = 'r';
-            for (const QByteArray& name : names) {
-                if (!take(name))
-                    told = 'x';
-            }
-            [[maybe_unused]] const ssize_t n = ::write(ready[1], &told, 1);
-            struct pollfd let = { release_[0], POLLIN, 0 };
-            const int heard = ::poll(&let, 1, 3 * test::StationBoundMs);
-            ::_exit(heard > 0 ? 0 : 1);
+    std::vector<QByteArray> names;
+    for (const QString& path : paths)
+        names.push_back(QFile::encodeName(path));
+    return [names, take] {
+        bool all = true;
+        for (const QByteArray& name : names) {
+            if (!take(name))
+                all = false;
         }
-        ::close(ready[1]);
-        ::close(release_[0]);
-        struct pollfd r = { ready[0], POLLIN, 0 };
-        char told = 0;
-        holding_ = child_ > 0 && ::poll(&r, 1, test::StationBoundMs) > 0 && ::read(ready[0], &told, 1) == 1
-            && told == 'r';
-        ::close(ready[0]);
-    }
-
-    ~LockHolder() { Release(); }
-    LockHolder(const LockHolder&) = delete;
-    LockHolder& operator=(const LockHolder&) = delete;
-
-    // Whether every lock was taken.
-    bool Holding() const { return holding_; }
-
-    // Lets the locks go; true when they were held until now.
-    bool Release()
-    {
-        if (child_ <= 0)
-            return false;
-        ::close(release_[1]);
-        int status = 0;
-        ::waitpid(child_, &status, 0);
-        child_ = -1;
-        return holding_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-
-private:
-    int release_[2] = { -1, -1 };
-    pid_t child_ = -1;
-    bool holding_ = false;
-};
+        return all;
+    };
+}
 
 // The stations' turn file in the archive folder.
 QString TurnFile(const test::TempStation& dir)
@@ -201,7 +152,7 @@ TEST(AnotherProgramsLock, TheStationRunsOnAndEndsAtItsStopSignal)
             locked << TurnFile(dir);
         if (c.locked == Locked::TheTurnFileAlone)
             locked = QStringList { TurnFile(dir) };
-        LockHolder holder(locked, c.command);
+        test::ProcessHolds holder(test::ProcessHolds::Same, EachOf(locked, ReadLock(c.command)));
         ASSERT_TRUE(holder.Holding());
 
         test::StationProcess station;
@@ -287,9 +238,9 @@ TEST(AnotherProgramsLock, NeitherAFlockNorALeaseHoldsTheStationOrItsStopSignal)
         const qsizetype runs = DayLog(dir).filter(entry).size();
         const int starts = test::FirstScans(dir);
         const qint16 records = test::RouteArchive(dir).count;
-        std::optional<LockHolder> holder;
+        std::optional<test::ProcessHolds> holder;
         if (c.holder != Holder::Flock) {
-            holder.emplace(QStringList { logPath }, LeaseNeverGivenUp);
+            holder.emplace(test::ProcessHolds::Same, EachOf(QStringList { logPath }, LeaseNeverGivenUp));
             if (!holder->Holding())
                 GTEST_SKIP() << "the system gives this process no lease here";
         }
@@ -303,7 +254,7 @@ TEST(AnotherProgramsLock, NeitherAFlockNorALeaseHoldsTheStationOrItsStopSignal)
         })) << "the station did not start: "
             << station.process.readAllStandardError().toStdString();
         if (c.holder == Holder::Flock) {
-            holder.emplace(LogAndArchiveFiles(dir), Flock);
+            holder.emplace(test::ProcessHolds::Same, EachOf(LogAndArchiveFiles(dir), Flock));
             ASSERT_TRUE(holder->Holding());
         }
         if (c.holder == Holder::LeaseLetGo) {

@@ -10,6 +10,7 @@
 // left, or of one an earlier release left open to all, opened before a
 // station took it) keeps no station from its folder.
 #include "demo_station_process.h"
+#include "support/other_processes.h"
 
 #include <gtest/gtest.h>
 
@@ -231,60 +232,24 @@ TEST_F(AnotherAccountLock, AStationWhoseCopyCannotReadTheFolderKeepsItWithoutIts
     EXPECT_EQ(test::FirstScans(dir), 1);
 }
 
-// A process of nobody holding what `take` takes in it once it is nobody,
-// until the object goes (or the test with it). Given `thenRuns`, the process
-// runs that program on holding it (its input ends with the object).
-class NobodyHolds
+// A copy of the station's own account, started beside `station`, is the
+// second copy: it ends at once, silently. The station then ends at a stop
+// signal, having made `scans` first scans in all, and takes its lock file
+// with it.
+void SecondCopyStaysOut(const test::TempStation& dir, test::StationProcess& station, int scans)
 {
-public:
-    explicit NobodyHolds(const std::function<bool()>& take, const QByteArray& thenRuns = QByteArray())
-    {
-        int ready[2] = { -1, -1 };
-        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release_, O_CLOEXEC) != 0)
-            return;
-        child_ = ::fork();
-        if (child_ == 0) {
-            ::close(ready[0]);
-            ::close(release_[1]);
-            ::setgroups(0, nullptr);
-            const bool took
-                = ::setresgid(Nobody, Nobody, Nobody) == 0 && ::setresuid(Nobody, Nobody, Nobody) == 0 && take();
-            if (took && !thenRuns.isEmpty()) {
-                // Its end of the ready pipe closes as the program begins.
-                const int nowhere = ::open("/dev/null", O_WRONLY);
-                if (::dup2(release_[0], STDIN_FILENO) >= 0 && ::dup2(nowhere, STDOUT_FILENO) >= 0)
-                    ::execl(thenRuns.constData(), thenRuns.constData(), static_cast<char*>(nullptr));
-            }
-            const char told = took && thenRuns.isEmpty() ? 'r' : 'x';
-            [[maybe_unused]] ssize_t n = ::write(ready[1], &told, 1);
-            char letGo = 0;
-            n = ::read(release_[0], &letGo, 1);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release_[0]);
-        char told = 0;
-        const ssize_t n = child_ > 0 ? ::read(ready[0], &told, 1) : -1;
-        holding_ = thenRuns.isEmpty() ? n == 1 && told == 'r' : n == 0;
-        ::close(ready[0]);
-    }
-    ~NobodyHolds()
-    {
-        if (child_ <= 0)
-            return;
-        ::close(release_[1]);
-        ::waitpid(child_, nullptr, 0);
-    }
-    NobodyHolds(const NobodyHolds&) = delete;
-    NobodyHolds& operator=(const NobodyHolds&) = delete;
-    bool Holding() const { return holding_; }
-    pid_t Pid() const { return child_; }
-
-private:
-    int release_[2] = { -1, -1 };
-    pid_t child_ = -1;
-    bool holding_ = false;
-};
+    test::StationProcess second;
+    second.Start(dir.Path(), true);
+    ASSERT_TRUE(second.WaitForEnd()) << "the copy runs beside the station";
+    EXPECT_EQ(second.process.exitCode(), 0);
+    EXPECT_TRUE(second.process.readAllStandardError().isEmpty());
+    EXPECT_EQ(station.process.state(), QProcess::Running);
+    station.process.terminate();
+    ASSERT_TRUE(station.WaitForEnd());
+    EXPECT_EQ(station.process.exitCode(), 0);
+    EXPECT_EQ(test::FirstScans(dir), scans);
+    EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
+}
 
 // The abstract socket name a station takes for its folder, as anyone who
 // may look at the folder can make it up.
@@ -440,7 +405,8 @@ TEST_F(AnotherAccountLock, WhatAnAccountThatMayNotWriteTheFolderHoldsKeepsNoStat
                 "set-user-id programs do not run here (%s): that case is left out\n", rootProgram.Path().constData());
             continue;
         }
-        const NobodyHolds holder(take, c.holds == Holds::FolderSharedWhileRoot ? rootProgram.Path() : QByteArray());
+        const test::ProcessHolds holder(test::ProcessHolds::OfNobody, take, gid_t(-1),
+            c.holds == Holds::FolderSharedWhileRoot ? rootProgram.Path() : QByteArray());
         ASSERT_TRUE(holder.Holding());
         if (c.holds == Holds::FolderSharedWhileRoot) {
             // Nobody's, acting as root.
@@ -481,17 +447,7 @@ TEST_F(AnotherAccountLock, WhatAnAccountThatMayNotWriteTheFolderHoldsKeepsNoStat
 
         // The station holds its folder all the same: a copy of its own
         // account is the second copy.
-        test::StationProcess second;
-        second.Start(dir.Path(), true);
-        ASSERT_TRUE(second.WaitForEnd()) << "the copy runs beside the station";
-        EXPECT_EQ(second.process.exitCode(), 0);
-        EXPECT_TRUE(second.process.readAllStandardError().isEmpty());
-        EXPECT_EQ(station.process.state(), QProcess::Running);
-        station.process.terminate();
-        ASSERT_TRUE(station.WaitForEnd());
-        EXPECT_EQ(station.process.exitCode(), 0);
-        EXPECT_EQ(test::FirstScans(dir), 1);
-        EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
+        ASSERT_NO_FATAL_FAILURE(SecondCopyStaysOut(dir, station, 1));
     }
 }
 
@@ -585,17 +541,7 @@ TEST_F(AnotherAccountLock, ALockFileOpenedBeforeTheStationTookItKeepsNoStationOu
     ASSERT_TRUE(started) << "the station did not start: " << qPrintable(printed);
     EXPECT_TRUE(printed.isEmpty()) << qPrintable(printed);
     EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), QByteArray::number(station.process.processId()) + "\n");
-    test::StationProcess second;
-    second.Start(dir.Path(), true);
-    ASSERT_TRUE(second.WaitForEnd()) << "the copy runs beside the station";
-    EXPECT_EQ(second.process.exitCode(), 0);
-    EXPECT_TRUE(second.process.readAllStandardError().isEmpty());
-    EXPECT_EQ(station.process.state(), QProcess::Running);
-    station.process.terminate();
-    ASSERT_TRUE(station.WaitForEnd());
-    EXPECT_EQ(station.process.exitCode(), 0);
-    EXPECT_EQ(test::FirstScans(dir), 2);
-    EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
+    ASSERT_NO_FATAL_FAILURE(SecondCopyStaysOut(dir, station, 2));
 }
 
 }  // namespace

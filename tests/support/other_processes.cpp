@@ -109,8 +109,11 @@ bool BecomeNobody(gid_t group)
         && ::setresuid(Nobody, Nobody, Nobody) == 0;
 }
 
-ProcessHolds::ProcessHolds(Account account, const std::function<bool()>& take, gid_t group)
+ProcessHolds::ProcessHolds(Account account, const std::function<bool()>& take, gid_t group, const QByteArray& thenRuns)
 {
+    // Far beyond any wait of a test, so that a test that fails never leaves
+    // a process behind it.
+    constexpr int holdsBoundMs = 180000;
     int ready[2] = { -1, -1 };
     if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release_, O_CLOEXEC) != 0)
         return;
@@ -120,25 +123,40 @@ ProcessHolds::ProcessHolds(Account account, const std::function<bool()>& take, g
         ::close(release_[1]);
         ::umask(002);
         const bool took = (account == Same || BecomeNobody(group)) && take();
-        const char told = took ? 'r' : 'x';
-        [[maybe_unused]] ssize_t n = ::write(ready[1], &told, 1);
-        char letGo = 0;
-        n = ::read(release_[0], &letGo, 1);
-        ::_exit(0);
+        if (took && !thenRuns.isEmpty()) {
+            // Its end of the ready pipe closes as the program begins.
+            const int nowhere = ::open("/dev/null", O_WRONLY);
+            if (::dup2(release_[0], STDIN_FILENO) >= 0 && ::dup2(nowhere, STDOUT_FILENO) >= 0)
+                ::execl(thenRuns.constData(), thenRuns.constData(), static_cast<char*>(nullptr));
+        }
+        const char told = took && thenRuns.isEmpty() ? 'r' : 'x';
+        [[maybe_unused]] const ssize_t n = ::write(ready[1], &told, 1);
+        struct pollfd letGo = { release_[0], POLLIN, 0 };
+        ::_exit(::poll(&letGo, 1, holdsBoundMs) > 0 ? 0 : 1);
     }
     ::close(ready[1]);
     ::close(release_[0]);
+    struct pollfd r = { ready[0], POLLIN, 0 };
     char told = 0;
-    holding_ = child_ > 0 && ::read(ready[0], &told, 1) == 1 && told == 'r';
+    const ssize_t n = child_ > 0 && ::poll(&r, 1, holdsBoundMs) > 0 ? ::read(ready[0], &told, 1) : -1;
+    holding_ = thenRuns.isEmpty() ? n == 1 && told == 'r' : n == 0;
     ::close(ready[0]);
 }
 
 ProcessHolds::~ProcessHolds()
 {
+    Release();
+}
+
+bool ProcessHolds::Release()
+{
     if (child_ <= 0)
-        return;
+        return false;
     ::close(release_[1]);
-    ::waitpid(child_, nullptr, 0);
+    int status = 0;
+    ::waitpid(child_, &status, 0);
+    child_ = -1;
+    return holding_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace granary::test

@@ -1,6 +1,7 @@
 #pragma once
 // Other processes on the same files: writers forked from the test, and a
 // lock as another program takes it on a whole file.
+#include <QByteArray>
 #include <QString>
 
 #include <sys/types.h>
@@ -41,8 +42,12 @@ inline constexpr uid_t Nobody = 65534;
 bool MayBecomeNobody();
 
 // A process of its own holding what `take` takes in it, until the object
-// goes: of the test's account, or of the account nobody (with `group` as a
-// further group of its, when given). `take` runs with the umask 002.
+// goes or is let go, or at the latest until a bound far beyond any wait of a
+// test: of the test's account, or of the account nobody (with `group` as a
+// further group of its, when given). `take` runs with the umask 002. Given
+// `thenRuns`, the process runs that program once it holds it (a set-user-id
+// one, say), its input the object's end, which ends when it is let go; it
+// holds from when the program began.
 class ProcessHolds
 {
 public:
@@ -51,12 +56,17 @@ public:
         Same,
         OfNobody,
     };
-    ProcessHolds(Account account, const std::function<bool()>& take, gid_t group = gid_t(-1));
+    ProcessHolds(Account account, const std::function<bool()>& take, gid_t group = gid_t(-1),
+        const QByteArray& thenRuns = QByteArray());
     ~ProcessHolds();
     ProcessHolds(const ProcessHolds&) = delete;
     ProcessHolds& operator=(const ProcessHolds&) = delete;
 
     bool Holding() const { return holding_; }
+    pid_t Pid() const { return child_; }
+
+    // Lets it go; true when it held until now (not let go by its bound).
+    bool Release();
 
 private:
     int release_[2] = { -1, -1 };

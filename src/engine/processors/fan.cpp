@@ -71,15 +71,8 @@ void ProcessFan(PlantContext& plant, int index)
             return;
         }
         // Only a fan the log reported running is reported stopped, whatever
-        // a route drawing showed of it meanwhile (the first scan knows no
-        // earlier run and logs every fan found off, as a restart has always
-        // done); a stop mark on a fan that never ran goes.
-        const qint16 logged = MachineRunState(st).LoggedRun();
-        const bool loggedOn = logged != Logged::Off;
-        const bool report = first || loggedOn;
-        MachineRunState(st).LoggedRun() = Logged::Off;
-        if (!report)
-            MachineRunState(st).RouteStopMark() = 0;
+        // a route drawing showed of it meanwhile.
+        const auto [loggedOn, report] = LogStop(st, first);
         const bool routeStopped = MachineRunState(st).RouteStopMark() == 1.0;
         const qint16 s = st.ShownState;
         if (!routeStopped && (s == 4 || s == 3 || (!loggedOn && (s == 1 || s == 5 || s == 6))))

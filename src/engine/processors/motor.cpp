@@ -166,16 +166,7 @@ void Machine::InputStateOff()
             return;
         }
     }
-    // Only a machine the log reported running is reported stopped. The
-    // first scan knows no earlier run: every machine found off is logged
-    // off once, as a restart has always done. A stop mark on a machine that
-    // never ran (stopped in its run-up, or in a route never started) goes.
-    const qint16 logged = MachineRunState(st).LoggedRun();
-    const bool loggedOn = logged != Logged::Off;
-    const bool report = first || loggedOn;
-    MachineRunState(st).LoggedRun() = Logged::Off;
-    if (!report)
-        MachineRunState(st).RouteStopMark() = 0;
+    const auto [loggedOn, report] = LogStop(st, first);
     // An immediate route stop marks its machines with DValue 1.0.
     const bool routeStopped = MachineRunState(st).RouteStopMark() == 1.0;
     if (!routeStopped) {
@@ -339,6 +330,17 @@ bool NewTrip(qint16 before, qint16 now, qint16 previousRunState, int runState)
 }
 
 }  // namespace
+
+LoggedStop LogStop(EquipStateRecord& st, bool firstScan)
+{
+    LoggedStop stop;
+    stop.wasOn = MachineRunState(st).LoggedRun() != Logged::Off;
+    stop.report = firstScan || stop.wasOn;
+    MachineRunState(st).LoggedRun() = Logged::Off;
+    if (!stop.report)
+        MachineRunState(st).RouteStopMark() = 0;
+    return stop;
+}
 
 bool HeldByRunningRoute(const PlantContext& plant, int index)
 {

@@ -8,6 +8,7 @@
 
 namespace granary {
 
+struct EquipStateRecord;
 struct PlantContext;
 
 // Codes of the equipment-event archive written by the machine processors.
@@ -31,6 +32,22 @@ inline constexpr qint16 ByHand = 1;
 inline constexpr qint16 Commanded = 3;
 inline constexpr qint16 PerDirection = 10;
 }  // namespace Logged
+
+// What the daily log is told of a machine found off.
+struct LoggedStop
+{
+    // The log had reported it running.
+    bool wasOn = false;
+    // Its stop is reported.
+    bool report = false;
+};
+
+// A machine found off: only one the log reported running is reported
+// stopped. The first scan knows no earlier run: every machine found off is
+// logged off once, as a restart has always done. Marks it logged off; a
+// stop mark on a machine that never ran (stopped in its run-up, or in a
+// route never started) goes. Shared by the machine and fan processors.
+LoggedStop LogStop(EquipStateRecord& st, bool firstScan);
 
 // Time a commanded machine has to bring its feedback before it is a starter failure.
 inline constexpr qint32 StartFailureWaitMs = 2000;
