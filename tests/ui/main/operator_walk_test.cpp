@@ -630,7 +630,11 @@ private:
             return false;
         item->trigger();
         if (on) {
-            handPending_[m] = 50;
+            // "ВКЛЮЧИТЬ" on a machine that runs already starts nothing: what
+            // a rebuild released or a stop left a delayed switch-off still
+            // reaches it.
+            if (!Runs(m))
+                handPending_[m] = 50;
         } else {
             hand_.erase(m);
             handPending_.erase(m);
@@ -708,13 +712,18 @@ private:
     struct Look
     {
         std::map<int, bool> running;
+        // The way a reversible machine runs, as its picture shows it ("_л").
+        std::map<int, bool> left;
         bool ring = false;
     };
+    bool RunsLeft(int m) const { return station->tables.EquipState[size_t(m)].InBits[1] != 0; }
     Look Snapshot()
     {
         Look l;
-        for (const int m : Machines)
+        for (const int m : Machines) {
             l.running[m] = Runs(m);
+            l.left[m] = RunsLeft(m);
+        }
         l.ring = BellsRing();
         return l;
     }
@@ -793,7 +802,9 @@ private:
             alarmUntil_ = ticks_ + AlarmTicks;
         for (const QString& line : log.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             for (const int m : Machines) {
-                if (line.contains(Eq(m).Name + QStringLiteral("включено")) && before_.running[m])
+                // A reversible machine turned to run the other way starts anew.
+                const bool turned = Eq(m).Reverse != 0 && RunsLeft(m) != before_.left[m];
+                if (line.contains(Eq(m).Name + QStringLiteral("включено")) && before_.running[m] && !turned)
                     Violate(QStringLiteral("start line over a running machine"), line.trimmed());
                 if (line.contains(Eq(m).Name + QStringLiteral("выключено")) && !before_.running[m])
                     Violate(QStringLiteral("stop line for a machine that was off"), line.trimmed());
