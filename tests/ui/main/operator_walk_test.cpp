@@ -1200,6 +1200,22 @@ const SuiteWalk SuiteWalks[] = {
     // The immediate stop of a route prepared and never started writes
     // switch-offs for machines that never ran.
     { 26, 40 },
+    // Walks that found faults of earlier builds, each at its own length:
+    // Another route's preparation, ended, silences a starting route's bell.
+    { 2126, 65 },
+    // The workplace let go and pressed while its route starts takes the route's
+    // machines and bell.
+    { 1072, 31 },
+    // A composition over a working route draws its flap in the selection's
+    // colour.
+    { 2005, 46 },
+    // A route stopped at once while another is composed over it stays drawn
+    // working; its immediate stop writes switch-offs for machines that never
+    // ran.
+    { 2033, 74 },
+    // A route composed over a machine switched on by hand writes a start line
+    // for it.
+    { 2006, 47 },
 };
 
 void PrintTo(const SuiteWalk& w, std::ostream* os)
