@@ -250,6 +250,9 @@ void Step::AspirationFailure() const
     ArchEquipEvent(plant, e, StartFailureEvent, 0, -32000, -32000, 0);
     rc().Window.tbr1Start.Value = 0;
     r.AccidEquip = qint16(e);
+    // The start stands until "ПУСК" resumes it (and warns again): its warning
+    // ends here, as at a failure in the transport start.
+    StopRouteBell(plant, route);
     if (plant.settings.BellPresent)
         StartAlarmBell(plant, FailureBellMs, e);
     r.Timer = 0;

@@ -9,11 +9,14 @@
 #include "model/bell_tables.h"
 #include "model/images.h"
 #include "model/settings.h"
+#include "ui/main/mimic_picking.h"
 #include "ui/main/route_operator_steps.h"
 #include "ui/main/route_status_labels.h"
 #include "ui/main/status_commands.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <ostream>
 #include <string>
@@ -303,6 +306,47 @@ INSTANTIATE_TEST_SUITE_P(Endings, OperatorBellThroughAPreparation,
         OperatorCase { "BeforeTheWorkplaceThenLetGo", OperatorBellWay::BeforeTheWorkplaceThenLetGo },
         OperatorCase { "DuringTheWarningThenReady", OperatorBellWay::DuringTheWarningThenReady }),
     [](const ::testing::TestParamInfo<OperatorCase>& info) { return std::string(info.param.name); });
+
+// A start the aspiration fan fails ("НЕИСПРАВНО --" from its menu: its
+// starter never reports running) stands at "ПУСК ПРИОСТ." and starts nothing
+// more: once its failure has rung, nothing warns and the bells are silent.
+// "ПУСК" "ДА" again resumes it with its warning ringing anew.
+TEST_F(BellsBesideRoutes, AStartHeldByItsAspirationFailureLetsGoOfItsBell)
+{
+    Pick(Fan);
+    ASSERT_EQ(station->mimicSelection.CurEquipIndex, Fan);
+    QTest::mousePress(window->picClient(), Qt::RightButton, {}, ItemCentre(Fan));
+    QMenu* menu = window->Picking()->LastPopup();
+    ASSERT_NE(menu, nullptr);
+    QAction* faulty = window->Menus()->Item(QStringLiteral("mnuEquip1"), 14);
+    ASSERT_TRUE(faulty && menu->actions().contains(faulty) && faulty->isVisible() && faulty->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(faulty).center());
+
+    PressWorkplace(1, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    // The workplace composes route 1 and prepares it.
+    ASSERT_EQ(Route(1).Selected, 1) << qPrintable(Failure());
+    PrepareUntilReady(1);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString failed = QStringLiteral("АВАРИЯ ПРИ ПУСКЕ АСПИРАЦИИ МАРШ.1");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "the start" : "the resumed start");
+        plant->mainWindow.FailureMsg.clear();
+        ConfirmStart();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(Route(1).Status, 3) << qPrintable(Route(1).Label) << qPrintable(Failure());
+        EXPECT_TRUE(BellsRing()) << "no warning before the start";
+        for (int k = 0; k < 3000 && !Failure().startsWith(failed); ++k)
+            Tick();
+        ASSERT_TRUE(Failure().startsWith(failed)) << qPrintable(Failure());
+        ASSERT_EQ(Route(1).Label.trimmed(), QStringLiteral("М1:ПУСК ПРИОСТ."));
+        // The failure's own alarm over.
+        for (int k = 0; k < 150; ++k)
+            Tick();
+        EXPECT_FALSE(BellsRing()) << "the bells ring on for a start that starts nothing";
+        EXPECT_FALSE(Runs(Conveyor1) || Runs(Elevator1));
+    }
+}
 
 }  // namespace
 }  // namespace granary
