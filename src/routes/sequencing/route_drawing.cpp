@@ -216,7 +216,8 @@ std::map<int, HolderLook> DrawFreeBesideOthers(PlantContext& plant, int route, i
     // What the other routes show: their items and the lines their drawings colour.
     std::map<int, HolderLook> heldItems;
     std::map<int, HolderLook> heldLines;
-    // The same without the working routes: what an idle machine shows.
+    // The same of the composed and prepared routes only: what a machine
+    // that is off shows.
     std::map<int, HolderLook> heldIdle;
     for (int i = 0; i < routes; ++i) {
         if (i == route || !RouteShowsItsItems(t, i))
