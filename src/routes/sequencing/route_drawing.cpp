@@ -216,6 +216,9 @@ std::map<int, HolderLook> DrawFreeBesideOthers(PlantContext& plant, int route, i
     // What the other routes show: their items and the lines their drawings colour.
     std::map<int, HolderLook> heldItems;
     std::map<int, HolderLook> heldLines;
+    // The same of the composed and prepared routes only: what a machine
+    // that is off shows.
+    std::map<int, HolderLook> heldIdle;
     for (int i = 0; i < routes; ++i) {
         if (i == route || !RouteShowsItsItems(t, i))
             continue;
@@ -223,7 +226,12 @@ std::map<int, HolderLook> DrawFreeBesideOthers(PlantContext& plant, int route, i
         for (const int list : lists) {
             if (const RouteListRecord* items = SelectRouteList(t, i, list, true))
                 WalkRouteDrawing(
-                    t, *items, list, [&](int index, int) { KeepBest(heldItems, index, look); },
+                    t, *items, list,
+                    [&](int index, int) {
+                        KeepBest(heldItems, index, look);
+                        if (look.rank == 1 || look.rank == 2)
+                            KeepBest(heldIdle, index, look);
+                    },
                     [&](int line) { KeepBest(heldLines, line, look); });
         }
     }
@@ -269,11 +277,27 @@ std::map<int, HolderLook> DrawFreeBesideOthers(PlantContext& plant, int route, i
     for (const int index : sharedItems) {
         const HolderLook& look = heldItems.at(index);
         const EquipRecord& eq = t.Equip[size_t(index)];
-        // A machine shows its own running state, and a working route's
-        // pictures keep a selection out; the others (flaps, gates, silos)
-        // held only by a composed or prepared route show what it shows, once
-        // drawn free of a working picture that would keep it out.
-        if (look.rank == 0 || look.rank == 3 || ModeTraits(eq.Mode).switchedMachine || KeepsItsPicture(t, index))
+        if (KeepsItsPicture(t, index))
+            continue;
+        // A machine shows its own running state; but a machine that was off
+        // when this route drew it selected or prepared keeps that picture
+        // (the motor redraws only a change of its run state): it shows what
+        // a composed or prepared route of it shows, or else that it is off,
+        // even beside a working route.
+        if (ModeTraits(eq.Mode).switchedMachine) {
+            const qint16 shown = t.EquipState[size_t(index)].ShownState;
+            if (shown != 5 && shown != 6)
+                continue;
+            ShowEquipState(plant, index, 1);
+            if (const auto idle = heldIdle.find(index); idle != heldIdle.end())
+                ShowEquipState(plant, index, idle->second.pictureState);
+            continue;
+        }
+        // A working route's pictures keep a selection out; the others
+        // (flaps, gates, silos) held only by a composed or prepared route
+        // show what it shows, once drawn free of a working picture that
+        // would keep it out.
+        if (look.rank == 0 || look.rank == 3)
             continue;
         ShowEquipState(plant, index, 1);
         ShowEquipState(plant, index, look.pictureState);

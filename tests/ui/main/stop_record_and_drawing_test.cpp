@@ -360,6 +360,56 @@ INSTANTIATE_TEST_SUITE_P(Endings, FlapOfAWorkingRoute,
     ::testing::Values(FlapCase { "No", Ending::No }, FlapCase { "YesThenLetGo", Ending::YesThenLetGo }),
     [](const ::testing::TestParamInfo<FlapCase>& info) { return std::string(info.param.name); });
 
+// Route 4 (silo 6 to silo 7) starts, its workplace let go; workplace 2
+// composes route 2 (the pit to silo 7) over it and its join is refused
+// ("НЕТ"). The machines both share that route 4 has not started yet were
+// drawn in route 2's selection; once route 2 is given up no item keeps the
+// selection's dark green: each shows route 4's preparation picture until its
+// start, and none is selected while route 4 goes on to work.
+TEST_F(StopRecordAndDrawing, ARefusedJoinLeavesNoMachineDrawnSelected)
+{
+    const qint32 selection = VbRgb(3, 150, 18);
+    const auto drawnSelected = [&] {
+        std::set<int> items;
+        for (int i = 1; i <= station->tables.EquipCount; ++i) {
+            const ElementDisplayRecord* e = plant->mimic.Element(i);
+            if (e && (e->BackColor == selection || e->ShapeColor[0] == selection || e->ShapeColor[1] == selection))
+                items.insert(i);
+        }
+        return items;
+    };
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    Compose(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareUntilReady(4);
+    ASSERT_FALSE(HasFatalFailure());
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(4).Status, 3) << qPrintable(Route(4).Label);
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(Runs(Elevator1));
+
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    Select(2, Pit, Silo7);
+    AnswerJoin(2, false);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(2).Selected, 0);
+    ASSERT_EQ(Route(4).Status, 3) << qPrintable(Route(4).Label);
+    ASSERT_FALSE(Runs(Elevator1));
+    EXPECT_EQ(drawnSelected(), std::set<int>());
+    EXPECT_EQ(plant->mimic.Element(Elevator1)->StatePicture.toStdString(), std::string("подгот.bmp"));
+
+    for (int k = 0; k < 3000 && Route(4).Status != 4; ++k) {
+        Tick();
+        ASSERT_EQ(drawnSelected(), std::set<int>()) << "tick " << k;
+    }
+    ASSERT_EQ(Route(4).Status, 4) << qPrintable(Route(4).Label);
+    EXPECT_TRUE(Runs(Elevator1));
+}
+
 // Workplace 3 composes and prepares route 3 (silo 6 through the separator to
 // a silo); "ПУСК" "ДА"; once it works, "СТОП" "ДА", workplace 3 let go and
 // workplace 4 pressed, composing route 4 over the machines still stopping.
