@@ -3,7 +3,8 @@
 // "СТОП(НЕМЕДЛЕННЫЙ)" naming that route by its own points, also when the
 // same route was started earlier to another silo. Another route working over
 // the same machines keeps its machines, status, label, daily log and route
-// archive.
+// archive. After a rebuild, whatever the operator does before the stop, its
+// record names the run whose machines it stops.
 #include "alarms/route_archive.h"
 #include "model/main_window_display.h"
 #include "routes/sequencing/route_step.h"
