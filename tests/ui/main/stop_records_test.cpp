@@ -140,7 +140,6 @@ INSTANTIATE_TEST_SUITE_P(Stations, ImmediateStopRecord,
             "Завальная яма-->нория2-->Силос 8", "НЕЗАРЕГИСТРИРОВАННЫЙ ОПЕРАТОР" }),
     [](const ::testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
 
-
 // Route 2 worked from the pit to silo 8 ("9" typed in its box) and was
 // rebuilt ("ПЕРЕСТР." "ДА"): the machines the rebuild let go run on for silo
 // 9. The operator then composes the route anew from the pit to silo 7 with
@@ -264,7 +263,8 @@ TEST_P(StopAfterARebuildAndItsSequel, NamesTheRunWhoseMachinesItStops)
         return;
     }
     ASSERT_EQ(stops.size(), 1) << qPrintable(records.join(QLatin1Char('\n')));
-    EXPECT_EQ(stops.front().section(QLatin1Char('/'), 3, 3).toStdString(), std::string(c.route)) << qPrintable(stops.front());
+    EXPECT_EQ(stops.front().section(QLatin1Char('/'), 3, 3).toStdString(), std::string(c.route))
+        << qPrintable(stops.front());
     EXPECT_FALSE(AnyRuns(machines));
 }
 
