@@ -995,15 +995,19 @@ private:
     }
 
     // A stop record names the run it stopped: the path of the route's last
-    // start record, while that run goes on (the route starts, works or
-    // stops, or what it let go runs), or while the route rests after it. A
-    // route composed anew once nothing of its run runs (after "ПРИОСТ.", or
-    // the immediate stop) has no run: its stop names its own points, those
-    // the stop window showed, a silo shown without a number by its element.
+    // start (or start command) record, while that run goes on (the route
+    // starts, works or stops, or what it let go runs), or while the route
+    // rests after it. A route composed anew once nothing of its run runs
+    // (after "ПРИОСТ.", or the immediate stop) has no run: its stop names its
+    // own points, those the stop window showed, a silo shown without a number
+    // by its element.
     void CheckArchive()
     {
         const QStringList lines = ArchiveLines();
-        static const QRegularExpression started(QStringLiteral("^ЗАПУЩЕН МАРШРУТ(\\d+):"));
+        // A run begins with the start command: its machines start before the
+        // route is written started, and a stop may come first.
+        static const QRegularExpression started(
+            QStringLiteral("^(?:ЗАПУЩЕН МАРШРУТ|КОМАНДА:ПУСК МАРШРУТА|КОМАНДА:ПОВТОРНЫЙ ПУСК МАРШ)(\\d+):"));
         static const QRegularExpression stopped(QStringLiteral("^ОСТАНОВЛЕН М(\\d+):"));
         for (qsizetype k = archived_; k < lines.size(); ++k) {
             const QString& record = lines[k];
