@@ -290,8 +290,10 @@ StartStopResult ConfirmImmediateStop(PlantContext& plant, RouteCommandState& com
     // composed and not started since (being prepared, or ready) has no such
     // run, or that of an earlier start to other points, and is named by its
     // own points. A route at rest keeps the text of the start whose machines
-    // it may still run.
-    if ((r->Status == 1 || r->Status == 2) && !RunsReleasedEquip(plant, n - 1))
+    // it may still run, and so does one whose new points are not both picked
+    // yet: its lists are still those of its last composition, and the silo
+    // numbers "ВЫБОР" emptied would name that run's silos by their elements.
+    if ((r->Status == 1 || r->Status == 2) && r->Selected == 1 && !RunsReleasedEquip(plant, n - 1))
         SetAt(plant.tables.RouteArchTexts, n - 1, ArchiveRouteText(plant.tables, *r, n));
     // A step without an action: the sequencer stands still until the stop.
     r->Phase = 11;

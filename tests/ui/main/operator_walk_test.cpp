@@ -234,8 +234,15 @@ public:
             // The immediate stop switches off at once everything its route's
             // lists hold, a machine the operator switched on there too.
             const std::set<int> items = acted ? RouteItems(a.what) : std::set<int>();
-            if (acted && a.how != 0)
+            if (acted && a.how != 0) {
                 lastImmediateStop_ = a.what;
+                // A route composed with no run of it going names itself by
+                // the points its stop window shows.
+                ownPoints_.erase(a.what);
+                const frmStartStop* confirm = bar->StartStopWindow();
+                if (confirm && !lastStart_.count(a.what) && Composed(a.what, Showing(a.what)))
+                    ownPoints_[a.what] = confirm->lblTxtRoute()->text();
+            }
             if (acted && AnswerStartStop(a.how != 0) && a.how != 0) {
                 ClearReleased(a.what);
                 for (const int m : items)
@@ -602,9 +609,16 @@ private:
 
     bool TypeNumber(int silo, const QString& number)
     {
-        QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, SiloBox(silo));
+        const QPoint at = SiloBox(silo);
+        QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, at);
+        // The box of this silo: another's, left open by a pick on it, closes
+        // as this one opens.
         QLineEdit* box = nullptr;
-        if (!QTest::qWaitFor([&] { return (box = window->Spinners()->SiloEditor()) != nullptr; }, 2000))
+        const auto opened = [&] {
+            box = window->Spinners()->SiloEditor();
+            return box && box->geometry().contains(at);
+        };
+        if (!QTest::qWaitFor(opened, 2000))
             return false;
         QTest::keyClicks(box, number);
         QTest::keyClick(box, Qt::Key_Return);
@@ -981,11 +995,19 @@ private:
     }
 
     // A stop record names the run it stopped: the path of the route's last
-    // start record.
+    // start (or start command) record, while that run goes on (the route
+    // starts, works or stops, or what it let go runs), or while the route
+    // rests after it. A route composed anew once nothing of its run runs
+    // (after "ПРИОСТ.", or the immediate stop) has no run: its stop names its
+    // own points, those the stop window showed, a silo shown without a number
+    // by its element.
     void CheckArchive()
     {
         const QStringList lines = ArchiveLines();
-        static const QRegularExpression started(QStringLiteral("^ЗАПУЩЕН МАРШРУТ(\\d+):"));
+        // A run begins with the start command: its machines start before the
+        // route is written started, and a stop may come first.
+        static const QRegularExpression started(
+            QStringLiteral("^(?:ЗАПУЩЕН МАРШРУТ|КОМАНДА:ПУСК МАРШРУТА|КОМАНДА:ПОВТОРНЫЙ ПУСК МАРШ)(\\d+):"));
         static const QRegularExpression stopped(QStringLiteral("^ОСТАНОВЛЕН М(\\d+):"));
         for (qsizetype k = archived_; k < lines.size(); ++k) {
             const QString& record = lines[k];
@@ -995,17 +1017,50 @@ private:
                 continue;
             }
             int n = 0;
+            const bool immediate = record.startsWith(QStringLiteral("СТОП(НЕМЕДЛЕННЫЙ)"));
             if (const QRegularExpressionMatch m = stopped.match(record); m.hasMatch())
                 n = m.captured(1).toInt();
-            else if (record.startsWith(QStringLiteral("СТОП(НЕМЕДЛЕННЫЙ)")))
+            else if (immediate)
                 n = lastImmediateStop_;
             if (n > 0 && lastStart_.count(n) && !lastStart_[n].isEmpty() && !path.isEmpty() && path != lastStart_[n])
                 Violate(QStringLiteral("a stop record names another run"),
                     QStringLiteral("route %1 started \"%2\", its stop record reads \"%3\"").arg(n).arg(lastStart_[n], record));
+            if (n > 0 && immediate && !lastStart_.count(n) && ownPoints_.count(n)
+                && !NamesOwnPoints(n, ownPoints_[n], path))
+                Violate(QStringLiteral("a stop record names another run"),
+                    QStringLiteral("route %1, composed as \"%2\" and never started so, has the stop record \"%3\"")
+                        .arg(n)
+                        .arg(ownPoints_[n].simplified(), record));
+            if (n > 0 && immediate)
+                ownPoints_.erase(n);
             if (n > 0 && record.startsWith(QStringLiteral("ОСТАНОВЛЕН")))
                 lastStart_.erase(n);
         }
         archived_ = lines.size();
+        for (auto it = lastStart_.begin(); it != lastStart_.end();) {
+            const int n = it->first;
+            const Shows s = Showing(n);
+            bool releasedRuns = false;
+            for (const auto& [m, route] : released_)
+                releasedRuns = releasedRuns || (route == n && Runs(m));
+            it = !Active(s) && Composed(n, s) && !releasedRuns ? lastStart_.erase(it) : std::next(it);
+        }
+    }
+    // Whether the route text of a record names the two points the stop
+    // window showed ("<first>----><last>"), joined through "нория<n>".
+    static bool NamesOwnPoints(int n, const QString& shown, const QString& path)
+    {
+        const QStringList ends = shown.split(QStringLiteral("---->"));
+        const QStringList named = path.split(QStringLiteral("-->нория%1-->").arg(n));
+        if (ends.size() != 2 || named.size() != 2)
+            return false;
+        for (int k = 0; k < 2; ++k) {
+            const QString end = ends[k].trimmed();
+            const bool unnumbered = end == QStringLiteral("Силос") && named[k].startsWith(QStringLiteral("Силос "));
+            if (end != named[k] && !unnumbered)
+                return false;
+        }
+        return true;
     }
 
     int speed_ = 1;
@@ -1033,6 +1088,8 @@ private:
     std::map<int, int> silentStart_;
     std::map<int, int> drawnWrong_;
     std::map<int, QString> lastStart_;
+    // What the stop window of a composed route with no run showed.
+    std::map<int, QString> ownPoints_;
     int lastImmediateStop_ = 0;
     int quietRing_ = 0;
     int greenWithoutRoute_ = 0;
@@ -1216,6 +1273,9 @@ const SuiteWalk SuiteWalks[] = {
     // A route composed over a machine switched on by hand writes a start line
     // for it.
     { 2006, 47 },
+    // A rebuilt route composed anew, what its rebuild let go switched off by
+    // "ПРИОСТ.", then stopped at once: its record names its new points.
+    { 9618, 60 },
 };
 
 void PrintTo(const SuiteWalk& w, std::ostream* os)
