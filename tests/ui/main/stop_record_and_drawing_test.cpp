@@ -461,5 +461,147 @@ TEST_P(PlannedStopLines, LeaveNoLineWorkingGreen)
 INSTANTIATE_TEST_SUITE_P(Speeds, PlannedStopLines, ::testing::Values(1, 10),
     [](const ::testing::TestParamInfo<int>& info) { return "x" + std::to_string(info.param); });
 
+
+
+// --- A flap of a route whose start fails or ends ---
+
+// The two-way flaps of the demonstration (Клапан 1 and Клапан 2) and the
+// frame colours they show.
+constexpr int TwoWayFlaps[] = { Flap1, Flap2 };
+const qint32 FlapFree = VbRgb(153, 204, 153);
+const qint32 FlapSelected = VbRgb(3, 150, 18);
+const qint32 FlapPrepared = VbRgb(192, 192, 192);
+const qint32 FlapWorking = VbRgb(0, 255, 0);
+
+// Workplace n composes its route, "ПОДГ." prepares it, "ПУСК" "ДА" starts it;
+// while it starts, a machine of it that runs already is switched off from
+// its menu ("ВЫКЛЮЧИТЬ"), or nothing is done and the route goes on to work
+// and is stopped by plan ("СТОП" "ДА"). A flap the route sets shows the
+// preparation's picture until the route works, also once the start has
+// failed ("ПУСК ПРИОСТ.") and a minute after; working, the working frame;
+// once the route is stopped, free. A flap never keeps a selection's colour
+// that no composed route shows. At 1x and 10x.
+struct FailedStartCase
+{
+    const char* name;
+    int route;
+    int switchedOff;  // 0: none, the route works and stops by plan
+    int speed;
+};
+
+void PrintTo(const FailedStartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FlapOfAStart : public StopRecordAndDrawing, public ::testing::WithParamInterface<FailedStartCase>
+{
+protected:
+    // The frame colour of each two-way flap of the route, by flap.
+    std::map<int, qint32> Frames(int n)
+    {
+        std::map<int, qint32> frames;
+        const std::set<int> items = RouteItems(n);
+        for (const int flap : TwoWayFlaps)
+            if (items.count(flap))
+                frames[flap] = plant->mimic.Element(flap)->BackColor;
+        return frames;
+    }
+    std::map<int, qint32> AllIn(int n, qint32 colour)
+    {
+        std::map<int, qint32> frames = Frames(n);
+        for (auto& frame : frames)
+            frame.second = colour;
+        return frames;
+    }
+    // Whether a two-way flap shows the selection's dark green.
+    bool AnyFlapSelected() const
+    {
+        for (const int flap : TwoWayFlaps)
+            if (plant->mimic.Element(flap)->BackColor == FlapSelected)
+                return true;
+        return false;
+    }
+};
+
+TEST_P(FlapOfAStart, ShowsWhatItsRouteShows)
+{
+    const FailedStartCase c = GetParam();
+    const int n = c.route;
+    ChooseSpeed(c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(n, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(n).Selected, 1) << qPrintable(Failure());
+    ASSERT_EQ(Frames(n).size(), 2u);
+    EXPECT_EQ(Frames(n), AllIn(n, FlapSelected));
+    PrepareUntilReady(n);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Frames(n), AllIn(n, FlapPrepared));
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+
+    if (c.switchedOff == 0) {
+        for (int k = 0; k < 6000 && Route(n).Status == 3; ++k) {
+            ASSERT_EQ(Frames(n), AllIn(n, FlapPrepared)) << "tick " << k;
+            Tick();
+        }
+        ASSERT_EQ(Route(n).Status, 4) << qPrintable(Route(n).Label);
+        Ticks(20);
+        EXPECT_EQ(Frames(n), AllIn(n, FlapWorking));
+        const qsizetype archived = ArchiveLines().size();
+        const std::set<int> machines = RunningMachines(n);
+        ASSERT_TRUE(StopAnsweredIfAsked());
+        const auto stopped = [&] {
+            for (const QString& record : NewRecords(archived))
+                if (record.startsWith(QStringLiteral("ОСТАНОВЛЕН М%1:").arg(n)))
+                    return true;
+            return false;
+        };
+        for (int k = 0; k < 6000 && !stopped(); ++k)
+            Tick();
+        ASSERT_TRUE(stopped()) << qPrintable(NewRecords(archived).join(QLatin1Char('\n')));
+        TickUntilStopped(machines);
+        EXPECT_EQ(Frames(n), AllIn(n, FlapFree));
+        EXPECT_EQ(LinesIn(Colour(7)), std::set<int>());
+        return;
+    }
+
+    // The machine runs and the route still starts: it is switched off.
+    for (int k = 0; k < 6000 && Route(n).Status == 3 && !Runs(c.switchedOff); ++k)
+        Tick();
+    ASSERT_EQ(Route(n).Status, 3) << qPrintable(Route(n).Label);
+    ASSERT_TRUE(Runs(c.switchedOff));
+    EXPECT_EQ(Frames(n), AllIn(n, FlapPrepared));
+    ChooseMenuItem(c.switchedOff, "mnuEquip1", 0);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Route(n).Status != 5; ++k)
+        Tick();
+    ASSERT_EQ(Route(n).Status, 5) << qPrintable(Route(n).Label);
+    ASSERT_TRUE(Route(n).Label.contains(QStringLiteral("ПУСК ПРИОСТ."))) << qPrintable(Route(n).Label);
+    for (int k = 0; k < TicksPerMinute; ++k) {
+        Tick();
+        ASSERT_FALSE(AnyFlapSelected()) << "tick " << k;
+    }
+    EXPECT_EQ(Frames(n), AllIn(n, FlapPrepared));
+
+    const std::set<int> machines = RunningMachines(n);
+    ImmediateStopAnsweredYes(n);
+    ASSERT_FALSE(HasFatalFailure());
+    TickUntilStopped(machines);
+    EXPECT_EQ(Frames(n), AllIn(n, FlapFree));
+    EXPECT_FALSE(AnyFlapSelected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FlapOfAStart,
+    ::testing::Values(FailedStartCase { "Route4Elevator2Offx1", 4, Elevator2, 1 },
+        FailedStartCase { "Route4Elevator2Offx10", 4, Elevator2, 10 },
+        FailedStartCase { "Route3Elevator2Offx1", 3, Elevator2, 1 },
+        FailedStartCase { "Route3Elevator2Offx10", 3, Elevator2, 10 },
+        FailedStartCase { "Route4StoppedByPlanx1", 4, 0, 1 },
+        FailedStartCase { "Route4StoppedByPlanx10", 4, 0, 10 },
+        FailedStartCase { "Route3StoppedByPlanx10", 3, 0, 10 }),
+    [](const ::testing::TestParamInfo<FailedStartCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace granary
