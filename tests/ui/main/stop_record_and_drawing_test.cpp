@@ -603,5 +603,203 @@ INSTANTIATE_TEST_SUITE_P(Cases, FlapOfAStart,
         FailedStartCase { "Route3StoppedByPlanx10", 3, 0, 10 }),
     [](const ::testing::TestParamInfo<FailedStartCase>& info) { return std::string(info.param.name); });
 
+
+
+// --- The route toolbar of a route that starts or works ---
+
+// Whether the route toolbar offers any of "ВЫБОР", "ПОДГ." and "ОТМЕНА".
+class ToolbarOfARunningRoute : public StopRecordAndDrawing
+{
+protected:
+    bool OffersComposition() { return Offered("tbr1Select") || Offered("tbr1Prepare") || Offered("tbr1Unselect"); }
+    // Route 3 (silo 6 through the separator) composed by its workplace,
+    // prepared and started until it works.
+    void Route3Works()
+    {
+        PressWorkplace(3, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        PrepareAndStart(3);
+    }
+    // Route 2 composed from the pit to silo 7 on workplace 2, prepared and
+    // started ("ДА" to a join question, if one comes).
+    // The demonstration speed is chosen once the route is composed, when
+    // `speed` is given.
+    void Route2Starts(int speed = 0)
+    {
+        PressWorkplace(2, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        Compose(2, Pit, Silo7, QString(), QStringLiteral("7"));
+        ASSERT_FALSE(HasFatalFailure());
+        if (speed > 0)
+            ChooseSpeed(speed);
+        ASSERT_FALSE(HasFatalFailure());
+        PrepareUntilReady(2);
+        ASSERT_FALSE(HasFatalFailure());
+        ConfirmStart();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(Route(2).Status, 3) << qPrintable(Route(2).Label);
+        ASSERT_FALSE(OffersComposition());
+    }
+    void TickUntilWorks(int n)
+    {
+        for (int k = 0; k < 6000 && Route(n).Status == 3; ++k)
+            Tick();
+        ASSERT_EQ(Route(n).Status, 4) << qPrintable(Route(n).Label);
+    }
+};
+
+// Route 3 works and is rebuilt ("ПЕРЕСТР." "ДА"), its workplace let go: the
+// machines the rebuild let go run on for it. Route 2 is composed, prepared
+// and started on workplace 2 and works, open on the toolbar; then route 3's
+// workplace stop button "ДА" stops what route 3 let go. The toolbar offers
+// route 2 no composition or preparation: a silo number typed in route 2's
+// box changes nothing, route 2 works on and its lines stay green, its
+// machines running. Route 2's own immediate stop then brings the toolbar
+// back to composing. At 1x and 10x.
+class ToolbarAfterAnotherRoutesStop : public ToolbarOfARunningRoute, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ToolbarAfterAnotherRoutesStop, OffersAWorkingRouteNoPreparation)
+{
+    ChooseSpeed(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    Route3Works();
+    ASSERT_FALSE(HasFatalFailure());
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(3, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(WorkplaceDown(3));
+    Route2Starts();
+    ASSERT_FALSE(HasFatalFailure());
+    TickUntilWorks(2);
+    ASSERT_FALSE(HasFatalFailure());
+    Ticks(20);
+    const std::set<int> green2 = LinesIn(Colour(7));
+    ASSERT_TRUE(green2.count(1));
+    const std::set<int> machines2 = RunningMachines(2);
+    ASSERT_FALSE(OffersComposition());
+
+    ImmediateStopAnsweredYes(3);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(OffersComposition());
+    // The operator types another silo number and prepares, where the
+    // toolbar lets him.
+    TypeSiloNumber(Silo7, QStringLiteral("8"));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(OffersComposition());
+    if (Offered("tbr1Prepare"))
+        Press("tbr1Prepare");
+    for (int k = 0; k < TicksPerMinute; ++k) {
+        Tick();
+        ASSERT_FALSE(OffersComposition()) << "tick " << k;
+    }
+    EXPECT_EQ(Route(2).Status, 4) << qPrintable(Route(2).Label);
+    EXPECT_EQ(Route(2).Label.trimmed(), QStringLiteral("M2:РАБОТА/"));
+    EXPECT_EQ(LinesIn(Colour(7)), green2);
+    EXPECT_EQ(RunningMachines(2), machines2);
+
+    ImmediateStopAnsweredYes(2);
+    ASSERT_FALSE(HasFatalFailure());
+    TickUntilStopped(machines2);
+    EXPECT_TRUE(Offered("tbr1Select"));
+    EXPECT_TRUE(Offered("tbr1Prepare"));
+    EXPECT_EQ(LinesIn(Colour(7)), std::set<int>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ToolbarAfterAnotherRoutesStop, ::testing::Values(1, 10),
+    [](const ::testing::TestParamInfo<int>& info) { return "x" + std::to_string(info.param); });
+
+// Route 4 (silo 6 to silo 7) works and is stopped by plan ("СТОП" "ДА"), its
+// workplace let go; route 2 (the pit to silo 7) is composed on workplace 2
+// over the machines still stopping, joined ("ДА"), prepared and started.
+// Once route 4's stop ends ("ОСТАНОВЛЕН М4") the toolbar offers route 2 no
+// composition or preparation while it starts and works. At 1x and 10x.
+class ToolbarAfterAnotherRoutesPlannedStop : public ToolbarOfARunningRoute, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ToolbarAfterAnotherRoutesPlannedStop, OffersAStartingRouteNoPreparation)
+{
+    Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    if (GetParam() != 1)
+        ChooseSpeed(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    const qsizetype archived = ArchiveLines().size();
+    ASSERT_TRUE(StopAnsweredIfAsked());
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto stopped = [&] {
+        for (const QString& record : NewRecords(archived))
+            if (record.startsWith(QStringLiteral("ОСТАНОВЛЕН М4:")))
+                return true;
+        return false;
+    };
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    Select(2, Pit, Silo7);
+    if (JoinQuestion())
+        AnswerJoin(2, true);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(2).Selected, 1) << qPrintable(Failure());
+    TypeSiloNumber(Silo7, QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareUntilReady(2);
+    ASSERT_FALSE(HasFatalFailure());
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(2).Status, 3) << qPrintable(Route(2).Label);
+    ASSERT_FALSE(stopped()) << "route 4's stop ended before route 2 started";
+    for (int k = 0; k < 6000 && !stopped(); ++k) {
+        Tick();
+        ASSERT_FALSE(OffersComposition()) << "tick " << k;
+    }
+    ASSERT_TRUE(stopped());
+    for (int k = 0; k < 6000 && Route(2).Status == 3; ++k) {
+        Tick();
+        ASSERT_FALSE(OffersComposition()) << "tick " << k;
+    }
+    EXPECT_EQ(Route(2).Status, 4) << qPrintable(Route(2).Label);
+    EXPECT_FALSE(OffersComposition());
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ToolbarAfterAnotherRoutesPlannedStop, ::testing::Values(1, 10),
+    [](const ::testing::TestParamInfo<int>& info) { return "x" + std::to_string(info.param); });
+
+// Route 2 (the pit to silo 7, one of two variants) starts, its workplace let
+// go and pressed again: the toolbar offers no composition or preparation
+// while the route starts, and the route goes on to work without showing
+// itself ready again. At 1x and 10x.
+class ToolbarOfAStartAgain : public ToolbarOfARunningRoute, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ToolbarOfAStartAgain, OffersNoPreparation)
+{
+    Route2Starts(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(WorkplaceDown(2));
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WorkplaceDown(2));
+    ASSERT_EQ(Route(2).Status, 3) << qPrintable(Route(2).Label);
+    EXPECT_FALSE(OffersComposition());
+    if (Offered("tbr1Prepare"))
+        Press("tbr1Prepare");
+    for (int k = 0; k < 6000 && Route(2).Status != 4; ++k) {
+        ASSERT_FALSE(Route(2).Label.contains(QStringLiteral("ГОТОВ"))) << "tick " << k;
+        Tick();
+    }
+    EXPECT_EQ(Route(2).Status, 4) << qPrintable(Route(2).Label);
+    EXPECT_FALSE(OffersComposition());
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ToolbarOfAStartAgain, ::testing::Values(1, 10),
+    [](const ::testing::TestParamInfo<int>& info) { return "x" + std::to_string(info.param); });
+
 }  // namespace
 }  // namespace granary
