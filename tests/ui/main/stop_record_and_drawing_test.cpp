@@ -461,8 +461,6 @@ TEST_P(PlannedStopLines, LeaveNoLineWorkingGreen)
 INSTANTIATE_TEST_SUITE_P(Speeds, PlannedStopLines, ::testing::Values(1, 10),
     [](const ::testing::TestParamInfo<int>& info) { return "x" + std::to_string(info.param); });
 
-
-
 // --- A flap of a route whose start fails or ends ---
 
 // The two-way flaps of the demonstration (Клапан 1 and Клапан 2) and the
@@ -603,8 +601,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, FlapOfAStart,
         FailedStartCase { "Route3StoppedByPlanx10", 3, 0, 10 }),
     [](const ::testing::TestParamInfo<FailedStartCase>& info) { return std::string(info.param.name); });
 
-
-
 // --- The route toolbar of a route that starts or works ---
 
 // Whether the route toolbar offers any of "ВЫБОР", "ПОДГ." and "ОТМЕНА".
@@ -621,9 +617,8 @@ protected:
         PrepareAndStart(3);
     }
     // Route 2 composed from the pit to silo 7 on workplace 2, prepared and
-    // started ("ДА" to a join question, if one comes).
-    // The demonstration speed is chosen once the route is composed, when
-    // `speed` is given.
+    // started; the demonstration speed chosen once the route is composed,
+    // when `speed` is given.
     void Route2Starts(int speed = 0)
     {
         PressWorkplace(2, 1);
