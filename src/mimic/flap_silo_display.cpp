@@ -45,9 +45,11 @@ void ShowFlapFrameState(PlantContext& plant, int index, int state)
     case 5:
     case 6:
         // Selection and preparation are not shown over a running flap. The
-        // position picture keeps its own code in ShownState, so a flap
-        // drawn working is known by its frame's colour as well.
-        if (st.ShownState == 7 || st.ShownState == 2)
+        // position picture keeps its own code in ShownState (2 for the first
+        // position), so a flap drawn working is known by its frame's colour:
+        // a flap standing in its first position still takes a preparation's
+        // picture over a composition's.
+        if (st.ShownState == 7)
             return;
         if (const ElementDisplayRecord* shown = plant.mimic.Element(index); shown && shown->BackColor == VbGreen)
             return;

@@ -171,11 +171,8 @@ void FinishRouteStop(PlantContext& plant, int route)
     label.ToolTipText = QStringLiteral("ВЫКЛ.");
     label.Enabled = true;
     r->FlagPanel = 0;
-    RouteWindowDisplay& w = plant.routeCycle.Window;
-    w.tbr1Select.Enabled = true;
-    w.tbr1Prepare.Enabled = true;
-    w.tbr1Unselect.Enabled = true;
-    w.tbr1Stop.Value = 0;
+    EnableSelectionAfterStop(plant, route);
+    plant.routeCycle.Window.tbr1Stop.Value = 0;
     MarkRouteEquip(t, route, 0, RouteListSel::Equipment);
 
     const QDateTime now = plant.clock.Now();
@@ -194,6 +191,17 @@ void FinishRouteStop(PlantContext& plant, int route)
     MarkRouteEquip(t, route, 0, RouteListSel::Equipment);
     MarkRouteEquip(t, route, 0, RouteListSel::SourceSilos);
     plant.routeCycle.RouteRedrawPending = true;
+}
+
+void EnableSelectionAfterStop(PlantContext& plant, int route)
+{
+    const qint16 open = plant.routeCycle.CurRouteNum;
+    if (open != 0 && open != route + 1)
+        return;
+    RouteWindowDisplay& w = plant.routeCycle.Window;
+    w.tbr1Select.Enabled = true;
+    w.tbr1Prepare.Enabled = true;
+    w.tbr1Unselect.Enabled = true;
 }
 
 void ClearSelectionGates(PlantContext& plant, int route)

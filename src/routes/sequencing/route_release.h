@@ -42,6 +42,12 @@ void ClearRouteSiloTexts(PlantContext& plant, int route);
 // record "ОСТАНОВЛЕН М<n>:/..." in the route archive. Step 6 for 7000 ms.
 void FinishRouteStop(PlantContext& plant, int route);
 
+// The route toolbar's composition buttons ("ВЫБОР", "ПОДГ.", "ОТМЕНА")
+// enabled as route `route` comes to rest, while the toolbar holds that route
+// or none. Another route open there keeps what its own state gave it: one
+// that starts or works is not composed or prepared again.
+void EnableSelectionAfterStop(PlantContext& plant, int route);
+
 // The gates the silo-selection element at the head of the route chose: hidden
 // and unbound, the element's rows freed.
 void ClearSelectionGates(PlantContext& plant, int route);

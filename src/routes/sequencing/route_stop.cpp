@@ -417,9 +417,7 @@ void StopRouteNow(PlantContext& plant, int route)
         + plant.tables.Operator.Name;
     WriteRouteArchiveRecord(plant.settings, now, record.leftJustified(128, QLatin1Char(' '), true));
 
-    w.tbr1Select.Enabled = true;
-    w.tbr1Prepare.Enabled = true;
-    w.tbr1Unselect.Enabled = true;
+    EnableSelectionAfterStop(plant, route);
     MarkRouteEquip(t, route, 0, RouteListSel::Equipment);
     DrawStoppedRoute(plant, route);
     r->Phase = RoutePhase::Stopped;

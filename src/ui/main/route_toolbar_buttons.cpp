@@ -194,7 +194,10 @@ void RouteToolbar::PrepareClick(int n)
     const Settings& s = plant_.settings;
     RouteComposition& c = picking_.route;
     RouteRecord* r = RouteAt(t, n);
-    if (!r) {
+    // A route that starts, works or has failed runs its machines: prepared
+    // again, or refused back to its composition, it would show itself ready
+    // or composed over them.
+    if (!r || (r->Status >= 3 && r->Status <= 5)) {
         SetValue(QStringLiteral("tbr1Prepare"), 0);
         return;
     }

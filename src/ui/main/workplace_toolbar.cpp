@@ -72,7 +72,9 @@ void WorkplaceToolbar::Toolbar2_ButtonClick(int index, qint16& value)
             rc.RemoteRouteFlag = True16;
             rc.CurRouteNum = qint16(n);
             picking_.route.CurRouteNum = qint16(n);
-            SetEnabled(w, r.Status < 4);
+            // A route that starts (status 3) is past its composition as
+            // much as one that works: neither is composed or prepared again.
+            SetEnabled(w, r.Status < 3);
         } else if (value == 1) {
             // Another workplace holds the selection: this one cannot be pressed.
             value = 0;

@@ -461,5 +461,340 @@ TEST_P(PlannedStopLines, LeaveNoLineWorkingGreen)
 INSTANTIATE_TEST_SUITE_P(Speeds, PlannedStopLines, ::testing::Values(1, 10),
     [](const ::testing::TestParamInfo<int>& info) { return "x" + std::to_string(info.param); });
 
+// --- A flap of a route whose start fails or ends ---
+
+// The two-way flaps of the demonstration (Клапан 1 and Клапан 2) and the
+// frame colours they show.
+constexpr int TwoWayFlaps[] = { Flap1, Flap2 };
+const qint32 FlapFree = VbRgb(153, 204, 153);
+const qint32 FlapSelected = VbRgb(3, 150, 18);
+const qint32 FlapPrepared = VbRgb(192, 192, 192);
+const qint32 FlapWorking = VbRgb(0, 255, 0);
+
+// Workplace n composes its route, "ПОДГ." prepares it, "ПУСК" "ДА" starts it;
+// while it starts, a machine of it that runs already is switched off from
+// its menu ("ВЫКЛЮЧИТЬ"), or nothing is done and the route goes on to work
+// and is stopped by plan ("СТОП" "ДА"). A flap the route sets shows the
+// preparation's picture until the route works, also once the start has
+// failed ("ПУСК ПРИОСТ.") and a minute after; working, the working frame;
+// once the route is stopped, free. A flap never keeps a selection's colour
+// that no composed route shows. At 1x and 10x.
+struct FailedStartCase
+{
+    const char* name;
+    int route;
+    int switchedOff;  // 0: none, the route works and stops by plan
+    int speed;
+};
+
+void PrintTo(const FailedStartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FlapOfAStart : public StopRecordAndDrawing, public ::testing::WithParamInterface<FailedStartCase>
+{
+protected:
+    // The frame colour of each two-way flap of the route, by flap.
+    std::map<int, qint32> Frames(int n)
+    {
+        std::map<int, qint32> frames;
+        const std::set<int> items = RouteItems(n);
+        for (const int flap : TwoWayFlaps)
+            if (items.count(flap))
+                frames[flap] = plant->mimic.Element(flap)->BackColor;
+        return frames;
+    }
+    std::map<int, qint32> AllIn(int n, qint32 colour)
+    {
+        std::map<int, qint32> frames = Frames(n);
+        for (auto& frame : frames)
+            frame.second = colour;
+        return frames;
+    }
+    // Whether a two-way flap shows the selection's dark green.
+    bool AnyFlapSelected() const
+    {
+        for (const int flap : TwoWayFlaps)
+            if (plant->mimic.Element(flap)->BackColor == FlapSelected)
+                return true;
+        return false;
+    }
+};
+
+TEST_P(FlapOfAStart, ShowsWhatItsRouteShows)
+{
+    const FailedStartCase c = GetParam();
+    const int n = c.route;
+    ChooseSpeed(c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(n, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(n).Selected, 1) << qPrintable(Failure());
+    ASSERT_EQ(Frames(n).size(), 2u);
+    EXPECT_EQ(Frames(n), AllIn(n, FlapSelected));
+    PrepareUntilReady(n);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Frames(n), AllIn(n, FlapPrepared));
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+
+    if (c.switchedOff == 0) {
+        for (int k = 0; k < 6000 && Route(n).Status == 3; ++k) {
+            ASSERT_EQ(Frames(n), AllIn(n, FlapPrepared)) << "tick " << k;
+            Tick();
+        }
+        ASSERT_EQ(Route(n).Status, 4) << qPrintable(Route(n).Label);
+        Ticks(20);
+        EXPECT_EQ(Frames(n), AllIn(n, FlapWorking));
+        const qsizetype archived = ArchiveLines().size();
+        const std::set<int> machines = RunningMachines(n);
+        ASSERT_TRUE(StopAnsweredIfAsked());
+        const auto stopped = [&] {
+            for (const QString& record : NewRecords(archived))
+                if (record.startsWith(QStringLiteral("ОСТАНОВЛЕН М%1:").arg(n)))
+                    return true;
+            return false;
+        };
+        for (int k = 0; k < 6000 && !stopped(); ++k)
+            Tick();
+        ASSERT_TRUE(stopped()) << qPrintable(NewRecords(archived).join(QLatin1Char('\n')));
+        TickUntilStopped(machines);
+        EXPECT_EQ(Frames(n), AllIn(n, FlapFree));
+        EXPECT_EQ(LinesIn(Colour(7)), std::set<int>());
+        return;
+    }
+
+    // The machine runs and the route still starts: it is switched off.
+    for (int k = 0; k < 6000 && Route(n).Status == 3 && !Runs(c.switchedOff); ++k)
+        Tick();
+    ASSERT_EQ(Route(n).Status, 3) << qPrintable(Route(n).Label);
+    ASSERT_TRUE(Runs(c.switchedOff));
+    EXPECT_EQ(Frames(n), AllIn(n, FlapPrepared));
+    ChooseMenuItem(c.switchedOff, "mnuEquip1", 0);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Route(n).Status != 5; ++k)
+        Tick();
+    ASSERT_EQ(Route(n).Status, 5) << qPrintable(Route(n).Label);
+    ASSERT_TRUE(Route(n).Label.contains(QStringLiteral("ПУСК ПРИОСТ."))) << qPrintable(Route(n).Label);
+    for (int k = 0; k < TicksPerMinute; ++k) {
+        Tick();
+        ASSERT_FALSE(AnyFlapSelected()) << "tick " << k;
+    }
+    EXPECT_EQ(Frames(n), AllIn(n, FlapPrepared));
+
+    const std::set<int> machines = RunningMachines(n);
+    ImmediateStopAnsweredYes(n);
+    ASSERT_FALSE(HasFatalFailure());
+    TickUntilStopped(machines);
+    EXPECT_EQ(Frames(n), AllIn(n, FlapFree));
+    EXPECT_FALSE(AnyFlapSelected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FlapOfAStart,
+    ::testing::Values(FailedStartCase { "Route4Elevator2Offx1", 4, Elevator2, 1 },
+        FailedStartCase { "Route4Elevator2Offx10", 4, Elevator2, 10 },
+        FailedStartCase { "Route3Elevator2Offx1", 3, Elevator2, 1 },
+        FailedStartCase { "Route3Elevator2Offx10", 3, Elevator2, 10 },
+        FailedStartCase { "Route4StoppedByPlanx1", 4, 0, 1 },
+        FailedStartCase { "Route4StoppedByPlanx10", 4, 0, 10 },
+        FailedStartCase { "Route3StoppedByPlanx10", 3, 0, 10 }),
+    [](const ::testing::TestParamInfo<FailedStartCase>& info) { return std::string(info.param.name); });
+
+// --- The route toolbar of a route that starts or works ---
+
+// Whether the route toolbar offers any of "ВЫБОР", "ПОДГ." and "ОТМЕНА".
+class ToolbarOfARunningRoute : public StopRecordAndDrawing
+{
+protected:
+    bool OffersComposition() { return Offered("tbr1Select") || Offered("tbr1Prepare") || Offered("tbr1Unselect"); }
+    // Route 3 (silo 6 through the separator) composed by its workplace,
+    // prepared and started until it works.
+    void Route3Works()
+    {
+        PressWorkplace(3, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        PrepareAndStart(3);
+    }
+    // Route 2 composed from the pit to silo 7 on workplace 2, prepared and
+    // started; the demonstration speed chosen once the route is composed,
+    // when `speed` is given.
+    void Route2Starts(int speed = 0)
+    {
+        PressWorkplace(2, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        Compose(2, Pit, Silo7, QString(), QStringLiteral("7"));
+        ASSERT_FALSE(HasFatalFailure());
+        if (speed > 0)
+            ChooseSpeed(speed);
+        ASSERT_FALSE(HasFatalFailure());
+        PrepareUntilReady(2);
+        ASSERT_FALSE(HasFatalFailure());
+        ConfirmStart();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(Route(2).Status, 3) << qPrintable(Route(2).Label);
+        ASSERT_FALSE(OffersComposition());
+    }
+    void TickUntilWorks(int n)
+    {
+        for (int k = 0; k < 6000 && Route(n).Status == 3; ++k)
+            Tick();
+        ASSERT_EQ(Route(n).Status, 4) << qPrintable(Route(n).Label);
+    }
+};
+
+// Route 3 works and is rebuilt ("ПЕРЕСТР." "ДА"), its workplace let go: the
+// machines the rebuild let go run on for it. Route 2 is composed, prepared
+// and started on workplace 2 and works, open on the toolbar; then route 3's
+// workplace stop button "ДА" stops what route 3 let go. The toolbar offers
+// route 2 no composition or preparation: a silo number typed in route 2's
+// box changes nothing, route 2 works on and its lines stay green, its
+// machines running. Route 2's own immediate stop then brings the toolbar
+// back to composing. At 1x and 10x.
+class ToolbarAfterAnotherRoutesStop : public ToolbarOfARunningRoute, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ToolbarAfterAnotherRoutesStop, OffersAWorkingRouteNoPreparation)
+{
+    ChooseSpeed(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    Route3Works();
+    ASSERT_FALSE(HasFatalFailure());
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(3, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(WorkplaceDown(3));
+    Route2Starts();
+    ASSERT_FALSE(HasFatalFailure());
+    TickUntilWorks(2);
+    ASSERT_FALSE(HasFatalFailure());
+    Ticks(20);
+    const std::set<int> green2 = LinesIn(Colour(7));
+    ASSERT_TRUE(green2.count(1));
+    const std::set<int> machines2 = RunningMachines(2);
+    ASSERT_FALSE(OffersComposition());
+
+    ImmediateStopAnsweredYes(3);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(OffersComposition());
+    // The operator types another silo number and prepares, where the
+    // toolbar lets him.
+    TypeSiloNumber(Silo7, QStringLiteral("8"));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(OffersComposition());
+    if (Offered("tbr1Prepare"))
+        Press("tbr1Prepare");
+    for (int k = 0; k < TicksPerMinute; ++k) {
+        Tick();
+        ASSERT_FALSE(OffersComposition()) << "tick " << k;
+    }
+    EXPECT_EQ(Route(2).Status, 4) << qPrintable(Route(2).Label);
+    EXPECT_EQ(Route(2).Label.trimmed(), QStringLiteral("M2:РАБОТА/"));
+    EXPECT_EQ(LinesIn(Colour(7)), green2);
+    EXPECT_EQ(RunningMachines(2), machines2);
+
+    ImmediateStopAnsweredYes(2);
+    ASSERT_FALSE(HasFatalFailure());
+    TickUntilStopped(machines2);
+    EXPECT_TRUE(Offered("tbr1Select"));
+    EXPECT_TRUE(Offered("tbr1Prepare"));
+    EXPECT_EQ(LinesIn(Colour(7)), std::set<int>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ToolbarAfterAnotherRoutesStop, ::testing::Values(1, 10),
+    [](const ::testing::TestParamInfo<int>& info) { return "x" + std::to_string(info.param); });
+
+// Route 4 (silo 6 to silo 7) works and is stopped by plan ("СТОП" "ДА"), its
+// workplace let go; route 2 (the pit to silo 7) is composed on workplace 2
+// over the machines still stopping, joined ("ДА"), prepared and started.
+// Once route 4's stop ends ("ОСТАНОВЛЕН М4") the toolbar offers route 2 no
+// composition or preparation while it starts and works. At 1x and 10x.
+class ToolbarAfterAnotherRoutesPlannedStop : public ToolbarOfARunningRoute, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ToolbarAfterAnotherRoutesPlannedStop, OffersAStartingRouteNoPreparation)
+{
+    Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    if (GetParam() != 1)
+        ChooseSpeed(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    const qsizetype archived = ArchiveLines().size();
+    ASSERT_TRUE(StopAnsweredIfAsked());
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto stopped = [&] {
+        for (const QString& record : NewRecords(archived))
+            if (record.startsWith(QStringLiteral("ОСТАНОВЛЕН М4:")))
+                return true;
+        return false;
+    };
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    Select(2, Pit, Silo7);
+    if (JoinQuestion())
+        AnswerJoin(2, true);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(2).Selected, 1) << qPrintable(Failure());
+    TypeSiloNumber(Silo7, QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareUntilReady(2);
+    ASSERT_FALSE(HasFatalFailure());
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(2).Status, 3) << qPrintable(Route(2).Label);
+    ASSERT_FALSE(stopped()) << "route 4's stop ended before route 2 started";
+    for (int k = 0; k < 6000 && !stopped(); ++k) {
+        Tick();
+        ASSERT_FALSE(OffersComposition()) << "tick " << k;
+    }
+    ASSERT_TRUE(stopped());
+    for (int k = 0; k < 6000 && Route(2).Status == 3; ++k) {
+        Tick();
+        ASSERT_FALSE(OffersComposition()) << "tick " << k;
+    }
+    EXPECT_EQ(Route(2).Status, 4) << qPrintable(Route(2).Label);
+    EXPECT_FALSE(OffersComposition());
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ToolbarAfterAnotherRoutesPlannedStop, ::testing::Values(1, 10),
+    [](const ::testing::TestParamInfo<int>& info) { return "x" + std::to_string(info.param); });
+
+// Route 2 (the pit to silo 7, one of two variants) starts, its workplace let
+// go and pressed again: the toolbar offers no composition or preparation
+// while the route starts, and the route goes on to work without showing
+// itself ready again. At 1x and 10x.
+class ToolbarOfAStartAgain : public ToolbarOfARunningRoute, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ToolbarOfAStartAgain, OffersNoPreparation)
+{
+    Route2Starts(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(WorkplaceDown(2));
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WorkplaceDown(2));
+    ASSERT_EQ(Route(2).Status, 3) << qPrintable(Route(2).Label);
+    EXPECT_FALSE(OffersComposition());
+    if (Offered("tbr1Prepare"))
+        Press("tbr1Prepare");
+    for (int k = 0; k < 6000 && Route(2).Status != 4; ++k) {
+        ASSERT_FALSE(Route(2).Label.contains(QStringLiteral("ГОТОВ"))) << "tick " << k;
+        Tick();
+    }
+    EXPECT_EQ(Route(2).Status, 4) << qPrintable(Route(2).Label);
+    EXPECT_FALSE(OffersComposition());
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ToolbarOfAStartAgain, ::testing::Values(1, 10),
+    [](const ::testing::TestParamInfo<int>& info) { return "x" + std::to_string(info.param); });
+
 }  // namespace
 }  // namespace granary
