@@ -4,8 +4,9 @@
 // operator's command), and each stop once, when it goes off; a machine that
 // runs on while routes are composed, prepared, joined, rebuilt, started or
 // given up over it gets no line, and one that never ran is never recorded
-// stopped. A route started alone, its planned stop and a machine switched on
-// and off from its menu keep their lines.
+// stopped; a reversible machine turned the other way has started anew. A
+// route started alone, its planned stop and a machine switched on and off
+// from its menu keep their lines.
 #include "alarms/history_view.h"
 #include "commands/timer_asp.h"
 #include "ui/main/route_operator_steps.h"

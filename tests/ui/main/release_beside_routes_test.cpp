@@ -7,7 +7,8 @@
 // ran all along. A workplace let go and pressed while its route starts
 // takes nothing from the route. A machine the operator switched on by hand
 // runs on when the route composed or prepared over it is given up and
-// another route's "ПРИОСТ." comes.
+// another route's "ПРИОСТ." comes. A stop given again while a planned stop
+// waits out a machine's stop delay still switches that machine off.
 #include "mimic/line_colours.h"
 #include "model/bell_tables.h"
 #include "model/images.h"
@@ -489,9 +490,9 @@ TEST_P(APlannedStopGivenAgain, StopsEveryMachineTheRouteRan)
         Tick();
     EXPECT_NE(Route(2).Status, 4) << qPrintable(Route(2).Label);
     TickUntilStopped(machines);
-    // A planned stop held by "ПРИОСТ." is watched as a working route: the
-    // machines it has stopped are reported as its failure, with records of
-    // their own.
+    // A planned stop held by "ПРИОСТ." is watched as a working route, and
+    // the machines it had stopped are reported as its failure with records
+    // of their own: here only that nothing of the route runs on is held.
     if (c.again != Again::SuspendThenStop)
         ExpectSwitchedOffOnce(machines, logged, offBefore);
     RunSeconds(20);
