@@ -509,5 +509,46 @@ INSTANTIATE_TEST_SUITE_P(Stops, APlannedStopGivenAgain,
         StopAgainCase { "SuspendThenPlannedStop", Again::SuspendThenStop, 1 }),
     [](const ::testing::TestParamInfo<StopAgainCase>& info) { return std::string(info.param.name); });
 
+// Route 3 composed by its workplace and stopped at once before it ran;
+// Конвейер 2 switched on from its menu; "ПЕРЕСТР." "ДА" on the stopped
+// route, then "ПРИОСТ.": the rebuild lets go only what the route held, so
+// the conveyor runs on as the operator left it, with no switch-off written.
+class ARebuildOfAStoppedRoute : public ReleaseBesideRoutes, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ARebuildOfAStoppedRoute, LeavesAMachineSwitchedOnByHandRunning)
+{
+    if (GetParam() != 1)
+        ChooseSpeed(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(3, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(3).Selected, 1) << qPrintable(Failure());
+    ImmediateStopAnsweredYes(3);
+    ASSERT_FALSE(HasFatalFailure());
+    ChooseMenuItem(Conveyor2, "mnuEquip1", 2);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 50 && !Runs(Conveyor2); ++k)
+        Tick();
+    ASSERT_TRUE(Runs(Conveyor2));
+    RunSeconds(5);
+    const qsizetype logged = DailyLog().size();
+    const int offBefore = OffEvents(Conveyor2);
+
+    ASSERT_TRUE(Offered("tbr1Rebuild")) << qPrintable(Route(3).Label);
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    Press("tbr1Stop1");
+    RunSeconds(20);
+    EXPECT_TRUE(Runs(Conveyor2));
+    EXPECT_FALSE(DailyLog().mid(logged).contains(Eq(Conveyor2).Name + QStringLiteral("выключено")))
+        << qPrintable(DailyLog().mid(logged));
+    EXPECT_EQ(OffEvents(Conveyor2), offBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ARebuildOfAStoppedRoute, ::testing::Values(1, 10),
+    [](const ::testing::TestParamInfo<int>& info) { return "Speed" + std::to_string(info.param); });
+
 }  // namespace
 }  // namespace granary
