@@ -42,6 +42,20 @@ void SwitchOffForRepair(PlantContext& plant, int index)
         WriteEquipCommand(plant, index, 0, StopTimeoutMs);
 }
 
+// The daily log words a start by who made it: one this command makes is the
+// operator's (a remote start), also where a route holds the machine. A
+// machine that already runs the commanded way starts nothing, and keeps the
+// cause of its own start.
+void MarkOperatorStart(PlantContext& plant, int index)
+{
+    EquipStateRecord& st = State(plant, index);
+    const bool reversible = Record(plant, index).Reverse != 0;
+    const qint16 way = plant.commands.CmdToChannel0 == 0 ? 1 : 2;
+    const bool runsSo = st.RunState == 3 && (!reversible || MachineRunState(st).Direction() == way);
+    if (!runsSo)
+        MachineRunState(st).CommandOrigin() = OperatorStart;
+}
+
 }  // namespace
 
 void ExecOnEquip(PlantContext& plant, int index)
@@ -52,6 +66,7 @@ void ExecOnEquip(PlantContext& plant, int index)
         ReportStartBlocked(plant, index);
         return;
     }
+    MarkOperatorStart(plant, index);
     // An item with a start bell of its own only rings it: the scan starts
     // the machine once the bell time has passed.
     if (StartEquipBell(plant, index)) {

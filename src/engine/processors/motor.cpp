@@ -491,6 +491,9 @@ void ProcessMotor(PlantContext& plant, int index)
                 m.Show(Shown::Remote);
                 if (started) {
                     MachineRunState(st).LoggedRun() = Logged::Commanded;
+                    // The operator's mark has served this start: a later
+                    // one, a route's turning it, has a cause of its own.
+                    MachineRunState(st).CommandOrigin() = 0;
                     m.Log(m.Padded() + QStringLiteral("включено(ДИСТАНЦИОННО)"));
                     m.Event(MachineEvent::OnRemotely);
                 }
@@ -628,6 +631,7 @@ void ProcessReversible(PlantContext& plant, int index)
             m.Show(Shown::Remote);
             if (started) {
                 MachineRunState(st).LoggedRun() = commanded;
+                MachineRunState(st).CommandOrigin() = 0;
                 QString text = m.Padded() + QStringLiteral("включено(ДИСТАНЦИОННО)");
                 if (MachineRunState(st).Direction() == 1)
                     text += QStringLiteral(" <-");

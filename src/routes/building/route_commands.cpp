@@ -490,8 +490,6 @@ bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, int c
         EnableSelection(w);
         w.tbr1Stop.Value = 0;
         UnmarkRouteSilos(plant, n - 1);
-        MarkRouteEquip(t, n - 1, -1, RouteListSel::Equipment);
-        MarkRouteEquip(t, n - 1, -1, RouteListSel::SourceSilos);
         // Released for the route itself, whatever composition comes over
         // the machines before its ПРИОСТ. or immediate stop.
         KeepRebuildRelease(plant, n - 1);

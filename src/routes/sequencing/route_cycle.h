@@ -117,6 +117,10 @@ struct RouteCycleState
     // in the items' route state, which another route's composition
     // overwrites; see route_silos.h.
     std::vector<std::vector<int>> ReleasedEquip;
+    // The item each route's planned stop has taken at its cursor (by route
+    // index; its code, 0 none): its mark is given up while its stop delay
+    // runs, so nothing else says it is the route's until it is switched off.
+    std::vector<qint16> StopTaken;
     // The weighers bound to running routes (one plant).
     ScaleRouteBindings Scales;
     StartStopSeqRecord& Seq(int route)

@@ -12,6 +12,7 @@
 #include "plant/machine_view.h"
 #include "plant/plant_context.h"
 #include "routes/sequencing/route_cycle.h"
+#include "routes/sequencing/route_lists.h"
 #include "routes/sequencing/route_release.h"
 #include "silos/silo_selection_state.h"
 
@@ -263,11 +264,43 @@ void KeepRebuildRelease(PlantContext& plant, int route)
 {
     Tables& t = plant.tables;
     RouteRecord* r = RouteAt(t, route);
-    if (!r)
+    if (!r || route >= RouteMarkCount)
         return;
+    // A running machine of the lists the route does not hold is not the
+    // route's to let go: one the operator switched on while the route stood
+    // stopped runs on as he left it.
+    struct NotHeld
+    {
+        int item;
+        qint16 routeState;
+    };
+    std::vector<NotHeld> notHeld;
+    for (const RouteListRecord* list : { &r->Equipment, &r->SourceSilos }) {
+        for (int k = 0; k < list->ItemCount(); ++k) {
+            const int e = t.CodeIndex(list->Items[size_t(k)]);
+            if (!IsEquipIndex(t, e))
+                continue;
+            const EquipStateRecord& st = t.EquipState[size_t(e)];
+            // What a route has started (its route state says so) or the
+            // route holds is the route's; the source silos' marks are gone
+            // already.
+            const bool routes = st.RouteMarks[size_t(route)] > 0 || st.RouteState >= StartedItemState
+                || st.RouteState == Released || InReleasedList(plant.routeCycle, e);
+            if (IsOn(st) && !routes)
+                notHeld.push_back({ e, st.RouteState });
+        }
+    }
+    MarkRouteEquip(t, route, -1, RouteListSel::Equipment);
+    MarkRouteEquip(t, route, -1, RouteListSel::SourceSilos);
+    const auto held = [&](int e) {
+        return std::none_of(notHeld.begin(), notHeld.end(), [e](const NotHeld& n) { return n.item == e; });
+    };
     for (const RouteListRecord* list : { &r->Equipment, &r->SourceSilos })
         for (int k = 0; k < list->ItemCount(); ++k)
-            KeepReleased(plant, route, t.CodeIndex(list->Items[size_t(k)]));
+            if (const int e = t.CodeIndex(list->Items[size_t(k)]); held(e))
+                KeepReleased(plant, route, e);
+    for (const NotHeld& n : notHeld)
+        t.EquipState[size_t(n.item)].RouteState = n.routeState;
 }
 
 namespace {

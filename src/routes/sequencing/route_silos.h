@@ -27,9 +27,11 @@ int ReleaseSiloMarks(PlantContext& plant, int route, int silo);
 // stopped by their route, so the scan logs and archives each stop as a
 // route stop when it sees it.
 void StopFreeEquip(PlantContext& plant);
-// A route's rebuild let its lists go: what of its equipment and source
-// silos runs (machines and fans; flaps and gates stay as they are) goes
-// into the route's released list (RouteCycleState::ReleasedEquip). An item
+// A route's rebuild lets its lists go: its equipment and source silos are
+// marked released, and what of them runs (machines and fans; flaps and
+// gates stay as they are) goes into the route's released list
+// (RouteCycleState::ReleasedEquip); a running machine the route does not
+// hold keeps its state and stays out of the list. An item
 // stays there until it is seen off or a started route holds it
 // (ForgetStoppedReleases): another route's composition, preparation or its
 // end does not take it out.

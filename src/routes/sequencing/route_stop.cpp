@@ -117,6 +117,46 @@ void WriteStopNotice(PlantContext& plant, int route, RouteRecord& r, const QStri
         count - 1, std::span<const qint16>(r.Equipment.Items.data(), size_t(count)), QString());
 }
 
+// The planned stop has taken the item at its cursor: its mark is gone, its
+// stop delay runs, its switch-off is to come.
+void TakeAtCursor(PlantContext& plant, int route, const RouteRecord& r)
+{
+    std::vector<qint16>& taken = plant.routeCycle.StopTaken;
+    if (taken.size() < size_t(route) + 1)
+        taken.resize(size_t(route) + 1);
+    const bool atItem = r.StopIndex >= 0 && r.StopIndex < r.Equipment.ItemCount();
+    taken[size_t(route)] = atItem ? r.Equipment.Items[size_t(r.StopIndex)] : qint16(0);
+}
+
+void ForgetTaken(PlantContext& plant, int route)
+{
+    std::vector<qint16>& taken = plant.routeCycle.StopTaken;
+    if (size_t(route) < taken.size())
+        taken[size_t(route)] = 0;
+}
+
+// A stop given again, planned or immediate, while the planned stop has a
+// machine taken at its cursor: the machine, still running, no route holding
+// it, is the route's again, so that the stop given now reaches it (walked
+// from the start of the list, the cursor would pass over it unmarked, and
+// it would run on for no route).
+void RetakeAtCursor(PlantContext& plant, int route, RouteRecord& r)
+{
+    Tables& t = plant.tables;
+    const std::vector<qint16>& taken = plant.routeCycle.StopTaken;
+    const qint16 code = size_t(route) < taken.size() ? taken[size_t(route)] : qint16(0);
+    ForgetTaken(plant, route);
+    const bool atItem = r.StopIndex >= 0 && r.StopIndex < r.Equipment.ItemCount();
+    if (code == 0 || !atItem || r.Equipment.Items[size_t(r.StopIndex)] != code)
+        return;
+    const int e = t.CodeIndex(code);
+    if (!IsEquipIndex(t, e))
+        return;
+    EquipStateRecord& st = t.EquipState[size_t(e)];
+    if (IsOn(st) && HoldCount(t, e) == 0)
+        st.RouteMarks[size_t(route)] = code;
+}
+
 // Queues the delayed switch-off of a released silo. With every entry of the
 // table busy the silo is switched off at once rather than left running. A fan
 // or machine of the list is marked stopped by the route now: its off command
@@ -188,12 +228,15 @@ void StopStep::TransportStop() const
         } else {
             r.PhaseStop = NotTaken;
             r.Timer = 1;
+            ForgetTaken(plant, route);
             SwitchOffAtCursor();
         }
     }
     ++r.StopIndex;
-    if (ReleaseRouteSilos(plant, route, ReleaseMode::Equipment) != -1)
+    if (ReleaseRouteSilos(plant, route, ReleaseMode::Equipment) != -1) {
+        TakeAtCursor(plant, route, r);
         return;
+    }
     if (SwitchOffPending()) {
         r.Timer = 1;
         return;
@@ -249,6 +292,7 @@ void StopStep::SwitchOffAtCursor() const
 
 void StopStep::TransportStopComplete() const
 {
+    ForgetTaken(plant, route);
     if (plant.settings.Site.Id() == SiteId::Gurtelev)
         BindRouteScale(plant, route, 0);
     w().Text8.clear();
@@ -307,6 +351,7 @@ void StopRoutePlanned(PlantContext& plant, int route)
     RouteRecord* r = RouteAt(plant.tables, route);
     if (!r)
         return;
+    RetakeAtCursor(plant, route, *r);
     r->Joint = 0;
     r->PhaseStop = NotTaken;
     if (FindNextRouteEquip(plant, route, RouteListSel::Equipment, 0) != -1) {
@@ -319,8 +364,10 @@ void StopRoutePlanned(PlantContext& plant, int route)
         GreenStopLabel(plant, route);
         r->FlagPanel = 1;
         r->StopIndex = 0;
-        if (ReleaseRouteSilos(plant, route, ReleaseMode::Equipment) != -1)
+        if (ReleaseRouteSilos(plant, route, ReleaseMode::Equipment) != -1) {
+            TakeAtCursor(plant, route, *r);
             return;
+        }
     }
     if (FindNextRouteEquip(plant, route, RouteListSel::SourceSilos, 0) == -1) {
         FinishRouteStop(plant, route);
@@ -343,6 +390,7 @@ void StopRouteNow(PlantContext& plant, int route)
     RouteRecord* r = RouteAt(t, route);
     if (!r)
         return;
+    RetakeAtCursor(plant, route, *r);
     // A preparation under way ends here: nothing of the route moves after
     // the stop.
     EndRoutePreparation(plant, route);

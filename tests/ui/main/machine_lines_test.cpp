@@ -4,8 +4,9 @@
 // operator's command), and each stop once, when it goes off; a machine that
 // runs on while routes are composed, prepared, joined, rebuilt, started or
 // given up over it gets no line, and one that never ran is never recorded
-// stopped. A route started alone, its planned stop and a machine switched on
-// and off from its menu keep their lines.
+// stopped; a reversible machine turned the other way has started anew. A
+// route started alone, its planned stop and a machine switched on and off
+// from its menu keep their lines.
 #include "alarms/history_view.h"
 #include "commands/timer_asp.h"
 #include "ui/main/route_operator_steps.h"
@@ -20,6 +21,10 @@ namespace granary {
 namespace {
 
 using namespace test::demo;
+
+// The reversible lower gallery (demo/elevator.txt): route 3 runs it the
+// first way, rows 0 and 1.
+constexpr int Conveyor3 = 34;
 
 class MachineLines : public test::RouteOperatorSteps
 {
@@ -222,6 +227,12 @@ enum class Story {
     Route2PreparedAndStoppedAtOnce,
     // Конвейер 4 switched on and off from its menu.
     MachineSwitchedOnAndOffFromItsMenu,
+    // Route 2 prepared ("ГОТОВ"); Конвейер 4 switched on from its menu;
+    // route 2 started until it works.
+    MachineSwitchedOnUnderAPreparedRoute,
+    // Конвейер 3 реверс. switched on from its menu, and "ВКЛЮЧИТЬ" again
+    // while it runs that way.
+    ReversibleSwitchedOnTwiceTheSameWay,
 };
 
 struct LinesCase
@@ -404,6 +415,41 @@ TEST_P(EveryLine, IsOneRealStartOrStopWithItsCause)
         EXPECT_EQ(Count(w, Conveyor4, "выключено"), 1);
         EXPECT_EQ(Lines(w), 2) << qPrintable(DailyLog().mid(w.logged));
         break;
+    case Story::MachineSwitchedOnUnderAPreparedRoute: {
+        PressWorkplace(2, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        Compose(2, Pit, Silo7, QString(), QStringLiteral("7"));
+        ASSERT_FALSE(HasFatalFailure());
+        speedUp();
+        ASSERT_FALSE(HasFatalFailure());
+        PrepareUntilReady(2);
+        ASSERT_FALSE(HasFatalFailure());
+        SwitchFromMenu(Conveyor4, true);
+        ASSERT_FALSE(HasFatalFailure());
+        TickFor(50);
+        // The operator started it, not the route, which has not started.
+        EXPECT_EQ(Count(w, Conveyor4, "включено(ДИСТАНЦИОННО)"), 1) << qPrintable(DailyLog().mid(w.logged));
+        EXPECT_EQ(Lines(w), 1) << qPrintable(DailyLog().mid(w.logged));
+        ConfirmStart();
+        ASSERT_FALSE(HasFatalFailure());
+        TickUntilWorks(2);
+        ASSERT_FALSE(HasFatalFailure());
+        std::set<int> route2 = RunningMachines(2);
+        ASSERT_EQ(route2.erase(Conveyor4), 1u);
+        ExpectStartedOnce(w, { Conveyor4 }, "включено(ДИСТАНЦИОННО)");
+        ExpectStartedOnce(w, route2, "включено(МАРШРУТНЫЙ ПУСК)");
+        break;
+    }
+    case Story::ReversibleSwitchedOnTwiceTheSameWay:
+        SwitchFromMenu(Conveyor3, true);
+        ASSERT_FALSE(HasFatalFailure());
+        ChooseMenuItem(Conveyor3, "mnuEquip1", 2);
+        ASSERT_FALSE(HasFatalFailure());
+        TickFor(100);
+        EXPECT_TRUE(Runs(Conveyor3));
+        EXPECT_EQ(Count(w, Conveyor3, "включено(ДИСТАНЦИОННО) <-"), 1);
+        EXPECT_EQ(Lines(w), 1) << qPrintable(DailyLog().mid(w.logged));
+        break;
     }
     ExpectLinesFollowTheRuns(w);
 }
@@ -422,8 +468,60 @@ INSTANTIATE_TEST_SUITE_P(Stories, EveryLine,
         LinesCase { "Route4StartedAloneAndStoppedByPlanAt10x", Story::Route4StartedAloneAndStoppedByPlan, 10 },
         LinesCase { "Route4PreparedAndStoppedAtOnce", Story::Route4PreparedAndStoppedAtOnce, 1 },
         LinesCase { "Route2PreparedAndStoppedAtOnce", Story::Route2PreparedAndStoppedAtOnce, 1 },
-        LinesCase { "MachineSwitchedOnAndOffFromItsMenu", Story::MachineSwitchedOnAndOffFromItsMenu, 1 }),
+        LinesCase { "MachineSwitchedOnAndOffFromItsMenu", Story::MachineSwitchedOnAndOffFromItsMenu, 1 },
+        LinesCase { "MachineSwitchedOnUnderAPreparedRoute", Story::MachineSwitchedOnUnderAPreparedRoute, 1 },
+        LinesCase { "MachineSwitchedOnUnderAPreparedRouteAt10x", Story::MachineSwitchedOnUnderAPreparedRoute, 10 },
+        LinesCase { "ReversibleSwitchedOnTwiceTheSameWay", Story::ReversibleSwitchedOnTwiceTheSameWay, 1 }),
     [](const ::testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
+
+// A reversible machine the operator turns the other way has started anew:
+// its new run gets one start line, worded as his, whatever route holds it
+// then. Route 3 "ПУСК" "ДА" leaves the direction of the next command the
+// other way than the route runs the gallery, so "ВКЛЮЧИТЬ" then turns it.
+class TurnedGallery : public MachineLines, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(TurnedGallery, IsOneStartOfTheOperators)
+{
+    const Watch w = Begin();
+    if (GetParam() != 1)
+        ChooseSpeed(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    SwitchFromMenu(Conveyor3, true);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto left = [this] { return station->tables.EquipState[size_t(Conveyor3)].InBits[1] != 0; };
+    ASSERT_TRUE(left());
+    PressWorkplace(3, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    // The workplace composes route 3, its one variant.
+    PrepareUntilReady(3);
+    ASSERT_FALSE(HasFatalFailure());
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(3).Status, 3) << qPrintable(Route(3).Label);
+    ChooseMenuItem(Conveyor3, "mnuEquip1", 2);
+    ASSERT_FALSE(HasFatalFailure());
+    TickUntilWorks(3);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(Runs(Conveyor3));
+    ASSERT_FALSE(left()) << "the gallery was not turned";
+
+    std::vector<QString> gallery;
+    for (const Line& line : LinesSince(w.logged))
+        if (line.item == Conveyor3)
+            gallery.push_back(line.text);
+    const std::vector<QString> expected { QStringLiteral("включено(ДИСТАНЦИОННО) <-"),
+        QStringLiteral("включено(ДИСТАНЦИОННО)") };
+    EXPECT_EQ(gallery, expected) << qPrintable(DailyLog().mid(w.logged));
+    std::set<int> route3 = RunningMachines(3);
+    ASSERT_EQ(route3.erase(Conveyor3), 1u);
+    ExpectStartedOnce(w, route3, "включено(МАРШРУТНЫЙ ПУСК)");
+    EXPECT_EQ(HistoryEvents(Conveyor3).first - w.history.at(Conveyor3).first, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, TurnedGallery, ::testing::Values(1, 10),
+    [](const ::testing::TestParamInfo<int>& info) { return "At" + std::to_string(info.param) + "x"; });
 
 }  // namespace
 }  // namespace granary

@@ -210,8 +210,10 @@ public:
             StepTimers();
         Settle();
         NewLogLines();
-        for (const int m : Machines)
+        for (const int m : Machines) {
             running_[m] = Runs(m);
+            startedLeft_[m] = RunsLeft(m);
+        }
         archived_ = ArchiveLines().size();
         ticks_ = 0;
         Observe(false);
@@ -726,18 +728,15 @@ private:
     struct Look
     {
         std::map<int, bool> running;
-        // The way a reversible machine runs, as its picture shows it ("_л").
-        std::map<int, bool> left;
         bool ring = false;
     };
+    // The way a reversible machine runs, as its picture shows it ("_л").
     bool RunsLeft(int m) const { return station->tables.EquipState[size_t(m)].InBits[1] != 0; }
     Look Snapshot()
     {
         Look l;
-        for (const int m : Machines) {
+        for (const int m : Machines)
             l.running[m] = Runs(m);
-            l.left[m] = RunsLeft(m);
-        }
         l.ring = BellsRing();
         return l;
     }
@@ -816,10 +815,15 @@ private:
             alarmUntil_ = ticks_ + AlarmTicks;
         for (const QString& line : log.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             for (const int m : Machines) {
-                // A reversible machine turned to run the other way starts anew.
-                const bool turned = Eq(m).Reverse != 0 && RunsLeft(m) != before_.left[m];
-                if (line.contains(Eq(m).Name + QStringLiteral("включено")) && before_.running[m] && !turned)
+                // A reversible machine turned to run the other way starts
+                // anew: its start is written once the turn's command time-out
+                // is over, some ticks after the turn.
+                const bool turned = Eq(m).Reverse != 0 && RunsLeft(m) != startedLeft_[m];
+                const bool start = line.contains(Eq(m).Name + QStringLiteral("включено"));
+                if (start && before_.running[m] && !turned)
                     Violate(QStringLiteral("start line over a running machine"), line.trimmed());
+                if (start)
+                    startedLeft_[m] = RunsLeft(m);
                 if (line.contains(Eq(m).Name + QStringLiteral("выключено")) && !before_.running[m])
                     Violate(QStringLiteral("stop line for a machine that was off"), line.trimmed());
             }
@@ -1078,6 +1082,8 @@ private:
     int pickedPoints_ = 0;
     Look before_;
     std::map<int, bool> running_;
+    // The way each machine ran at its last start line.
+    std::map<int, bool> startedLeft_;
     std::set<int> hand_;
     std::map<int, int> handPending_;
     std::set<int> handOff_;

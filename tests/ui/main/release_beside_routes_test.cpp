@@ -7,7 +7,8 @@
 // ran all along. A workplace let go and pressed while its route starts
 // takes nothing from the route. A machine the operator switched on by hand
 // runs on when the route composed or prepared over it is given up and
-// another route's "ПРИОСТ." comes.
+// another route's "ПРИОСТ." comes. A stop given again while a planned stop
+// waits out a machine's stop delay still switches that machine off.
 #include "mimic/line_colours.h"
 #include "model/bell_tables.h"
 #include "model/images.h"
@@ -410,6 +411,144 @@ INSTANTIATE_TEST_SUITE_P(Endings, AMachineSwitchedOnByHand,
     ::testing::Values(ByHandCase { "ComposedCancelled", false, true }, ByHandCase { "ComposedLetGo", false, false },
         ByHandCase { "PreparedCancelled", true, true }, ByHandCase { "PreparedLetGo", true, false }),
     [](const ::testing::TestParamInfo<ByHandCase>& info) { return std::string(info.param.name); });
+
+// Route 2 (the pit to silo 7) works and is stopped by plan ("СТОП" "ДА");
+// while the stop's delay runs for Нория 2 (the machines before it off) the
+// operator stops the route again: "СТОП" "ДА" once more, the immediate stop
+// (its workplace's stop button "ДА"), or "ПРИОСТ." and then "СТОП" "ДА".
+// Every machine the route ran goes off, each recorded once as a stop of the
+// route, and the route comes to rest.
+enum class Again
+{
+    None,            // the planned stop alone
+    PlannedStop,     // "СТОП" "ДА" again
+    ImmediateStop,   // the stop button of workplace 2 "ДА"
+    SuspendThenStop  // "ПРИОСТ.", then "СТОП" "ДА"
+};
+
+struct StopAgainCase
+{
+    const char* name;
+    Again again;
+    int speed;
+};
+
+void PrintTo(const StopAgainCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class APlannedStopGivenAgain : public ReleaseBesideRoutes, public ::testing::WithParamInterface<StopAgainCase>
+{
+};
+
+TEST_P(APlannedStopGivenAgain, StopsEveryMachineTheRouteRan)
+{
+    const StopAgainCase& c = GetParam();
+    Work(2, Pit, Silo7, QString(), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<int> machines = RunningMachines(2);
+    ASSERT_EQ(machines, (std::set<int> { Conveyor1, Elevator1, Fan, Conveyor2, Elevator2, Conveyor4 }));
+    if (c.speed != 1)
+        ChooseSpeed(c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::map<int, int> offBefore = OffEventsOf(machines);
+    const qsizetype logged = DailyLog().size();
+
+    ConfirmButton("tbr1Stop");
+    ASSERT_FALSE(HasFatalFailure());
+    // The stop goes with the flow: the conveyor before Нория 2 off, the
+    // elevator's own stop delay runs.
+    for (int k = 0; k < 3000 && Runs(Conveyor2); ++k)
+        Tick();
+    ASSERT_FALSE(Runs(Conveyor2));
+    Tick();
+    ASSERT_TRUE(Runs(Elevator2));
+    ASSERT_EQ(Route(2).Status, 4) << qPrintable(Route(2).Label);
+
+    plant->timerAsp.TimerAsp.setInterval(10);
+    switch (c.again) {
+    case Again::None:
+        break;
+    case Again::PlannedStop:
+        ConfirmButton("tbr1Stop");
+        break;
+    case Again::ImmediateStop:
+        ImmediateStopAnsweredYes(2);
+        break;
+    case Again::SuspendThenStop:
+        Press("tbr1Stop1");
+        RunSeconds(5);
+        EXPECT_TRUE(Runs(Elevator2)) << "ПРИОСТ. holds the stop where it stands";
+        ConfirmButton("tbr1Stop");
+        break;
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    // The planned stop ends with the fan's delayed switch-off on the main
+    // window's timer.
+    for (int k = 0; k < 3000 && Route(2).Status == 4; ++k)
+        Tick();
+    EXPECT_NE(Route(2).Status, 4) << qPrintable(Route(2).Label);
+    TickUntilStopped(machines);
+    // A planned stop held by "ПРИОСТ." is watched as a working route, and
+    // the machines it had stopped are reported as its failure with records
+    // of their own: here only that nothing of the route runs on is held.
+    if (c.again != Again::SuspendThenStop)
+        ExpectSwitchedOffOnce(machines, logged, offBefore);
+    RunSeconds(20);
+    for (const int i : machines)
+        EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, APlannedStopGivenAgain,
+    ::testing::Values(StopAgainCase { "PlannedStopAlone", Again::None, 1 },
+        StopAgainCase { "PlannedStopAgain", Again::PlannedStop, 1 },
+        StopAgainCase { "PlannedStopAgainSpeed10", Again::PlannedStop, 10 },
+        StopAgainCase { "ImmediateStop", Again::ImmediateStop, 1 },
+        StopAgainCase { "ImmediateStopSpeed10", Again::ImmediateStop, 10 },
+        StopAgainCase { "SuspendThenPlannedStop", Again::SuspendThenStop, 1 }),
+    [](const ::testing::TestParamInfo<StopAgainCase>& info) { return std::string(info.param.name); });
+
+// Route 3 composed by its workplace and stopped at once before it ran;
+// Конвейер 2 switched on from its menu; "ПЕРЕСТР." "ДА" on the stopped
+// route, then "ПРИОСТ.": the rebuild lets go only what the route held, so
+// the conveyor runs on as the operator left it, with no switch-off written.
+class ARebuildOfAStoppedRoute : public ReleaseBesideRoutes, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ARebuildOfAStoppedRoute, LeavesAMachineSwitchedOnByHandRunning)
+{
+    if (GetParam() != 1)
+        ChooseSpeed(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(3, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(3).Selected, 1) << qPrintable(Failure());
+    ImmediateStopAnsweredYes(3);
+    ASSERT_FALSE(HasFatalFailure());
+    ChooseMenuItem(Conveyor2, "mnuEquip1", 2);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 50 && !Runs(Conveyor2); ++k)
+        Tick();
+    ASSERT_TRUE(Runs(Conveyor2));
+    RunSeconds(5);
+    const qsizetype logged = DailyLog().size();
+    const int offBefore = OffEvents(Conveyor2);
+
+    ASSERT_TRUE(Offered("tbr1Rebuild")) << qPrintable(Route(3).Label);
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    Press("tbr1Stop1");
+    RunSeconds(20);
+    EXPECT_TRUE(Runs(Conveyor2));
+    EXPECT_FALSE(DailyLog().mid(logged).contains(Eq(Conveyor2).Name + QStringLiteral("выключено")))
+        << qPrintable(DailyLog().mid(logged));
+    EXPECT_EQ(OffEvents(Conveyor2), offBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ARebuildOfAStoppedRoute, ::testing::Values(1, 10),
+    [](const ::testing::TestParamInfo<int>& info) { return "Speed" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace granary
