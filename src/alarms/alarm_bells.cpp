@@ -186,17 +186,17 @@ void StartMultiBellAlarm(PlantContext& plant, qint32 ms, int index)
     PlayAlarmSound(plant);
 }
 
-constexpr qint16 RouteStarting = 3;
-
 quint32 RouteBit(int route)
 {
     return route >= 0 && route < 32 ? 1u << route : 0u;
 }
 
 // Whether a signal still rings the bell list: a route that warns before its
-// preparation or its start and still prepares or starts, the operator's bell,
-// a machine waiting out its own start bell. A hold left by a route that has
-// since ended some other way counts for nothing.
+// preparation and still prepares, the operator's bell, a machine waiting out
+// its own start bell, a start from its warning until it lets go of the list,
+// whatever status its route shows meanwhile (a failed route started again
+// keeps its failure status while it starts): route sequencing lets go of
+// every start that has ended, each tick at the latest.
 bool BellListHeld(const PlantContext& plant)
 {
     const AlarmBells& b = plant.bellSignals;
@@ -205,10 +205,9 @@ bool BellListHeld(const PlantContext& plant)
     const Tables& t = plant.tables;
     const int routes = std::min<int>({ int(t.RouteCount), int(t.Routes.size()), 32 });
     for (int k = 0; k < routes; ++k) {
-        const RouteRecord& r = t.Routes[size_t(k)];
-        if ((b.PrepareBellRoutes & RouteBit(k)) != 0 && r.PrepareDelay > 0)
+        if ((b.PrepareBellRoutes & RouteBit(k)) != 0 && t.Routes[size_t(k)].PrepareDelay > 0)
             return true;
-        if ((b.StartBellRoutes & RouteBit(k)) != 0 && r.Status == RouteStarting)
+        if ((b.StartBellRoutes & RouteBit(k)) != 0)
             return true;
     }
     for (const EquipStateRecord& st : t.EquipState)
@@ -370,9 +369,30 @@ void StopRouteBell(PlantContext& plant, int route)
     ReleaseBellList(plant);
 }
 
+bool HoldsRouteBell(const PlantContext& plant, int route)
+{
+    return (plant.bellSignals.StartBellRoutes & RouteBit(route)) != 0;
+}
+
+void RouteStartBellsDone(PlantContext& plant, int route)
+{
+    AlarmBells& b = plant.bellSignals;
+    b.StartBellRoutes &= ~RouteBit(route);
+    if (!plant.settings.StartBellEnabled)
+        return;
+    if (BellListHeld(plant))
+        b.SilenceWhenReleased = true;
+    else
+        StopBells(plant);
+}
+
 void ReleaseBellList(PlantContext& plant)
 {
-    if (!BellListHeld(plant))
+    if (BellListHeld(plant))
+        return;
+    if (plant.bellSignals.SilenceWhenReleased)
+        StopBells(plant);
+    else
         AllBellsOff(plant);
 }
 
@@ -433,6 +453,7 @@ void StopBells(PlantContext& plant)
     b.Bell2Warning = b.Bell2Alarm = false;
     b.PrepareBellRoutes = b.StartBellRoutes = 0;
     b.OperatorBell = false;
+    b.SilenceWhenReleased = false;
     SetBellIndicator(b, false);
     if (plant.settings.Site.StopsBellsBySiteHook())
         return;

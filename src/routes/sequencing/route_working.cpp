@@ -84,8 +84,9 @@ void SetRouteWorking(PlantContext& plant, int route, bool fromRemote)
         if (plant.routeCycle.SaveCommutRecord)
             plant.routeCycle.SaveCommutRecord(route);
     }
-    if (plant.settings.StartBellEnabled)
-        StopBells(plant);
+    // Working, the route lets go of its start bell; what another route's
+    // start or preparation or the operator still rings rings on.
+    RouteStartBellsDone(plant, route);
 }
 
 void RecordRouteScale(PlantContext& plant, int route)

@@ -101,6 +101,54 @@ protected:
         }
         return w;
     }
+    // A machine menu's item clicked, the machine picked first.
+    void ClickMenuItem(int element, int index)
+    {
+        Pick(element);
+        ASSERT_EQ(station->mimicSelection.CurEquipIndex, element);
+        QTest::mousePress(window->picClient(), Qt::RightButton, {}, ItemCentre(element));
+        QMenu* menu = window->Picking()->LastPopup();
+        ASSERT_NE(menu, nullptr);
+        QAction* action = window->Menus()->Item(QStringLiteral("mnuEquip1"), index);
+        ASSERT_TRUE(action && menu->actions().contains(action) && action->isVisible() && action->isEnabled());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    }
+    // Whether route n's label shows a start that goes on (the walker's view):
+    // its warning, its aspiration or its transport start, not held by a failure.
+    bool ShowsStart(int n)
+    {
+        const QString tip = plant->mainWindow.RouteLabel(n).ToolTipText;
+        return (tip == QStringLiteral("ПУСКОВАЯ СИГНАЛИЗАЦИЯ") || tip == QStringLiteral("ПУСК АСПИРАЦИИ")
+                   || tip == QStringLiteral("ПУСК ТРАНСПОРТА"))
+            && !Route(n).Label.contains(QStringLiteral("ПРИОСТ"));
+    }
+    // The machines of every route's lists that run.
+    std::set<int> AllRunning()
+    {
+        std::set<int> running;
+        for (int n = 1; n <= 4; ++n)
+            running.merge(RunningMachines(n));
+        return running;
+    }
+    // Ticks while `starting` holds: those with the bells silent, and the
+    // machines that came on in one of them.
+    template <typename Starting>
+    StartWatch WatchStarts(Starting starting, int limit = 3000)
+    {
+        StartWatch w;
+        for (int k = 0; k < limit && starting(); ++k) {
+            const std::set<int> before = AllRunning();
+            Tick();
+            ++w.ticks;
+            if (!starting() || BellsRing())
+                continue;
+            ++w.silent;
+            for (const int i : AllRunning())
+                if (!before.contains(i))
+                    w.unwarned.insert(i);
+        }
+        return w;
+    }
     std::string Names(const std::set<int>& machines) const
     {
         std::string names;
@@ -346,6 +394,137 @@ TEST_F(BellsBesideRoutes, AStartHeldByItsAspirationFailureLetsGoOfItsBell)
         EXPECT_FALSE(BellsRing()) << "the bells ring on for a start that starts nothing";
         EXPECT_FALSE(Runs(Conveyor1) || Runs(Elevator1));
     }
+}
+
+// Two starts side by side: route 2 (pit to silo 7) started, then route 4
+// joined over its machines, prepared and started while route 2 still starts.
+// Whichever works first lets go of its own bell only: the other's warning
+// rings for the whole of its start. A start held by "ПРИОСТ." starts nothing
+// more and warns no more, and "ПУСК" does not take it up again; the other
+// start rings on all the same. Once no start goes on, the bells are silent.
+enum class Route4Way {
+    Works,  // route 4 starts and works beside route 2's start
+    Held,  // route 4's start held by "ПРИОСТ." during its warning
+};
+
+struct SideCase
+{
+    const char* name;
+    Route4Way way;
+    int speed;
+};
+
+void PrintTo(const SideCase& c, std::ostream* os)
+{
+    *os << c.name << " at " << c.speed << "x";
+}
+
+class TwoStartsSideBySide : public BellsBesideRoutes, public ::testing::WithParamInterface<SideCase>
+{
+};
+
+TEST_P(TwoStartsSideBySide, EachStartRingsToItsEndAndTheBellsGoOffAfterTheLast)
+{
+    const SideCase& c = GetParam();
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    Compose(2, Pit, Silo7, QString(), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareUntilReady(2);
+    ASSERT_FALSE(HasFatalFailure());
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(ShowsStart(2)) << qPrintable(Route(2).Label) << qPrintable(Failure());
+    if (c.speed != 1)
+        ChooseSpeed(c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Route 4 over route 2's machines: joined, prepared, started.
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    frmSend* question = JoinQuestion();
+    ASSERT_TRUE(question) << qPrintable(Failure());
+    Answer(question, true);
+    ASSERT_FALSE(HasFatalFailure());
+    // The workplace has composed route 4 and begun its preparation.
+    PrepareUntilReady(4);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(ShowsStart(2)) << "route 2 no longer starts: " << qPrintable(Route(2).Label);
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(ShowsStart(4)) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    ASSERT_TRUE(BellsRing());
+
+    if (c.way == Route4Way::Held) {
+        Press("tbr1Stop1");
+        ASSERT_FALSE(HasFatalFailure());
+        // "ПУСК" on the held start gives none.
+        QTest::mouseClick(bar->Button(QStringLiteral("tbr1Start")), Qt::LeftButton);
+        EXPECT_EQ(bar->StartStopWindow(), nullptr);
+        for (int k = 0; k < 5; ++k)
+            Tick();
+        EXPECT_TRUE(BellsRing()) << "route 2's start warning went with route 4's";
+    }
+
+    bool route4Worked = false;
+    const StartWatch w = WatchStarts([&] {
+        route4Worked = route4Worked || Route(4).Status == 4;
+        return ShowsStart(2) || (c.way == Route4Way::Works && ShowsStart(4));
+    });
+    ASSERT_EQ(Route(2).Status, 4) << qPrintable(Route(2).Label) << qPrintable(Failure());
+    if (c.way == Route4Way::Works) {
+        ASSERT_EQ(Route(4).Status, 4) << qPrintable(Route(4).Label) << qPrintable(Failure());
+        EXPECT_TRUE(route4Worked);
+    } else {
+        // Held, route 4 stands where "ПРИОСТ." found it.
+        EXPECT_EQ(Route(4).Status, 3) << qPrintable(Route(4).Label);
+        EXPECT_EQ(Route(4).Timer, 0);
+    }
+    EXPECT_EQ(w.silent, 0) << "of " << w.ticks << " ticks of the starts";
+    EXPECT_TRUE(w.unwarned.empty()) << "started with no bell: " << Names(w.unwarned);
+
+    // No start goes on: the bells are silent and stay so.
+    for (int k = 0; k < 20; ++k)
+        Tick();
+    EXPECT_FALSE(BellsRing());
+    for (int k = 0; k < 100; ++k)
+        Tick();
+    EXPECT_FALSE(BellsRing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes2And4, TwoStartsSideBySide,
+    ::testing::Values(SideCase { "Route4Works", Route4Way::Works, 1 }, SideCase { "Route4Works", Route4Way::Works, 10 },
+        SideCase { "Route4Held", Route4Way::Held, 1 }, SideCase { "Route4Held", Route4Way::Held, 10 }),
+    [](const ::testing::TestParamInfo<SideCase>& info) {
+        return std::string(info.param.name) + "Speed" + std::to_string(info.param.speed);
+    });
+
+// A lone start held by "ПРИОСТ." during its warning starts nothing more: its
+// bells go off at once and stay off, "ПУСК" gives no start, nothing starts.
+TEST_F(BellsBesideRoutes, AStartHeldByThePauseLetsGoOfItsBell)
+{
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    Compose(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareUntilReady(4);
+    ASSERT_FALSE(HasFatalFailure());
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(ShowsStart(4)) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    ASSERT_TRUE(BellsRing());
+    Press("tbr1Stop1");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(BellsRing());
+    QTest::mouseClick(bar->Button(QStringLiteral("tbr1Start")), Qt::LeftButton);
+    EXPECT_EQ(bar->StartStopWindow(), nullptr);
+    for (int k = 0; k < 300; ++k) {
+        Tick();
+        ASSERT_FALSE(BellsRing()) << "tick " << k;
+    }
+    EXPECT_TRUE(RunningMachines(4).empty()) << Names(RunningMachines(4));
 }
 
 }  // namespace
