@@ -580,14 +580,14 @@ private:
         if (ToolbarRoute() == 0 || !Offered(ToolbarKeys[key]))
             return false;
         const int n = ToolbarRoute();
-        // "ПРИОСТ." holds a start where it stands, its label and all.
+        // "ПРИОСТ." holds a start where it stands, its label and all, until a
+        // start is given again: "ПУСК" on a start held so opens no window
+        // and gives none.
         if (key == KeyPause && Showing(n) == Shows::Starting)
             suspended_[n] = Route(n).Label;
-        if (key == KeyStart && yes)
-            suspended_.erase(n);
         QTest::mouseClick(bar->Button(QString::fromLatin1(ToolbarKeys[key])), Qt::LeftButton);
-        if (bar->StartStopWindow())
-            AnswerStartStop(yes);
+        if (bar->StartStopWindow() && AnswerStartStop(yes) && key == KeyStart && yes)
+            suspended_.erase(n);
         if (key == KeyRebuild && ShownQuestion() && !JoinQuestionShown()) {
             AnswerQuestion(yes);
             if (yes)
