@@ -527,5 +527,96 @@ TEST_F(BellsBesideRoutes, AStartHeldByThePauseLetsGoOfItsBell)
     EXPECT_TRUE(RunningMachines(4).empty()) << Names(RunningMachines(4));
 }
 
+// Route 2 works; Конвейер 2 switched off from its menu fails it ("АВАРИЯ В
+// МАРШРУТЕ", status 5): once the failure has rung, the bells are silent. The
+// operator switches the conveyor on again and gives "ПУСК": answered "ДА"
+// the route starts anew; answered "НЕТ" the start the button gave goes on
+// all the same, the route keeping its failure status. Either way its warning
+// rings for as long as it shows its start, also when route 1's preparation
+// ends beside it (workplace 1, the join "ДА", the workplace let go), and no
+// machine starts with the bells silent; once the start has ended, the bells
+// are silent again.
+struct RestartCase
+{
+    const char* name;
+    bool yes;
+    int speed;
+};
+
+void PrintTo(const RestartCase& c, std::ostream* os)
+{
+    *os << c.name << " at " << c.speed << "x";
+}
+
+class FailedRouteStartedAgain : public BellsBesideRoutes, public ::testing::WithParamInterface<RestartCase>
+{
+};
+
+TEST_P(FailedRouteStartedAgain, WarnsThroughItsStartBesideAPreparationsEnd)
+{
+    const RestartCase& c = GetParam();
+    Work(2, Pit, Silo7, QString(), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    ClickMenuItem(Conveyor2, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 300 && Route(2).Status != 5; ++k)
+        Tick();
+    ASSERT_EQ(Route(2).Status, 5) << qPrintable(Route(2).Label) << qPrintable(Failure());
+    ASSERT_TRUE(Failure().startsWith(QStringLiteral("АВАРИЯ В МАРШРУТЕ2"))) << qPrintable(Failure());
+    // The failure's own alarm over, the lone failed route rings nothing.
+    for (int k = 0; k < 150; ++k)
+        Tick();
+    EXPECT_FALSE(BellsRing()) << "the bells ring on after route 2's failure";
+
+    ClickMenuItem(Conveyor2, 2);
+    ASSERT_FALSE(HasFatalFailure());
+    if (c.speed != 1)
+        ChooseSpeed(c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    QTest::mouseClick(bar->Button(QStringLiteral("tbr1Start")), Qt::LeftButton);
+    frmStartStop* confirm = bar->StartStopWindow();
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
+    QTest::mouseClick(c.yes ? confirm->cndYes() : confirm->cmdNo(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
+    ASSERT_TRUE(ShowsStart(2)) << qPrintable(Route(2).Label) << qPrintable(Failure());
+    EXPECT_EQ(Route(2).Status, c.yes ? 3 : 5);
+    ASSERT_TRUE(BellsRing());
+
+    // Route 2's workplace let go; route 1 composed over route 2's machines,
+    // joined ("ДА": its warning rings) and its workplace let go.
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(1, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    frmSend* question = JoinQuestion();
+    ASSERT_TRUE(question) << qPrintable(Failure());
+    Answer(question, true);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_GT(Route(1).PrepareDelay, 0) << qPrintable(Route(1).Label) << qPrintable(Failure());
+    PressWorkplace(1, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Route(1).PrepareDelay, 0) << "route 1's preparation goes on";
+    ASSERT_TRUE(ShowsStart(2)) << "route 2's start has ended: " << qPrintable(Route(2).Label);
+
+    const StartWatch w = WatchStarts([&] { return ShowsStart(2); });
+    EXPECT_EQ(w.silent, 0) << "of " << w.ticks << " ticks of route 2's start";
+    EXPECT_TRUE(w.unwarned.empty()) << "started with no bell: " << Names(w.unwarned);
+    if (c.yes) {
+        EXPECT_EQ(Route(2).Status, 4) << qPrintable(Route(2).Label) << qPrintable(Failure());
+    }
+    // Its start over (and any failure's alarm with it), nothing rings.
+    for (int k = 0; k < 150; ++k)
+        Tick();
+    EXPECT_FALSE(BellsRing()) << qPrintable(Route(2).Label);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, FailedRouteStartedAgain,
+    ::testing::Values(RestartCase { "Yes", true, 1 }, RestartCase { "Yes", true, 10 }, RestartCase { "No", false, 1 },
+        RestartCase { "No", false, 10 }),
+    [](const ::testing::TestParamInfo<RestartCase>& info) {
+        return std::string(info.param.name) + "Speed" + std::to_string(info.param.speed);
+    });
+
 }  // namespace
 }  // namespace granary
