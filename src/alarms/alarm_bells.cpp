@@ -191,12 +191,15 @@ quint32 RouteBit(int route)
     return route >= 0 && route < 32 ? 1u << route : 0u;
 }
 
+constexpr qint16 RouteStarting = 3;
+
 // Whether a signal still rings the bell list: a route that warns before its
 // preparation and still prepares, the operator's bell, a machine waiting out
-// its own start bell, a start from its warning until it lets go of the list,
-// whatever status its route shows meanwhile (a failed route started again
-// keeps its failure status while it starts): route sequencing lets go of
-// every start that has ended, each tick at the latest.
+// its own start bell, a route that warns before its start and still starts,
+// whatever status it shows meanwhile (a failed route started again keeps its
+// failure status while it starts): its sequencer still counts a step down.
+// A hold left by a route that has since ended some other way counts for
+// nothing; route sequencing lets go of such a hold each tick besides.
 bool BellListHeld(const PlantContext& plant)
 {
     const AlarmBells& b = plant.bellSignals;
@@ -205,9 +208,10 @@ bool BellListHeld(const PlantContext& plant)
     const Tables& t = plant.tables;
     const int routes = std::min<int>({ int(t.RouteCount), int(t.Routes.size()), 32 });
     for (int k = 0; k < routes; ++k) {
-        if ((b.PrepareBellRoutes & RouteBit(k)) != 0 && t.Routes[size_t(k)].PrepareDelay > 0)
+        const RouteRecord& r = t.Routes[size_t(k)];
+        if ((b.PrepareBellRoutes & RouteBit(k)) != 0 && r.PrepareDelay > 0)
             return true;
-        if ((b.StartBellRoutes & RouteBit(k)) != 0)
+        if ((b.StartBellRoutes & RouteBit(k)) != 0 && (r.Status == RouteStarting || r.Timer != 0))
             return true;
     }
     for (const EquipStateRecord& st : t.EquipState)

@@ -39,11 +39,11 @@ struct AlarmBells
     // several signals may want it at once, so each lets go of it at its own
     // end and the list goes off only when none still rings it: the
     // preparations that warn before they move anything and the starts that
-    // warn before their first machine (a bit per route from 0; a preparation's
-    // counted only while that route still prepares, a start's until route
-    // sequencing lets go of it), the operator's bell, which
-    // rings until the operator takes it off, and a machine waiting out its own
-    // start bell.
+    // warn before their first machine (a bit per route from 0, counted only
+    // while that route still prepares or starts, whatever status it shows;
+    // route sequencing lets go of a start's once it has ended), the
+    // operator's bell, which rings until the operator takes it off, and a
+    // machine waiting out its own start bell.
     quint32 PrepareBellRoutes = 0;
     quint32 StartBellRoutes = 0;
     bool OperatorBell = false;

@@ -1,6 +1,6 @@
 #include "routes/sequencing/route_working.h"
 
-#include "alarms/bells_stop.h"
+#include "alarms/alarm_bells.h"
 #include "alarms/route_archive.h"
 #include "model/equip_index.h"
 #include "model/equip_kinds.h"
