@@ -1216,6 +1216,10 @@ const SuiteWalk SuiteWalks[] = {
     // A route composed over a machine switched on by hand writes a start line
     // for it.
     { 2006, 47 },
+    // A route that starts working silences another route's start bell; a
+    // failed route started again warns unheld.
+    { 5356, 31 },
+    { 7543, 76 },
 };
 
 void PrintTo(const SuiteWalk& w, std::ostream* os)
