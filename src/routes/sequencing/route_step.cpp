@@ -442,13 +442,32 @@ bool RouteStartRuns(const RouteRecord& r)
     }
 }
 
+namespace {
+
+// Whether a machine of the route's lists still runs up: one commanded on
+// before its start stood still comes on after it all the same.
+bool RouteMachinesRunUp(const Tables& t, const RouteRecord& r)
+{
+    for (const RouteListRecord* list : { &r.Equipment, &r.AspList })
+        for (int k = 0; k < list->ItemCount(); ++k) {
+            const int e = t.CodeIndex(list->Items[size_t(k)]);
+            if (IsEquipIndex(t, e) && t.EquipState[size_t(e)].Countdown > 0)
+                return true;
+        }
+    return false;
+}
+
+}  // namespace
+
 void ReleaseEndedStartBells(PlantContext& plant)
 {
     Tables& t = plant.tables;
     const int routes = std::min<int>(t.RouteCount, int(t.Routes.size()));
-    for (int route = 0; route < routes; ++route)
-        if (HoldsRouteBell(plant, route) && !RouteStartRuns(t.Routes[size_t(route)]))
+    for (int route = 0; route < routes; ++route) {
+        const RouteRecord& r = t.Routes[size_t(route)];
+        if (HoldsRouteBell(plant, route) && !RouteStartRuns(r) && !RouteMachinesRunUp(t, r))
             StopRouteBell(plant, route);
+    }
 }
 
 bool RouteStartStep(PlantContext& plant, int route)

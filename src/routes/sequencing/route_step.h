@@ -41,7 +41,8 @@ bool RouteStartStep(PlantContext& plant, int route);
 bool RouteStartRuns(const RouteRecord& r);
 
 // Every route whose start has ended, however, lets go of the warning bells
-// it held for it: they go off unless another signal still rings them.
+// it held for it once the machines it commanded have come on (or failed to):
+// they go off unless another signal still rings them.
 void ReleaseEndedStartBells(PlantContext& plant);
 
 // Appends one line to DATA/debug.txt when Log_StartRoute is set.

@@ -1,6 +1,5 @@
 #include "ui/main/route_toolbar_buttons.h"
 
-#include "alarms/alarm_bells.h"
 #include "exchange/remote_report.h"
 #include "mimic/selection_marks.h"
 #include "model/equip_index.h"
@@ -397,10 +396,9 @@ void RouteToolbar::Stop1Click(int n)
     // A route stopped before it ran is no longer reported to the remote client.
     if (r->Status == 3)
         UnregisterRemoteRoute(plant_.remote, n - 1);
+    // A start held where it stands commands nothing more: route sequencing
+    // lets go of its warning once what it commanded has come on.
     r->Timer = 0;
-    // A start held where it stands starts nothing more: it warns no more.
-    if (HoldsRouteBell(plant_, n - 1))
-        StopRouteBell(plant_, n - 1);
     StopFreeEquip(plant_);
 }
 

@@ -502,7 +502,8 @@ INSTANTIATE_TEST_SUITE_P(Routes2And4, TwoStartsSideBySide,
     });
 
 // A lone start held by "ПРИОСТ." during its warning starts nothing more: its
-// bells go off at once and stay off, "ПУСК" gives no start, nothing starts.
+// bells go off at the next tick and stay off, "ПУСК" gives no start, nothing
+// starts.
 TEST_F(BellsBesideRoutes, AStartHeldByThePauseLetsGoOfItsBell)
 {
     PressWorkplace(4, 1);
@@ -517,6 +518,9 @@ TEST_F(BellsBesideRoutes, AStartHeldByThePauseLetsGoOfItsBell)
     ASSERT_TRUE(BellsRing());
     Press("tbr1Stop1");
     ASSERT_FALSE(HasFatalFailure());
+    // Nothing commanded yet: the start lets go of its bell at the next tick.
+    for (int k = 0; k < 3 && BellsRing(); ++k)
+        Tick();
     EXPECT_FALSE(BellsRing());
     QTest::mouseClick(bar->Button(QStringLiteral("tbr1Start")), Qt::LeftButton);
     EXPECT_EQ(bar->StartStopWindow(), nullptr);
