@@ -186,17 +186,20 @@ void StartMultiBellAlarm(PlantContext& plant, qint32 ms, int index)
     PlayAlarmSound(plant);
 }
 
-constexpr qint16 RouteStarting = 3;
-
 quint32 RouteBit(int route)
 {
     return route >= 0 && route < 32 ? 1u << route : 0u;
 }
 
+constexpr qint16 RouteStarting = 3;
+
 // Whether a signal still rings the bell list: a route that warns before its
-// preparation or its start and still prepares or starts, the operator's bell,
-// a machine waiting out its own start bell. A hold left by a route that has
-// since ended some other way counts for nothing.
+// preparation and still prepares, the operator's bell, a machine waiting out
+// its own start bell, a route that warns before its start and still starts,
+// whatever status it shows meanwhile (a failed route started again keeps its
+// failure status while it starts): its sequencer still counts a step down.
+// A hold left by a route that has since ended some other way counts for
+// nothing; route sequencing lets go of such a hold each tick besides.
 bool BellListHeld(const PlantContext& plant)
 {
     const AlarmBells& b = plant.bellSignals;
@@ -208,7 +211,7 @@ bool BellListHeld(const PlantContext& plant)
         const RouteRecord& r = t.Routes[size_t(k)];
         if ((b.PrepareBellRoutes & RouteBit(k)) != 0 && r.PrepareDelay > 0)
             return true;
-        if ((b.StartBellRoutes & RouteBit(k)) != 0 && r.Status == RouteStarting)
+        if ((b.StartBellRoutes & RouteBit(k)) != 0 && (r.Status == RouteStarting || r.Timer != 0))
             return true;
     }
     for (const EquipStateRecord& st : t.EquipState)
@@ -370,9 +373,30 @@ void StopRouteBell(PlantContext& plant, int route)
     ReleaseBellList(plant);
 }
 
+bool HoldsRouteBell(const PlantContext& plant, int route)
+{
+    return (plant.bellSignals.StartBellRoutes & RouteBit(route)) != 0;
+}
+
+void RouteStartBellsDone(PlantContext& plant, int route)
+{
+    AlarmBells& b = plant.bellSignals;
+    b.StartBellRoutes &= ~RouteBit(route);
+    if (!plant.settings.StartBellEnabled)
+        return;
+    if (BellListHeld(plant))
+        b.SilenceWhenReleased = true;
+    else
+        StopBells(plant);
+}
+
 void ReleaseBellList(PlantContext& plant)
 {
-    if (!BellListHeld(plant))
+    if (BellListHeld(plant))
+        return;
+    if (plant.bellSignals.SilenceWhenReleased)
+        StopBells(plant);
+    else
         AllBellsOff(plant);
 }
 
@@ -433,6 +457,7 @@ void StopBells(PlantContext& plant)
     b.Bell2Warning = b.Bell2Alarm = false;
     b.PrepareBellRoutes = b.StartBellRoutes = 0;
     b.OperatorBell = false;
+    b.SilenceWhenReleased = false;
     SetBellIndicator(b, false);
     if (plant.settings.Site.StopsBellsBySiteHook())
         return;

@@ -40,12 +40,16 @@ struct AlarmBells
     // end and the list goes off only when none still rings it: the
     // preparations that warn before they move anything and the starts that
     // warn before their first machine (a bit per route from 0, counted only
-    // while that route still prepares or starts), the operator's bell, which
-    // rings until the operator takes it off, and a machine waiting out its own
-    // start bell.
+    // while that route still prepares or starts, whatever status it shows;
+    // route sequencing lets go of a start's once it has ended), the
+    // operator's bell, which rings until the operator takes it off, and a
+    // machine waiting out its own start bell.
     quint32 PrepareBellRoutes = 0;
     quint32 StartBellRoutes = 0;
     bool OperatorBell = false;
+    // A route started working while another signal rang the bells: they are
+    // silenced whole (StopBells) once none rings them.
+    bool SilenceWhenReleased = false;
     // Bell indicator of the main window: red while a bell sounds. Written
     // through SetBellIndicator, so the window hears of every change.
     bool IndicatorRed = false;
@@ -106,6 +110,12 @@ void StartRouteBell(PlantContext& plant, int route, qint32 durationMs);
 // The end of route `route`'s start: it lets go of the bell list, which goes
 // off unless another signal still rings it.
 void StopRouteBell(PlantContext& plant, int route);
+// Whether route `route`'s start holds the bell list.
+bool HoldsRouteBell(const PlantContext& plant, int route);
+// Route `route` has started working. Its start lets go of the bell list, and
+// bells switched as plain outputs (which nothing times) are silenced: at
+// once, or, while another signal still rings them, as soon as none does.
+void RouteStartBellsDone(PlantContext& plant, int route);
 // A signal that holds nothing of its own has ended (a machine's start bell
 // and run-up): the bell list off unless another signal still rings it.
 void ReleaseBellList(PlantContext& plant);

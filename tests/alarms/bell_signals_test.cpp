@@ -257,6 +257,42 @@ TEST(StopBells, ClearsTheBellsByTheirKind)
     EXPECT_EQ(demo.images.InputWords(1, 2) & (demo.settings.BitMasks[3] | demo.settings.BitMasks[4]), 0);
 }
 
+// Bells switched as plain outputs ring until they are silenced. A route that
+// starts working silences them at once when nobody else rings them; while
+// another route still starts it leaves them ringing, and they are silenced
+// whole once that start lets go of them too.
+TEST(RouteStartBellsDone, SilencesBellsSwitchedAsOutputsOnceNobodyElseRingsThem)
+{
+    for (const bool otherStarts : { false, true }) {
+        SCOPED_TRACE(otherStarts ? "route 2 starts" : "route 1 alone");
+        BellPlant p;
+        p.AddRoutes(4);
+        p.settings.StartBellEnabled = true;
+        PlantContext ctx = p.Context();
+        const auto offFrames
+            = [&p] { return std::count_if(p.frames.begin(), p.frames.end(), [](const auto& f) { return f[4] == 96; }); };
+        p.tables.Routes[0].Status = 3;
+        StartRouteBell(ctx, 0, 10000);
+        if (otherStarts) {
+            p.tables.Routes[1].Status = 3;
+            StartRouteBell(ctx, 1, 10000);
+        }
+        p.frames.clear();
+        p.tables.Routes[0].Status = 4;
+        RouteStartBellsDone(ctx, 0);
+        EXPECT_EQ(offFrames(), otherStarts ? 0 : 2);
+        EXPECT_EQ(p.bellSignals.IndicatorRed, otherStarts);
+        EXPECT_EQ(p.bellSignals.Bell1Warning, otherStarts);
+        if (!otherStarts)
+            continue;
+        p.frames.clear();
+        StopRouteBell(ctx, 1);
+        EXPECT_EQ(offFrames(), 2);
+        EXPECT_FALSE(p.bellSignals.IndicatorRed);
+        EXPECT_FALSE(p.bellSignals.Bell1Warning);
+    }
+}
+
 TEST(AllBellsOn, SendsOffBeforeOnAndTheMultiBellAlarmTheGroupFrame)
 {
     BellPlant p;

@@ -204,6 +204,10 @@ void ReportRouteFailure(PlantContext& plant, int route, RouteRecord& r, int e, c
     plant.sensorReactions.SensorMsg.clear();
     r.Status = 5;
     r.AccidEquip = qint16(e);
+    // A failed route started again fails in its start: the start warns no
+    // more, and its failure rings.
+    if (HoldsRouteBell(plant, route))
+        StopRouteBell(plant, route);
     if (plant.settings.BellPresent)
         StartAlarmBell(plant, FailureBellMs, e);
     // The failed item is shown once this runs out: never 0, or the step

@@ -36,6 +36,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 namespace granary {
 
 namespace {
@@ -142,6 +144,8 @@ void Step::BellAnswerWait() const
     r.TimerPrepare = 0;
     r.PhasePrepare = 0;
     r.PrepareDelay = 0;
+    // The start given up warns no more.
+    StopRouteBell(plant, route);
 }
 
 void Step::PreStartWait() const
@@ -385,6 +389,8 @@ void Step::TransportFailure() const
     }
     const QString text = QStringLiteral("АВАРИЯ ПРИ ПУСКЕ МАРШРУТА") + QString::number(n()) + QStringLiteral("  ")
         + Name(e).trimmed() + QStringLiteral(" - ") + StopText(e);
+    // The start ends here: its warning goes before any failure rings.
+    StopRouteBell(plant, route);
     MonitorRouteFailures(plant, route);
     r.Acc = r.IndList;
     // The scan has reported a machine whose start failure it found itself.
@@ -401,7 +407,6 @@ void Step::TransportFailure() const
     SetLabel(QStringLiteral(":ПУСК ПРИОСТ."), true);
     StartSignalOff(plant);
     rc().RouteStartPending = 0;
-    StopRouteBell(plant, route);
     if (plant.settings.BellPresent)
         StartAlarmBell(plant, FailureBellMs, e);
 }
@@ -416,6 +421,53 @@ void WriteStartTrace(PlantContext& plant, const QString& line)
     if (!QDir().mkpath(folder))
         return;
     AppendToFile(folder + QStringLiteral("/debug.txt"), ToCp1251(line + QStringLiteral("\r\n")));
+}
+
+bool RouteStartRuns(const RouteRecord& r)
+{
+    if (r.Timer == 0)
+        return false;
+    switch (r.Phase) {
+    case RoutePhase::BellCheck:
+    case RoutePhase::BellAnswerWait:
+    case RoutePhase::PreStartWait:
+    case RoutePhase::StartSignal:
+    case RoutePhase::AspirationStart:
+    case RoutePhase::TransportStart:
+        return true;
+    case RoutePhase::PurgeWait:
+        return r.NextPhase == RoutePhase::TransportStart;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+// Whether a machine of the route's lists still runs up: one commanded on
+// before its start stood still comes on after it all the same.
+bool RouteMachinesRunUp(const Tables& t, const RouteRecord& r)
+{
+    for (const RouteListRecord* list : { &r.Equipment, &r.AspList })
+        for (int k = 0; k < list->ItemCount(); ++k) {
+            const int e = t.CodeIndex(list->Items[size_t(k)]);
+            if (IsEquipIndex(t, e) && t.EquipState[size_t(e)].Countdown > 0)
+                return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+void ReleaseEndedStartBells(PlantContext& plant)
+{
+    Tables& t = plant.tables;
+    const int routes = std::min<int>(t.RouteCount, int(t.Routes.size()));
+    for (int route = 0; route < routes; ++route) {
+        const RouteRecord& r = t.Routes[size_t(route)];
+        if (HoldsRouteBell(plant, route) && !RouteStartRuns(r) && !RouteMachinesRunUp(t, r))
+            StopRouteBell(plant, route);
+    }
 }
 
 bool RouteStartStep(PlantContext& plant, int route)

@@ -12,6 +12,7 @@
 namespace granary {
 
 struct PlantContext;
+struct RouteRecord;
 
 namespace RoutePhase {
 inline constexpr qint16 Idle = 0;
@@ -33,6 +34,16 @@ inline constexpr qint16 BellAnswerWait = 21;
 // One step of the start half for route `route` (0-based); false when its step
 // is not one of the start half.
 bool RouteStartStep(PlantContext& plant, int route);
+
+// Whether the route's start runs on: a step of the start half with its
+// countdown going. A start stood still by its failure or "ПРИОСТ." starts
+// nothing more until it is given again.
+bool RouteStartRuns(const RouteRecord& r);
+
+// Every route whose start has ended, however, lets go of the warning bells
+// it held for it once the machines it commanded have come on (or failed to):
+// they go off unless another signal still rings them.
+void ReleaseEndedStartBells(PlantContext& plant);
 
 // Appends one line to DATA/debug.txt when Log_StartRoute is set.
 void WriteStartTrace(PlantContext& plant, const QString& line);

@@ -13,6 +13,7 @@
 #include "routes/sequencing/route_lists.h"
 #include "routes/sequencing/route_prepare.h"
 #include "routes/sequencing/route_silos.h"
+#include "routes/sequencing/route_step.h"
 
 namespace granary {
 
@@ -26,6 +27,7 @@ constexpr int RecolorState = 6;
 void SuperviseRoutes(PlantContext& plant)
 {
     ForgetStoppedReleases(plant);
+    ReleaseEndedStartBells(plant);
     Tables& t = plant.tables;
     const int routes = std::min<int>(t.RouteCount, int(t.Routes.size()));
     // At most one preparation ends per tick: the first route, in index order,

@@ -1,6 +1,6 @@
 #include "routes/sequencing/route_working.h"
 
-#include "alarms/bells_stop.h"
+#include "alarms/alarm_bells.h"
 #include "alarms/route_archive.h"
 #include "model/equip_index.h"
 #include "model/equip_kinds.h"
@@ -84,8 +84,9 @@ void SetRouteWorking(PlantContext& plant, int route, bool fromRemote)
         if (plant.routeCycle.SaveCommutRecord)
             plant.routeCycle.SaveCommutRecord(route);
     }
-    if (plant.settings.StartBellEnabled)
-        StopBells(plant);
+    // Working, the route lets go of its start bell; what another route's
+    // start or preparation or the operator still rings rings on.
+    RouteStartBellsDone(plant, route);
 }
 
 void RecordRouteScale(PlantContext& plant, int route)

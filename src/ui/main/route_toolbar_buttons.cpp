@@ -399,6 +399,8 @@ void RouteToolbar::Stop1Click(int n)
     // A route stopped before it ran is no longer reported to the remote client.
     if (r->Status == 3)
         UnregisterRemoteRoute(plant_.remote, n - 1);
+    // A start held where it stands commands nothing more: route sequencing
+    // lets go of its warning once what it commanded has come on.
     r->Timer = 0;
     StopFreeEquip(plant_);
 }

@@ -101,6 +101,54 @@ protected:
         }
         return w;
     }
+    // A machine menu's item clicked, the machine picked first.
+    void ClickMenuItem(int element, int index)
+    {
+        Pick(element);
+        ASSERT_EQ(station->mimicSelection.CurEquipIndex, element);
+        QTest::mousePress(window->picClient(), Qt::RightButton, {}, ItemCentre(element));
+        QMenu* menu = window->Picking()->LastPopup();
+        ASSERT_NE(menu, nullptr);
+        QAction* action = window->Menus()->Item(QStringLiteral("mnuEquip1"), index);
+        ASSERT_TRUE(action && menu->actions().contains(action) && action->isVisible() && action->isEnabled());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    }
+    // Whether route n's label shows a start that goes on (the walker's view):
+    // its warning, its aspiration or its transport start, not held by a failure.
+    bool ShowsStart(int n)
+    {
+        const QString tip = plant->mainWindow.RouteLabel(n).ToolTipText;
+        return (tip == QStringLiteral("ПУСКОВАЯ СИГНАЛИЗАЦИЯ") || tip == QStringLiteral("ПУСК АСПИРАЦИИ")
+                   || tip == QStringLiteral("ПУСК ТРАНСПОРТА"))
+            && !Route(n).Label.contains(QStringLiteral("ПРИОСТ"));
+    }
+    // The machines of every route's lists that run.
+    std::set<int> AllRunning()
+    {
+        std::set<int> running;
+        for (int n = 1; n <= 4; ++n)
+            running.merge(RunningMachines(n));
+        return running;
+    }
+    // Ticks while `starting` holds: those with the bells silent, and the
+    // machines that came on in one of them.
+    template <typename Starting>
+    StartWatch WatchStarts(Starting starting, int limit = 3000)
+    {
+        StartWatch w;
+        for (int k = 0; k < limit && starting(); ++k) {
+            const std::set<int> before = AllRunning();
+            Tick();
+            ++w.ticks;
+            if (!starting() || BellsRing())
+                continue;
+            ++w.silent;
+            for (const int i : AllRunning())
+                if (!before.contains(i))
+                    w.unwarned.insert(i);
+        }
+        return w;
+    }
     std::string Names(const std::set<int>& machines) const
     {
         std::string names;
@@ -347,6 +395,232 @@ TEST_F(BellsBesideRoutes, AStartHeldByItsAspirationFailureLetsGoOfItsBell)
         EXPECT_FALSE(Runs(Conveyor1) || Runs(Elevator1));
     }
 }
+
+// Two starts side by side: route 2 (pit to silo 7) started, then route 4
+// joined over its machines, prepared and started while route 2 still starts.
+// Whichever works first lets go of its own bell only: the other's warning
+// rings for the whole of its start. A start held by "ПРИОСТ." starts nothing
+// more and warns no more, and "ПУСК" does not take it up again; the other
+// start rings on all the same. Once no start goes on, the bells are silent.
+enum class Route4Way {
+    Works,  // route 4 starts and works beside route 2's start
+    Held,  // route 4's start held by "ПРИОСТ." during its warning
+};
+
+struct SideCase
+{
+    const char* name;
+    Route4Way way;
+    int speed;
+};
+
+void PrintTo(const SideCase& c, std::ostream* os)
+{
+    *os << c.name << " at " << c.speed << "x";
+}
+
+class TwoStartsSideBySide : public BellsBesideRoutes, public ::testing::WithParamInterface<SideCase>
+{
+};
+
+TEST_P(TwoStartsSideBySide, EachStartRingsToItsEndAndTheBellsGoOffAfterTheLast)
+{
+    const SideCase& c = GetParam();
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    Compose(2, Pit, Silo7, QString(), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareUntilReady(2);
+    ASSERT_FALSE(HasFatalFailure());
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(ShowsStart(2)) << qPrintable(Route(2).Label) << qPrintable(Failure());
+    if (c.speed != 1)
+        ChooseSpeed(c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Route 4 over route 2's machines: joined, prepared, started.
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    frmSend* question = JoinQuestion();
+    ASSERT_TRUE(question) << qPrintable(Failure());
+    Answer(question, true);
+    ASSERT_FALSE(HasFatalFailure());
+    // The workplace has composed route 4 and begun its preparation.
+    PrepareUntilReady(4);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(ShowsStart(2)) << "route 2 no longer starts: " << qPrintable(Route(2).Label);
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(ShowsStart(4)) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    ASSERT_TRUE(BellsRing());
+
+    if (c.way == Route4Way::Held) {
+        Press("tbr1Stop1");
+        ASSERT_FALSE(HasFatalFailure());
+        // "ПУСК" on the held start gives none.
+        QTest::mouseClick(bar->Button(QStringLiteral("tbr1Start")), Qt::LeftButton);
+        EXPECT_EQ(bar->StartStopWindow(), nullptr);
+        for (int k = 0; k < 5; ++k)
+            Tick();
+        EXPECT_TRUE(BellsRing()) << "route 2's start warning went with route 4's";
+    }
+
+    bool route4Worked = false;
+    const StartWatch w = WatchStarts([&] {
+        route4Worked = route4Worked || Route(4).Status == 4;
+        return ShowsStart(2) || (c.way == Route4Way::Works && ShowsStart(4));
+    });
+    ASSERT_EQ(Route(2).Status, 4) << qPrintable(Route(2).Label) << qPrintable(Failure());
+    if (c.way == Route4Way::Works) {
+        ASSERT_EQ(Route(4).Status, 4) << qPrintable(Route(4).Label) << qPrintable(Failure());
+        EXPECT_TRUE(route4Worked);
+    } else {
+        // Held, route 4 stands where "ПРИОСТ." found it.
+        EXPECT_EQ(Route(4).Status, 3) << qPrintable(Route(4).Label);
+        EXPECT_EQ(Route(4).Timer, 0);
+    }
+    EXPECT_EQ(w.silent, 0) << "of " << w.ticks << " ticks of the starts";
+    EXPECT_TRUE(w.unwarned.empty()) << "started with no bell: " << Names(w.unwarned);
+
+    // No start goes on: the bells are silent and stay so.
+    for (int k = 0; k < 20; ++k)
+        Tick();
+    EXPECT_FALSE(BellsRing());
+    for (int k = 0; k < 100; ++k)
+        Tick();
+    EXPECT_FALSE(BellsRing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes2And4, TwoStartsSideBySide,
+    ::testing::Values(SideCase { "Route4Works", Route4Way::Works, 1 }, SideCase { "Route4Works", Route4Way::Works, 10 },
+        SideCase { "Route4Held", Route4Way::Held, 1 }, SideCase { "Route4Held", Route4Way::Held, 10 }),
+    [](const ::testing::TestParamInfo<SideCase>& info) {
+        return std::string(info.param.name) + "Speed" + std::to_string(info.param.speed);
+    });
+
+// A lone start held by "ПРИОСТ." during its warning starts nothing more: its
+// bells go off at the next tick and stay off, "ПУСК" gives no start, nothing
+// starts.
+TEST_F(BellsBesideRoutes, AStartHeldByThePauseLetsGoOfItsBell)
+{
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    Compose(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareUntilReady(4);
+    ASSERT_FALSE(HasFatalFailure());
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(ShowsStart(4)) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    ASSERT_TRUE(BellsRing());
+    Press("tbr1Stop1");
+    ASSERT_FALSE(HasFatalFailure());
+    // Nothing commanded yet: the start lets go of its bell at the next tick.
+    for (int k = 0; k < 3 && BellsRing(); ++k)
+        Tick();
+    EXPECT_FALSE(BellsRing());
+    QTest::mouseClick(bar->Button(QStringLiteral("tbr1Start")), Qt::LeftButton);
+    EXPECT_EQ(bar->StartStopWindow(), nullptr);
+    for (int k = 0; k < 300; ++k) {
+        Tick();
+        ASSERT_FALSE(BellsRing()) << "tick " << k;
+    }
+    EXPECT_TRUE(RunningMachines(4).empty()) << Names(RunningMachines(4));
+}
+
+// Route 2 works; Конвейер 2 switched off from its menu fails it ("АВАРИЯ В
+// МАРШРУТЕ", status 5): once the failure has rung, the bells are silent. The
+// operator switches the conveyor on again and gives "ПУСК": answered "ДА"
+// the route starts anew; answered "НЕТ" the start the button gave goes on
+// all the same, the route keeping its failure status. Either way its warning
+// rings for as long as it shows its start, also when route 1's preparation
+// ends beside it (workplace 1, the join "ДА", the workplace let go), and no
+// machine starts with the bells silent; once the start has ended, the bells
+// are silent again.
+struct RestartCase
+{
+    const char* name;
+    bool yes;
+    int speed;
+};
+
+void PrintTo(const RestartCase& c, std::ostream* os)
+{
+    *os << c.name << " at " << c.speed << "x";
+}
+
+class FailedRouteStartedAgain : public BellsBesideRoutes, public ::testing::WithParamInterface<RestartCase>
+{
+};
+
+TEST_P(FailedRouteStartedAgain, WarnsThroughItsStartBesideAPreparationsEnd)
+{
+    const RestartCase& c = GetParam();
+    Work(2, Pit, Silo7, QString(), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    ClickMenuItem(Conveyor2, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 300 && Route(2).Status != 5; ++k)
+        Tick();
+    ASSERT_EQ(Route(2).Status, 5) << qPrintable(Route(2).Label) << qPrintable(Failure());
+    ASSERT_TRUE(Failure().startsWith(QStringLiteral("АВАРИЯ В МАРШРУТЕ2"))) << qPrintable(Failure());
+    // The failure's own alarm over, the lone failed route rings nothing.
+    for (int k = 0; k < 150; ++k)
+        Tick();
+    EXPECT_FALSE(BellsRing()) << "the bells ring on after route 2's failure";
+
+    ClickMenuItem(Conveyor2, 2);
+    ASSERT_FALSE(HasFatalFailure());
+    if (c.speed != 1)
+        ChooseSpeed(c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    QTest::mouseClick(bar->Button(QStringLiteral("tbr1Start")), Qt::LeftButton);
+    frmStartStop* confirm = bar->StartStopWindow();
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
+    QTest::mouseClick(c.yes ? confirm->cndYes() : confirm->cmdNo(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
+    ASSERT_TRUE(ShowsStart(2)) << qPrintable(Route(2).Label) << qPrintable(Failure());
+    EXPECT_EQ(Route(2).Status, c.yes ? 3 : 5);
+    ASSERT_TRUE(BellsRing());
+
+    // Route 2's workplace let go; route 1 composed over route 2's machines,
+    // joined ("ДА": its warning rings) and its workplace let go.
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(1, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    frmSend* question = JoinQuestion();
+    ASSERT_TRUE(question) << qPrintable(Failure());
+    Answer(question, true);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_GT(Route(1).PrepareDelay, 0) << qPrintable(Route(1).Label) << qPrintable(Failure());
+    PressWorkplace(1, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Route(1).PrepareDelay, 0) << "route 1's preparation goes on";
+    ASSERT_TRUE(ShowsStart(2)) << "route 2's start has ended: " << qPrintable(Route(2).Label);
+
+    const StartWatch w = WatchStarts([&] { return ShowsStart(2); });
+    EXPECT_EQ(w.silent, 0) << "of " << w.ticks << " ticks of route 2's start";
+    EXPECT_TRUE(w.unwarned.empty()) << "started with no bell: " << Names(w.unwarned);
+    if (c.yes) {
+        EXPECT_EQ(Route(2).Status, 4) << qPrintable(Route(2).Label) << qPrintable(Failure());
+    }
+    // Its start over (and any failure's alarm with it), nothing rings.
+    for (int k = 0; k < 150; ++k)
+        Tick();
+    EXPECT_FALSE(BellsRing()) << qPrintable(Route(2).Label);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, FailedRouteStartedAgain,
+    ::testing::Values(RestartCase { "Yes", true, 1 }, RestartCase { "Yes", true, 10 }, RestartCase { "No", false, 1 },
+        RestartCase { "No", false, 10 }),
+    [](const ::testing::TestParamInfo<RestartCase>& info) {
+        return std::string(info.param.name) + "Speed" + std::to_string(info.param.speed);
+    });
 
 }  // namespace
 }  // namespace granary

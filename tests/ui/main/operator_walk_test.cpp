@@ -589,14 +589,14 @@ private:
         if (ToolbarRoute() == 0 || !Offered(ToolbarKeys[key]))
             return false;
         const int n = ToolbarRoute();
-        // "ПРИОСТ." holds a start where it stands, its label and all.
+        // "ПРИОСТ." holds a start where it stands, its label and all, until a
+        // start is given again: "ПУСК" on a start held so opens no window
+        // and gives none.
         if (key == KeyPause && Showing(n) == Shows::Starting)
             suspended_[n] = Route(n).Label;
-        if (key == KeyStart && yes)
-            suspended_.erase(n);
         QTest::mouseClick(bar->Button(QString::fromLatin1(ToolbarKeys[key])), Qt::LeftButton);
-        if (bar->StartStopWindow())
-            AnswerStartStop(yes);
+        if (bar->StartStopWindow() && AnswerStartStop(yes) && key == KeyStart && yes)
+            suspended_.erase(n);
         if (key == KeyRebuild && ShownQuestion() && !JoinQuestionShown()) {
             AnswerQuestion(yes);
             if (yes)
@@ -1282,6 +1282,10 @@ const SuiteWalk SuiteWalks[] = {
     // A rebuilt route composed anew, what its rebuild let go switched off by
     // "ПРИОСТ.", then stopped at once: its record names its new points.
     { 9618, 60 },
+    // A route that starts working silences another route's start bell; a
+    // failed route started again warns unheld.
+    { 5356, 31 },
+    { 7543, 76 },
 };
 
 void PrintTo(const SuiteWalk& w, std::ostream* os)
