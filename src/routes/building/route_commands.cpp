@@ -293,7 +293,11 @@ StartStopResult ConfirmImmediateStop(PlantContext& plant, RouteCommandState& com
     // it may still run, and so does one whose new points are not both picked
     // yet: its lists are still those of its last composition, and the silo
     // numbers "ВЫБОР" emptied would name that run's silos by their elements.
-    if ((r->Status == 1 || r->Status == 2) && r->Selected == 1 && !RunsReleasedEquip(plant, n - 1))
+    // A route that never ran has no such text: it is named by the points its
+    // stop window showed, and still has no run after the stop.
+    const bool hasRun = !At(plant.tables.RouteArchTexts, n - 1).trimmed().isEmpty();
+    if (!hasRun
+        || ((r->Status == 1 || r->Status == 2) && r->Selected == 1 && !RunsReleasedEquip(plant, n - 1)))
         SetAt(plant.tables.RouteArchTexts, n - 1, ArchiveRouteText(plant.tables, *r, n));
     // A step without an action: the sequencer stands still until the stop.
     r->Phase = 11;
@@ -301,6 +305,8 @@ StartStopResult ConfirmImmediateStop(PlantContext& plant, RouteCommandState& com
     // machines its rebuild let go run on; the confirmed stop switches them off.
     if (r->Status > 0 || RunsReleasedEquip(plant, n - 1))
         StopRouteNow(plant, n - 1);
+    if (!hasRun)
+        SetAt(plant.tables.RouteArchTexts, n - 1, QString());
     if (plant.remote.BarCode)
         r->Status = 6;
     r->BegSyl = 0;

@@ -848,10 +848,16 @@ private:
         // While the join question about route q is open nothing of q moves
         // that no other route moves: its flaps and gates stand (a flap
         // already on its way when q was asked again goes on to its end).
+        // A route that stops closes its gates and flaps on its way to rest
+        // (the immediate stop commands them all at once): what it shares
+        // with q moves by that stop for a while after it.
         const int asked = JoinQuestionShown() ? QuestionRoute() : 0;
-        for (int n = 1; n <= 4; ++n)
+        for (int n = 1; n <= 4; ++n) {
             if (shows[n] == Shows::Preparing)
                 preparedAt_[n] = ticks_;
+            if (shows[n] == Shows::Warning || shows[n] == Shows::Preparing || Active(shows[n]))
+                movedAt_[n] = ticks_;
+        }
         for (const auto& [n, positions] : routePositions_) {
             for (const int f : positions) {
                 const qint16 now = Run(f);
@@ -864,7 +870,7 @@ private:
                 for (int r = 1; r <= 4; ++r)
                     otherMoves = otherMoves
                         || (r != n && routePositions_[r].count(f)
-                            && (shows[r] == Shows::Warning || shows[r] == Shows::Preparing || Active(shows[r])));
+                            && movedAt_.count(r) && ticks_ - movedAt_[r] <= 60 * TicksPerSecond);
                 if (!otherMoves)
                     Violate(QStringLiteral("something moved while the join question was open"),
                         QStringLiteral("%1 of route %2 moved").arg(Name(f)).arg(n));
@@ -1073,6 +1079,7 @@ private:
     std::map<int, std::set<int>> routePositions_;
     std::map<int, qint16> position_;
     std::map<int, int> preparedAt_;
+    std::map<int, int> movedAt_;
     QString logPath_;
     qint64 logAt_ = 0;
     qsizetype archived_ = 0;
@@ -1286,6 +1293,9 @@ const SuiteWalk SuiteWalks[] = {
     // failed route started again warns unheld.
     { 5356, 31 },
     { 7543, 76 },
+    // A route that never ran, stopped at once twice, the second time composed
+    // anew: its record keeps the empty points of its first stop.
+    { 51948, 60 },
 };
 
 void PrintTo(const SuiteWalk& w, std::ostream* os)
