@@ -9,7 +9,8 @@
 // runs on when the route composed or prepared over it is given up and
 // another route's "ПРИОСТ." comes. A stop given again while a planned stop
 // waits out a machine's stop delay still switches that machine off; a
-// planned stop held by "ПРИОСТ." and started again is stopped whole.
+// planned stop held by "ПРИОСТ." and started again is stopped whole; a
+// machine switched on by hand while "ПРИОСТ." switches it off runs on.
 #include "mimic/line_colours.h"
 #include "model/bell_tables.h"
 #include "model/images.h"
@@ -606,6 +607,45 @@ TEST_P(AHeldStopStartedAgain, StopsEveryMachineOfTheNewRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, AHeldStopStartedAgain, ::testing::Values(1, 10),
+    [](const ::testing::TestParamInfo<int>& info) { return "Speed" + std::to_string(info.param); });
+
+// Route 4 works; "ПЕРЕСТР." "ДА"; "ОТМЕНА"; "ПРИОСТ." switches off its six
+// released machines, and the operator's "ВКЛЮЧИТЬ" on Конвейер 4 comes
+// before the conveyor has gone off: it is commanded on again and runs on by
+// his hand, while the other five go off.
+class ASuspendMetByAHandStart : public ReleaseBesideRoutes, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ASuspendMetByAHandStart, LeavesTheMachineSwitchedOnRunning)
+{
+    Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    if (GetParam() != 1)
+        ChooseSpeed(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    std::set<int> machines = RunningMachines(4);
+    ASSERT_EQ(machines.size(), 6u);
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    Press("tbr1Unselect");
+    ASSERT_EQ(Route(4).Selected, 0);
+    RunSeconds(2);
+
+    plant->timerAsp.TimerAsp.setInterval(10);
+    Press("tbr1Stop1");
+    ASSERT_TRUE(Runs(Conveyor4));
+    ChooseMenuItem(Conveyor4, "mnuEquip1", 2);
+    ASSERT_FALSE(HasFatalFailure());
+    machines.erase(Conveyor4);
+    TickUntilStopped(machines);
+    RunSeconds(60);
+    EXPECT_TRUE(Runs(Conveyor4));
+    for (const int i : machines)
+        EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ASuspendMetByAHandStart, ::testing::Values(1, 10),
     [](const ::testing::TestParamInfo<int>& info) { return "Speed" + std::to_string(info.param); });
 
 }  // namespace
