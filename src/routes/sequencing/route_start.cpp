@@ -48,6 +48,27 @@ void MarkFaultStatus(RouteRecord& r, PlantContext& plant)
     plant.routeCycle.Window.tbr1Start.Value = 0;
 }
 
+// A route that starts holds every item of its list again. A planned stop
+// held by "ПРИОСТ." has let go what its walk passed (the machines it had
+// switched off and the one whose stop delay ran); started again, the route
+// runs them, and its next stop would pass over them unmarked and leave them
+// running for no route. The held stop is over: its cursor and the machine it
+// had taken are forgotten.
+void TakeBackRouteEquip(PlantContext& plant, int route, RouteRecord& r)
+{
+    Tables& t = plant.tables;
+    for (int k = 0; k < r.Equipment.ItemCount(); ++k) {
+        const qint16 code = r.Equipment.Items[size_t(k)];
+        const int e = t.CodeIndex(code);
+        if (IsEquipIndex(t, e) && t.EquipState[size_t(e)].RouteMarks[size_t(route)] <= 0)
+            t.EquipState[size_t(e)].RouteMarks[size_t(route)] = code;
+    }
+    r.StopIndex = 0;
+    r.PhaseStop = 0;
+    if (std::vector<qint16>& taken = plant.routeCycle.StopTaken; size_t(route) < taken.size())
+        taken[size_t(route)] = 0;
+}
+
 void PublishFaults(PlantContext& plant, int route, const std::vector<Fault>& faults, bool trimmed)
 {
     RouteCycleState& rc = plant.routeCycle;
@@ -161,6 +182,7 @@ void StartRouteWithSignal(PlantContext& plant, int route)
 
     if (route < int(rc.StartRetryCount.size()))
         rc.StartRetryCount[size_t(route)] = 0;
+    TakeBackRouteEquip(plant, route, *r);
     MarkRouteEquip(t, route, 5, RouteListSel::Equipment);
     const int aspiration = FindNextRouteEquip(plant, route, RouteListSel::AspList, 1);
     r->Phase = 8;

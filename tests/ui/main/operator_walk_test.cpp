@@ -644,12 +644,15 @@ private:
         QAction* item = window->Menus()->Item(QStringLiteral("mnuEquip1"), on ? 2 : 0);
         if (!item || !item->isVisible() || !item->isEnabled())
             return false;
+        const bool commandedOn = CommandedOn(m);
         item->trigger();
         if (on) {
-            // "ВКЛЮЧИТЬ" on a machine that runs already starts nothing: what
-            // a rebuild released or a stop left a delayed switch-off still
-            // reaches it.
-            if (!Runs(m))
+            // "ВКЛЮЧИТЬ" on a machine that runs and is commanded on starts
+            // nothing: what a rebuild released or a stop left a delayed
+            // switch-off still reaches it. One that still runs with its off
+            // command given (its picture not yet turned) is commanded on
+            // again: it runs on by the operator's hand.
+            if (!Runs(m) || !commandedOn)
                 handPending_[m] = 50;
         } else {
             hand_.erase(m);
@@ -657,6 +660,29 @@ private:
             handOff_.insert(m);
         }
         return true;
+    }
+
+    // Whether machine m's command output (either way for a reversible one)
+    // is on in the controller image; a machine with no command output there
+    // counts as commanded on.
+    bool CommandedOn(int m) const
+    {
+        const Tables& t = station->tables;
+        const EquipRecord& eq = t.Equip[size_t(m)];
+        bool anyRow = false;
+        for (const int row : { 0, 2 }) {
+            if (row == 2 && eq.Reverse == 0)
+                break;
+            const ChanRecord& chan = eq.Chan[size_t(row)];
+            if (chan.Channel < 1 || chan.Channel > 32 || !t.Images.InputWords.Contains(chan.Controller - 1, chan.Card - 1))
+                continue;
+            anyRow = true;
+            if ((t.Images.InputWords(chan.Controller - 1, chan.Card - 1)
+                    & station->settings.BitMasks[size_t(chan.Channel - 1)])
+                != 0)
+                return true;
+        }
+        return !anyRow;
     }
 
     bool SetSpeed(int factor)

@@ -8,7 +8,9 @@
 // takes nothing from the route. A machine the operator switched on by hand
 // runs on when the route composed or prepared over it is given up and
 // another route's "ПРИОСТ." comes. A stop given again while a planned stop
-// waits out a machine's stop delay still switches that machine off.
+// waits out a machine's stop delay still switches that machine off; a
+// planned stop held by "ПРИОСТ." and started again is stopped whole; a
+// machine switched on by hand while "ПРИОСТ." switches it off runs on.
 #include "mimic/line_colours.h"
 #include "model/bell_tables.h"
 #include "model/images.h"
@@ -548,6 +550,102 @@ TEST_P(ARebuildOfAStoppedRoute, LeavesAMachineSwitchedOnByHandRunning)
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, ARebuildOfAStoppedRoute, ::testing::Values(1, 10),
+    [](const ::testing::TestParamInfo<int>& info) { return "Speed" + std::to_string(info.param); });
+
+// Route 3 (silo 6 to silo 2, composed and prepared by its workplace) works
+// and is stopped by plan ("СТОП" "ДА"); once the stop has switched off its
+// first machines, "ПРИОСТ." holds the stop where it stands and the route is
+// reported failed; "ПУСК" "ДА" starts it again and it works; "СТОП" "ДА"
+// once more: every machine the route ran goes off and stays off.
+class AHeldStopStartedAgain : public ReleaseBesideRoutes, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(AHeldStopStartedAgain, StopsEveryMachineOfTheNewRun)
+{
+    if (GetParam() != 1)
+        ChooseSpeed(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(3, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(3).Selected, 1) << qPrintable(Failure());
+    for (int k = 0; k < 600 && Route(3).Status != 2; ++k)
+        Tick();
+    PrepareAndStart(3);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<int> machines = RunningMachines(3);
+    ASSERT_EQ(machines.size(), 6u);
+
+    ConfirmButton("tbr1Stop");
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Runs(Conveyor2); ++k)
+        Tick();
+    ASSERT_FALSE(Runs(Conveyor2));
+    ASSERT_TRUE(Runs(Elevator2));
+    Press("tbr1Stop1");
+    for (int k = 0; k < 3000 && Route(3).Status != 5; ++k)
+        Tick();
+    ASSERT_EQ(Route(3).Status, 5) << qPrintable(Route(3).Label);
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && (Route(3).Status != 4 || RunningMachines(3) != machines); ++k)
+        Tick();
+    ASSERT_EQ(Route(3).Status, 4) << qPrintable(Route(3).Label);
+    ASSERT_EQ(RunningMachines(3), machines);
+    RunSeconds(5);
+
+    plant->timerAsp.TimerAsp.setInterval(10);
+    ConfirmButton("tbr1Stop");
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Route(3).Status == 4; ++k)
+        Tick();
+    EXPECT_EQ(Route(3).Status, 0) << qPrintable(Route(3).Label);
+    TickUntilStopped(machines);
+    RunSeconds(20);
+    for (const int i : machines)
+        EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, AHeldStopStartedAgain, ::testing::Values(1, 10),
+    [](const ::testing::TestParamInfo<int>& info) { return "Speed" + std::to_string(info.param); });
+
+// Route 4 works; "ПЕРЕСТР." "ДА"; "ОТМЕНА"; "ПРИОСТ." switches off its six
+// released machines, and the operator's "ВКЛЮЧИТЬ" on Конвейер 4 comes
+// before the conveyor has gone off: it is commanded on again and runs on by
+// his hand, while the other five go off.
+class ASuspendMetByAHandStart : public ReleaseBesideRoutes, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ASuspendMetByAHandStart, LeavesTheMachineSwitchedOnRunning)
+{
+    Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    if (GetParam() != 1)
+        ChooseSpeed(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    std::set<int> machines = RunningMachines(4);
+    ASSERT_EQ(machines.size(), 6u);
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    Press("tbr1Unselect");
+    ASSERT_EQ(Route(4).Selected, 0);
+    RunSeconds(2);
+
+    plant->timerAsp.TimerAsp.setInterval(10);
+    Press("tbr1Stop1");
+    ASSERT_TRUE(Runs(Conveyor4));
+    ChooseMenuItem(Conveyor4, "mnuEquip1", 2);
+    ASSERT_FALSE(HasFatalFailure());
+    machines.erase(Conveyor4);
+    TickUntilStopped(machines);
+    RunSeconds(60);
+    EXPECT_TRUE(Runs(Conveyor4));
+    for (const int i : machines)
+        EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ASuspendMetByAHandStart, ::testing::Values(1, 10),
     [](const ::testing::TestParamInfo<int>& info) { return "Speed" + std::to_string(info.param); });
 
 }  // namespace
