@@ -622,5 +622,87 @@ INSTANTIATE_TEST_SUITE_P(Answers, FailedRouteStartedAgain,
         return std::string(info.param.name) + "Speed" + std::to_string(info.param.speed);
     });
 
+
+// Route 4 worked, rebuilt ("ПЕРЕСТР." "ДА"), composed and prepared again
+// until ready, then "ПОДГ." once more: until that preparation ends the route
+// is not ready, "ПУСК" gives no start (its end would show the route ready
+// over a start that rings on), and the bells ring only while the route warns.
+// Once ready again, "ПУСК" "ДА" starts it with its warning as ever.
+class AReadyRoutePreparedAgain : public BellsBesideRoutes, public ::testing::WithParamInterface<int>
+{
+protected:
+    // Whether route 4 shows a warning: before its preparation, or its start.
+    bool Warns()
+    {
+        const QString tip = plant->mainWindow.RouteLabel(4).ToolTipText;
+        return ShowsStart(4) || tip == QStringLiteral("CИГНАЛИЗАЦИЯ ПЕРЕД ПОДГОТОВКОЙ!");
+    }
+};
+
+TEST_P(AReadyRoutePreparedAgain, StartsOnlyOnceReadyAndRingsOnlyWhileItWarns)
+{
+    const int speed = GetParam();
+    // The workplace composes route 4 (its one variant) and prepares it.
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareAndStart(4);
+    ASSERT_FALSE(HasFatalFailure());
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    Press("tbr1Select");
+    ASSERT_FALSE(HasFatalFailure());
+    TypeSiloNumber(Silo7, QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    TypeSiloNumber(Silo6, QStringLiteral("6"));
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareUntilReady(4);
+    ASSERT_FALSE(HasFatalFailure());
+    if (speed != 1)
+        ChooseSpeed(speed);
+    ASSERT_FALSE(HasFatalFailure());
+
+    Press("tbr1Prepare");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_GT(Route(4).PrepareDelay, 0) << qPrintable(Route(4).Label);
+    plant->mainWindow.FailureMsg.clear();
+    QTest::mouseClick(bar->Button(QStringLiteral("tbr1Start")), Qt::LeftButton);
+    const bool asked = bar->StartStopWindow() != nullptr;
+    EXPECT_FALSE(asked) << "a start given while the route is prepared again";
+    if (asked) {
+        frmStartStop* confirm = bar->StartStopWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
+        QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
+    } else {
+        EXPECT_TRUE(Failure().startsWith(QStringLiteral("Пуск невозможен!Маршрут4 не подготовлен!"))) << qPrintable(Failure());
+    }
+    int unwarned = 0;
+    for (int k = 0; k < 600 && (Route(4).PrepareDelay > 0 || Route(4).Status == 3); ++k) {
+        Tick();
+        unwarned += BellsRing() && !Warns() ? 1 : 0;
+    }
+    EXPECT_EQ(unwarned, 0) << "ticks the bells rang with route 4 showing " << qPrintable(Route(4).Label);
+    ASSERT_EQ(Route(4).Status, 2) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    EXPECT_EQ(Route(4).Label.trimmed(), QStringLiteral("M4:ГОТОВ"));
+    for (int k = 0; k < 20; ++k)
+        Tick();
+    EXPECT_FALSE(BellsRing());
+
+    // Ready, the route starts with its warning and works.
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(ShowsStart(4)) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    EXPECT_TRUE(BellsRing());
+    const StartWatch w = WatchStarts([&] { return ShowsStart(4); });
+    ASSERT_EQ(Route(4).Status, 4) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    EXPECT_EQ(w.silent, 0) << "of " << w.ticks << " ticks of route 4's start";
+    for (int k = 0; k < 20; ++k)
+        Tick();
+    EXPECT_FALSE(BellsRing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, AReadyRoutePreparedAgain, ::testing::Values(1, 10),
+    [](const ::testing::TestParamInfo<int>& info) { return "Speed" + std::to_string(info.param); });
+
 }  // namespace
 }  // namespace granary
