@@ -15,9 +15,12 @@
 #include "ui/main/status_commands.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -26,9 +29,45 @@ namespace {
 
 using namespace test::demo;
 
+// The station's own timers fire only as the test ticks station time: a wait
+// for a window runs the event loop for wall-clock time, which on a busy
+// machine would move the routes on by as many ticks as it lasts.
+class StationTimersHeld : public QObject
+{
+public:
+    explicit StationTimersHeld(const Station& station)
+        : from_(reinterpret_cast<const char*>(&station))
+        , to_(from_ + sizeof(Station))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~StationTimersHeld() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Timer)
+            return false;
+        const char* at = reinterpret_cast<const char*>(watched);
+        return at >= from_ && at < to_;
+    }
+
+private:
+    const char* from_;
+    const char* to_;
+};
+
 class BellsBesideRoutes : public test::RouteOperatorSteps
 {
 protected:
+    void SetUp() override
+    {
+        RouteOperatorSteps::SetUp();
+        if (station)
+            held_ = std::make_unique<StationTimersHeld>(*station);
+    }
+    void TearDown() override { held_.reset(); }
+    std::unique_ptr<StationTimersHeld> held_;
+
     // The status area with its bell buttons and indicator, laid out and
     // connected as the program does for a station with a bell.
     StatusArea* Area()
