@@ -5,7 +5,9 @@
 // workplace let go, its immediate stop), route 2 made ready over it, route 1
 // failing on route 4's flap, let go or made ready while the operator's bell
 // rings. A preparation's end, ready or not, silences only what nobody else
-// rings; a start's end silences its own bell.
+// rings; a start's end silences its own bell. Two starts side by side ring
+// each to its end; a ready route prepared again gives no start until it is
+// ready again.
 #include "model/bell_tables.h"
 #include "model/images.h"
 #include "model/settings.h"
@@ -713,7 +715,8 @@ TEST_P(AReadyRoutePreparedAgain, StartsOnlyOnceReadyAndRingsOnlyWhileItWarns)
         QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
     } else {
-        EXPECT_TRUE(Failure().startsWith(QStringLiteral("Пуск невозможен!Маршрут4 не подготовлен!"))) << qPrintable(Failure());
+        EXPECT_TRUE(Failure().startsWith(QStringLiteral("Пуск невозможен!Маршрут4 не подготовлен!")))
+            << qPrintable(Failure());
     }
     int unwarned = 0;
     for (int k = 0; k < 600 && (Route(4).PrepareDelay > 0 || Route(4).Status == 3); ++k) {
