@@ -80,6 +80,15 @@ struct Step
         else
             WriteEquipCommand(plant, e, 255, time);
     }
+    // Whether item e, commanded on, still runs up: its starter answers and
+    // its run-up time counts down.
+    bool RunsUp(int e) const
+    {
+        if (!IsEquipIndex(t(), e))
+            return false;
+        const EquipStateRecord& st = t().EquipState[size_t(e)];
+        return st.Countdown > 0 && (st.InBits[0] == 1 || st.InBits[1] == 1) && st.RunState != 3;
+    }
     void StopCommand(int e) const
     {
         if (plant.settings.WorkMode)
@@ -236,6 +245,13 @@ void Step::StartAspirationItem() const
     if (sluices != 0 && sluices != -1)
         return;
     rc().Window.Text8 = QStringLiteral("аспир:") + Name(e);
+    // A fan another start has just commanded on runs up already: commanded
+    // again, its run-up would begin anew, and two starts a few ticks apart
+    // would keep it from ever coming on. This start waits it out.
+    if (RunsUp(e)) {
+        r.Timer += 3000;
+        return;
+    }
     StartCommand(e, r.Timer);
     r.Timer += 1000;
     r.Timer += 2000;

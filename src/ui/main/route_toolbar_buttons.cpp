@@ -317,7 +317,10 @@ void RouteToolbar::StartClick(int n)
     }
     if (r->Kind <= 0) {
         UpdateVariantSelector(plant_, 0);
-        if (r->Status < 2) {
+        // A ready route prepared again is not ready until that preparation
+        // ends: its flaps may travel yet, and the preparation's end would
+        // show the route ready over its start.
+        if (r->Status < 2 || r->PrepareDelay > 0) {
             SetValue(start, 0);
             ShowFailureMsg(
                 plant_, QStringLiteral("Пуск невозможен!Маршрут") + QString::number(n) + QStringLiteral(" не подготовлен!"));

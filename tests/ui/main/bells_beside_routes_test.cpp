@@ -5,7 +5,9 @@
 // workplace let go, its immediate stop), route 2 made ready over it, route 1
 // failing on route 4's flap, let go or made ready while the operator's bell
 // rings. A preparation's end, ready or not, silences only what nobody else
-// rings; a start's end silences its own bell.
+// rings; a start's end silences its own bell. Two starts side by side ring
+// each to its end; a ready route prepared again gives no start until it is
+// ready again.
 #include "model/bell_tables.h"
 #include "model/images.h"
 #include "model/settings.h"
@@ -15,9 +17,12 @@
 #include "ui/main/status_commands.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -26,9 +31,45 @@ namespace {
 
 using namespace test::demo;
 
+// The station's own timers fire only as the test ticks station time: a wait
+// for a window runs the event loop for wall-clock time, which on a busy
+// machine would move the routes on by as many ticks as it lasts.
+class StationTimersHeld : public QObject
+{
+public:
+    explicit StationTimersHeld(const Station& station)
+        : from_(reinterpret_cast<const char*>(&station))
+        , to_(from_ + sizeof(Station))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~StationTimersHeld() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Timer)
+            return false;
+        const char* at = reinterpret_cast<const char*>(watched);
+        return at >= from_ && at < to_;
+    }
+
+private:
+    const char* from_;
+    const char* to_;
+};
+
 class BellsBesideRoutes : public test::RouteOperatorSteps
 {
 protected:
+    void SetUp() override
+    {
+        RouteOperatorSteps::SetUp();
+        if (station)
+            held_ = std::make_unique<StationTimersHeld>(*station);
+    }
+    void TearDown() override { held_.reset(); }
+    std::unique_ptr<StationTimersHeld> held_;
+
     // The status area with its bell buttons and indicator, laid out and
     // connected as the program does for a station with a bell.
     StatusArea* Area()
@@ -621,6 +662,89 @@ INSTANTIATE_TEST_SUITE_P(Answers, FailedRouteStartedAgain,
     [](const ::testing::TestParamInfo<RestartCase>& info) {
         return std::string(info.param.name) + "Speed" + std::to_string(info.param.speed);
     });
+
+
+// Route 4 worked, rebuilt ("ПЕРЕСТР." "ДА"), composed and prepared again
+// until ready, then "ПОДГ." once more: until that preparation ends the route
+// is not ready, "ПУСК" gives no start (its end would show the route ready
+// over a start that rings on), and the bells ring only while the route warns.
+// Once ready again, "ПУСК" "ДА" starts it with its warning as ever.
+class AReadyRoutePreparedAgain : public BellsBesideRoutes, public ::testing::WithParamInterface<int>
+{
+protected:
+    // Whether route 4 shows a warning: before its preparation, or its start.
+    bool Warns()
+    {
+        const QString tip = plant->mainWindow.RouteLabel(4).ToolTipText;
+        return ShowsStart(4) || tip == QStringLiteral("CИГНАЛИЗАЦИЯ ПЕРЕД ПОДГОТОВКОЙ!");
+    }
+};
+
+TEST_P(AReadyRoutePreparedAgain, StartsOnlyOnceReadyAndRingsOnlyWhileItWarns)
+{
+    const int speed = GetParam();
+    // The workplace composes route 4 (its one variant) and prepares it.
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareAndStart(4);
+    ASSERT_FALSE(HasFatalFailure());
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    Press("tbr1Select");
+    ASSERT_FALSE(HasFatalFailure());
+    TypeSiloNumber(Silo7, QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    TypeSiloNumber(Silo6, QStringLiteral("6"));
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareUntilReady(4);
+    ASSERT_FALSE(HasFatalFailure());
+    if (speed != 1)
+        ChooseSpeed(speed);
+    ASSERT_FALSE(HasFatalFailure());
+
+    Press("tbr1Prepare");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_GT(Route(4).PrepareDelay, 0) << qPrintable(Route(4).Label);
+    plant->mainWindow.FailureMsg.clear();
+    QTest::mouseClick(bar->Button(QStringLiteral("tbr1Start")), Qt::LeftButton);
+    const bool asked = bar->StartStopWindow() != nullptr;
+    EXPECT_FALSE(asked) << "a start given while the route is prepared again";
+    if (asked) {
+        frmStartStop* confirm = bar->StartStopWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
+        QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
+    } else {
+        EXPECT_TRUE(Failure().startsWith(QStringLiteral("Пуск невозможен!Маршрут4 не подготовлен!")))
+            << qPrintable(Failure());
+    }
+    int unwarned = 0;
+    for (int k = 0; k < 600 && (Route(4).PrepareDelay > 0 || Route(4).Status == 3); ++k) {
+        Tick();
+        unwarned += BellsRing() && !Warns() ? 1 : 0;
+    }
+    EXPECT_EQ(unwarned, 0) << "ticks the bells rang with route 4 showing " << qPrintable(Route(4).Label);
+    ASSERT_EQ(Route(4).Status, 2) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    EXPECT_EQ(Route(4).Label.trimmed(), QStringLiteral("M4:ГОТОВ"));
+    for (int k = 0; k < 20; ++k)
+        Tick();
+    EXPECT_FALSE(BellsRing());
+
+    // Ready, the route starts with its warning and works.
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(ShowsStart(4)) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    EXPECT_TRUE(BellsRing());
+    const StartWatch w = WatchStarts([&] { return ShowsStart(4); });
+    ASSERT_EQ(Route(4).Status, 4) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    EXPECT_EQ(w.silent, 0) << "of " << w.ticks << " ticks of route 4's start";
+    for (int k = 0; k < 20; ++k)
+        Tick();
+    EXPECT_FALSE(BellsRing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, AReadyRoutePreparedAgain, ::testing::Values(1, 10),
+    [](const ::testing::TestParamInfo<int>& info) { return "Speed" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace granary
