@@ -484,6 +484,9 @@ bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, int c
         r->JoinList2 = r->SourceSilos;
         if (plant.settings.JointFeedMark != 0)
             r->Rebuild = 1;
+        // A route that works or failed ran its lists itself, what its failure
+        // left unmarked too; one stopped at once ran nothing since its stop.
+        const bool ranLists = r->Status == 4 || r->Status == 5;
         r->Status = 0;
         r->Phase = 0;
         r->Timer = 0;
@@ -498,7 +501,7 @@ bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, int c
         UnmarkRouteSilos(plant, n - 1);
         // Released for the route itself, whatever composition comes over
         // the machines before its ПРИОСТ. or immediate stop.
-        KeepRebuildRelease(plant, n - 1);
+        KeepRebuildRelease(plant, n - 1, ranLists);
         // Drawn free once released: a silo box still marked working keeps
         // its colour, and drawn before the release the aspiration lines of
         // the source list would keep the selection's. What another route

@@ -260,7 +260,7 @@ void ForgetStoppedReleases(PlantContext& plant)
             list.end());
 }
 
-void KeepRebuildRelease(PlantContext& plant, int route)
+void KeepRebuildRelease(PlantContext& plant, int route, bool ranLists)
 {
     Tables& t = plant.tables;
     RouteRecord* r = RouteAt(t, route);
@@ -284,7 +284,7 @@ void KeepRebuildRelease(PlantContext& plant, int route)
             // What a route has started (its route state says so) or the
             // route holds is the route's; the source silos' marks are gone
             // already.
-            const bool routes = st.RouteMarks[size_t(route)] > 0 || st.RouteState >= StartedItemState
+            const bool routes = ranLists || st.RouteMarks[size_t(route)] > 0 || st.RouteState >= StartedItemState
                 || st.RouteState == Released || InReleasedList(plant.routeCycle, e);
             if (IsOn(st) && !routes)
                 notHeld.push_back({ e, st.RouteState });

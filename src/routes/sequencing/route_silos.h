@@ -30,12 +30,13 @@ void StopFreeEquip(PlantContext& plant);
 // A route's rebuild lets its lists go: its equipment and source silos are
 // marked released, and what of them runs (machines and fans; flaps and
 // gates stay as they are) goes into the route's released list
-// (RouteCycleState::ReleasedEquip); a running machine the route does not
-// hold keeps its state and stays out of the list. An item
-// stays there until it is seen off or a started route holds it
-// (ForgetStoppedReleases): another route's composition, preparation or its
-// end does not take it out.
-void KeepRebuildRelease(PlantContext& plant, int route);
+// (RouteCycleState::ReleasedEquip). A running machine the route does not
+// hold keeps its state and stays out of the list, unless `ranLists`: a route
+// that worked or failed ran its lists itself, a fan its failure left
+// unmarked too. An item stays in the list until it is seen off or a started
+// route holds it (ForgetStoppedReleases): another route's composition,
+// preparation or its end does not take it out.
+void KeepRebuildRelease(PlantContext& plant, int route, bool ranLists);
 // Once per route tick: the released lists forget what no longer runs, and
 // what a route that has begun its start now holds (that route's stop or
 // release decides on it then).

@@ -648,5 +648,50 @@ TEST_P(ASuspendMetByAHandStart, LeavesTheMachineSwitchedOnRunning)
 INSTANTIATE_TEST_SUITE_P(Speeds, ASuspendMetByAHandStart, ::testing::Values(1, 10),
     [](const ::testing::TestParamInfo<int>& info) { return "Speed" + std::to_string(info.param); });
 
+// Route 1 starts; Нория 2 is switched off from its menu while it runs, and
+// the start fails; "ПЕРЕСТР." "ДА" on the failed route, then "ПРИОСТ.": the
+// rebuild lets go everything the route ran, the aspiration fan its failure
+// left unmarked too, and "ПРИОСТ." switches it all off.
+class ARebuildOfAFailedStart : public ReleaseBesideRoutes, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ARebuildOfAFailedStart, LeavesNothingOfTheRouteRunningAfterTheSuspend)
+{
+    PressWorkplace(1, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareUntilReady(1);
+    ASSERT_FALSE(HasFatalFailure());
+    if (GetParam() != 1)
+        ChooseSpeed(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && !(Runs(Fan) && Runs(Elevator2)); ++k)
+        Tick();
+    ASSERT_TRUE(Runs(Fan) && Runs(Elevator2)) << qPrintable(Route(1).Label);
+    ASSERT_EQ(Route(1).Status, 3) << qPrintable(Route(1).Label);
+    ChooseMenuItem(Elevator2, "mnuEquip1", 0);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Route(1).Status != 5; ++k)
+        Tick();
+    ASSERT_EQ(Route(1).Status, 5) << qPrintable(Route(1).Label) << qPrintable(Failure());
+    RunSeconds(6);
+    const std::set<int> ran = RunningMachines(1);
+    ASSERT_TRUE(ran.count(Fan)) << "the fan runs on after the failure";
+
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    plant->timerAsp.TimerAsp.setInterval(10);
+    Press("tbr1Stop1");
+    TickUntilStopped(ran);
+    RunSeconds(20);
+    for (const int i : ran)
+        EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ARebuildOfAFailedStart, ::testing::Values(1, 10),
+    [](const ::testing::TestParamInfo<int>& info) { return "Speed" + std::to_string(info.param); });
+
 }  // namespace
 }  // namespace granary
