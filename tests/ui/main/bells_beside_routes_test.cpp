@@ -11,6 +11,7 @@
 #include "model/bell_tables.h"
 #include "model/images.h"
 #include "model/settings.h"
+#include "support/station_timers_held.h"
 #include "ui/main/mimic_picking.h"
 #include "ui/main/route_operator_steps.h"
 #include "ui/main/route_status_labels.h"
@@ -31,33 +32,6 @@ namespace {
 
 using namespace test::demo;
 
-// The station's own timers fire only as the test ticks station time: a wait
-// for a window runs the event loop for wall-clock time, which on a busy
-// machine would move the routes on by as many ticks as it lasts.
-class StationTimersHeld : public QObject
-{
-public:
-    explicit StationTimersHeld(const Station& station)
-        : from_(reinterpret_cast<const char*>(&station))
-        , to_(from_ + sizeof(Station))
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    ~StationTimersHeld() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Timer)
-            return false;
-        const char* at = reinterpret_cast<const char*>(watched);
-        return at >= from_ && at < to_;
-    }
-
-private:
-    const char* from_;
-    const char* to_;
-};
-
 class BellsBesideRoutes : public test::RouteOperatorSteps
 {
 protected:
@@ -65,10 +39,10 @@ protected:
     {
         RouteOperatorSteps::SetUp();
         if (station)
-            held_ = std::make_unique<StationTimersHeld>(*station);
+            held_ = std::make_unique<test::StationTimersHeld>(station.get(), sizeof(Station));
     }
     void TearDown() override { held_.reset(); }
-    std::unique_ptr<StationTimersHeld> held_;
+    std::unique_ptr<test::StationTimersHeld> held_;
 
     // The status area with its bell buttons and indicator, laid out and
     // connected as the program does for a station with a bell.
@@ -662,7 +636,6 @@ INSTANTIATE_TEST_SUITE_P(Answers, FailedRouteStartedAgain,
     [](const ::testing::TestParamInfo<RestartCase>& info) {
         return std::string(info.param.name) + "Speed" + std::to_string(info.param.speed);
     });
-
 
 // Route 4 worked, rebuilt ("ПЕРЕСТР." "ДА"), composed and prepared again
 // until ready, then "ПОДГ." once more: until that preparation ends the route

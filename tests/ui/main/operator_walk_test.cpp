@@ -53,6 +53,7 @@
 #include "model/settings.h"
 #include "support/demo_description.h"
 #include "support/shown_windows.h"
+#include "support/station_timers_held.h"
 #include "ui/main/mimic_picking.h"
 #include "ui/main/route_operator_steps.h"
 #include "ui/main/route_spinners.h"
@@ -157,33 +158,6 @@ QString ItemName(int i)
     return found != names.end() ? found->second : QString::number(i);
 }
 
-// The station's timers fire only when the walk steps them: a wait for a
-// window runs the event loop for wall-clock time, which must not move the
-// station.
-class StationTimersHeld : public QObject
-{
-public:
-    StationTimersHeld(const void* station, size_t size)
-        : from_(static_cast<const char*>(station))
-        , to_(from_ + size)
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    ~StationTimersHeld() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Timer)
-            return false;
-        const char* at = reinterpret_cast<const char*>(watched);
-        return at >= from_ && at < to_;
-    }
-
-private:
-    const char* from_;
-    const char* to_;
-};
-
 class WalkStation : public test::RouteOperatorSteps
 {
 public:
@@ -198,7 +172,7 @@ public:
         SetUp();
         if (::testing::Test::HasFatalFailure() || !window)
             return false;
-        held_ = std::make_unique<StationTimersHeld>(station.get(), sizeof(Station));
+        held_ = std::make_unique<test::StationTimersHeld>(station.get(), sizeof(Station));
         InstallStatusArea();
         ReadRouteMachines();
         logPath_ = QDir(station->settings.LogPath).filePath(DailyLogName(clock.Now().date()));
@@ -767,7 +741,6 @@ private:
         return l;
     }
 
-
     // What a rebuild, "ОТМЕНА", "НЕТ" or the workplace let go leaves running
     // with no route holding it: released to route n, for its "ПРИОСТ." or
     // immediate stop.
@@ -1100,7 +1073,7 @@ private:
     }
 
     int speed_ = 1;
-    std::unique_ptr<StationTimersHeld> held_;
+    std::unique_ptr<test::StationTimersHeld> held_;
     std::map<int, std::set<int>> routeMachines_;
     std::map<int, std::set<int>> routePositions_;
     std::map<int, qint16> position_;
