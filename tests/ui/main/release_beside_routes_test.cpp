@@ -31,6 +31,12 @@ using namespace test::demo;
 constexpr int TicksPerSecond = 5;
 constexpr int Conveyor3 = 34;
 
+// Names a case of a table of demonstration speeds.
+std::string SpeedName(const ::testing::TestParamInfo<int>& info)
+{
+    return "Speed" + std::to_string(info.param);
+}
+
 class ReleaseBesideRoutes : public test::RouteOperatorSteps
 {
 protected:
@@ -245,8 +251,7 @@ TEST_P(ARouteComposedAgainOverItsRelease, WritesNoStartAndIsSuspended)
     ExpectSwitchedOffOnce(machines, stopLogged, offBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, ARouteComposedAgainOverItsRelease, ::testing::Values(1, 10),
-    [](const ::testing::TestParamInfo<int>& info) { return "Speed" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Speeds, ARouteComposedAgainOverItsRelease, ::testing::Values(1, 10), SpeedName);
 
 // A route of one variant composed and prepared by its workplace, started
 // ("ПУСК" "ДА") after `ready` seconds; `during` seconds into its start the
@@ -549,8 +554,7 @@ TEST_P(ARebuildOfAStoppedRoute, LeavesAMachineSwitchedOnByHandRunning)
     EXPECT_EQ(OffEvents(Conveyor2), offBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, ARebuildOfAStoppedRoute, ::testing::Values(1, 10),
-    [](const ::testing::TestParamInfo<int>& info) { return "Speed" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Speeds, ARebuildOfAStoppedRoute, ::testing::Values(1, 10), SpeedName);
 
 // Route 3 (silo 6 to silo 2, composed and prepared by its workplace) works
 // and is stopped by plan ("СТОП" "ДА"); once the stop has switched off its
@@ -606,8 +610,7 @@ TEST_P(AHeldStopStartedAgain, StopsEveryMachineOfTheNewRun)
         EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, AHeldStopStartedAgain, ::testing::Values(1, 10),
-    [](const ::testing::TestParamInfo<int>& info) { return "Speed" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Speeds, AHeldStopStartedAgain, ::testing::Values(1, 10), SpeedName);
 
 // Route 4 works; "ПЕРЕСТР." "ДА"; "ОТМЕНА"; "ПРИОСТ." switches off its six
 // released machines, and the operator's "ВКЛЮЧИТЬ" on Конвейер 4 comes
@@ -645,8 +648,7 @@ TEST_P(ASuspendMetByAHandStart, LeavesTheMachineSwitchedOnRunning)
         EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, ASuspendMetByAHandStart, ::testing::Values(1, 10),
-    [](const ::testing::TestParamInfo<int>& info) { return "Speed" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Speeds, ASuspendMetByAHandStart, ::testing::Values(1, 10), SpeedName);
 
 // Route 1 starts; Нория 2 is switched off from its menu while it runs, and
 // the start fails; "ПЕРЕСТР." "ДА" on the failed route, then "ПРИОСТ.": the
@@ -690,8 +692,7 @@ TEST_P(ARebuildOfAFailedStart, LeavesNothingOfTheRouteRunningAfterTheSuspend)
         EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, ARebuildOfAFailedStart, ::testing::Values(1, 10),
-    [](const ::testing::TestParamInfo<int>& info) { return "Speed" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Speeds, ARebuildOfAFailedStart, ::testing::Values(1, 10), SpeedName);
 
 }  // namespace
 }  // namespace granary
