@@ -78,13 +78,7 @@ protected:
     // "ДА"), its start warning ringing; its workplace let go.
     void Route4Starts()
     {
-        PressWorkplace(4, 1);
-        ASSERT_FALSE(HasFatalFailure());
-        Compose(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
-        ASSERT_FALSE(HasFatalFailure());
-        PrepareUntilReady(4);
-        ASSERT_FALSE(HasFatalFailure());
-        ConfirmStart();
+        BeginStart(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(Route(4).Status, 3) << qPrintable(Route(4).Label) << qPrintable(Failure());
         ASSERT_EQ(Route(4).Label.trimmed(), QStringLiteral("M4:ПУСК(CИГ.)"));
@@ -521,13 +515,7 @@ INSTANTIATE_TEST_SUITE_P(Routes2And4, TwoStartsSideBySide,
 // starts.
 TEST_F(BellsBesideRoutes, AStartHeldByThePauseLetsGoOfItsBell)
 {
-    PressWorkplace(4, 1);
-    ASSERT_FALSE(HasFatalFailure());
-    Compose(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
-    ASSERT_FALSE(HasFatalFailure());
-    PrepareUntilReady(4);
-    ASSERT_FALSE(HasFatalFailure());
-    ConfirmStart();
+    BeginStart(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(ShowsStart(4)) << qPrintable(Route(4).Label) << qPrintable(Failure());
     ASSERT_TRUE(BellsRing());

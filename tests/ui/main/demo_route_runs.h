@@ -108,6 +108,18 @@ protected:
         for (int k = 0; k < 20; ++k)
             Tick();
     }
+    // Workplace n pressed, the route composed, prepared until ready and ПУСК
+    // answered "ДА": the route starts (its start warning rings).
+    void BeginStart(int n, int start, int end, const QString& begSilo, const QString& endSilo)
+    {
+        PressWorkplace(n, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        Compose(n, start, end, begSilo, endSilo);
+        ASSERT_FALSE(HasFatalFailure());
+        PrepareUntilReady(n);
+        ASSERT_FALSE(HasFatalFailure());
+        ConfirmStart();
+    }
     // Workplace n pressed, the route composed, prepared and started until it works.
     void Work(int n, int start, int end, const QString& begSilo, const QString& endSilo)
     {

@@ -378,13 +378,7 @@ TEST_F(StopRecordAndDrawing, ARefusedJoinLeavesNoMachineDrawnSelected)
         }
         return items;
     };
-    PressWorkplace(4, 1);
-    ASSERT_FALSE(HasFatalFailure());
-    Compose(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
-    ASSERT_FALSE(HasFatalFailure());
-    PrepareUntilReady(4);
-    ASSERT_FALSE(HasFatalFailure());
-    ConfirmStart();
+    BeginStart(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(Route(4).Status, 3) << qPrintable(Route(4).Label);
     PressWorkplace(4, 1);
