@@ -266,9 +266,9 @@ void KeepRebuildRelease(PlantContext& plant, int route, bool ranLists)
     RouteRecord* r = RouteAt(t, route);
     if (!r || route >= RouteMarkCount)
         return;
-    // A running machine of the lists the route does not hold is not the
-    // route's to let go: one the operator switched on while the route stood
-    // stopped runs on as he left it.
+    // An item of the lists the route does not hold is not the route's to let
+    // go: a machine the operator switched on while the route stood stopped
+    // runs on as he left it.
     struct NotHeld
     {
         int item;
@@ -281,12 +281,13 @@ void KeepRebuildRelease(PlantContext& plant, int route, bool ranLists)
             if (!IsEquipIndex(t, e))
                 continue;
             const EquipStateRecord& st = t.EquipState[size_t(e)];
-            // What a route has started (its route state says so) or the
-            // route holds is the route's; the source silos' marks are gone
-            // already.
-            const bool routes = ranLists || st.RouteMarks[size_t(route)] > 0 || st.RouteState >= StartedItemState
-                || st.RouteState == Released || InReleasedList(plant.routeCycle, e);
-            if (IsOn(st) && !routes)
+            // A route that worked or failed ran its lists. One stopped at once
+            // switched them off then, and "ПУСК" starts nothing of it since:
+            // of what runs there now only what it had let go is its own; the
+            // marks of a later "ПОДГ." started nothing.
+            const bool routes = ranLists || st.RouteState == Released || InReleasedList(plant.routeCycle, e);
+            // Also one just commanded on, not yet seen running.
+            if (!routes)
                 notHeld.push_back({ e, st.RouteState });
         }
     }

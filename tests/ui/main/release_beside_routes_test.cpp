@@ -520,14 +520,29 @@ INSTANTIATE_TEST_SUITE_P(Stops, APlannedStopGivenAgain,
 // Конвейер 2 switched on from its menu; "ПЕРЕСТР." "ДА" on the stopped
 // route, then "ПРИОСТ.": the rebuild lets go only what the route held, so
 // the conveyor runs on as the operator left it, with no switch-off written.
-class ARebuildOfAStoppedRoute : public ReleaseBesideRoutes, public ::testing::WithParamInterface<int>
+// So also when the rebuild comes at once, before the conveyor is seen
+// running.
+struct StoppedRouteCase
+{
+    const char* name;
+    int speed;
+    bool atOnce;
+};
+
+void PrintTo(const StoppedRouteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ARebuildOfAStoppedRoute : public ReleaseBesideRoutes, public ::testing::WithParamInterface<StoppedRouteCase>
 {
 };
 
 TEST_P(ARebuildOfAStoppedRoute, LeavesAMachineSwitchedOnByHandRunning)
 {
-    if (GetParam() != 1)
-        ChooseSpeed(GetParam());
+    const StoppedRouteCase& c = GetParam();
+    if (c.speed != 1)
+        ChooseSpeed(c.speed);
     ASSERT_FALSE(HasFatalFailure());
     PressWorkplace(3, 1);
     ASSERT_FALSE(HasFatalFailure());
@@ -536,16 +551,19 @@ TEST_P(ARebuildOfAStoppedRoute, LeavesAMachineSwitchedOnByHandRunning)
     ASSERT_FALSE(HasFatalFailure());
     ChooseMenuItem(Conveyor2, "mnuEquip1", 2);
     ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 50 && !Runs(Conveyor2); ++k)
-        Tick();
-    ASSERT_TRUE(Runs(Conveyor2));
-    RunSeconds(5);
+    if (!c.atOnce) {
+        for (int k = 0; k < 50 && !Runs(Conveyor2); ++k)
+            Tick();
+        ASSERT_TRUE(Runs(Conveyor2));
+        RunSeconds(5);
+    }
     const qsizetype logged = DailyLog().size();
     const int offBefore = OffEvents(Conveyor2);
 
     ASSERT_TRUE(Offered("tbr1Rebuild")) << qPrintable(Route(3).Label);
     RebuildAnsweredYes();
     ASSERT_FALSE(HasFatalFailure());
+    RunSeconds(5);
     Press("tbr1Stop1");
     RunSeconds(20);
     EXPECT_TRUE(Runs(Conveyor2));
@@ -554,7 +572,10 @@ TEST_P(ARebuildOfAStoppedRoute, LeavesAMachineSwitchedOnByHandRunning)
     EXPECT_EQ(OffEvents(Conveyor2), offBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, ARebuildOfAStoppedRoute, ::testing::Values(1, 10), SpeedName);
+INSTANTIATE_TEST_SUITE_P(Cases, ARebuildOfAStoppedRoute,
+    ::testing::Values(StoppedRouteCase { "Speed1", 1, false }, StoppedRouteCase { "Speed10", 10, false },
+        StoppedRouteCase { "AtOnceSpeed1", 1, true }, StoppedRouteCase { "AtOnceSpeed10", 10, true }),
+    [](const ::testing::TestParamInfo<StoppedRouteCase>& info) { return std::string(info.param.name); });
 
 // Route 3 (silo 6 to silo 2, composed and prepared by its workplace) works
 // and is stopped by plan ("СТОП" "ДА"); once the stop has switched off its
