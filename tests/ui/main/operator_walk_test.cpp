@@ -568,7 +568,19 @@ private:
         // and gives none.
         if (key == KeyPause && Showing(n) == Shows::Starting)
             suspended_[n] = Route(n).Label;
+        // "ПУСК" on a ready route runs the start's checks before its window
+        // opens, and they switch off a reversible machine of the route that
+        // runs the wrong way, one the operator switched on too.
+        std::set<int> commanded;
+        const bool checks = key == KeyStart && Route(n).Status == 2;
+        if (checks)
+            for (const int m : RouteItems(n))
+                if ((hand_.count(m) || handPending_.count(m)) && CommandedOn(m))
+                    commanded.insert(m);
         QTest::mouseClick(bar->Button(QString::fromLatin1(ToolbarKeys[key])), Qt::LeftButton);
+        for (const int m : commanded)
+            if (!CommandedOn(m))
+                handOff_.insert(m);
         if (bar->StartStopWindow() && AnswerStartStop(yes) && key == KeyStart && yes)
             suspended_.erase(n);
         if (key == KeyRebuild && ShownQuestion() && !JoinQuestionShown()) {
