@@ -328,12 +328,13 @@ bool IsReleased(const EquipStateRecord& st)
     return st.RouteState == Released;
 }
 
-// Marks released what of `lists` runs, free, with no route holding it.
-void ReleaseFreeRunning(Tables& t, std::initializer_list<const RouteListRecord*> lists)
+// Whether a rebuild let item `e` of its old lists go: a machine or fan only
+// when it went into a released list; one the rebuilt route did not hold
+// then (switched on by hand while the route stood stopped, one on its way
+// up among them) is the operator's.
+bool LetGoByRebuild(const PlantContext& plant, int e)
 {
-    ForEachUnheldRunning(
-        t, lists, [](const EquipStateRecord& st) { return st.RouteState == 0; },
-        [&](int e) { t.EquipState[size_t(e)].RouteState = Released; });
+    return !SwitchedOffWhenFree(plant.tables.Equip[size_t(e)]) || InReleasedList(plant.routeCycle, e);
 }
 
 }  // namespace
@@ -384,8 +385,15 @@ void StopReleasedEquip(PlantContext& plant, int route)
 void ReleaseRebuiltEquip(PlantContext& plant, int route)
 {
     RouteRecord* r = RouteAt(plant.tables, route);
-    if (r)
-        ReleaseFreeRunning(plant.tables, { &r->JoinList1, &r->JoinList2 });
+    if (!r)
+        return;
+    Tables& t = plant.tables;
+    ForEachUnheldRunning(
+        t, { &r->JoinList1, &r->JoinList2 }, [](const EquipStateRecord& st) { return st.RouteState == 0; },
+        [&](int e) {
+            if (LetGoByRebuild(plant, e))
+                t.EquipState[size_t(e)].RouteState = Released;
+        });
 }
 
 std::vector<int> ItemsRunForRoute(const PlantContext& plant, int route)
@@ -412,7 +420,8 @@ std::vector<int> ItemsRunForRoute(const PlantContext& plant, int route)
     if (r.Rebuild > 0) {
         for (const RouteListRecord* list : { &r.JoinList1, &r.JoinList2 })
             for (int k = 0; k < list->ItemCount(); ++k)
-                if (const int e = tables.CodeIndex(list->Items[size_t(k)]); IsEquipIndex(tables, e))
+                if (const int e = tables.CodeIndex(list->Items[size_t(k)]);
+                    IsEquipIndex(tables, e) && LetGoByRebuild(plant, e))
                     items.push_back(e);
     }
     return items;

@@ -56,14 +56,15 @@ bool RunsReleasedEquip(const PlantContext& plant, int route);
 void StopReleasedEquip(PlantContext& plant, int route);
 // A composition of a pending rebuild given up: what runs of the lists the
 // rebuild released (the route's JoinList1 and JoinList2), held by no route
-// and marked free by the composition, is released again.
+// and marked free by the composition, is released again; a machine or fan
+// only when the rebuild let it go running (it is in a released list).
 void ReleaseRebuiltEquip(PlantContext& plant, int route);
 // What of route `route`'s equipment and source silos runs for the route,
 // read as its composition is given up and before its marks are cleared: the
 // items it holds that a route started (a prepared route keeps running what
 // it holds when the route that started them stops), those released already
 // (marked, or in a route's released list), and, while a rebuild of the
-// route is pending, what the rebuild let go (JoinList1 and JoinList2). A
+// route is pending, what the rebuild let go of JoinList1 and JoinList2. A
 // machine the route is only composed or prepared over, one switched on by
 // hand among them, is not the route's.
 std::vector<int> ItemsRunForRoute(const PlantContext& plant, int route);

@@ -715,5 +715,107 @@ TEST_P(ARebuildOfAFailedStart, LeavesNothingOfTheRouteRunningAfterTheSuspend)
 
 INSTANTIATE_TEST_SUITE_P(Speeds, ARebuildOfAFailedStart, ::testing::Values(1, 10), SpeedName);
 
+// Route 3 (silo 6 to silo 2, composed and prepared by its workplace) ready,
+// stopped at once by its workplace's stop button; Конвейер 3 реверс.
+// switched on from its menu; "ПЕРЕСТР." "ДА"; "ОТМЕНА" (or "ВЫБОР", the
+// route composed again, "ОТМЕНА"); "ПРИОСТ.": the rebuild let nothing of
+// the stopped route go, so the conveyor the operator switched on runs on.
+struct HandStartUnderRebuildCase
+{
+    const char* name;
+    int speed;
+    bool recomposed;  // "ВЫБОР" and the route's points before "ОТМЕНА"
+};
+
+void PrintTo(const HandStartUnderRebuildCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AHandStartUnderAGivenUpRebuild : public ReleaseBesideRoutes,
+                                       public ::testing::WithParamInterface<HandStartUnderRebuildCase>
+{
+};
+
+TEST_P(AHandStartUnderAGivenUpRebuild, RunsOnAfterTheSuspend)
+{
+    constexpr int Silo2 = 19;
+    if (GetParam().speed != 1)
+        ChooseSpeed(GetParam().speed);
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(3, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(3).Selected, 1) << qPrintable(Failure());
+    for (int k = 0; k < 600 && Route(3).Status != 2; ++k)
+        Tick();
+    ASSERT_EQ(Route(3).Status, 2) << qPrintable(Route(3).Label);
+    ImmediateStopAnsweredYes(3);
+    ASSERT_FALSE(HasFatalFailure());
+    ChooseMenuItem(Conveyor3, "mnuEquip1", 2);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && !Runs(Conveyor3); ++k)
+        Tick();
+    ASSERT_TRUE(Runs(Conveyor3));
+    const qsizetype logged = DailyLog().size();
+
+    ASSERT_TRUE(Offered("tbr1Rebuild")) << qPrintable(Route(3).Label);
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    if (GetParam().recomposed) {
+        Press("tbr1Select");
+        Pick(Silo6);
+        Pick(Silo2);
+        ASSERT_EQ(Route(3).Selected, 1) << qPrintable(Failure());
+    }
+    Press("tbr1Unselect");
+    ASSERT_EQ(Route(3).Selected, 0);
+    Press("tbr1Stop1");
+    RunSeconds(30);
+    EXPECT_TRUE(Runs(Conveyor3));
+    EXPECT_FALSE(DailyLog().mid(logged).contains(Eq(Conveyor3).Name + QStringLiteral("выключено")))
+        << qPrintable(DailyLog().mid(logged));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AHandStartUnderAGivenUpRebuild,
+    ::testing::Values(HandStartUnderRebuildCase { "Speed1", 1, false },
+        HandStartUnderRebuildCase { "Speed10", 10, false }, HandStartUnderRebuildCase { "RecomposedSpeed1", 1, true },
+        HandStartUnderRebuildCase { "RecomposedSpeed10", 10, true }),
+    [](const ::testing::TestParamInfo<HandStartUnderRebuildCase>& info) { return std::string(info.param.name); });
+
+// What stays: route 4 works; "ПЕРЕСТР." "ДА"; "ВЫБОР", the route composed
+// again over its running machines, "ОТМЕНА"; "ПРИОСТ." switches off all six
+// machines the rebuild let go.
+class ARecomposedRebuildGivenUp : public ReleaseBesideRoutes, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ARecomposedRebuildGivenUp, LeavesItsReleaseToTheSuspend)
+{
+    Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    if (GetParam() != 1)
+        ChooseSpeed(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<int> machines = RunningMachines(4);
+    ASSERT_EQ(machines.size(), 6u);
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    Press("tbr1Select");
+    Pick(Silo6);
+    Pick(Silo7);
+    ASSERT_EQ(Route(4).Selected, 1) << qPrintable(Failure());
+    Press("tbr1Unselect");
+    ASSERT_EQ(Route(4).Selected, 0);
+
+    plant->timerAsp.TimerAsp.setInterval(10);
+    Press("tbr1Stop1");
+    TickUntilStopped(machines);
+    RunSeconds(20);
+    for (const int i : machines)
+        EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ARecomposedRebuildGivenUp, ::testing::Values(1, 10), SpeedName);
+
 }  // namespace
 }  // namespace granary
