@@ -54,6 +54,46 @@ protected:
         return int(DailyLog().mid(logged).count(Eq(i).Name + line));
     }
 
+    // "ВКЛЮЧИТЬ" on machine i's menu, ticked until the machine runs (a
+    // reversible one turns first).
+    void SwitchOnByHand(int i)
+    {
+        ChooseMenuItem(i, "mnuEquip1", 2);
+        if (HasFatalFailure())
+            return;
+        for (int k = 0; k < 3000 && !Runs(i); ++k)
+            Tick();
+        ASSERT_TRUE(Runs(i)) << qPrintable(Name(i));
+    }
+    // "ПРИОСТ." with the delayed switch-offs fast: every one of `machines`
+    // goes off and stays off.
+    void SuspendSwitchesOff(const std::set<int>& machines)
+    {
+        plant->timerAsp.TimerAsp.setInterval(10);
+        Press("tbr1Stop1");
+        TickUntilStopped(machines);
+        RunSeconds(20);
+        for (const int i : machines)
+            EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
+    }
+    // Route 4 (silo 6 to silo 7) works at `speed`; "ПЕРЕСТР." "ДА": its six
+    // machines, running, released.
+    std::set<int> Route4WorkingRebuilt(int speed)
+    {
+        std::set<int> machines;
+        Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+        if (HasFatalFailure())
+            return machines;
+        if (speed != 1)
+            ChooseSpeed(speed);
+        if (HasFatalFailure())
+            return machines;
+        machines = RunningMachines(4);
+        EXPECT_EQ(machines.size(), 6u);
+        RebuildAnsweredYes();
+        return machines;
+    }
+
     // Route 2 from the intake pit to silo 7 works; "ПЕРЕСТР." "ДА"; its
     // workplace let go. Its six machines run, released.
     void Route2RebuiltAndLetGo()
@@ -217,14 +257,7 @@ class ARouteComposedAgainOverItsRelease : public ReleaseBesideRoutes, public ::t
 
 TEST_P(ARouteComposedAgainOverItsRelease, WritesNoStartAndIsSuspended)
 {
-    Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
-    ASSERT_FALSE(HasFatalFailure());
-    if (GetParam() != 1)
-        ChooseSpeed(GetParam());
-    ASSERT_FALSE(HasFatalFailure());
-    const std::set<int> machines = RunningMachines(4);
-    ASSERT_EQ(machines.size(), 6u);
-    RebuildAnsweredYes();
+    const std::set<int> machines = Route4WorkingRebuilt(GetParam());
     ASSERT_FALSE(HasFatalFailure());
     const qsizetype logged = DailyLog().size();
     PressWorkplace(4, 1);
@@ -382,11 +415,8 @@ TEST_P(AMachineSwitchedOnByHand, OutlivesTheRouteGivenUpAndAnotherSuspend)
         PrepareUntilReady(2);
         ASSERT_FALSE(HasFatalFailure());
     }
-    ChooseMenuItem(Conveyor4, "mnuEquip1", 2);
+    SwitchOnByHand(Conveyor4);
     ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 50 && !Runs(Conveyor4); ++k)
-        Tick();
-    ASSERT_TRUE(Runs(Conveyor4));
     for (int k = 0; k < 10; ++k)
         Tick();
     const qsizetype logged = DailyLog().size();
@@ -643,14 +673,7 @@ class ASuspendMetByAHandStart : public ReleaseBesideRoutes, public ::testing::Wi
 
 TEST_P(ASuspendMetByAHandStart, LeavesTheMachineSwitchedOnRunning)
 {
-    Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
-    ASSERT_FALSE(HasFatalFailure());
-    if (GetParam() != 1)
-        ChooseSpeed(GetParam());
-    ASSERT_FALSE(HasFatalFailure());
-    std::set<int> machines = RunningMachines(4);
-    ASSERT_EQ(machines.size(), 6u);
-    RebuildAnsweredYes();
+    std::set<int> machines = Route4WorkingRebuilt(GetParam());
     ASSERT_FALSE(HasFatalFailure());
     Press("tbr1Unselect");
     ASSERT_EQ(Route(4).Selected, 0);
@@ -705,12 +728,7 @@ TEST_P(ARebuildOfAFailedStart, LeavesNothingOfTheRouteRunningAfterTheSuspend)
 
     RebuildAnsweredYes();
     ASSERT_FALSE(HasFatalFailure());
-    plant->timerAsp.TimerAsp.setInterval(10);
-    Press("tbr1Stop1");
-    TickUntilStopped(ran);
-    RunSeconds(20);
-    for (const int i : ran)
-        EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
+    SuspendSwitchesOff(ran);
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, ARebuildOfAFailedStart, ::testing::Values(1, 10), SpeedName);
@@ -751,20 +769,15 @@ TEST_P(AHandStartUnderAGivenUpRebuild, RunsOnAfterTheSuspend)
     ASSERT_EQ(Route(3).Status, 2) << qPrintable(Route(3).Label);
     ImmediateStopAnsweredYes(3);
     ASSERT_FALSE(HasFatalFailure());
-    ChooseMenuItem(Conveyor3, "mnuEquip1", 2);
+    SwitchOnByHand(Conveyor3);
     ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 3000 && !Runs(Conveyor3); ++k)
-        Tick();
-    ASSERT_TRUE(Runs(Conveyor3));
     const qsizetype logged = DailyLog().size();
 
     ASSERT_TRUE(Offered("tbr1Rebuild")) << qPrintable(Route(3).Label);
     RebuildAnsweredYes();
     ASSERT_FALSE(HasFatalFailure());
     if (GetParam().recomposed) {
-        Press("tbr1Select");
-        Pick(Silo6);
-        Pick(Silo2);
+        Select(3, Silo6, Silo2);
         ASSERT_EQ(Route(3).Selected, 1) << qPrintable(Failure());
     }
     Press("tbr1Unselect");
@@ -791,28 +804,14 @@ class ARecomposedRebuildGivenUp : public ReleaseBesideRoutes, public ::testing::
 
 TEST_P(ARecomposedRebuildGivenUp, LeavesItsReleaseToTheSuspend)
 {
-    Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+    const std::set<int> machines = Route4WorkingRebuilt(GetParam());
     ASSERT_FALSE(HasFatalFailure());
-    if (GetParam() != 1)
-        ChooseSpeed(GetParam());
-    ASSERT_FALSE(HasFatalFailure());
-    const std::set<int> machines = RunningMachines(4);
-    ASSERT_EQ(machines.size(), 6u);
-    RebuildAnsweredYes();
-    ASSERT_FALSE(HasFatalFailure());
-    Press("tbr1Select");
-    Pick(Silo6);
-    Pick(Silo7);
+    Select(4, Silo6, Silo7);
     ASSERT_EQ(Route(4).Selected, 1) << qPrintable(Failure());
     Press("tbr1Unselect");
     ASSERT_EQ(Route(4).Selected, 0);
 
-    plant->timerAsp.TimerAsp.setInterval(10);
-    Press("tbr1Stop1");
-    TickUntilStopped(machines);
-    RunSeconds(20);
-    for (const int i : machines)
-        EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
+    SuspendSwitchesOff(machines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, ARecomposedRebuildGivenUp, ::testing::Values(1, 10), SpeedName);
