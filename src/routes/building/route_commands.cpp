@@ -484,8 +484,9 @@ bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, int c
         r->JoinList2 = r->SourceSilos;
         if (plant.settings.JointFeedMark != 0)
             r->Rebuild = 1;
-        // A route that works or failed ran its lists itself, what its failure
-        // left unmarked too; one stopped at once ran nothing since its stop.
+        // A route that works or failed ran what of its lists runs for it,
+        // what its failure left unmarked too; one stopped at once ran nothing
+        // since its stop.
         const bool ranLists = r->Status == 4 || r->Status == 5;
         r->Status = 0;
         r->Phase = 0;

@@ -117,6 +117,11 @@ struct RouteCycleState
     // in the items' route state, which another route's composition
     // overwrites; see route_silos.h.
     std::vector<std::vector<int>> ReleasedEquip;
+    // What of each route's lists runs for it (by route index): while it
+    // starts or works, what runs there; once it failed, what of that has not
+    // gone off since. A machine the operator switches on again after the
+    // failure is his, not the route's.
+    std::vector<std::vector<int>> RunForRoute;
     // The item each route's planned stop has taken at its cursor (by route
     // index; its code, 0 none): its mark is given up while its stop delay
     // runs, so nothing else says it is the route's until it is switched off.

@@ -179,6 +179,15 @@ bool InReleasedList(const RouteCycleState& rc, int e)
     return false;
 }
 
+// Item `e` runs for route `route` (TrackRunForRoute's list).
+bool RunsForRoute(const RouteCycleState& rc, int route, int e)
+{
+    if (route < 0 || size_t(route) >= rc.RunForRoute.size())
+        return false;
+    const std::vector<int>& list = rc.RunForRoute[size_t(route)];
+    return std::find(list.begin(), list.end(), e) != list.end();
+}
+
 // Item `e` leaves every route's released list.
 void ForgetReleased(RouteCycleState& rc, int e)
 {
@@ -249,6 +258,33 @@ void StopFreeEquip(PlantContext& plant)
         ForEachReleasedRunning(plant, int(route), [&](int e) { SwitchOffKeptRelease(plant, e); });
 }
 
+void TrackRunForRoute(PlantContext& plant)
+{
+    const Tables& t = plant.tables;
+    std::vector<std::vector<int>>& lists = plant.routeCycle.RunForRoute;
+    const int routes = MarkedRoutes(t);
+    if (lists.size() < size_t(routes))
+        lists.resize(size_t(routes));
+    for (int route = 0; route < routes; ++route) {
+        const RouteRecord& r = t.Routes[size_t(route)];
+        std::vector<int>& list = lists[size_t(route)];
+        if (r.Status == FirstStartedStatus || r.Status == 4) {
+            list.clear();
+            for (const RouteListRecord* l : { &r.Equipment, &r.SourceSilos })
+                for (int k = 0; k < l->ItemCount(); ++k)
+                    if (const int e = t.CodeIndex(l->Items[size_t(k)]);
+                        IsEquipIndex(t, e) && IsOn(t.EquipState[size_t(e)]))
+                        list.push_back(e);
+        } else if (r.Status == LastStartedStatus) {
+            list.erase(std::remove_if(list.begin(), list.end(),
+                           [&](int e) { return !IsOn(t.EquipState[size_t(e)]); }),
+                list.end());
+        } else {
+            list.clear();
+        }
+    }
+}
+
 void ForgetStoppedReleases(PlantContext& plant)
 {
     const Tables& t = plant.tables;
@@ -273,6 +309,7 @@ void KeepRebuildRelease(PlantContext& plant, int route, bool ranLists)
     {
         int item;
         qint16 routeState;
+        bool freed;  // free once the route's marks are gone, unless another route holds it
     };
     std::vector<NotHeld> notHeld;
     for (const RouteListRecord* list : { &r->Equipment, &r->SourceSilos }) {
@@ -281,14 +318,24 @@ void KeepRebuildRelease(PlantContext& plant, int route, bool ranLists)
             if (!IsEquipIndex(t, e))
                 continue;
             const EquipStateRecord& st = t.EquipState[size_t(e)];
-            // A route that worked or failed ran its lists. One stopped at once
-            // switched them off then, and "ПУСК" starts nothing of it since:
-            // of what runs there now only what it had let go is its own; the
-            // marks of a later "ПОДГ." started nothing.
-            const bool routes = ranLists || st.RouteState == Released || InReleasedList(plant.routeCycle, e);
-            // Also one just commanded on, not yet seen running.
-            if (!routes)
-                notHeld.push_back({ e, st.RouteState });
+            if (st.RouteState == Released || InReleasedList(plant.routeCycle, e))
+                continue;
+            if (ranLists) {
+                // A route that worked or failed lets go what of its lists runs
+                // for it. A machine that stands (its failure stopped it, or
+                // the operator has just commanded it on) or that he switched
+                // on again after the failure is no longer the route's: a
+                // later ПРИОСТ. leaves it to him.
+                if (SwitchedOffWhenFree(t.Equip[size_t(e)])
+                    && (!IsOn(st) || !RunsForRoute(plant.routeCycle, route, e)))
+                    notHeld.push_back({ e, st.RouteState, true });
+                continue;
+            }
+            // One stopped at once switched its lists off then, and "ПУСК"
+            // starts nothing of it since: of what runs there now only what it
+            // had let go is its own; the marks of a later "ПОДГ." started
+            // nothing. Also one just commanded on, not yet seen running.
+            notHeld.push_back({ e, st.RouteState, false });
         }
     }
     MarkRouteEquip(t, route, -1, RouteListSel::Equipment);
@@ -301,7 +348,7 @@ void KeepRebuildRelease(PlantContext& plant, int route, bool ranLists)
             if (const int e = t.CodeIndex(list->Items[size_t(k)]); held(e))
                 KeepReleased(plant, route, e);
     for (const NotHeld& n : notHeld)
-        t.EquipState[size_t(n.item)].RouteState = n.routeState;
+        t.EquipState[size_t(n.item)].RouteState = n.freed && HoldCount(t, n.item) == 0 ? 0 : n.routeState;
 }
 
 namespace {

@@ -32,11 +32,15 @@ void StopFreeEquip(PlantContext& plant);
 // gates stay as they are) goes into the route's released list
 // (RouteCycleState::ReleasedEquip). A running machine the route does not
 // hold keeps its state and stays out of the list, unless `ranLists`: a route
-// that worked or failed ran its lists itself, a fan its failure left
-// unmarked too. An item stays in the list until it is seen off or a started
+// that worked or failed ran what of its lists runs for it (RunForRoute), a
+// fan its failure left unmarked too, but not what the operator switched on
+// again after its failure. An item stays in the list until it is seen off or a started
 // route holds it (ForgetStoppedReleases): another route's composition,
 // preparation or its end does not take it out.
 void KeepRebuildRelease(PlantContext& plant, int route, bool ranLists);
+// Once per route tick: what of each route's lists runs for it
+// (RouteCycleState::RunForRoute) is brought up to date.
+void TrackRunForRoute(PlantContext& plant);
 // Once per route tick: the released lists forget what no longer runs, and
 // what a route that has begun its start now holds (that route's stop or
 // release decides on it then).

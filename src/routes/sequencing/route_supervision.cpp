@@ -26,6 +26,7 @@ constexpr int RecolorState = 6;
 
 void SuperviseRoutes(PlantContext& plant)
 {
+    TrackRunForRoute(plant);
     ForgetStoppedReleases(plant);
     ReleaseEndedStartBells(plant);
     Tables& t = plant.tables;

@@ -795,6 +795,88 @@ INSTANTIATE_TEST_SUITE_P(Cases, AHandStartUnderAGivenUpRebuild,
         HandStartUnderRebuildCase { "RecomposedSpeed10", 10, true }),
     [](const ::testing::TestParamInfo<HandStartUnderRebuildCase>& info) { return std::string(info.param.name); });
 
+// Route 3 (silo 6 to silo 2) works; Конвейер 2 "ВЫКЛЮЧИТЬ": the route fails
+// and Нория 1 above it stops. The operator switches Нория 1 on again (before
+// the rebuild, seen running or only commanded, or after it); "ПЕРЕСТР."
+// "ДА"; "ПРИОСТ.": what ran on for the failed route goes off, Нория 1 runs
+// on as he left it.
+enum class HandStart
+{
+    Running,
+    Commanded,
+    AfterRebuild
+};
+
+struct FailedRebuildCase
+{
+    const char* name;
+    int speed;
+    HandStart handStart;
+};
+
+void PrintTo(const FailedRebuildCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AFailedRouteRebuiltOverAHandStart : public ReleaseBesideRoutes,
+                                          public ::testing::WithParamInterface<FailedRebuildCase>
+{
+};
+
+TEST_P(AFailedRouteRebuiltOverAHandStart, LeavesTheOperatorsMachineRunning)
+{
+    const FailedRebuildCase& c = GetParam();
+    if (c.speed != 1)
+        ChooseSpeed(c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(3, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(3).Selected, 1) << qPrintable(Failure());
+    for (int k = 0; k < 600 && Route(3).Status != 2; ++k)
+        Tick();
+    PrepareAndStart(3);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(3).Status, 4) << qPrintable(Route(3).Label);
+    ChooseMenuItem(Conveyor2, "mnuEquip1", 0);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && (Route(3).Status != 5 || Runs(Elevator1)); ++k)
+        Tick();
+    ASSERT_EQ(Route(3).Status, 5) << qPrintable(Route(3).Label);
+    ASSERT_FALSE(Runs(Elevator1));
+    RunSeconds(5);
+    const std::set<int> ranOn = RunningMachines(3);
+    ASSERT_FALSE(ranOn.empty());
+
+    if (c.handStart == HandStart::Running)
+        SwitchOnByHand(Elevator1);
+    else if (c.handStart == HandStart::Commanded)
+        ChooseMenuItem(Elevator1, "mnuEquip1", 2);
+    ASSERT_FALSE(HasFatalFailure());
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    if (c.handStart == HandStart::AfterRebuild)
+        SwitchOnByHand(Elevator1);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && !Runs(Elevator1); ++k)
+        Tick();
+    ASSERT_TRUE(Runs(Elevator1));
+    const qsizetype logged = DailyLog().size();
+
+    SuspendSwitchesOff(ranOn);
+    EXPECT_TRUE(Runs(Elevator1));
+    EXPECT_FALSE(DailyLog().mid(logged).contains(Eq(Elevator1).Name + QStringLiteral("выключено")))
+        << qPrintable(DailyLog().mid(logged));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AFailedRouteRebuiltOverAHandStart,
+    ::testing::Values(FailedRebuildCase { "RunningSpeed1", 1, HandStart::Running },
+        FailedRebuildCase { "RunningSpeed10", 10, HandStart::Running },
+        FailedRebuildCase { "CommandedSpeed1", 1, HandStart::Commanded },
+        FailedRebuildCase { "AfterRebuildSpeed1", 1, HandStart::AfterRebuild },
+        FailedRebuildCase { "AfterRebuildSpeed10", 10, HandStart::AfterRebuild }),
+    [](const ::testing::TestParamInfo<FailedRebuildCase>& info) { return std::string(info.param.name); });
+
 // What stays: route 4 works; "ПЕРЕСТР." "ДА"; "ВЫБОР", the route composed
 // again over its running machines, "ОТМЕНА"; "ПРИОСТ." switches off all six
 // machines the rebuild let go.
