@@ -40,6 +40,20 @@ RouteRecord* RouteAt(Tables& t, int n)
     return &t.Routes[size_t(n - 1)];
 }
 
+// Whether route n holds an item of its equipment list.
+bool HoldsItsEquipment(const Tables& t, int n)
+{
+    if (n < 1 || n > RouteMarkCount || size_t(n) > t.Routes.size())
+        return false;
+    const RouteListRecord& list = t.Routes[size_t(n - 1)].Equipment;
+    for (int k = 0; k < list.ItemCount(); ++k) {
+        const int e = t.CodeIndex(list.Items[size_t(k)]);
+        if (IsEquipIndex(t, e) && t.EquipState[size_t(e)].RouteMarks[size_t(n - 1)] > 0)
+            return true;
+    }
+    return false;
+}
+
 int ItemIndex(const Tables& t, const RouteListRecord& list, int position)
 {
     if (position < 0 || position >= list.ItemCount())
@@ -353,7 +367,11 @@ void RouteToolbar::StartClick(int n)
             goOn = true;
             break;
         default:
-            goOn = r->FailMark != 0;
+            // A failure mark starts again a route that holds its machines
+            // (one that works on). A route its rebuild let go holds none: on
+            // the mark of its last run it would start its old lists unheld,
+            // and its stop would pass over what it ran.
+            goOn = r->FailMark != 0 && HoldsItsEquipment(t, n);
             break;
         }
         if (!goOn) {

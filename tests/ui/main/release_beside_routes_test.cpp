@@ -10,7 +10,9 @@
 // another route's "ПРИОСТ." comes. A stop given again while a planned stop
 // waits out a machine's stop delay still switches that machine off; a
 // planned stop held by "ПРИОСТ." and started again is stopped whole; a
-// machine switched on by hand while "ПРИОСТ." switches it off runs on.
+// machine switched on by hand while "ПРИОСТ." switches it off runs on. A
+// failed route rebuilt takes no start on its failure: what it let go stays
+// released, the fan the operator switched off stays off.
 #include "mimic/line_colours.h"
 #include "model/bell_tables.h"
 #include "model/images.h"
@@ -897,6 +899,97 @@ TEST_P(ARecomposedRebuildGivenUp, LeavesItsReleaseToTheSuspend)
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, ARecomposedRebuildGivenUp, ::testing::Values(1, 10), SpeedName);
+
+// Route 1 works; Конвейер 2 is switched off from its menu and the route
+// fails; the operator switches the aspiration fan off from its menu too, or
+// leaves it running. Rebuilt ("ПЕРЕСТР." "ДА"), the route has given up its
+// composition: "ПУСК" starts nothing of it, what its rebuild let go runs on,
+// the fan as the operator left it, and "ПРИОСТ." switches it all off. Not
+// rebuilt, the failed route starts again on "ПУСК" "ДА", the fan among its
+// machines, and its planned stop leaves nothing of it running.
+struct FailedRouteCase
+{
+    const char* name;
+    int speed;
+    bool fanOff;   // "ВЫКЛЮЧИТЬ" on the fan after the failure
+    bool rebuilt;  // "ПЕРЕСТР." "ДА" before "ПУСК"
+};
+
+void PrintTo(const FailedRouteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AFailedRouteStartedAgain : public ReleaseBesideRoutes, public ::testing::WithParamInterface<FailedRouteCase>
+{
+};
+
+TEST_P(AFailedRouteStartedAgain, RunsNothingItsStopLeavesRunning)
+{
+    const FailedRouteCase& c = GetParam();
+    PressWorkplace(1, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareAndStart(1);
+    ASSERT_FALSE(HasFatalFailure());
+    if (c.speed != 1)
+        ChooseSpeed(c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<int> ran = RunningMachines(1);
+    ASSERT_TRUE(ran.count(Fan) && ran.count(Conveyor2)) << qPrintable(Route(1).Label);
+    ChooseMenuItem(Conveyor2, "mnuEquip1", 0);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Route(1).Status != 5; ++k)
+        Tick();
+    ASSERT_EQ(Route(1).Status, 5) << qPrintable(Route(1).Label) << qPrintable(Failure());
+    if (c.fanOff) {
+        ChooseMenuItem(Fan, "mnuEquip1", 0);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    plant->timerAsp.TimerAsp.setInterval(10);
+
+    if (!c.rebuilt) {
+        ConfirmStart();
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 3000 && (Route(1).Status != 4 || RunningMachines(1) != ran); ++k)
+            Tick();
+        ASSERT_EQ(Route(1).Status, 4) << qPrintable(Route(1).Label);
+        ASSERT_EQ(RunningMachines(1), ran);
+        RunSeconds(5);
+        ConfirmButton("tbr1Stop");
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 3000 && Route(1).Status != 0; ++k)
+            Tick();
+        EXPECT_EQ(Route(1).Status, 0) << qPrintable(Route(1).Label);
+    } else {
+        RebuildAnsweredYes();
+        ASSERT_FALSE(HasFatalFailure());
+        const qsizetype logged = DailyLog().size();
+        Press("tbr1Start");
+        EXPECT_EQ(bar->StartStopWindow(), nullptr) << "the rebuilt route offers a start";
+        if (frmStartStop* confirm = bar->StartStopWindow()) {
+            QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
+        }
+        RunSeconds(30);
+        EXPECT_EQ(Route(1).Label.trimmed(), QStringLiteral("M1:ОСТ."));
+        EXPECT_EQ(Runs(Fan), !c.fanOff);
+        for (const int i : ran)
+            EXPECT_EQ(StartLines(i, logged), 0) << qPrintable(Name(i)) << "\n" << qPrintable(DailyLog().mid(logged));
+        Press("tbr1Stop1");
+    }
+    TickUntilStopped(ran);
+    RunSeconds(20);
+    for (const int i : ran)
+        EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AFailedRouteStartedAgain,
+    ::testing::Values(FailedRouteCase { "RebuiltFanOffSpeed1", 1, true, true },
+        FailedRouteCase { "RebuiltFanOffSpeed10", 10, true, true },
+        FailedRouteCase { "RebuiltFanRunningSpeed1", 1, false, true },
+        FailedRouteCase { "NotRebuiltFanOffSpeed1", 1, true, false },
+        FailedRouteCase { "NotRebuiltFanOffSpeed10", 10, true, false }),
+    [](const ::testing::TestParamInfo<FailedRouteCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace granary
