@@ -267,7 +267,14 @@ std::map<int, HolderLook> DrawFreeBesideOthers(PlantContext& plant, int route, i
     for (const int line : sharedLines) {
         const HolderLook& look = heldLines.at(line);
         MimicLineRecord& rec = t.MimicLines.Lines[size_t(line - 1)];
-        if (look.rank == 0 || RankOf(rec.LinkKind) <= look.rank)
+        // No other route shows a colour there (one composed anew, say, has
+        // drawn nothing yet): the line is drawn as this route's drawing
+        // leaves it, or it would keep a working green nobody shows.
+        if (look.rank == 0) {
+            DrawRouteLink(plant, line - 1, qint16(lineMode), route);
+            continue;
+        }
+        if (RankOf(rec.LinkKind) <= look.rank)
             continue;
         // The mode shown keeps a lesser one out: the line is free of this
         // route's drawing before the other's is put on it.
@@ -296,11 +303,12 @@ std::map<int, HolderLook> DrawFreeBesideOthers(PlantContext& plant, int route, i
         // A working route's pictures keep a selection out; the others
         // (flaps, gates, silos) held only by a composed or prepared route
         // show what it shows, once drawn free of a working picture that
-        // would keep it out.
-        if (look.rank == 0 || look.rank == 3)
+        // would keep it out; those no other route shows in a colour are free.
+        if (look.rank == 3)
             continue;
         ShowEquipState(plant, index, 1);
-        ShowEquipState(plant, index, look.pictureState);
+        if (look.rank > 0)
+            ShowEquipState(plant, index, look.pictureState);
     }
     return heldItems;
 }

@@ -296,6 +296,105 @@ TEST_P(ImmediateStopLines, NoLineStaysWorkingGreen)
 INSTANTIATE_TEST_SUITE_P(Others, ImmediateStopLines, ::testing::Bool(),
     [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "Route2ComposedOver" : "Alone"); });
 
+// Route 2 (the pit to silo 7) works and is stopped by plan ("СТОП" "ДА"),
+// its workplace let go while it stops: "ОСТ.", its composition kept and
+// drawn free. Route 3 (silo 6 through the separator, past Нория 1 and
+// Клапан 1 as route 2) is composed on workplace 3, prepared and started
+// until it works; workplace 3 let go, workplace 2 pressed and, in one case,
+// "ВЫБОР" begins a composition of route 2 anew with nothing picked yet.
+// Route 3 works on green beside it. Its immediate stop ("ДА" on its
+// workplace's stop button) leaves no line green and Клапан 1 free, route 2
+// taken up anew or not; the composition of route 2 then shows its own white
+// on Нория 1's line. At 1x and 10x.
+struct ComposedAnewCase
+{
+    const char* name;
+    bool selectAgain;
+    int speed;
+};
+
+void PrintTo(const ComposedAnewCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StopBesideARouteComposedAnew : public StopRecordAndDrawing, public ::testing::WithParamInterface<ComposedAnewCase>
+{
+};
+
+TEST_P(StopBesideARouteComposedAnew, LeavesNoLineWorkingGreen)
+{
+    const ComposedAnewCase c = GetParam();
+    constexpr int ElevatorLine = 2;  // Нория 1's, on the way of both routes
+    const qsizetype archived = ArchiveLines().size();
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    Compose(2, Pit, Silo7, QString(), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    ChooseSpeed(c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareAndStart(2);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<int> machines2 = RunningMachines(2);
+    ASSERT_TRUE(StopAnsweredIfAsked());
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto stopped = [&] {
+        for (const QString& record : NewRecords(archived))
+            if (record.startsWith(QStringLiteral("ОСТАНОВЛЕН М2:")))
+                return true;
+        return false;
+    };
+    for (int k = 0; k < 6000 && !stopped(); ++k)
+        Tick();
+    ASSERT_TRUE(stopped()) << qPrintable(NewRecords(archived).join(QLatin1Char('\n')));
+    TickUntilStopped(machines2);
+    ASSERT_EQ(Route(2).Status, 0) << qPrintable(Route(2).Label);
+    ASSERT_EQ(Route(2).Selected, 1);
+    EXPECT_EQ(LinesIn(Colour(7)), std::set<int>());
+
+    PressWorkplace(3, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareAndStart(3);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(LinesIn(Colour(7)).count(ElevatorLine));
+    ASSERT_EQ(plant->mimic.Element(Flap1)->BackColor, VbRgb(0, 255, 0));
+    const std::set<int> machines3 = RunningMachines(3);
+    PressWorkplace(3, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    if (c.selectAgain) {
+        Press("tbr1Select");
+        ASSERT_EQ(Route(2).Status, 1) << qPrintable(Route(2).Label);
+    }
+    // Route 3 works on beside route 2: its lines stay green.
+    Ticks(20);
+    EXPECT_EQ(Route(3).Status, 4) << qPrintable(Route(3).Label);
+    EXPECT_TRUE(LinesIn(Colour(7)).count(ElevatorLine));
+
+    ImmediateStopAnsweredYes(3);
+    ASSERT_FALSE(HasFatalFailure());
+    TickUntilStopped(machines3);
+    ASSERT_FALSE(AnyRuns(machines3));
+    EXPECT_EQ(LinesIn(Colour(7)), std::set<int>());
+    EXPECT_EQ(LineColour(ElevatorLine), Colour(LineModeFree));
+    EXPECT_EQ(plant->mimic.Element(Flap1)->BackColor, VbRgb(153, 204, 153));
+
+    if (c.selectAgain) {
+        Pick(Pit);
+        Pick(Silo7);
+        ASSERT_EQ(Route(2).Selected, 1) << qPrintable(Failure());
+        EXPECT_EQ(LineColour(ElevatorLine), Colour(5));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StopBesideARouteComposedAnew,
+    ::testing::Values(ComposedAnewCase { "SelectedAgainx1", true, 1 },
+        ComposedAnewCase { "SelectedAgainx10", true, 10 }, ComposedAnewCase { "LeftStoppedx1", false, 1 },
+        ComposedAnewCase { "LeftStoppedx10", false, 10 }),
+    [](const ::testing::TestParamInfo<ComposedAnewCase>& info) { return std::string(info.param.name); });
+
 // Route 4 works, its workplace let go; workplace 1 composes route 1 over it
 // (through Клапан 1) and asks whether to join. Klapan 1 keeps the working
 // route's frame while the question is open and after each ending of route
