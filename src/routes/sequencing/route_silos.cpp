@@ -151,6 +151,8 @@ constexpr qint16 FirstStartedStatus = 3;
 constexpr qint16 LastStartedStatus = 5;
 // An item's route state from a route's start on (starting, working, stopping).
 constexpr qint16 StartedItemState = 4;
+// An item's route state under a route prepared over it (its marks taken).
+constexpr qint16 ReadyItemState = 2;
 
 int MarkedRoutes(const Tables& t)
 {
@@ -287,13 +289,22 @@ void TrackRunForRoute(PlantContext& plant)
 
 void ForgetStoppedReleases(PlantContext& plant)
 {
-    const Tables& t = plant.tables;
+    Tables& t = plant.tables;
     for (std::vector<int>& list : plant.routeCycle.ReleasedEquip)
         list.erase(std::remove_if(list.begin(), list.end(),
                        [&](int e) {
                            return !IsEquipIndex(t, e) || !IsOn(t.EquipState[size_t(e)]) || HeldByStartedRoute(t, e);
                        }),
             list.end());
+    // A released machine that has gone off ran for its route only until
+    // then: whoever switches it on again next (the operator from its menu)
+    // runs it for himself, and ПРИОСТ. must not reach it. A route prepared
+    // over it meanwhile holds it as it holds what stood when it was marked.
+    for (int e = 1; e <= t.EquipCount && IsEquipIndex(t, e); ++e) {
+        EquipStateRecord& st = t.EquipState[size_t(e)];
+        if (st.RouteState == Released && !IsOn(st) && SwitchedOffWhenFree(t.Equip[size_t(e)]))
+            st.RouteState = HoldCount(t, e) > 0 ? ReadyItemState : 0;
+    }
 }
 
 void KeepRebuildRelease(PlantContext& plant, int route, bool ranLists)

@@ -43,7 +43,9 @@ void KeepRebuildRelease(PlantContext& plant, int route, bool ranLists);
 void TrackRunForRoute(PlantContext& plant);
 // Once per route tick: the released lists forget what no longer runs, and
 // what a route that has begun its start now holds (that route's stop or
-// release decides on it then).
+// release decides on it then); a released machine or fan seen off is
+// released no more (free, or held as a prepared route holds it): switched
+// on again by hand, it is the operator's.
 void ForgetStoppedReleases(PlantContext& plant);
 // An item of route `route`'s equipment or source silos that the route has
 // released (a rebuild lets them go) runs with no route holding it, or an
