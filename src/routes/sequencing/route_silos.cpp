@@ -242,6 +242,20 @@ void SwitchOffKeptRelease(PlantContext& plant, int e)
     ForgetReleased(plant.routeCycle, e);
 }
 
+// Item `e`'s release is over: it leaves the released lists, and, marked
+// released, it is marked free, or held as a route prepared over it holds
+// what stood when it was marked.
+void EndRelease(PlantContext& plant, int e)
+{
+    Tables& t = plant.tables;
+    if (!SwitchedOffWhenFree(t.Equip[size_t(e)]))
+        return;
+    ForgetReleased(plant.routeCycle, e);
+    EquipStateRecord& st = t.EquipState[size_t(e)];
+    if (st.RouteState == Released)
+        st.RouteState = HoldCount(t, e) > 0 ? ReadyItemState : 0;
+}
+
 }  // namespace
 
 void StopFreeEquip(PlantContext& plant)
@@ -298,13 +312,18 @@ void ForgetStoppedReleases(PlantContext& plant)
             list.end());
     // A released machine that has gone off ran for its route only until
     // then: whoever switches it on again next (the operator from its menu)
-    // runs it for himself, and ПРИОСТ. must not reach it. A route prepared
-    // over it meanwhile holds it as it holds what stood when it was marked.
-    for (int e = 1; e <= t.EquipCount && IsEquipIndex(t, e); ++e) {
-        EquipStateRecord& st = t.EquipState[size_t(e)];
-        if (st.RouteState == Released && !IsOn(st) && SwitchedOffWhenFree(t.Equip[size_t(e)]))
-            st.RouteState = HoldCount(t, e) > 0 ? ReadyItemState : 0;
-    }
+    // runs it for himself, and ПРИОСТ. must not reach it.
+    for (int e = 1; e <= t.EquipCount && IsEquipIndex(t, e); ++e)
+        if (t.EquipState[size_t(e)].RouteState == Released && !IsOn(t.EquipState[size_t(e)]))
+            EndRelease(plant, e);
+}
+
+void EndReleaseByHand(PlantContext& plant, int e)
+{
+    const Tables& t = plant.tables;
+    // A machine with no command output does not go off on his word.
+    if (IsEquipIndex(t, e) && t.Equip[size_t(e)].Chan[0].Controller != 0)
+        EndRelease(plant, e);
 }
 
 void KeepRebuildRelease(PlantContext& plant, int route, bool ranLists)

@@ -47,6 +47,10 @@ void TrackRunForRoute(PlantContext& plant);
 // released no more (free, or held as a prepared route holds it): switched
 // on again by hand, it is the operator's.
 void ForgetStoppedReleases(PlantContext& plant);
+// The operator switches item `e` off from its menu: what a route let go is
+// his from then on, released no more (as ForgetStoppedReleases ends a
+// release), whether he switches it on again before it is seen off or after.
+void EndReleaseByHand(PlantContext& plant, int e);
 // An item of route `route`'s equipment or source silos that the route has
 // released (a rebuild lets them go) runs with no route holding it, or an
 // item of the route's released list runs held by no started route: what

@@ -11,6 +11,7 @@
 #include "model/settings.h"
 #include "plant/plant_context.h"
 #include "routes/building/route_commands.h"
+#include "routes/sequencing/route_silos.h"
 #include "sites/site_hooks.h"
 
 #include <QKeySequence>
@@ -98,7 +99,18 @@ MenuRequest ChannelWindow(const ElementMenuChoice& c)
 
 MenuRequest MachineItem(const ElementMenuChoice& c)
 {
+    // Switched off by the operator, a machine a route had let go is his: he
+    // may switch it on again before it is seen off.
+    if (c.index == MachineMenuItem::Off)
+        EndReleaseByHand(c.plant, c.element);
     return mnuEquip1_Click(c.plant, c.index, c.element);
+}
+
+MenuRequest ReversibleStop(const ElementMenuChoice& c)
+{
+    EndReleaseByHand(c.plant, c.element);
+    mnuRevStop_Click(c.plant, c.element);
+    return {};
 }
 
 MenuRequest FlapItem(const ElementMenuChoice& c)
@@ -247,7 +259,7 @@ const std::vector<MenuDef>& MenuTable()
     { "mnuRev", "РЕВЕРС.КОНВЕЙЕР", {
         { "mnuRevLeft", -1, "<--- V", 0, Does<mnuRevLeft_Click> },
         { "mnuRevRight", -1, "---> ^", 0, Does<mnuRevRight_Click> },
-        { "mnuRevStop", -1, "СТОП", 0, Does<mnuRevStop_Click> },
+        { "mnuRevStop", -1, "СТОП", 0, ReversibleStop },
         { "mnuRevRepair", -1, "РЕМОНТ", 0, Does<mnuRevRepair_Click> },
         { "mnuRevNoRepair", -1, "СНЯТЬ С РЕМОНТА", 0, Does<mnuRevNoRepair_Click> },
         { "mnuRevAddr", -1, "СВОЙСТВА", 0, Asks<mnuRevAddr_Click> },

@@ -32,6 +32,7 @@ struct HandStartCase
     int speed;
     bool recomposed;  // workplace 3 let go and pressed again before the stop
     Stop stop;
+    bool seenOff = true;  // else "ВКЛЮЧИТЬ" follows "ВЫКЛЮЧИТЬ" with no tick between
 };
 
 void PrintTo(const HandStartCase& c, std::ostream* os)
@@ -73,10 +74,12 @@ TEST_P(AReleasedMachineSwitchedOnAgain, RunsOnThroughTheStopOfTheRelease)
 
     ChooseMenuItem(Conveyor2, "mnuEquip1", 0);
     ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 3000 && Runs(Conveyor2); ++k)
-        Tick();
-    ASSERT_FALSE(Runs(Conveyor2));
-    RunSeconds(5);
+    if (c.seenOff) {
+        for (int k = 0; k < 3000 && Runs(Conveyor2); ++k)
+            Tick();
+        ASSERT_FALSE(Runs(Conveyor2));
+        RunSeconds(5);
+    }
     ChooseMenuItem(Conveyor2, "mnuEquip1", 2);
     ASSERT_FALSE(HasFatalFailure());
     for (int k = 0; k < 3000 && !Runs(Conveyor2); ++k)
@@ -120,7 +123,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, AReleasedMachineSwitchedOnAgain,
         HandStartCase { "RecomposedSuspendSpeed1", 1, true, Stop::Suspend },
         HandStartCase { "RecomposedSuspendSpeed10", 10, true, Stop::Suspend },
         HandStartCase { "ImmediateSpeed1", 1, false, Stop::Immediate },
-        HandStartCase { "ImmediateSpeed10", 10, false, Stop::Immediate }),
+        HandStartCase { "ImmediateSpeed10", 10, false, Stop::Immediate },
+        HandStartCase { "OnAgainAtOnceSuspendSpeed1", 1, false, Stop::Suspend, false },
+        HandStartCase { "OnAgainAtOnceSuspendSpeed10", 10, false, Stop::Suspend, false }),
     [](const ::testing::TestParamInfo<HandStartCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
