@@ -207,7 +207,8 @@ void KeepBest(std::map<int, HolderLook>& held, int key, const HolderLook& look)
 // they show. Of a stopped route only the equipment is drawn. Where the route
 // drawn free has left a colour above what the other routes show there (its
 // working green where another is only composed or prepared), the line or
-// item is drawn as the other route shows it.
+// item is drawn as the other route shows it; the item a failed route failed
+// at shows that failure again.
 std::map<int, HolderLook> DrawFreeBesideOthers(PlantContext& plant, int route, int lineMode, bool stopped = false)
 {
     Tables& t = plant.tables;
@@ -219,10 +220,14 @@ std::map<int, HolderLook> DrawFreeBesideOthers(PlantContext& plant, int route, i
     // The same of the composed and prepared routes only: what a machine
     // that is off shows.
     std::map<int, HolderLook> heldIdle;
+    // The items a failed route shows in its failure picture.
+    std::set<int> failedItems;
     for (int i = 0; i < routes; ++i) {
         if (i == route || !RouteShowsItsItems(t, i))
             continue;
         const HolderLook look = LookOf(t, i);
+        const RouteRecord& other = t.Routes[size_t(i)];
+        const int failed = other.Status == 5 ? other.AccidEquip : -1;
         for (const int list : lists) {
             if (const RouteListRecord* items = SelectRouteList(t, i, list, true))
                 WalkRouteDrawing(
@@ -231,6 +236,8 @@ std::map<int, HolderLook> DrawFreeBesideOthers(PlantContext& plant, int route, i
                         KeepBest(heldItems, index, look);
                         if (look.rank == 1 || look.rank == 2)
                             KeepBest(heldIdle, index, look);
+                        if (index == failed)
+                            failedItems.insert(index);
                     },
                     [&](int line) { KeepBest(heldLines, line, look); });
         }
@@ -286,6 +293,11 @@ std::map<int, HolderLook> DrawFreeBesideOthers(PlantContext& plant, int route, i
         const EquipRecord& eq = t.Equip[size_t(index)];
         if (KeepsItsPicture(t, index))
             continue;
+        // The item whose failure stopped another route shows that failure
+        // again where this route's selection or preparation covered it: the
+        // failed route shows it so until the operator stops it, working
+        // colours or not.
+        const bool failed = failedItems.count(index) > 0;
         // A machine shows its own running state; but a machine that was off
         // when this route drew it selected or prepared keeps that picture
         // (the motor redraws only a change of its run state): it shows what
@@ -295,6 +307,10 @@ std::map<int, HolderLook> DrawFreeBesideOthers(PlantContext& plant, int route, i
             const qint16 shown = t.EquipState[size_t(index)].ShownState;
             if (shown != 5 && shown != 6)
                 continue;
+            if (failed) {
+                ShowEquipState(plant, index, 3);
+                continue;
+            }
             ShowEquipState(plant, index, 1);
             if (const auto idle = heldIdle.find(index); idle != heldIdle.end())
                 ShowEquipState(plant, index, idle->second.pictureState);
@@ -304,6 +320,10 @@ std::map<int, HolderLook> DrawFreeBesideOthers(PlantContext& plant, int route, i
         // (flaps, gates, silos) held only by a composed or prepared route
         // show what it shows, once drawn free of a working picture that
         // would keep it out; those no other route shows in a colour are free.
+        if (failed) {
+            ShowEquipState(plant, index, 3);
+            continue;
+        }
         if (look.rank == 3)
             continue;
         ShowEquipState(plant, index, 1);

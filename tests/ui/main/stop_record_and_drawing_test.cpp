@@ -694,6 +694,113 @@ INSTANTIATE_TEST_SUITE_P(Cases, FlapOfAStart,
         FailedStartCase { "Route3StoppedByPlanx10", 3, 0, 10 }),
     [](const ::testing::TestParamInfo<FailedStartCase>& info) { return std::string(info.param.name); });
 
+// Route 4 (silo 6 to silo 7) works and is stopped by plan ("СТОП" "ДА"),
+// "ПРИОСТ." pressed while it stops and its workplace let go; workplace 3
+// composes route 3 over it, the join agreed to: route 3's preparation turns
+// Клапан 1 away from route 4, which fails there and shows the flap red. Route
+// 3 is given up (its workplace let go) and workplace 1 composes route 1
+// through Клапан 1: the flap shows route 1's selection while route 1 is
+// composed. Once its composition ends (the join refused, or agreed to and
+// the workplace let go or the route stopped at once from its workplace),
+// Клапан 1 shows route 4's failure again, never the selection, and route 4's
+// other flap keeps its working frame. At 1x and 10x.
+enum class CompositionEnd
+{
+    JoinRefused,
+    LetGo,
+    StoppedAtOnce,
+};
+
+struct FailedFlapCase
+{
+    const char* name;
+    CompositionEnd end;
+    int speed;
+};
+
+void PrintTo(const FailedFlapCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FlapOfAFailedRoute : public StopRecordAndDrawing, public ::testing::WithParamInterface<FailedFlapCase>
+{
+};
+
+TEST_P(FlapOfAFailedRoute, ShowsItsFailureOnceACompositionOverItEnds)
+{
+    const FailedFlapCase c = GetParam();
+    const qint32 failedRed = VbRgb(255, 0, 0);
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareAndStart(4);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(plant->mimic.Element(Flap1)->BackColor, FlapWorking);
+    ASSERT_TRUE(StopAnsweredIfAsked());
+    Ticks(85);
+    ASSERT_TRUE(Offered("tbr1Stop1"));
+    Press("tbr1Stop1");
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(3, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    AnswerJoin(3, true);
+    ASSERT_FALSE(HasFatalFailure());
+    ChooseSpeed(c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && plant->mimic.Element(Flap1)->BackColor != failedRed; ++k)
+        Tick();
+    ASSERT_EQ(Route(4).Status, 5) << qPrintable(Route(4).Label);
+    ASSERT_EQ(Route(4).AccidEquip, Flap1);
+    ASSERT_EQ(plant->mimic.Element(Flap1)->BackColor, failedRed);
+    PressWorkplace(3, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(3).Selected, 0);
+    std::map<int, qint32> others;
+    for (const int flap : TwoWayFlaps)
+        if (flap != Flap1 && RouteItems(4).count(flap))
+            others[flap] = plant->mimic.Element(flap)->BackColor;
+    ASSERT_FALSE(others.empty());
+
+    PressWorkplace(1, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(1).Selected, 1) << qPrintable(Failure());
+    ASSERT_TRUE(RouteItems(1).count(Flap1));
+    EXPECT_EQ(plant->mimic.Element(Flap1)->BackColor, FlapSelected);
+    if (c.end == CompositionEnd::JoinRefused) {
+        AnswerJoin(1, false);
+    } else {
+        AnswerJoin(1, true);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(plant->mimic.Element(Flap1)->BackColor, FlapSelected);
+        if (c.end == CompositionEnd::LetGo)
+            PressWorkplace(1, 1);
+        else
+            ImmediateStopAnsweredYes(1);
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    // The immediate stop keeps the composition, at rest.
+    if (c.end == CompositionEnd::StoppedAtOnce)
+        ASSERT_EQ(Route(1).Status, 6) << qPrintable(Route(1).Label);
+    else
+        ASSERT_EQ(Route(1).Selected, 0);
+    for (int k = 0; k < TicksPerMinute; ++k) {
+        ASSERT_EQ(plant->mimic.Element(Flap1)->BackColor, failedRed) << "tick " << k;
+        Tick();
+    }
+    EXPECT_EQ(Route(4).Status, 5) << qPrintable(Route(4).Label);
+    for (const auto& [flap, frame] : others)
+        EXPECT_EQ(plant->mimic.Element(flap)->BackColor, frame) << Name(flap).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, FlapOfAFailedRoute,
+    ::testing::Values(FailedFlapCase { "JoinRefusedx1", CompositionEnd::JoinRefused, 1 },
+        FailedFlapCase { "JoinRefusedx10", CompositionEnd::JoinRefused, 10 },
+        FailedFlapCase { "LetGox1", CompositionEnd::LetGo, 1 },
+        FailedFlapCase { "StoppedAtOncex1", CompositionEnd::StoppedAtOnce, 1 },
+        FailedFlapCase { "StoppedAtOncex10", CompositionEnd::StoppedAtOnce, 10 }),
+    [](const ::testing::TestParamInfo<FailedFlapCase>& info) { return std::string(info.param.name); });
+
 // --- The route toolbar of a route that starts or works ---
 
 // Whether the route toolbar offers any of "ВЫБОР", "ПОДГ." and "ОТМЕНА".
@@ -891,3 +998,4 @@ INSTANTIATE_TEST_SUITE_P(Speeds, ToolbarOfAStartAgain, ::testing::Values(1, 10),
 
 }  // namespace
 }  // namespace granary
+
