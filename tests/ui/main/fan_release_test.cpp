@@ -4,8 +4,9 @@
 // main window's delayed switch-off. Left alone, it goes off after the
 // release, recorded once as a stop of the route. Switched off from its menu
 // during the stop and on again ("ВКЛЮЧИТЬ") just before its release, while
-// it still runs up, it is the operator's: it runs on after the route has
-// come to rest, with no switch-off written.
+// it still runs up, or off and on again once released, its switch-off still
+// to come, it is the operator's: it runs on after the route has come to
+// rest, with no switch-off written.
 #include "commands/timer_asp.h"
 #include "plant/cycle_state.h"
 #include "routes/sequencing/route_step.h"
@@ -26,10 +27,18 @@ using namespace test::demo;
 constexpr int TicksPerSecond = 5;
 constexpr int Route4Mark = 3;
 
+// When the operator switches the fan off and on again from its menu.
+enum class Hand
+{
+    Never,
+    BeforeItsRelease,  // off as the stop begins, on while the route purges
+    AfterItsRelease    // off and on once released, its switch-off still to come
+};
+
 struct FanReleaseCase
 {
     const char* name;
-    bool switchedOnAgain;  // off and on again from its menu before its release
+    Hand hand;
     int speed;
 };
 
@@ -68,8 +77,10 @@ TEST_P(AFanReleasedByAPlannedStop, GoesOffAfterItsDelayUnlessTheOperatorSwitched
     if (c.speed != 1)
         ChooseSpeed(c.speed);
     ASSERT_FALSE(HasFatalFailure());
-    // The delayed switch-off comes at once once queued.
-    plant->timerAsp.TimerAsp.setInterval(10);
+    // The delayed switch-off comes at once once queued, or waits here until
+    // the operator has switched the fan off and on again.
+    const int aspInterval = c.hand == Hand::AfterItsRelease ? 3600 * 1000 : 10;
+    plant->timerAsp.TimerAsp.setInterval(aspInterval);
     const std::map<int, int> offBefore = OffEventsOf({ Fan });
     const qsizetype logged = DailyLog().size();
 
@@ -77,7 +88,7 @@ TEST_P(AFanReleasedByAPlannedStop, GoesOffAfterItsDelayUnlessTheOperatorSwitched
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(Route(4).Status, 4) << qPrintable(Route(4).Label);
     qsizetype onLogged = logged;
-    if (c.switchedOnAgain) {
+    if (c.hand == Hand::BeforeItsRelease) {
         // The fan switched off from its menu as the transport stop begins.
         ASSERT_EQ(Route(4).Phase, RoutePhase::Working) << qPrintable(Route(4).Label);
         ChooseMenuItem(Fan, "mnuEquip1", 0);
@@ -88,7 +99,7 @@ TEST_P(AFanReleasedByAPlannedStop, GoesOffAfterItsDelayUnlessTheOperatorSwitched
     for (int k = 0; k < 6000 && !FanReleasedNext(); ++k)
         Tick();
     ASSERT_TRUE(FanReleasedNext()) << qPrintable(Route(4).Label);
-    if (c.switchedOnAgain) {
+    if (c.hand == Hand::BeforeItsRelease) {
         ChooseMenuItem(Fan, "mnuEquip1", 2);
         onLogged = DailyLog().size();
     } else {
@@ -98,7 +109,17 @@ TEST_P(AFanReleasedByAPlannedStop, GoesOffAfterItsDelayUnlessTheOperatorSwitched
         Tick();
     ASSERT_FALSE(HeldByRoute4(Fan)) << "the fan released";
 
-    if (!c.switchedOnAgain) {
+    if (c.hand == Hand::AfterItsRelease) {
+        ASSERT_TRUE(Runs(Fan));
+        ASSERT_EQ(plant->timerAsp.Count(), 1);
+        ChooseMenuItem(Fan, "mnuEquip1", 0);
+        for (int k = 0; k < 3000 && Runs(Fan); ++k)
+            Tick();
+        ASSERT_FALSE(Runs(Fan));
+        ChooseMenuItem(Fan, "mnuEquip1", 2);
+        onLogged = DailyLog().size();
+    }
+    if (c.hand == Hand::Never) {
         // The planned stop alone: the fan runs on for its delay and is then
         // switched off by the delayed switch-off.
         EXPECT_TRUE(Runs(Fan));
@@ -115,6 +136,7 @@ TEST_P(AFanReleasedByAPlannedStop, GoesOffAfterItsDelayUnlessTheOperatorSwitched
     }
     EXPECT_EQ(Route(4).Status, 0) << qPrintable(Route(4).Label);
     // No delayed switch-off is left to come.
+    plant->timerAsp.TimerAsp.setInterval(10);
     EXPECT_TRUE(QTest::qWaitFor([this] { return plant->timerAsp.Count() == 0; }, test::EventWaitMs));
     RunSeconds(30);
     EXPECT_TRUE(Runs(Fan));
@@ -124,10 +146,12 @@ TEST_P(AFanReleasedByAPlannedStop, GoesOffAfterItsDelayUnlessTheOperatorSwitched
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AFanReleasedByAPlannedStop,
-    ::testing::Values(FanReleaseCase { "PlannedStopAlone", false, 1 },
-        FanReleaseCase { "PlannedStopAloneSpeed10", false, 10 },
-        FanReleaseCase { "SwitchedOnAgainBeforeItsRelease", true, 1 },
-        FanReleaseCase { "SwitchedOnAgainBeforeItsReleaseSpeed10", true, 10 }),
+    ::testing::Values(FanReleaseCase { "PlannedStopAlone", Hand::Never, 1 },
+        FanReleaseCase { "PlannedStopAloneSpeed10", Hand::Never, 10 },
+        FanReleaseCase { "SwitchedOnAgainBeforeItsRelease", Hand::BeforeItsRelease, 1 },
+        FanReleaseCase { "SwitchedOnAgainBeforeItsReleaseSpeed10", Hand::BeforeItsRelease, 10 },
+        FanReleaseCase { "SwitchedOnAgainAfterItsRelease", Hand::AfterItsRelease, 1 },
+        FanReleaseCase { "SwitchedOnAgainAfterItsReleaseSpeed10", Hand::AfterItsRelease, 10 }),
     [](const ::testing::TestParamInfo<FanReleaseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
