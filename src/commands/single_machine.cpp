@@ -18,6 +18,7 @@
 #include "plant/machine_view.h"
 #include "plant/plant_context.h"
 #include "commands/start_signal.h"
+#include "commands/timer_asp.h"
 
 namespace granary {
 
@@ -67,6 +68,12 @@ void ExecOnEquip(PlantContext& plant, int index)
         return;
     }
     MarkOperatorStart(plant, index);
+    // One that stands is started by the operator and is his: a delayed
+    // switch-off a route's stop left for it does not come after him. One
+    // that runs starts nothing, and its switch-off stays.
+    const qint16 run = State(plant, index).RunState;
+    if (run != 1 && run != 3)
+        plant.timerAsp.Remove(index);
     // An item with a start bell of its own only rings it: the scan starts
     // the machine once the bell time has passed.
     if (StartEquipBell(plant, index)) {

@@ -27,6 +27,18 @@ bool TimerAspState::Add(int index, qint32 delayMs)
     return false;
 }
 
+void TimerAspState::Remove(int index)
+{
+    if (index <= 0)
+        return;
+    for (TimerAspEntry& entry : TimerAspTable) {
+        if (entry.Index == index) {
+            entry.Index = 0;
+            entry.RemainingMs = 0;
+        }
+    }
+}
+
 int TimerAspState::Count() const
 {
     int busy = 0;

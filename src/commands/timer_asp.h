@@ -35,6 +35,8 @@ struct TimerAspState
     // starts the timer. False, and nothing kept, when every entry is busy or
     // the index is 0 (0 marks a free entry).
     bool Add(int index, qint32 delayMs);
+    // Frees every entry of item `index`: its switch-off does not come.
+    void Remove(int index);
     // Busy entries.
     int Count() const;
 };

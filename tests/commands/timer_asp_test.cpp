@@ -1,5 +1,6 @@
 // The delayed switch-offs of TimerAsp: the countdown by the timer's interval,
-// the switch-off when the time has run out, and when the timer stops.
+// the switch-off when the time has run out, when the timer stops, and an
+// item's entries given up.
 #include "command_plant.h"
 
 #include "commands/timer_asp.h"
@@ -61,6 +62,21 @@ TEST_F(TimerAspTest, AddTakesTheFirstFreeEntryAndRefusesAFullTable)
         entry = { 3, 1000 };
     EXPECT_FALSE(timerAsp.Add(Fan, 1000));
     EXPECT_EQ(timerAsp.Count(), TimerAspState::Entries);
+}
+
+// An item started again by hand loses its switch-off; the others keep theirs.
+TEST_F(TimerAspTest, RemoveFreesOnlyTheEntriesOfItsItem)
+{
+    ASSERT_TRUE(timerAsp.Add(3, 1000));
+    ASSERT_TRUE(timerAsp.Add(Fan, 1000));
+    ASSERT_TRUE(timerAsp.Add(Fan, 5000));
+    timerAsp.Remove(Fan);
+    EXPECT_EQ(timerAsp.Count(), 1);
+    EXPECT_EQ(timerAsp.TimerAspTable[0].Index, 3);
+    TimerAsp_Timer(ctx);
+    EXPECT_TRUE(FanRuns());
+    timerAsp.Remove(0);
+    EXPECT_EQ(timerAsp.Count(), 0);
 }
 
 TEST_F(TimerAspTest, WorkModeSwitchesThroughTheCommandLayer)

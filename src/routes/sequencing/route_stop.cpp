@@ -40,6 +40,8 @@ namespace {
 
 constexpr qint32 MachineStopMs = 1500;
 constexpr qint32 StopPurgeMinMs = 111;
+// Who commanded a machine's pending start: the operator from its menu.
+constexpr qint16 OperatorStartOrigin = 9;
 
 enum StopWait : qint16 { NotTaken = 0, DelayRuns = 1, DelayOver = 2 };
 
@@ -157,15 +159,29 @@ void RetakeAtCursor(PlantContext& plant, int route, RouteRecord& r)
         st.RouteMarks[size_t(route)] = code;
 }
 
+// A fan or machine that stands with the operator's start under way (he
+// switched it off during the stop and on again from its menu): it is his,
+// not the route's to switch off after the delay.
+bool StartedByOperator(const EquipRecord& eq, const EquipStateRecord& st)
+{
+    if (eq.Mode != ElementMode::Machine && eq.Mode != ElementMode::Fan)
+        return false;
+    return !IsOn(st) && st.Countdown > 0 && MachineRunState(st).CommandOrigin() == OperatorStartOrigin;
+}
+
 // Queues the delayed switch-off of a released silo. With every entry of the
 // table busy the silo is switched off at once rather than left running. A fan
 // or machine of the list is marked stopped by the route now: its off command
 // comes after the route is at rest and its marks are gone.
 void QueueSiloSwitchOff(PlantContext& plant, int silo)
 {
-    const qint16 mode = plant.tables.Equip[size_t(silo)].Mode;
+    const EquipRecord& eq = plant.tables.Equip[size_t(silo)];
+    EquipStateRecord& st = plant.tables.EquipState[size_t(silo)];
+    if (StartedByOperator(eq, st))
+        return;
+    const qint16 mode = eq.Mode;
     if (mode == ElementMode::Machine || mode == ElementMode::Fan)
-        MachineRunState(plant.tables.EquipState[size_t(silo)]).RouteStopMark() = 1;
+        MachineRunState(st).RouteStopMark() = 1;
     const qint32 ms = qint32(plant.tables.Equip[size_t(silo)].StopDelay) * 1000;
     if (!plant.timerAsp.Add(silo, ms))
         StopCommand(plant, silo);

@@ -1,0 +1,158 @@
+// The aspiration fan at the end of a planned stop, on the demonstration main
+// window. Route 4 (silo 6 to silo 7) works and is stopped by plan ("СТОП"
+// "ДА"); its fan is released with the source silos and switched off by the
+// main window's delayed switch-off. Left alone, it goes off after the
+// release, recorded once as a stop of the route. Switched off from its menu
+// during the stop and on again ("ВКЛЮЧИТЬ") just before its release, while
+// it still runs up, or off and on again once released, its switch-off still
+// to come, it is the operator's: it runs on after the route has come to
+// rest, with no switch-off written.
+#include "commands/timer_asp.h"
+#include "plant/cycle_state.h"
+#include "routes/sequencing/route_step.h"
+#include "ui/main/route_operator_steps.h"
+
+#include <QCoreApplication>
+
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+
+namespace granary {
+namespace {
+
+using namespace test::demo;
+
+constexpr int TicksPerSecond = 5;
+constexpr int Route4Mark = 3;
+
+// When the operator switches the fan off and on again from its menu.
+enum class Hand
+{
+    Never,
+    BeforeItsRelease,  // off as the stop begins, on while the route purges
+    AfterItsRelease    // off and on once released, its switch-off still to come
+};
+
+struct FanReleaseCase
+{
+    const char* name;
+    Hand hand;
+    int speed;
+};
+
+void PrintTo(const FanReleaseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AFanReleasedByAPlannedStop : public test::RouteOperatorSteps,
+                                   public ::testing::WithParamInterface<FanReleaseCase>
+{
+protected:
+    bool HeldByRoute4(int i) const { return station->tables.EquipState[size_t(i)].RouteMarks[Route4Mark] > 0; }
+    // Route 4's purge is over: the ticks that come next release its source
+    // silos one a tick, the fan among them still held.
+    bool FanReleasedNext()
+    {
+        return Route(4).Phase == RoutePhase::ReleaseSilos && HeldByRoute4(Fan);
+    }
+    void RunSeconds(int seconds)
+    {
+        for (int k = 0; k < seconds * TicksPerSecond; ++k) {
+            Tick();
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
+TEST_P(AFanReleasedByAPlannedStop, GoesOffAfterItsDelayUnlessTheOperatorSwitchedItOn)
+{
+    const FanReleaseCase& c = GetParam();
+    Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<int> machines = RunningMachines(4);
+    ASSERT_TRUE(machines.count(Fan)) << "the fan runs for route 4";
+    if (c.speed != 1)
+        ChooseSpeed(c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    // The delayed switch-off comes at once once queued, or waits here until
+    // the operator has switched the fan off and on again.
+    const int aspInterval = c.hand == Hand::AfterItsRelease ? 3600 * 1000 : 10;
+    plant->timerAsp.TimerAsp.setInterval(aspInterval);
+    const std::map<int, int> offBefore = OffEventsOf({ Fan });
+    const qsizetype logged = DailyLog().size();
+
+    ConfirmButton("tbr1Stop");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(4).Status, 4) << qPrintable(Route(4).Label);
+    qsizetype onLogged = logged;
+    if (c.hand == Hand::BeforeItsRelease) {
+        // The fan switched off from its menu as the transport stop begins.
+        ASSERT_EQ(Route(4).Phase, RoutePhase::Working) << qPrintable(Route(4).Label);
+        ChooseMenuItem(Fan, "mnuEquip1", 0);
+        for (int k = 0; k < 3000 && Runs(Fan); ++k)
+            Tick();
+        ASSERT_FALSE(Runs(Fan));
+    }
+    for (int k = 0; k < 6000 && !FanReleasedNext(); ++k)
+        Tick();
+    ASSERT_TRUE(FanReleasedNext()) << qPrintable(Route(4).Label);
+    if (c.hand == Hand::BeforeItsRelease) {
+        ChooseMenuItem(Fan, "mnuEquip1", 2);
+        onLogged = DailyLog().size();
+    } else {
+        ASSERT_TRUE(Runs(Fan));
+    }
+    for (int k = 0; k < 5 && HeldByRoute4(Fan); ++k)
+        Tick();
+    ASSERT_FALSE(HeldByRoute4(Fan)) << "the fan released";
+
+    if (c.hand == Hand::AfterItsRelease) {
+        ASSERT_TRUE(Runs(Fan));
+        ASSERT_EQ(plant->timerAsp.Count(), 1);
+        ChooseMenuItem(Fan, "mnuEquip1", 0);
+        for (int k = 0; k < 3000 && Runs(Fan); ++k)
+            Tick();
+        ASSERT_FALSE(Runs(Fan));
+        ChooseMenuItem(Fan, "mnuEquip1", 2);
+        onLogged = DailyLog().size();
+    }
+    if (c.hand == Hand::Never) {
+        // The planned stop alone: the fan runs on for its delay and is then
+        // switched off by the delayed switch-off.
+        EXPECT_TRUE(Runs(Fan));
+        EXPECT_EQ(plant->timerAsp.Count(), 1);
+        TickUntilStopped({ Fan });
+        ExpectSwitchedOffOnce({ Fan }, logged, offBefore);
+        EXPECT_EQ(plant->timerAsp.Count(), 0);
+        return;
+    }
+    // The operator's start runs up and is not undone once the route rests.
+    for (int k = 0; k < 3000 && (Route(4).Status != 0 || !Runs(Fan)); ++k) {
+        Tick();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(Route(4).Status, 0) << qPrintable(Route(4).Label);
+    // No delayed switch-off is left to come.
+    plant->timerAsp.TimerAsp.setInterval(10);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return plant->timerAsp.Count() == 0; }, test::EventWaitMs));
+    RunSeconds(30);
+    EXPECT_TRUE(Runs(Fan));
+    EXPECT_FALSE(DailyLog().mid(onLogged).contains(Eq(Fan).Name + QStringLiteral("выключено")))
+        << qPrintable(DailyLog().mid(onLogged));
+    EXPECT_EQ(OffEvents(Fan), offBefore.at(Fan) + 1) << "only the operator's own switch-off";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AFanReleasedByAPlannedStop,
+    ::testing::Values(FanReleaseCase { "PlannedStopAlone", Hand::Never, 1 },
+        FanReleaseCase { "PlannedStopAloneSpeed10", Hand::Never, 10 },
+        FanReleaseCase { "SwitchedOnAgainBeforeItsRelease", Hand::BeforeItsRelease, 1 },
+        FanReleaseCase { "SwitchedOnAgainBeforeItsReleaseSpeed10", Hand::BeforeItsRelease, 10 },
+        FanReleaseCase { "SwitchedOnAgainAfterItsRelease", Hand::AfterItsRelease, 1 },
+        FanReleaseCase { "SwitchedOnAgainAfterItsReleaseSpeed10", Hand::AfterItsRelease, 10 }),
+    [](const ::testing::TestParamInfo<FanReleaseCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace granary
