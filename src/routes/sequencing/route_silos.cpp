@@ -3,6 +3,7 @@
 #include "commands/demo_switching.h"
 #include "commands/equip_switching.h"
 #include "commands/gate_commands.h"
+#include "commands/timer_asp.h"
 #include "mimic/element_display.h"
 #include "model/equip_index.h"
 #include "model/equip_kinds.h"
@@ -298,6 +299,24 @@ void TrackRunForRoute(PlantContext& plant)
         } else {
             list.clear();
         }
+    }
+}
+
+void CancelSwitchOffsOfStartedRoutes(PlantContext& plant)
+{
+    const Tables& t = plant.tables;
+    if (plant.timerAsp.Count() == 0)
+        return;
+    const int routes = MarkedRoutes(t);
+    for (int route = 0; route < routes; ++route) {
+        const RouteRecord& r = t.Routes[size_t(route)];
+        if (r.Status != FirstStartedStatus && r.Status != 4)
+            continue;
+        for (const RouteListRecord* l : { &r.Equipment, &r.SourceSilos })
+            for (int k = 0; k < l->ItemCount(); ++k)
+                if (const int e = t.CodeIndex(l->Items[size_t(k)]);
+                    IsEquipIndex(t, e) && t.EquipState[size_t(e)].RouteMarks[size_t(route)] > 0)
+                    plant.timerAsp.Remove(e);
     }
 }
 

@@ -41,6 +41,10 @@ void KeepRebuildRelease(PlantContext& plant, int route, bool ranLists);
 // Once per route tick: what of each route's lists runs for it
 // (RouteCycleState::RunForRoute) is brought up to date.
 void TrackRunForRoute(PlantContext& plant);
+// Once per route tick: what a route that starts or works holds loses the
+// delayed switch-off another route's stop left for it (a fan released by
+// that stop and taken by this route within its delay).
+void CancelSwitchOffsOfStartedRoutes(PlantContext& plant);
 // Once per route tick: the released lists forget what no longer runs, and
 // what a route that has begun its start now holds (that route's stop or
 // release decides on it then); a released machine or fan seen off is

@@ -27,6 +27,7 @@ constexpr int RecolorState = 6;
 void SuperviseRoutes(PlantContext& plant)
 {
     TrackRunForRoute(plant);
+    CancelSwitchOffsOfStartedRoutes(plant);
     ForgetStoppedReleases(plant);
     ReleaseEndedStartBells(plant);
     Tables& t = plant.tables;

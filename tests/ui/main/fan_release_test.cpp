@@ -6,7 +6,8 @@
 // during the stop and on again ("ВКЛЮЧИТЬ") just before its release, while
 // it still runs up, or off and on again once released, its switch-off still
 // to come, it is the operator's: it runs on after the route has come to
-// rest, with no switch-off written.
+// rest, with no switch-off written. Taken by another route's start within
+// its delay, it runs on for that route.
 #include "commands/timer_asp.h"
 #include "plant/cycle_state.h"
 #include "routes/sequencing/route_step.h"
@@ -152,6 +153,57 @@ INSTANTIATE_TEST_SUITE_P(Cases, AFanReleasedByAPlannedStop,
         FanReleaseCase { "SwitchedOnAgainBeforeItsReleaseSpeed10", Hand::BeforeItsRelease, 10 },
         FanReleaseCase { "SwitchedOnAgainAfterItsRelease", Hand::AfterItsRelease, 1 },
         FanReleaseCase { "SwitchedOnAgainAfterItsReleaseSpeed10", Hand::AfterItsRelease, 10 }),
+    [](const ::testing::TestParamInfo<FanReleaseCase>& info) { return std::string(info.param.name); });
+
+// Route 4 works and is stopped by plan; its fan is released running, its
+// delayed switch-off still to come; its workplace is let go. Route 1 is
+// composed, prepared and started: its aspiration start takes the fan, and the switch-off route 4's
+// stop left does not come under route 1, which works on.
+class AFanTakenWithinItsDelay : public AFanReleasedByAPlannedStop
+{
+};
+
+TEST_P(AFanTakenWithinItsDelay, RunsOnForTheRouteThatTookIt)
+{
+    Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    if (GetParam().speed != 1)
+        ChooseSpeed(GetParam().speed);
+    ASSERT_FALSE(HasFatalFailure());
+    plant->timerAsp.TimerAsp.setInterval(3600 * 1000);
+    ConfirmButton("tbr1Stop");
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 6000 && Route(4).Status != 0; ++k)
+        Tick();
+    ASSERT_EQ(Route(4).Status, 0) << qPrintable(Route(4).Label);
+    ASSERT_TRUE(Runs(Fan));
+    ASSERT_EQ(plant->timerAsp.Count(), 1) << "the fan's switch-off waits";
+
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(1, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(1).Selected, 1) << qPrintable(Failure());
+    PrepareUntilReady(1);
+    ASSERT_FALSE(HasFatalFailure());
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Route(1).Status != 4; ++k)
+        Tick();
+    ASSERT_EQ(Route(1).Status, 4) << qPrintable(Route(1).Label);
+    const qsizetype logged = DailyLog().size();
+
+    plant->timerAsp.TimerAsp.setInterval(10);
+    static_cast<void>(QTest::qWaitFor([this] { return plant->timerAsp.Count() == 0; }, 200));
+    RunSeconds(30);
+    EXPECT_TRUE(Runs(Fan));
+    EXPECT_EQ(Route(1).Status, 4) << qPrintable(Route(1).Label);
+    EXPECT_FALSE(DailyLog().mid(logged).contains(Eq(Fan).Name + QStringLiteral("выключено")))
+        << qPrintable(DailyLog().mid(logged));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AFanTakenWithinItsDelay,
+    ::testing::Values(FanReleaseCase { "Speed1", Hand::Never, 1 }, FanReleaseCase { "Speed10", Hand::Never, 10 }),
     [](const ::testing::TestParamInfo<FanReleaseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
