@@ -94,6 +94,28 @@ protected:
             Tick();
         ASSERT_EQ(Route(n).Status, 2) << qPrintable(Route(n).Label) << qPrintable(Failure());
     }
+    // Workplace n pressed: it composes and prepares the route's one variant;
+    // the ticks until the route is ready.
+    void ReadyFromWorkplace(int n)
+    {
+        PressWorkplace(n, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(Route(n).Selected, 1) << qPrintable(Failure());
+        for (int k = 0; k < 600 && Route(n).Status != 2; ++k)
+            Tick();
+        ASSERT_EQ(Route(n).Status, 2) << qPrintable(Route(n).Label);
+    }
+    // At `speed`, route n readied by its workplace, started and ticked until
+    // it works.
+    void WorkFromWorkplace(int n, int speed)
+    {
+        if (speed != 1)
+            ChooseSpeed(speed);
+        ASSERT_FALSE(HasFatalFailure());
+        ReadyFromWorkplace(n);
+        ASSERT_FALSE(HasFatalFailure());
+        PrepareAndStart(n);
+    }
     // The route prepared, ПУСК answered "ДА", the ticks until the route works.
     void PrepareAndStart(int n)
     {

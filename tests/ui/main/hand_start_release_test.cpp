@@ -54,15 +54,7 @@ protected:
 TEST_P(AReleasedMachineSwitchedOnAgain, RunsOnThroughTheStopOfTheRelease)
 {
     const HandStartCase& c = GetParam();
-    if (c.speed != 1)
-        ChooseSpeed(c.speed);
-    ASSERT_FALSE(HasFatalFailure());
-    PressWorkplace(3, 1);
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(Route(3).Selected, 1) << qPrintable(Failure());
-    for (int k = 0; k < 600 && Route(3).Status != 2; ++k)
-        Tick();
-    PrepareAndStart(3);
+    WorkFromWorkplace(3, c.speed);
     ASSERT_FALSE(HasFatalFailure());
     std::set<int> letGo = RunningMachines(3);
     ASSERT_EQ(letGo.size(), 6u);

@@ -623,11 +623,8 @@ TEST_P(AHeldStopStartedAgain, StopsEveryMachineOfTheNewRun)
     if (GetParam() != 1)
         ChooseSpeed(GetParam());
     ASSERT_FALSE(HasFatalFailure());
-    PressWorkplace(3, 1);
+    ReadyFromWorkplace(3);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(Route(3).Selected, 1) << qPrintable(Failure());
-    for (int k = 0; k < 600 && Route(3).Status != 2; ++k)
-        Tick();
     PrepareAndStart(3);
     ASSERT_FALSE(HasFatalFailure());
     const std::set<int> machines = RunningMachines(3);
@@ -763,12 +760,8 @@ TEST_P(AHandStartUnderAGivenUpRebuild, RunsOnAfterTheSuspend)
     if (GetParam().speed != 1)
         ChooseSpeed(GetParam().speed);
     ASSERT_FALSE(HasFatalFailure());
-    PressWorkplace(3, 1);
+    ReadyFromWorkplace(3);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(Route(3).Selected, 1) << qPrintable(Failure());
-    for (int k = 0; k < 600 && Route(3).Status != 2; ++k)
-        Tick();
-    ASSERT_EQ(Route(3).Status, 2) << qPrintable(Route(3).Label);
     ImmediateStopAnsweredYes(3);
     ASSERT_FALSE(HasFatalFailure());
     SwitchOnByHand(Conveyor3);
@@ -829,15 +822,7 @@ class AFailedRouteRebuiltOverAHandStart : public ReleaseBesideRoutes,
 TEST_P(AFailedRouteRebuiltOverAHandStart, LeavesTheOperatorsMachineRunning)
 {
     const FailedRebuildCase& c = GetParam();
-    if (c.speed != 1)
-        ChooseSpeed(c.speed);
-    ASSERT_FALSE(HasFatalFailure());
-    PressWorkplace(3, 1);
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(Route(3).Selected, 1) << qPrintable(Failure());
-    for (int k = 0; k < 600 && Route(3).Status != 2; ++k)
-        Tick();
-    PrepareAndStart(3);
+    WorkFromWorkplace(3, c.speed);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(Route(3).Status, 4) << qPrintable(Route(3).Label);
     ChooseMenuItem(Conveyor2, "mnuEquip1", 0);
