@@ -1307,6 +1307,22 @@ const SuiteWalk SuiteWalks[] = {
     // A route that never ran, stopped at once twice, the second time composed
     // anew: its record keeps the empty points of its first stop.
     { 51948, 60 },
+    // A given-up composition of a rebuilt route, or the rebuild of a failed
+    // one, lets go a machine the operator switched on.
+    { 72464, 74 },
+    { 101304, 48 },
+    // A released machine switched off and on again from its menu is stopped
+    // by "ПРИОСТ.".
+    { 21160, 76 },
+    // A rebuilt failed route starts its old lists on its failure mark.
+    { 80220, 78 },
+    // A fan switched on again by the operator goes off by its route's
+    // delayed switch-off.
+    { 21010, 79 },
+    // A line or flap stays working green, or in the selection's colour,
+    // beside a route composed anew or a failed route.
+    { 80516, 68 },
+    { 104376, 60 },
 };
 
 void PrintTo(const SuiteWalk& w, std::ostream* os)
