@@ -25,6 +25,7 @@
 #include "routes/sequencing/route_release.h"
 #include "routes/sequencing/route_silos.h"
 #include "routes/sequencing/route_start.h"
+#include "routes/sequencing/route_step.h"
 #include "routes/sequencing/route_stop.h"
 #include "commands/start_signal.h"
 #include "util/atomic_file.h"
@@ -488,6 +489,9 @@ bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, int c
         // what its failure left unmarked too; one stopped at once ran nothing
         // since its stop.
         const bool ranLists = r->Status == 4 || r->Status == 5;
+        // A start given again after a failure may have a machine on its way
+        // up: it does not come on once the route is let go.
+        CancelStartUnderWay(plant, n - 1);
         r->Status = 0;
         r->Phase = 0;
         r->Timer = 0;

@@ -519,4 +519,38 @@ bool RouteStartStep(PlantContext& plant, int route)
     }
 }
 
+void CancelStartUnderWay(PlantContext& plant, int route)
+{
+    Tables& t = plant.tables;
+    if (route < 0 || route >= t.RouteCount || size_t(route) >= t.Routes.size())
+        return;
+    RouteRecord& r = t.Routes[size_t(route)];
+    if (r.Phase != RoutePhase::TransportStart && r.Phase != RoutePhase::AspirationStart)
+        return;
+    const Step step { plant, route, r };
+    constexpr qint16 OperatorStartOrigin = 9;
+    for (const RouteListRecord* list : { &r.StartOrder, &r.AspList }) {
+        for (int k = 0; k < list->ItemCount(); ++k) {
+            const int e = t.CodeIndex(list->Items[size_t(k)]);
+            if (!IsEquipIndex(t, e))
+                continue;
+            const EquipRecord& eq = t.Equip[size_t(e)];
+            if ((eq.Mode != ElementMode::Machine && eq.Mode != ElementMode::Fan) || eq.PictureType == PictureKind::Gate)
+                continue;
+            const EquipStateRecord& st = t.EquipState[size_t(e)];
+            // Another route that starts or works over it wants it on.
+            bool wantedElsewhere = false;
+            for (size_t k = 0; k < st.RouteMarks.size() && k < t.Routes.size(); ++k) {
+                const qint16 status = t.Routes[k].Status;
+                if (int(k) != route && st.RouteMarks[k] > 0 && status >= 3 && status <= 5)
+                    wantedElsewhere = true;
+            }
+            // Commanded and not running yet, its command maybe not read back.
+            if (!wantedElsewhere && !IsOn(st) && st.Countdown > 0
+                && MachineRunState(st).CommandOrigin() != OperatorStartOrigin)
+                step.StopCommand(e);
+        }
+    }
+}
+
 }  // namespace granary

@@ -1323,6 +1323,9 @@ const SuiteWalk SuiteWalks[] = {
     // beside a route composed anew or a failed route.
     { 80516, 68 },
     { 104376, 60 },
+    // A failed start given again and rebuilt while a machine runs up: the
+    // machine comes on for no route.
+    { 122918, 38 },
 };
 
 void PrintTo(const SuiteWalk& w, std::ostream* os)

@@ -976,5 +976,69 @@ INSTANTIATE_TEST_SUITE_P(Cases, AFailedRouteStartedAgain,
         FailedRouteCase { "NotRebuiltFanOffSpeed10", 10, true, false }),
     [](const ::testing::TestParamInfo<FailedRouteCase>& info) { return std::string(info.param.name); });
 
+
+// Route 3 starts; Сепаратор, once it runs, is switched off from its menu
+// and the start fails; "ПУСК" "НЕТ" starts it again, and while a machine of that start runs
+// up, "ПЕРЕСТР." "ДА" lets the route go: that machine does not come on for a
+// route that no longer starts, and "ПРИОСТ." switches off what ran on.
+class ARestartRebuiltWhileAMachineRunsUp : public ReleaseBesideRoutes, public ::testing::WithParamInterface<int>
+{
+protected:
+    // A machine of route 3 commanded on and not yet running.
+    int RunningUp() const
+    {
+        for (const int i : RouteItems(3))
+            if (ModeTraits(Eq(i).Mode).switchedMachine && !Runs(i)
+                && station->tables.EquipState[size_t(i)].Countdown > 0)
+                return i;
+        return 0;
+    }
+};
+
+TEST_P(ARestartRebuiltWhileAMachineRunsUp, StartsNothingMore)
+{
+    constexpr int Separator = 5;
+    if (GetParam() != 1)
+        ChooseSpeed(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    ReadyFromWorkplace(3);
+    ASSERT_FALSE(HasFatalFailure());
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && !Runs(Separator); ++k)
+        Tick();
+    ASSERT_TRUE(Runs(Separator));
+    ChooseMenuItem(Separator, "mnuEquip1", 0);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Route(3).Status != 5; ++k)
+        Tick();
+    ASSERT_EQ(Route(3).Status, 5) << qPrintable(Route(3).Label);
+    RunSeconds(5);
+    // "НЕТ" to the crop question starts the failed route again all the same.
+    Press("tbr1Start");
+    QPointer<frmStartStop> confirm = bar->StartStopWindow();
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
+    QTest::mouseClick(confirm->cmdNo(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
+    for (int k = 0; k < 3000 && RunningUp() == 0; ++k)
+        Tick();
+    const int m = RunningUp();
+    ASSERT_NE(m, 0) << qPrintable(Route(3).Label);
+    const std::set<int> ran = RunningMachines(3);
+    const qsizetype logged = DailyLog().size();
+
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    RunSeconds(30);
+    EXPECT_FALSE(Runs(m)) << qPrintable(Name(m));
+    EXPECT_EQ(StartLines(m, logged), 0) << qPrintable(Name(m)) << "\n" << qPrintable(DailyLog().mid(logged));
+    for (const int i : ran)
+        EXPECT_TRUE(Runs(i)) << qPrintable(Name(i)) << " released, running";
+    SuspendSwitchesOff(ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ARestartRebuiltWhileAMachineRunsUp, ::testing::Values(1, 10), SpeedName);
+
 }  // namespace
 }  // namespace granary
