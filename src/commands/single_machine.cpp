@@ -107,6 +107,10 @@ void EquipOff(PlantContext& plant, int index)
     st.BellTimerOn = 0;
     if (st.InRepair != 0)
         return;
+    // Switched off here, it owes nothing to a delayed switch-off a route's
+    // stop left for it: that one would come after a switch-on made before
+    // the machine has run down.
+    plant.timerAsp.Remove(index);
     ClearSensorCountdowns(plant, index);
     if (plant.settings.WorkMode) {
         if (eq.DataSource == 2) {

@@ -540,9 +540,9 @@ void CancelStartUnderWay(PlantContext& plant, int route)
             const EquipStateRecord& st = t.EquipState[size_t(e)];
             // Another route that starts or works over it wants it on.
             bool wantedElsewhere = false;
-            for (size_t k = 0; k < st.RouteMarks.size() && k < t.Routes.size(); ++k) {
-                const qint16 status = t.Routes[k].Status;
-                if (int(k) != route && st.RouteMarks[k] > 0 && status >= 3 && status <= 5)
+            for (size_t other = 0; other < st.RouteMarks.size() && other < t.Routes.size(); ++other) {
+                const qint16 status = t.Routes[other].Status;
+                if (int(other) != route && st.RouteMarks[other] > 0 && status >= 3 && status <= 5)
                     wantedElsewhere = true;
             }
             // Commanded and not running yet, its command maybe not read back.

@@ -5,8 +5,8 @@
 // release, recorded once as a stop of the route. Switched off from its menu
 // during the stop and on again ("ВКЛЮЧИТЬ") just before its release, while
 // it still runs up, or off and on again once released, its switch-off still
-// to come, it is the operator's: it runs on after the route has come to
-// rest, with no switch-off written. Taken by another route's start within
+// to come (also on again before it has run down), it is the operator's: it
+// runs on after the route has come to rest, with no switch-off written. Taken by another route's start within
 // its delay, it runs on for that route.
 #include "commands/timer_asp.h"
 #include "plant/cycle_state.h"
@@ -33,7 +33,8 @@ enum class Hand
 {
     Never,
     BeforeItsRelease,  // off as the stop begins, on while the route purges
-    AfterItsRelease    // off and on once released, its switch-off still to come
+    AfterItsRelease,   // off and on once released, its switch-off still to come
+    OnBeforeItRunsDown // off and at once on again once released, still running
 };
 
 struct FanReleaseCase
@@ -80,7 +81,8 @@ TEST_P(AFanReleasedByAPlannedStop, GoesOffAfterItsDelayUnlessTheOperatorSwitched
     ASSERT_FALSE(HasFatalFailure());
     // The delayed switch-off comes at once once queued, or waits here until
     // the operator has switched the fan off and on again.
-    const int aspInterval = c.hand == Hand::AfterItsRelease ? 3600 * 1000 : 10;
+    const bool afterRelease = c.hand == Hand::AfterItsRelease || c.hand == Hand::OnBeforeItRunsDown;
+    const int aspInterval = afterRelease ? 3600 * 1000 : 10;
     plant->timerAsp.TimerAsp.setInterval(aspInterval);
     const std::map<int, int> offBefore = OffEventsOf({ Fan });
     const qsizetype logged = DailyLog().size();
@@ -120,6 +122,14 @@ TEST_P(AFanReleasedByAPlannedStop, GoesOffAfterItsDelayUnlessTheOperatorSwitched
         ChooseMenuItem(Fan, "mnuEquip1", 2);
         onLogged = DailyLog().size();
     }
+    if (c.hand == Hand::OnBeforeItRunsDown) {
+        ASSERT_TRUE(Runs(Fan));
+        ASSERT_EQ(plant->timerAsp.Count(), 1);
+        ChooseMenuItem(Fan, "mnuEquip1", 0);
+        ASSERT_TRUE(Runs(Fan)) << "still running down";
+        ChooseMenuItem(Fan, "mnuEquip1", 2);
+        onLogged = DailyLog().size();
+    }
     if (c.hand == Hand::Never) {
         // The planned stop alone: the fan runs on for its delay and is then
         // switched off by the delayed switch-off.
@@ -143,7 +153,9 @@ TEST_P(AFanReleasedByAPlannedStop, GoesOffAfterItsDelayUnlessTheOperatorSwitched
     EXPECT_TRUE(Runs(Fan));
     EXPECT_FALSE(DailyLog().mid(onLogged).contains(Eq(Fan).Name + QStringLiteral("выключено")))
         << qPrintable(DailyLog().mid(onLogged));
-    EXPECT_EQ(OffEvents(Fan), offBefore.at(Fan) + 1) << "only the operator's own switch-off";
+    // Switched on again before it ran down, it never stopped.
+    const int ownOffs = c.hand == Hand::OnBeforeItRunsDown ? 0 : 1;
+    EXPECT_EQ(OffEvents(Fan), offBefore.at(Fan) + ownOffs) << "only the operator's own switch-off";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AFanReleasedByAPlannedStop,
@@ -152,7 +164,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, AFanReleasedByAPlannedStop,
         FanReleaseCase { "SwitchedOnAgainBeforeItsRelease", Hand::BeforeItsRelease, 1 },
         FanReleaseCase { "SwitchedOnAgainBeforeItsReleaseSpeed10", Hand::BeforeItsRelease, 10 },
         FanReleaseCase { "SwitchedOnAgainAfterItsRelease", Hand::AfterItsRelease, 1 },
-        FanReleaseCase { "SwitchedOnAgainAfterItsReleaseSpeed10", Hand::AfterItsRelease, 10 }),
+        FanReleaseCase { "SwitchedOnAgainAfterItsReleaseSpeed10", Hand::AfterItsRelease, 10 },
+        FanReleaseCase { "OnAgainBeforeItRunsDown", Hand::OnBeforeItRunsDown, 1 },
+        FanReleaseCase { "OnAgainBeforeItRunsDownSpeed10", Hand::OnBeforeItRunsDown, 10 }),
     [](const ::testing::TestParamInfo<FanReleaseCase>& info) { return std::string(info.param.name); });
 
 // Route 4 works and is stopped by plan; its fan is released running, its
