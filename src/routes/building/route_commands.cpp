@@ -193,6 +193,14 @@ StartStopResult ConfirmStart(PlantContext& plant, RouteCommandState& command, St
         w.tbr1Start.Value = 0;
         return StartStopResult::Unload;
     }
+    // The window stays open beside the toolbar: the route may have been
+    // prepared again, let go or composed anew since "ПУСК".
+    if (StartRefusedUnready(plant, *r, n)) {
+        command.RouteCommandDone = false;
+        w.tbr1Start.Value = 0;
+        form.ComboVisible = false;
+        return StartStopResult::Unload;
+    }
     if (form.CropText.isEmpty()) {
         command.RouteCommandDone = false;
         return StartStopResult::StayOpen;
@@ -318,6 +326,14 @@ StartStopResult ConfirmImmediateStop(PlantContext& plant, RouteCommandState& com
 }
 
 }  // namespace
+
+bool StartRefusedUnready(PlantContext& plant, const RouteRecord& r, int n)
+{
+    if (r.Status >= 2 && r.PrepareDelay <= 0)
+        return false;
+    ShowFailureMsg(plant, QStringLiteral("Пуск невозможен!Маршрут") + QString::number(n) + QStringLiteral(" не подготовлен!"));
+    return true;
+}
 
 void StartStopLoad(PlantContext& plant, const RouteCommandState& command, StartStopForm& form, int curRouteNum)
 {

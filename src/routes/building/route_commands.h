@@ -73,6 +73,12 @@ enum class StartStopResult
     UnloadShowFaults,
 };
 
+// Conveying route `n` (1-based) is not ready for a start to be given: not
+// prepared, or prepared again and that preparation not yet over (its flaps
+// may travel yet, and its end would show the route ready over the start).
+// The operator is told so. Asked when "ПУСК" is pressed and again at the
+// start window's "ДА", since the route may have changed in between.
+bool StartRefusedUnready(PlantContext& plant, const RouteRecord& r, int n);
 // Fills the window for the command in `command.RouteCommand` on route
 // `curRouteNum` (1-based).
 void StartStopLoad(PlantContext& plant, const RouteCommandState& command, StartStopForm& form, int curRouteNum);

@@ -11,6 +11,7 @@
 #include "plant/plant_context.h"
 #include "plant/status_element_view.h"
 #include "routes/building/route_build_state.h"
+#include "routes/building/route_commands.h"
 #include "routes/building/route_link_lists.h"
 #include "routes/building/route_selection.h"
 #include "alarms/failure_messages.h"
@@ -331,13 +332,8 @@ void RouteToolbar::StartClick(int n)
     }
     if (r->Kind <= 0) {
         UpdateVariantSelector(plant_, 0);
-        // A ready route prepared again is not ready until that preparation
-        // ends: its flaps may travel yet, and the preparation's end would
-        // show the route ready over its start.
-        if (r->Status < 2 || r->PrepareDelay > 0) {
+        if (StartRefusedUnready(plant_, *r, n)) {
             SetValue(start, 0);
-            ShowFailureMsg(
-                plant_, QStringLiteral("Пуск невозможен!Маршрут") + QString::number(n) + QStringLiteral(" не подготовлен!"));
             return;
         }
         // The button stays down while the confirmation window is open; the

@@ -22,6 +22,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <memory>
 #include <ostream>
@@ -628,9 +629,22 @@ INSTANTIATE_TEST_SUITE_P(Answers, FailedRouteStartedAgain,
 // Route 4 worked, rebuilt ("ПЕРЕСТР." "ДА"), composed and prepared again
 // until ready, then "ПОДГ." once more: until that preparation ends the route
 // is not ready, "ПУСК" gives no start (its end would show the route ready
-// over a start that rings on), and the bells ring only while the route warns.
+// over a start that rings on), nor does "ДА" in a start window "ПУСК" had
+// opened before "ПОДГ.", and the bells ring only while the route warns.
 // Once ready again, "ПУСК" "ДА" starts it with its warning as ever.
-class AReadyRoutePreparedAgain : public BellsBesideRoutes, public ::testing::WithParamInterface<int>
+struct PreparedAgainCase
+{
+    const char* name;
+    bool windowFirst;  // "ПУСК" opened its window before "ПОДГ."
+    int speed;
+};
+
+void PrintTo(const PreparedAgainCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AReadyRoutePreparedAgain : public BellsBesideRoutes, public ::testing::WithParamInterface<PreparedAgainCase>
 {
 protected:
     // Whether route 4 shows a warning: before its preparation, or its start.
@@ -643,7 +657,8 @@ protected:
 
 TEST_P(AReadyRoutePreparedAgain, StartsOnlyOnceReadyAndRingsOnlyWhileItWarns)
 {
-    const int speed = GetParam();
+    const PreparedAgainCase& c = GetParam();
+    const int speed = c.speed;
     // The workplace composes route 4 (its one variant) and prepares it.
     PressWorkplace(4, 1);
     ASSERT_FALSE(HasFatalFailure());
@@ -663,11 +678,28 @@ TEST_P(AReadyRoutePreparedAgain, StartsOnlyOnceReadyAndRingsOnlyWhileItWarns)
         ChooseSpeed(speed);
     ASSERT_FALSE(HasFatalFailure());
 
+    QPointer<frmStartStop> opened;
+    if (c.windowFirst) {
+        // The start window asks while the operator prepares the route again
+        // on the toolbar beside it, then answers "ДА".
+        QTest::mouseClick(bar->Button(QStringLiteral("tbr1Start")), Qt::LeftButton);
+        opened = bar->StartStopWindow();
+        ASSERT_TRUE(opened) << qPrintable(Failure());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(opened));
+        for (int k = 0; k < 10; ++k)
+            Tick();
+    }
     Press("tbr1Prepare");
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_GT(Route(4).PrepareDelay, 0) << qPrintable(Route(4).Label);
     plant->mainWindow.FailureMsg.clear();
-    QTest::mouseClick(bar->Button(QStringLiteral("tbr1Start")), Qt::LeftButton);
+    if (c.windowFirst) {
+        ASSERT_TRUE(opened);
+        QTest::mouseClick(opened->cndYes(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
+    } else {
+        QTest::mouseClick(bar->Button(QStringLiteral("tbr1Start")), Qt::LeftButton);
+    }
     const bool asked = bar->StartStopWindow() != nullptr;
     EXPECT_FALSE(asked) << "a start given while the route is prepared again";
     if (asked) {
@@ -675,10 +707,10 @@ TEST_P(AReadyRoutePreparedAgain, StartsOnlyOnceReadyAndRingsOnlyWhileItWarns)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
         QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
-    } else {
-        EXPECT_TRUE(Failure().startsWith(QStringLiteral("Пуск невозможен!Маршрут4 не подготовлен!")))
-            << qPrintable(Failure());
     }
+    EXPECT_TRUE(Failure().startsWith(QStringLiteral("Пуск невозможен!Маршрут4 не подготовлен!"))) << qPrintable(Failure());
+    EXPECT_NE(Route(4).Status, 3) << qPrintable(Route(4).Label);
+    EXPECT_EQ(plant->routeCycle.Window.tbr1Start.Value, 0) << "ПУСК released";
     int unwarned = 0;
     for (int k = 0; k < 600 && (Route(4).PrepareDelay > 0 || Route(4).Status == 3); ++k) {
         Tick();
@@ -704,8 +736,12 @@ TEST_P(AReadyRoutePreparedAgain, StartsOnlyOnceReadyAndRingsOnlyWhileItWarns)
     EXPECT_FALSE(BellsRing());
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, AReadyRoutePreparedAgain, ::testing::Values(1, 10),
-    [](const ::testing::TestParamInfo<int>& info) { return "Speed" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Cases, AReadyRoutePreparedAgain,
+    ::testing::Values(PreparedAgainCase { "StartPressedSpeed1", false, 1 },
+        PreparedAgainCase { "StartPressedSpeed10", false, 10 },
+        PreparedAgainCase { "WindowOpenedBeforeSpeed1", true, 1 },
+        PreparedAgainCase { "WindowOpenedBeforeSpeed10", true, 10 }),
+    [](const ::testing::TestParamInfo<PreparedAgainCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace granary
