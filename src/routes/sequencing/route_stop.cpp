@@ -367,6 +367,9 @@ void StopRoutePlanned(PlantContext& plant, int route)
     RouteRecord* r = RouteAt(plant.tables, route);
     if (!r)
         return;
+    // A start given again after a failure may have a machine on its way up:
+    // the route stops instead, and it does not come on.
+    CancelStartUnderWay(plant, route);
     RetakeAtCursor(plant, route, *r);
     r->Joint = 0;
     r->PhaseStop = NotTaken;

@@ -1326,6 +1326,9 @@ const SuiteWalk SuiteWalks[] = {
     // A failed start given again and rebuilt while a machine runs up: the
     // machine comes on for no route.
     { 122918, 38 },
+    // A failed start given again and stopped by plan while a machine runs
+    // up: the machine comes on for no route, the bells ringing on.
+    { 141259, 70 },
 };
 
 void PrintTo(const SuiteWalk& w, std::ostream* os)

@@ -978,10 +978,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, AFailedRouteStartedAgain,
 
 
 // Route 3 starts; Сепаратор, once it runs, is switched off from its menu
-// and the start fails; "ПУСК" "НЕТ" starts it again, and while a machine of that start runs
-// up, "ПЕРЕСТР." "ДА" lets the route go: that machine does not come on for a
-// route that no longer starts, and "ПРИОСТ." switches off what ran on.
-class ARestartRebuiltWhileAMachineRunsUp : public ReleaseBesideRoutes, public ::testing::WithParamInterface<int>
+// and the start fails; "ПУСК" "НЕТ" starts it again, and while a machine of
+// that start runs up, "ПЕРЕСТР." "ДА" lets the route go, or "СТОП" "ДА"
+// stops it by plan: that machine does not come on for a route that no longer
+// starts, and the bells go off. After the rebuild "ПРИОСТ." switches off what
+// ran on; the planned stop switches it off itself.
+enum class StartEnd
+{
+    Rebuild,
+    PlannedStop
+};
+
+struct RestartEndCase
+{
+    const char* name;
+    StartEnd end;
+    int speed;
+};
+
+void PrintTo(const RestartEndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ARestartRebuiltWhileAMachineRunsUp : public ReleaseBesideRoutes,
+                                           public ::testing::WithParamInterface<RestartEndCase>
 {
 protected:
     // A machine of route 3 commanded on and not yet running.
@@ -998,8 +1019,9 @@ protected:
 TEST_P(ARestartRebuiltWhileAMachineRunsUp, StartsNothingMore)
 {
     constexpr int Separator = 5;
-    if (GetParam() != 1)
-        ChooseSpeed(GetParam());
+    const RestartEndCase& c = GetParam();
+    if (c.speed != 1)
+        ChooseSpeed(c.speed);
     ASSERT_FALSE(HasFatalFailure());
     ReadyFromWorkplace(3);
     ASSERT_FALSE(HasFatalFailure());
@@ -1028,17 +1050,40 @@ TEST_P(ARestartRebuiltWhileAMachineRunsUp, StartsNothingMore)
     const std::set<int> ran = RunningMachines(3);
     const qsizetype logged = DailyLog().size();
 
-    RebuildAnsweredYes();
-    ASSERT_FALSE(HasFatalFailure());
-    RunSeconds(30);
+    if (c.end == StartEnd::Rebuild) {
+        RebuildAnsweredYes();
+        ASSERT_FALSE(HasFatalFailure());
+        RunSeconds(30);
+    } else {
+        // The fan's delayed switch-off comes at once.
+        plant->timerAsp.TimerAsp.setInterval(10);
+        ConfirmButton("tbr1Stop");
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 6000 && Route(3).Status != 0; ++k)
+            Tick();
+        ASSERT_EQ(Route(3).Status, 0) << qPrintable(Route(3).Label);
+        TickUntilStopped(ran);
+        RunSeconds(20);
+    }
     EXPECT_FALSE(Runs(m)) << qPrintable(Name(m));
     EXPECT_EQ(StartLines(m, logged), 0) << qPrintable(Name(m)) << "\n" << qPrintable(DailyLog().mid(logged));
+    EXPECT_FALSE(BellsRing());
+    if (c.end == StartEnd::PlannedStop) {
+        for (const int i : ran)
+            EXPECT_FALSE(Runs(i)) << qPrintable(Name(i)) << " stopped by plan";
+        return;
+    }
     for (const int i : ran)
         EXPECT_TRUE(Runs(i)) << qPrintable(Name(i)) << " released, running";
     SuspendSwitchesOff(ran);
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, ARestartRebuiltWhileAMachineRunsUp, ::testing::Values(1, 10), SpeedName);
+INSTANTIATE_TEST_SUITE_P(Cases, ARestartRebuiltWhileAMachineRunsUp,
+    ::testing::Values(RestartEndCase { "RebuildSpeed1", StartEnd::Rebuild, 1 },
+        RestartEndCase { "RebuildSpeed10", StartEnd::Rebuild, 10 },
+        RestartEndCase { "PlannedStopSpeed1", StartEnd::PlannedStop, 1 },
+        RestartEndCase { "PlannedStopSpeed10", StartEnd::PlannedStop, 10 }),
+    [](const ::testing::TestParamInfo<RestartEndCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace granary
