@@ -1329,6 +1329,7 @@ const SuiteWalk SuiteWalks[] = {
     // A failed start given again and stopped by plan while a machine runs
     // up: the machine comes on for no route, the bells ringing on.
     { 141259, 70 },
+    { 149246, 50 },
 };
 
 void PrintTo(const SuiteWalk& w, std::ostream* os)
