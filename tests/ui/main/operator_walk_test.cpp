@@ -421,6 +421,16 @@ private:
             machines.insert(Fan);
         }
     }
+    // Whether one of `positions` stands on the device of position element f:
+    // f itself, or another outlet of the same rotary pipe (turned to one
+    // outlet, the pipe leaves the others).
+    bool SharesDevice(const std::set<int>& positions, int f) const
+    {
+        const qint16 pipe = Eq(f).Mode == ElementMode::Tube ? Eq(f).GateSystem : qint16(0);
+        return std::any_of(positions.begin(), positions.end(), [&](int g) {
+            return g == f || (pipe > 0 && Eq(g).Mode == ElementMode::Tube && Eq(g).GateSystem == pipe);
+        });
+    }
     static bool IsPosition(qint16 mode)
     {
         return mode == ElementMode::Flap1 || mode == ElementMode::Flap || mode == ElementMode::Gate
@@ -858,7 +868,8 @@ private:
 
         // While the join question about route q is open nothing of q moves
         // that no other route moves: its flaps and gates stand (a flap
-        // already on its way when q was asked again goes on to its end).
+        // already on its way when q was asked again goes on to its end). A
+        // rotary pipe another route turns to its own outlet leaves q's.
         // A route that stops closes its gates and flaps on its way to rest
         // (the immediate stop commands them all at once): what it shares
         // with q moves by that stop for a while after it.
@@ -880,8 +891,8 @@ private:
                 bool otherMoves = false;
                 for (int r = 1; r <= 4; ++r)
                     otherMoves = otherMoves
-                        || (r != n && routePositions_[r].count(f)
-                            && movedAt_.count(r) && ticks_ - movedAt_[r] <= 60 * TicksPerSecond);
+                        || (r != n && SharesDevice(routePositions_[r], f) && movedAt_.count(r)
+                            && ticks_ - movedAt_[r] <= 60 * TicksPerSecond);
                 if (!otherMoves)
                     Violate(QStringLiteral("something moved while the join question was open"),
                         QStringLiteral("%1 of route %2 moved").arg(Name(f)).arg(n));
