@@ -460,14 +460,22 @@ bool RouteStartRuns(const RouteRecord& r)
 
 namespace {
 
-// Whether a machine of the route's lists still runs up: one commanded on
-// before its start stood still comes on after it all the same.
-bool RouteMachinesRunUp(const Tables& t, const RouteRecord& r)
+// Whether a machine or fan the route holds still runs up: one commanded on
+// before its start stood still comes on after it all the same. A flap or
+// gate on its way starts nothing, and a route its stop has let go holds
+// nothing that could start for it.
+bool RouteMachinesRunUp(const Tables& t, const RouteRecord& r, int route)
 {
     for (const RouteListRecord* list : { &r.Equipment, &r.AspList })
         for (int k = 0; k < list->ItemCount(); ++k) {
             const int e = t.CodeIndex(list->Items[size_t(k)]);
-            if (IsEquipIndex(t, e) && t.EquipState[size_t(e)].Countdown > 0)
+            if (!IsEquipIndex(t, e))
+                continue;
+            const EquipRecord& eq = t.Equip[size_t(e)];
+            if ((eq.Mode != ElementMode::Machine && eq.Mode != ElementMode::Fan) || eq.PictureType == PictureKind::Gate)
+                continue;
+            const EquipStateRecord& st = t.EquipState[size_t(e)];
+            if (st.Countdown > 0 && size_t(route) < st.RouteMarks.size() && st.RouteMarks[size_t(route)] > 0)
                 return true;
         }
     return false;
@@ -481,7 +489,7 @@ void ReleaseEndedStartBells(PlantContext& plant)
     const int routes = std::min<int>(t.RouteCount, int(t.Routes.size()));
     for (int route = 0; route < routes; ++route) {
         const RouteRecord& r = t.Routes[size_t(route)];
-        if (HoldsRouteBell(plant, route) && !RouteStartRuns(r) && !RouteMachinesRunUp(t, r))
+        if (HoldsRouteBell(plant, route) && !RouteStartRuns(r) && !RouteMachinesRunUp(t, r, route))
             StopRouteBell(plant, route);
     }
 }

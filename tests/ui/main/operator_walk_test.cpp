@@ -1341,6 +1341,9 @@ const SuiteWalk SuiteWalks[] = {
     // up: the machine comes on for no route, the bells ringing on.
     { 141259, 70 },
     { 149246, 50 },
+    // The same stopped at once after the start given again, its flaps still
+    // on their way: the start's bell rings on after the route is at rest.
+    { 155491, 73 },
 };
 
 void PrintTo(const SuiteWalk& w, std::ostream* os)
