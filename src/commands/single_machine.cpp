@@ -31,9 +31,6 @@ constexpr qint32 StopTimeoutMs = 1500;
 // Drive-controller commands of the Modbus RTU gate link.
 constexpr quint8 DriveOn = 1;
 constexpr quint8 DriveOff = 2;
-// CmdOrigin (Position) of a machine the operator switched on: the scan words
-// its start as a remote one.
-constexpr qint16 OperatorStart = 9;
 
 void SwitchOffForRepair(PlantContext& plant, int index)
 {
@@ -54,7 +51,7 @@ void MarkOperatorStart(PlantContext& plant, int index)
     const qint16 way = plant.commands.CmdToChannel0 == 0 ? 1 : 2;
     const bool runsSo = st.RunState == 3 && (!reversible || MachineRunState(st).Direction() == way);
     if (!runsSo)
-        MachineRunState(st).CommandOrigin() = OperatorStart;
+        MachineRunState(st).CommandOrigin() = OperatorStartOrigin;
 }
 
 }  // namespace
@@ -167,7 +164,7 @@ void TakeOutOfRepairAndStart(PlantContext& plant, int element)
         return;
     st.InRepair = 0;
     StoreRepairMark(plant, element, false);
-    MachineRunState(st).CommandOrigin() = OperatorStart;
+    MachineRunState(st).CommandOrigin() = OperatorStartOrigin;
     st.PosTimer = 0;
     st.Countdown = 0;
     ExecOnEquip(plant, element);

@@ -6,6 +6,11 @@
 
 namespace granary {
 
+// CommandOrigin of a machine the operator's own command started (his menu, a
+// remote command): the route side logs that start as remote and leaves the
+// machine to him.
+inline constexpr qint16 OperatorStartOrigin = 9;
+
 template <class Record> struct MachineView
 {
     explicit MachineView(Record& record)

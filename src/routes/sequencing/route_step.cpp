@@ -460,6 +460,19 @@ bool RouteStartRuns(const RouteRecord& r)
 
 namespace {
 
+// The machine or fan listed under `code`, which a start switches on; -1 for
+// anything else (a flap, a gate, a silo, an unknown code).
+int StartedItem(const Tables& t, qint16 code)
+{
+    const int e = t.CodeIndex(code);
+    if (!IsEquipIndex(t, e))
+        return -1;
+    const EquipRecord& eq = t.Equip[size_t(e)];
+    if ((eq.Mode != ElementMode::Machine && eq.Mode != ElementMode::Fan) || eq.PictureType == PictureKind::Gate)
+        return -1;
+    return e;
+}
+
 // Whether a machine or fan the route holds still runs up: one commanded on
 // before its start stood still comes on after it all the same. A flap or
 // gate on its way starts nothing, and a route its stop has let go holds
@@ -468,11 +481,8 @@ bool RouteMachinesRunUp(const Tables& t, const RouteRecord& r, int route)
 {
     for (const RouteListRecord* list : { &r.Equipment, &r.AspList })
         for (int k = 0; k < list->ItemCount(); ++k) {
-            const int e = t.CodeIndex(list->Items[size_t(k)]);
-            if (!IsEquipIndex(t, e))
-                continue;
-            const EquipRecord& eq = t.Equip[size_t(e)];
-            if ((eq.Mode != ElementMode::Machine && eq.Mode != ElementMode::Fan) || eq.PictureType == PictureKind::Gate)
+            const int e = StartedItem(t, list->Items[size_t(k)]);
+            if (e < 0)
                 continue;
             const EquipStateRecord& st = t.EquipState[size_t(e)];
             if (st.Countdown > 0 && size_t(route) < st.RouteMarks.size() && st.RouteMarks[size_t(route)] > 0)
@@ -536,14 +546,10 @@ void CancelStartUnderWay(PlantContext& plant, int route)
     if (r.Phase != RoutePhase::TransportStart && r.Phase != RoutePhase::AspirationStart)
         return;
     const Step step { plant, route, r };
-    constexpr qint16 OperatorStartOrigin = 9;
     for (const RouteListRecord* list : { &r.StartOrder, &r.AspList }) {
         for (int k = 0; k < list->ItemCount(); ++k) {
-            const int e = t.CodeIndex(list->Items[size_t(k)]);
-            if (!IsEquipIndex(t, e))
-                continue;
-            const EquipRecord& eq = t.Equip[size_t(e)];
-            if ((eq.Mode != ElementMode::Machine && eq.Mode != ElementMode::Fan) || eq.PictureType == PictureKind::Gate)
+            const int e = StartedItem(t, list->Items[size_t(k)]);
+            if (e < 0)
                 continue;
             const EquipStateRecord& st = t.EquipState[size_t(e)];
             // Another route that starts or works over it wants it on.

@@ -41,7 +41,6 @@ namespace {
 constexpr qint32 MachineStopMs = 1500;
 constexpr qint32 StopPurgeMinMs = 111;
 // Who commanded a machine's pending start: the operator from its menu.
-constexpr qint16 OperatorStartOrigin = 9;
 
 enum StopWait : qint16 { NotTaken = 0, DelayRuns = 1, DelayOver = 2 };
 
