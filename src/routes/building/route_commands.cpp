@@ -296,17 +296,18 @@ StartStopResult ConfirmImmediateStop(PlantContext& plant, RouteCommandState& com
     }
     // The stop's record names the run whose machines it stops: the route's
     // last start while what that run's rebuild let go still runs; a route
-    // composed and not started since (being prepared, or ready) has no such
-    // run, or that of an earlier start to other points, and is named by its
-    // own points. A route at rest keeps the text of the start whose machines
-    // it may still run, and so does one whose new points are not both picked
-    // yet: its lists are still those of its last composition, and the silo
-    // numbers "ВЫБОР" emptied would name that run's silos by their elements.
-    // A route that never ran has no such text: it is named by the points its
-    // stop window showed, and still has no run after the stop.
+    // composed and not started since (being prepared, or ready, or stopped
+    // again with its composition standing) has no such run, or that of an
+    // earlier start to other points, and is named by its own points. A route
+    // at rest with nothing composed keeps the text of the start whose
+    // machines it may still run, and so does one whose new points are not
+    // both picked yet: its lists are still those of its last composition, and
+    // the silo numbers "ВЫБОР" emptied would name that run's silos by their
+    // elements. A route that never ran has no such text: it is named by the
+    // points its stop window showed, and still has no run after the stop.
     const bool hasRun = !At(plant.tables.RouteArchTexts, n - 1).trimmed().isEmpty();
-    if (!hasRun
-        || ((r->Status == 1 || r->Status == 2) && r->Selected == 1 && !RunsReleasedEquip(plant, n - 1)))
+    const bool composedAtRest = r->Selected == 1 && (r->Status <= 2 || r->Status == 6);
+    if (!hasRun || (composedAtRest && !RunsReleasedEquip(plant, n - 1)))
         SetAt(plant.tables.RouteArchTexts, n - 1, ArchiveRouteText(plant.tables, *r, n));
     // A step without an action: the sequencer stands still until the stop.
     r->Phase = 11;

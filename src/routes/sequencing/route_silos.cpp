@@ -345,6 +345,12 @@ void EndReleaseByHand(PlantContext& plant, int e)
         EndRelease(plant, e);
 }
 
+void EndReleaseByStop(PlantContext& plant, int e)
+{
+    if (IsEquipIndex(plant.tables, e))
+        EndRelease(plant, e);
+}
+
 void KeepRebuildRelease(PlantContext& plant, int route, bool ranLists)
 {
     Tables& t = plant.tables;

@@ -55,6 +55,10 @@ void ForgetStoppedReleases(PlantContext& plant);
 // his from then on, released no more (as ForgetStoppedReleases ends a
 // release), whether he switches it on again before it is seen off or after.
 void EndReleaseByHand(PlantContext& plant, int e);
+// The immediate stop of a route has commanded item `e` off: what the route
+// let go of it ends with the stop, not when the item is seen off, so the
+// route has no run left while it runs down.
+void EndReleaseByStop(PlantContext& plant, int e);
 // An item of route `route`'s equipment or source silos that the route has
 // released (a rebuild lets them go) runs with no route holding it, or an
 // item of the route's released list runs held by no started route: what

@@ -435,6 +435,7 @@ void StopRouteNow(PlantContext& plant, int route)
                 // Not to be started again by the next start of a route.
                 MachineRunState(st).RouteStopMark() = 1;
                 StopCommand(plant, e);
+                EndReleaseByStop(plant, e);
             }
         }
         ++r->StopIndex;
@@ -455,6 +456,7 @@ void StopRouteNow(PlantContext& plant, int route)
             if (mode == ElementMode::Machine || mode == ElementMode::Fan)
                 MachineRunState(st).RouteStopMark() = 1;
             StopCommand(plant, silo);
+            EndReleaseByStop(plant, silo);
         }
         ++r->StopIndex;
     }

@@ -1344,6 +1344,10 @@ const SuiteWalk SuiteWalks[] = {
     // The same stopped at once after the start given again, its flaps still
     // on their way: the start's bell rings on after the route is at rest.
     { 155491, 73 },
+    // A rebuilt route composed anew and stopped at once twice: the second
+    // record names the run the first one stopped.
+    { 163902, 69 },
+    { 177439, 40 },
 };
 
 void PrintTo(const SuiteWalk& w, std::ostream* os)

@@ -14,6 +14,7 @@
 #include "ui/main/route_operator_steps.h"
 #include "util/vb_color.h"
 
+#include <algorithm>
 #include <map>
 #include <ostream>
 #include <string>
@@ -183,6 +184,101 @@ TEST_F(StopRecordAndDrawing, TheImmediateStopOfAWorkingRouteNamesItsRun)
     const QString record = RecordOf(archived, QStringLiteral("СТОП(НЕМЕДЛЕННЫЙ):"));
     EXPECT_EQ(RouteText(record), std::string("Завальная яма-->нория2-->Силос 7")) << qPrintable(record);
 }
+
+// Route 4 (silo 6 to silo 7) works and is rebuilt ("ПЕРЕСТР." "ДА"); "ВЫБОР"
+// and "6" typed in the boxes of silo 6 and silo 7 compose it anew, silo 6 to
+// silo 6, while the machines its rebuild let go run on; in some cases it is
+// prepared over them too. The immediate stop names the run whose machines it
+// stops; stopped at once again, once they are off or while they still run
+// down, the route has no run left, and the record names the points its stop
+// window showed. Must stay: a route stopped at once twice with its
+// composition unchanged names its run both times. At 1x and 10x.
+struct StoppedTwiceCase
+{
+    const char* name;
+    int speed;
+    bool recomposed;
+    bool prepared;  // and the second stop given before the machines are off
+};
+
+void PrintTo(const StoppedTwiceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ImmediateStopTwice : public StopRecordAndDrawing, public ::testing::WithParamInterface<StoppedTwiceCase>
+{
+protected:
+    // The stop button of workplace 4 answered "ДА"; the route its window showed.
+    QString StopShowing()
+    {
+        QTest::mouseClick(window->WorkplaceToolbar()->Button(3 * 4 - 1), Qt::LeftButton);
+        frmStartStop* confirm = bar->StartStopWindow();
+        EXPECT_NE(confirm, nullptr);
+        if (!confirm)
+            return QString();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(confirm));
+        const QString shown = confirm->lblTxtRoute()->text().simplified();
+        QTest::mouseClick(confirm->cndYes(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
+        return shown;
+    }
+};
+
+TEST_P(ImmediateStopTwice, TheSecondStopNamesWhatItsWindowShowed)
+{
+    const StoppedTwiceCase c = GetParam();
+    WorkFromWorkplace(4, c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<int> machines = RunningMachines(4);
+    ASSERT_FALSE(machines.empty());
+    if (c.recomposed) {
+        RebuildAnsweredYes();
+        ASSERT_FALSE(HasFatalFailure());
+        Press("tbr1Select");
+        TypeSiloNumber(Silo6, QStringLiteral("6"));
+        ASSERT_FALSE(HasFatalFailure());
+        TypeSiloNumber(Silo7, QStringLiteral("6"));
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(Route(4).Selected, 1) << qPrintable(Failure());
+        ASSERT_TRUE(Runs(*machines.begin()));
+        if (c.prepared) {
+            PrepareUntilReady(4);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+    }
+    const qsizetype archived = ArchiveLines().size();
+    StopShowing();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(RouteText(RecordOf(archived, QStringLiteral("СТОП(НЕМЕДЛЕННЫЙ):"))),
+        std::string("Силос 6-->нория4-->Силос 7"));
+    if (c.prepared) {
+        ASSERT_TRUE(std::any_of(machines.begin(), machines.end(), [this](int m) { return Runs(m); }))
+            << "the machines ran down within a tick";
+    } else {
+        TickUntilStopped(machines);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+
+    const qsizetype again = ArchiveLines().size();
+    const QString shown = StopShowing();
+    ASSERT_FALSE(HasFatalFailure());
+    // The workplace composes its route with no silo number typed: its
+    // window shows the silos without one, its records name their elements.
+    EXPECT_EQ(shown.toStdString(), c.recomposed ? "Силос 6 ---->Силос 6" : "Силос ---->Силос");
+    EXPECT_EQ(RouteText(RecordOf(again, QStringLiteral("СТОП(НЕМЕДЛЕННЫЙ):"))),
+        c.recomposed ? std::string("Силос 6-->нория4-->Силос 6") : std::string("Силос 6-->нория4-->Силос 7"));
+    TickUntilStopped(machines);
+    EXPECT_EQ(RunningMachines(4), std::set<int>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ImmediateStopTwice,
+    ::testing::Values(StoppedTwiceCase { "RecomposedAfterARebuild_x1", 1, true, false },
+        StoppedTwiceCase { "RecomposedAfterARebuild_x10", 10, true, false },
+        StoppedTwiceCase { "RecomposedAndPrepared_x1", 1, true, true },
+        StoppedTwiceCase { "RecomposedAndPrepared_x10", 10, true, true },
+        StoppedTwiceCase { "Unchanged_x1", 1, false, false }, StoppedTwiceCase { "Unchanged_x10", 10, false, false }),
+    [](const ::testing::TestParamInfo<StoppedTwiceCase>& info) { return std::string(info.param.name); });
 
 // Workplace 4 composes and prepares route 4 (silo 6 to silo 7) with no silo
 // number typed; before, with the route on the toolbar at rest (stopped at
