@@ -309,6 +309,10 @@ StartStopResult ConfirmImmediateStop(PlantContext& plant, RouteCommandState& com
     const bool composedAtRest = r->Selected == 1 && (r->Status <= 2 || r->Status == 6);
     if (!hasRun || (composedAtRest && !RunsReleasedEquip(plant, n - 1)))
         SetAt(plant.tables.RouteArchTexts, n - 1, ArchiveRouteText(plant.tables, *r, n));
+    // What the route's start has commanded and is not on yet does not come
+    // on after the stop: its own machines the stop switches off, and a
+    // shared one no other starting or working route wants keeps no command.
+    CancelStartUnderWay(plant, n - 1);
     // A step without an action: the sequencer stands still until the stop.
     r->Phase = 11;
     // A rebuilt route whose new composition was given up is free while the

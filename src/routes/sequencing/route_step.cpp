@@ -552,11 +552,15 @@ void CancelStartUnderWay(PlantContext& plant, int route)
             if (e < 0)
                 continue;
             const EquipStateRecord& st = t.EquipState[size_t(e)];
-            // Another route that starts or works over it wants it on.
+            // Another route that starts or works over it wants it on; a
+            // failed one only while its start is given again: its failure
+            // stopped what stands, and it runs none of that until then.
             bool wantedElsewhere = false;
             for (size_t other = 0; other < st.RouteMarks.size() && other < t.Routes.size(); ++other) {
-                const qint16 status = t.Routes[other].Status;
-                if (int(other) != route && st.RouteMarks[other] > 0 && status >= 3 && status <= 5)
+                const RouteRecord& o = t.Routes[other];
+                const bool restarting = o.Status == 5
+                    && (o.Phase == RoutePhase::TransportStart || o.Phase == RoutePhase::AspirationStart);
+                if (int(other) != route && st.RouteMarks[other] > 0 && (o.Status == 3 || o.Status == 4 || restarting))
                     wantedElsewhere = true;
             }
             // Commanded and not running yet, its command maybe not read back.

@@ -40,11 +40,12 @@ bool RouteStartStep(PlantContext& plant, int route);
 // nothing more until it is given again.
 bool RouteStartRuns(const RouteRecord& r);
 
-// A route taken out of its run (its rebuild, its planned stop) while its
-// start has commanded a machine or fan that has not come on yet: that start
-// command is taken back, so nothing comes on for a route that no longer
-// starts. What the operator has commanded on, or another starting or
-// working route holds, stays so.
+// A route taken out of its run (its rebuild, its planned or immediate stop)
+// while its start has commanded a machine or fan that has not come on yet:
+// that start command is taken back, so nothing comes on for a route that no
+// longer starts. What the operator has commanded on, or another starting or
+// working route holds (a failed one while its start is given again), stays
+// so.
 void CancelStartUnderWay(PlantContext& plant, int route);
 
 // Every route whose start has ended, however, lets go of the warning bells

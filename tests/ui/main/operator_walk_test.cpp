@@ -1348,6 +1348,9 @@ const SuiteWalk SuiteWalks[] = {
     // record names the run the first one stopped.
     { 163902, 69 },
     { 177439, 40 },
+    // A route joined over a failed one and stopped at once while its start
+    // runs up a machine the failed route no longer runs: it comes on.
+    { 229342, 76 },
 };
 
 void PrintTo(const SuiteWalk& w, std::ostream* os)

@@ -1085,5 +1085,83 @@ INSTANTIATE_TEST_SUITE_P(Cases, ARestartRebuiltWhileAMachineRunsUp,
         RestartEndCase { "PlannedStopSpeed10", StartEnd::PlannedStop, 10 }),
     [](const ::testing::TestParamInfo<RestartEndCase>& info) { return std::string(info.param.name); });
 
+// Route 1 (the pit to silo 1) starts from its workplace; workplace 2
+// composes route 2 from silo 7's pick and the pit, "7" typed in silo 8's
+// box, and "ПОДГ.": its preparation turns a flap route 1 starts over, and
+// route 1 fails, Нория 1 standing. Workplace 4 composes route 4 (silo 6 to
+// silo 7) over it, the join agreed to, and starts it ("ПУСК" "ДА"); while
+// its start runs Нория 1 up, which the failed route no longer runs, its stop
+// button "ДА" stops it at once. Нория 1 does not come on for a route that no
+// longer starts, nor is a start written for it, and the bells go off. At
+// 1x and 10x.
+class AJoinedStartStoppedAtOnce : public ReleaseBesideRoutes, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(AJoinedStartStoppedAtOnce, StartsNothingTheFailedRouteDoesNotRun)
+{
+    if (GetParam() != 1)
+        ChooseSpeed(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    ReadyFromWorkplace(1);
+    ASSERT_FALSE(HasFatalFailure());
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(1, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    Press("tbr1Select");
+    Pick(Silo7);
+    Pick(Pit);
+    TypeSiloNumber(Silo8, QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    Press("tbr1Prepare");
+    Press("tbr1Select");
+    for (int k = 0; k < 3000 && Route(1).Status != 5; ++k)
+        Tick();
+    ASSERT_EQ(Route(1).Status, 5) << qPrintable(Route(1).Label);
+    ASSERT_FALSE(Runs(Elevator1));
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    // "ДА" to the question still open, route 2's, then to route 4's own.
+    for (const int asked : { 2, 4 }) {
+        frmSend* question = JoinQuestion();
+        ASSERT_NE(question, nullptr) << asked;
+        ASSERT_TRUE(question->Label1()->text().startsWith(QStringLiteral("Вы хотите использовать маршрут № %1!").arg(asked)))
+            << qPrintable(question->Label1()->text());
+        Answer(question, true);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    PrepareUntilReady(4);
+    ASSERT_FALSE(HasFatalFailure());
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto runsUp = [this] {
+        return !Runs(Elevator1) && station->tables.EquipState[size_t(Elevator1)].Countdown > 0;
+    };
+    for (int k = 0; k < 3000 && !runsUp(); ++k)
+        Tick();
+    ASSERT_TRUE(runsUp()) << qPrintable(Route(4).Label);
+    ASSERT_EQ(Route(1).Status, 5) << qPrintable(Route(1).Label);
+    const qsizetype logged = DailyLog().size();
+
+    ImmediateStopAnsweredYes(4);
+    ASSERT_FALSE(HasFatalFailure());
+    bool cameOn = false;
+    for (int k = 0; k < 30 * TicksPerSecond; ++k) {
+        Tick();
+        cameOn = cameOn || Runs(Elevator1);
+    }
+    EXPECT_FALSE(cameOn);
+    EXPECT_EQ(StartLines(Elevator1, logged), 0) << qPrintable(DailyLog().mid(logged));
+    EXPECT_FALSE(BellsRing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, AJoinedStartStoppedAtOnce, ::testing::Values(1, 10),
+    [](const ::testing::TestParamInfo<int>& info) { return "Speed" + std::to_string(info.param); });
+
 }  // namespace
 }  // namespace granary
