@@ -193,6 +193,20 @@ HolderLook LookOf(const Tables& t, int route)
     return look;
 }
 
+// How another route shows the lines of its source silos and fans: its
+// working drawing colours its equipment only, so there a started route shows
+// the preparation's olive it drew them in before its start, never green.
+HolderLook SourceLinesLookOf(const Tables& t, int route)
+{
+    HolderLook look = LookOf(t, route);
+    if (look.rank == 3) {
+        look.lineMode = 6;
+        look.rank = RankOf(look.lineMode);
+        look.pictureState = look.lineMode;
+    }
+    return look;
+}
+
 void KeepBest(std::map<int, HolderLook>& held, int key, const HolderLook& look)
 {
     auto it = held.find(key);
@@ -226,6 +240,7 @@ std::map<int, HolderLook> DrawFreeBesideOthers(PlantContext& plant, int route, i
         if (i == route || !RouteShowsItsItems(t, i))
             continue;
         const HolderLook look = LookOf(t, i);
+        const HolderLook sourceLinesLook = SourceLinesLookOf(t, i);
         const RouteRecord& other = t.Routes[size_t(i)];
         const int failed = other.Status == 5 ? other.AccidEquip : -1;
         for (const int list : lists) {
@@ -239,7 +254,9 @@ std::map<int, HolderLook> DrawFreeBesideOthers(PlantContext& plant, int route, i
                         if (index == failed)
                             failedItems.insert(index);
                     },
-                    [&](int line) { KeepBest(heldLines, line, look); });
+                    [&](int line) {
+                        KeepBest(heldLines, line, list == RouteListSel::SourceSilos ? sourceLinesLook : look);
+                    });
         }
     }
     const bool lampPanel = plant.settings.Site.HasLineLampPanel();

@@ -1351,6 +1351,9 @@ const SuiteWalk SuiteWalks[] = {
     // A route joined over a failed one and stopped at once while its start
     // runs up a machine the failed route no longer runs: it comes on.
     { 229342, 76 },
+    // A route stopped at once beside a working route whose fan shares a line
+    // with it: the line stays working green after that route's stop too.
+    { 235683, 42 },
 };
 
 void PrintTo(const SuiteWalk& w, std::ostream* os)

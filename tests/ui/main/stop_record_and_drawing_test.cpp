@@ -650,6 +650,83 @@ TEST_P(PlannedStopLines, LeaveNoLineWorkingGreen)
 INSTANTIATE_TEST_SUITE_P(Speeds, PlannedStopLines, ::testing::Values(1, 10),
     [](const ::testing::TestParamInfo<int>& info) { return "x" + std::to_string(info.param); });
 
+// Route 3 (silo 6 through the separator) works, its workplace let go; route 2
+// (the pit to silo 7) is composed on workplace 2 over it, joined ("ДА") and
+// prepared; "ВЫБОР" pressed during the preparation gives up the join, and the
+// preparation turns Клапан 1 away from route 3, which fails there. Route 2
+// is started until it works. The aspiration fan's line, which route 3's
+// separator drew green, is one route 2 drew only in its preparation's olive:
+// its working drawing colours its equipment alone. Route 3's immediate stop ("ДА" on its workplace's stop
+// button), given before or after "СТОП" "ДА" on route 2, leaves that line in
+// route 2's olive, and once route 2 has stopped no line is green. At 1x and
+// 10x.
+struct FanLineCase
+{
+    const char* name;
+    bool route2Stopping;
+    int speed;
+};
+
+void PrintTo(const FanLineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StopBesideAWorkingRoutesFan : public StopRecordAndDrawing, public ::testing::WithParamInterface<FanLineCase>
+{
+};
+
+TEST_P(StopBesideAWorkingRoutesFan, LeavesItsLineOutOfTheWorkingGreen)
+{
+    const FanLineCase c = GetParam();
+    constexpr int FanLine = 37;  // the aspiration fan's, and the separator's third
+    const qsizetype archived = ArchiveLines().size();
+    WorkFromWorkplace(3, c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(LineColour(FanLine), Colour(7));
+    PressWorkplace(3, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    Compose(2, Pit, Silo7, QString(), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    AnswerJoin(2, true);
+    ASSERT_FALSE(HasFatalFailure());
+    Press("tbr1Prepare");
+    ASSERT_GT(Route(2).PrepareDelay, 0) << qPrintable(Failure());
+    Press("tbr1Select");
+    PrepareAndStart(2);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(3).Status, 5) << qPrintable(Route(3).Label);
+    ASSERT_TRUE(Runs(Fan));
+    if (c.route2Stopping) {
+        ASSERT_TRUE(StopAnsweredIfAsked());
+    }
+
+    ImmediateStopAnsweredYes(3);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(LineColour(FanLine), Colour(6));
+    if (!c.route2Stopping) {
+        ASSERT_TRUE(StopAnsweredIfAsked());
+    }
+    const auto stopped = [&] {
+        for (const QString& record : NewRecords(archived))
+            if (record.startsWith(QStringLiteral("ОСТАНОВЛЕН М2:")))
+                return true;
+        return false;
+    };
+    for (int k = 0; k < 6000 && !stopped(); ++k)
+        Tick();
+    ASSERT_TRUE(stopped()) << qPrintable(NewRecords(archived).join(QLatin1Char('\n')));
+    Ticks(20);
+    EXPECT_EQ(LinesIn(Colour(7)), std::set<int>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StopBesideAWorkingRoutesFan,
+    ::testing::Values(FanLineCase { "Route2Stoppingx1", true, 1 }, FanLineCase { "Route2Stoppingx10", true, 10 },
+        FanLineCase { "Route2Workingx1", false, 1 }, FanLineCase { "Route2Workingx10", false, 10 }),
+    [](const ::testing::TestParamInfo<FanLineCase>& info) { return std::string(info.param.name); });
+
 // --- A flap of a route whose start fails or ends ---
 
 // The two-way flaps of the demonstration (Клапан 1 and Клапан 2) and the
