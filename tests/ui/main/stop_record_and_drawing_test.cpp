@@ -248,13 +248,18 @@ TEST_P(ImmediateStopTwice, TheSecondStopNamesWhatItsWindowShowed)
         }
     }
     const qsizetype archived = ArchiveLines().size();
+    // A scan reads the machines off at the tick after their stop command, and
+    // the station's own timer ticks while a window is awaited: it is held for
+    // the two stops that must both come before that tick.
+    if (c.prepared)
+        station->runtime.engine.StopTimers();
     StopShowing();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(RouteText(RecordOf(archived, QStringLiteral("СТОП(НЕМЕДЛЕННЫЙ):"))),
         std::string("Силос 6-->нория4-->Силос 7"));
     if (c.prepared) {
         ASSERT_TRUE(std::any_of(machines.begin(), machines.end(), [this](int m) { return Runs(m); }))
-            << "the machines ran down within a tick";
+            << "the machines ran down before a tick";
     } else {
         TickUntilStopped(machines);
         ASSERT_FALSE(HasFatalFailure());
@@ -262,6 +267,8 @@ TEST_P(ImmediateStopTwice, TheSecondStopNamesWhatItsWindowShowed)
 
     const qsizetype again = ArchiveLines().size();
     const QString shown = StopShowing();
+    if (c.prepared)
+        station->runtime.engine.Start();
     ASSERT_FALSE(HasFatalFailure());
     // The workplace composes its route with no silo number typed: its
     // window shows the silos without one, its records name their elements.
