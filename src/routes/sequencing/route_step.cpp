@@ -571,4 +571,23 @@ void CancelStartUnderWay(PlantContext& plant, int route)
     }
 }
 
+void HoldRouteStart(PlantContext& plant, int route)
+{
+    Tables& t = plant.tables;
+    if (route < 0 || route >= t.RouteCount || size_t(route) >= t.Routes.size())
+        return;
+    RouteRecord& r = t.Routes[size_t(route)];
+    if (!RouteStartRuns(r))
+        return;
+    CancelStartUnderWay(plant, route);
+    const Step step { plant, route, r };
+    plant.routeCycle.Window.tbr1Start.Value = 0;
+    StopRouteBell(plant, route);
+    StartSignalOff(plant);
+    plant.routeCycle.RouteStartPending = 0;
+    r.Timer = 0;
+    r.FlagPanel = 0;
+    step.SetLabel(QStringLiteral(":ПУСК ПРИОСТ."), true);
+}
+
 }  // namespace granary

@@ -48,6 +48,12 @@ bool RouteStartRuns(const RouteRecord& r);
 // so.
 void CancelStartUnderWay(PlantContext& plant, int route);
 
+// A route whose start runs holds it where it stands, as a failed start
+// does: it commands nothing more, takes back what it has commanded on and is
+// not running yet (CancelStartUnderWay), its warning ends, and "ПУСК" gives
+// it again from its warning. A start that does not run is left as it is.
+void HoldRouteStart(PlantContext& plant, int route);
+
 // Every route whose start has ended, however, lets go of the warning bells
 // it held for it once the machines it commanded have come on (or failed to):
 // they go off unless another signal still rings them.

@@ -1354,6 +1354,9 @@ const SuiteWalk SuiteWalks[] = {
     // A route stopped at once beside a working route whose fan shares a line
     // with it: the line stays working green after that route's stop too.
     { 235683, 42 },
+    // A failed route's start given again loses its fan while it runs a
+    // machine up: the route shows its failure and starts its transport on.
+    { 241922, 59 },
 };
 
 void PrintTo(const SuiteWalk& w, std::ostream* os)

@@ -18,6 +18,7 @@
 #include "model/images.h"
 #include "model/main_window_display.h"
 #include "model/settings.h"
+#include "routes/sequencing/route_step.h"
 #include "ui/main/route_operator_steps.h"
 
 #include <map>
@@ -112,6 +113,27 @@ protected:
         ASSERT_EQ(RunningMachines(2), route2);
     }
     std::set<int> route2;
+
+    // A machine of route n commanded on and not yet running; 0 when none.
+    int RunningUp(int n) const
+    {
+        for (const int i : RouteItems(n))
+            if (ModeTraits(Eq(i).Mode).switchedMachine && !Runs(i)
+                && station->tables.EquipState[size_t(i)].Countdown > 0)
+                return i;
+        return 0;
+    }
+    // "ПУСК" on a failed route answered "НЕТ" to the crop question: the
+    // start is given again all the same.
+    void StartAgainAnsweredNo()
+    {
+        Press("tbr1Start");
+        QPointer<frmStartStop> confirm = bar->StartStopWindow();
+        ASSERT_NE(confirm, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
+        QTest::mouseClick(confirm->cmdNo(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
+    }
 };
 
 // What route 4 (silo 6 to silo 7, one variant: its workplace composes it
@@ -1004,16 +1026,6 @@ void PrintTo(const RestartEndCase& c, std::ostream* os)
 class ARestartRebuiltWhileAMachineRunsUp : public ReleaseBesideRoutes,
                                            public ::testing::WithParamInterface<RestartEndCase>
 {
-protected:
-    // A machine of route 3 commanded on and not yet running.
-    int RunningUp() const
-    {
-        for (const int i : RouteItems(3))
-            if (ModeTraits(Eq(i).Mode).switchedMachine && !Runs(i)
-                && station->tables.EquipState[size_t(i)].Countdown > 0)
-                return i;
-        return 0;
-    }
 };
 
 TEST_P(ARestartRebuiltWhileAMachineRunsUp, StartsNothingMore)
@@ -1036,16 +1048,11 @@ TEST_P(ARestartRebuiltWhileAMachineRunsUp, StartsNothingMore)
         Tick();
     ASSERT_EQ(Route(3).Status, 5) << qPrintable(Route(3).Label);
     RunSeconds(5);
-    // "НЕТ" to the crop question starts the failed route again all the same.
-    Press("tbr1Start");
-    QPointer<frmStartStop> confirm = bar->StartStopWindow();
-    ASSERT_NE(confirm, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
-    QTest::mouseClick(confirm->cmdNo(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
-    for (int k = 0; k < 3000 && RunningUp() == 0; ++k)
+    StartAgainAnsweredNo();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && RunningUp(3) == 0; ++k)
         Tick();
-    const int m = RunningUp();
+    const int m = RunningUp(3);
     ASSERT_NE(m, 0) << qPrintable(Route(3).Label);
     const std::set<int> ran = RunningMachines(3);
     const qsizetype logged = DailyLog().size();
@@ -1162,6 +1169,110 @@ TEST_P(AJoinedStartStoppedAtOnce, StartsNothingTheFailedRouteDoesNotRun)
 
 INSTANTIATE_TEST_SUITE_P(Speeds, AJoinedStartStoppedAtOnce, ::testing::Values(1, 10),
     [](const ::testing::TestParamInfo<int>& info) { return "Speed" + std::to_string(info.param); });
+
+// Route 3 works; Нория 1 is switched off from its menu and the route fails;
+// "ПУСК" "НЕТ" gives its start again. The aspiration fan is switched off
+// from its menu while that start warns, while it runs a machine up, or once
+// all its machines run and the start waits out its last step: the route
+// reports its aspiration failed, and its start goes no further. Nothing more
+// of it comes on, the machine running up included, no start line is written,
+// its bells go off, and it shows its start held. "ПУСК" "ДА" gives it again:
+// the fan runs before the transport starts, and the route works.
+enum class FanOff
+{
+    Warning,
+    RunUp,
+    LastStep
+};
+
+struct HeldByFanCase
+{
+    const char* name;
+    FanOff when;
+    int speed;
+};
+
+void PrintTo(const HeldByFanCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AStartGivenAgainLosesItsFan : public ReleaseBesideRoutes, public ::testing::WithParamInterface<HeldByFanCase>
+{
+protected:
+    bool Reached(FanOff when)
+    {
+        const RouteRecord& r = Route(3);
+        switch (when) {
+        case FanOff::Warning:
+            return r.Phase == RoutePhase::PreStartWait || r.Phase == RoutePhase::StartSignal;
+        case FanOff::RunUp:
+            return r.Phase == RoutePhase::TransportStart && RunningUp(3) != 0;
+        case FanOff::LastStep:
+            return r.Phase == RoutePhase::TransportStart && r.Status == 4;
+        }
+        return false;
+    }
+};
+
+TEST_P(AStartGivenAgainLosesItsFan, GoesNoFurtherUntilGivenAgain)
+{
+    const HeldByFanCase& c = GetParam();
+    if (c.speed != 1)
+        ChooseSpeed(c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    ReadyFromWorkplace(3);
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareAndStart(3);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<int> ran = RunningMachines(3);
+    ASSERT_TRUE(ran.count(Fan) && ran.count(Elevator1));
+    ChooseMenuItem(Elevator1, "mnuEquip1", 0);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Route(3).Status != 5; ++k)
+        Tick();
+    ASSERT_EQ(Route(3).Status, 5) << qPrintable(Route(3).Label);
+    RunSeconds(5);
+    StartAgainAnsweredNo();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && !Reached(c.when); ++k)
+        Tick();
+    ASSERT_TRUE(Reached(c.when)) << qPrintable(Route(3).Label);
+    ASSERT_TRUE(Runs(Fan));
+    const int runningUp = RunningUp(3);
+    std::set<int> running = RunningMachines(3);
+    running.erase(Fan);
+    const qsizetype logged = DailyLog().size();
+
+    ChooseMenuItem(Fan, "mnuEquip1", 0);
+    ASSERT_FALSE(HasFatalFailure());
+    RunSeconds(30);
+    const QString log = DailyLog().mid(logged);
+    EXPECT_TRUE(log.contains(QStringLiteral("АВАРИЯ АСПИРАЦ.СЕТИ3  Вентилятор АС"))) << qPrintable(log);
+    EXPECT_EQ(Route(3).Label.trimmed().toStdString(), "М3:ПУСК ПРИОСТ.");
+    EXPECT_EQ(RunningMachines(3), running);
+    if (runningUp != 0) {
+        EXPECT_FALSE(Runs(runningUp)) << qPrintable(Name(runningUp));
+    }
+    for (const int i : RouteItems(3))
+        EXPECT_EQ(StartLines(i, logged), 0) << qPrintable(Name(i)) << "\n" << qPrintable(log);
+    EXPECT_FALSE(BellsRing());
+
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(TickUntilWorking(3, Fan, 3000)) << "the transport started without its fan";
+    ASSERT_EQ(Route(3).Status, 4) << qPrintable(Route(3).Label) << qPrintable(Failure());
+    EXPECT_EQ(RunningMachines(3), ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AStartGivenAgainLosesItsFan,
+    ::testing::Values(HeldByFanCase { "WarningSpeed1", FanOff::Warning, 1 },
+        HeldByFanCase { "WarningSpeed10", FanOff::Warning, 10 },
+        HeldByFanCase { "RunUpSpeed1", FanOff::RunUp, 1 },
+        HeldByFanCase { "RunUpSpeed10", FanOff::RunUp, 10 },
+        HeldByFanCase { "LastStepSpeed1", FanOff::LastStep, 1 },
+        HeldByFanCase { "LastStepSpeed10", FanOff::LastStep, 10 }),
+    [](const ::testing::TestParamInfo<HeldByFanCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace granary
