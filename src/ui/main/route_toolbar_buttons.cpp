@@ -185,7 +185,11 @@ void RouteToolbar::SelectClick(int n)
     r->NumBegTerminal = BlankText(32);
     r->NumEndTerminal = BlankText(32);
     b.SelRouteEdit = 0;
-    r->Joint = 0;
+    // A preparation under way goes on with the lists it began with: a flap
+    // it found another route holding still waits for its hand-over, and is
+    // not pulled from under that route.
+    if (r->PrepareDelay == 0)
+        r->Joint = 0;
     // The points of an earlier composition would join the first point
     // picked now into a route nobody asked for.
     b.RouteStartPoint = 0;

@@ -1092,10 +1092,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ARestartRebuiltWhileAMachineRunsUp,
         RestartEndCase { "PlannedStopSpeed10", StartEnd::PlannedStop, 10 }),
     [](const ::testing::TestParamInfo<RestartEndCase>& info) { return std::string(info.param.name); });
 
-// Route 1 (the pit to silo 1) starts from its workplace; workplace 2
-// composes route 2 from silo 7's pick and the pit, "7" typed in silo 8's
-// box, and "ПОДГ.": its preparation turns a flap route 1 starts over, and
-// route 1 fails, Нория 1 standing. Workplace 4 composes route 4 (silo 6 to
+// Route 1 (the pit to silo 1) works from its workplace, let go; the operator
+// turns the three-position flap to its right from its menu, and route 1
+// fails there, Нория 1 standing. Workplace 4 composes route 4 (silo 6 to
 // silo 7) over it, the join agreed to, and starts it ("ПУСК" "ДА"); while
 // its start runs Нория 1 up, which the failed route no longer runs, its stop
 // button "ДА" stops it at once. Нория 1 does not come on for a route that no
@@ -1112,25 +1111,16 @@ TEST_P(AJoinedStartStoppedAtOnce, StartsNothingTheFailedRouteDoesNotRun)
     ASSERT_FALSE(HasFatalFailure());
     ReadyFromWorkplace(1);
     ASSERT_FALSE(HasFatalFailure());
-    ConfirmStart();
+    PrepareAndStart(1);
     ASSERT_FALSE(HasFatalFailure());
     PressWorkplace(1, 1);
     ASSERT_FALSE(HasFatalFailure());
-    PressWorkplace(2, 1);
+    ChooseMenuItem(Flap3, "mnuFlap3Right");
     ASSERT_FALSE(HasFatalFailure());
-    Press("tbr1Select");
-    Pick(Silo7);
-    Pick(Pit);
-    TypeSiloNumber(Silo8, QStringLiteral("7"));
-    ASSERT_FALSE(HasFatalFailure());
-    Press("tbr1Prepare");
-    Press("tbr1Select");
-    for (int k = 0; k < 3000 && Route(1).Status != 5; ++k)
+    for (int k = 0; k < 3000 && (Route(1).Status != 5 || Runs(Elevator1)); ++k)
         Tick();
     ASSERT_EQ(Route(1).Status, 5) << qPrintable(Route(1).Label);
     ASSERT_FALSE(Runs(Elevator1));
-    PressWorkplace(2, 1);
-    ASSERT_FALSE(HasFatalFailure());
     PressWorkplace(4, 1);
     ASSERT_FALSE(HasFatalFailure());
     // "ДА" to each join question as it comes: the one still open from route
@@ -1273,6 +1263,70 @@ INSTANTIATE_TEST_SUITE_P(Cases, AStartGivenAgainLosesItsFan,
         HeldByFanCase { "LastStepSpeed1", FanOff::LastStep, 1 },
         HeldByFanCase { "LastStepSpeed10", FanOff::LastStep, 10 }),
     [](const ::testing::TestParamInfo<HeldByFanCase>& info) { return std::string(info.param.name); });
+
+// Route 3 (silo 6 through the separator) works, its workplace let go;
+// workplace 2 composes route 2 (the pit to silo 7) over it, which wants
+// Клапан 1 and the three-position flap elsewhere, the join agreed to ("ДА"),
+// and "ПОДГ."; "ВЫБОР", pressed while that preparation runs, begins the
+// composition anew. The preparation moves no flap route 3 holds: it fails
+// naming a flap, and route 3 works on with its flaps where it wants them.
+// Must stay: the same without "ВЫБОР". At 1x and 10x.
+struct JoinedPreparationCase
+{
+    const char* name;
+    bool selectPressed;
+    int speed;
+};
+
+void PrintTo(const JoinedPreparationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AJoinedPreparationOverAWorkingRoute : public ReleaseBesideRoutes,
+                                            public ::testing::WithParamInterface<JoinedPreparationCase>
+{
+};
+
+TEST_P(AJoinedPreparationOverAWorkingRoute, MovesNoFlapThatRouteHolds)
+{
+    const JoinedPreparationCase& c = GetParam();
+    WorkFromWorkplace(3, c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<int> ran = RunningMachines(3);
+    const qint16 flap1 = Run(Flap1), flap3 = Run(Flap3);
+    PressWorkplace(3, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    Compose(2, Pit, Silo7, QString(), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    frmSend* question = JoinQuestion();
+    ASSERT_NE(question, nullptr) << qPrintable(Failure());
+    Answer(question, true);
+    ASSERT_FALSE(HasFatalFailure());
+    plant->mainWindow.FailureMsg.clear();
+    Press("tbr1Prepare");
+    ASSERT_GT(Route(2).PrepareDelay, 0) << qPrintable(Failure());
+    if (c.selectPressed)
+        Press("tbr1Select");
+    for (int k = 0; k < 3000 && Route(2).PrepareDelay > 0; ++k)
+        Tick();
+    EXPECT_EQ(Route(2).PrepareDelay, 0);
+    EXPECT_NE(Route(2).Status, 2) << qPrintable(Route(2).Label);
+    EXPECT_TRUE(Failure().startsWith(QStringLiteral("АВАРИЯ ПРИ ПОДГОТОВКЕ МАРШРУТА 2! (Клапан"))) << qPrintable(Failure());
+    RunSeconds(30);
+    EXPECT_EQ(Run(Flap1), flap1);
+    EXPECT_EQ(Run(Flap3), flap3);
+    EXPECT_EQ(Route(3).Status, 4) << qPrintable(Route(3).Label) << qPrintable(Failure());
+    EXPECT_EQ(RunningMachines(3), ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AJoinedPreparationOverAWorkingRoute,
+    ::testing::Values(JoinedPreparationCase { "SelectPressedSpeed1", true, 1 },
+        JoinedPreparationCase { "SelectPressedSpeed10", true, 10 },
+        JoinedPreparationCase { "NotPressedSpeed1", false, 1 }, JoinedPreparationCase { "NotPressedSpeed10", false, 10 }),
+    [](const ::testing::TestParamInfo<JoinedPreparationCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace granary

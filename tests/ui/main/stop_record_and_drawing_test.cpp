@@ -657,11 +657,11 @@ TEST_P(PlannedStopLines, LeaveNoLineWorkingGreen)
 INSTANTIATE_TEST_SUITE_P(Speeds, PlannedStopLines, ::testing::Values(1, 10),
     [](const ::testing::TestParamInfo<int>& info) { return "x" + std::to_string(info.param); });
 
-// Route 3 (silo 6 through the separator) works, its workplace let go; route 2
-// (the pit to silo 7) is composed on workplace 2 over it, joined ("ДА") and
-// prepared; "ВЫБОР" pressed during the preparation gives up the join, and the
-// preparation turns Клапан 1 away from route 3, which fails there. Route 2
-// is started until it works. The aspiration fan's line, which route 3's
+// Route 3 (silo 6 through the separator) works, its workplace let go; the
+// operator turns Клапан 1 past the separator and the three-position flap to
+// its right from their menus, and route 3 fails there. Route 2 (the pit to silo 7) is composed on workplace 2 over it,
+// joined ("ДА"), prepared (the flap stands where it wants it) and started
+// until it works. The aspiration fan's line, which route 3's
 // separator drew green, is one route 2 drew only in its preparation's olive:
 // its working drawing colours its equipment alone. Route 3's immediate stop ("ДА" on its workplace's stop
 // button), given before or after "СТОП" "ДА" on route 2, leaves that line in
@@ -693,15 +693,19 @@ TEST_P(StopBesideAWorkingRoutesFan, LeavesItsLineOutOfTheWorkingGreen)
     ASSERT_EQ(LineColour(FanLine), Colour(7));
     PressWorkplace(3, 1);
     ASSERT_FALSE(HasFatalFailure());
+    ChooseMenuItem(Flap1, "mnuFlap1", 2);
+    ASSERT_FALSE(HasFatalFailure());
+    ChooseMenuItem(Flap3, "mnuFlap3Right");
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Route(3).Status != 5; ++k)
+        Tick();
+    ASSERT_EQ(Route(3).Status, 5) << qPrintable(Route(3).Label);
     PressWorkplace(2, 1);
     ASSERT_FALSE(HasFatalFailure());
     Compose(2, Pit, Silo7, QString(), QStringLiteral("7"));
     ASSERT_FALSE(HasFatalFailure());
     AnswerJoin(2, true);
     ASSERT_FALSE(HasFatalFailure());
-    Press("tbr1Prepare");
-    ASSERT_GT(Route(2).PrepareDelay, 0) << qPrintable(Failure());
-    Press("tbr1Select");
     PrepareAndStart(2);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(Route(3).Status, 5) << qPrintable(Route(3).Label);
