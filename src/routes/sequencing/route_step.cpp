@@ -583,8 +583,16 @@ void HoldRouteStart(PlantContext& plant, int route)
     const Step step { plant, route, r };
     plant.routeCycle.Window.tbr1Start.Value = 0;
     StopRouteBell(plant, route);
-    StartSignalOff(plant);
-    plant.routeCycle.RouteStartPending = 0;
+    // The start signal sounds for every start: it goes off only when no
+    // other route's start runs.
+    bool anotherStarts = false;
+    const int routes = std::min<int>(t.RouteCount, int(t.Routes.size()));
+    for (int k = 0; k < routes && !anotherStarts; ++k)
+        anotherStarts = k != route && RouteStartRuns(t.Routes[size_t(k)]);
+    if (!anotherStarts) {
+        StartSignalOff(plant);
+        plant.routeCycle.RouteStartPending = 0;
+    }
     r.Timer = 0;
     r.FlagPanel = 0;
     step.SetLabel(QStringLiteral(":ПУСК ПРИОСТ."), true);
