@@ -191,6 +191,11 @@ void BeginPrepareRoute(PlantContext& plant, int route)
     r->FlagPrep = 0;
     r->PrepCount = 0;
     r->GateGroup = -1;
+    // The wait for a hand-over is what this preparation finds below: one an
+    // earlier preparation found ("ВЫБОР" keeps it while that one runs) does
+    // not carry over. A hand-over under way (2 or 3) runs on.
+    if (r->Joint == 1)
+        r->Joint = 0;
     const int base = t.EquipCodeBase;
     int n = 0;
     RouteListRecord& flaps = r->Flaps;
