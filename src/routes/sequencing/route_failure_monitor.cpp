@@ -487,18 +487,19 @@ void MonitorAspiration(PlantContext& plant, int route)
             ShowFailureMsg(plant, text);
             AddJournalMsg(plant, text);
             WriteLogLine(plant, text, 1);
+            const bool stopsRoute = (t.Equip[size_t(s)].Flags & FirstFlag) != 0;
+            // A failed route's start given again goes no further once the
+            // route is reported failed here: the transport does not start
+            // without its silo or its fan. Its warning ends before the
+            // failure rings.
+            if (!stopsRoute)
+                HoldRouteStart(plant, route);
             if (plant.settings.BellPresent)
                 StartAlarmBell(plant, FailureBellMs, 0);
             RouteAlarm(plant, route, s);
             r.AccidEquip = qint16(s);
-            if ((t.Equip[size_t(s)].Flags & FirstFlag) != 0) {
+            if (stopsRoute)
                 StopRouteForAspiration(plant, route, s);
-                return;
-            }
-            // A failed route's start given again goes no further once the
-            // route is reported failed here: the transport does not start
-            // without its silo or its fan.
-            HoldRouteStart(plant, route);
             return;
         }
         // Only a sluice of this silo stops it: a later silo of the list with

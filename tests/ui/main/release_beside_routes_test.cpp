@@ -1234,8 +1234,18 @@ TEST_P(AStartGivenAgainLosesItsFan, GoesNoFurtherUntilGivenAgain)
     running.erase(Fan);
     const qsizetype logged = DailyLog().size();
 
+    if (!window->Status())
+        InstallStatusArea();
+    const auto indicatorRed = [this] {
+        QCoreApplication::processEvents();
+        return window->Status()->Shape1()->styleSheet().contains(QStringLiteral("#ff0000"));
+    };
     ChooseMenuItem(Fan, "mnuEquip1", 0);
     ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 100 && Route(3).Timer != 0; ++k)
+        Tick();
+    // The start's warning has ended and the failure rings.
+    EXPECT_TRUE(indicatorRed()) << qPrintable(Route(3).Label);
     RunSeconds(30);
     const QString log = DailyLog().mid(logged);
     EXPECT_TRUE(log.contains(QStringLiteral("АВАРИЯ АСПИРАЦ.СЕТИ3  Вентилятор АС"))) << qPrintable(log);
