@@ -461,13 +461,13 @@ void StopReleasedEquip(PlantContext& plant, int route)
     RouteRecord* r = RouteAt(t, route);
     if (!r)
         return;
-    // A composed route has taken every item of its lists, those its marks do
-    // not hold yet (it is not prepared) too: among them the machines a rebuild
-    // let go that the new composition runs over.
-    const bool composed = r->Selected > 0;
+    // A route not yet prepared holds nothing of its lists: of what runs there
+    // with no route holding it, only what a route let go is the stop's. A
+    // machine the operator switched on from its menu runs on; once prepared,
+    // the route holds its whole path, and the stop below switches off what
+    // it alone holds.
     ForEachUnheldRunning(
-        t, { &r->Equipment, &r->SourceSilos },
-        [composed](const EquipStateRecord& st) { return composed || IsReleased(st); },
+        t, { &r->Equipment, &r->SourceSilos }, IsReleased,
         [&](int e) {
             if (SwitchedOffWhenFree(t.Equip[size_t(e)])) {
                 SwitchOffReleased(plant, e);

@@ -65,12 +65,11 @@ void EndReleaseByStop(PlantContext& plant, int e);
 // StopFreeEquip would switch off.
 bool RunsReleasedEquip(const PlantContext& plant, int route);
 // Switches off at once what of route `route`'s equipment and source silos
-// runs with no route holding it: of a route at rest, what it released
-// (RunsReleasedEquip's); of a composed route (selected, in preparation or
-// prepared), every such item, since the route has taken it; and what of
-// its released list runs held by no started route, but what the route
-// alone holds, which its own stop reaches. Each is marked stopped by its
-// route as StopFreeEquip does.
+// runs with no route holding it and that a route released (marked released,
+// RunsReleasedEquip's), and what of its released list runs held by no
+// started route, but what the route alone holds, which its own stop
+// reaches. What the operator switched on there runs on. Each is marked
+// stopped by its route as StopFreeEquip does.
 void StopReleasedEquip(PlantContext& plant, int route);
 // A composition of a pending rebuild given up: what runs of the lists the
 // rebuild released (the route's JoinList1 and JoinList2), held by no route

@@ -5,9 +5,13 @@
 // on again. "ПРИОСТ." (straight away, or once the route's workplace, let go
 // and pressed again, has composed the route anew over the machines) or the
 // immediate stop switches off the five machines the rebuild let go and
-// leaves Конвейер 2 running. (The immediate stop of the route composed anew
-// switches off what runs in its lists, Конвейер 2 too: the route has taken
-// it.)
+// leaves Конвейер 2 running.
+//
+// A route that has not started holds its path only once it is prepared: a
+// machine the operator switched on from its menu there is stopped by the
+// route's immediate stop then, and runs on when the stop comes during the
+// route's preparation.
+#include "support/station_timers_held.h"
 #include "ui/main/route_operator_steps.h"
 
 #include <ostream>
@@ -119,6 +123,77 @@ INSTANTIATE_TEST_SUITE_P(Cases, AReleasedMachineSwitchedOnAgain,
         HandStartCase { "OnAgainAtOnceSuspendSpeed1", 1, false, Stop::Suspend, false },
         HandStartCase { "OnAgainAtOnceSuspendSpeed10", 10, false, Stop::Suspend, false }),
     [](const ::testing::TestParamInfo<HandStartCase>& info) { return std::string(info.param.name); });
+
+// "Нория 1" switched on from its menu ("ВКЛЮЧИТЬ"), then workplace 1
+// pressed: it composes route 1 over the elevator and prepares it. The
+// route's immediate stop ("ДА" on the workplace's stop button) during the
+// preparation leaves the elevator running and writes no stop for it; once
+// the route is ready ("МАРШРУТ ПОДГОТОВЛЕН К ПУСКУ!") the stop switches it
+// off, "выключено(ОСТАНОВКА МАРШРУТА)" once. At 1x and 10x.
+struct ComposedRouteCase
+{
+    const char* name;
+    int speed;
+    bool ready;  // the route prepared before its stop, else stopped at once
+};
+
+void PrintTo(const ComposedRouteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AHandStartOnTheRoutesPath : public test::RouteOperatorSteps,
+                                  public ::testing::WithParamInterface<ComposedRouteCase>
+{
+};
+
+TEST_P(AHandStartOnTheRoutesPath, IsStoppedByTheImmediateStopOnlyOnceTheRouteIsPrepared)
+{
+    const ComposedRouteCase& c = GetParam();
+    if (c.speed != 1)
+        ChooseSpeed(c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    // Only the test's ticks move the station: the stop comes where the case
+    // puts it, whatever the waits for the windows last.
+    const test::StationTimersHeld held(station.get(), sizeof(Station));
+    ChooseMenuItem(Elevator1, "mnuEquip1", 2);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && !Runs(Elevator1); ++k)
+        Tick();
+    ASSERT_TRUE(Runs(Elevator1));
+    if (c.ready) {
+        ReadyFromWorkplace(1);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(plant->mainWindow.RouteLabel(1).ToolTipText, QStringLiteral("МАРШРУТ ПОДГОТОВЛЕН К ПУСКУ!"));
+    } else {
+        PressWorkplace(1, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(Route(1).Selected, 1) << qPrintable(Failure());
+        ASSERT_GT(Route(1).PrepareDelay, 0);
+    }
+    ASSERT_TRUE(Runs(Elevator1));
+    const qsizetype logged = DailyLog().size();
+    const int offBefore = OffEvents(Elevator1);
+
+    ImmediateStopAnsweredYes(1);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 20 * TicksPerSecond; ++k)
+        Tick();
+
+    const QString log = DailyLog().mid(logged);
+    const QString stopped = Eq(Elevator1).Name + QStringLiteral("выключено(ОСТАНОВКА МАРШРУТА)");
+    EXPECT_EQ(Route(1).Label.trimmed(), QStringLiteral("M1:СТОП"));
+    EXPECT_EQ(Runs(Elevator1), !c.ready);
+    EXPECT_EQ(log.count(stopped), c.ready ? 1 : 0) << qPrintable(log);
+    EXPECT_EQ(log.count(Eq(Elevator1).Name + QStringLiteral("выключено")), c.ready ? 1 : 0) << qPrintable(log);
+    EXPECT_EQ(OffEvents(Elevator1), offBefore + (c.ready ? 1 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AHandStartOnTheRoutesPath,
+    ::testing::Values(ComposedRouteCase { "PreparingSpeed1", 1, false },
+        ComposedRouteCase { "PreparingSpeed10", 10, false }, ComposedRouteCase { "ReadySpeed1", 1, true },
+        ComposedRouteCase { "ReadySpeed10", 10, true }),
+    [](const ::testing::TestParamInfo<ComposedRouteCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace granary
