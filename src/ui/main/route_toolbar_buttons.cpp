@@ -367,11 +367,11 @@ void RouteToolbar::StartClick(int n)
             goOn = true;
             break;
         default:
-            // A failure mark starts again a route that holds its machines
-            // (one that works on). A route its rebuild let go holds none: on
-            // the mark of its last run it would start its old lists unheld,
-            // and its stop would pass over what it ran.
-            goOn = r->FailMark != 0 && HoldsItsEquipment(t, n);
+            // A failure mark starts again a working route, and a route in
+            // another state that holds its machines. A route its rebuild let
+            // go holds none: on the mark of its last run it would start its
+            // old lists unheld, and its stop would pass over what it ran.
+            goOn = r->FailMark != 0 && (r->Status == 4 || HoldsItsEquipment(t, n));
             break;
         }
         if (!goOn) {

@@ -133,6 +133,41 @@ TEST(RouteToolbar, StartChecksTheRouteNumberItsPreparationAndItsOwner)
     EXPECT_EQ(p.ctx->tables.Operator.Name, QStringLiteral("НЕЗАРЕГИСТРИРОВАННЫЙ ОПЕРАТОР"));
 }
 
+// The failure mark (a machine of the route changed its state) takes a
+// working route to the confirmation again, whether or not the toolbar finds
+// the route's marks on its machines. A route its rebuild left (status 6 with
+// the barcode option) goes on only while it still holds a machine of its
+// list; a working route without the mark does not go on.
+TEST(RouteToolbar, AFailureMarkStartsAWorkingRouteAgain)
+{
+    struct Case
+    {
+        const char* name;
+        qint16 status;
+        qint16 failMark;
+        bool held;
+        bool opens;
+    };
+    for (const Case& c : { Case { "working", 4, -1, false, true }, Case { "working, held", 4, -1, true, true },
+             Case { "working, no mark", 4, 0, true, false }, Case { "rebuilt", 6, -1, false, false },
+             Case { "rebuilt, held", 6, -1, true, true } }) {
+        ToolbarPlant p;
+        p.ctx->routeCycle.CurRouteNum = 2;
+        RouteRecord& r = p.Route(2);
+        r.Status = c.status;
+        r.FailMark = c.failMark;
+        r.Equipment.Count = 3;
+        r.Equipment.Items = { 1, Belt, Silo };
+        if (c.held)
+            p.plant.tables.EquipState[Belt].RouteMarks[1] = Belt;
+        p.Click("tbr1Start");
+        EXPECT_EQ(p.startStopShown, c.opens ? 1 : 0) << c.name;
+        EXPECT_EQ(p.toolbar->command.RouteCommand, c.opens ? 1 : 0) << c.name;
+        EXPECT_EQ(p.Value("tbr1Start"), c.opens ? 1 : 0) << c.name;
+        EXPECT_TRUE(p.Failure().isEmpty()) << c.name;
+    }
+}
+
 TEST(RouteToolbar, SuspendHoldsAMillStartWithItsCountdown)
 {
     ToolbarPlant p;
