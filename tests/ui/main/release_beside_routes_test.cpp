@@ -1092,6 +1092,58 @@ INSTANTIATE_TEST_SUITE_P(Cases, ARestartRebuiltWhileAMachineRunsUp,
         RestartEndCase { "PlannedStopSpeed10", StartEnd::PlannedStop, 10 }),
     [](const ::testing::TestParamInfo<RestartEndCase>& info) { return std::string(info.param.name); });
 
+// The same failed start of route 3 given again with "ПУСК" "ДА": a start as
+// the first one. While a machine of it runs up, "ПЕРЕСТР." and "СТОП" open
+// no question and change nothing: the route goes on to work, that machine,
+// the separator, the fan and Нория 1 running. At 1x and 10x.
+class ARestartGivenWithYes : public ReleaseBesideRoutes, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ARestartGivenWithYes, TakesNoRebuildOrPlannedStopUntilItWorks)
+{
+    constexpr int Separator = 5;
+    if (GetParam() != 1)
+        ChooseSpeed(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    ReadyFromWorkplace(3);
+    ASSERT_FALSE(HasFatalFailure());
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && !Runs(Separator); ++k)
+        Tick();
+    ASSERT_TRUE(Runs(Separator));
+    ChooseMenuItem(Separator, "mnuEquip1", 0);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Route(3).Status != 5; ++k)
+        Tick();
+    ASSERT_EQ(Route(3).Status, 5) << qPrintable(Route(3).Label);
+    RunSeconds(5);
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && RunningUp(3) == 0; ++k)
+        Tick();
+    const int m = RunningUp(3);
+    ASSERT_NE(m, 0) << qPrintable(Route(3).Label);
+    const qsizetype archived = ArchiveLines().size();
+
+    for (const char* key : { "tbr1Rebuild", "tbr1Stop" }) {
+        Press(key);
+        EXPECT_EQ(bar->SendWindow(), nullptr) << key;
+        EXPECT_EQ(bar->StartStopWindow(), nullptr) << key;
+    }
+    for (int k = 0; k < 3000 && Route(3).Status != 4; ++k)
+        Tick();
+    EXPECT_EQ(Route(3).Status, 4) << qPrintable(Route(3).Label);
+    for (const int i : { m, Separator, int(Fan), int(Elevator1) })
+        EXPECT_TRUE(Runs(i)) << qPrintable(Name(i));
+    for (const QString& record : ArchiveLines().mid(archived))
+        EXPECT_FALSE(record.startsWith(QStringLiteral("ОСТАНОВЛЕН"))) << qPrintable(record);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ARestartGivenWithYes, ::testing::Values(1, 10),
+    [](const ::testing::TestParamInfo<int>& info) { return "x" + std::to_string(info.param); });
+
 // Route 1 (the pit to silo 1) works from its workplace, let go; the operator
 // turns the three-position flap to its right from its menu, and route 1
 // fails there, Нория 1 standing. Workplace 4 composes route 4 (silo 6 to

@@ -1180,6 +1180,50 @@ TEST_P(ToolbarOfAStartAgain, OffersNoPreparation)
 INSTANTIATE_TEST_SUITE_P(Speeds, ToolbarOfAStartAgain, ::testing::Values(1, 10),
     [](const ::testing::TestParamInfo<int>& info) { return "x" + std::to_string(info.param); });
 
+// Route 3 works, its workplace let go; "Нория 1" switched off from its menu
+// ("ВЫКЛЮЧИТЬ"), and the route fails there: its status label turns red
+// (tool tip "АВАРИЯ В МАРШРУТЕ"), the elevator stands, and the route's lines
+// keep the working green they had, over the elevator and what its failure
+// switched off as well, for as long as the failed route stands (3 minutes
+// here). The route's immediate stop draws them grey. At 1x and 10x.
+class FailedRouteLines : public StopRecordAndDrawing, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(FailedRouteLines, StayAsTheWorkingRouteDrewThemUntilItsStop)
+{
+    WorkFromWorkplace(3, GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(3, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<int> green3 = LinesIn(Colour(7));
+    ASSERT_GT(green3.size(), 10u);
+    for (const int line : { 2, 3, 35 })  // Нория 1's
+        ASSERT_TRUE(green3.count(line)) << "line " << line;
+    const std::set<int> machines = RunningMachines(3);
+
+    ChooseMenuItem(Elevator1, "mnuEquip1", 0);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Route(3).Status != 5; ++k)
+        Tick();
+    ASSERT_EQ(Route(3).Status, 5) << qPrintable(Route(3).Label);
+    Ticks(3 * TicksPerMinute);
+
+    EXPECT_EQ(Route(3).Status, 5) << qPrintable(Route(3).Label);
+    EXPECT_FALSE(Runs(Elevator1));
+    EXPECT_EQ(plant->mainWindow.RouteLabel(3).BackColor, VbRgb(255, 0, 0));
+    EXPECT_EQ(plant->mainWindow.RouteLabel(3).ToolTipText, QStringLiteral("АВАРИЯ В МАРШРУТЕ"));
+    EXPECT_EQ(LinesIn(Colour(7)), green3);
+
+    ImmediateStopAnsweredYes(3);
+    ASSERT_FALSE(HasFatalFailure());
+    TickUntilStopped(machines);
+    EXPECT_EQ(LinesIn(Colour(7)), std::set<int>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, FailedRouteLines, ::testing::Values(1, 10),
+    [](const ::testing::TestParamInfo<int>& info) { return "x" + std::to_string(info.param); });
+
 }  // namespace
 }  // namespace granary
 
