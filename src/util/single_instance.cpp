@@ -306,8 +306,8 @@ bool IsNewLockFileName(const QByteArray& entry, const QByteArray& name)
     const qsizetype digits = entry.size() - name.size() - 1;
     if (digits < 1 || digits > 16 || !entry.startsWith(name) || entry[name.size()] != '.')
         return false;
-    return std::all_of(entry.end() - digits, entry.end(),
-        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return std::all_of(
+        entry.end() - digits, entry.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 // A station killed between making a new lock file and renaming it leaves

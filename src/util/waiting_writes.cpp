@@ -55,8 +55,7 @@ qint64 SliceTickMs()
 {
     if (const Clock* clock = sliceClock.load())
         return clock->TickMs();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -169,8 +168,7 @@ bool Keep(const QString& key, std::function<WriteTry()> write)
 }
 
 // How a file's try went.
-enum class FileTried
-{
+enum class FileTried {
     Through,  // nothing waits for it any more
     Held,  // its first write was kept off it again
     OutOfTime,  // the slice ended with writes still waiting

@@ -28,6 +28,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <optional>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -36,7 +37,6 @@
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <optional>
 #include <unistd.h>
 #include <utility>
 

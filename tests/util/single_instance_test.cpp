@@ -189,8 +189,7 @@ TEST(SingleInstanceFile, ALockFileOpenToOthersIsMadeAnewSoNoDescriptorOpenedBefo
 class FolderLocker
 {
 public:
-    enum Then
-    {
+    enum Then {
         Holds,
         LetsItsDescriptorGo,
         Ends,
@@ -316,8 +315,8 @@ TEST(SingleInstanceFile, ANewLockFileAKilledStationLeftIsRemovedOnceNobodyHoldsI
     stay << QStringLiteral("granary.lock.c0ffee") << QStringLiteral("granary.lock.beef")
          << QStringLiteral("granary.lock.dead") << QStringLiteral("granary.lock.d00d");
     // Other names.
-    for (const char* other :
-        { "granary.lock.1234567890abcdef0", "granary.lock.ABCD", "granary.lock.bak", "granary.lock.", "granary.lock7" }) {
+    for (const char* other : { "granary.lock.1234567890abcdef0", "granary.lock.ABCD", "granary.lock.bak",
+             "granary.lock.", "granary.lock7" }) {
         ASSERT_TRUE(makeFile(other));
         stay << QString::fromLatin1(other);
     }
