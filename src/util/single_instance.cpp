@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -87,10 +88,12 @@ QString Naming(const Account& who)
     return QStringLiteral("process %1 of user %2, which may not write the folder").arg(who.pid).arg(who.uid);
 }
 
-QByteArray ReadWhole(const char* path)
+// The whole of a small file of /proc; `error` says why it could not be opened.
+QByteArray ReadWhole(const char* path, int& error)
 {
     QByteArray bytes;
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    error = fd < 0 ? errno : 0;
     if (fd < 0)
         return bytes;
     char chunk[4096];
@@ -104,6 +107,12 @@ QByteArray ReadWhole(const char* path)
     }
     ::close(fd);
     return bytes;
+}
+
+QByteArray ReadWhole(const char* path)
+{
+    int error = 0;
+    return ReadWhole(path, error);
 }
 
 // The account that started a running process, from /proc. Its real ids, not
@@ -131,6 +140,53 @@ bool ReadAccount(qint64 pid, Account& who)
         }
     }
     return uid && gid;
+}
+
+enum class Holding {
+    Yes,
+    No,
+    Unknown,  // its open files cannot be looked into
+};
+
+// Whether process `pid` holds now the flock the kernel's list names it for,
+// on the file at `place` (as that list gives it: "08:01:5678"). The list
+// names the process that took the lock; one that handed its descriptor on
+// (to a child of its own) and ended leaves the lock to another, and its
+// number to whatever process the system gives it next. The lock lines of the
+// process's open files tell which locks it holds. A process of another
+// account keeps its open files from all but root: Unknown.
+Holding HoldsNow(const QByteArray& pid, const QByteArray& place)
+{
+    const QByteArray files = "/proc/" + pid + "/fdinfo";
+    DIR* listed = ::opendir(files.constData());
+    if (listed == nullptr)
+        return errno == ENOENT || errno == ESRCH ? Holding::No : Holding::Unknown;
+    Holding holding = Holding::No;
+    bool unread = false;
+    while (holding != Holding::Yes) {
+        const struct dirent* entry = ::readdir(listed);
+        if (entry == nullptr)
+            break;
+        if (entry->d_name[0] == '.')
+            continue;
+        int error = 0;
+        const QByteArray info = ReadWhole(QByteArray(files + '/' + entry->d_name).constData(), error);
+        // A descriptor closed meanwhile is gone; one that may not be read
+        // leaves the answer open.
+        if (error == EACCES || error == EPERM)
+            unread = true;
+        for (const QByteArray& line : info.split('\n')) {
+            // "lock:\t1: FLOCK  ADVISORY  READ 1234 08:01:5678 0 EOF"
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() >= 7 && fields[0] == "lock:" && fields[2] == "FLOCK" && fields[5] == pid
+                && fields[6] == place) {
+                holding = Holding::Yes;
+                break;
+            }
+        }
+    }
+    ::closedir(listed);
+    return holding == Holding::No && unread ? Holding::Unknown : holding;
 }
 
 enum class Holder {
@@ -161,6 +217,14 @@ Holder FlockHolder(const struct stat& locked, const struct stat& folder, QString
         Account holder;
         const qint64 pid = fields[4].toLongLong(&ok);
         if (!ok || pid <= 0 || !ReadAccount(pid, holder)) {
+            unseen = true;
+            continue;
+        }
+        // A process that took the lock and ended may have left it to
+        // another, and its number to a process that has nothing to do with
+        // it: then the lock's holder cannot be seen. Where its files cannot
+        // be looked into, it is taken for the holder, by its account.
+        if (HoldsNow(fields[4], fields[5]) == Holding::No) {
             unseen = true;
             continue;
         }
@@ -233,6 +297,56 @@ int MakeAnew(int base, const QByteArray& name, const struct stat& held)
         ::unlinkat(base, temporary.constData(), 0);
     ::close(fd);
     return -1;
+}
+
+// The name MakeAnew gives a new lock file before it takes the lock file's
+// place: the lock file's name, a point and up to 16 hexadecimal digits.
+bool IsNewLockFileName(const QByteArray& entry, const QByteArray& name)
+{
+    const qsizetype digits = entry.size() - name.size() - 1;
+    if (digits < 1 || digits > 16 || !entry.startsWith(name) || entry[name.size()] != '.')
+        return false;
+    return std::all_of(
+        entry.end() - digits, entry.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// A station killed between making a new lock file and renaming it leaves
+// that file beside the lock file for good. Removes each such file of this
+// account that nobody holds locked (a station making its lock file anew
+// holds it): a plain file of one name, looked at before it is opened and
+// again before its name goes; a link is not followed, and whatever else
+// stands at such a name is left alone.
+void RemoveLeftNewLockFiles(int base, const QByteArray& name)
+{
+    const int listFd = ::openat(base, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
+        return;
+    DIR* listed = ::fdopendir(listFd);
+    if (listed == nullptr) {
+        ::close(listFd);
+        return;
+    }
+    std::vector<QByteArray> found;
+    while (const struct dirent* entry = ::readdir(listed)) {
+        const QByteArray entryName(entry->d_name);
+        if (IsNewLockFileName(entryName, name))
+            found.push_back(entryName);
+    }
+    ::closedir(listed);
+    for (const QByteArray& left : found) {
+        struct stat atPath = {};
+        if (!StatAt(base, left, atPath) || !IsOwnFile(atPath) || atPath.st_uid != ::geteuid())
+            continue;
+        int error = 0;
+        const int fd = OpenAt(base, left, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, error);
+        if (fd < 0)
+            continue;
+        struct stat opened = {};
+        if (::fstat(fd, &opened) == 0 && SameFile(opened, atPath) && LockNow(fd) == 0 && StatAt(base, left, atPath)
+            && SameFile(opened, atPath))
+            ::unlinkat(base, left.constData(), 0);
+        ::close(fd);
+    }
 }
 
 QByteArray ProcessNumberLine()
@@ -492,6 +606,8 @@ SingleInstance::Outcome SingleInstance::Acquire(const QString& folder)
         askForNameAgain();
         problem_ = leftAside.join(QStringLiteral("; "));
         WriteProcessNumber();
+        if (readable)
+            RemoveLeftNewLockFiles(Base(), Name());
         return Outcome::Held;
     case FileLock::Busy:
         Release();
@@ -515,6 +631,7 @@ SingleInstance::Outcome SingleInstance::Acquire(const QString& folder)
         askForNameAgain();
         leftAside << fileProblem;
         problem_ = leftAside.join(QStringLiteral("; "));
+        RemoveLeftNewLockFiles(Base(), Name());
         return Outcome::Held;
     }
     // Without the lock file's lock, a station holding the folder elsewhere

@@ -35,7 +35,10 @@
 // that may write the folder (its owner, root, the station's own account, or
 // one the folder's mode lets write). The name's holder answers for itself
 // (the socket's peer credentials); a lock's holder is found in the kernel's
-// list of locks. Either is judged by the account that started it (its real
+// list of locks, which names the process that took the lock: that process
+// counts only while it holds the lock (its open files' lock lines show it),
+// not once it has left the lock to another and its number has gone to
+// another process. Either is judged by the account that started it (its real
 // ids), not by a set-user-id program it runs. A lock or name of any other
 // account is left to it and the station runs without it, saying so; a lock
 // file such a program holds is made anew. A folder lock whose holder cannot
@@ -44,7 +47,9 @@
 // another namespace), and the station does not start, saying why. The lock
 // file is made for the station's account alone, so that no other account can
 // open it to lock it; one found open to others (an earlier release's) is made
-// anew once held, so that no descriptor opened before reaches it.
+// anew once held, so that no descriptor opened before reaches it. A new lock
+// file a station killed before it took the old one's place left beside it is
+// removed by the next holder, once nobody holds it.
 #include <QString>
 
 #include <memory>

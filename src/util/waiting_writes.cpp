@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <atomic>
 #include <deque>
 #include <list>
 #include <mutex>
@@ -44,6 +46,22 @@ struct WaitingFile
 };
 
 std::mutex waitingMutex;
+
+// What measures the slices, where a clock is installed.
+std::atomic<const Clock*> sliceClock { nullptr };
+
+// The slices' clock, in milliseconds.
+qint64 SliceTickMs()
+{
+    if (const Clock* clock = sliceClock.load())
+        return clock->TickMs();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The file the last slice of the tick ended in, for want of time: the next
+// begins with the file after it.
+QString sliceEndedIn;
 
 std::list<WaitingFile>& Waiting()
 {
@@ -149,9 +167,17 @@ bool Keep(const QString& key, std::function<WriteTry()> write)
     return false;
 }
 
+// How a file's try went.
+enum class FileTried {
+    Through,  // nothing waits for it any more
+    Held,  // its first write was kept off it again
+    OutOfTime,  // the slice ended with writes still waiting
+};
+
 // Tries the first write that waits for `key` once, and the next ones while
-// they go through; tells a file that has waited long.
-void TryWaitingFile(const QString& key)
+// they go through and the slice, which ends at `until` (SliceTickMs), lasts;
+// tells a file that has waited long.
+FileTried TryWaitingFile(const QString& key, qint64 until)
 {
     for (;;) {
         std::function<WriteTry()> write;
@@ -159,7 +185,7 @@ void TryWaitingFile(const QString& key)
             std::lock_guard<std::mutex> hold(waitingMutex);
             WaitingFile* file = WaitingFor(key);
             if (file == nullptr || file->writes.empty())
-                break;
+                return FileTried::Through;
             write = file->writes.front();
         }
         WaitingWriteReport watch(key, CurrentFileWriteReport());
@@ -171,7 +197,7 @@ void TryWaitingFile(const QString& key)
         std::unique_lock<std::mutex> hold(waitingMutex);
         WaitingFile* file = WaitingFor(key);
         if (file == nullptr)
-            break;
+            return FileTried::Through;
         const auto now = std::chrono::steady_clock::now();
         if (tried == WriteTry::Busy) {
             file->why = QString::fromUtf8(heldBy);
@@ -183,7 +209,7 @@ void TryWaitingFile(const QString& key)
                 hold.unlock();
                 ReportWriteDelayed(key, why);
             }
-            break;
+            return FileTried::Held;
         }
         file->writes.pop_front();
         const QString why = file->why;
@@ -198,7 +224,7 @@ void TryWaitingFile(const QString& key)
                     QStringLiteral("held by %1; %2 more than could wait were lost").arg(why).arg(dropped));
             else if (tried == WriteTry::Done)
                 ReportWritten(key);
-            break;
+            return FileTried::Through;
         }
         // The file was free for this one: held again, its wait is told anew.
         if (tried == WriteTry::Done) {
@@ -208,11 +234,16 @@ void TryWaitingFile(const QString& key)
         hold.unlock();
         if (tried == WriteTry::Failed && !watch.FailureTold())
             ReportWriteFailed(key, QStringLiteral("it could not be written once %1 let it go").arg(why));
+        if (SliceTickMs() >= until)
+            return FileTried::OutOfTime;
     }
 }
 
-// Tries each file's waiting writes (or `only` that file's) once.
-void TryWaitingOnce(const QString* only)
+// Tries `only` that file's waiting writes, or each file's, until `until`
+// (SliceTickMs) and at least one write; a round over every file begins with
+// the file after the one the last such round ended in for want of time.
+// True when the time ran out with writes that could go on still waiting.
+bool TryWaitingUntil(const QString* only, qint64 until)
 {
     const bool outer = !retryingWrites;
     retryingWrites = true;
@@ -223,16 +254,54 @@ void TryWaitingOnce(const QString* only)
         std::lock_guard<std::mutex> hold(waitingMutex);
         for (const WaitingFile& f : Waiting())
             keys << f.key;
+        const qsizetype ended = keys.indexOf(sliceEndedIn);
+        if (ended >= 0)
+            keys = keys.mid(ended + 1) + keys.mid(0, ended + 1);
+        sliceEndedIn.clear();
     }
-    for (const QString& key : keys)
-        TryWaitingFile(key);
+    bool outOfTime = false;
+    for (qsizetype i = 0; i < keys.size() && !outOfTime; ++i) {
+        if (i > 0 && SliceTickMs() >= until) {
+            outOfTime = true;
+            if (only == nullptr) {
+                const std::lock_guard<std::mutex> hold(waitingMutex);
+                sliceEndedIn = keys[i - 1];
+            }
+            break;
+        }
+        if (TryWaitingFile(keys[i], until) == FileTried::OutOfTime) {
+            outOfTime = true;
+            if (only == nullptr) {
+                const std::lock_guard<std::mutex> hold(waitingMutex);
+                sliceEndedIn = keys[i];
+            }
+        }
+    }
     if (outer)
         retryingWrites = false;
+    return outOfTime;
 }
 
 // A write run again from inside a waiting write (a day archive's log line)
 // goes behind, and is tried on the next round.
 thread_local bool running = false;
+
+// Tries the waiting writes until `until` (SliceTickMs); true when the time
+// ran out with writes that could go on still waiting.
+bool RetryUntil(qint64 until)
+{
+    {
+        std::lock_guard<std::mutex> hold(waitingMutex);
+        if (Waiting().empty())
+            return false;
+    }
+    if (running)
+        return false;
+    running = true;
+    const bool outOfTime = TryWaitingUntil(nullptr, until);
+    running = false;
+    return outOfTime;
+}
 
 }  // namespace
 
@@ -246,6 +315,16 @@ void TellHeldBy(const char* what)
     heldBy = what;
 }
 
+ScopedWaitingWritesClock::ScopedWaitingWritesClock(const Clock& clock)
+    : before_(sliceClock.exchange(&clock))
+{
+}
+
+ScopedWaitingWritesClock::~ScopedWaitingWritesClock()
+{
+    sliceClock.store(before_);
+}
+
 bool WriteInOrder(const QString& key, std::function<WriteTry()> write)
 {
     bool waits = false;
@@ -257,7 +336,7 @@ bool WriteInOrder(const QString& key, std::function<WriteTry()> write)
     // as written for its caller, and a kill would lose it.
     if (waits && !running) {
         running = true;
-        TryWaitingOnce(&key);
+        TryWaitingUntil(&key, SliceTickMs() + WaitingWritesSlice.count());
         running = false;
         std::lock_guard<std::mutex> hold(waitingMutex);
         waits = WaitingFor(key) != nullptr;
@@ -272,31 +351,26 @@ bool WriteInOrder(const QString& key, std::function<WriteTry()> write)
 
 void RetryWaitingWrites()
 {
-    {
-        std::lock_guard<std::mutex> hold(waitingMutex);
-        if (Waiting().empty())
-            return;
-    }
-    if (running)
-        return;
-    running = true;
-    TryWaitingOnce(nullptr);
-    running = false;
+    RetryUntil(SliceTickMs() + WaitingWritesSlice.count());
 }
 
 bool FinishWaitingWrites(std::chrono::milliseconds bound)
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point until = Clock::now() + bound;
+    using Steady = std::chrono::steady_clock;
+    const Steady::time_point until = Steady::now() + bound;
     for (;;) {
-        RetryWaitingWrites();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Steady::now());
+        const bool outOfTime = RetryUntil(SliceTickMs() + std::max<qint64>(left.count(), 0));
         {
             std::lock_guard<std::mutex> hold(waitingMutex);
             if (Waiting().empty())
                 return true;
         }
-        if (Clock::now() >= until)
+        if (Steady::now() >= until)
             break;
+        // Only a file held again is waited for.
+        if (outOfTime)
+            continue;
         const struct timespec pause = { 0, 5 * 1000 * 1000 };
         ::nanosleep(&pause, nullptr);
     }

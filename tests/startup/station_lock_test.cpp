@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -383,6 +384,40 @@ TEST(StationLock, ACopyOnAnotherPathToTheFolderIsTheSecondCopy)
         } else {
             std::printf("no bind mount here (%s): that case is left out\n", std::strerror(errno));
         }
+    }
+    EXPECT_EQ(station.process.state(), QProcess::Running);
+    station.process.terminate();
+    ASSERT_TRUE(station.WaitForEnd());
+    EXPECT_EQ(station.process.exitCode(), 0);
+    EXPECT_EQ(test::FirstScans(dir), 1);
+}
+
+// A copy that does not find the station's name (in a network namespace of
+// its own) meets the folder's lock, which names the station's process: it
+// holds that lock, and the copy is the second one.
+TEST(StationLock, ACopyThatCannotFindTheStationsNameFindsItsLockOnTheFolder)
+{
+    test::TempStation dir;
+    QString error;
+    ASSERT_TRUE(test::WriteDemoStation(dir, QStringLiteral("127.0.0.227"), &error)) << qPrintable(error);
+    test::StationProcess station;
+    station.Start(dir.Path(), true);
+    ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
+        << "the station did not start: " << station.process.readAllStandardError().toStdString();
+
+    constexpr int NoNamespace = 112;
+    test::StationProcess second;
+    second.Start(dir.Path(), true, [] {
+        if (::unshare(CLONE_NEWNET) != 0)
+            ::_exit(NoNamespace);
+    });
+    ASSERT_TRUE(second.WaitForEnd()) << "the copy runs beside the station";
+    if (second.process.exitCode() == NoNamespace) {
+        std::printf("no network namespace of its own here: the test is left out\n");
+    } else {
+        EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.process.exitCode(), 0);
+        EXPECT_TRUE(second.process.readAllStandardError().isEmpty());
     }
     EXPECT_EQ(station.process.state(), QProcess::Running);
     station.process.terminate();

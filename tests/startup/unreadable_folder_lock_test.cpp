@@ -6,9 +6,11 @@
 // nor a station beside such a copy; where it can find no lock of its own it
 // says so and does not start. And what another account that may not write
 // the folder holds (the folder's name, the folder's lock, even while it runs
-// a set-user-id root program, the lock of a `granary.lock` a killed station
-// left, or of one an earlier release left open to all, opened before a
-// station took it) keeps no station from its folder.
+// a set-user-id root program or once the process that took it has left it
+// to another, its number since had by a root process; the lock of a
+// `granary.lock` a killed station left, or of one an earlier release left
+// open to all, opened before a station took it) keeps no station from its
+// folder.
 #include "demo_station_process.h"
 #include "support/other_processes.h"
 
@@ -19,15 +21,20 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <optional>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -328,6 +335,55 @@ enum class Holds {
     FolderSharedWhileRoot,  // `flock -s`, kept while it runs a set-user-id root program
     LockFile,
     LockFileHandedOn,  // locked by a process that ended, the lock left to another
+    FolderHandedOn,  // `flock -s` on the folder by a process that ended, the lock left to another
+    FolderHandedOnNumberTaken,  // the same, the ended process's number taken by a root process
+};
+
+// A process of this account at the number `number`, once free (root alone
+// may ask the kernel for a number): it waits until the object goes.
+// Started() is false where the number could not be had.
+class ProcessAtNumber
+{
+public:
+    explicit ProcessAtNumber(pid_t number)
+    {
+        if (::pipe2(release_, O_CLOEXEC) != 0)
+            return;
+        // clone3's arguments, as far as the numbers asked for.
+        struct
+        {
+            std::uint64_t flags, pidfd, childTid, parentTid, exitSignal, stack, stackSize, tls, setTid, setTidSize;
+        } args = {};
+        pid_t asked = number;
+        args.exitSignal = SIGCHLD;
+        args.setTid = std::uint64_t(reinterpret_cast<std::uintptr_t>(&asked));
+        args.setTidSize = 1;
+        const long made = ::syscall(SYS_clone3, &args, sizeof args);
+        if (made == 0) {
+            ::close(release_[1]);
+            char c = 0;
+            while (::read(release_[0], &c, 1) < 0 && errno == EINTR) { }
+            ::_exit(0);
+        }
+        ::close(release_[0]);
+        pid_ = made > 0 ? pid_t(made) : -1;
+        started_ = pid_ == number;
+    }
+    ~ProcessAtNumber()
+    {
+        ::close(release_[1]);
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+    }
+    ProcessAtNumber(const ProcessAtNumber&) = delete;
+    ProcessAtNumber& operator=(const ProcessAtNumber&) = delete;
+
+    bool Started() const { return started_; }
+
+private:
+    int release_[2] = { -1, -1 };
+    pid_t pid_ = -1;
+    bool started_ = false;
 };
 
 TEST_F(AnotherAccountLock, WhatAnAccountThatMayNotWriteTheFolderHoldsKeepsNoStationOut)
@@ -353,6 +409,11 @@ TEST_F(AnotherAccountLock, WhatAnAccountThatMayNotWriteTheFolderHoldsKeepsNoStat
             Holds::FolderSharedWhileRoot,
             "the folder's lock is held by process %1 of user 65534, which may not write the folder; the station "
             "starts all the same" },
+        { "the folder's shared lock, left to another by a process that ended", 0755, false, Holds::FolderHandedOn,
+            "the folder's lock is held by a program that cannot be seen; the station starts all the same" },
+        { "the folder's shared lock, left to another by a process that ended, whose number a root process has now",
+            0755, false, Holds::FolderHandedOnNumberTaken,
+            "the folder's lock is held by a program that cannot be seen; the station starts all the same" },
         { "the lock of the granary.lock a killed station left", 0755, true, Holds::LockFile, nullptr },
         { "the lock of the granary.lock a killed station left, handed on by a process that ended", 0755, true,
             Holds::LockFileHandedOn, nullptr },
@@ -376,6 +437,9 @@ TEST_F(AnotherAccountLock, WhatAnAccountThatMayNotWriteTheFolderHoldsKeepsNoStat
         socklen_t size = 0;
         const struct sockaddr_un address = FolderName(dir.Path(), size);
         const QByteArray folderName = QFile::encodeName(dir.Path());
+        // The number of the process that took a lock and ended.
+        int lockerNumber[2] = { -1, -1 };
+        ASSERT_EQ(::pipe2(lockerNumber, O_CLOEXEC), 0);
         const auto take = [&] {
             switch (c.holds) {
             case Holds::Name:
@@ -397,6 +461,17 @@ TEST_F(AnotherAccountLock, WhatAnAccountThatMayNotWriteTheFolderHoldsKeepsNoStat
                 return locker > 0 && ::waitpid(locker, &status, 0) == locker && WIFEXITED(status)
                     && WEXITSTATUS(status) == 0;
             }
+            case Holds::FolderHandedOn:
+            case Holds::FolderHandedOnNumberTaken: {
+                const int fd = ::open(folderName.constData(), O_RDONLY | O_DIRECTORY);
+                const pid_t locker = fd >= 0 ? ::fork() : -1;
+                if (locker == 0)
+                    ::_exit(::flock(fd, LOCK_SH | LOCK_NB) == 0 ? 0 : 1);
+                int status = 1;
+                return locker > 0 && ::waitpid(locker, &status, 0) == locker && WIFEXITED(status)
+                    && WEXITSTATUS(status) == 0
+                    && ::write(lockerNumber[1], &locker, sizeof locker) == ssize_t(sizeof locker);
+            }
             }
             return false;
         };
@@ -413,6 +488,21 @@ TEST_F(AnotherAccountLock, WhatAnAccountThatMayNotWriteTheFolderHoldsKeepsNoStat
             const std::pair<long, long> asRoot { long(Nobody), 0L };
             ASSERT_TRUE(QTest::qWaitFor([&] { return Users(holder.Pid()) == asRoot; }, test::StationBoundMs));
         }
+        std::optional<ProcessAtNumber> numberTaken;
+        if (c.holds == Holds::FolderHandedOnNumberTaken) {
+            pid_t locker = -1;
+            ASSERT_EQ(::read(lockerNumber[0], &locker, sizeof locker), ssize_t(sizeof locker));
+            numberTaken.emplace(locker);
+            if (!numberTaken->Started()) {
+                std::printf("a process cannot be given the number %d here: that case is left out\n", int(locker));
+                ::close(lockerNumber[0]);
+                ::close(lockerNumber[1]);
+                continue;
+            }
+            ASSERT_EQ(Users(locker), std::make_pair(0L, 0L));
+        }
+        ::close(lockerNumber[0]);
+        ::close(lockerNumber[1]);
 
         test::StationProcess station;
         station.Start(dir.Path(), true);

@@ -1,5 +1,6 @@
 #include "util/single_instance.h"
 
+#include "support/other_processes.h"
 #include "support/temp_station.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -178,6 +180,170 @@ TEST(SingleInstanceFile, ALockFileOpenToOthersIsMadeAnewSoNoDescriptorOpenedBefo
         EXPECT_TRUE(next.Problem().isEmpty()) << qPrintable(next.Problem());
         ::close(before);
     }
+}
+
+// A process of this account that takes the shared lock of the folder
+// through `fd`, which this process keeps open too, and then keeps it, lets
+// its descriptor go while it lives on, or ends. The kernel's list of locks
+// names it all the same.
+class FolderLocker
+{
+public:
+    enum Then {
+        Holds,
+        LetsItsDescriptorGo,
+        Ends,
+    };
+    FolderLocker(int fd, Then then)
+    {
+        int ready[2] = { -1, -1 };
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release_, O_CLOEXEC) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(release_[1]);
+            const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+            if (then != Holds)
+                ::close(fd);
+            const char told = locked ? 'l' : 'x';
+            [[maybe_unused]] const ssize_t n = ::write(ready[1], &told, 1);
+            if (then == Ends)
+                ::_exit(0);
+            struct pollfd letGo = { release_[0], POLLIN, 0 };
+            ::_exit(::poll(&letGo, 1, 180000) > 0 ? 0 : 1);
+        }
+        ::close(ready[1]);
+        char told = 0;
+        locked_ = pid_ > 0 && ::read(ready[0], &told, 1) == 1 && told == 'l';
+        ::close(ready[0]);
+        ::close(release_[0]);
+        if (then == Ends && pid_ > 0) {
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+    ~FolderLocker()
+    {
+        ::close(release_[1]);
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+    }
+    FolderLocker(const FolderLocker&) = delete;
+    FolderLocker& operator=(const FolderLocker&) = delete;
+
+    bool Locked() const { return locked_; }
+
+private:
+    int release_[2] = { -1, -1 };
+    pid_t pid_ = -1;
+    bool locked_ = false;
+};
+
+// The kernel names a flock's holder by the process that took it. That
+// process counts only while it holds the lock: one that left it to another
+// (its number free for any process to take) is a holder that cannot be
+// seen, and keeps no station out, as one that ended.
+TEST(SingleInstanceFolder, ALockCountsAsItsTakersOnlyWhileItHoldsIt)
+{
+    const struct
+    {
+        const char* name;
+        FolderLocker::Then then;
+        bool keepsOut;
+    } cases[] = {
+        { "held by the process that took it", FolderLocker::Holds, true },
+        { "left to another by the process that took it, which lives on", FolderLocker::LetsItsDescriptorGo, false },
+        { "left to another by the process that took it, which ended", FolderLocker::Ends, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempStation dir;
+        const int fd = ::open(QFile::encodeName(dir.Path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        {
+            const FolderLocker locker(fd, c.then);
+            ASSERT_TRUE(locker.Locked());
+            // The lock stays with this process's descriptor alone, but where
+            // its taker holds it.
+            if (c.then == FolderLocker::Holds)
+                ::close(fd);
+            SingleInstance copy;
+            if (c.keepsOut) {
+                EXPECT_EQ(copy.Acquire(dir.Path()), SingleInstance::Outcome::HeldElsewhere);
+                EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
+            } else {
+                EXPECT_EQ(copy.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+                EXPECT_EQ(copy.Problem(), QStringLiteral("the folder's lock is held by a program that cannot be seen"));
+                EXPECT_FALSE(FileLockIsFree(dir));
+            }
+        }
+        if (c.then != FolderLocker::Holds)
+            ::close(fd);
+    }
+}
+
+// A station killed between making a new lock file and putting it in the
+// old one's place leaves it beside it; the next holder of the folder
+// removes it, once nobody holds it, and nothing else.
+TEST(SingleInstanceFile, ANewLockFileAKilledStationLeftIsRemovedOnceNobodyHoldsIt)
+{
+    test::TempStation dir;
+    test::TempStation outside;
+    ASSERT_TRUE(outside.WriteBytes(QStringLiteral("other"), "another program's file\n"));
+    const QByteArray otherFile = QFile::encodeName(outside.FilePath(QStringLiteral("other")));
+    const auto name = [&dir](const char* entry) { return QFile::encodeName(dir.FilePath(QLatin1String(entry))); };
+    const auto makeFile = [&](const char* entry) {
+        const int fd = ::open(name(entry).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        return fd >= 0 && ::close(fd) == 0;
+    };
+    // As a station killed before the rename leaves them.
+    for (const char* left : { "granary.lock.9f3a2b7c1d0e5f64", "granary.lock.7" })
+        ASSERT_TRUE(makeFile(left));
+    QStringList stay;
+    // Held by the station making its lock file anew.
+    ASSERT_TRUE(makeFile("granary.lock.a1b2c3"));
+    const int held = ::open(name("granary.lock.a1b2c3").constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    stay << QStringLiteral("granary.lock.a1b2c3");
+    // Whatever is no plain file of one name.
+    ASSERT_EQ(::symlink(otherFile.constData(), name("granary.lock.c0ffee").constData()), 0);
+    ASSERT_EQ(::link(otherFile.constData(), name("granary.lock.beef").constData()), 0);
+    ASSERT_EQ(::mkdir(name("granary.lock.dead").constData(), 0700), 0);
+    ASSERT_EQ(::mkfifo(name("granary.lock.d00d").constData(), 0600), 0);
+    stay << QStringLiteral("granary.lock.c0ffee") << QStringLiteral("granary.lock.beef")
+         << QStringLiteral("granary.lock.dead") << QStringLiteral("granary.lock.d00d");
+    // Other names.
+    for (const char* other : { "granary.lock.1234567890abcdef0", "granary.lock.ABCD", "granary.lock.bak",
+             "granary.lock.", "granary.lock7" }) {
+        ASSERT_TRUE(makeFile(other));
+        stay << QString::fromLatin1(other);
+    }
+    // Another account's.
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(makeFile("granary.lock.5a5a"));
+        ASSERT_EQ(::chown(name("granary.lock.5a5a").constData(), test::Nobody, test::Nobody), 0);
+        stay << QStringLiteral("granary.lock.5a5a");
+    }
+    stay.sort();
+    const auto standing = [&dir] {
+        QStringList names = QDir(dir.Path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    };
+    {
+        SingleInstance holder;
+        ASSERT_EQ(holder.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+        EXPECT_TRUE(holder.Problem().isEmpty()) << qPrintable(holder.Problem());
+        QStringList now = stay;
+        now << QStringLiteral("granary.lock");
+        now.sort();
+        EXPECT_EQ(standing(), now);
+    }
+    EXPECT_EQ(standing(), stay);
+    EXPECT_EQ(outside.ReadBytes(QStringLiteral("other")), "another program's file\n");
+    ::close(held);
 }
 
 }  // namespace

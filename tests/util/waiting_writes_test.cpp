@@ -180,5 +180,100 @@ TEST(WaitingWrites, NoMoreThanTheBoundWaitAndWhatGoesPastItIsToldLost)
     EXPECT_TRUE(file.readAll() == expected) << "the lines kept are not all in, in order";
 }
 
+// A tick counter that moves a millisecond on each time it is read: a slice
+// of the waiting writes then holds a slice's milliseconds of writes,
+// however fast the machine writes.
+class SteppingClock : public Clock
+{
+public:
+    QDateTime Now() const override { return QDateTime::currentDateTime(); }
+    qint64 TickMs() const override { return tick_++; }
+
+private:
+    mutable qint64 tick_ = 0;
+};
+
+QList<QByteArray> LinesOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines = file.readAll().split('\n');
+    lines.removeLast();
+    return lines;
+}
+
+// Lines that waited through a long turn go out a slice a tick once it is
+// let go, in their order, each tick beginning with the file after the one
+// the last ended in; a new line of the file tries a slice of what waits
+// before it and waits behind the rest. Nothing is lost, and the program's
+// end still writes all that waits at once.
+TEST(WaitingWrites, WhatWaitedThroughALongTurnGoesOutASliceATickInOrder)
+{
+    TempStation dir;
+    const QString log = dir.FilePath(QStringLiteral("log"));
+    const QString archive = dir.FilePath(QStringLiteral("archive"));
+    const SteppingClock clock;
+    const ScopedWaitingWritesClock slices(clock);
+    // What a slice may write: its milliseconds, and the write under way as
+    // it runs out.
+    const qsizetype slice = WaitingWritesSlice.count() + 1;
+    constexpr int waiting = 2000;
+
+    for (const bool ending : { false, true }) {
+        SCOPED_TRACE(ending ? "the program ends once the turns are let go" : "ticks once the turns are let go");
+        ASSERT_TRUE(dir.WriteBytes(QStringLiteral("log"), QByteArray()));
+        ASSERT_TRUE(dir.WriteBytes(QStringLiteral("archive"), QByteArray()));
+        QList<QByteArray> expected;
+        {
+            auto logTurn = TurnHeld(log);
+            auto archiveTurn = TurnHeld(archive);
+            ASSERT_TRUE(logTurn->Holding() && archiveTurn->Holding());
+            for (int i = 0; i < waiting; ++i) {
+                expected << "line " + QByteArray::number(i);
+                ASSERT_TRUE(AppendToFile(log, expected.last() + '\n'));
+            }
+            for (int i = 0; i < 3; ++i)
+                ASSERT_TRUE(AppendToFile(archive, "record " + QByteArray::number(i) + '\n'));
+            RetryWaitingWrites();
+            ASSERT_TRUE(LinesOf(log).isEmpty() && LinesOf(archive).isEmpty());
+        }
+        if (ending) {
+            EXPECT_TRUE(FinishWaitingWrites(EndWaitForWrites));
+            EXPECT_EQ(LinesOf(log), expected);
+            EXPECT_EQ(LinesOf(archive).size(), 3);
+            continue;
+        }
+
+        RetryWaitingWrites();
+        QList<QByteArray> written = LinesOf(log);
+        EXPECT_GE(written.size(), 1);
+        EXPECT_LE(written.size(), slice);
+        EXPECT_EQ(written, expected.mid(0, written.size()));
+        EXPECT_TRUE(LinesOf(archive).isEmpty());
+        // The archive's records, behind the log in the list, are not kept
+        // waiting for the rest of the log's.
+        RetryWaitingWrites();
+        EXPECT_EQ(LinesOf(archive), (QList<QByteArray> { "record 0", "record 1", "record 2" }));
+
+        qsizetype before = LinesOf(log).size();
+        ASSERT_TRUE(AppendToFile(log, "new\n"));
+        written = LinesOf(log);
+        EXPECT_GT(written.size(), before);
+        EXPECT_LE(written.size(), before + slice);
+        EXPECT_EQ(written, expected.mid(0, written.size()));
+        expected << "new";
+
+        for (int tick = 0; written.size() < expected.size() && tick < waiting; ++tick) {
+            before = written.size();
+            RetryWaitingWrites();
+            written = LinesOf(log);
+            ASSERT_GT(written.size(), before) << "a tick wrote nothing";
+            ASSERT_LE(written.size(), before + slice) << "a tick wrote more than a slice";
+        }
+        EXPECT_EQ(written, expected);
+    }
+}
+
 }  // namespace
 }  // namespace granary::test
