@@ -576,11 +576,9 @@ bool IsRouteWatched(const PlantContext& plant, int route)
     if (r.Status != 4 && r.Status != 5)
         return false;
     // The planned stop keeps the working status while it switches the route's
-    // machines and silos off one by one: none of that is a failure.
-    const bool transportStop = r.Phase == RoutePhase::Working && r.Timer != 0;
-    const bool stopPurge = r.Phase == RoutePhase::PurgeWait && r.NextPhase == RoutePhase::ReleaseSilos;
-    return !transportStop && !stopPurge && r.Phase != RoutePhase::ReleaseSilos && r.Phase != RoutePhase::Stopped
-        && r.Phase != RoutePhase::SilosOff;
+    // machines and silos off one by one, and while "ПРИОСТ." holds it: what
+    // it has switched off or closed is no failure.
+    return !InPlannedStop(r) && r.Phase != RoutePhase::Stopped && r.Phase != RoutePhase::SilosOff;
 }
 
 void RestartAspirationWatch(PlantContext& plant, int route)
