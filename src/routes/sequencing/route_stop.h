@@ -22,8 +22,9 @@ void StopRouteNow(PlantContext& plant, int route);
 // "ПРИОСТ.". The route keeps its working status meanwhile.
 bool InPlannedStop(const RouteRecord& r);
 // "ПРИОСТ." on a route in its planned stop: the stop stands where it stands
-// (the route's machines still to be stopped run on) and the route's label
-// says so; "СТОП" gives it again, the immediate stop ends it.
+// (the route's machines still to be stopped run on, watched for failures)
+// and the route's label says so; "СТОП" gives it again, the immediate stop
+// ends it.
 void HoldPlannedStop(PlantContext& plant, int route);
 
 // One step of the stop half; false when the route's step is not one of it.

@@ -290,7 +290,9 @@ INSTANTIATE_TEST_SUITE_P(Speeds, AStartStoppedBesideAHeldStart, ::testing::Value
 // has not reached run on, and in 30 s no failure is written, shown or
 // archived for what it switched off or closed. "СТОП" "ДА" again stops every
 // machine the route ran, still with no failure. Routes 3 and 4 (silo 6 over
-// Конвейер 3), at 1x and 10x.
+// Конвейер 3), at 1x and 10x. What stays: a machine the held stop has not
+// reached (Конвейер 4, beyond the one taken at its cursor), switched off
+// from its menu, is still reported as the route's failure.
 struct HeldStopCase
 {
     const char* name;
@@ -298,6 +300,7 @@ struct HeldStopCase
     int offFirst;  // switched off by the stop before "ПРИОСТ."
     int runsOn;    // not reached by the stop yet
     int speed;
+    int handOff = 0;  // "ВЫКЛЮЧИТЬ" on it while the stop is held; 0 none
 };
 
 void PrintTo(const HeldStopCase& c, std::ostream* os)
@@ -342,6 +345,17 @@ TEST_P(APlannedStopHeld, WritesNoFailureAndStopsWhenGivenAgain)
     EXPECT_TRUE(Runs(c.runsOn)) << qPrintable(Name(c.runsOn));
     EXPECT_FALSE(Runs(c.offFirst)) << qPrintable(Name(c.offFirst));
     noFailure("held");
+    if (c.handOff != 0) {
+        ASSERT_TRUE(Runs(c.handOff));
+        ChooseMenuItem(c.handOff, "mnuEquip1", 0);
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 3000 && Route(c.route).Status != 5; ++k)
+            Tick();
+        EXPECT_EQ(Route(c.route).Status, 5) << qPrintable(Route(c.route).Label);
+        EXPECT_TRUE(LogSince(logged).contains(failure + QStringLiteral("  ") + Name(c.handOff)))
+            << qPrintable(LogSince(logged));
+        return;
+    }
 
     plant->timerAsp.TimerAsp.setInterval(10);
     ConfirmButton("tbr1Stop");
@@ -360,7 +374,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, APlannedStopHeld,
     ::testing::Values(HeldStopCase { "Route4Speed1", 4, Conveyor3, Elevator1, 1 },
         HeldStopCase { "Route4Speed10", 4, Conveyor3, Elevator1, 10 },
         HeldStopCase { "Route3Speed1", 3, Conveyor2, Elevator2, 1 },
-        HeldStopCase { "Route3Speed10", 3, Conveyor2, Elevator2, 10 }),
+        HeldStopCase { "Route3Speed10", 3, Conveyor2, Elevator2, 10 },
+        HeldStopCase { "Route4HandOffSpeed1", 4, Conveyor3, Elevator1, 1, Conveyor4 },
+        HeldStopCase { "Route4HandOffSpeed10", 4, Conveyor3, Elevator1, 10, Conveyor4 }),
     [](const ::testing::TestParamInfo<HeldStopCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
