@@ -241,6 +241,14 @@ int FindNextStopEquip(PlantContext& plant, int route, int mode)
     qint16 cell = 0;
     int found = -1;
     bool handledOnly = false;
+    // A transport stop held by "ПРИОСТ.": what its walk has passed (its mark
+    // given up, the machine taken at its cursor among it) and the gates it
+    // closed as it began stand as the stop left them, no failure.
+    const bool heldStop = InPlannedStop(*r) && r->Phase == RoutePhase::Working && r->Timer == 0;
+    const auto leftByStop = [&](int index, const EquipStateRecord& st) {
+        return st.RouteMarks[size_t(route)] == 0
+            || std::find(r->GroupColl2.begin(), r->GroupColl2.end(), qint16(index)) != r->GroupColl2.end();
+    };
     for (int i = 0; i < list.ItemCount() && found < 0; ++i) {
         const qint16 code = list.Items[size_t(i)];
         const qint32 index = t.CodeIndex(code);
@@ -249,6 +257,8 @@ int FindNextStopEquip(PlantContext& plant, int route, int mode)
         const qint32 position = t.CodePosition(code);
         const EquipRecord& eq = t.Equip[size_t(index)];
         EquipStateRecord& st = t.EquipState[size_t(index)];
+        if (heldStop && leftByStop(index, st))
+            continue;
         if (eq.Mode == ElementMode::Gate && eq.LocalControl != 0)
             continue;
         if (ModeTraits(eq.Mode).twoPositionFlap && r->Status > 2 && st.Blocked != 0)
@@ -576,7 +586,9 @@ bool IsRouteWatched(const PlantContext& plant, int route)
     if (r.Status != 4 && r.Status != 5)
         return false;
     // The planned stop keeps the working status while it switches the route's
-    // machines and silos off one by one: none of that is a failure.
+    // machines and silos off one by one: none of that is a failure. A
+    // transport stop held by "ПРИОСТ." is watched for what it has not reached
+    // (FindNextStopEquip passes over the rest).
     const bool transportStop = r.Phase == RoutePhase::Working && r.Timer != 0;
     const bool stopPurge = r.Phase == RoutePhase::PurgeWait && r.NextPhase == RoutePhase::ReleaseSilos;
     return !transportStop && !stopPurge && r.Phase != RoutePhase::ReleaseSilos && r.Phase != RoutePhase::Stopped

@@ -15,6 +15,7 @@
 #include "routes/sequencing/route_cycle.h"
 #include "routes/sequencing/route_lists.h"
 #include "routes/sequencing/route_release.h"
+#include "routes/sequencing/route_step.h"
 #include "silos/silo_selection_state.h"
 
 #include <algorithm>
@@ -266,6 +267,11 @@ void StopFreeEquip(PlantContext& plant)
         EquipStateRecord& st = t.EquipState[size_t(e)];
         if (st.RouteState != -1 || !SwitchedOffWhenFree(t.Equip[size_t(e)]))
             continue;
+        // A route that has begun its start over a released item runs it now,
+        // though its start marks only its machines: a fan it was prepared
+        // over keeps the released state until that route's own stop.
+        if (HeldByStartedRoute(t, e))
+            continue;
         SwitchOffReleased(plant, e);
         ForgetReleased(plant.routeCycle, e);
     }
@@ -296,6 +302,19 @@ void TrackRunForRoute(PlantContext& plant)
             list.erase(std::remove_if(list.begin(), list.end(),
                            [&](int e) { return !IsOn(t.EquipState[size_t(e)]); }),
                 list.end());
+            // A failed route whose start is given again keeps its failed
+            // status until it works: once that start switches its fan and
+            // machines on, what of its lists runs, what it has just switched
+            // on among it, runs for it.
+            const bool switchingOn = r.Phase == RoutePhase::AspirationStart || r.Phase == RoutePhase::PurgeWait
+                || r.Phase == RoutePhase::TransportStart;
+            if (switchingOn && RouteStartRuns(r))
+                for (const RouteListRecord* l : { &r.Equipment, &r.SourceSilos })
+                    for (int k = 0; k < l->ItemCount(); ++k)
+                        if (const int e = t.CodeIndex(l->Items[size_t(k)]); IsEquipIndex(t, e)
+                            && IsOn(t.EquipState[size_t(e)]) && t.EquipState[size_t(e)].RouteMarks[size_t(route)] > 0
+                            && std::find(list.begin(), list.end(), e) == list.end())
+                            list.push_back(e);
         } else {
             list.clear();
         }

@@ -552,15 +552,18 @@ void CancelStartUnderWay(PlantContext& plant, int route)
             if (e < 0)
                 continue;
             const EquipStateRecord& st = t.EquipState[size_t(e)];
-            // Another route that starts or works over it wants it on; a
-            // failed one only while its start is given again: its failure
-            // stopped what stands, and it runs none of that until then.
+            // Another route that works over it wants it on, and one whose
+            // start runs (a failed one's given again among them). A start
+            // held where it stands, by "ПРИОСТ." or its failure, starts
+            // nothing: what comes on for it would come on with its bells
+            // silent.
             bool wantedElsewhere = false;
             for (size_t other = 0; other < st.RouteMarks.size() && other < t.Routes.size(); ++other) {
                 const RouteRecord& o = t.Routes[other];
                 const bool restarting = o.Status == 5
                     && (o.Phase == RoutePhase::TransportStart || o.Phase == RoutePhase::AspirationStart);
-                if (int(other) != route && st.RouteMarks[other] > 0 && (o.Status == 3 || o.Status == 4 || restarting))
+                const bool starting = (o.Status == 3 || restarting) && RouteStartRuns(o);
+                if (int(other) != route && st.RouteMarks[other] > 0 && (o.Status == 4 || starting))
                     wantedElsewhere = true;
             }
             // Commanded and not running yet, its command maybe not read back.

@@ -356,6 +356,24 @@ void StopStep::StoppedHold() const
 
 }  // namespace
 
+bool InPlannedStop(const RouteRecord& r)
+{
+    // The transport stop shares the working step; its panel state tells it
+    // apart when "ПРИОСТ." has taken its countdown away.
+    const bool transportStop = r.Phase == RoutePhase::Working && (r.Timer != 0 || r.FlagPanel == 1);
+    const bool stopPurge = r.Phase == RoutePhase::PurgeWait && r.NextPhase == RoutePhase::ReleaseSilos;
+    return transportStop || stopPurge || r.Phase == RoutePhase::ReleaseSilos;
+}
+
+void HoldPlannedStop(PlantContext& plant, int route)
+{
+    RouteRecord* r = RouteAt(plant.tables, route);
+    if (!r || !InPlannedStop(*r))
+        return;
+    r->Timer = 0;
+    SetLabel(*r, route, QStringLiteral(":СТОП ПРИОСТ."));
+}
+
 int StopStepDelayMs(const PlantContext& plant)
 {
     return plant.settings.StopStepDelay > 0 ? plant.settings.StopStepDelay : 1;

@@ -10,11 +10,22 @@
 namespace granary {
 
 struct PlantContext;
+struct RouteRecord;
 
 // Planned stop of route `route` (0-based).
 void StopRoutePlanned(PlantContext& plant, int route);
 // Immediate stop of route `route` (0-based).
 void StopRouteNow(PlantContext& plant, int route);
+
+// Whether the route is in its planned stop: switching its machines off,
+// purging, releasing its source silos, or held at any of these by
+// "ПРИОСТ.". The route keeps its working status meanwhile.
+bool InPlannedStop(const RouteRecord& r);
+// "ПРИОСТ." on a route in its planned stop: the stop stands where it stands
+// (the route's machines still to be stopped run on, watched for failures)
+// and the route's label says so; "СТОП" gives it again, the immediate stop
+// ends it.
+void HoldPlannedStop(PlantContext& plant, int route);
 
 // One step of the stop half; false when the route's step is not one of it.
 bool RouteStopStep(PlantContext& plant, int route);

@@ -21,6 +21,7 @@
 #include "routes/sequencing/route_prepare.h"
 #include "routes/sequencing/route_silos.h"
 #include "routes/sequencing/route_start.h"
+#include "routes/sequencing/route_stop.h"
 #include "silos/silo_selection_state.h"
 #include "ui/main/mimic_picking.h"
 #include "util/vb.h"
@@ -421,8 +422,12 @@ void RouteToolbar::Stop1Click(int n)
     if (r->Status == 3)
         UnregisterRemoteRoute(plant_.remote, n - 1);
     // A start held where it stands commands nothing more: route sequencing
-    // lets go of its warning once what it commanded has come on.
-    r->Timer = 0;
+    // lets go of its warning once what it commanded has come on. A planned
+    // stop held so shows it.
+    if (InPlannedStop(*r))
+        HoldPlannedStop(plant_, n - 1);
+    else
+        r->Timer = 0;
     StopFreeEquip(plant_);
 }
 

@@ -9,7 +9,6 @@
 // runs on when the route composed or prepared over it is given up and
 // another route's "ПРИОСТ." comes. A stop given again while a planned stop
 // waits out a machine's stop delay still switches that machine off; a
-// planned stop held by "ПРИОСТ." and started again is stopped whole; a
 // machine switched on by hand while "ПРИОСТ." switches it off runs on. A
 // failed route rebuilt takes no start on its failure: what it let go stays
 // released, the fan the operator switched off stays off.
@@ -630,59 +629,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, ARebuildOfAStoppedRoute,
     ::testing::Values(StoppedRouteCase { "Speed1", 1, false }, StoppedRouteCase { "Speed10", 10, false },
         StoppedRouteCase { "AtOnceSpeed1", 1, true }, StoppedRouteCase { "AtOnceSpeed10", 10, true }),
     [](const ::testing::TestParamInfo<StoppedRouteCase>& info) { return std::string(info.param.name); });
-
-// Route 3 (silo 6 to silo 2, composed and prepared by its workplace) works
-// and is stopped by plan ("СТОП" "ДА"); once the stop has switched off its
-// first machines, "ПРИОСТ." holds the stop where it stands and the route is
-// reported failed; "ПУСК" "ДА" starts it again and it works; "СТОП" "ДА"
-// once more: every machine the route ran goes off and stays off.
-class AHeldStopStartedAgain : public ReleaseBesideRoutes, public ::testing::WithParamInterface<int>
-{
-};
-
-TEST_P(AHeldStopStartedAgain, StopsEveryMachineOfTheNewRun)
-{
-    if (GetParam() != 1)
-        ChooseSpeed(GetParam());
-    ASSERT_FALSE(HasFatalFailure());
-    ReadyFromWorkplace(3);
-    ASSERT_FALSE(HasFatalFailure());
-    PrepareAndStart(3);
-    ASSERT_FALSE(HasFatalFailure());
-    const std::set<int> machines = RunningMachines(3);
-    ASSERT_EQ(machines.size(), 6u);
-
-    ConfirmButton("tbr1Stop");
-    ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 3000 && Runs(Conveyor2); ++k)
-        Tick();
-    ASSERT_FALSE(Runs(Conveyor2));
-    ASSERT_TRUE(Runs(Elevator2));
-    Press("tbr1Stop1");
-    for (int k = 0; k < 3000 && Route(3).Status != 5; ++k)
-        Tick();
-    ASSERT_EQ(Route(3).Status, 5) << qPrintable(Route(3).Label);
-    ConfirmStart();
-    ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 3000 && (Route(3).Status != 4 || RunningMachines(3) != machines); ++k)
-        Tick();
-    ASSERT_EQ(Route(3).Status, 4) << qPrintable(Route(3).Label);
-    ASSERT_EQ(RunningMachines(3), machines);
-    RunSeconds(5);
-
-    plant->timerAsp.TimerAsp.setInterval(10);
-    ConfirmButton("tbr1Stop");
-    ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 3000 && Route(3).Status == 4; ++k)
-        Tick();
-    EXPECT_EQ(Route(3).Status, 0) << qPrintable(Route(3).Label);
-    TickUntilStopped(machines);
-    RunSeconds(20);
-    for (const int i : machines)
-        EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
-}
-
-INSTANTIATE_TEST_SUITE_P(Speeds, AHeldStopStartedAgain, ::testing::Values(1, 10), SpeedName);
 
 // Route 4 works; "ПЕРЕСТР." "ДА"; "ОТМЕНА"; "ПРИОСТ." switches off its six
 // released machines, and the operator's "ВКЛЮЧИТЬ" on Конвейер 4 comes

@@ -878,11 +878,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, FlapOfAStart,
         FailedStartCase { "Route3StoppedByPlanx10", 3, 0, 10 }),
     [](const ::testing::TestParamInfo<FailedStartCase>& info) { return std::string(info.param.name); });
 
-// Route 4 (silo 6 to silo 7) works and is stopped by plan ("СТОП" "ДА"),
-// "ПРИОСТ." pressed while it stops and its workplace let go; workplace 3
-// composes route 3 over it, the join agreed to: route 3's preparation turns
-// Клапан 1 away from route 4, which fails there and shows the flap red. Route
-// 3 is given up (its workplace let go) and workplace 1 composes route 1
+// Route 4 (silo 6 to silo 7) works, its workplace let go; the operator turns
+// Клапан 1 away from it from the flap's menu ("<--- ^"), and route 4 fails
+// there and shows the flap red. Workplace 1 composes route 1
 // through Клапан 1: the flap shows route 1's selection while route 1 is
 // composed. Once its composition ends (the join refused, or agreed to and
 // the workplace let go or the route stopped at once from its workplace),
@@ -920,26 +918,17 @@ TEST_P(FlapOfAFailedRoute, ShowsItsFailureOnceACompositionOverItEnds)
     PrepareAndStart(4);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(plant->mimic.Element(Flap1)->BackColor, FlapWorking);
-    ASSERT_TRUE(StopAnsweredIfAsked());
-    Ticks(85);
-    ASSERT_TRUE(Offered("tbr1Stop1"));
-    Press("tbr1Stop1");
     PressWorkplace(4, 1);
     ASSERT_FALSE(HasFatalFailure());
-    PressWorkplace(3, 1);
-    ASSERT_FALSE(HasFatalFailure());
-    AnswerJoin(3, true);
-    ASSERT_FALSE(HasFatalFailure());
     ChooseSpeed(c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    ChooseMenuItem(Flap1, "mnuFlap1", 1);
     ASSERT_FALSE(HasFatalFailure());
     for (int k = 0; k < 3000 && plant->mimic.Element(Flap1)->BackColor != failedRed; ++k)
         Tick();
     ASSERT_EQ(Route(4).Status, 5) << qPrintable(Route(4).Label);
     ASSERT_EQ(Route(4).AccidEquip, Flap1);
     ASSERT_EQ(plant->mimic.Element(Flap1)->BackColor, failedRed);
-    PressWorkplace(3, 1);
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(Route(3).Selected, 0);
     std::map<int, qint32> others;
     for (const int flap : TwoWayFlaps)
         if (flap != Flap1 && RouteItems(4).count(flap))

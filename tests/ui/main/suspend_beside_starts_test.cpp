@@ -1,0 +1,383 @@
+// What "ПРИОСТ." and the stops leave to a route that starts, works or stops,
+// on the demonstration main window. A route that starts over what another
+// route's rebuild let go keeps its fan through another workplace's
+// "ПРИОСТ.", while the rest of that release goes off. What a failed route's
+// start given again has switched on is the route's: its rebuild lets it go,
+// and "ПРИОСТ." or the immediate stop switches it off. A start stopped at
+// once beside a start held by "ПРИОСТ." brings nothing on after the stop.
+// "ПРИОСТ." during a planned stop holds the stop and shows it held; nothing
+// the stop switched off or closed is written as a failure, and "СТОП" given
+// again stops every machine the route ran.
+#include "model/settings.h"
+#include "routes/sequencing/route_step.h"
+#include "ui/main/route_operator_steps.h"
+
+#include <ostream>
+#include <string>
+
+namespace granary {
+namespace {
+
+using namespace test::demo;
+
+// Ticks of the main timer per second of station time (200 ms each).
+constexpr int TicksPerSecond = 5;
+constexpr int Separator = 5;
+constexpr int Conveyor3 = 34;
+
+std::string SpeedName(const ::testing::TestParamInfo<int>& info)
+{
+    return "Speed" + std::to_string(info.param);
+}
+
+class SuspendBesideStarts : public test::RouteOperatorSteps
+{
+protected:
+    void RunSeconds(int seconds)
+    {
+        for (int k = 0; k < seconds * TicksPerSecond; ++k)
+            Tick();
+    }
+    // The daily log written since it held `logged` characters.
+    QString LogSince(qsizetype logged) const { return DailyLog().mid(logged); }
+    // A machine of route n commanded on and not yet running; 0 when none.
+    int RunningUp(int n) const
+    {
+        for (const int i : RouteItems(n))
+            if (ModeTraits(Eq(i).Mode).switchedMachine && !Runs(i)
+                && station->tables.EquipState[size_t(i)].Countdown > 0)
+                return i;
+        return 0;
+    }
+    // "ПУСК" on a failed route answered "НЕТ" to the crop question: the
+    // start is given again all the same.
+    void StartAgainAnsweredNo()
+    {
+        Press("tbr1Start");
+        QPointer<frmStartStop> confirm = bar->StartStopWindow();
+        ASSERT_NE(confirm, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
+        QTest::mouseClick(confirm->cmdNo(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
+    }
+};
+
+// Route 4 works; "ПЕРЕСТР." "ДА", workplace 4 let go: its six machines run,
+// released. Workplace 1 composes and prepares route 1 over them and starts
+// it ("ПУСК" "ДА"); during its transport start workplace 1 is let go and
+// workplace 2 gives "ПРИОСТ.", or workplace 4's stop button "ДА" stops route
+// 4 at once. Route 1's fan runs on, no stop is written for it, and route 1
+// comes to work with it; Конвейер 3 and Конвейер 4, which route 1 does not
+// use, go off as released.
+struct StopOverAStartCase
+{
+    const char* name;
+    bool immediate;  // workplace 4's stop "ДА", else "ПРИОСТ." on workplace 2
+    int speed;
+};
+
+void PrintTo(const StopOverAStartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AReleaseStoppedDuringAStartOverIt : public SuspendBesideStarts,
+                                          public ::testing::WithParamInterface<StopOverAStartCase>
+{
+};
+
+TEST_P(AReleaseStoppedDuringAStartOverIt, LeavesTheStartingRoutesFanRunning)
+{
+    const StopOverAStartCase& c = GetParam();
+    Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    if (c.speed != 1)
+        ChooseSpeed(c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<int> released = RunningMachines(4);
+    ASSERT_EQ(released.size(), 6u);
+    ASSERT_TRUE(released.count(Fan) && released.count(Conveyor3) && released.count(Conveyor4));
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(RunningMachines(4), released);
+
+    PressWorkplace(1, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareUntilReady(1);
+    ASSERT_FALSE(HasFatalFailure());
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Route(1).Phase != RoutePhase::TransportStart; ++k)
+        Tick();
+    ASSERT_EQ(Route(1).Phase, RoutePhase::TransportStart) << qPrintable(Route(1).Label);
+    ASSERT_TRUE(Runs(Fan));
+    const qsizetype logged = DailyLog().size();
+
+    PressWorkplace(1, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    plant->timerAsp.TimerAsp.setInterval(10);
+    if (c.immediate) {
+        ImmediateStopAnsweredYes(4);
+    } else {
+        PressWorkplace(2, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        Press("tbr1Stop1");
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Route(1).Status != 4; ++k)
+        Tick();
+    ASSERT_EQ(Route(1).Status, 4) << qPrintable(Route(1).Label) << qPrintable(Failure());
+    RunSeconds(20);
+    EXPECT_TRUE(Runs(Fan));
+    EXPECT_FALSE(LogSince(logged).contains(Eq(Fan).Name + QStringLiteral("выключено"))) << qPrintable(LogSince(logged));
+    EXPECT_EQ(Route(1).Status, 4) << qPrintable(Route(1).Label) << qPrintable(Failure());
+    EXPECT_TRUE(RunningMachines(1).count(Fan));
+    for (const int i : { Conveyor3, Conveyor4 })
+        EXPECT_FALSE(Runs(i)) << qPrintable(Name(i)) << " released, not route 1's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AReleaseStoppedDuringAStartOverIt,
+    ::testing::Values(StopOverAStartCase { "SuspendSpeed1", false, 1 },
+        StopOverAStartCase { "SuspendSpeed10", false, 10 },
+        StopOverAStartCase { "ImmediateSpeed1", true, 1 },
+        StopOverAStartCase { "ImmediateSpeed10", true, 10 }),
+    [](const ::testing::TestParamInfo<StopOverAStartCase>& info) { return std::string(info.param.name); });
+
+// Route 3 starts; Сепаратор, once it runs, is switched off from its menu and
+// the route fails; "ПУСК" "НЕТ" gives the start again, which switches
+// Сепаратор on; while the next machine runs up, "ПЕРЕСТР." "ДА", then
+// "ПРИОСТ." or the immediate stop of workplace 3: everything the route ran
+// goes off, Сепаратор with it, and the machine that was running up does not
+// come on.
+struct RestartReleaseCase
+{
+    const char* name;
+    bool immediate;  // workplace 3's stop "ДА", else "ПРИОСТ."
+    int speed;
+};
+
+void PrintTo(const RestartReleaseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ARestartRebuiltAfterItsFirstMachine : public SuspendBesideStarts,
+                                            public ::testing::WithParamInterface<RestartReleaseCase>
+{
+};
+
+TEST_P(ARestartRebuiltAfterItsFirstMachine, LetsGoWhatTheRestartSwitchedOn)
+{
+    const RestartReleaseCase& c = GetParam();
+    if (c.speed != 1)
+        ChooseSpeed(c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    ReadyFromWorkplace(3);
+    ASSERT_FALSE(HasFatalFailure());
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && !Runs(Separator); ++k)
+        Tick();
+    ASSERT_TRUE(Runs(Separator));
+    ChooseMenuItem(Separator, "mnuEquip1", 0);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Route(3).Status != 5; ++k)
+        Tick();
+    ASSERT_EQ(Route(3).Status, 5) << qPrintable(Route(3).Label);
+    RunSeconds(5);
+    ASSERT_FALSE(Runs(Separator));
+    const qsizetype restarted = DailyLog().size();
+    StartAgainAnsweredNo();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto nextRunsUp = [this] { return Runs(Separator) && RunningUp(3) != 0; };
+    for (int k = 0; k < 3000 && !nextRunsUp(); ++k)
+        Tick();
+    ASSERT_TRUE(nextRunsUp()) << qPrintable(Route(3).Label);
+    ASSERT_TRUE(LogSince(restarted).contains(Eq(Separator).Name + QStringLiteral("включено(МАРШРУТНЫЙ ПУСК)")))
+        << qPrintable(LogSince(restarted));
+    const int m = RunningUp(3);
+    const std::set<int> ran = RunningMachines(3);
+    const qsizetype logged = DailyLog().size();
+
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    plant->timerAsp.TimerAsp.setInterval(10);
+    if (c.immediate) {
+        ImmediateStopAnsweredYes(3);
+        ASSERT_FALSE(HasFatalFailure());
+    } else {
+        Press("tbr1Stop1");
+    }
+    TickUntilStopped(ran);
+    RunSeconds(20);
+    for (const int i : ran)
+        EXPECT_FALSE(Runs(i)) << qPrintable(Name(i)) << "\n" << qPrintable(LogSince(logged));
+    EXPECT_FALSE(Runs(m)) << qPrintable(Name(m));
+    EXPECT_FALSE(LogSince(logged).contains(Eq(m).Name + QStringLiteral("включено"))) << qPrintable(LogSince(logged));
+    EXPECT_FALSE(BellsRing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ARestartRebuiltAfterItsFirstMachine,
+    ::testing::Values(RestartReleaseCase { "SuspendSpeed1", false, 1 },
+        RestartReleaseCase { "SuspendSpeed10", false, 10 },
+        RestartReleaseCase { "ImmediateSpeed1", true, 1 },
+        RestartReleaseCase { "ImmediateSpeed10", true, 10 }),
+    [](const ::testing::TestParamInfo<RestartReleaseCase>& info) { return std::string(info.param.name); });
+
+// Route 2 (the pit to silo 7) starts; "ПРИОСТ." during its warning holds
+// it. Workplace 4 composes route 4 over its machines, the join agreed to
+// ("ДА"), prepares and starts it; while Конвейер 4 runs up for route 4,
+// route 4's stop button "ДА": Конвейер 4 does not come on for the held
+// start, no start is written for it, and the bells go off.
+class AStartStoppedBesideAHeldStart : public SuspendBesideStarts, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(AStartStoppedBesideAHeldStart, BringsNothingOnAfterTheStop)
+{
+    BeginStart(2, Pit, Silo7, QString(), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 100 && Route(2).Status != 3; ++k)
+        Tick();
+    ASSERT_EQ(Route(2).Status, 3) << qPrintable(Route(2).Label);
+    ASSERT_TRUE(RouteStartRuns(Route(2)));
+    Press("tbr1Stop1");
+    ASSERT_FALSE(RouteStartRuns(Route(2)));
+    if (GetParam() != 1)
+        ChooseSpeed(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(4).Selected, 1) << qPrintable(Failure());
+    if (frmSend* question = JoinQuestion())
+        Answer(question, true);
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareUntilReady(4);
+    ASSERT_FALSE(HasFatalFailure());
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto runsUp = [this] {
+        return !Runs(Conveyor4) && station->tables.EquipState[size_t(Conveyor4)].Countdown > 0;
+    };
+    for (int k = 0; k < 3000 && !runsUp(); ++k)
+        Tick();
+    ASSERT_TRUE(runsUp()) << qPrintable(Route(4).Label);
+    const qsizetype logged = DailyLog().size();
+
+    ImmediateStopAnsweredYes(4);
+    ASSERT_FALSE(HasFatalFailure());
+    bool cameOn = false;
+    for (int k = 0; k < 30 * TicksPerSecond; ++k) {
+        Tick();
+        cameOn = cameOn || Runs(Conveyor4);
+    }
+    EXPECT_FALSE(cameOn);
+    EXPECT_FALSE(LogSince(logged).contains(Eq(Conveyor4).Name + QStringLiteral("включено")))
+        << qPrintable(LogSince(logged));
+    EXPECT_FALSE(BellsRing());
+    EXPECT_EQ(Route(2).Status, 3) << qPrintable(Route(2).Label);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, AStartStoppedBesideAHeldStart, ::testing::Values(1, 10), SpeedName);
+
+// A working route, "СТОП" "ДА"; once its first machine is off and the next
+// still runs, "ПРИОСТ.": the stop stands, its label says so, the machines it
+// has not reached run on, and in 30 s no failure is written, shown or
+// archived for what it switched off or closed. "СТОП" "ДА" again stops every
+// machine the route ran, still with no failure. Routes 3 and 4 (silo 6 over
+// Конвейер 3), at 1x and 10x. What stays: a machine the held stop has not
+// reached (Конвейер 4, beyond the one taken at its cursor), switched off
+// from its menu, is still reported as the route's failure.
+struct HeldStopCase
+{
+    const char* name;
+    int route;
+    int offFirst;  // switched off by the stop before "ПРИОСТ."
+    int runsOn;    // not reached by the stop yet
+    int speed;
+    int handOff = 0;  // "ВЫКЛЮЧИТЬ" on it while the stop is held; 0 none
+};
+
+void PrintTo(const HeldStopCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class APlannedStopHeld : public SuspendBesideStarts, public ::testing::WithParamInterface<HeldStopCase>
+{
+};
+
+TEST_P(APlannedStopHeld, WritesNoFailureAndStopsWhenGivenAgain)
+{
+    const HeldStopCase& c = GetParam();
+    WorkFromWorkplace(c.route, c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<int> machines = RunningMachines(c.route);
+    ASSERT_EQ(machines.size(), 6u);
+    ASSERT_TRUE(machines.count(c.offFirst) && machines.count(c.runsOn));
+    const qsizetype logged = DailyLog().size();
+    const qsizetype archived = ArchiveLines().size();
+    plant->mainWindow.FailureMsg.clear();
+    const QString failure = QStringLiteral("АВАРИЯ В МАРШРУТЕ") + QString::number(c.route);
+    const auto noFailure = [&](const char* when) {
+        EXPECT_FALSE(LogSince(logged).contains(failure)) << when << "\n" << qPrintable(LogSince(logged));
+        EXPECT_FALSE(Failure().contains(QStringLiteral("АВАРИЯ"))) << when << " " << qPrintable(Failure());
+        for (const QString& line : ArchiveLines().mid(archived))
+            EXPECT_FALSE(line.contains(QStringLiteral("АВАРИЯ"))) << when << " " << qPrintable(line);
+    };
+
+    ConfirmButton("tbr1Stop");
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Runs(c.offFirst); ++k)
+        Tick();
+    ASSERT_FALSE(Runs(c.offFirst));
+    ASSERT_TRUE(Runs(c.runsOn));
+    Press("tbr1Stop1");
+    RunSeconds(30);
+    const QString held = QStringLiteral("M") + QString::number(c.route) + QStringLiteral(":СТОП ПРИОСТ.");
+    EXPECT_EQ(Route(c.route).Label.trimmed().toStdString(), held.toStdString());
+    EXPECT_EQ(Route(c.route).Status, 4) << qPrintable(Route(c.route).Label);
+    EXPECT_TRUE(Runs(c.runsOn)) << qPrintable(Name(c.runsOn));
+    EXPECT_FALSE(Runs(c.offFirst)) << qPrintable(Name(c.offFirst));
+    noFailure("held");
+    if (c.handOff != 0) {
+        ASSERT_TRUE(Runs(c.handOff));
+        ChooseMenuItem(c.handOff, "mnuEquip1", 0);
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 3000 && Route(c.route).Status != 5; ++k)
+            Tick();
+        EXPECT_EQ(Route(c.route).Status, 5) << qPrintable(Route(c.route).Label);
+        EXPECT_TRUE(LogSince(logged).contains(failure + QStringLiteral("  ") + Name(c.handOff)))
+            << qPrintable(LogSince(logged));
+        return;
+    }
+
+    plant->timerAsp.TimerAsp.setInterval(10);
+    ConfirmButton("tbr1Stop");
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Route(c.route).Status == 4; ++k)
+        Tick();
+    EXPECT_EQ(Route(c.route).Status, 0) << qPrintable(Route(c.route).Label);
+    TickUntilStopped(machines);
+    RunSeconds(20);
+    for (const int i : machines)
+        EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
+    noFailure("stopped");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, APlannedStopHeld,
+    ::testing::Values(HeldStopCase { "Route4Speed1", 4, Conveyor3, Elevator1, 1 },
+        HeldStopCase { "Route4Speed10", 4, Conveyor3, Elevator1, 10 },
+        HeldStopCase { "Route3Speed1", 3, Conveyor2, Elevator2, 1 },
+        HeldStopCase { "Route3Speed10", 3, Conveyor2, Elevator2, 10 },
+        HeldStopCase { "Route4HandOffSpeed1", 4, Conveyor3, Elevator1, 1, Conveyor4 },
+        HeldStopCase { "Route4HandOffSpeed10", 4, Conveyor3, Elevator1, 10, Conveyor4 }),
+    [](const ::testing::TestParamInfo<HeldStopCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace granary
