@@ -70,7 +70,7 @@ void ExecOnEquip(PlantContext& plant, int index)
     // that runs starts nothing, and its switch-off stays.
     const qint16 run = State(plant, index).RunState;
     if (run != 1 && run != 3)
-        plant.timerAsp.Remove(index);
+        CancelDelayedSwitchOff(plant, index);
     // An item with a start bell of its own only rings it: the scan starts
     // the machine once the bell time has passed.
     if (StartEquipBell(plant, index)) {
@@ -106,8 +106,8 @@ void EquipOff(PlantContext& plant, int index)
         return;
     // Switched off here, it owes nothing to a delayed switch-off a route's
     // stop left for it: that one would come after a switch-on made before
-    // the machine has run down.
-    plant.timerAsp.Remove(index);
+    // the machine has run down. Its stop is the operator's.
+    CancelDelayedSwitchOff(plant, index);
     ClearSensorCountdowns(plant, index);
     if (plant.settings.WorkMode) {
         if (eq.DataSource == 2) {

@@ -2,7 +2,11 @@
 
 #include "commands/demo_switching.h"
 #include "commands/equip_switching.h"
+#include "model/equip_index.h"
 #include "model/settings.h"
+#include "model/tables.h"
+#include "plant/element_modes.h"
+#include "plant/machine_view.h"
 #include "plant/plant_context.h"
 
 namespace granary {
@@ -27,16 +31,28 @@ bool TimerAspState::Add(int index, qint32 delayMs)
     return false;
 }
 
-void TimerAspState::Remove(int index)
+bool TimerAspState::Remove(int index)
 {
     if (index <= 0)
-        return;
+        return false;
+    bool freed = false;
     for (TimerAspEntry& entry : TimerAspTable) {
         if (entry.Index == index) {
             entry.Index = 0;
             entry.RemainingMs = 0;
+            freed = true;
         }
     }
+    return freed;
+}
+
+void CancelDelayedSwitchOff(PlantContext& plant, int index)
+{
+    if (!plant.timerAsp.Remove(index) || !IsEquipIndex(plant.tables, index))
+        return;
+    const qint16 mode = plant.tables.Equip[size_t(index)].Mode;
+    if (mode == ElementMode::Machine || mode == ElementMode::Fan)
+        MachineRunState(plant.tables.EquipState[size_t(index)]).RouteStopMark() = 0;
 }
 
 int TimerAspState::Count() const

@@ -35,11 +35,18 @@ struct TimerAspState
     // starts the timer. False, and nothing kept, when every entry is busy or
     // the index is 0 (0 marks a free entry).
     bool Add(int index, qint32 delayMs);
-    // Frees every entry of item `index`: its switch-off does not come.
-    void Remove(int index);
+    // Frees every entry of item `index`: its switch-off does not come. True
+    // when an entry was freed.
+    bool Remove(int index);
     // Busy entries.
     int Count() const;
 };
+
+// The delayed switch-off a route's stop left for item `index` does not come:
+// its entries are freed, and a machine or fan that had one loses the route's
+// stop mark that came with it, so that its next stop is written with the
+// cause that makes it (the operator's switch-off, another route's stop).
+void CancelDelayedSwitchOff(PlantContext& plant, int index);
 
 // One tick: every busy entry loses the timer's interval; an entry whose time
 // has run out switches its item off at once (no archive line) and becomes

@@ -70,6 +70,10 @@ void ProcessFan(PlantContext& plant, int index)
             show(4);
             return;
         }
+        // A start of the operator's still waiting for its bell keeps his
+        // mark; a fan that stands otherwise owes nothing to an earlier one.
+        if (st.BellTimerOn == 0)
+            MachineRunState(st).CommandOrigin() = 0;
         // Only a fan the log reported running is reported stopped, whatever
         // a route drawing showed of it meanwhile.
         const auto [loggedOn, report] = LogStop(st, first);
@@ -89,6 +93,7 @@ void ProcessFan(PlantContext& plant, int index)
         return;
     }
     case 1:
+        MachineRunState(st).CommandOrigin() = 0;
         if (st.ShownState != 2) {
             show(2);
             if (MachineRunState(st).LoggedRun() != Logged::ByHand) {
@@ -102,6 +107,7 @@ void ProcessFan(PlantContext& plant, int index)
         // Control without feedback is a failure at once; the fan does not
         // run, and whatever comes on next is a start of its own.
         MachineRunState(st).LoggedRun() = Logged::Off;
+        MachineRunState(st).CommandOrigin() = 0;
         CheckRunSensors(plant, index);
         if (st.ShownState == 3)
             return;
@@ -147,10 +153,18 @@ void ProcessFan(PlantContext& plant, int index)
         } else {
             show(7);
             if (started) {
-                log(eq.Name + QStringLiteral("включено(МАРШРУТНЫЙ ПУСК)"));
-                event(MachineEvent::OnByRoute);
+                // The operator's own start from the fan's menu is his, also
+                // where a route holds the fan, as for the machines.
+                const bool operators = MachineRunState(st).CommandOrigin() == OperatorStartOrigin;
+                log(eq.Name
+                    + (operators ? QStringLiteral("включено(ДИСТАНЦИОННО)")
+                                 : QStringLiteral("включено(МАРШРУТНЫЙ ПУСК)")));
+                event(operators ? MachineEvent::OnRemotely : MachineEvent::OnByRoute);
             }
         }
+        // The operator's mark has served this start.
+        if (started)
+            MachineRunState(st).CommandOrigin() = 0;
         MachineRunState(st).LoggedRun() = Logged::Commanded;
         st.Blocked = eq.Deblock;
         return;

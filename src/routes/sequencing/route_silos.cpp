@@ -335,7 +335,7 @@ void CancelSwitchOffsOfStartedRoutes(PlantContext& plant)
             for (int k = 0; k < l->ItemCount(); ++k)
                 if (const int e = t.CodeIndex(l->Items[size_t(k)]);
                     IsEquipIndex(t, e) && t.EquipState[size_t(e)].RouteMarks[size_t(route)] > 0)
-                    plant.timerAsp.Remove(e);
+                    CancelDelayedSwitchOff(plant, e);
     }
 }
 

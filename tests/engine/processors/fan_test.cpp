@@ -2,6 +2,7 @@
 #include "engine/processors/fan.h"
 #include "engine/processors/motor.h"
 #include "interlocks/sensor_reactions.h"
+#include "plant/machine_view.h"
 #include "support/machine_plant.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,38 @@ TEST(ProcessFan, AStopIsRecordedWhateverTheFanWasShownOnlyWhenItRan)
             EXPECT_EQ(st.ShownState, 1) << ran << " " << mark;
             EXPECT_EQ(st.DValue, 0.0) << ran << " " << mark;
         }
+    }
+}
+
+// The operator's own start (his mark) is written as his under a route too,
+// once: the route's next start of the fan, after a stop or after his start
+// failed, is the route's.
+TEST(ProcessFan, TheOperatorsStartUnderARouteIsHisOnce)
+{
+    for (const bool failed : { false, true }) {
+        FanPlant plant;
+        EquipStateRecord& st = plant.st;
+        st.ShownState = 1;
+        st.RouteState = 4;
+        MachineRunState(st).CommandOrigin() = OperatorStartOrigin;
+        QStringList lines;
+        if (failed) {
+            plant.SetInputs(Fan, 1, 0);
+            plant.Scan();
+            lines << plant.padded + QStringLiteral("выключено(АВАРИЯ:пускатель)");
+        } else {
+            plant.SetInputs(Fan, 1, 1);
+            plant.Scans(2, [&] { plant.Scan(); });
+            lines << plant.padded + QStringLiteral("включено(ДИСТАНЦИОННО)");
+            plant.SetInputs(Fan, 0, 0);
+            plant.Scan();
+            lines << plant.padded + QStringLiteral("выключено(ОСТАНОВКА МАРШРУТА)");
+        }
+        plant.SetInputs(Fan, 1, 1);
+        plant.Scans(2, [&] { plant.Scan(); });
+        lines << plant.padded + QStringLiteral("включено(МАРШРУТНЫЙ ПУСК)");
+        EXPECT_EQ(plant.records.LogLines(), lines) << failed;
+        EXPECT_EQ(st.ShownState, 7) << failed;
     }
 }
 

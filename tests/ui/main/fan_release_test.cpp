@@ -6,8 +6,10 @@
 // during the stop and on again ("ВКЛЮЧИТЬ") just before its release, while
 // it still runs up, or off and on again once released, its switch-off still
 // to come (also on again before it has run down), it is the operator's: it
-// runs on after the route has come to rest, with no switch-off written. Taken by another route's start within
-// its delay, it runs on for that route.
+// runs on after the route has come to rest, with no switch-off written; his
+// own switch-off of the fan once the route is at rest is written as his, not
+// the route's. Taken by another route's start within its delay, it runs on
+// for that route.
 #include "commands/timer_asp.h"
 #include "plant/cycle_state.h"
 #include "routes/sequencing/route_step.h"
@@ -59,6 +61,19 @@ protected:
     bool FanReleasedNext()
     {
         return Route(4).Phase == RoutePhase::ReleaseSilos && HeldByRoute4(Fan);
+    }
+    // The fan's start and stop lines after `logged` characters of the daily
+    // log, its name left off.
+    QStringList FanLines(qsizetype logged) const
+    {
+        QStringList lines;
+        for (const QString& row : DailyLog().mid(logged).split(QLatin1Char('\n'))) {
+            const qsizetype at = row.indexOf(Eq(Fan).Name);
+            const QString text = at < 0 ? QString() : row.mid(at + Eq(Fan).Name.size()).trimmed();
+            if (text.startsWith(QStringLiteral("включено")) || text.startsWith(QStringLiteral("выключено")))
+                lines << text;
+        }
+        return lines;
     }
     void RunSeconds(int seconds)
     {
@@ -167,6 +182,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, AFanReleasedByAPlannedStop,
         FanReleaseCase { "SwitchedOnAgainAfterItsReleaseSpeed10", Hand::AfterItsRelease, 10 },
         FanReleaseCase { "OnAgainBeforeItRunsDown", Hand::OnBeforeItRunsDown, 1 },
         FanReleaseCase { "OnAgainBeforeItRunsDownSpeed10", Hand::OnBeforeItRunsDown, 10 }),
+    [](const ::testing::TestParamInfo<FanReleaseCase>& info) { return std::string(info.param.name); });
+
+// Route 4 works and is stopped by plan and comes to rest; its fan runs on,
+// its delayed switch-off still to come. The operator switches it off from
+// its menu ("ВЫКЛЮЧИТЬ"): the switch-off that would have come is taken away,
+// and the stop is his, written "выключено", not the route's.
+class AFanSwitchedOffWithinItsDelay : public AFanReleasedByAPlannedStop
+{
+};
+
+TEST_P(AFanSwitchedOffWithinItsDelay, IsWrittenAsTheOperatorsStop)
+{
+    Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    if (GetParam().speed != 1)
+        ChooseSpeed(GetParam().speed);
+    ASSERT_FALSE(HasFatalFailure());
+    plant->timerAsp.TimerAsp.setInterval(3600 * 1000);
+    const std::map<int, int> offBefore = OffEventsOf({ Fan });
+    ConfirmButton("tbr1Stop");
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 6000 && Route(4).Status != 0; ++k)
+        Tick();
+    ASSERT_EQ(Route(4).Status, 0) << qPrintable(Route(4).Label);
+    ASSERT_TRUE(Runs(Fan));
+    ASSERT_EQ(plant->timerAsp.Count(), 1) << "the fan's switch-off waits";
+    const qsizetype logged = DailyLog().size();
+
+    ChooseMenuItem(Fan, "mnuEquip1", 0);
+    for (int k = 0; k < 3000 && Runs(Fan); ++k)
+        Tick();
+    ASSERT_FALSE(Runs(Fan));
+    RunSeconds(5);
+    EXPECT_EQ(FanLines(logged), QStringList { QStringLiteral("выключено") }) << qPrintable(DailyLog().mid(logged));
+    EXPECT_EQ(OffEvents(Fan), offBefore.at(Fan) + 1);
+    EXPECT_EQ(plant->timerAsp.Count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AFanSwitchedOffWithinItsDelay,
+    ::testing::Values(FanReleaseCase { "Speed1", Hand::Never, 1 }, FanReleaseCase { "Speed10", Hand::Never, 10 }),
     [](const ::testing::TestParamInfo<FanReleaseCase>& info) { return std::string(info.param.name); });
 
 // Route 4 works and is stopped by plan; its fan is released running, its

@@ -6,7 +6,8 @@
 // given up over it gets no line, and one that never ran is never recorded
 // stopped; a reversible machine turned the other way has started anew. A
 // route started alone, its planned stop and a machine switched on and off
-// from its menu keep their lines.
+// from its menu keep their lines; a machine or fan switched on from its menu
+// is the operator's start, also under a prepared route.
 #include "alarms/history_view.h"
 #include "commands/timer_asp.h"
 #include "ui/main/route_operator_steps.h"
@@ -230,6 +231,8 @@ enum class Story {
     // Route 2 prepared ("ГОТОВ"); Конвейер 4 switched on from its menu;
     // route 2 started until it works.
     MachineSwitchedOnUnderAPreparedRoute,
+    // The same with route 4 and its aspiration fan.
+    FanSwitchedOnUnderAPreparedRoute,
     // Конвейер 3 реверс. switched on from its menu, and "ВКЛЮЧИТЬ" again
     // while it runs that way.
     ReversibleSwitchedOnTwiceTheSameWay,
@@ -415,29 +418,36 @@ TEST_P(EveryLine, IsOneRealStartOrStopWithItsCause)
         EXPECT_EQ(Count(w, Conveyor4, "выключено"), 1);
         EXPECT_EQ(Lines(w), 2) << qPrintable(DailyLog().mid(w.logged));
         break;
-    case Story::MachineSwitchedOnUnderAPreparedRoute: {
-        PressWorkplace(2, 1);
+    case Story::MachineSwitchedOnUnderAPreparedRoute:
+    case Story::FanSwitchedOnUnderAPreparedRoute: {
+        const bool fan = c.story == Story::FanSwitchedOnUnderAPreparedRoute;
+        const int n = fan ? 4 : 2;
+        const int item = fan ? Fan : Conveyor4;
+        PressWorkplace(n, 1);
         ASSERT_FALSE(HasFatalFailure());
-        Compose(2, Pit, Silo7, QString(), QStringLiteral("7"));
+        if (fan)
+            Compose(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+        else
+            Compose(2, Pit, Silo7, QString(), QStringLiteral("7"));
         ASSERT_FALSE(HasFatalFailure());
         speedUp();
         ASSERT_FALSE(HasFatalFailure());
-        PrepareUntilReady(2);
+        PrepareUntilReady(n);
         ASSERT_FALSE(HasFatalFailure());
-        SwitchFromMenu(Conveyor4, true);
+        SwitchFromMenu(item, true);
         ASSERT_FALSE(HasFatalFailure());
         TickFor(50);
         // The operator started it, not the route, which has not started.
-        EXPECT_EQ(Count(w, Conveyor4, "включено(ДИСТАНЦИОННО)"), 1) << qPrintable(DailyLog().mid(w.logged));
+        EXPECT_EQ(Count(w, item, "включено(ДИСТАНЦИОННО)"), 1) << qPrintable(DailyLog().mid(w.logged));
         EXPECT_EQ(Lines(w), 1) << qPrintable(DailyLog().mid(w.logged));
         ConfirmStart();
         ASSERT_FALSE(HasFatalFailure());
-        TickUntilWorks(2);
+        TickUntilWorks(n);
         ASSERT_FALSE(HasFatalFailure());
-        std::set<int> route2 = RunningMachines(2);
-        ASSERT_EQ(route2.erase(Conveyor4), 1u);
-        ExpectStartedOnce(w, { Conveyor4 }, "включено(ДИСТАНЦИОННО)");
-        ExpectStartedOnce(w, route2, "включено(МАРШРУТНЫЙ ПУСК)");
+        std::set<int> route = RunningMachines(n);
+        ASSERT_EQ(route.erase(item), 1u);
+        ExpectStartedOnce(w, { item }, "включено(ДИСТАНЦИОННО)");
+        ExpectStartedOnce(w, route, "включено(МАРШРУТНЫЙ ПУСК)");
         break;
     }
     case Story::ReversibleSwitchedOnTwiceTheSameWay:
@@ -471,6 +481,8 @@ INSTANTIATE_TEST_SUITE_P(Stories, EveryLine,
         LinesCase { "MachineSwitchedOnAndOffFromItsMenu", Story::MachineSwitchedOnAndOffFromItsMenu, 1 },
         LinesCase { "MachineSwitchedOnUnderAPreparedRoute", Story::MachineSwitchedOnUnderAPreparedRoute, 1 },
         LinesCase { "MachineSwitchedOnUnderAPreparedRouteAt10x", Story::MachineSwitchedOnUnderAPreparedRoute, 10 },
+        LinesCase { "FanSwitchedOnUnderAPreparedRoute", Story::FanSwitchedOnUnderAPreparedRoute, 1 },
+        LinesCase { "FanSwitchedOnUnderAPreparedRouteAt10x", Story::FanSwitchedOnUnderAPreparedRoute, 10 },
         LinesCase { "ReversibleSwitchedOnTwiceTheSameWay", Story::ReversibleSwitchedOnTwiceTheSameWay, 1 }),
     [](const ::testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
 
