@@ -568,7 +568,6 @@ struct TurnTaking
         Other,  // another program's lock, no station's turn, stands in the way
     };
     static Had Take(FileTurn& turn, TurnsFolder& folder, int fd, const struct stat& st, const QByteArray& name);
-    static void Hold(FileTurn& turn, int fd);
 };
 
 TurnTaking::Had TurnTaking::Take(
@@ -638,7 +637,8 @@ TurnTaking::Had TurnTaking::Take(
         }
     }
     const bool turnFile = turns_ >= 0;
-    // The turn byte of the file itself, held beside the turn file's.
+    // The turn byte of the file itself, held beside the turn file's. It goes
+    // with the file's open description, as the file's other locks do.
     struct flock one = {};
     one.l_type = F_WRLCK;
     one.l_whence = SEEK_SET;
@@ -659,10 +659,8 @@ TurnTaking::Had TurnTaking::Take(
         turn.Release();
         return Had::Missed;
     }
-    if (got == Lock::Taken) {
-        Hold(turn, fd);
+    if (got == Lock::Taken)
         return Had::Taken;
-    }
     if (turnFile)
         return Had::Taken;
     // Another program's lock on the file's turn byte (a reader's over the
@@ -688,27 +686,13 @@ TurnTaking::Had TurnTaking::Take(
         TellHeldBy("another station's turn on it");
         return Had::Missed;
     }
-    if (flocked == Lock::Taken) {
-        Hold(turn, fd);
+    if (flocked == Lock::Taken)
         return Had::Taken;
-    }
     return other ? Had::Other : Had::None;
-}
-
-// The turn byte of the file goes with the file's open description: the turn
-// keeps a descriptor of it, so that the writer may close its own (and hear
-// what the close tells) and still hold its turn while it puts the file back.
-void TurnTaking::Hold(FileTurn& turn, int fd)
-{
-    turn.held_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
 }
 
 void FileTurn::Release()
 {
-    if (held_ >= 0) {
-        ::close(held_);
-        held_ = -1;
-    }
     if (turns_ < 0)
         return;
     if (own_) {

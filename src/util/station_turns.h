@@ -42,15 +42,14 @@ private:
     int turns_ = -1;  // the turn file's description, or -1
     bool own_ = false;  // opened for this turn alone, closed with it
     off_t byte_ = 0;
-    int held_ = -1;  // a descriptor of the written file's description that holds its turn byte, or -1
 };
 
 // Takes the station's turn on the file of the open description `fd` into
 // `turn`, and the file's own locks (flock, and the record lock for writing),
 // waiting for other programs' locks only briefly. `fd` must be open for
 // writing. Where the file system keeps no turns, the record lock stands for
-// one. The locks go with the description, which `turn` keeps open while it
-// holds the turn.
+// one. The file's own locks, its turn byte among them, go with the
+// description; `turn` holds the turn file's.
 Locked LockAgainstOthers(int fd, const QByteArray& name, FileTurn& turn);
 
 }  // namespace granary
