@@ -490,12 +490,12 @@ QByteArray NamedFolder(const QByteArray& name)
     return slash < 0 ? QByteArrayLiteral(".") : name.left(slash + 1);
 }
 
-// Whether a lock that keeps `one` from the turn byte of `fd` is a station's
-// turn: an open-file-description write lock on that byte alone (the kernel
-// names no process for it; a process's own record lock names its process).
-// The kernel tells one of the locks in the way; a reader's lock over the
-// whole file may hide a station's turn behind it, so the write locks alone
-// are looked at too.
+// Whether a lock that keeps `one` from a turn on `fd` is a station's turn:
+// an open-file-description write lock on just the bytes a turn takes (the
+// kernel names no process for it; a process's own record lock names its
+// process). The kernel tells one of the locks in the way; a reader's lock
+// over the whole file may hide a station's turn behind it, so the write
+// locks alone are looked at too.
 bool StationsTurn(int fd, const struct flock& one)
 {
     bool letGo = true;
@@ -508,23 +508,23 @@ bool StationsTurn(int fd, const struct flock& one)
         if (probe.l_type == F_UNLCK)
             continue;
         letGo = false;
-        if (probe.l_type == F_WRLCK && probe.l_start == one.l_start && probe.l_len == 1 && probe.l_pid == -1)
+        if (probe.l_type == F_WRLCK && probe.l_start == one.l_start && probe.l_len == one.l_len && probe.l_pid == -1)
             return true;
     }
     return letGo;  // let go meanwhile: looked at again
 }
 
-// The byte of each written file that holds the stations' turn on it, beside
-// the turn file: a write lock there needs a descriptor open for writing, so
-// only an account that may write the file can hold it, and the stations of
-// every such account meet there, whichever turn file they use or have none.
-// It lies far past any end a file reaches, the last but one a lock can name
-// (a lock that reaches the last is told as one to the file's end, as a
-// whole-file one is). The record lock other programs see stops short of it,
-// a byte left free between, so that one description's two locks stay two
-// and another station finds the turn as it is.
-constexpr off_t FileTurnByte = std::numeric_limits<off_t>::max() - 1;
-constexpr off_t RecordBytes = FileTurnByte - 1;
+// The stations' turn on each written file itself, beside the turn file's:
+// an open-file-description write lock from its start to a byte far past any
+// end a file reaches, the last but one a lock can name (a lock that reaches
+// the last is told as one to the file's end, as a whole-file one is). It is
+// also the record lock other programs see. A write lock needs a descriptor
+// open for writing, so only an account that may write the file can hold it,
+// and the stations of every such account meet there, whichever turn file
+// they use or have none. Without it a write takes the record lock alone,
+// short of that byte, which no station's turn is taken for.
+constexpr off_t FileTurnEnd = std::numeric_limits<off_t>::max() - 1;
+constexpr off_t RecordBytes = FileTurnEnd - 1;
 
 // The same as OtherProgramsLocks for the files' flock locks taken as their
 // turn under another program's lock: a wait for them is cut short only once
@@ -567,12 +567,14 @@ struct TurnTaking
         None,  // the file system keeps no locks
         Other,  // another program's lock, no station's turn, stands in the way
     };
-    static Had Take(FileTurn& turn, TurnsFolder& folder, int fd, const struct stat& st, const QByteArray& name);
+    static Had Take(
+        FileTurn& turn, TurnsFolder& folder, int fd, const struct stat& st, const QByteArray& name, bool& onFile);
 };
 
 TurnTaking::Had TurnTaking::Take(
-    FileTurn& turn, TurnsFolder& folder, int fd, const struct stat& st, const QByteArray& name)
+    FileTurn& turn, TurnsFolder& folder, int fd, const struct stat& st, const QByteArray& name, bool& onFile)
 {
+    onFile = false;
     turn.Release();
     int& turns_ = turn.turns_;
     bool& own_ = turn.own_;
@@ -637,13 +639,13 @@ TurnTaking::Had TurnTaking::Take(
         }
     }
     const bool turnFile = turns_ >= 0;
-    // The turn byte of the file itself, held beside the turn file's. It goes
-    // with the file's open description, as the file's other locks do.
+    // The turn on the file itself, held beside the turn file's. It goes with
+    // the file's open description, as the file's other locks do.
     struct flock one = {};
     one.l_type = F_WRLCK;
     one.l_whence = SEEK_SET;
-    one.l_start = FileTurnByte;
-    one.l_len = 1;
+    one.l_start = 0;
+    one.l_len = FileTurnEnd + 1;
     bool other = false;
     const Lock got = WaitFor(TurnWait, nullptr, nullptr, [&] {
         if (::fcntl(fd, F_OFD_SETLK, &one) == 0)
@@ -659,8 +661,10 @@ TurnTaking::Had TurnTaking::Take(
         turn.Release();
         return Had::Missed;
     }
-    if (got == Lock::Taken)
+    if (got == Lock::Taken) {
+        onFile = true;
         return Had::Taken;
+    }
     if (turnFile)
         return Had::Taken;
     // Another program's lock on the file's turn byte (a reader's over the
@@ -739,13 +743,15 @@ Locked LockAgainstOthers(int fd, const QByteArray& name, FileTurn& turn)
     }
     // The turn first: a station waiting for it holds no lock of the file
     // that the one taking its turn would wait for.
-    const TurnTaking::Had had = TurnTaking::Take(turn, folder, fd, st, name);
+    bool onFile = false;
+    const TurnTaking::Had had = TurnTaking::Take(turn, folder, fd, st, name, onFile);
     if (had == TurnTaking::Had::Missed)
         return Locked::Busy;
     whole.l_len = RecordBytes;
     bool flocked = false;
-    bool recorded = false;
-    bool recordHeld = false;
+    // The file's own turn is its record lock too.
+    bool recorded = onFile;
+    bool recordHeld = onFile;
     WaitFor(RecordWait, &OtherProgramsLocks(), &st, [&] {
         flocked = flocked || ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
         if (!recorded) {
