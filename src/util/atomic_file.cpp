@@ -543,7 +543,9 @@ WriteTry Append(const QString& path, const QByteArray& bytes)
     const int again = OpenPlain(name, O_WRONLY);
     bool putBack = false;
     if (again >= 0) {
-        // The turn is still held.
+        // The turn file's turn is still held; the file's own locks went
+        // with its descriptor, and the take-back cuts only a file that
+        // still ends where this append left it.
         putBack = TakeBackAppend(again, name, end, written, created, locked);
         putBack = CloseChecked(again) && putBack;
     }

@@ -104,11 +104,13 @@ class FileTurn;
 // one reads it and then writes it in place (a counted record and then its
 // count), so that none writes where another has just written. The file is
 // made when missing; made and still empty as the lock lets go, it is removed
-// again. The station's processes take turns on a file by a lock of their
+// again. The station's processes take turns on a file by locks of their
 // own (a lock file `.granary-turns` in the file's folder, which no other
-// program takes), and another program's lock of the file itself (a reader,
-// a file share's client, flock(1)) is waited for only briefly: the file is
-// written all the same. A turn that another station holds is waited for
+// program takes, and the file itself up to a byte far past its end, which
+// only an account that may write the file can lock so), and another
+// program's lock of the file (a reader, a file share's client, flock(1)) is
+// waited for only briefly: the file is written all the same. A turn that
+// another station holds is waited for
 // only briefly too: the lock is then Busy, and the write is to wait for a
 // later try; a turn is never skipped. On a file server (NFS, SMB) the
 // file's record lock is the turn, waited for as briefly as another

@@ -12,7 +12,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <mutex>
+#include <utility>
 #include <vector>
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -225,6 +227,8 @@ const char* NotTurns(const struct stat& st, const struct stat& folder)
 {
     if (!S_ISREG(st.st_mode))
         return "it is no plain file";
+    if (st.st_nlink != 1)
+        return "it has another name";
     if (st.st_uid != 0 && st.st_uid != ::geteuid() && st.st_uid != folder.st_uid)
         return "it belongs to another account";
     const bool groupMay = (folder.st_mode & S_IWGRP) != 0 && st.st_gid == folder.st_gid;
@@ -248,22 +252,58 @@ int OpenTurns(const QByteArray& folder, QString& why, bool& alone)
         return -1;
     }
     const QByteArray name = folder + '/' + TurnsFileName;
-    // Never through a link, and never waiting: a pipe at the name opens at
-    // once, and is then found to be no plain file.
+    // Never through a link, and nothing but a plain file of one name is
+    // opened: the name is looked at through a descriptor that opens nothing
+    // (a pipe's reader is not woken, a device not touched), and only the
+    // file seen so is opened, through that descriptor.
     const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd = -1;
     bool made = false;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        fd = ::open(name.constData(), flags);
-        if (fd >= 0 || errno != ENOENT)
+    struct stat st = {};
+    int error = 0;
+    for (int attempt = 0; attempt < 100 && fd < 0 && error == 0; ++attempt) {
+        const int path = ::open(name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (path < 0 && errno == ENOENT) {
+            fd = ::open(name.constData(), flags | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
+            made = fd >= 0;
+            if (fd < 0 && errno != EEXIST)
+                error = errno;
+            if (made && ::fstat(fd, &st) != 0) {
+                error = errno;
+                ::close(fd);
+                fd = -1;
+            }
+            continue;
+        }
+        if (path < 0) {
+            error = errno;
             break;
-        fd = ::open(name.constData(), flags | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
-        made = fd >= 0;
-        if (fd < 0 && errno != EEXIST)
-            break;
+        }
+        if (::fstat(path, &st) != 0) {
+            error = errno;
+        } else if (S_ISLNK(st.st_mode)) {
+            error = ELOOP;
+        } else if (const char* not_ = NotTurns(st, dir)) {
+            ::close(path);
+            why = QString::fromUtf8(not_);
+            return -1;
+        } else {
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(path);
+            fd = ::open(self.constData(), flags & ~O_NOFOLLOW);
+            struct stat opened = {};
+            if (fd >= 0 && (::fstat(fd, &opened) != 0 || opened.st_ino != st.st_ino || opened.st_dev != st.st_dev)) {
+                ::close(fd);
+                fd = -1;
+                errno = ESTALE;
+            }
+            if (fd < 0)
+                error = errno;
+        }
+        ::close(path);
     }
     if (fd < 0) {
-        const int error = errno;
+        if (error == 0)
+            error = EEXIST;
         if (error == ELOOP)
             why = QStringLiteral("it is a symbolic link");
         else
@@ -271,18 +311,11 @@ int OpenTurns(const QByteArray& folder, QString& why, bool& alone)
         alone = error == EACCES || error == EPERM;
         return -1;
     }
-    struct stat st = {};
-    if (::fstat(fd, &st) != 0) {
-        why = QString::fromLocal8Bit(std::strerror(errno));
-        ::close(fd);
-        return -1;
-    }
-    // A turn file of the station's own account, made now or by an earlier
-    // release for its account alone, is opened to the accounts that may
-    // write the folder. The group goes first: a folder that hands its group
-    // down has given it already.
+    // Only a turn file made now is given the permissions of the folder's
+    // writers (the group first: a folder that hands its group down has
+    // given it already); one found is used as it is, or not at all.
     const mode_t wanted = TurnsMode(dir);
-    if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ((st.st_mode & 07777) != wanted || made)) {
+    if (made) {
         if ((wanted & S_IWGRP) != 0 && st.st_gid != dir.st_gid && ::fchown(fd, uid_t(-1), dir.st_gid) == 0)
             st.st_gid = dir.st_gid;
         mode_t mode = wanted;
@@ -432,14 +465,13 @@ private:
             const QString path = QFile::decodeName(folder + '/' + TurnsFileName);
             if (turns < 0)
                 qCWarning(lcFiles).noquote()
-                    << QStringLiteral("%1: not used for the stations' turns (%2); %3")
-                           .arg(path, why,
-                               alone ? QStringLiteral("this station shares no turns with the stations of another "
-                                                      "account, and each file's own exclusive lock is its turn")
-                                     : QStringLiteral("each file's own exclusive lock is the turn there"));
+                    << QStringLiteral("%1: not used for the stations' turns (%2); the turns there are taken on "
+                                      "each written file alone")
+                           .arg(path, why);
             else
                 qCWarning(lcFiles).noquote()
-                    << QStringLiteral("%1: %2; this station shares no turns with the stations of another account")
+                    << QStringLiteral("%1: %2; the stations of another account meet this station's turns on "
+                                      "each written file alone")
                            .arg(path, why);
         }
         f.told = why;
@@ -458,16 +490,69 @@ QByteArray NamedFolder(const QByteArray& name)
     return slash < 0 ? QByteArrayLiteral(".") : name.left(slash + 1);
 }
 
-// Whether the lock that keeps `one` from the turn file `fd` is a station's
-// turn: a write lock on that byte alone.
+// Whether a lock that keeps `one` from a turn on `fd` is a station's turn:
+// an open-file-description write lock on just the bytes a turn takes (the
+// kernel names no process for it; a process's own record lock names its
+// process). The kernel tells one of the locks in the way; a reader's lock
+// over the whole file may hide a station's turn behind it, so the write
+// locks alone are looked at too.
 bool StationsTurn(int fd, const struct flock& one)
 {
-    struct flock probe = one;
-    if (::fcntl(fd, F_OFD_GETLK, &probe) != 0)
-        return true;
-    if (probe.l_type == F_UNLCK)
-        return true;  // let go meanwhile: looked at again
-    return probe.l_type == F_WRLCK && probe.l_start == one.l_start && probe.l_len == 1;
+    bool letGo = true;
+    for (const int type : { F_WRLCK, F_RDLCK }) {
+        struct flock probe = one;
+        probe.l_type = short(type);
+        probe.l_pid = 0;
+        if (::fcntl(fd, F_OFD_GETLK, &probe) != 0)
+            return true;
+        if (probe.l_type == F_UNLCK)
+            continue;
+        letGo = false;
+        if (probe.l_type == F_WRLCK && probe.l_start == one.l_start && probe.l_len == one.l_len && probe.l_pid == -1)
+            return true;
+    }
+    return letGo;  // let go meanwhile: looked at again
+}
+
+// The stations' turn on each written file itself, beside the turn file's:
+// an open-file-description write lock from its start to a byte far past any
+// end a file reaches, the last but one a lock can name (a lock that reaches
+// the last is told as one to the file's end, as a whole-file one is). It is
+// also the record lock other programs see. A write lock needs a descriptor
+// open for writing, so only an account that may write the file can hold it,
+// and the stations of every such account meet there, whichever turn file
+// they use or have none. Without it a write takes the record lock alone,
+// short of that byte, which no station's turn is taken for.
+constexpr off_t FileTurnEnd = std::numeric_limits<off_t>::max() - 1;
+constexpr off_t RecordBytes = FileTurnEnd - 1;
+
+// The same as OtherProgramsLocks for the files' flock locks taken as their
+// turn under another program's lock: a wait for them is cut short only once
+// one ran out.
+ContendedFiles& FlockTurns()
+{
+    static ContendedFiles files;
+    return files;
+}
+
+// Tells once per file that another program's lock stands on its turn byte.
+void TellOtherProgramsLock(const struct stat& st, const QByteArray& name)
+{
+    static std::mutex mutex;
+    static std::vector<std::pair<dev_t, ino_t>> told;
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        const std::pair<dev_t, ino_t> file { st.st_dev, st.st_ino };
+        if (std::find(told.begin(), told.end(), file) != told.end())
+            return;
+        if (told.size() >= 64)
+            told.clear();
+        told.push_back(file);
+    }
+    qCWarning(lcFiles).noquote()
+        << QStringLiteral("%1: locked by another program (no station's turn); the writes there go on after a short "
+                          "wait")
+               .arg(QFile::decodeName(name));
 }
 
 }  // namespace
@@ -482,12 +567,14 @@ struct TurnTaking
         None,  // the file system keeps no locks
         Other,  // another program's lock, no station's turn, stands in the way
     };
-    static Had Take(FileTurn& turn, TurnsFolder& folder, int fd, const struct stat& st, const QByteArray& name);
+    static Had Take(
+        FileTurn& turn, TurnsFolder& folder, int fd, const struct stat& st, const QByteArray& name, bool& onFile);
 };
 
 TurnTaking::Had TurnTaking::Take(
-    FileTurn& turn, TurnsFolder& folder, int fd, const struct stat& st, const QByteArray& name)
+    FileTurn& turn, TurnsFolder& folder, int fd, const struct stat& st, const QByteArray& name, bool& onFile)
 {
+    onFile = false;
     turn.Release();
     int& turns_ = turn.turns_;
     bool& own_ = turn.own_;
@@ -523,57 +610,89 @@ TurnTaking::Had TurnTaking::Take(
             }
             return false;
         });
-        if (got == Lock::Taken) {
+        if (got == Lock::Taken)
             folder.toldOther = false;
-            return Had::Taken;
-        }
         if (got == Lock::Missed) {
             TellHeldBy("another station's turn on it");
+            turn.Release();
             return Had::Missed;
         }
-        if (other) {
+        if (got != Lock::Taken && other) {
             // Another program's lock on the turn file: waited for as briefly
             // as one on the file, and never taken for a station's turn.
             struct stat turnsSt = {};
             const bool seen = ::fstat(turns_, &turnsSt) == 0;
             const Lock again = WaitFor(RecordWait, &OtherProgramsLocks(), seen ? &turnsSt : nullptr,
                 [&] { return ::fcntl(turns_, F_OFD_SETLK, &one) == 0; });
-            if (again == Lock::Taken)
-                return Had::Taken;
-            if (!folder.toldOther) {
+            if (again != Lock::Taken && !folder.toldOther) {
                 folder.toldOther = true;
                 qCWarning(lcFiles).noquote()
                     << QStringLiteral("%1%2: locked by another program (no station's turn); the writes there go "
                                       "on after a short wait")
                            .arg(QFile::decodeName(NamedFolder(name)), QString::fromLatin1(TurnsFileName));
             }
+            if (again != Lock::Taken)
+                turn.Release();
+        } else if (got != Lock::Taken) {
+            // A file system that keeps no locks on the turn file.
             turn.Release();
-            return Had::Other;
         }
-        // A file system that keeps no locks on the turn file: the file's own
-        // lock is the turn, as where there is no turn file.
-        turn.Release();
     }
-    // No turn file: the file's own exclusive flock lock is the turn. A shared
-    // one is a reader's (a station takes none), never a turn.
-    bool shared = false;
+    const bool turnFile = turns_ >= 0;
+    // The turn on the file itself, held beside the turn file's. It goes with
+    // the file's open description, as the file's other locks do.
+    struct flock one = {};
+    one.l_type = F_WRLCK;
+    one.l_whence = SEEK_SET;
+    one.l_start = 0;
+    one.l_len = FileTurnEnd + 1;
+    bool other = false;
     const Lock got = WaitFor(TurnWait, nullptr, nullptr, [&] {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (::fcntl(fd, F_OFD_SETLK, &one) == 0)
             return true;
-        if (errno == EWOULDBLOCK && ::flock(fd, LOCK_SH | LOCK_NB) == 0) {
-            ::flock(fd, LOCK_UN);
-            shared = true;
-            errno = EDEADLK;
+        if (errno == EAGAIN || errno == EACCES) {
+            other = !StationsTurn(fd, one);
+            errno = other ? EDEADLK : EAGAIN;
         }
         return false;
     });
     if (got == Lock::Missed) {
         TellHeldBy("another station's turn on it");
+        turn.Release();
         return Had::Missed;
     }
-    if (shared)
-        return Had::Other;
-    return got == Lock::Taken ? Had::Taken : Had::None;
+    if (got == Lock::Taken) {
+        onFile = true;
+        return Had::Taken;
+    }
+    if (turnFile)
+        return Had::Taken;
+    // Another program's lock on the file's turn byte (a reader's over the
+    // whole file) where there is no turn file, or a file system that keeps
+    // no record locks: the file's own exclusive flock lock is the turn, as
+    // stations of earlier releases take it. Beside another program's lock
+    // any reader may take that one too, so it is then waited for as briefly
+    // as that (cut short only once a wait ran out on it), and the write goes
+    // on without a turn. A shared one is a reader's (a station takes none),
+    // never a turn, and is not waited for.
+    if (other)
+        TellOtherProgramsLock(st, name);
+    const Lock flocked = WaitFor(TurnWait, other ? &FlockTurns() : nullptr, other ? &st : nullptr, [&] {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno == EWOULDBLOCK && ::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+            ::flock(fd, LOCK_UN);
+            errno = EDEADLK;
+        }
+        return false;
+    });
+    if (flocked == Lock::Missed && !other) {
+        TellHeldBy("another station's turn on it");
+        return Had::Missed;
+    }
+    if (flocked == Lock::Taken)
+        return Had::Taken;
+    return other ? Had::Other : Had::None;
 }
 
 void FileTurn::Release()
@@ -624,12 +743,15 @@ Locked LockAgainstOthers(int fd, const QByteArray& name, FileTurn& turn)
     }
     // The turn first: a station waiting for it holds no lock of the file
     // that the one taking its turn would wait for.
-    const TurnTaking::Had had = TurnTaking::Take(turn, folder, fd, st, name);
+    bool onFile = false;
+    const TurnTaking::Had had = TurnTaking::Take(turn, folder, fd, st, name, onFile);
     if (had == TurnTaking::Had::Missed)
         return Locked::Busy;
+    whole.l_len = RecordBytes;
     bool flocked = false;
-    bool recorded = false;
-    bool recordHeld = false;
+    // The file's own turn is its record lock too.
+    bool recorded = onFile;
+    bool recordHeld = onFile;
     WaitFor(RecordWait, &OtherProgramsLocks(), &st, [&] {
         flocked = flocked || ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
         if (!recorded) {

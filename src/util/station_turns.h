@@ -45,10 +45,11 @@ private:
 };
 
 // Takes the station's turn on the file of the open description `fd` into
-// `turn`, and the file's own locks (flock, and the whole-file record lock
-// for writing), waiting for other programs' locks only briefly. Where the
-// file system keeps no turns, the record lock stands for one. The file's own
-// locks go with the description.
+// `turn`, and the file's own locks (flock, and the record lock for writing),
+// waiting for other programs' locks only briefly. `fd` must be open for
+// writing. Where the file system keeps no turns, the record lock stands for
+// one. The file's own locks, its turn byte among them, go with the
+// description; `turn` holds the turn file's.
 Locked LockAgainstOthers(int fd, const QByteArray& name, FileTurn& turn);
 
 }  // namespace granary

@@ -281,31 +281,46 @@ TEST(DayArchiveLock, EachContinuationIsSaidOnceWhileSeveralStationsWrite)
 TEST(DayArchiveLock, AStationStoppedInItsTurnCostsNoRecordOfAnother)
 {
     constexpr int Each = 20;
+    // The accounts of the stations: the one stopped in its turn, the other,
+    // and the one that wrote in the folder first (-1: the test's own).
     const struct
     {
         const char* name;
-        bool otherAccount;
+        uid_t stopped;
+        uid_t other;
+        uid_t first;
     } cases[] = {
-        { "both of one account", false },
-        { "the stopped one of another account sharing the folder's group", true },
+        { "both of one account", uid_t(-1), uid_t(-1), uid_t(-1) },
+        { "the stopped one of another account sharing the folder's group", Nobody, uid_t(-1), uid_t(-1) },
+        { "two accounts of one group, neither root, the other wrote there first", NobodysFellow, Nobody, Nobody },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.otherAccount && !MayBecomeNobody())
+        const bool otherAccount = c.stopped != uid_t(-1);
+        if (otherAccount && !MayBecomeNobody())
             GTEST_SKIP() << "no other account to run as";
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("15&12&2026"));
         // A folder the group nogroup, nobody's, may write, handing its group
         // down to what is made in it.
         const gid_t group = Nobody;
-        if (c.otherAccount) {
+        // Each station runs as its account, with the folder's group.
+        const auto become = [group](uid_t account) {
+            return account == uid_t(-1) || (account == Nobody ? BecomeNobody(group) : BecomeAccount(account, group));
+        };
+        if (otherAccount) {
             const QByteArray folder = QFile::encodeName(dir.path());
             ASSERT_EQ(::chown(folder.constData(), 0, group), 0);
             ASSERT_EQ(::chmod(folder.constData(), 02775), 0);
-            // This station wrote there first: the turn file is its.
-            const mode_t mask = ::umask(002);
-            ASSERT_TRUE(AppendToFile(dir.filePath(QStringLiteral("log")), "first\n"));
-            ::umask(mask);
+            // A station wrote there first.
+            const std::optional<bool> first = InProcesses(
+                1,
+                [&](int) {
+                    ::umask(002);
+                    return become(c.first) && AppendToFile(dir.filePath(QStringLiteral("log")), "first\n");
+                },
+                Bound);
+            ASSERT_EQ(first, std::optional<bool>(true));
         }
         const auto add = [&](int p) {
             bool all = true;
@@ -318,7 +333,7 @@ TEST(DayArchiveLock, AStationStoppedInItsTurnCostsNoRecordOfAnother)
         ASSERT_GE(stopped, 0);
         if (stopped == 0) {
             ::umask(002);
-            if (c.otherAccount && !BecomeNobody(group))
+            if (!become(c.stopped))
                 ::_exit(2);
             // Stops in the turn of its first record.
             bool once = false;
@@ -338,6 +353,8 @@ TEST(DayArchiveLock, AStationStoppedInItsTurnCostsNoRecordOfAnother)
         ASSERT_GE(other, 0);
         if (other == 0) {
             ::umask(002);
+            if (!become(c.other))
+                ::_exit(2);
             const bool all = add(1);
             [[maybe_unused]] const ssize_t n = ::write(added[1], "a", 1);
             ::_exit(FinishWaitingWrites(Bound) && all ? 0 : 1);

@@ -1,9 +1,10 @@
 // Only a station's turn holds a station's write. Whatever another program or
-// another account does to the stations' turn file, or to the files where no
-// turn file can be used (a lock of another kind, a turn file made first by
-// another account, a link or a pipe at its name, a reader's shared flock),
-// costs no line and no record beyond the short bound, is never told as
-// another station's turn, and standard error says what stands in the way.
+// another account puts at the stations' turn file's name `.granary-turns` or
+// holds there, and whatever lock of another kind stands on the files (a
+// reader's flock, shared or exclusive, a backup's read lock, a process's own
+// record lock), costs no line and no record beyond the short bound, is never
+// told as another station's turn, and what stood there is left as it was, as
+// is any file a link there leads to.
 #include "alarms/day_archive.h"
 #include "alarms/equip_event_archive.h"
 #include "support/log_capture.h"
@@ -15,9 +16,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstring>
+#include <functional>
 #include <fcntl.h>
+#include <limits>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace granary::test {
@@ -27,9 +36,10 @@ constexpr int Lines = 20;
 constexpr int Records = 10;
 
 // Far beyond what the writes take: only a hold for good reaches it.
-constexpr std::chrono::seconds Bound(20);
+constexpr std::chrono::seconds Bound(5);
 
-bool ReadLockOn(const QByteArray& name, int flags = O_RDONLY, short type = F_RDLCK)
+// A whole-file lock of `type` on `name`, taken through its open file.
+bool WholeLockOn(const QByteArray& name, int flags = O_RDONLY, short type = F_RDLCK)
 {
     const int fd = ::open(name.constData(), flags | O_CLOEXEC);
     struct flock whole = {};
@@ -38,112 +48,294 @@ bool ReadLockOn(const QByteArray& name, int flags = O_RDONLY, short type = F_RDL
     return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
 }
 
-bool SharedFlockOn(const QList<QByteArray>& names)
+// `how` flock locks on each of `names`, each opened to read only: a reader's.
+bool FlockOn(const QList<QByteArray>& names, int how)
 {
     for (const QByteArray& name : names) {
         const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || ::flock(fd, LOCK_SH | LOCK_NB) != 0)
+        if (fd < 0 || ::flock(fd, how | LOCK_NB) != 0)
             return false;
     }
     return true;
 }
 
-TEST(StationTurns, NoOtherProgramOrAccountHoldsTheWritesByTheTurnFile)
+bool ByteLock(int fd, int command, off_t at)
 {
-    enum class Setup
+    struct flock one = {};
+    one.l_type = F_WRLCK;
+    one.l_whence = SEEK_SET;
+    one.l_start = at;
+    one.l_len = 1;
+    return ::fcntl(fd, command, &one) == 0;
+}
+
+// Write locks of one byte each (`command`: the process's, or the open
+// file's) in `turns` where the stations take their turn on
+// each of `files` (the byte of its inode number): where nothing stands at
+// `turns`, nothing is taken. With `turnBytes` also on the byte of each file
+// itself where the stations also take their turns.
+bool TurnBytesLocked(const QByteArray& turns, const QList<QByteArray>& files, int command, bool turnBytes = false)
+{
+    const int fd = ::open(turns.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && errno != ENOENT)
+        return false;
+    for (const QByteArray& file : files) {
+        struct stat st = {};
+        if (::stat(file.constData(), &st) != 0)
+            return false;
+        if (fd >= 0 && !ByteLock(fd, command, off_t(st.st_ino & 0x3fffffffffffffffULL)))
+            return false;
+        if (turnBytes) {
+            const int own = ::open(file.constData(), O_RDWR | O_CLOEXEC);
+            if (own < 0 || !ByteLock(own, command, std::numeric_limits<off_t>::max() - 1))
+                return false;
+        }
+    }
+    return true;
+}
+
+// What stands at a name, as far as a write there would change it.
+struct Standing
+{
+    bool exists = false;
+    struct stat st = {};
+    QByteArray bytes;
+
+    explicit Standing(const QByteArray& name)
     {
-        OwnTurnFile,  // the turn file as a station makes it
-        NobodyMadeIt,  // nobody made it first, open to all, in a sticky folder open to all
-        LinkToAFileNobodyLocks,
+        exists = ::lstat(name.constData(), &st) == 0;
+        if (exists && S_ISREG(st.st_mode)) {
+            QFile file(QFile::decodeName(name));
+            if (file.open(QIODevice::ReadOnly))
+                bytes = file.readAll();
+        }
+    }
+    bool operator==(const Standing& o) const
+    {
+        return exists == o.exists
+            && (!exists
+                || (st.st_ino == o.st.st_ino && st.st_mode == o.st.st_mode && st.st_uid == o.st.st_uid
+                    && st.st_gid == o.st.st_gid && st.st_nlink == o.st.st_nlink && bytes == o.bytes));
+    }
+};
+
+// Writes the lines and records of the cases; true when each went through
+// and none was given up.
+bool WriteLinesAndRecords(const QString& log, const QString& day)
+{
+    bool all = true;
+    for (int i = 0; i < Lines; ++i) {
+        all = AppendToFile(log, QByteArray::number(i) + '\n') && all;
+        if (i < Records) {
+            EquipEventRecord r;
+            r.Equip = 1;
+            r.Value1 = qint16(i);
+            all = AppendCountedRecord(day, EquipEventRecordSize, EquipEventCapacity, PackEquipEvent(r)) && all;
+        }
+    }
+    return FinishWaitingWrites(Bound) && all;
+}
+
+TEST(StationTurns, NothingAtTheTurnFilesNameOrAnotherProgramsLockHoldsTheWrites)
+{
+    enum class Put
+    {
+        Nothing,
+        EarlierTurnFile,  // the station's account's, as an earlier release made it (0600)
+        ByTheFirstWrite,  // whatever a write of the station leaves there
+        LinkToOther,  // a link to `other` in the folder
         DanglingLink,
         Pipe,
+        HardLinkOutside,  // a second name of `outside`, a root file in another folder
+        ByTheHolder,  // the holder puts it there itself, see Made
+    };
+    enum class Made
+    {
+        None,
+        OpenFile,  // a file open to all
+        EarlierTurnFile,  // 0600, as an earlier release made it
+        Folder,
+        Socket,
+    };
+    enum class Hold
+    {
+        Nothing,
+        ReadLockAtTheName,
+        WriteLockAtTheName,
+        ReadLockOnOther,
+        SharedFlockOnTheFiles,
+        ExclusiveFlockOnTheFiles,
+        TurnBytesAtTheName,
+        ClassicTurnBytes,
     };
     const struct
     {
         const char* name;
-        Setup setup;
-        ProcessHolds::Account holder;
         mode_t folderMode;
+        bool groupFolder;  // the folder root's and nogroup's, handing its group down
+        Put put;
+        mode_t outsideMode;
+        ProcessHolds::Account holder;
+        Made made;
+        Hold hold;
+        mode_t closedTo;  // the folder's mode once the holder holds (0: left)
     } cases[] = {
-        { "a read lock of a program of the station's account on the turn file alone", Setup::OwnTurnFile,
-            ProcessHolds::Same, 0755 },
-        { "lockf(3) of a program of the station's account on the turn file alone", Setup::OwnTurnFile,
-            ProcessHolds::Same, 0755 },
-        { "a turn file nobody made first in a sticky folder, with nobody's read lock", Setup::NobodyMadeIt,
-            ProcessHolds::OfNobody, 01777 },
-        { "a link at the turn file's name to a file nobody read-locks", Setup::LinkToAFileNobodyLocks,
-            ProcessHolds::OfNobody, 0755 },
-        { "a dangling link at the turn file's name, nobody's shared flock on the files", Setup::DanglingLink,
-            ProcessHolds::OfNobody, 0755 },
-        { "a pipe at the turn file's name, nobody's shared flock on the files", Setup::Pipe, ProcessHolds::OfNobody,
+        { "an earlier release's turn file, read-locked by a program of the station's account", 0755, false,
+            Put::EarlierTurnFile, 0, ProcessHolds::Same, Made::None, Hold::ReadLockAtTheName, 0 },
+        { "an earlier release's turn file, under lockf(3) of a program of the station's account", 0755, false,
+            Put::EarlierTurnFile, 0, ProcessHolds::Same, Made::None, Hold::WriteLockAtTheName, 0 },
+        { "a file nobody made there first in a sticky folder, with nobody's read lock", 01777, false,
+            Put::ByTheHolder, 0, ProcessHolds::OfNobody, Made::OpenFile, Hold::ReadLockAtTheName, 0 },
+        { "a link there to a file nobody read-locks", 0755, false, Put::LinkToOther, 0, ProcessHolds::OfNobody,
+            Made::None, Hold::ReadLockOnOther, 0 },
+        { "a dangling link there, nobody's shared flock on the files", 0755, false, Put::DanglingLink, 0,
+            ProcessHolds::OfNobody, Made::None, Hold::SharedFlockOnTheFiles, 0 },
+        { "a pipe there, nobody's shared flock on the files", 0755, false, Put::Pipe, 0, ProcessHolds::OfNobody,
+            Made::None, Hold::SharedFlockOnTheFiles, 0 },
+        // A reader may take an exclusive flock on a file it may only read.
+        { "a folder of nobody's there, nobody's exclusive flock on the files it may only read", 01777, false,
+            Put::ByTheHolder, 0, ProcessHolds::OfNobody, Made::Folder, Hold::ExclusiveFlockOnTheFiles, 0 },
+        { "a file of nobody's there, nobody's exclusive flock on the files", 01777, false, Put::ByTheHolder, 0,
+            ProcessHolds::OfNobody, Made::OpenFile, Hold::ExclusiveFlockOnTheFiles, 0 },
+        { "a socket of nobody's there, nobody's exclusive flock on the files", 01777, false, Put::ByTheHolder, 0,
+            ProcessHolds::OfNobody, Made::Socket, Hold::ExclusiveFlockOnTheFiles, 0 },
+        { "an earlier release's turn file of nobody's in a group folder, nobody's exclusive flock on the files",
+            02775, true, Put::ByTheHolder, 0, ProcessHolds::OfNobody, Made::EarlierTurnFile,
+            Hold::ExclusiveFlockOnTheFiles, 0 },
+        { "no turn file, an exclusive flock of a program of the station's account", 0755, false, Put::Nothing, 0,
+            ProcessHolds::Same, Made::None, Hold::ExclusiveFlockOnTheFiles, 0 },
+        { "a hard link there to a file open to all outside, nobody's write locks on it", 01777, false,
+            Put::HardLinkOutside, 0666, ProcessHolds::OfNobody, Made::None, Hold::TurnBytesAtTheName, 0 },
+        { "a hard link there to a root-only file outside, in a group folder", 02775, true, Put::HardLinkOutside,
+            0600, ProcessHolds::Same, Made::None, Hold::Nothing, 0 },
+        { "what a write left there in a folder open to all, nobody's write locks on it, then the folder closed",
+            0777, false, Put::ByTheFirstWrite, 0, ProcessHolds::OfNobody, Made::None, Hold::TurnBytesAtTheName,
             0755 },
+        { "an earlier release's turn file, a root program's own record locks on the turn bytes", 0755, false,
+            Put::EarlierTurnFile, 0, ProcessHolds::Same, Made::None, Hold::ClassicTurnBytes, 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.holder == ProcessHolds::OfNobody && !MayBecomeNobody())
             GTEST_SKIP() << "no other account to run as";
+        if (::geteuid() != 0 && (c.groupFolder || c.put == Put::HardLinkOutside))
+            GTEST_SKIP() << "not run as root";
         QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), c.folderMode), 0);
+        QTemporaryDir outsideDir;
+        ASSERT_TRUE(dir.isValid() && outsideDir.isValid());
+        const QByteArray folder = QFile::encodeName(dir.path());
+        if (c.groupFolder) {
+            ASSERT_EQ(::chown(folder.constData(), 0, Nobody), 0);
+        }
+        ASSERT_EQ(::chmod(folder.constData(), c.folderMode), 0);
         const QString log = dir.filePath(QStringLiteral("log"));
         const QString day = dir.filePath(QStringLiteral("15&12&2026"));
         const QByteArray turns = QFile::encodeName(dir.filePath(QStringLiteral(".granary-turns")));
         const QByteArray other = QFile::encodeName(dir.filePath(QStringLiteral("other")));
-        // The files the station writes stand there already, of its account.
-        for (const QString& path : { log, day }) {
-            QFile made(path);
+        const QByteArray outside = QFile::encodeName(outsideDir.filePath(QStringLiteral("outside")));
+        const QList<QByteArray> files = { QFile::encodeName(log), QFile::encodeName(day) };
+        // The files the station writes stand there already, of its account,
+        // for all to read.
+        for (const QByteArray& name : files) {
+            QFile made(QFile::decodeName(name));
             ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+            ASSERT_EQ(::chmod(name.constData(), 0644), 0);
         }
-        std::function<bool()> take;
-        switch (c.setup) {
-        case Setup::OwnTurnFile: {
+        const auto plainFile = [](const QByteArray& name, mode_t mode, const QByteArray& bytes) {
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            const bool ok = fd >= 0 && ::fchmod(fd, mode) == 0
+                && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+            return ::close(fd) == 0 && ok;
+        };
+        switch (c.put) {
+        case Put::Nothing:
+        case Put::ByTheHolder:
+            break;
+        case Put::EarlierTurnFile:
+            ASSERT_TRUE(plainFile(turns, 0600, QByteArray()));
+            break;
+        case Put::ByTheFirstWrite:
             ASSERT_TRUE(AppendToFile(dir.filePath(QStringLiteral("first")), "made\n"));
-            const bool lockf = std::string(c.name).find("lockf") != std::string::npos;
-            take = [=] { return lockf ? ReadLockOn(turns, O_RDWR, F_WRLCK) : ReadLockOn(turns); };
+            break;
+        case Put::LinkToOther:
+            ASSERT_TRUE(plainFile(other, 0644, QByteArray()));
+            ASSERT_EQ(::symlink(other.constData(), turns.constData()), 0);
+            break;
+        case Put::DanglingLink:
+            ASSERT_EQ(::symlink("nowhere", turns.constData()), 0);
+            break;
+        case Put::Pipe:
+            ASSERT_EQ(::mkfifo(turns.constData(), 0666), 0);
+            break;
+        case Put::HardLinkOutside:
+            ASSERT_EQ(::chmod(QFile::encodeName(outsideDir.path()).constData(), 0755), 0);
+            ASSERT_TRUE(plainFile(outside, c.outsideMode, "its own bytes\n"));
+            ASSERT_EQ(::link(outside.constData(), turns.constData()), 0);
             break;
         }
-        case Setup::NobodyMadeIt:
-            take = [=] {
-                const int fd = ::open(turns.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-                return fd >= 0 && ::fchmod(fd, 0666) == 0 && ReadLockOn(turns);
+        std::function<bool()> put = [] { return true; };
+        switch (c.made) {
+        case Made::None:
+            break;
+        case Made::OpenFile:
+        case Made::EarlierTurnFile: {
+            const mode_t mode = c.made == Made::OpenFile ? 0666 : 0600;
+            put = [=] { return plainFile(turns, mode, QByteArray()); };
+            break;
+        }
+        case Made::Folder:
+            put = [=] { return ::mkdir(turns.constData(), 0755) == 0; };
+            break;
+        case Made::Socket:
+            put = [=] {
+                struct sockaddr_un at = {};
+                at.sun_family = AF_UNIX;
+                if (size_t(turns.size()) >= sizeof at.sun_path)
+                    return false;
+                std::memcpy(at.sun_path, turns.constData(), size_t(turns.size()));
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                return fd >= 0 && ::bind(fd, reinterpret_cast<const struct sockaddr*>(&at), sizeof at) == 0
+                    && ::listen(fd, 1) == 0;
             };
             break;
-        case Setup::LinkToAFileNobodyLocks: {
-            QFile made(QFile::decodeName(other));
-            ASSERT_TRUE(made.open(QIODevice::WriteOnly));
-            made.close();
-            ASSERT_EQ(::chmod(other.constData(), 0644), 0);
-            ASSERT_EQ(::symlink(other.constData(), turns.constData()), 0);
-            take = [=] { return ReadLockOn(other); };
+        }
+        std::function<bool()> hold;
+        switch (c.hold) {
+        case Hold::Nothing:
+            hold = [] { return true; };
+            break;
+        case Hold::ReadLockAtTheName:
+            hold = [=] { return WholeLockOn(turns); };
+            break;
+        case Hold::WriteLockAtTheName:
+            hold = [=] { return WholeLockOn(turns, O_RDWR, F_WRLCK); };
+            break;
+        case Hold::ReadLockOnOther:
+            hold = [=] { return WholeLockOn(other); };
+            break;
+        case Hold::SharedFlockOnTheFiles:
+            hold = [=] { return FlockOn(files, LOCK_SH); };
+            break;
+        case Hold::ExclusiveFlockOnTheFiles:
+            hold = [=] { return FlockOn(files, LOCK_EX); };
+            break;
+        case Hold::TurnBytesAtTheName:
+            hold = [=] { return TurnBytesLocked(turns, files, F_OFD_SETLK); };
+            break;
+        case Hold::ClassicTurnBytes:
+            hold = [=] { return TurnBytesLocked(turns, files, F_SETLK, true); };
             break;
         }
-        case Setup::DanglingLink:
-        case Setup::Pipe:
-            if (c.setup == Setup::Pipe)
-                ASSERT_EQ(::mkfifo(turns.constData(), 0666), 0);
-            else
-                ASSERT_EQ(::symlink("nowhere", turns.constData()), 0);
-            ASSERT_EQ(::chmod(QFile::encodeName(log).constData(), 0644), 0);
-            ASSERT_EQ(::chmod(QFile::encodeName(day).constData(), 0644), 0);
-            take = [=] { return SharedFlockOn({ QFile::encodeName(log), QFile::encodeName(day) }); };
-            break;
-        }
-        const ProcessHolds holder(c.holder, take);
+        const ProcessHolds holder(c.holder, [=] { return put() && hold(); });
         ASSERT_TRUE(holder.Holding());
+        if (c.closedTo != 0) {
+            ASSERT_EQ(::chmod(folder.constData(), c.closedTo), 0);
+        }
+        const Standing before(turns);
+        const Standing outsideBefore(outside);
 
         LogCapture told("granary.files");
-        bool all = true;
-        for (int i = 0; i < Lines; ++i) {
-            all = AppendToFile(log, QByteArray::number(i) + '\n') && all;
-            if (i < Records) {
-                EquipEventRecord r;
-                r.Equip = 1;
-                r.Value1 = qint16(i);
-                all = AppendCountedRecord(day, EquipEventRecordSize, EquipEventCapacity, PackEquipEvent(r)) && all;
-            }
-        }
-        EXPECT_TRUE(FinishWaitingWrites(Bound)) << "writes were held for good";
-        EXPECT_TRUE(all);
+        EXPECT_TRUE(WriteLinesAndRecords(log, day)) << "writes were held for good";
 
         QFile written(log);
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
@@ -154,12 +346,67 @@ TEST(StationTurns, NoOtherProgramOrAccountHoldsTheWritesByTheTurnFile)
         EXPECT_EQ(DayFileCount(day, EquipEventRecordSize), Records);
         const QString lines = told.Lines().join(QLatin1Char('\n'));
         EXPECT_FALSE(lines.contains(QStringLiteral("another station's turn"))) << qPrintable(lines);
-        EXPECT_TRUE(lines.contains(QStringLiteral(".granary-turns"))) << "nothing said of the turn file";
-        if (c.setup == Setup::LinkToAFileNobodyLocks) {
-            // The file the link leads to is not written.
+        // What stood at the name, and the file a link there leads to, are
+        // as they were: their mode, owner, group, names and bytes.
+        if (before.exists) {
+            EXPECT_TRUE(Standing(turns) == before);
+        }
+        EXPECT_TRUE(Standing(outside) == outsideBefore);
+        if (c.put == Put::LinkToOther) {
             EXPECT_EQ(QFile(QFile::decodeName(other)).size(), 0);
         }
     }
+}
+
+// A pipe at the name with a reader blocked in its open: no station opens it,
+// so the reader stays blocked until a writer of its own comes.
+TEST(StationTurns, APipeAtTheTurnFilesNameIsNeverOpened)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray turns = QFile::encodeName(dir.filePath(QStringLiteral(".granary-turns")));
+    ASSERT_EQ(::mkfifo(turns.constData(), 0600), 0);
+    // The reader tells what each writer that opened the pipe gave it, a line
+    // for each, until it is killed.
+    int heard[2];
+    ASSERT_EQ(::pipe2(heard, O_CLOEXEC), 0);
+    const pid_t reader = ::fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        ::close(heard[0]);
+        for (;;) {
+            const int fd = ::open(turns.constData(), O_RDONLY);
+            if (fd < 0)
+                ::_exit(1);
+            QByteArray got;
+            char buffer[256];
+            ssize_t n = 0;
+            while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+                got.append(buffer, qsizetype(n));
+            ::close(fd);
+            got += '\n';
+            if (::write(heard[1], got.constData(), size_t(got.size())) != got.size())
+                ::_exit(1);
+        }
+    }
+    ::close(heard[1]);
+
+    EXPECT_TRUE(WriteLinesAndRecords(dir.filePath(QStringLiteral("log")), dir.filePath(QStringLiteral("15&12&2026"))));
+    // Now a writer of the pipe's own: the first thing the reader hears is its.
+    const int writer = ::open(turns.constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "its own writer", 14), 14);
+    ::close(writer);
+    QByteArray first;
+    char c = 0;
+    struct pollfd ready = { heard[0], POLLIN, 0 };
+    while (::poll(&ready, 1, int(std::chrono::milliseconds(Bound).count())) > 0 && ::read(heard[0], &c, 1) == 1
+        && c != '\n')
+        first += c;
+    EXPECT_EQ(first, QByteArray("its own writer")) << "the station opened the pipe";
+    ::close(heard[0]);
+    ::kill(reader, SIGKILL);
+    ::waitpid(reader, nullptr, 0);
 }
 
 }  // namespace

@@ -109,6 +109,11 @@ bool BecomeNobody(gid_t group)
         && ::setresuid(Nobody, Nobody, Nobody) == 0;
 }
 
+bool BecomeAccount(uid_t uid, gid_t gid)
+{
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 && ::setresuid(uid, uid, uid) == 0;
+}
+
 ProcessHolds::ProcessHolds(Account account, const std::function<bool()>& take, gid_t group, const QByteArray& thenRuns)
 {
     // Far beyond any wait of a test, so that a test that fails never leaves

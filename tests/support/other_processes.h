@@ -78,4 +78,12 @@ private:
 // false when it cannot.
 bool BecomeNobody(gid_t group = gid_t(-1));
 
+// A second account beside nobody, in nobody's group (nogroup) too: two
+// accounts of one group, neither of them root. It has no entry of its own
+// in the account list; only a process of root may become it.
+inline constexpr uid_t NobodysFellow = 65533;
+// Makes this process the account `uid` with the group `gid` and no further
+// group; false when it cannot.
+bool BecomeAccount(uid_t uid, gid_t gid);
+
 }  // namespace granary::test
