@@ -18,7 +18,8 @@ struct RouteFailureState
     // Per equipment index: one bit (the route's entry of BitMasks) for each
     // route whose monitor switched the item off or found it failed.
     std::vector<quint32> FailStopMask;
-    // Per equipment index: the command the aspiration check saw last. Kept
+    // The command the aspiration check saw last, per equipment index, in a
+    // slot of its own for each route (the monitor's Seen() picks it). Kept
     // here rather than in the run state, whose previous-state word the scan
     // uses for its own logging.
     std::vector<qint16> PrevCommand;
