@@ -61,6 +61,18 @@ RouteRecord* WatchedRoute(Tables& t, int route)
     return &t.Routes[size_t(route)];
 }
 
+// What a route's aspiration check saw last of an item. Each route keeps its
+// own, so that every route a fan serves is told when it stops, not only the
+// first one checked: the memory runs route by route, a slot per equipment
+// index (a plan holds 1023 at most).
+constexpr int SeenPerRoute = 1024;
+
+qint16& Seen(RouteFailureState& failures, int route, int equip)
+{
+    return failures.Previous(std::clamp(route, 0, RouteMarkCount - 1) * SeenPerRoute
+        + std::clamp(equip, 0, SeenPerRoute - 1));
+}
+
 bool HasOutputChannel(const EquipRecord& eq)
 {
     return eq.Chan[0].Controller > 0 || eq.Chan[1].Controller > 0;
@@ -449,10 +461,10 @@ void MonitorAspiration(PlantContext& plant, int route)
             continue;
         EquipStateRecord& silo = t.EquipState[size_t(s)];
         const qint16 command = silo.RunState;
-        const qint16 previous = failures.Previous(s);
+        const qint16 previous = Seen(failures, route, s);
         const bool siloGoingOff = previous == SwitchedOffByCheck;
         if (!siloGoingOff || command == 0)
-            failures.Previous(s) = command;
+            Seen(failures, route, s) = command;
 
         int ownSluiceOff = 0;
         for (int j = 0; j < SiloSluices; ++j) {
@@ -460,20 +472,20 @@ void MonitorAspiration(PlantContext& plant, int route)
             if (v <= 0 || !IsEquipIndex(t, v) || t.EquipState[size_t(v)].InRepair != 0)
                 continue;
             const qint16 c = t.EquipState[size_t(v)].RunState;
-            const qint16 pc = failures.Previous(v);
+            const qint16 pc = Seen(failures, route, v);
             if (pc == SwitchedOffByCheck) {
                 if (c == 0)
-                    failures.Previous(v) = 0;
+                    Seen(failures, route, v) = 0;
                 continue;
             }
-            failures.Previous(v) = c;
+            Seen(failures, route, v) = c;
             const bool failing = c == 2 && pc != 2;
             const bool stopped = c == 0 && pc != 0;
             if (failing || stopped) {
                 sluicesOff.push_back(v);
                 SwitchOff(plant, v, SwitchOffMs);
                 if (failing)
-                    failures.Previous(v) = SwitchedOffByCheck;
+                    Seen(failures, route, v) = SwitchedOffByCheck;
                 if (stopped)
                     ShowEquipState(plant, v, 3);
             }
@@ -490,7 +502,7 @@ void MonitorAspiration(PlantContext& plant, int route)
             r.AccidAspEquip = qint16(s);
             SwitchOff(plant, s, SwitchOffMs);
             if (siloFailing)
-                failures.Previous(s) = SwitchedOffByCheck;
+                Seen(failures, route, s) = SwitchedOffByCheck;
             RedLabel(plant, route);
             const QString text = QStringLiteral("АВАРИЯ АСПИРАЦ.СЕТИ") + QString::number(n) + QStringLiteral("  ")
                 + TrimmedName(t, s);
@@ -498,10 +510,10 @@ void MonitorAspiration(PlantContext& plant, int route)
             AddJournalMsg(plant, text);
             WriteLogLine(plant, text, 1);
             const bool stopsRoute = (t.Equip[size_t(s)].Flags & FirstFlag) != 0;
-            // A failed route's start given again goes no further once the
-            // route is reported failed here: the transport does not start
-            // without its silo or its fan. Its warning ends before the
-            // failure rings.
+            // A start (a first one, or a failed route's given again) goes
+            // no further once the route is reported failed here: the
+            // transport does not start, nor the route work, without its silo
+            // or its fan. Its warning ends before the failure rings.
             if (!stopsRoute)
                 HoldRouteStart(plant, route);
             if (plant.settings.BellPresent)
@@ -520,13 +532,15 @@ void MonitorAspiration(PlantContext& plant, int route)
         SwitchOff(plant, s, SwitchOffMs);
         // The scan reads the silo's state anew; until it reads off, the silo
         // is not judged again.
-        failures.Previous(s) = command == 0 ? qint16(0) : SwitchedOffByCheck;
+        Seen(failures, route, s) = command == 0 ? qint16(0) : SwitchedOffByCheck;
         const QString name = PaddedName(t, ownSluiceOff);
         const QString text = QStringLiteral("АВАРИЯ АСПИРАЦ.СЕТИ") + QString::number(n) + QStringLiteral("  ") + name;
         ShowFailureMsg(plant, text);
         AddJournalMsg(plant, text);
         WriteLogLine(plant, name + QStringLiteral("выключено(АВАРИЯ)"), 1);
         ArchEquipEvent(plant, ownSluiceOff, SluiceFailureEvent, 0, -32000, -32000, 0);
+        // The silo is switched off with its sluice: a start stands here too.
+        HoldRouteStart(plant, route);
         if (plant.settings.BellPresent)
             StartAlarmBell(plant, FailureBellMs, ownSluiceOff);
         RouteAlarm(plant, route, ownSluiceOff);
@@ -606,13 +620,42 @@ void RestartAspirationWatch(PlantContext& plant, int route)
         const int s = t.CodeIndex(r->SourceSilos.Items[size_t(k)]);
         if (!IsEquipIndex(t, s))
             continue;
-        failures.Previous(s) = 0;
+        Seen(failures, route, s) = 0;
         for (int j = 0; j < SiloSluices; ++j) {
             const int v = t.Equip[size_t(s)].PrevLinks[size_t(j)];
             if (v > 0 && IsEquipIndex(t, v))
-                failures.Previous(v) = 0;
+                Seen(failures, route, v) = 0;
         }
     }
+}
+
+void WatchAspirationFromStart(PlantContext& plant, int route)
+{
+    Tables& t = plant.tables;
+    RouteRecord* r = WatchedRoute(t, route);
+    if (!r || size_t(route) >= plant.routeCycle.Failures.AspirationWatched.size())
+        return;
+    RestartAspirationWatch(plant, route);
+    RouteFailureState& failures = plant.routeCycle.Failures;
+    const auto seen = [&](int e) {
+        const qint16 command = t.EquipState[size_t(e)].RunState;
+        if (command == 1 || command == 3)
+            Seen(failures, route, e) = command;
+    };
+    for (int k = 0; k < r->SourceSilos.ItemCount(); ++k) {
+        const int s = t.CodeIndex(r->SourceSilos.Items[size_t(k)]);
+        if (!IsEquipIndex(t, s))
+            continue;
+        seen(s);
+        for (int j = 0; j < SiloSluices; ++j) {
+            const int v = t.Equip[size_t(s)].PrevLinks[size_t(j)];
+            if (v > 0 && IsEquipIndex(t, v))
+                seen(v);
+        }
+    }
+    // The supervision takes the check as begun: it does not clear this
+    // memory again when the route comes to work.
+    failures.AspirationWatched[size_t(route)] = true;
 }
 
 }  // namespace granary

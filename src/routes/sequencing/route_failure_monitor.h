@@ -18,7 +18,8 @@ struct RouteFailureState
     // Per equipment index: one bit (the route's entry of BitMasks) for each
     // route whose monitor switched the item off or found it failed.
     std::vector<quint32> FailStopMask;
-    // Per equipment index: the command the aspiration check saw last. Kept
+    // The command the aspiration check saw last, per equipment index, in a
+    // slot of its own for each route (the monitor's Seen() picks it). Kept
     // here rather than in the run state, whose previous-state word the scan
     // uses for its own logging.
     std::vector<qint16> PrevCommand;
@@ -57,7 +58,9 @@ int FindNextStopEquip(PlantContext& plant, int route, int mode);
 
 // The foreign gate and item checks of a working or failed route (0-based).
 void MonitorRouteFailures(PlantContext& plant, int route);
-// The source silos of the route and their sluices.
+// The source silos of the route and their sluices (the aspiration fan among
+// them), of a working or failed route and of a start past its aspiration.
+// A start whose silo or fan is reported failed here stands where it is.
 void MonitorAspiration(PlantContext& plant, int route);
 // A source silo that must stop the route failed: everything of the route goes
 // off, its silos are released and the route falls back to prepared.
@@ -69,5 +72,10 @@ bool IsRouteWatched(const PlantContext& plant, int route);
 // The start of the aspiration check of a run: the memory of the silos and
 // sluices of the route is cleared, as at the start of the station.
 void RestartAspirationWatch(PlantContext& plant, int route);
+// The aspiration check of a start that has just found its aspiration
+// running: what runs is remembered running, so that an item read off from
+// the next scan on is reported, and the check goes on while the transport
+// starts and the route works.
+void WatchAspirationFromStart(PlantContext& plant, int route);
 
 }  // namespace granary

@@ -212,6 +212,9 @@ void Step::AspirationStart() const
         Green(QStringLiteral("ПУСК ТРАНСПОРТА"));
         r.FlagPanel = 2;
         MarkRouteSilos(plant, route);
+        // Every item of the aspiration runs now: one that stops from here on
+        // is the aspiration network's failure, not an item still to start.
+        WatchAspirationFromStart(plant, route);
         return;
     }
     if (r.IndList > old) {
@@ -456,6 +459,14 @@ bool RouteStartRuns(const RouteRecord& r)
     default:
         return false;
     }
+}
+
+bool RouteStartPastAspiration(const RouteRecord& r)
+{
+    if (!RouteStartRuns(r))
+        return false;
+    return r.Phase == RoutePhase::TransportStart
+        || (r.Phase == RoutePhase::PurgeWait && r.NextPhase == RoutePhase::TransportStart);
 }
 
 namespace {

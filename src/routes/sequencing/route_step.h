@@ -40,6 +40,11 @@ bool RouteStartStep(PlantContext& plant, int route);
 // nothing more until it is given again.
 bool RouteStartRuns(const RouteRecord& r);
 
+// Whether the route's start has run its aspiration and goes on: its purge
+// before the transport, or its transport start. From then on its fan and
+// silos must run, as a working route's must.
+bool RouteStartPastAspiration(const RouteRecord& r);
+
 // A route taken out of its run (its rebuild, its planned or immediate stop)
 // while its start has commanded a machine or fan that has not come on yet:
 // that start command is taken back, so nothing comes on for a route that no

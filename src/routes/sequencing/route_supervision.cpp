@@ -45,14 +45,20 @@ void SuperviseRoutes(PlantContext& plant)
     RouteFailureState& failures = plant.routeCycle.Failures;
     for (int route = 0; route < routes && route < int(failures.AspirationWatched.size()); ++route) {
         bool& watched = failures.AspirationWatched[size_t(route)];
-        if (!IsRouteWatched(plant, route)) {
+        const bool working = IsRouteWatched(plant, route);
+        // A start that has run its aspiration has its fan and silos watched
+        // as a working route has, on into its work: a fan that stops while
+        // the transport starts is reported, and the start stands. Its
+        // machines are not watched yet: they come on one by one.
+        if (!working && !RouteStartPastAspiration(t.Routes[size_t(route)])) {
             watched = false;
             continue;
         }
         if (!watched)
             RestartAspirationWatch(plant, route);
         watched = true;
-        MonitorRouteFailures(plant, route);
+        if (working)
+            MonitorRouteFailures(plant, route);
         MonitorAspiration(plant, route);
     }
 }

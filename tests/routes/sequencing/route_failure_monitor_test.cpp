@@ -447,6 +447,80 @@ TEST(SuperviseRoutes, WatchesWorkingAndFailedRoutesOutsideTheirStop)
     }
 }
 
+// A start past its aspiration (its purge before the transport, its
+// transport start) has its silos and their sluices watched, not yet its
+// machines, which come on one by one: a silo that stops, or one switched off
+// with its sluice, holds the start where it stands. The aspiration start
+// starts its silos again itself, and a held start is not watched.
+TEST(SuperviseRoutes, AStartPastItsAspirationStandsWhenASiloStops)
+{
+    struct Case
+    {
+        const char* name;
+        qint16 phase;
+        qint16 nextPhase;
+        qint32 timer;
+        bool bySluice;
+        bool held;
+    };
+    const Case cases[] = {
+        { "purge, silo", RoutePhase::PurgeWait, RoutePhase::TransportStart, 4000, false, true },
+        { "transport, silo", RoutePhase::TransportStart, 0, 4000, false, true },
+        { "transport, sluice", RoutePhase::TransportStart, 0, 4000, true, true },
+        { "aspiration start", RoutePhase::AspirationStart, 0, 4000, false, false },
+        { "start held", RoutePhase::TransportStart, 0, 0, false, false },
+    };
+    for (const Case& c : cases) {
+        AspirationPlant p;
+        PlantContext plant = p.Context();
+        RouteRecord& r = p.Route();
+        r.Status = 3;
+        r.Phase = c.phase;
+        r.NextPhase = c.nextPhase;
+        r.Timer = c.timer;
+        // The transport has not started its first machine yet.
+        p.St(Belt1).RunState = 0;
+        SuperviseRoutes(plant);
+        p.St(c.bySluice ? AspirationPlant::SluiceA : AspirationPlant::SiloA).RunState = 0;
+        SuperviseRoutes(plant);
+        EXPECT_EQ(p.Mask(Belt1), 0u) << c.name;
+        EXPECT_EQ(r.Timer == 0, c.held || c.timer == 0) << c.name;
+        EXPECT_EQ(r.Label.trimmed() == QStringLiteral("М1:ПУСК ПРИОСТ."), c.held) << c.name;
+        EXPECT_EQ(p.journal.RecentAlarms.size(), c.held ? 1 : 0) << c.name;
+        EXPECT_EQ(r.Status, 3) << c.name;
+    }
+}
+
+// The aspiration start ends with every silo running; one that stops before
+// the supervision's next look is still a silo that stopped, not one that
+// never ran.
+TEST(SuperviseRoutes, ASiloStoppedAsThePurgeBeginsHoldsTheStart)
+{
+    AspirationPlant p;
+    PlantContext plant = p.Context();
+    RouteRecord& r = p.Route();
+    r.Status = 3;
+    r.Phase = RoutePhase::AspirationStart;
+    r.Timer = 1;
+    r.IndList = -1;
+    r.AspList.Count = 2;
+    r.AspList.Items[0] = AspirationPlant::SiloB;
+    r.AspList.Items[1] = AspirationPlant::SiloA;
+    p.St(Belt1).RunState = 0;
+    SuperviseRoutes(plant);
+    ASSERT_TRUE(RouteStartStep(plant, 0));
+    ASSERT_EQ(r.Phase, RoutePhase::PurgeWait);
+    ASSERT_NE(r.Timer, 0);
+
+    p.St(AspirationPlant::SiloA).RunState = 0;
+    SuperviseRoutes(plant);
+    EXPECT_EQ(r.Timer, 0);
+    EXPECT_EQ(r.Label.trimmed(), QStringLiteral("М1:ПУСК ПРИОСТ."));
+    ASSERT_EQ(p.journal.RecentAlarms.size(), 1);
+    EXPECT_TRUE(p.journal.RecentAlarms.front().endsWith(QStringLiteral("АВАРИЯ АСПИРАЦ.СЕТИ1  Силос 10")))
+        << p.journal.RecentAlarms.front().toStdString();
+}
+
 TEST(SuperviseRoutes, EndOfAPreparationSkipsTheWatchOfThatTick)
 {
     WatchPlant p;

@@ -365,6 +365,32 @@ INSTANTIATE_TEST_SUITE_P(Endings, OperatorBellThroughAPreparation,
         OperatorCase { "DuringTheWarningThenReady", OperatorBellWay::DuringTheWarningThenReady }),
     [](const ::testing::TestParamInfo<OperatorCase>& info) { return std::string(info.param.name); });
 
+// "снять звонок" pressed while route 4's start warns resets every bell, the
+// start's warning among them: the start goes on to work with the bells
+// silent, and its warning is not rung again for the machines it starts after.
+TEST_F(BellsBesideRoutes, ResetDuringAStartSilencesItsWarningForGood)
+{
+    ASSERT_TRUE(Area());
+    Route4Starts();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 18; ++k)
+        Tick();
+    ASSERT_EQ(Route(4).Status, 3) << qPrintable(Route(4).Label);
+    ASSERT_TRUE(BellsRing());
+    ASSERT_TRUE(RunningMachines(4).empty());
+
+    ClickBell(false);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(BellsRing());
+    EXPECT_FALSE(IndicatorRed());
+    const StartWatch w = WatchRoute4Start();
+    ASSERT_EQ(Route(4).Status, 4) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    // Every tick of the start is silent; the last one is the route's first at work.
+    EXPECT_EQ(w.silent, w.ticks - 1);
+    EXPECT_EQ(RunningMachines(4).size(), 6u);
+    EXPECT_TRUE(RunningMachines(4).contains(Fan));
+}
+
 // A start the aspiration fan fails ("НЕИСПРАВНО --" from its menu: its
 // starter never reports running) stands at "ПУСК ПРИОСТ." and starts nothing
 // more: once its failure has rung, nothing warns and the bells are silent.
