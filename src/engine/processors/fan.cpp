@@ -74,9 +74,10 @@ void ProcessFan(PlantContext& plant, int index)
         // mark; a fan that stands otherwise owes nothing to an earlier one.
         if (st.BellTimerOn == 0)
             MachineRunState(st).CommandOrigin() = 0;
-        // Only a fan the log reported running is reported stopped, whatever
-        // a route drawing showed of it meanwhile.
-        const auto [loggedOn, report] = LogStop(st, first);
+        // Only a fan the log reported running, or the last scan saw
+        // running, is reported stopped, whatever a route drawing showed of
+        // it meanwhile.
+        const auto [loggedOn, report] = LogStop(st, first, previousRunState);
         const bool routeStopped = MachineRunState(st).RouteStopMark() == 1.0;
         const qint16 s = st.ShownState;
         if (!routeStopped && (s == 4 || s == 3 || (!loggedOn && (s == 1 || s == 5 || s == 6))))

@@ -146,13 +146,14 @@ struct Machine
         return true;
     }
 
-    void InputStateOff();
+    void InputStateOff(qint16 previousRunState);
     void ControlWithoutFeedback();
     void StartFailurePath();
 };
 
-// Input state 0: neither control nor feedback.
-void Machine::InputStateOff()
+// Input state 0: neither control nor feedback; `previousRunState` is the
+// input state the last evaluation saw.
+void Machine::InputStateOff(qint16 previousRunState)
 {
     const bool first = plant.cycle.FirstCycle;
     MachineRunState(st).CommandOrigin() = 0;
@@ -166,7 +167,7 @@ void Machine::InputStateOff()
             return;
         }
     }
-    const auto [loggedOn, report] = LogStop(st, first);
+    const auto [loggedOn, report] = LogStop(st, first, previousRunState);
     // An immediate route stop marks its machines with DValue 1.0.
     const bool routeStopped = MachineRunState(st).RouteStopMark() == 1.0;
     if (!routeStopped) {
@@ -331,10 +332,13 @@ bool NewTrip(qint16 before, qint16 now, qint16 previousRunState, int runState)
 
 }  // namespace
 
-LoggedStop LogStop(EquipStateRecord& st, bool firstScan)
+LoggedStop LogStop(EquipStateRecord& st, bool firstScan, qint16 previousRunState)
 {
     LoggedStop stop;
-    stop.wasOn = MachineRunState(st).LoggedRun() != Logged::Off;
+    // Feedback seen on the last evaluation is a run the plant reported,
+    // whether or not its start was written.
+    const bool seenRunning = previousRunState == 1 || previousRunState == 3;
+    stop.wasOn = seenRunning || MachineRunState(st).LoggedRun() != Logged::Off;
     stop.report = firstScan || stop.wasOn;
     MachineRunState(st).LoggedRun() = Logged::Off;
     if (!stop.report)
@@ -429,7 +433,7 @@ void ProcessMotor(PlantContext& plant, int index)
 
     switch (b) {
     case 0:
-        m.InputStateOff();
+        m.InputStateOff(previousRunState);
         return;
     case 1:
         MachineRunState(st).CommandOrigin() = 0;
@@ -571,7 +575,7 @@ void ProcessReversible(PlantContext& plant, int index)
 
     switch (in.state) {
     case 0:
-        m.InputStateOff();
+        m.InputStateOff(previousRunState);
         return;
     case 1:
         MachineRunState(st).CommandOrigin() = 0;

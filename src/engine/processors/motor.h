@@ -42,12 +42,14 @@ struct LoggedStop
     bool report = false;
 };
 
-// A machine found off: only one the log reported running is reported
-// stopped. The first scan knows no earlier run: every machine found off is
-// logged off once, as a restart has always done. Marks it logged off; a
-// stop mark on a machine that never ran (stopped in its run-up, or in a
-// route never started) goes. Shared by the machine and fan processors.
-LoggedStop LogStop(EquipStateRecord& st, bool firstScan);
+// A machine found off: only one the log reported running, or whose
+// feedback the last evaluation saw (`previousRunState` 1 or 3: it ran by
+// hand or on command, its start written or not), is reported stopped. The
+// first scan knows no earlier run: every machine found off is logged off
+// once, as a restart has always done. Marks it logged off; a stop mark on a
+// machine that never ran (stopped in its run-up, or in a route never
+// started) goes. Shared by the machine and fan processors.
+LoggedStop LogStop(EquipStateRecord& st, bool firstScan, qint16 previousRunState);
 
 // Time a commanded machine has to bring its feedback before it is a starter failure.
 inline constexpr qint32 StartFailureWaitMs = 2000;

@@ -91,6 +91,44 @@ TEST(ProcessFan, AStopIsRecordedWhateverTheFanWasShownOnlyWhenItRan)
     }
 }
 
+// The last scan saw the fan's feedback, its start unwritten (found running
+// by hand as it was drawn, or drawn by another station's route): its stop
+// is written once; a fan whose feedback never came gets no stop line.
+TEST(ProcessFan, AStopTheScanSawIsWrittenOnceWhateverItsStart)
+{
+    const struct
+    {
+        qint16 lastInputs;
+        qint16 shown;
+        qint16 routeState;
+        const char* text;  // "" for none
+    } cases[] = {
+        { 1, 2, 0, "выключено" },
+        { 3, 8, 0, "выключено" },
+        { 3, 7, 4, "выключено(ОСТАНОВКА МАРШРУТА)" },
+        { 3, 1, 0, "выключено" },
+        { 2, 7, 4, "" },
+        { 0, 7, 4, "" },
+    };
+    for (const auto& c : cases) {
+        FanPlant plant;
+        EquipStateRecord& st = plant.st;
+        st.RunState = c.lastInputs;
+        st.ShownState = c.shown;
+        st.RouteState = c.routeState;
+        plant.SetInputs(Fan, 0, 0);
+        plant.Scans(3, [&] { plant.Scan(); });
+
+        const bool written = *c.text != 0;
+        EXPECT_EQ(plant.records.LogLines(),
+            written ? QStringList { plant.padded + QString::fromUtf8(c.text) } : QStringList {})
+            << c.lastInputs << " " << c.shown;
+        EXPECT_EQ(plant.records.EventCodes(Fan), written ? std::vector<int> { MachineEvent::Off } : std::vector<int> {})
+            << c.lastInputs << " " << c.shown;
+        EXPECT_EQ(st.ShownState, 1) << c.lastInputs << " " << c.shown;
+    }
+}
+
 // The operator's own start (his mark) is written as his under a route too,
 // once: the route's next start of the fan, after a stop or after his start
 // failed, is the route's.

@@ -232,6 +232,46 @@ TEST(ProcessMotor, LostHandFeedbackIsAFailureAndAStop)
     EXPECT_EQ(plant.bellSignals.Bell2Ms, FailureBellMs);
 }
 
+// The last scan saw the machine's feedback, but its start went unwritten
+// (it came on with a sensor tripped, or another station's route drew it):
+// its stop is a change the plant reported and is written once, as the
+// shown state says; a machine whose feedback never came is not recorded
+// stopped, whatever its route drew or marked.
+TEST(ProcessMotor, AStopTheScanSawIsWrittenOnceWhateverItsStart)
+{
+    const struct
+    {
+        const char* name;
+        qint16 lastInputs;  // the input state the last scan saw
+        qint16 shown;
+        double dValue;
+        qint16 routeState;
+        QStringList lines;
+    } cases[] = {
+        { "lost hand feedback", 1, 2, 0.0, 0,
+            { QStringLiteral("Шнек 1 выключено(АВАРИЯ:пускатель)"), Padded("Шнек 1") + QStringLiteral("выключено") } },
+        { "drawn in its route", 3, 7, 0.0, 4, { Padded("Шнек 1") + QStringLiteral("выключено(ОСТАНОВКА МАРШРУТА)") } },
+        { "immediate stop", 3, 7, 1.0, 0, { Padded("Шнек 1") + QStringLiteral("выключено(ОСТАНОВКА МАРШРУТА)") } },
+        { "drawn free", 3, 1, 0.0, 0, { Padded("Шнек 1") + QStringLiteral("выключено") } },
+        { "never came on, immediate stop", 2, 7, 1.0, 4, {} },
+        { "never came on, drawn in its route", 0, 7, 0.0, 4, {} },
+    };
+    for (const auto& c : cases) {
+        MachinePlant plant;
+        plant.AddMachine(Item, QStringLiteral("Шнек 1"));
+        EquipStateRecord& st = plant.State(Item);
+        st.RunState = c.lastInputs;
+        st.ShownState = c.shown;
+        st.DValue = c.dValue;
+        st.RouteState = c.routeState;
+        plant.SetInputs(Item, 0, 0);
+        plant.Scans(3, [&] { ProcessMotor(plant.ctx, Item); });
+
+        EXPECT_EQ(plant.records.LogLines(), c.lines) << c.name;
+        EXPECT_EQ(st.DValue, 0.0) << c.name;
+    }
+}
+
 TEST(ProcessMotor, ControlWithoutFeedbackWhileTheOnlyRouteStopsIsNoFailure)
 {
     const struct
