@@ -91,7 +91,12 @@ void mnuRevStop_Click(PlantContext& plant, int element)
             MBEquip_OnOffRev(plant.commands.ModbusRtu, eq, 0, 1);
         return;
     }
-    if (st.InBits[1] != 0 || st.InBits[3] != 0)
+    // A machine still running up stops as well as one that runs: its control
+    // of either direction is on, or the time-out of the command just given
+    // is still counting down before the scan has seen the machine react.
+    const bool runs = st.InBits[1] != 0 || st.InBits[3] != 0;
+    const bool commanded = st.InBits[0] > 0 || st.InBits[2] > 0 || st.Countdown > 0;
+    if (runs || commanded)
         EquipOff(plant, element);
 }
 

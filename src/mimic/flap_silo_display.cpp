@@ -63,6 +63,15 @@ void ShowFlapFrameState(PlantContext& plant, int index, int state)
     st.ShownState = static_cast<qint16>(state);
 }
 
+bool FlapFrameShowsComposition(const PlantContext& plant, int index)
+{
+    const Tables& t = plant.tables;
+    if (!IsEquipIndex(t, index) || !ModeTraits(t.Equip[static_cast<size_t>(index)].Mode).twoPositionFlap)
+        return false;
+    const ElementDisplayRecord* element = plant.mimic.Element(index);
+    return element != nullptr && (element->BackColor == DarkGreen || element->BackColor == LightGrey);
+}
+
 void ShowSiloState(PlantContext& plant, int index, int state)
 {
     Tables& t = plant.tables;

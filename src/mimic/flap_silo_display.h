@@ -9,6 +9,9 @@ struct PlantContext;
 // Stores the state in ShownState; 5 and 6 are not shown over 7 and 2. Other
 // states or modes change nothing. No lamps.
 void ShowFlapFrameState(PlantContext& plant, int index, int state);
+// Whether the frame of two-position flap `index` shows a composition's or a
+// preparation's colour (states 5 and 6); false for any other item.
+bool FlapFrameShowsComposition(const PlantContext& plant, int index);
 // Text box colour of a silo element by state 1..7, which also enables its
 // spinner; any other state leaves the spinner disabled and nothing else changed.
 void ShowSiloState(PlantContext& plant, int index, int state);

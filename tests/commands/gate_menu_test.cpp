@@ -198,9 +198,10 @@ TEST_F(GateMenuTest, ReversibleRunsClearTheOtherDirectionFirst)
     EXPECT_EQ(commands.CmdToChannel0, 1);
     EXPECT_EQ(quint8(Sent().back()[5]), 3);
 
-    // A stop only for a machine that reports running.
+    // A stop only for a machine that runs or was commanded to.
     ClearSent();
     State(Rev).InBits = { 0, 0, 0, 0, 0, 0, 0, 0 };
+    State(Rev).Countdown = 0;
     mnuRevStop_Click(ctx, Rev);
     EXPECT_TRUE(Sent().isEmpty());
     State(Rev).InBits[3] = 1;

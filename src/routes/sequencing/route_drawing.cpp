@@ -1,6 +1,7 @@
 #include "routes/sequencing/route_drawing.h"
 
 #include "mimic/element_display.h"
+#include "mimic/flap_silo_display.h"
 #include "mimic/position_display.h"
 #include "mimic/route_links.h"
 #include "model/equip_index.h"
@@ -236,6 +237,8 @@ std::map<int, HolderLook> DrawFreeBesideOthers(PlantContext& plant, int route, i
     std::map<int, HolderLook> heldIdle;
     // The items a failed route shows in its failure picture.
     std::set<int> failedItems;
+    // The items of the failed routes.
+    std::set<int> ofFailedRoutes;
     for (int i = 0; i < routes; ++i) {
         if (i == route || !RouteShowsItsItems(t, i))
             continue;
@@ -253,6 +256,8 @@ std::map<int, HolderLook> DrawFreeBesideOthers(PlantContext& plant, int route, i
                             KeepBest(heldIdle, index, look);
                         if (index == failed)
                             failedItems.insert(index);
+                        if (other.Status == 5)
+                            ofFailedRoutes.insert(index);
                     },
                     [&](int line) {
                         KeepBest(heldLines, line, list == RouteListSel::SourceSilos ? sourceLinesLook : look);
@@ -341,8 +346,15 @@ std::map<int, HolderLook> DrawFreeBesideOthers(PlantContext& plant, int route, i
             ShowEquipState(plant, index, 3);
             continue;
         }
-        if (look.rank == 3)
+        if (look.rank == 3) {
+            // A working frame keeps a selection out; a flap of a failed route
+            // that this route's selection or preparation covered showed that
+            // route's failure, also where a later failure of the route (its
+            // fan, say) has since taken the route's failure record.
+            if (ofFailedRoutes.count(index) && FlapFrameShowsComposition(plant, index))
+                ShowEquipState(plant, index, 3);
             continue;
+        }
         ShowEquipState(plant, index, 1);
         if (look.rank > 0)
             ShowEquipState(plant, index, look.pictureState);
