@@ -362,13 +362,25 @@ INSTANTIATE_TEST_SUITE_P(Speeds, AWorkingRoutesFanStopped, ::testing::Values(1, 
 // while route 2 starts its transport: route 2's start stands with its
 // failure, and nothing of route 4 is switched off; route 4 is told its fan
 // failed and works on.
-class AFanStoppedBesideAWorkingRoute : public FanDuringStart, public ::testing::WithParamInterface<int>
+// The same with route 2's "ПРИОСТ." given just after the switch-off.
+struct BesideCase
+{
+    int speed;
+    bool held;
+};
+
+std::string BesideName(const ::testing::TestParamInfo<BesideCase>& info)
+{
+    return "Speed" + std::to_string(info.param.speed) + (info.param.held ? "Held" : "");
+}
+
+class AFanStoppedBesideAWorkingRoute : public FanDuringStart, public ::testing::WithParamInterface<BesideCase>
 {
 };
 
 TEST_P(AFanStoppedBesideAWorkingRoute, HoldsTheStartAndLeavesTheWorkingRoute)
 {
-    WorkFromWorkplace(4, GetParam());
+    WorkFromWorkplace(4, GetParam().speed);
     ASSERT_FALSE(HasFatalFailure());
     PressWorkplace(4, 1);
     ASSERT_FALSE(HasFatalFailure());
@@ -403,6 +415,8 @@ TEST_P(AFanStoppedBesideAWorkingRoute, HoldsTheStartAndLeavesTheWorkingRoute)
 
     FanOffByHand();
     ASSERT_FALSE(HasFatalFailure());
+    if (GetParam().held)
+        Press("tbr1Stop1");
     RunSeconds(30);
     const QString log = DailyLog().mid(logged);
     EXPECT_TRUE(log.contains(AspirationFailure(2))) << qPrintable(log);
@@ -418,7 +432,10 @@ TEST_P(AFanStoppedBesideAWorkingRoute, HoldsTheStartAndLeavesTheWorkingRoute)
         EXPECT_EQ(DailyLog().mid(logged).count(Eq(i).Name + QStringLiteral("выключено")), 0) << qPrintable(Name(i));
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, AFanStoppedBesideAWorkingRoute, ::testing::Values(1, 10), SpeedName);
+INSTANTIATE_TEST_SUITE_P(Speeds, AFanStoppedBesideAWorkingRoute,
+    ::testing::Values(BesideCase { 1, false }, BesideCase { 10, false }, BesideCase { 1, true },
+        BesideCase { 10, true }),
+    BesideName);
 
 }  // namespace
 }  // namespace granary
