@@ -469,6 +469,14 @@ bool RouteStartPastAspiration(const RouteRecord& r)
         || (r.Phase == RoutePhase::PurgeWait && r.NextPhase == RoutePhase::TransportStart);
 }
 
+bool RouteStartHeldPastAspiration(const RouteRecord& r)
+{
+    if (r.Timer != 0 || (r.Status != 3 && r.Status != 5))
+        return false;
+    return r.Phase == RoutePhase::TransportStart
+        || (r.Phase == RoutePhase::PurgeWait && r.NextPhase == RoutePhase::TransportStart);
+}
+
 namespace {
 
 // The machine or fan listed under `code`, which a start switches on; -1 for
@@ -591,7 +599,9 @@ void HoldRouteStart(PlantContext& plant, int route)
     if (route < 0 || route >= t.RouteCount || size_t(route) >= t.Routes.size())
         return;
     RouteRecord& r = t.Routes[size_t(route)];
-    if (!RouteStartRuns(r))
+    // A start "ПРИОСТ." has already held past its aspiration is held here
+    // all the same: it shows why it stands.
+    if (!RouteStartRuns(r) && !RouteStartHeldPastAspiration(r))
         return;
     CancelStartUnderWay(plant, route);
     const Step step { plant, route, r };

@@ -45,6 +45,11 @@ bool RouteStartRuns(const RouteRecord& r);
 // silos must run, as a working route's must.
 bool RouteStartPastAspiration(const RouteRecord& r);
 
+// Whether the route's start stands where it stood past its aspiration (its
+// purge or its transport start), held by "ПРИОСТ." or its failure: its fan
+// and silos must run all the same while it waits there.
+bool RouteStartHeldPastAspiration(const RouteRecord& r);
+
 // A route taken out of its run (its rebuild, its planned or immediate stop)
 // while its start has commanded a machine or fan that has not come on yet:
 // that start command is taken back, so nothing comes on for a route that no
@@ -56,7 +61,9 @@ void CancelStartUnderWay(PlantContext& plant, int route);
 // A route whose start runs holds it where it stands, as a failed start
 // does: it commands nothing more, takes back what it has commanded on and is
 // not running yet (CancelStartUnderWay), its warning ends, and "ПУСК" gives
-// it again from its warning. A start that does not run is left as it is.
+// it again from its warning. A start that does not run is left as it is,
+// unless it stands past its aspiration: there it shows itself held by its
+// failure.
 void HoldRouteStart(PlantContext& plant, int route);
 
 // Every route whose start has ended, however, lets go of the warning bells

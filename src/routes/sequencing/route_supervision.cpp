@@ -49,8 +49,12 @@ void SuperviseRoutes(PlantContext& plant)
         // A start that has run its aspiration has its fan and silos watched
         // as a working route has, on into its work: a fan that stops while
         // the transport starts is reported, and the start stands. Its
-        // machines are not watched yet: they come on one by one.
-        if (!working && !RouteStartPastAspiration(t.Routes[size_t(route)])) {
+        // machines are not watched yet: they come on one by one. A start
+        // held past its aspiration ("ПРИОСТ." among others) stays watched:
+        // its fan stopping is told whether or not the hold came first.
+        const RouteRecord& r = t.Routes[size_t(route)];
+        const bool startWatched = RouteStartPastAspiration(r) || (watched && RouteStartHeldPastAspiration(r));
+        if (!working && !startWatched) {
             watched = false;
             continue;
         }

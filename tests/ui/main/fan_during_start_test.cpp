@@ -2,7 +2,8 @@
 // demonstration main window. Once the start has run the fan, its transport
 // goes no further without it: the failure line names the fan, the start
 // stands at "ПУСК ПРИОСТ." and "ПУСК" "ДА" gives it again, the fan first.
-// Before the fan has come on, the start switches it on again; a working
+// "ПРИОСТ." given beside the switch-off, before or after it, changes none of
+// that. Before the fan has come on, the start switches it on again; a working
 // route whose fan stops is reported at once and works on; a working route
 // beside the start is left as it is.
 #include "model/main_window_display.h"
@@ -231,6 +232,102 @@ TEST_P(AFanStoppedBeforeItRuns, IsSwitchedOnAgainByTheStart)
 
 INSTANTIATE_TEST_SUITE_P(Speeds, AFanStoppedBeforeItRuns, ::testing::Values(1, 10), SpeedName);
 
+// "ПРИОСТ." beside the fan switched off during a transport start: given just
+// after the switch-off, before the scan has read the fan off, or first, the
+// start standing silently with its fan running until the fan goes off. Either
+// way the start is told its fan stands and shows itself held by it.
+enum class Hold
+{
+    AfterFanOff,
+    BeforeFanOff
+};
+
+struct HeldFanCase
+{
+    const char* name;
+    int route;
+    Hold hold;
+    int speed;
+};
+
+void PrintTo(const HeldFanCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AHeldStartsFanStopped : public FanDuringStart, public ::testing::WithParamInterface<HeldFanCase>
+{
+};
+
+TEST_P(AHeldStartsFanStopped, IsToldAndStandsWithItsFailure)
+{
+    const HeldFanCase& c = GetParam();
+    const int n = c.route;
+    if (c.speed != 1)
+        ChooseSpeed(c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    ReadyFromWorkplace(n);
+    ASSERT_FALSE(HasFatalFailure());
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto runUp = [&] {
+        return Route(n).Phase == RoutePhase::TransportStart && Route(n).Timer != 0 && RunningUp(n) != 0;
+    };
+    for (int k = 0; k < 3000 && !runUp(); ++k)
+        Tick();
+    ASSERT_TRUE(runUp()) << qPrintable(Route(n).Label);
+    ASSERT_TRUE(Runs(Fan));
+    const qsizetype logged = DailyLog().size();
+
+    if (c.hold == Hold::BeforeFanOff) {
+        Press("tbr1Stop1");
+        RunSeconds(15);
+        // Held with its fan running: it stands silently, as it showed.
+        const QString log = DailyLog().mid(logged);
+        EXPECT_FALSE(log.contains(QStringLiteral("АВАРИЯ"))) << qPrintable(log);
+        EXPECT_EQ(Route(n).Label.trimmed(), QStringLiteral("M%1:ПУСК(ТР)").arg(n));
+        EXPECT_TRUE(Runs(Fan));
+    }
+    std::set<int> running = RunningMachines(n);
+    running.erase(Fan);
+    const int runningUp = RunningUp(n);
+    const qsizetype fanOff = DailyLog().size();
+    FanOffByHand();
+    ASSERT_FALSE(HasFatalFailure());
+    if (c.hold == Hold::AfterFanOff)
+        Press("tbr1Stop1");
+    RunSeconds(30);
+
+    const QString log = DailyLog().mid(fanOff);
+    EXPECT_EQ(log.count(AspirationFailure(n)), 1) << qPrintable(log);
+    EXPECT_TRUE(Failure().startsWith(AspirationFailure(n))) << qPrintable(Failure());
+    EXPECT_EQ(Route(n).Label.trimmed(), QStringLiteral("М%1:ПУСК ПРИОСТ.").arg(n));
+    EXPECT_EQ(plant->mainWindow.RouteLabel(n).ToolTipText, QStringLiteral("АВАРИЯ В МАРШРУТЕ"));
+    EXPECT_NE(Route(n).Status, 4);
+    EXPECT_FALSE(Runs(Fan));
+    EXPECT_EQ(RunningMachines(n), running);
+    if (runningUp != 0) {
+        EXPECT_FALSE(Runs(runningUp)) << qPrintable(Name(runningUp));
+    }
+    for (const int i : RouteItems(n))
+        EXPECT_EQ(StartLines(i, fanOff), 0) << qPrintable(Name(i)) << "\n" << qPrintable(log);
+    EXPECT_FALSE(BellsRing());
+
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(TickUntilWorking(n, Fan, 3000)) << "the transport started without its fan";
+    ASSERT_EQ(Route(n).Status, 4) << qPrintable(Route(n).Label) << qPrintable(Failure());
+    EXPECT_EQ(RunningMachines(n), Switched(n));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AHeldStartsFanStopped,
+    ::testing::Values(HeldFanCase { "Route1AfterFanOffSpeed1", 1, Hold::AfterFanOff, 1 },
+        HeldFanCase { "Route1AfterFanOffSpeed10", 1, Hold::AfterFanOff, 10 },
+        HeldFanCase { "Route3AfterFanOffSpeed1", 3, Hold::AfterFanOff, 1 },
+        HeldFanCase { "Route4BeforeFanOffSpeed1", 4, Hold::BeforeFanOff, 1 },
+        HeldFanCase { "Route4BeforeFanOffSpeed10", 4, Hold::BeforeFanOff, 10 }),
+    [](const ::testing::TestParamInfo<HeldFanCase>& info) { return std::string(info.param.name); });
+
 // Route 4 works; its fan switched off: the failure is told at once, and the
 // route works on with the rest of its machines, as it always has.
 class AWorkingRoutesFanStopped : public FanDuringStart, public ::testing::WithParamInterface<int>
@@ -265,13 +362,25 @@ INSTANTIATE_TEST_SUITE_P(Speeds, AWorkingRoutesFanStopped, ::testing::Values(1, 
 // while route 2 starts its transport: route 2's start stands with its
 // failure, and nothing of route 4 is switched off; route 4 is told its fan
 // failed and works on.
-class AFanStoppedBesideAWorkingRoute : public FanDuringStart, public ::testing::WithParamInterface<int>
+// The same with route 2's "ПРИОСТ." given just after the switch-off.
+struct BesideCase
+{
+    int speed;
+    bool held;
+};
+
+std::string BesideName(const ::testing::TestParamInfo<BesideCase>& info)
+{
+    return "Speed" + std::to_string(info.param.speed) + (info.param.held ? "Held" : "");
+}
+
+class AFanStoppedBesideAWorkingRoute : public FanDuringStart, public ::testing::WithParamInterface<BesideCase>
 {
 };
 
 TEST_P(AFanStoppedBesideAWorkingRoute, HoldsTheStartAndLeavesTheWorkingRoute)
 {
-    WorkFromWorkplace(4, GetParam());
+    WorkFromWorkplace(4, GetParam().speed);
     ASSERT_FALSE(HasFatalFailure());
     PressWorkplace(4, 1);
     ASSERT_FALSE(HasFatalFailure());
@@ -306,6 +415,8 @@ TEST_P(AFanStoppedBesideAWorkingRoute, HoldsTheStartAndLeavesTheWorkingRoute)
 
     FanOffByHand();
     ASSERT_FALSE(HasFatalFailure());
+    if (GetParam().held)
+        Press("tbr1Stop1");
     RunSeconds(30);
     const QString log = DailyLog().mid(logged);
     EXPECT_TRUE(log.contains(AspirationFailure(2))) << qPrintable(log);
@@ -321,7 +432,10 @@ TEST_P(AFanStoppedBesideAWorkingRoute, HoldsTheStartAndLeavesTheWorkingRoute)
         EXPECT_EQ(DailyLog().mid(logged).count(Eq(i).Name + QStringLiteral("выключено")), 0) << qPrintable(Name(i));
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, AFanStoppedBesideAWorkingRoute, ::testing::Values(1, 10), SpeedName);
+INSTANTIATE_TEST_SUITE_P(Speeds, AFanStoppedBesideAWorkingRoute,
+    ::testing::Values(BesideCase { 1, false }, BesideCase { 10, false }, BesideCase { 1, true },
+        BesideCase { 10, true }),
+    BesideName);
 
 }  // namespace
 }  // namespace granary

@@ -1206,6 +1206,7 @@ private:
     {
         std::map<int, bool> running;
         bool ring = false;
+        std::map<int, Shows> shows;
     };
     // The way a reversible machine runs, as its picture shows it ("_л").
     bool RunsLeft(int m) const { return station->tables.EquipState[size_t(m)].InBits[1] != 0; }
@@ -1215,6 +1216,8 @@ private:
         for (const int m : Machines)
             l.running[m] = Runs(m);
         l.ring = BellsRing();
+        for (int n = 1; n <= 4; ++n)
+            l.shows[n] = Showing(n);
         return l;
     }
 
@@ -1431,7 +1434,13 @@ private:
                 if (!InRoute(n, m))
                     continue;
                 heldNow = heldNow || Active(shows[n]) || Composed(n, shows[n]);
-                startedFor = startedFor || shows[n] == Shows::Starting;
+                // The scan that brings a machine on at the end of its run-up
+                // may be the one that first reads the start's fan off (or
+                // its failure): the start stands in that very tick, after
+                // the machine came on. Nothing may come on after that tick.
+                const bool heldJustNow = shows[n] == Shows::Failed && before_.shows.count(n)
+                    && before_.shows.at(n) == Shows::Starting;
+                startedFor = startedFor || shows[n] == Shows::Starting || heldJustNow;
                 if (Active(shows[n]) && hand_.count(m))
                     handTaken_.insert(m);
                 if (Active(shows[n]) && run && released_.erase(m) > 0)
