@@ -74,6 +74,10 @@ struct RouteRecord
     // Set while the operator has not answered whether the route may join
     // the one that holds some of its machines: its preparation waits.
     bool JoinUnanswered = false;
+    // Set when "ПРИОСТ." holds the route's planned stop; kept while the route
+    // fails out of the held stop, so that what the stop closed and switched
+    // off is still not taken for a failure. A new stop or start clears it.
+    bool StopHeld = false;
     qint16 Selected = 0;
     qint16 SelectedT = 0;
     QString NumEndTerminal = BlankText(32);

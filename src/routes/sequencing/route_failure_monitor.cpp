@@ -255,8 +255,13 @@ int FindNextStopEquip(PlantContext& plant, int route, int mode)
     bool handledOnly = false;
     // A transport stop held by "ПРИОСТ.": what its walk has passed (its mark
     // given up, the machine taken at its cursor among it) and the gates it
-    // closed as it began stand as the stop left them, no failure.
-    const bool heldStop = InPlannedStop(*r) && r->Phase == RoutePhase::Working && r->Timer == 0;
+    // closed as it began stand as the stop left them, no failure; so too
+    // once a machine it had not reached has failed the route.
+    const bool inHeldStop = InPlannedStop(*r) && r->Phase == RoutePhase::Working && r->Timer == 0;
+    if (!inHeldStop && r->Status != 5)
+        r->StopHeld = false;
+    const bool failedInHeldStop = !inHeldStop && r->StopHeld && r->Status == 5;
+    const bool heldStop = inHeldStop || failedInHeldStop;
     const auto leftByStop = [&](int index, const EquipStateRecord& st) {
         return st.RouteMarks[size_t(route)] == 0
             || std::find(r->GroupColl2.begin(), r->GroupColl2.end(), qint16(index)) != r->GroupColl2.end();
@@ -270,6 +275,10 @@ int FindNextStopEquip(PlantContext& plant, int route, int mode)
         const EquipRecord& eq = t.Equip[size_t(index)];
         EquipStateRecord& st = t.EquipState[size_t(index)];
         if (heldStop && leftByStop(index, st))
+            continue;
+        // The failure's trace takes the place of the gates the stop closed as
+        // it began: a failed held stop passes over every gate, all closed.
+        if (failedInHeldStop && eq.Mode == ElementMode::Gate)
             continue;
         if (eq.Mode == ElementMode::Gate && eq.LocalControl != 0)
             continue;

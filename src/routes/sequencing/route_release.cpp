@@ -161,6 +161,7 @@ void FinishRouteStop(PlantContext& plant, int route)
     const int n = route + 1;
     ClearSelectionGates(plant, route);
     r->Status = 0;
+    r->StopHeld = false;
     r->FailMark = 0;
     r->IndList = 0;
     r->Phase = 6;

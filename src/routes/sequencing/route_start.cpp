@@ -184,6 +184,9 @@ void StartRouteWithSignal(PlantContext& plant, int route)
         rc.StartRetryCount[size_t(route)] = 0;
     TakeBackRouteEquip(plant, route, *r);
     MarkRouteEquip(t, route, 5, RouteListSel::Equipment);
+    // Started again, the route is whole: a stop it was failed out of no
+    // longer stands.
+    r->StopHeld = false;
     const int aspiration = FindNextRouteEquip(plant, route, RouteListSel::AspList, 1);
     r->Phase = 8;
     r->Timer = 500;

@@ -371,6 +371,7 @@ void HoldPlannedStop(PlantContext& plant, int route)
     if (!r || !InPlannedStop(*r))
         return;
     r->Timer = 0;
+    r->StopHeld = true;
     SetLabel(*r, route, QStringLiteral(":СТОП ПРИОСТ."));
 }
 
@@ -388,6 +389,7 @@ void StopRoutePlanned(PlantContext& plant, int route)
     // the route stops instead, and it does not come on.
     CancelStartUnderWay(plant, route);
     RetakeAtCursor(plant, route, *r);
+    r->StopHeld = false;
     r->Joint = 0;
     r->PhaseStop = NotTaken;
     if (FindNextRouteEquip(plant, route, RouteListSel::Equipment, 0) != -1) {
@@ -427,6 +429,7 @@ void StopRouteNow(PlantContext& plant, int route)
     if (!r)
         return;
     RetakeAtCursor(plant, route, *r);
+    r->StopHeld = false;
     // A preparation under way ends here: nothing of the route moves after
     // the stop.
     EndRoutePreparation(plant, route);

@@ -291,16 +291,21 @@ INSTANTIATE_TEST_SUITE_P(Speeds, AStartStoppedBesideAHeldStart, ::testing::Value
 // archived for what it switched off or closed. "СТОП" "ДА" again stops every
 // machine the route ran, still with no failure. Routes 3 and 4 (silo 6 over
 // Конвейер 3), at 1x and 10x. What stays: a machine the held stop has not
-// reached (Конвейер 4, beyond the one taken at its cursor), switched off
-// from its menu, is still reported as the route's failure.
+// reached (Конвейер 4, beyond the one taken at its cursor; Конвейер 3 when
+// "ПРИОСТ." comes before the stop's first step), switched off from its menu,
+// is still reported as the route's failure, and only it: the failed route
+// goes on passing over what its stop closed, and "СТОП" "ДА" again stops
+// every machine it ran.
 struct HeldStopCase
 {
     const char* name;
     int route;
-    int offFirst;  // switched off by the stop before "ПРИОСТ."
+    int offFirst;  // switched off by the stop before "ПРИОСТ."; 0: held at once
     int runsOn;    // not reached by the stop yet
     int speed;
-    int handOff = 0;  // "ВЫКЛЮЧИТЬ" on it while the stop is held; 0 none
+    int handOff = 0;  // switched off from its menu while the stop is held; 0 none
+    const char* handMenu = "mnuEquip1";
+    int handMember = 0;
 };
 
 void PrintTo(const HeldStopCase& c, std::ostream* os)
@@ -319,7 +324,7 @@ TEST_P(APlannedStopHeld, WritesNoFailureAndStopsWhenGivenAgain)
     ASSERT_FALSE(HasFatalFailure());
     const std::set<int> machines = RunningMachines(c.route);
     ASSERT_EQ(machines.size(), 6u);
-    ASSERT_TRUE(machines.count(c.offFirst) && machines.count(c.runsOn));
+    ASSERT_TRUE((c.offFirst == 0 || machines.count(c.offFirst)) && machines.count(c.runsOn));
     const qsizetype logged = DailyLog().size();
     const qsizetype archived = ArchiveLines().size();
     plant->mainWindow.FailureMsg.clear();
@@ -333,27 +338,52 @@ TEST_P(APlannedStopHeld, WritesNoFailureAndStopsWhenGivenAgain)
 
     ConfirmButton("tbr1Stop");
     ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 3000 && Runs(c.offFirst); ++k)
+    for (int k = 0; k < 3000 && c.offFirst != 0 && Runs(c.offFirst); ++k)
         Tick();
-    ASSERT_FALSE(Runs(c.offFirst));
+    if (c.offFirst != 0) {
+        ASSERT_FALSE(Runs(c.offFirst));
+    }
     ASSERT_TRUE(Runs(c.runsOn));
     Press("tbr1Stop1");
-    RunSeconds(30);
+    RunSeconds(c.offFirst != 0 ? 30 : 10);
     const QString held = QStringLiteral("M") + QString::number(c.route) + QStringLiteral(":СТОП ПРИОСТ.");
     EXPECT_EQ(Route(c.route).Label.trimmed().toStdString(), held.toStdString());
     EXPECT_EQ(Route(c.route).Status, 4) << qPrintable(Route(c.route).Label);
     EXPECT_TRUE(Runs(c.runsOn)) << qPrintable(Name(c.runsOn));
-    EXPECT_FALSE(Runs(c.offFirst)) << qPrintable(Name(c.offFirst));
+    if (c.offFirst != 0) {
+        EXPECT_FALSE(Runs(c.offFirst)) << qPrintable(Name(c.offFirst));
+    }
     noFailure("held");
     if (c.handOff != 0) {
         ASSERT_TRUE(Runs(c.handOff));
-        ChooseMenuItem(c.handOff, "mnuEquip1", 0);
+        ChooseMenuItem(c.handOff, c.handMenu, c.handMember);
         ASSERT_FALSE(HasFatalFailure());
         for (int k = 0; k < 3000 && Route(c.route).Status != 5; ++k)
             Tick();
         EXPECT_EQ(Route(c.route).Status, 5) << qPrintable(Route(c.route).Label);
-        EXPECT_TRUE(LogSince(logged).contains(failure + QStringLiteral("  ") + Name(c.handOff)))
-            << qPrintable(LogSince(logged));
+        const QString named = failure + QStringLiteral("  ") + Name(c.handOff);
+        EXPECT_TRUE(LogSince(logged).contains(named)) << qPrintable(LogSince(logged));
+        // Failed, the route still passes over what its own stop closed and
+        // switched off: the line and the log name the operator's machine only.
+        RunSeconds(30);
+        EXPECT_TRUE(Failure().contains(Name(c.handOff))) << qPrintable(Failure());
+        for (const QString& line : LogSince(logged).split(QLatin1Char('\n'))) {
+            if (line.contains(failure)) {
+                EXPECT_TRUE(line.contains(named)) << qPrintable(line);
+            }
+        }
+        plant->timerAsp.TimerAsp.setInterval(10);
+        ConfirmButton("tbr1Stop");
+        ASSERT_FALSE(HasFatalFailure());
+        TickUntilStopped(machines);
+        RunSeconds(20);
+        for (const int i : machines)
+            EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
+        for (const QString& line : LogSince(logged).split(QLatin1Char('\n'))) {
+            if (line.contains(failure)) {
+                EXPECT_TRUE(line.contains(named)) << qPrintable(line);
+            }
+        }
         return;
     }
 
@@ -376,7 +406,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, APlannedStopHeld,
         HeldStopCase { "Route3Speed1", 3, Conveyor2, Elevator2, 1 },
         HeldStopCase { "Route3Speed10", 3, Conveyor2, Elevator2, 10 },
         HeldStopCase { "Route4HandOffSpeed1", 4, Conveyor3, Elevator1, 1, Conveyor4 },
-        HeldStopCase { "Route4HandOffSpeed10", 4, Conveyor3, Elevator1, 10, Conveyor4 }),
+        HeldStopCase { "Route4HandOffSpeed10", 4, Conveyor3, Elevator1, 10, Conveyor4 },
+        HeldStopCase { "Route4HeldAtOnceReverseStopSpeed1", 4, 0, Conveyor3, 1, Conveyor3, "mnuRevStop", -1 },
+        HeldStopCase { "Route4HeldAtOnceReverseStopSpeed10", 4, 0, Conveyor3, 10, Conveyor3, "mnuRevStop", -1 }),
     [](const ::testing::TestParamInfo<HeldStopCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
