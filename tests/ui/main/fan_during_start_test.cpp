@@ -30,11 +30,6 @@ std::string SpeedName(const ::testing::TestParamInfo<int>& info)
 class FanDuringStart : public test::RouteOperatorSteps
 {
 protected:
-    void RunSeconds(int seconds)
-    {
-        for (int k = 0; k < seconds * TicksPerSecond; ++k)
-            Tick();
-    }
     // The "включено" lines written for item i since the daily log held
     // `logged` characters.
     int StartLines(int i, qsizetype logged) const

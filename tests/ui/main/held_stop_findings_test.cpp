@@ -33,12 +33,6 @@ void PrintTo(const HeldStopCase& c, std::ostream* os)
 
 class AHeldStopsFan : public test::RouteOperatorSteps, public ::testing::WithParamInterface<HeldStopCase>
 {
-protected:
-    void RunSeconds(int seconds)
-    {
-        for (int k = 0; k < seconds * TicksPerSecond; ++k)
-            Tick();
-    }
 };
 
 // Route 4 works; "СТОП" "ДА"; "ПРИОСТ." once Конвейер 3 is off (Нория 1
@@ -123,12 +117,6 @@ constexpr int Conveyor2 = 7;
 class AHeldStopThatFails : public test::RouteOperatorSteps,
                            public ::testing::WithParamInterface<FailedHeldStopCase>
 {
-protected:
-    void RunSeconds(int seconds)
-    {
-        for (int k = 0; k < seconds * TicksPerSecond; ++k)
-            Tick();
-    }
 };
 
 TEST_P(AHeldStopThatFails, NamesOnlyWhatFailed)

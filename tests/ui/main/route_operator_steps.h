@@ -37,6 +37,12 @@ class RouteOperatorSteps : public DemoRouteRunTest
 {
 protected:
     qint16 Run(int i) const { return station->tables.EquipState[size_t(i)].RunState; }
+    // Lets `seconds` of station time pass, five ticks of the main timer each.
+    void RunSeconds(int seconds)
+    {
+        for (int k = 0; k < seconds * 5; ++k)
+            Tick();
+    }
 
     // Whether a bell of the project's bell list rings: its output bit set in
     // the controller image.
