@@ -28,11 +28,6 @@ const RouteRecord* RouteAt(const Tables& t, int route)
     return &t.Routes[size_t(route)];
 }
 
-bool IsStartGate(const EquipRecord& eq)
-{
-    return eq.PictureType == PictureKind::Gate && (eq.Flags & 1) != 0;
-}
-
 bool IsOn(const EquipStateRecord& st)
 {
     return st.RunState == 1 || st.RunState == 3;
@@ -248,6 +243,11 @@ void ReportGateCropMismatch(PlantContext& plant, int route)
             StartAlarmBell(plant, 15000, 0);
         }
     });
+}
+
+bool IsStartGate(const EquipRecord& eq)
+{
+    return eq.PictureType == PictureKind::Gate && (eq.Flags & 1) != 0;
 }
 
 void CloseRouteGates(PlantContext& plant, int route)

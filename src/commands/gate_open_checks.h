@@ -8,6 +8,7 @@
 
 namespace granary {
 
+struct EquipRecord;
 struct PlantContext;
 
 // Asked only while crop control is on: a gate of a route's start conveyors
@@ -29,6 +30,8 @@ qint16 ReportOpenedChannelGate(PlantContext& plant, int route);
 // holding another crop.
 void ReportGateCropMismatch(PlantContext& plant, int route);
 
+// A start gate: a gate the route's failure and stop close (CloseRouteGates).
+bool IsStartGate(const EquipRecord& eq);
 // Closes the route's start gates.
 void CloseRouteGates(PlantContext& plant, int route);
 // Closes the gates item `index` feeds.

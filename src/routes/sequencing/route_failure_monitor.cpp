@@ -178,6 +178,7 @@ void FailureStopItem(PlantContext& plant, int route, qint16 code)
             GateClose(plant, e, GateTimeWord(eq), GateMoveCode::Move);
         else
             StopEquipOutputs(plant, e);
+        mask |= bit;
         return;
     }
     const bool workMode = plant.settings.WorkMode;
@@ -282,6 +283,13 @@ int FindNextStopEquip(PlantContext& plant, int route, int mode)
             continue;
         if (eq.Mode == ElementMode::Gate && eq.LocalControl != 0)
             continue;
+        // A gate this route's failure closed, or found closed, carries the
+        // route's mark while it stays closed (MonitorRouteFailures tells no
+        // new failure of it); back in its place it loses the mark, so that
+        // its next closing is a failure of its own.
+        if (eq.Mode == ElementMode::Gate && (failures.Mask(index) & bit) != 0
+            && StartSearchOffer(plant, index, position, false, route) == StartOffer::Pass)
+            failures.Mask(index) &= ~bit;
         if (ModeTraits(eq.Mode).twoPositionFlap && r->Status > 2 && st.Blocked != 0)
             continue;
         if (eq.Mode == ElementMode::GrainRegulator && (eq.Flags & NeverOfferedFlag) != 0)
@@ -396,6 +404,12 @@ void MonitorRouteFailures(PlantContext& plant, int route)
     if (!IsEquipIndex(t, e))
         return;
     const EquipRecord& eq = t.Equip[size_t(e)];
+    // A gate this route's failure closed (or found closed before) and that
+    // stays closed is that failure, told already: found again on every tick,
+    // it is no failure of its own. The cursor above stays as it is found:
+    // a start given again over the failure reads it.
+    if (eq.Mode == ElementMode::Gate && (plant.routeCycle.Failures.Mask(e) & FailStopBit(plant, route)) != 0)
+        return;
     const QString text = QStringLiteral("АВАРИЯ В МАРШРУТЕ") + QString::number(n) + QStringLiteral("  ")
         + eq.Name.trimmed() + QLatin1Char('-') + StopText(t, e);
     if (r.Acc < 1) {
@@ -434,6 +448,9 @@ void MonitorRouteFailures(PlantContext& plant, int route)
     if (t.EquipState[size_t(e)].Blocked != 0)
         return;
     CloseRouteGates(plant, route);
+    for (const qint16 g : r.GroupColl2)
+        if (IsEquipIndex(t, g) && IsStartGate(t.Equip[size_t(g)]))
+            plant.routeCycle.Failures.Mask(g) |= FailStopBit(plant, route);
     for (const qint16 code : stop)
         FailureStopItem(plant, route, code);
     if (siteStopStep)

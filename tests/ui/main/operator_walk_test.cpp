@@ -26,7 +26,9 @@
 //    held by "ПРИОСТ." excepted, and a preparation waiting for the join
 //    question);
 //  - failures: a route's failure line names nothing its own stop (planned or
-//    immediate) had just switched off or closed;
+//    immediate) had just switched off or closed, and no gate its failure
+//    closed (a line of the route within seconds of another), unless the
+//    operator moved it;
 //  - machines: none runs that no route holds (started, working, stopping,
 //    composed or prepared), the operator did not switch on, and no rebuild,
 //    "ОТМЕНА" or workplace let go left released for a later "ПРИОСТ." or
@@ -128,6 +130,9 @@ constexpr int PhaseBoundTicks = 240 * TicksPerSecond;
 // How long after a route's own stop command what it switches off or closes
 // is counted as switched off or closed by that stop.
 constexpr int OwnStopTicks = 20 * TicksPerSecond;
+// How long after a route's failure line another line of the route is taken
+// for the same failure.
+constexpr int FailureLineTicks = 5 * TicksPerSecond;
 // Station time after the last action, for what a grace holds back to show:
 // at least a minute, and on until no preparation, start or stop has run for
 // a minute or a phase's bound has passed.
@@ -632,6 +637,14 @@ private:
         const qint16 pipe = Eq(f).Mode == ElementMode::Tube ? Eq(f).GateSystem : qint16(0);
         return std::any_of(positions.begin(), positions.end(), [&](int g) {
             return g == f || (pipe > 0 && Eq(g).Mode == ElementMode::Tube && Eq(g).GateSystem == pipe);
+        });
+    }
+    // Whether the operator set item f, or another position of its rotary
+    // pipe, by hand within the last minute.
+    bool MovedByHand(int f) const
+    {
+        return std::any_of(handMovedAt_.begin(), handMovedAt_.end(), [&](const auto& moved) {
+            return ticks_ - moved.second <= 60 * TicksPerSecond && SharesDevice({ moved.first }, f);
         });
     }
     static bool IsPosition(qint16 mode)
@@ -1312,8 +1325,15 @@ private:
                 const qint16 now = Run(f);
                 const auto was = stopPosition_.find(f);
                 if (was != stopPosition_.end() && was->second != now) {
-                    const bool byHand = handMovedAt_.count(f) && ticks_ - handMovedAt_[f] <= 60 * TicksPerSecond;
-                    if (ownStop && !byHand)
+                    const bool byHand = MovedByHand(f);
+                    // Another route's preparation turns a rotary pipe (or a
+                    // flap) the two share to its own outlet.
+                    bool byPreparation = false;
+                    for (int r = 1; r <= 4; ++r)
+                        byPreparation = byPreparation
+                            || (r != n && SharesDevice(routePositions_[r], f) && preparedAt_.count(r)
+                                && ticks_ - preparedAt_[r] <= 10 * TicksPerSecond);
+                    if (ownStop && !byHand && !byPreparation)
                         offBy_[f] = n;
                     else if (offBy_.count(f) && offBy_[f] == n)
                         offBy_.erase(f);
@@ -1346,6 +1366,21 @@ private:
                                 .arg(line.trimmed())
                                 .arg(n)
                                 .arg(Name(item)));
+                // One failure, one line: the gates the failure closes (or a
+                // failed start never opened) are not a failure of their own,
+                // unless the operator moved them.
+                const auto last = failureLineAt_.find(n);
+                if (last != failureLineAt_.end() && ticks_ - last->second <= FailureLineTicks)
+                    for (const int g : routePositions_[n]) {
+                        const bool byHand = MovedByHand(g);
+                        if (Eq(g).Mode == ElementMode::Gate && !byHand && Name(g) == f.captured(2).trimmed())
+                            Violate(QStringLiteral("a failure line names what the route's failure closed"),
+                                QStringLiteral("\"%1\" follows route %2's failure line within %3 s")
+                                    .arg(line.trimmed())
+                                    .arg(n)
+                                    .arg((ticks_ - last->second) / TicksPerSecond));
+                    }
+                failureLineAt_[n] = ticks_;
             }
             for (const int m : Machines) {
                 // A reversible machine turned to run the other way starts
@@ -1401,7 +1436,7 @@ private:
                 const bool moved = was != position_.end() && was->second != now;
                 position_[f] = now;
                 if (!moved || n != asked || ticks_ - preparedAt_[n] < 40 * TicksPerSecond
-                    || (handMovedAt_.count(f) && ticks_ - handMovedAt_[f] <= 60 * TicksPerSecond))
+                    || MovedByHand(f))
                     continue;
                 bool otherMoves = false;
                 for (int r = 1; r <= 4; ++r)
@@ -1750,6 +1785,7 @@ private:
     // When each route's own stop (planned or immediate) was commanded, and
     // the machines and positions it switched off or closed since.
     std::map<int, int> ownStopAt_;
+    std::map<int, int> failureLineAt_;  // the tick of each route's last failure line
     std::map<int, int> offBy_;
     std::map<int, bool> feedbackWas_;
     std::map<int, qint16> stopPosition_;
@@ -1988,6 +2024,11 @@ const SuiteWalk SuiteWalks[] = {
     { 2033, 74 },
     { 104376, 60 },
     { 1072, 31 },
+    // A route's failure closes its silo gate (or a failed start never opened
+    // it): a second failure line named the gate, the failure line and the
+    // failed item the gate in place of the machine.
+    { 700055, 120 },
+    { 900047, 120 },
 };
 
 void PrintTo(const SuiteWalk& w, std::ostream* os)
