@@ -42,8 +42,8 @@
 //  - the mimic: a line drawn working green only while a route of it starts,
 //    works, stops or has failed; the selection's dark green only while a
 //    route is composed, prepared or starting; a working route's running
-//    machines drawn working, and a machine drawn working only for such a
-//    route;
+//    machines drawn working, a machine drawn working only for such a
+//    route, and the fan drawn running exactly while it runs;
 //  - the join question: while it is open the flaps and gates of the route it
 //    asks about stand, unless another route or the operator moves them; its
 //    answer changes no other route's label, composition or preparation.
@@ -1607,8 +1607,25 @@ private:
         } else {
             selectionWithoutRoute_ = 0;
         }
+        // The fan is drawn by its shapes: cyan while it runs (for a route or
+        // the operator), grey, red or pale otherwise; a command still waiting
+        // out its time-out is read once that is over.
+        {
+            const ElementDisplayRecord* fan = plant->mimic.Element(Fan);
+            const bool drawnRunning = fan && fan->ShapeColor[0] == VbCyan;
+            const bool commanded = station->tables.EquipState[size_t(Fan)].Countdown > 0;
+            int& wrong = drawnWrong_[Fan];
+            if (drawnRunning != Feedback(Fan) && !commanded) {
+                if (!afterAction && ++wrong > DrawGraceTicks)
+                    Violate(QStringLiteral("the fan drawn as it does not stand"),
+                        QStringLiteral("%1 %2, its shapes drawn %3")
+                            .arg(Name(Fan), Feedback(Fan) ? QStringLiteral("runs") : QStringLiteral("stands"))
+                            .arg(fan ? fan->ShapeColor[0] : -1, 6, 16, QLatin1Char('0')));
+            } else {
+                wrong = 0;
+            }
+        }
         for (const int m : Machines) {
-            // The fan is drawn by its shapes, not a state picture.
             if (m == Fan)
                 continue;
             const QString picture = plant->mimic.Element(m) ? plant->mimic.Element(m)->StatePicture : QString();
