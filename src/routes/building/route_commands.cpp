@@ -18,6 +18,7 @@
 #include "routes/sequencing/route_blocking.h"
 #include "routes/sequencing/route_cycle.h"
 #include "routes/sequencing/route_drawing.h"
+#include "routes/sequencing/route_failure_monitor.h"
 #include "routes/sequencing/route_groups.h"
 #include "routes/sequencing/route_handover.h"
 #include "routes/sequencing/route_lists.h"
@@ -245,6 +246,9 @@ StartStopResult ConfirmStart(PlantContext& plant, RouteCommandState& command, St
         ReplaceFileAtomically(plant.programFolder + QStringLiteral("/DATA/debug.txt"), QByteArray());
     }
     r->Acc = -1;
+    // A machine stopped by the route's failure in an earlier run and now
+    // switched off as this run comes to work is a failure of this run.
+    ForgetRouteFailures(plant, n - 1);
     r->Status = 3;
     // The remote client is told about the route under the text the operator confirmed.
     RegisterRemoteRoute(plant.remote, n - 1, form.lblTxtRoute);

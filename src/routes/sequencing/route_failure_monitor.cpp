@@ -363,6 +363,13 @@ int FindNextStopEquip(PlantContext& plant, int route, int mode)
     return found;
 }
 
+void ForgetRouteFailures(PlantContext& plant, int route)
+{
+    const quint32 bit = FailStopBit(plant, route);
+    for (quint32& mask : plant.routeCycle.Failures.FailStopMask)
+        mask &= ~bit;
+}
+
 void MonitorRouteFailures(PlantContext& plant, int route)
 {
     Tables& t = plant.tables;

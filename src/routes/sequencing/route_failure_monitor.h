@@ -58,6 +58,10 @@ int FindNextStopEquip(PlantContext& plant, int route, int mode);
 
 // The foreign gate and item checks of a working or failed route (0-based).
 void MonitorRouteFailures(PlantContext& plant, int route);
+// A start given with "ДА" (a first start, or a failed route's start given
+// again) begins a run of its own: what the route's monitor switched off or
+// found failed in an earlier run is no longer marked handled for it.
+void ForgetRouteFailures(PlantContext& plant, int route);
 // The source silos of the route and their sluices (the aspiration fan among
 // them), of a working or failed route and of a start past its aspiration.
 // A start whose silo or fan is reported failed here stands where it is.

@@ -3,7 +3,9 @@
 // failure (or never opened by a start that failed before it), is no second
 // failure: the failure line, the daily log and the failed item still name
 // the machine that failed. Started again, the route works with its gate open,
-// and the gate closed by hand then is a failure of its own.
+// and the gate closed by hand then is a failure of its own. What a failure
+// switched off in one run is watched again in the next: switched off as that
+// run comes to work, it fails the route.
 #include "ui/main/route_operator_steps.h"
 
 #include <ostream>
@@ -117,6 +119,86 @@ INSTANTIATE_TEST_SUITE_P(Cases, AFailureClosingItsGate,
         FailureCase { "Route3StartingSpeed10", 3, false, 10 }, FailureCase { "Route4StartingSpeed1", 4, false, 1 },
         FailureCase { "Route4StartingSpeed10", 4, false, 10 }),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+struct NextRunCase
+{
+    const char* name;
+    int speed;
+};
+
+void PrintTo(const NextRunCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AMachineTheLastRunsFailureStopped : public test::RouteOperatorSteps,
+                                          public ::testing::WithParamInterface<NextRunCase>
+{
+};
+
+// Route 1 works and fails at Нория 1 switched off: the failure switches
+// Конвейер 1 off too. "СТОП" "ДА" brings it to rest; composed, prepared and
+// started anew, the route runs Конвейер 1 up last, and the operator switches
+// it off within the start's last second. The route either stands at its
+// failed start or comes to work and writes "АВАРИЯ В МАРШРУТЕ1  Конвейер 1-"
+// within seconds: it never shows work with Конвейер 1 standing unreported.
+TEST_P(AMachineTheLastRunsFailureStopped, FailsTheNextRunWhenSwitchedOff)
+{
+    const NextRunCase& c = GetParam();
+    WorkFromWorkplace(1, c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    ChooseMenuItem(Elevator1, "mnuEquip1", 0);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Route(1).Status != 5; ++k)
+        Tick();
+    ASSERT_EQ(Route(1).Status, 5) << qPrintable(Route(1).Label);
+    RunSeconds(5);
+    ASSERT_FALSE(Runs(Conveyor1));
+    ConfirmButton("tbr1Stop");
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Route(1).Status != 0; ++k)
+        Tick();
+    ASSERT_EQ(Route(1).Status, 0) << qPrintable(Route(1).Label);
+    RunSeconds(20);
+
+    Press("tbr1Select");
+    Pick(Pit);
+    Pick(Silo1);
+    TypeSiloNumber(Silo1, QStringLiteral("1"));
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareUntilReady(1);
+    ASSERT_FALSE(HasFatalFailure());
+    const qsizetype logged = DailyLog().size();
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && !Runs(Conveyor1); ++k)
+        Tick();
+    ASSERT_TRUE(Runs(Conveyor1));
+    for (int k = 0; k < 3000 && Route(1).Status == 3 && Route(1).Timer > 1000; ++k)
+        Tick();
+    ASSERT_EQ(Route(1).Status, 3) << qPrintable(Route(1).Label);
+    ChooseMenuItem(Conveyor1, "mnuEquip1", 0);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Route(1).Status == 3 && Route(1).Timer != 0; ++k)
+        Tick();
+    RunSeconds(10);
+
+    ASSERT_FALSE(Runs(Conveyor1));
+    const QString log = DailyLog().mid(logged);
+    EXPECT_NE(Route(1).Status, 4) << qPrintable(Route(1).Label) << qPrintable(log);
+    if (Route(1).Label.contains(QStringLiteral("РАБОТА")))
+        EXPECT_TRUE(log.contains(QStringLiteral("АВАРИЯ В МАРШРУТЕ1  Конвейер 1-"))) << qPrintable(log);
+    else
+        EXPECT_TRUE(Route(1).Label.contains(QStringLiteral("ПУСК ПРИОСТ."))) << qPrintable(Route(1).Label);
+    EXPECT_TRUE(Failure().contains(QStringLiteral("Конвейер 1"))) << qPrintable(Failure());
+}
+
+// At 1x the switch-off's command time-out outlasts the start's last step, so
+// the route comes to work before the scan reads the conveyor off; at 10x the
+// start's own check finds it off.
+INSTANTIATE_TEST_SUITE_P(Speeds, AMachineTheLastRunsFailureStopped,
+    ::testing::Values(NextRunCase { "Speed1", 1 }, NextRunCase { "Speed10", 10 }),
+    [](const ::testing::TestParamInfo<NextRunCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace granary

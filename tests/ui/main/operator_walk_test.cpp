@@ -2046,6 +2046,10 @@ const SuiteWalk SuiteWalks[] = {
     // failed item the gate in place of the machine.
     { 700055, 120 },
     { 900047, 120 },
+    // A machine the route's failure had switched off in an earlier run,
+    // switched off as the next run came to work: the route worked on with it
+    // standing and wrote no failure.
+    { 1100024, 120 },
 };
 
 void PrintTo(const SuiteWalk& w, std::ostream* os)
