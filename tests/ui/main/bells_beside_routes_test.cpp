@@ -72,7 +72,8 @@ protected:
         ASSERT_TRUE(button->isVisible() && button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    // The bell indicator as the operator sees it.
+    // The bell indicator as the operator sees it, on the area with the bell
+    // buttons (the plain area of the route steps has none).
     bool IndicatorRed() { return !Area()->Shape1()->styleSheet().isEmpty(); }
 
     // Route 4 from silo 6 to silo 7 composed, prepared and started ("ПУСК"

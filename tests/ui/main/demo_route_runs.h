@@ -39,6 +39,7 @@ namespace granary::test {
 namespace demo {
 inline constexpr int Pit = 1;
 inline constexpr int Flap1 = 4;
+inline constexpr int Separator = 5;
 inline constexpr int Conveyor1 = 2;
 inline constexpr int Elevator1 = 3;
 inline constexpr int Fan = 6;
@@ -50,6 +51,8 @@ inline constexpr int Silo1 = 18;
 inline constexpr int Silo6 = 23;
 inline constexpr int Silo7 = 24;
 inline constexpr int Silo8 = 25;
+// The reversible lower gallery: route 3 runs it the first way, rows 0 and 1.
+inline constexpr int Conveyor3 = 34;
 inline constexpr int Conveyor4 = 35;
 }  // namespace demo
 
@@ -65,6 +68,14 @@ protected:
     }
     QString Name(int i) const { return Eq(i).Name.trimmed(); }
     QString Failure() const { return plant->mainWindow.FailureMsg; }
+    // The daily log written since it held `logged` characters.
+    QString LogSince(qsizetype logged) const { return DailyLog().mid(logged); }
+    // The lines of item i saying `text` ("включено", "выключено(ОСТАНОВКА
+    // МАРШРУТА)", ...) written since the daily log held `logged` characters.
+    int CountLines(int i, const char* text, qsizetype logged) const
+    {
+        return int(LogSince(logged).count(Eq(i).Name + QString::fromUtf8(text)));
+    }
 
     // ВЫБОР on the route on the toolbar and the two points picked, unless
     // the route is composed already (the workplace of a route with one
@@ -115,6 +126,17 @@ protected:
         ReadyFromWorkplace(n);
         ASSERT_FALSE(HasFatalFailure());
         PrepareAndStart(n);
+    }
+    // At `speed`, route n readied by its workplace and ПУСК answered "ДА":
+    // the route starts.
+    void StartFromWorkplace(int n, int speed)
+    {
+        if (speed != 1)
+            ChooseSpeed(speed);
+        ASSERT_FALSE(HasFatalFailure());
+        ReadyFromWorkplace(n);
+        ASSERT_FALSE(HasFatalFailure());
+        ConfirmStart();
     }
     // The route prepared, ПУСК answered "ДА", the ticks until the route works.
     void PrepareAndStart(int n)
@@ -229,12 +251,9 @@ protected:
     // daily log held `logged` characters and the state history `offBefore`.
     void ExpectSwitchedOffOnce(const std::set<int>& machines, qsizetype logged, const std::map<int, int>& offBefore)
     {
-        const auto lines = [&](int i, const char* text) {
-            return DailyLog().mid(logged).count(Eq(i).Name + QString::fromUtf8(text));
-        };
         const auto recorded = [&] {
             return std::all_of(machines.begin(), machines.end(), [&](int i) {
-                return !Runs(i) && lines(i, "выключено") > 0 && OffEvents(i) > offBefore.at(i);
+                return !Runs(i) && CountLines(i, "выключено", logged) > 0 && OffEvents(i) > offBefore.at(i);
             });
         };
         for (int k = 0; k < 3000 && !recorded(); ++k)
@@ -244,8 +263,9 @@ protected:
             Tick();
         for (const int i : machines) {
             EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
-            EXPECT_EQ(lines(i, "выключено"), 1) << qPrintable(Name(i)) << "\n" << qPrintable(DailyLog().mid(logged));
-            EXPECT_EQ(lines(i, "выключено(ОСТАНОВКА МАРШРУТА)"), 1) << qPrintable(Name(i));
+            EXPECT_EQ(CountLines(i, "выключено", logged), 1) << qPrintable(Name(i)) << "\n"
+                                                             << qPrintable(LogSince(logged));
+            EXPECT_EQ(CountLines(i, "выключено(ОСТАНОВКА МАРШРУТА)", logged), 1) << qPrintable(Name(i));
             EXPECT_EQ(OffEvents(i), offBefore.at(i) + 1) << qPrintable(Name(i));
         }
     }

@@ -12,7 +12,6 @@
 #include "util/vb_color.h"
 
 #include <map>
-#include <string>
 
 namespace granary {
 namespace {
@@ -30,12 +29,7 @@ protected:
 
 TEST_P(FailedFlapFrame, ShowsTheFailureAfterASecondFailureOnceACompositionOverItEnds)
 {
-    if (GetParam() != 1)
-        ChooseSpeed(GetParam());
-    ASSERT_FALSE(HasFatalFailure());
-    ReadyFromWorkplace(1);
-    ASSERT_FALSE(HasFatalFailure());
-    PrepareAndStart(1);
+    WorkFromWorkplace(1, GetParam());
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(RouteItems(1).count(Flap2));
     std::map<int, qint32> others;
@@ -79,8 +73,7 @@ TEST_P(FailedFlapFrame, ShowsTheFailureAfterASecondFailureOnceACompositionOverIt
         EXPECT_EQ(Frame(flap), frame) << Name(flap).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, FailedFlapFrame, ::testing::Values(1, 10),
-    [](const ::testing::TestParamInfo<int>& info) { return "Speed" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Speeds, FailedFlapFrame, ::testing::Values(1, 10), test::SpeedName);
 
 }  // namespace
 }  // namespace granary

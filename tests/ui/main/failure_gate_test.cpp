@@ -35,16 +35,6 @@ void PrintTo(const FailureCase& c, std::ostream* os)
 
 class AFailureClosingItsGate : public test::RouteOperatorSteps, public ::testing::WithParamInterface<FailureCase>
 {
-protected:
-    QStringList FailureLines(int n, qsizetype logged) const
-    {
-        const QString route = QStringLiteral("АВАРИЯ В МАРШРУТЕ") + QString::number(n) + QStringLiteral("  ");
-        QStringList lines;
-        for (const QString& line : DailyLog().mid(logged).split(QLatin1Char('\n')))
-            if (line.contains(route))
-                lines << line.trimmed();
-        return lines;
-    }
 };
 
 TEST_P(AFailureClosingItsGate, NamesOnlyTheMachineThatFailed)
@@ -56,12 +46,7 @@ TEST_P(AFailureClosingItsGate, NamesOnlyTheMachineThatFailed)
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(Run(Gate6), 1);
     } else {
-        if (c.speed != 1)
-            ChooseSpeed(c.speed);
-        ASSERT_FALSE(HasFatalFailure());
-        ReadyFromWorkplace(n);
-        ASSERT_FALSE(HasFatalFailure());
-        ConfirmStart();
+        StartFromWorkplace(n, c.speed);
         ASSERT_FALSE(HasFatalFailure());
         for (int k = 0; k < 3000 && !Runs(Elevator1); ++k)
             Tick();
@@ -71,11 +56,8 @@ TEST_P(AFailureClosingItsGate, NamesOnlyTheMachineThatFailed)
     }
     const qsizetype logged = DailyLog().size();
 
-    ChooseMenuItem(Elevator1, "mnuEquip1", 0);
+    FailByHand(n, Elevator1);
     ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 3000 && Route(n).Status != 5; ++k)
-        Tick();
-    ASSERT_EQ(Route(n).Status, 5) << qPrintable(Route(n).Label);
     RunSeconds(20);
 
     const QString elevatorLine = QStringLiteral("АВАРИЯ В МАРШРУТЕ") + QString::number(n) + QStringLiteral("  Нория 1-");
@@ -103,10 +85,10 @@ TEST_P(AFailureClosingItsGate, NamesOnlyTheMachineThatFailed)
     ChooseMenuItem(Gate6, "mnuGateOff");
     ASSERT_FALSE(HasFatalFailure());
     const QString gateLine = QStringLiteral("АВАРИЯ В МАРШРУТЕ") + QString::number(n) + QStringLiteral("  Задвижка силоса 6-");
-    for (int k = 0; k < 20 * 5 && FailureLines(n, again).isEmpty(); ++k)
+    for (int k = 0; k < 20 * TicksPerSecond && FailureLines(n, again).isEmpty(); ++k)
         Tick();
     const QStringList gateLines = FailureLines(n, again);
-    ASSERT_EQ(gateLines.size(), 1) << qPrintable(DailyLog().mid(again));
+    ASSERT_EQ(gateLines.size(), 1) << qPrintable(LogSince(again));
     EXPECT_TRUE(gateLines.front().contains(gateLine)) << qPrintable(gateLines.front());
     EXPECT_EQ(Route(n).Status, 5);
     EXPECT_EQ(Route(n).AccidEquip, Gate6);

@@ -18,55 +18,52 @@ namespace granary {
 namespace {
 
 using namespace test::demo;
-
-// Ticks of the main timer per second of station time (200 ms each).
-constexpr int TicksPerSecond = 5;
-
-std::string SpeedName(const ::testing::TestParamInfo<int>& info)
-{
-    return "Speed" + std::to_string(info.param);
-}
+using test::SpeedName;
 
 class FanDuringStart : public test::RouteOperatorSteps
 {
 protected:
-    // The "включено" lines written for item i since the daily log held
-    // `logged` characters.
-    int StartLines(int i, qsizetype logged) const
-    {
-        return int(DailyLog().mid(logged).count(Eq(i).Name + QStringLiteral("включено")));
-    }
-    // A machine of route n commanded on and not yet running; 0 when none.
-    int RunningUp(int n) const
-    {
-        for (const int i : RouteItems(n))
-            if (ModeTraits(Eq(i).Mode).switchedMachine && !Runs(i)
-                && station->tables.EquipState[size_t(i)].Countdown > 0)
-                return i;
-        return 0;
-    }
     // The machines and fans route n switches: those with a control output
     // (the intake pit and the rotating pipe have none).
     std::set<int> Switched(int n) const
     {
-        std::set<int> machines;
-        for (const int i : RouteItems(n))
-            if (ModeTraits(Eq(i).Mode).switchedMachine && Eq(i).Chan[0].Controller > 0)
-                machines.insert(i);
-        return machines;
+        return RouteMachines(n, [this](int i) { return Eq(i).Chan[0].Controller > 0; });
     }
     // "ВЫКЛЮЧИТЬ" on the fan's menu.
     void FanOffByHand() { ChooseMenuItem(Fan, "mnuEquip1", 0); }
-    bool IndicatorRed()
-    {
-        if (!window->Status())
-            InstallStatusArea();
-        QCoreApplication::processEvents();
-        return window->Status()->Shape1()->styleSheet().contains(QStringLiteral("#ff0000"));
-    }
     QString AspirationFailure(int n) const
     {
         return QStringLiteral("АВАРИЯ АСПИРАЦ.СЕТИ") + QString::number(n) + QStringLiteral("  Вентилятор АС");
+    }
+    // Route n's start, whose fan went off after the daily log held `logged`
+    // characters, stands with its aspiration failure: shown on the failure
+    // line and the route's label, nothing more of it comes on (`running` ran
+    // on, `runningUp` was running up; 0 for none), no start line is written
+    // and the bells are silent.
+    void ExpectHeldByItsFan(int n, const std::set<int>& running, int runningUp, qsizetype logged)
+    {
+        EXPECT_TRUE(Failure().startsWith(AspirationFailure(n))) << qPrintable(Failure());
+        EXPECT_EQ(Route(n).Label.trimmed(), QStringLiteral("М%1:ПУСК ПРИОСТ.").arg(n));
+        EXPECT_EQ(plant->mainWindow.RouteLabel(n).ToolTipText, QStringLiteral("АВАРИЯ В МАРШРУТЕ"));
+        EXPECT_NE(Route(n).Status, 4);
+        EXPECT_FALSE(Runs(Fan));
+        EXPECT_EQ(RunningMachines(n), running);
+        if (runningUp != 0) {
+            EXPECT_FALSE(Runs(runningUp)) << qPrintable(Name(runningUp));
+        }
+        for (const int i : RouteItems(n))
+            EXPECT_EQ(StartLines(i, logged), 0) << qPrintable(Name(i)) << "\n" << qPrintable(LogSince(logged));
+        EXPECT_FALSE(BellsRing());
+    }
+    // "ПУСК" "ДА" gives route n's start again: the fan runs before the
+    // transport starts, and the route works with every machine it switches.
+    void ExpectWorksWhenGivenAgain(int n)
+    {
+        ConfirmStart();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(TickUntilWorking(n, Fan, 3000)) << "the transport started without its fan";
+        ASSERT_EQ(Route(n).Status, 4) << qPrintable(Route(n).Label) << qPrintable(Failure());
+        EXPECT_EQ(RunningMachines(n), Switched(n));
     }
 };
 
@@ -128,11 +125,8 @@ TEST_P(AFanStoppedDuringAStart, StandsWithItsFailureUntilGivenAgain)
     if (c.givenAgain) {
         PrepareAndStart(n);
         ASSERT_FALSE(HasFatalFailure());
-        ChooseMenuItem(Elevator1, "mnuEquip1", 0);
+        FailByHand(n, Elevator1);
         ASSERT_FALSE(HasFatalFailure());
-        for (int k = 0; k < 3000 && Route(n).Status != 5; ++k)
-            Tick();
-        ASSERT_EQ(Route(n).Status, 5) << qPrintable(Route(n).Label);
         RunSeconds(5);
     }
     ConfirmStart();
@@ -157,24 +151,9 @@ TEST_P(AFanStoppedDuringAStart, StandsWithItsFailureUntilGivenAgain)
     RunSeconds(30);
     const QString log = DailyLog().mid(logged);
     EXPECT_TRUE(log.contains(AspirationFailure(n))) << qPrintable(log);
-    EXPECT_TRUE(Failure().startsWith(AspirationFailure(n))) << qPrintable(Failure());
-    EXPECT_EQ(Route(n).Label.trimmed(), QStringLiteral("М%1:ПУСК ПРИОСТ.").arg(n));
-    EXPECT_EQ(plant->mainWindow.RouteLabel(n).ToolTipText, QStringLiteral("АВАРИЯ В МАРШРУТЕ"));
-    EXPECT_NE(Route(n).Status, 4);
-    EXPECT_FALSE(Runs(Fan));
-    EXPECT_EQ(RunningMachines(n), running);
-    if (runningUp != 0) {
-        EXPECT_FALSE(Runs(runningUp)) << qPrintable(Name(runningUp));
-    }
-    for (const int i : RouteItems(n))
-        EXPECT_EQ(StartLines(i, logged), 0) << qPrintable(Name(i)) << "\n" << qPrintable(log);
-    EXPECT_FALSE(BellsRing());
+    ExpectHeldByItsFan(n, running, runningUp, logged);
 
-    ConfirmStart();
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(TickUntilWorking(n, Fan, 3000)) << "the transport started without its fan";
-    ASSERT_EQ(Route(n).Status, 4) << qPrintable(Route(n).Label) << qPrintable(Failure());
-    EXPECT_EQ(RunningMachines(n), Switched(n));
+    ExpectWorksWhenGivenAgain(n);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AFanStoppedDuringAStart,
@@ -206,10 +185,7 @@ TEST_P(AFanStoppedBeforeItRuns, IsSwitchedOnAgainByTheStart)
     const qsizetype logged = DailyLog().size();
     ConfirmStart();
     ASSERT_FALSE(HasFatalFailure());
-    const auto fanRunsUp = [this] {
-        return Route(4).Phase == RoutePhase::AspirationStart && !Runs(Fan)
-            && station->tables.EquipState[size_t(Fan)].Countdown > 0;
-    };
+    const auto fanRunsUp = [this] { return Route(4).Phase == RoutePhase::AspirationStart && RunsUp(Fan); };
     for (int k = 0; k < 3000 && !fanRunsUp(); ++k)
         Tick();
     ASSERT_TRUE(fanRunsUp()) << qPrintable(Route(4).Label);
@@ -258,12 +234,7 @@ TEST_P(AHeldStartsFanStopped, IsToldAndStandsWithItsFailure)
 {
     const HeldFanCase& c = GetParam();
     const int n = c.route;
-    if (c.speed != 1)
-        ChooseSpeed(c.speed);
-    ASSERT_FALSE(HasFatalFailure());
-    ReadyFromWorkplace(n);
-    ASSERT_FALSE(HasFatalFailure());
-    ConfirmStart();
+    StartFromWorkplace(n, c.speed);
     ASSERT_FALSE(HasFatalFailure());
     const auto runUp = [&] {
         return Route(n).Phase == RoutePhase::TransportStart && Route(n).Timer != 0 && RunningUp(n) != 0;
@@ -295,24 +266,9 @@ TEST_P(AHeldStartsFanStopped, IsToldAndStandsWithItsFailure)
 
     const QString log = DailyLog().mid(fanOff);
     EXPECT_EQ(log.count(AspirationFailure(n)), 1) << qPrintable(log);
-    EXPECT_TRUE(Failure().startsWith(AspirationFailure(n))) << qPrintable(Failure());
-    EXPECT_EQ(Route(n).Label.trimmed(), QStringLiteral("М%1:ПУСК ПРИОСТ.").arg(n));
-    EXPECT_EQ(plant->mainWindow.RouteLabel(n).ToolTipText, QStringLiteral("АВАРИЯ В МАРШРУТЕ"));
-    EXPECT_NE(Route(n).Status, 4);
-    EXPECT_FALSE(Runs(Fan));
-    EXPECT_EQ(RunningMachines(n), running);
-    if (runningUp != 0) {
-        EXPECT_FALSE(Runs(runningUp)) << qPrintable(Name(runningUp));
-    }
-    for (const int i : RouteItems(n))
-        EXPECT_EQ(StartLines(i, fanOff), 0) << qPrintable(Name(i)) << "\n" << qPrintable(log);
-    EXPECT_FALSE(BellsRing());
+    ExpectHeldByItsFan(n, running, runningUp, fanOff);
 
-    ConfirmStart();
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(TickUntilWorking(n, Fan, 3000)) << "the transport started without its fan";
-    ASSERT_EQ(Route(n).Status, 4) << qPrintable(Route(n).Label) << qPrintable(Failure());
-    EXPECT_EQ(RunningMachines(n), Switched(n));
+    ExpectWorksWhenGivenAgain(n);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AHeldStartsFanStopped,

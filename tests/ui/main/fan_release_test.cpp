@@ -27,7 +27,6 @@ namespace {
 
 using namespace test::demo;
 
-constexpr int TicksPerSecond = 5;
 constexpr int Route4Mark = 3;
 
 // When the operator switches the fan off and on again from its menu.
@@ -75,12 +74,40 @@ protected:
         }
         return lines;
     }
-    void RunSeconds(int seconds)
+    // Lets `seconds` of station time pass, the event loop run after each
+    // tick: a delayed switch-off still on the main window's timer comes when
+    // it is due, as in the program, so one that should not come shows.
+    void RunSecondsWithEvents(int seconds)
     {
         for (int k = 0; k < seconds * TicksPerSecond; ++k) {
             Tick();
             QCoreApplication::processEvents();
         }
+    }
+    // Route 4 works at `speed` and is stopped by plan ("СТОП" "ДА") until it
+    // rests, its fan's delayed switch-off held back: the fan runs on,
+    // released, its switch-off still to come. Returns the fan's switch-offs
+    // in the state history before the stop.
+    int Route4AtRestFanLeftRunning(int speed)
+    {
+        Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+        if (HasFatalFailure())
+            return 0;
+        if (speed != 1)
+            ChooseSpeed(speed);
+        if (HasFatalFailure())
+            return 0;
+        plant->timerAsp.TimerAsp.setInterval(3600 * 1000);
+        const int offBefore = OffEvents(Fan);
+        ConfirmButton("tbr1Stop");
+        if (HasFatalFailure())
+            return 0;
+        for (int k = 0; k < 6000 && Route(4).Status != 0; ++k)
+            Tick();
+        EXPECT_EQ(Route(4).Status, 0) << qPrintable(Route(4).Label);
+        EXPECT_TRUE(Runs(Fan));
+        EXPECT_EQ(plant->timerAsp.Count(), 1) << "the fan's switch-off waits";
+        return offBefore;
     }
 };
 
@@ -109,10 +136,8 @@ TEST_P(AFanReleasedByAPlannedStop, GoesOffAfterItsDelayUnlessTheOperatorSwitched
     if (c.hand == Hand::BeforeItsRelease) {
         // The fan switched off from its menu as the transport stop begins.
         ASSERT_EQ(Route(4).Phase, RoutePhase::Working) << qPrintable(Route(4).Label);
-        ChooseMenuItem(Fan, "mnuEquip1", 0);
-        for (int k = 0; k < 3000 && Runs(Fan); ++k)
-            Tick();
-        ASSERT_FALSE(Runs(Fan));
+        SwitchOffByHand(Fan);
+        ASSERT_FALSE(HasFatalFailure());
     }
     for (int k = 0; k < 6000 && !FanReleasedNext(); ++k)
         Tick();
@@ -130,10 +155,8 @@ TEST_P(AFanReleasedByAPlannedStop, GoesOffAfterItsDelayUnlessTheOperatorSwitched
     if (c.hand == Hand::AfterItsRelease) {
         ASSERT_TRUE(Runs(Fan));
         ASSERT_EQ(plant->timerAsp.Count(), 1);
-        ChooseMenuItem(Fan, "mnuEquip1", 0);
-        for (int k = 0; k < 3000 && Runs(Fan); ++k)
-            Tick();
-        ASSERT_FALSE(Runs(Fan));
+        SwitchOffByHand(Fan);
+        ASSERT_FALSE(HasFatalFailure());
         ChooseMenuItem(Fan, "mnuEquip1", 2);
         onLogged = DailyLog().size();
     }
@@ -164,10 +187,9 @@ TEST_P(AFanReleasedByAPlannedStop, GoesOffAfterItsDelayUnlessTheOperatorSwitched
     // No delayed switch-off is left to come.
     plant->timerAsp.TimerAsp.setInterval(10);
     EXPECT_TRUE(QTest::qWaitFor([this] { return plant->timerAsp.Count() == 0; }, test::EventWaitMs));
-    RunSeconds(30);
+    RunSecondsWithEvents(30);
     EXPECT_TRUE(Runs(Fan));
-    EXPECT_FALSE(DailyLog().mid(onLogged).contains(Eq(Fan).Name + QStringLiteral("выключено")))
-        << qPrintable(DailyLog().mid(onLogged));
+    EXPECT_EQ(CountLines(Fan, "выключено", onLogged), 0) << qPrintable(LogSince(onLogged));
     // Switched on again before it ran down, it never stopped.
     const int ownOffs = c.hand == Hand::OnBeforeItRunsDown ? 0 : 1;
     EXPECT_EQ(OffEvents(Fan), offBefore.at(Fan) + ownOffs) << "only the operator's own switch-off";
@@ -194,29 +216,15 @@ class AFanSwitchedOffWithinItsDelay : public AFanReleasedByAPlannedStop
 
 TEST_P(AFanSwitchedOffWithinItsDelay, IsWrittenAsTheOperatorsStop)
 {
-    Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
-    ASSERT_FALSE(HasFatalFailure());
-    if (GetParam().speed != 1)
-        ChooseSpeed(GetParam().speed);
-    ASSERT_FALSE(HasFatalFailure());
-    plant->timerAsp.TimerAsp.setInterval(3600 * 1000);
-    const std::map<int, int> offBefore = OffEventsOf({ Fan });
-    ConfirmButton("tbr1Stop");
-    ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 6000 && Route(4).Status != 0; ++k)
-        Tick();
-    ASSERT_EQ(Route(4).Status, 0) << qPrintable(Route(4).Label);
-    ASSERT_TRUE(Runs(Fan));
-    ASSERT_EQ(plant->timerAsp.Count(), 1) << "the fan's switch-off waits";
+    const int offBefore = Route4AtRestFanLeftRunning(GetParam().speed);
+    ASSERT_FALSE(HasFailure());
     const qsizetype logged = DailyLog().size();
 
-    ChooseMenuItem(Fan, "mnuEquip1", 0);
-    for (int k = 0; k < 3000 && Runs(Fan); ++k)
-        Tick();
-    ASSERT_FALSE(Runs(Fan));
-    RunSeconds(5);
-    EXPECT_EQ(FanLines(logged), QStringList { QStringLiteral("выключено") }) << qPrintable(DailyLog().mid(logged));
-    EXPECT_EQ(OffEvents(Fan), offBefore.at(Fan) + 1);
+    SwitchOffByHand(Fan);
+    ASSERT_FALSE(HasFatalFailure());
+    RunSecondsWithEvents(5);
+    EXPECT_EQ(FanLines(logged), QStringList { QStringLiteral("выключено") }) << qPrintable(LogSince(logged));
+    EXPECT_EQ(OffEvents(Fan), offBefore + 1);
     EXPECT_EQ(plant->timerAsp.Count(), 0);
 }
 
@@ -234,19 +242,8 @@ class AFanTakenWithinItsDelay : public AFanReleasedByAPlannedStop
 
 TEST_P(AFanTakenWithinItsDelay, RunsOnForTheRouteThatTookIt)
 {
-    Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
-    ASSERT_FALSE(HasFatalFailure());
-    if (GetParam().speed != 1)
-        ChooseSpeed(GetParam().speed);
-    ASSERT_FALSE(HasFatalFailure());
-    plant->timerAsp.TimerAsp.setInterval(3600 * 1000);
-    ConfirmButton("tbr1Stop");
-    ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 6000 && Route(4).Status != 0; ++k)
-        Tick();
-    ASSERT_EQ(Route(4).Status, 0) << qPrintable(Route(4).Label);
-    ASSERT_TRUE(Runs(Fan));
-    ASSERT_EQ(plant->timerAsp.Count(), 1) << "the fan's switch-off waits";
+    Route4AtRestFanLeftRunning(GetParam().speed);
+    ASSERT_FALSE(HasFailure());
 
     PressWorkplace(4, 1);
     ASSERT_FALSE(HasFatalFailure());
@@ -264,11 +261,10 @@ TEST_P(AFanTakenWithinItsDelay, RunsOnForTheRouteThatTookIt)
 
     plant->timerAsp.TimerAsp.setInterval(10);
     static_cast<void>(QTest::qWaitFor([this] { return plant->timerAsp.Count() == 0; }, 200));
-    RunSeconds(30);
+    RunSecondsWithEvents(30);
     EXPECT_TRUE(Runs(Fan));
     EXPECT_EQ(Route(1).Status, 4) << qPrintable(Route(1).Label);
-    EXPECT_FALSE(DailyLog().mid(logged).contains(Eq(Fan).Name + QStringLiteral("выключено")))
-        << qPrintable(DailyLog().mid(logged));
+    EXPECT_EQ(CountLines(Fan, "выключено", logged), 0) << qPrintable(LogSince(logged));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AFanTakenWithinItsDelay,

@@ -22,8 +22,6 @@ namespace {
 
 using namespace test::demo;
 
-constexpr int TicksPerSecond = 5;
-
 enum class Stop
 {
     Suspend,    // "ПРИОСТ."
@@ -47,12 +45,6 @@ void PrintTo(const HandStartCase& c, std::ostream* os)
 class AReleasedMachineSwitchedOnAgain : public test::RouteOperatorSteps,
                                         public ::testing::WithParamInterface<HandStartCase>
 {
-protected:
-    void RunSeconds(int seconds)
-    {
-        for (int k = 0; k < seconds * TicksPerSecond; ++k)
-            Tick();
-    }
 };
 
 TEST_P(AReleasedMachineSwitchedOnAgain, RunsOnThroughTheStopOfTheRelease)
@@ -76,11 +68,8 @@ TEST_P(AReleasedMachineSwitchedOnAgain, RunsOnThroughTheStopOfTheRelease)
         ASSERT_FALSE(Runs(Conveyor2));
         RunSeconds(5);
     }
-    ChooseMenuItem(Conveyor2, "mnuEquip1", 2);
+    SwitchOnByHand(Conveyor2);
     ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 3000 && !Runs(Conveyor2); ++k)
-        Tick();
-    ASSERT_TRUE(Runs(Conveyor2));
     if (c.recomposed) {
         ASSERT_TRUE(WorkplaceDown(3));
         PressWorkplace(3, 1);
@@ -108,8 +97,7 @@ TEST_P(AReleasedMachineSwitchedOnAgain, RunsOnThroughTheStopOfTheRelease)
     for (const int i : letGo)
         EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
     EXPECT_TRUE(Runs(Conveyor2));
-    EXPECT_FALSE(DailyLog().mid(logged).contains(Eq(Conveyor2).Name + QStringLiteral("выключено")))
-        << qPrintable(DailyLog().mid(logged));
+    EXPECT_EQ(CountLines(Conveyor2, "выключено", logged), 0) << qPrintable(LogSince(logged));
     EXPECT_EQ(OffEvents(Conveyor2), offBefore);
 }
 
@@ -156,11 +144,8 @@ TEST_P(AHandStartOnTheRoutesPath, IsStoppedByTheImmediateStopOnlyOnceTheRouteIsP
     // Only the test's ticks move the station: the stop comes where the case
     // puts it, whatever the waits for the windows last.
     const test::StationTimersHeld held(station.get(), sizeof(Station));
-    ChooseMenuItem(Elevator1, "mnuEquip1", 2);
+    SwitchOnByHand(Elevator1);
     ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 3000 && !Runs(Elevator1); ++k)
-        Tick();
-    ASSERT_TRUE(Runs(Elevator1));
     if (c.ready) {
         ReadyFromWorkplace(1);
         ASSERT_FALSE(HasFatalFailure());
@@ -177,8 +162,7 @@ TEST_P(AHandStartOnTheRoutesPath, IsStoppedByTheImmediateStopOnlyOnceTheRouteIsP
 
     ImmediateStopAnsweredYes(1);
     ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 20 * TicksPerSecond; ++k)
-        Tick();
+    RunSeconds(20);
 
     const QString log = DailyLog().mid(logged);
     const QString stopped = Eq(Elevator1).Name + QStringLiteral("выключено(ОСТАНОВКА МАРШРУТА)");

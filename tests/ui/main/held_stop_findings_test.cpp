@@ -15,10 +15,6 @@ namespace {
 
 using namespace test::demo;
 
-// Ticks of the main timer per second of station time (200 ms each).
-constexpr int TicksPerSecond = 5;
-constexpr int Conveyor3 = 34;
-
 struct HeldStopCase
 {
     const char* name;
@@ -112,8 +108,6 @@ void PrintTo(const FailedHeldStopCase& c, std::ostream* os)
     *os << c.name;
 }
 
-constexpr int Conveyor2 = 7;
-
 class AHeldStopThatFails : public test::RouteOperatorSteps,
                            public ::testing::WithParamInterface<FailedHeldStopCase>
 {
@@ -139,12 +133,12 @@ TEST_P(AHeldStopThatFails, NamesOnlyWhatFailed)
     ChooseMenuItem(c.handOff, "mnuEquip1", 0);
     ASSERT_FALSE(HasFatalFailure());
     RunSeconds(15);
-    const QString failure = QStringLiteral("АВАРИЯ В МАРШРУТЕ") + QString::number(c.route) + QStringLiteral("  ");
-    const QString log = DailyLog().mid(logged);
-    EXPECT_TRUE(log.contains(failure + Name(c.handOff))) << qPrintable(log);
+    const QString named
+        = QStringLiteral("АВАРИЯ В МАРШРУТЕ") + QString::number(c.route) + QStringLiteral("  ") + Name(c.handOff);
+    EXPECT_TRUE(LogSince(logged).contains(named)) << qPrintable(LogSince(logged));
     QStringList wrong;
-    for (const QString& line : log.split(QLatin1Char('\n')))
-        if (line.contains(failure) && !line.contains(failure + Name(c.handOff)))
+    for (const QString& line : FailureLines(c.route, logged))
+        if (!line.contains(named))
             wrong << line;
     EXPECT_TRUE(wrong.isEmpty()) << qPrintable(wrong.join(QLatin1Char('\n')));
 }

@@ -23,10 +23,6 @@ namespace {
 
 using namespace test::demo;
 
-// The reversible lower gallery (demo/elevator.txt): route 3 runs it the
-// first way, rows 0 and 1.
-constexpr int Conveyor3 = 34;
-
 class MachineLines : public test::RouteOperatorSteps
 {
 protected:
@@ -137,11 +133,6 @@ protected:
     }
     int Lines(const Watch& w) const { return int(LinesSince(w.logged).size()); }
 
-    void TickFor(int ticks)
-    {
-        for (int k = 0; k < ticks; ++k)
-            Tick();
-    }
     void TickUntilWorks(int n)
     {
         for (int k = 0; k < 3000 && Route(n).Status != 4; ++k)

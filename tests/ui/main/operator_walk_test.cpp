@@ -103,8 +103,6 @@ namespace {
 
 using namespace test::demo;
 
-constexpr int Separator = 5;
-constexpr int Conveyor3 = 34;
 constexpr int Silo2 = 19;
 // Main timer ticks of the demonstration (200 ms of station time each).
 constexpr int TickMs = 200;
@@ -908,27 +906,25 @@ private:
         return true;
     }
 
+    // Whether the image bit of machine m's channel row `row`, or for a
+    // reversible machine of the row two on (its other way), is on; none
+    // where neither row is in the controller image.
+    std::optional<bool> EitherWayOn(int m, int row) const
+    {
+        const EquipRecord& eq = Eq(m);
+        std::optional<bool> on;
+        for (const int r : { row, row + 2 }) {
+            if (r == row + 2 && eq.Reverse == 0)
+                break;
+            const ChanRecord& chan = eq.Chan[size_t(r)];
+            if (const std::optional<bool> bit = ImageBit(chan.Controller, chan.Card, chan.Channel))
+                on = on.value_or(false) || *bit;
+        }
+        return on;
+    }
     // Whether machine m's feedback input (either way for a reversible one) is
     // on in the controller image; its run state where it has none there.
-    bool Feedback(int m) const
-    {
-        const Tables& t = station->tables;
-        const EquipRecord& eq = t.Equip[size_t(m)];
-        bool anyRow = false;
-        for (const int row : { 1, 3 }) {
-            if (row == 3 && eq.Reverse == 0)
-                break;
-            const ChanRecord& chan = eq.Chan[size_t(row)];
-            if (chan.Channel < 1 || chan.Channel > 32 || !t.Images.InputWords.Contains(chan.Controller - 1, chan.Card - 1))
-                continue;
-            anyRow = true;
-            if ((t.Images.InputWords(chan.Controller - 1, chan.Card - 1)
-                    & station->settings.BitMasks[size_t(chan.Channel - 1)])
-                != 0)
-                return true;
-        }
-        return anyRow ? false : Runs(m);
-    }
+    bool Feedback(int m) const { return EitherWayOn(m, 1).value_or(Runs(m)); }
 
     // Whether a failure line of the daily log written from tick `since` on
     // has one of `words`.
@@ -1129,25 +1125,7 @@ private:
     // Whether machine m's command output (either way for a reversible one)
     // is on in the controller image; a machine with no command output there
     // counts as commanded on.
-    bool CommandedOn(int m) const
-    {
-        const Tables& t = station->tables;
-        const EquipRecord& eq = t.Equip[size_t(m)];
-        bool anyRow = false;
-        for (const int row : { 0, 2 }) {
-            if (row == 2 && eq.Reverse == 0)
-                break;
-            const ChanRecord& chan = eq.Chan[size_t(row)];
-            if (chan.Channel < 1 || chan.Channel > 32 || !t.Images.InputWords.Contains(chan.Controller - 1, chan.Card - 1))
-                continue;
-            anyRow = true;
-            if ((t.Images.InputWords(chan.Controller - 1, chan.Card - 1)
-                    & station->settings.BitMasks[size_t(chan.Channel - 1)])
-                != 0)
-                return true;
-        }
-        return !anyRow;
-    }
+    bool CommandedOn(int m) const { return EitherWayOn(m, 0).value_or(true); }
 
     bool SetSpeed(int factor)
     {

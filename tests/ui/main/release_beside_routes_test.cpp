@@ -28,45 +28,11 @@ namespace granary {
 namespace {
 
 using namespace test::demo;
-
-// Ticks of the main timer per second of station time (200 ms each).
-constexpr int TicksPerSecond = 5;
-constexpr int Conveyor3 = 34;
-
-// Names a case of a table of demonstration speeds.
-std::string SpeedName(const ::testing::TestParamInfo<int>& info)
-{
-    return "Speed" + std::to_string(info.param);
-}
+using test::SpeedName;
 
 class ReleaseBesideRoutes : public test::RouteOperatorSteps
 {
 protected:
-    void RunSeconds(int seconds)
-    {
-        for (int k = 0; k < seconds * TicksPerSecond; ++k)
-            Tick();
-    }
-    // The start lines written for item i since the daily log held `logged`
-    // characters; only those that name a route's start when `routeStarts`.
-    int StartLines(int i, qsizetype logged, bool routeStarts = false) const
-    {
-        const QString line
-            = routeStarts ? QStringLiteral("включено(МАРШРУТНЫЙ ПУСК)") : QStringLiteral("включено");
-        return int(DailyLog().mid(logged).count(Eq(i).Name + line));
-    }
-
-    // "ВКЛЮЧИТЬ" on machine i's menu, ticked until the machine runs (a
-    // reversible one turns first).
-    void SwitchOnByHand(int i)
-    {
-        ChooseMenuItem(i, "mnuEquip1", 2);
-        if (HasFatalFailure())
-            return;
-        for (int k = 0; k < 3000 && !Runs(i); ++k)
-            Tick();
-        ASSERT_TRUE(Runs(i)) << qPrintable(Name(i));
-    }
     // "ПРИОСТ." with the delayed switch-offs fast: every one of `machines`
     // goes off and stays off.
     void SuspendSwitchesOff(const std::set<int>& machines)
@@ -78,24 +44,6 @@ protected:
         for (const int i : machines)
             EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
     }
-    // Route 4 (silo 6 to silo 7) works at `speed`; "ПЕРЕСТР." "ДА": its six
-    // machines, running, released.
-    std::set<int> Route4WorkingRebuilt(int speed)
-    {
-        std::set<int> machines;
-        Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
-        if (HasFatalFailure())
-            return machines;
-        if (speed != 1)
-            ChooseSpeed(speed);
-        if (HasFatalFailure())
-            return machines;
-        machines = RunningMachines(4);
-        EXPECT_EQ(machines.size(), 6u);
-        RebuildAnsweredYes();
-        return machines;
-    }
-
     // Route 2 from the intake pit to silo 7 works; "ПЕРЕСТР." "ДА"; its
     // workplace let go. Its six machines run, released.
     void Route2RebuiltAndLetGo()
@@ -112,27 +60,6 @@ protected:
         ASSERT_EQ(RunningMachines(2), route2);
     }
     std::set<int> route2;
-
-    // A machine of route n commanded on and not yet running; 0 when none.
-    int RunningUp(int n) const
-    {
-        for (const int i : RouteItems(n))
-            if (ModeTraits(Eq(i).Mode).switchedMachine && !Runs(i)
-                && station->tables.EquipState[size_t(i)].Countdown > 0)
-                return i;
-        return 0;
-    }
-    // "ПУСК" on a failed route answered "НЕТ" to the crop question: the
-    // start is given again all the same.
-    void StartAgainAnsweredNo()
-    {
-        Press("tbr1Start");
-        QPointer<frmStartStop> confirm = bar->StartStopWindow();
-        ASSERT_NE(confirm, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
-        QTest::mouseClick(confirm->cmdNo(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
-    }
 };
 
 // What route 4 (silo 6 to silo 7, one variant: its workplace composes it
@@ -297,7 +224,8 @@ TEST_P(ARouteComposedAgainOverItsRelease, WritesNoStartAndIsSuspended)
         Tick();
     for (const int i : machines) {
         EXPECT_TRUE(Runs(i)) << qPrintable(Name(i));
-        EXPECT_EQ(StartLines(i, logged, true), 0) << qPrintable(Name(i)) << "\n" << qPrintable(DailyLog().mid(logged));
+        EXPECT_EQ(CountLines(i, "включено(МАРШРУТНЫЙ ПУСК)", logged), 0) << qPrintable(Name(i)) << "\n"
+                                                                         << qPrintable(LogSince(logged));
     }
 
     const std::map<int, int> offBefore = OffEventsOf(machines);
@@ -461,8 +389,7 @@ TEST_P(AMachineSwitchedOnByHand, OutlivesTheRouteGivenUpAndAnotherSuspend)
     for (int k = 0; k < 100; ++k)
         Tick();
     EXPECT_TRUE(Runs(Conveyor4));
-    EXPECT_FALSE(DailyLog().mid(logged).contains(Eq(Conveyor4).Name + QStringLiteral("выключено")))
-        << qPrintable(DailyLog().mid(logged));
+    EXPECT_EQ(CountLines(Conveyor4, "выключено", logged), 0) << qPrintable(LogSince(logged));
     EXPECT_EQ(OffEvents(Conveyor4), offBefore);
     EXPECT_EQ(ArchiveLines().mid(archived), QStringList());
 }
@@ -620,8 +547,7 @@ TEST_P(ARebuildOfAStoppedRoute, LeavesAMachineSwitchedOnByHandRunning)
     Press("tbr1Stop1");
     RunSeconds(20);
     EXPECT_TRUE(Runs(Conveyor2));
-    EXPECT_FALSE(DailyLog().mid(logged).contains(Eq(Conveyor2).Name + QStringLiteral("выключено")))
-        << qPrintable(DailyLog().mid(logged));
+    EXPECT_EQ(CountLines(Conveyor2, "выключено", logged), 0) << qPrintable(LogSince(logged));
     EXPECT_EQ(OffEvents(Conveyor2), offBefore);
 }
 
@@ -684,11 +610,8 @@ TEST_P(ARebuildOfAFailedStart, LeavesNothingOfTheRouteRunningAfterTheSuspend)
         Tick();
     ASSERT_TRUE(Runs(Fan) && Runs(Elevator2)) << qPrintable(Route(1).Label);
     ASSERT_EQ(Route(1).Status, 3) << qPrintable(Route(1).Label);
-    ChooseMenuItem(Elevator2, "mnuEquip1", 0);
+    FailByHand(1, Elevator2);
     ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 3000 && Route(1).Status != 5; ++k)
-        Tick();
-    ASSERT_EQ(Route(1).Status, 5) << qPrintable(Route(1).Label) << qPrintable(Failure());
     RunSeconds(6);
     const std::set<int> ran = RunningMachines(1);
     ASSERT_TRUE(ran.count(Fan)) << "the fan runs on after the failure";
@@ -748,8 +671,7 @@ TEST_P(AHandStartUnderAGivenUpRebuild, RunsOnAfterTheSuspend)
     Press("tbr1Stop1");
     RunSeconds(30);
     EXPECT_TRUE(Runs(Conveyor3));
-    EXPECT_FALSE(DailyLog().mid(logged).contains(Eq(Conveyor3).Name + QStringLiteral("выключено")))
-        << qPrintable(DailyLog().mid(logged));
+    EXPECT_EQ(CountLines(Conveyor3, "выключено", logged), 0) << qPrintable(LogSince(logged));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AHandStartUnderAGivenUpRebuild,
@@ -820,8 +742,7 @@ TEST_P(AFailedRouteRebuiltOverAHandStart, LeavesTheOperatorsMachineRunning)
 
     SuspendSwitchesOff(ranOn);
     EXPECT_TRUE(Runs(Elevator1));
-    EXPECT_FALSE(DailyLog().mid(logged).contains(Eq(Elevator1).Name + QStringLiteral("выключено")))
-        << qPrintable(DailyLog().mid(logged));
+    EXPECT_EQ(CountLines(Elevator1, "выключено", logged), 0) << qPrintable(LogSince(logged));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AFailedRouteRebuiltOverAHandStart,
@@ -889,11 +810,8 @@ TEST_P(AFailedRouteStartedAgain, RunsNothingItsStopLeavesRunning)
     ASSERT_FALSE(HasFatalFailure());
     const std::set<int> ran = RunningMachines(1);
     ASSERT_TRUE(ran.count(Fan) && ran.count(Conveyor2)) << qPrintable(Route(1).Label);
-    ChooseMenuItem(Conveyor2, "mnuEquip1", 0);
+    FailByHand(1, Conveyor2);
     ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 3000 && Route(1).Status != 5; ++k)
-        Tick();
-    ASSERT_EQ(Route(1).Status, 5) << qPrintable(Route(1).Label) << qPrintable(Failure());
     if (c.fanOff) {
         ChooseMenuItem(Fan, "mnuEquip1", 0);
         ASSERT_FALSE(HasFatalFailure());
@@ -976,24 +894,9 @@ class ARestartRebuiltWhileAMachineRunsUp : public ReleaseBesideRoutes,
 
 TEST_P(ARestartRebuiltWhileAMachineRunsUp, StartsNothingMore)
 {
-    constexpr int Separator = 5;
     const RestartEndCase& c = GetParam();
-    if (c.speed != 1)
-        ChooseSpeed(c.speed);
+    Route3FailedAtTheSeparator(c.speed);
     ASSERT_FALSE(HasFatalFailure());
-    ReadyFromWorkplace(3);
-    ASSERT_FALSE(HasFatalFailure());
-    ConfirmStart();
-    ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 3000 && !Runs(Separator); ++k)
-        Tick();
-    ASSERT_TRUE(Runs(Separator));
-    ChooseMenuItem(Separator, "mnuEquip1", 0);
-    ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 3000 && Route(3).Status != 5; ++k)
-        Tick();
-    ASSERT_EQ(Route(3).Status, 5) << qPrintable(Route(3).Label);
-    RunSeconds(5);
     StartAgainAnsweredNo();
     ASSERT_FALSE(HasFatalFailure());
     for (int k = 0; k < 3000 && RunningUp(3) == 0; ++k)
@@ -1048,23 +951,8 @@ class ARestartGivenWithYes : public ReleaseBesideRoutes, public ::testing::WithP
 
 TEST_P(ARestartGivenWithYes, TakesNoRebuildOrPlannedStopUntilItWorks)
 {
-    constexpr int Separator = 5;
-    if (GetParam() != 1)
-        ChooseSpeed(GetParam());
+    Route3FailedAtTheSeparator(GetParam());
     ASSERT_FALSE(HasFatalFailure());
-    ReadyFromWorkplace(3);
-    ASSERT_FALSE(HasFatalFailure());
-    ConfirmStart();
-    ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 3000 && !Runs(Separator); ++k)
-        Tick();
-    ASSERT_TRUE(Runs(Separator));
-    ChooseMenuItem(Separator, "mnuEquip1", 0);
-    ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 3000 && Route(3).Status != 5; ++k)
-        Tick();
-    ASSERT_EQ(Route(3).Status, 5) << qPrintable(Route(3).Label);
-    RunSeconds(5);
     ConfirmStart();
     ASSERT_FALSE(HasFatalFailure());
     for (int k = 0; k < 3000 && RunningUp(3) == 0; ++k)
@@ -1104,12 +992,7 @@ class AJoinedStartStoppedAtOnce : public ReleaseBesideRoutes, public ::testing::
 
 TEST_P(AJoinedStartStoppedAtOnce, StartsNothingTheFailedRouteDoesNotRun)
 {
-    if (GetParam() != 1)
-        ChooseSpeed(GetParam());
-    ASSERT_FALSE(HasFatalFailure());
-    ReadyFromWorkplace(1);
-    ASSERT_FALSE(HasFatalFailure());
-    PrepareAndStart(1);
+    WorkFromWorkplace(1, GetParam());
     ASSERT_FALSE(HasFatalFailure());
     PressWorkplace(1, 1);
     ASSERT_FALSE(HasFatalFailure());
@@ -1130,33 +1013,14 @@ TEST_P(AJoinedStartStoppedAtOnce, StartsNothingTheFailedRouteDoesNotRun)
         Answer(question, true);
         ASSERT_FALSE(HasFatalFailure());
     }
-    PrepareUntilReady(4);
+    StartUntilRunningUp(4, Elevator1);
     ASSERT_FALSE(HasFatalFailure());
-    ConfirmStart();
-    ASSERT_FALSE(HasFatalFailure());
-    const auto runsUp = [this] {
-        return !Runs(Elevator1) && station->tables.EquipState[size_t(Elevator1)].Countdown > 0;
-    };
-    for (int k = 0; k < 3000 && !runsUp(); ++k)
-        Tick();
-    ASSERT_TRUE(runsUp()) << qPrintable(Route(4).Label);
     ASSERT_EQ(Route(1).Status, 5) << qPrintable(Route(1).Label);
-    const qsizetype logged = DailyLog().size();
 
-    ImmediateStopAnsweredYes(4);
-    ASSERT_FALSE(HasFatalFailure());
-    bool cameOn = false;
-    for (int k = 0; k < 30 * TicksPerSecond; ++k) {
-        Tick();
-        cameOn = cameOn || Runs(Elevator1);
-    }
-    EXPECT_FALSE(cameOn);
-    EXPECT_EQ(StartLines(Elevator1, logged), 0) << qPrintable(DailyLog().mid(logged));
-    EXPECT_FALSE(BellsRing());
+    ExpectStopAtOnceStartsNothingMore(4, Elevator1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, AJoinedStartStoppedAtOnce, ::testing::Values(1, 10),
-    [](const ::testing::TestParamInfo<int>& info) { return "Speed" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Speeds, AJoinedStartStoppedAtOnce, ::testing::Values(1, 10), SpeedName);
 
 // Route 3 works; Нория 1 is switched off from its menu and the route fails;
 // "ПУСК" "НЕТ" gives its start again. The aspiration fan is switched off
@@ -1206,20 +1070,12 @@ protected:
 TEST_P(AStartGivenAgainLosesItsFan, GoesNoFurtherUntilGivenAgain)
 {
     const HeldByFanCase& c = GetParam();
-    if (c.speed != 1)
-        ChooseSpeed(c.speed);
-    ASSERT_FALSE(HasFatalFailure());
-    ReadyFromWorkplace(3);
-    ASSERT_FALSE(HasFatalFailure());
-    PrepareAndStart(3);
+    WorkFromWorkplace(3, c.speed);
     ASSERT_FALSE(HasFatalFailure());
     const std::set<int> ran = RunningMachines(3);
     ASSERT_TRUE(ran.count(Fan) && ran.count(Elevator1));
-    ChooseMenuItem(Elevator1, "mnuEquip1", 0);
+    FailByHand(3, Elevator1);
     ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 3000 && Route(3).Status != 5; ++k)
-        Tick();
-    ASSERT_EQ(Route(3).Status, 5) << qPrintable(Route(3).Label);
     RunSeconds(5);
     StartAgainAnsweredNo();
     ASSERT_FALSE(HasFatalFailure());
@@ -1232,18 +1088,12 @@ TEST_P(AStartGivenAgainLosesItsFan, GoesNoFurtherUntilGivenAgain)
     running.erase(Fan);
     const qsizetype logged = DailyLog().size();
 
-    if (!window->Status())
-        InstallStatusArea();
-    const auto indicatorRed = [this] {
-        QCoreApplication::processEvents();
-        return window->Status()->Shape1()->styleSheet().contains(QStringLiteral("#ff0000"));
-    };
     ChooseMenuItem(Fan, "mnuEquip1", 0);
     ASSERT_FALSE(HasFatalFailure());
     for (int k = 0; k < 100 && Route(3).Timer != 0; ++k)
         Tick();
     // The start's warning has ended and the failure rings.
-    EXPECT_TRUE(indicatorRed()) << qPrintable(Route(3).Label);
+    EXPECT_TRUE(IndicatorRed()) << qPrintable(Route(3).Label);
     RunSeconds(30);
     const QString log = DailyLog().mid(logged);
     EXPECT_TRUE(log.contains(QStringLiteral("АВАРИЯ АСПИРАЦ.СЕТИ3  Вентилятор АС"))) << qPrintable(log);

@@ -7,14 +7,10 @@
 #include "model/images.h"
 #include "ui/main/route_operator_steps.h"
 
-#include <string>
-
 namespace granary {
 namespace {
 
 using namespace test::demo;
-
-constexpr int Conveyor3 = 34;
 
 class ReversibleByHand : public test::RouteOperatorSteps, public ::testing::WithParamInterface<int>
 {
@@ -27,17 +23,9 @@ protected:
         if (GetParam() != 1)
             ChooseSpeed(GetParam());
     }
-    void TickFor(int ticks)
-    {
-        for (int k = 0; k < ticks; ++k)
-            Tick();
-    }
-    // The gallery's lines containing `text` since the daily log held `logged`
+    // The gallery's lines saying `text` since the daily log held `logged`
     // characters.
-    int GalleryLines(qsizetype logged, const char* text) const
-    {
-        return int(DailyLog().mid(logged).count(Eq(Conveyor3).Name + QString::fromUtf8(text)));
-    }
+    int GalleryLines(qsizetype logged, const char* text) const { return CountLines(Conveyor3, text, logged); }
     const EquipStateRecord& Gallery() const { return station->tables.EquipState[size_t(Conveyor3)]; }
 };
 
@@ -110,8 +98,7 @@ TEST_P(ReversibleByHand, RouteThreeStillStartsTheGalleryAsItsOwn)
     EXPECT_TRUE(Runs(Conveyor3));
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, ReversibleByHand, ::testing::Values(1, 10),
-    [](const ::testing::TestParamInfo<int>& info) { return "Speed" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Speeds, ReversibleByHand, ::testing::Values(1, 10), test::SpeedName);
 
 }  // namespace
 }  // namespace granary

@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
@@ -29,36 +30,61 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <string>
 
 namespace granary::test {
+
+// Names a case of a table of demonstration speeds.
+inline std::string SpeedName(const ::testing::TestParamInfo<int>& info)
+{
+    return "Speed" + std::to_string(info.param);
+}
 
 class RouteOperatorSteps : public DemoRouteRunTest
 {
 protected:
+    // Ticks of the main timer per second of station time (200 ms each).
+    static constexpr int TicksPerSecond = 5;
+
     qint16 Run(int i) const { return station->tables.EquipState[size_t(i)].RunState; }
-    // Lets `seconds` of station time pass, five ticks of the main timer each.
-    void RunSeconds(int seconds)
+    // `ticks` ticks of the main timer.
+    void TickFor(int ticks)
     {
-        for (int k = 0; k < seconds * 5; ++k)
+        for (int k = 0; k < ticks; ++k)
             Tick();
     }
+    // Lets `seconds` of station time pass.
+    void RunSeconds(int seconds) { TickFor(seconds * TicksPerSecond); }
 
+    // Whether the controller image has the bit of `channel` (from 1) of card
+    // `card` of controller `controller` set; none where the image has no such
+    // card or the channel is out of range.
+    std::optional<bool> ImageBit(int controller, int card, int channel) const
+    {
+        const Tables& t = station->tables;
+        if (channel < 1 || channel > 32 || !t.Images.InputWords.Contains(controller - 1, card - 1))
+            return std::nullopt;
+        return (t.Images.InputWords(controller - 1, card - 1) & station->settings.BitMasks[size_t(channel - 1)]) != 0;
+    }
     // Whether a bell of the project's bell list rings: its output bit set in
     // the controller image.
     bool BellsRing() const
     {
-        const Tables& t = station->tables;
-        for (const ByteAddrRecord& bell : t.Bells.BellCollTable) {
-            if (bell.Flags == 0 || bell.Channel < 1 || bell.Channel > 32
-                || !t.Images.InputWords.Contains(bell.Controller - 1, bell.Card - 1))
-                continue;
-            if ((t.Images.InputWords(bell.Controller - 1, bell.Card - 1)
-                    & station->settings.BitMasks[size_t(bell.Channel - 1)])
-                != 0)
+        for (const ByteAddrRecord& bell : station->tables.Bells.BellCollTable)
+            if (bell.Flags != 0 && ImageBit(bell.Controller, bell.Card, bell.Channel).value_or(false))
                 return true;
-        }
         return false;
+    }
+    // Whether the bell indicator of the status area shows red; the plain
+    // status area is laid out first where the window has none yet.
+    bool IndicatorRed()
+    {
+        if (!window->Status())
+            InstallStatusArea();
+        QCoreApplication::processEvents();
+        return window->Status()->Shape1()->styleSheet().contains(QStringLiteral("#ff0000"));
     }
     // Whether the route toolbar shows button `key` enabled now.
     bool Offered(const char* key)
@@ -92,6 +118,76 @@ protected:
             TypeSiloNumber(start, begSilo);
         if (!endSilo.isEmpty())
             TypeSiloNumber(end, endSilo);
+    }
+    // "ПУСК" on a failed route answered "НЕТ" to the crop question: the
+    // start is given again all the same.
+    void StartAgainAnsweredNo()
+    {
+        Press("tbr1Start");
+        QPointer<frmStartStop> confirm = bar->StartStopWindow();
+        ASSERT_NE(confirm, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
+        QTest::mouseClick(confirm->cmdNo(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, EventWaitMs));
+    }
+    // "ВКЛЮЧИТЬ" on machine i's menu, ticked until the machine runs (a
+    // reversible one turns first).
+    void SwitchOnByHand(int i)
+    {
+        ChooseMenuItem(i, "mnuEquip1", 2);
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 3000 && !Runs(i); ++k)
+            Tick();
+        ASSERT_TRUE(Runs(i)) << qPrintable(Name(i));
+    }
+    // "ВЫКЛЮЧИТЬ" on machine i's menu, ticked until the machine stands.
+    void SwitchOffByHand(int i)
+    {
+        ChooseMenuItem(i, "mnuEquip1", 0);
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 3000 && Runs(i); ++k)
+            Tick();
+        ASSERT_FALSE(Runs(i)) << qPrintable(Name(i));
+    }
+    // "ВЫКЛЮЧИТЬ" on machine i's menu, ticked until route n has failed.
+    void FailByHand(int n, int i)
+    {
+        ChooseMenuItem(i, "mnuEquip1", 0);
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 3000 && Route(n).Status != 5; ++k)
+            Tick();
+        ASSERT_EQ(Route(n).Status, 5) << qPrintable(Route(n).Label) << qPrintable(Failure());
+    }
+    // At `speed`, route 3 (silo 6 through the separator) readied by its
+    // workplace and started; Сепаратор, once it runs, switched off from its
+    // menu: the start has failed, and 5 s have passed since.
+    void Route3FailedAtTheSeparator(int speed)
+    {
+        StartFromWorkplace(3, speed);
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 3000 && !Runs(demo::Separator); ++k)
+            Tick();
+        ASSERT_TRUE(Runs(demo::Separator));
+        FailByHand(3, demo::Separator);
+        ASSERT_FALSE(HasFatalFailure());
+        RunSeconds(5);
+    }
+    // Route 4 (silo 6 to silo 7) works at `speed`; "ПЕРЕСТР." "ДА": its six
+    // machines, running, released.
+    std::set<int> Route4WorkingRebuilt(int speed)
+    {
+        std::set<int> machines;
+        Work(4, demo::Silo6, demo::Silo7, QStringLiteral("6"), QStringLiteral("7"));
+        if (HasFatalFailure())
+            return machines;
+        if (speed != 1)
+            ChooseSpeed(speed);
+        if (HasFatalFailure())
+            return machines;
+        machines = RunningMachines(4);
+        EXPECT_EQ(machines.size(), 6u);
+        RebuildAnsweredYes();
+        return machines;
     }
     // СТОП on the route toolbar, answered "ДА" when it asks; whether it asked.
     bool StopAnsweredIfAsked()
@@ -150,14 +246,77 @@ protected:
         }
         return items;
     }
-    // The machines and fans of route n's lists that run.
-    std::set<int> RunningMachines(int n) const
+    // The machines and fans of route n's lists for which `keep` holds.
+    template <typename Keep> std::set<int> RouteMachines(int n, Keep keep) const
     {
         std::set<int> machines;
         for (const int i : RouteItems(n))
-            if (ModeTraits(Eq(i).Mode).switchedMachine && Runs(i))
+            if (ModeTraits(Eq(i).Mode).switchedMachine && keep(i))
                 machines.insert(i);
         return machines;
+    }
+    // The machines and fans of route n's lists that run.
+    std::set<int> RunningMachines(int n) const
+    {
+        return RouteMachines(n, [this](int i) { return Runs(i); });
+    }
+    // Whether machine i is commanded on and not yet running: its run-up
+    // countdown goes.
+    bool RunsUp(int i) const { return !Runs(i) && station->tables.EquipState[size_t(i)].Countdown > 0; }
+    // A machine of route n running up; 0 when none.
+    int RunningUp(int n) const
+    {
+        const std::set<int> up = RouteMachines(n, [this](int i) { return RunsUp(i); });
+        return up.empty() ? 0 : *up.begin();
+    }
+    // Lets `seconds` of station time pass; whether machine i ran in any of
+    // its ticks.
+    bool RunsWithin(int i, int seconds)
+    {
+        bool ran = false;
+        for (int k = 0; k < seconds * TicksPerSecond; ++k) {
+            Tick();
+            ran = ran || Runs(i);
+        }
+        return ran;
+    }
+    // Route n prepared and started ("ПУСК" "ДА"), ticked until machine i runs
+    // up for it.
+    void StartUntilRunningUp(int n, int i)
+    {
+        PrepareUntilReady(n);
+        ASSERT_FALSE(HasFatalFailure());
+        ConfirmStart();
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 3000 && !RunsUp(i); ++k)
+            Tick();
+        ASSERT_TRUE(RunsUp(i)) << qPrintable(Route(n).Label);
+    }
+    // Route n stopped at once ("ДА" on its workplace's stop button) while
+    // machine i runs up for it: in the next 30 s the machine does not come
+    // on, no start is written for it, and the bells are silent.
+    void ExpectStopAtOnceStartsNothingMore(int n, int i)
+    {
+        const qsizetype logged = DailyLog().size();
+        ImmediateStopAnsweredYes(n);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_FALSE(RunsWithin(i, 30)) << qPrintable(Name(i));
+        EXPECT_EQ(StartLines(i, logged), 0) << qPrintable(LogSince(logged));
+        EXPECT_FALSE(BellsRing());
+    }
+    // The start lines ("включено…") of item i written since the daily log
+    // held `logged` characters.
+    int StartLines(int i, qsizetype logged) const { return CountLines(i, "включено", logged); }
+    // The failure lines of route n ("АВАРИЯ В МАРШРУТЕn  …") written since
+    // the daily log held `logged` characters, trimmed.
+    QStringList FailureLines(int n, qsizetype logged) const
+    {
+        const QString route = QStringLiteral("АВАРИЯ В МАРШРУТЕ") + QString::number(n) + QStringLiteral("  ");
+        QStringList lines;
+        for (const QString& line : LogSince(logged).split(QLatin1Char('\n')))
+            if (line.contains(route))
+                lines << line.trimmed();
+        return lines;
     }
 };
 

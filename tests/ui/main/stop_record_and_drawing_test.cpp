@@ -80,11 +80,6 @@ protected:
         QTest::mouseClick(confirm->cmdNo(), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
     }
-    void Ticks(int n)
-    {
-        for (int k = 0; k < n; ++k)
-            Tick();
-    }
 };
 
 // --- The stop's record ---
@@ -315,7 +310,7 @@ TEST_P(StopOfAnUntypedRoute, NamesItsSilosByTheirElements)
         ASSERT_FALSE(HasFatalFailure());
         ImmediateStopAnsweredYes(4);
         ASSERT_FALSE(HasFatalFailure());
-        Ticks(TicksPerMinute / 6);
+        TickFor(TicksPerMinute / 6);
         ASSERT_TRUE(WorkplaceDown(4));
         ASSERT_EQ(Route(4).Label.trimmed(), QStringLiteral("M4:СТОП"));
         TypeSiloNumber(Silo7, typed);
@@ -332,7 +327,7 @@ TEST_P(StopOfAnUntypedRoute, NamesItsSilosByTheirElements)
     const qsizetype archived = ArchiveLines().size();
     ImmediateStopAnsweredYes(4);
     ASSERT_FALSE(HasFatalFailure());
-    Ticks(TicksPerMinute / 6);
+    TickFor(TicksPerMinute / 6);
     const QString record = RecordOf(archived, QStringLiteral("СТОП(НЕМЕДЛЕННЫЙ):"));
     EXPECT_EQ(RouteText(record), std::string("Силос 6-->нория4-->Силос 7")) << qPrintable(record);
 }
@@ -472,7 +467,7 @@ TEST_P(StopBesideARouteComposedAnew, LeavesNoLineWorkingGreen)
         ASSERT_EQ(Route(2).Status, 1) << qPrintable(Route(2).Label);
     }
     // Route 3 works on beside route 2: its lines stay green.
-    Ticks(20);
+    TickFor(20);
     EXPECT_EQ(Route(3).Status, 4) << qPrintable(Route(3).Label);
     EXPECT_TRUE(LinesIn(Colour(7)).count(ElevatorLine));
 
@@ -529,7 +524,7 @@ TEST_P(FlapOfAWorkingRoute, KeepsItsWorkingFrameUnderAComposition)
     ASSERT_FALSE(HasFatalFailure());
     PressWorkplace(4, 1);
     ASSERT_FALSE(HasFatalFailure());
-    Ticks(50);
+    TickFor(50);
     const qint32 working = plant->mimic.Element(Flap1)->BackColor;
     ASSERT_EQ(working, VbRgb(0, 255, 0));
     const std::set<int> green4 = LinesIn(Colour(7));
@@ -551,7 +546,7 @@ TEST_P(FlapOfAWorkingRoute, KeepsItsWorkingFrameUnderAComposition)
         break;
     }
     ASSERT_FALSE(HasFatalFailure());
-    Ticks(TicksPerMinute);
+    TickFor(TicksPerMinute);
     EXPECT_EQ(Route(1).Selected, 0);
     EXPECT_EQ(plant->mimic.Element(Flap1)->BackColor, working);
     EXPECT_EQ(LinesIn(Colour(7)), green4);
@@ -644,7 +639,7 @@ TEST_P(PlannedStopLines, LeaveNoLineWorkingGreen)
     for (int k = 0; k < 6000 && !stopped(); ++k)
         Tick();
     ASSERT_TRUE(stopped()) << qPrintable(NewRecords(archived).join(QLatin1Char('\n')));
-    Ticks(20);
+    TickFor(20);
 
     EXPECT_NE(Route(4).Status, 4);
     EXPECT_EQ(LinesIn(Colour(7)), std::set<int>());
@@ -729,7 +724,7 @@ TEST_P(StopBesideAWorkingRoutesFan, LeavesItsLineOutOfTheWorkingGreen)
     for (int k = 0; k < 6000 && !stopped(); ++k)
         Tick();
     ASSERT_TRUE(stopped()) << qPrintable(NewRecords(archived).join(QLatin1Char('\n')));
-    Ticks(20);
+    TickFor(20);
     EXPECT_EQ(LinesIn(Colour(7)), std::set<int>());
 }
 
@@ -822,7 +817,7 @@ TEST_P(FlapOfAStart, ShowsWhatItsRouteShows)
             Tick();
         }
         ASSERT_EQ(Route(n).Status, 4) << qPrintable(Route(n).Label);
-        Ticks(20);
+        TickFor(20);
         EXPECT_EQ(Frames(n), AllIn(n, FlapWorking));
         const qsizetype archived = ArchiveLines().size();
         const std::set<int> machines = RunningMachines(n);
@@ -1043,7 +1038,7 @@ TEST_P(ToolbarAfterAnotherRoutesStop, OffersAWorkingRouteNoPreparation)
     ASSERT_FALSE(HasFatalFailure());
     TickUntilWorks(2);
     ASSERT_FALSE(HasFatalFailure());
-    Ticks(20);
+    TickFor(20);
     const std::set<int> green2 = LinesIn(Colour(7));
     ASSERT_TRUE(green2.count(1));
     const std::set<int> machines2 = RunningMachines(2);
@@ -1191,12 +1186,9 @@ TEST_P(FailedRouteLines, StayAsTheWorkingRouteDrewThemUntilItsStop)
         ASSERT_TRUE(green3.count(line)) << "line " << line;
     const std::set<int> machines = RunningMachines(3);
 
-    ChooseMenuItem(Elevator1, "mnuEquip1", 0);
+    FailByHand(3, Elevator1);
     ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 3000 && Route(3).Status != 5; ++k)
-        Tick();
-    ASSERT_EQ(Route(3).Status, 5) << qPrintable(Route(3).Label);
-    Ticks(3 * TicksPerMinute);
+    TickFor(3 * TicksPerMinute);
 
     EXPECT_EQ(Route(3).Status, 5) << qPrintable(Route(3).Label);
     EXPECT_FALSE(Runs(Elevator1));

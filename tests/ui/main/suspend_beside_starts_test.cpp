@@ -19,48 +19,31 @@ namespace granary {
 namespace {
 
 using namespace test::demo;
+using test::SpeedName;
 
-// Ticks of the main timer per second of station time (200 ms each).
-constexpr int TicksPerSecond = 5;
-constexpr int Separator = 5;
-constexpr int Conveyor3 = 34;
+using SuspendBesideStarts = test::RouteOperatorSteps;
 
-std::string SpeedName(const ::testing::TestParamInfo<int>& info)
+// How the operator stops what a route let go, and at what speed.
+struct StopCase
 {
-    return "Speed" + std::to_string(info.param);
+    const char* name;
+    bool immediate;  // the route's workplace stop button "ДА", else "ПРИОСТ."
+    int speed;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os)
+{
+    *os << c.name;
 }
 
-class SuspendBesideStarts : public test::RouteOperatorSteps
+const auto StopCases
+    = ::testing::Values(StopCase { "SuspendSpeed1", false, 1 }, StopCase { "SuspendSpeed10", false, 10 },
+        StopCase { "ImmediateSpeed1", true, 1 }, StopCase { "ImmediateSpeed10", true, 10 });
+
+std::string StopCaseName(const ::testing::TestParamInfo<StopCase>& info)
 {
-protected:
-    void RunSeconds(int seconds)
-    {
-        for (int k = 0; k < seconds * TicksPerSecond; ++k)
-            Tick();
-    }
-    // The daily log written since it held `logged` characters.
-    QString LogSince(qsizetype logged) const { return DailyLog().mid(logged); }
-    // A machine of route n commanded on and not yet running; 0 when none.
-    int RunningUp(int n) const
-    {
-        for (const int i : RouteItems(n))
-            if (ModeTraits(Eq(i).Mode).switchedMachine && !Runs(i)
-                && station->tables.EquipState[size_t(i)].Countdown > 0)
-                return i;
-        return 0;
-    }
-    // "ПУСК" on a failed route answered "НЕТ" to the crop question: the
-    // start is given again all the same.
-    void StartAgainAnsweredNo()
-    {
-        Press("tbr1Start");
-        QPointer<frmStartStop> confirm = bar->StartStopWindow();
-        ASSERT_NE(confirm, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
-        QTest::mouseClick(confirm->cmdNo(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
-    }
-};
+    return info.param.name;
+}
 
 // Route 4 works; "ПЕРЕСТР." "ДА", workplace 4 let go: its six machines run,
 // released. Workplace 1 composes and prepares route 1 over them and starts
@@ -69,36 +52,17 @@ protected:
 // 4 at once. Route 1's fan runs on, no stop is written for it, and route 1
 // comes to work with it; Конвейер 3 and Конвейер 4, which route 1 does not
 // use, go off as released.
-struct StopOverAStartCase
-{
-    const char* name;
-    bool immediate;  // workplace 4's stop "ДА", else "ПРИОСТ." on workplace 2
-    int speed;
-};
-
-void PrintTo(const StopOverAStartCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class AReleaseStoppedDuringAStartOverIt : public SuspendBesideStarts,
-                                          public ::testing::WithParamInterface<StopOverAStartCase>
+class AReleaseStoppedDuringAStartOverIt : public SuspendBesideStarts, public ::testing::WithParamInterface<StopCase>
 {
 };
 
 TEST_P(AReleaseStoppedDuringAStartOverIt, LeavesTheStartingRoutesFanRunning)
 {
-    const StopOverAStartCase& c = GetParam();
-    Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+    const StopCase& c = GetParam();
+    const std::set<int> released = Route4WorkingRebuilt(c.speed);
     ASSERT_FALSE(HasFatalFailure());
-    if (c.speed != 1)
-        ChooseSpeed(c.speed);
-    ASSERT_FALSE(HasFatalFailure());
-    const std::set<int> released = RunningMachines(4);
     ASSERT_EQ(released.size(), 6u);
     ASSERT_TRUE(released.count(Fan) && released.count(Conveyor3) && released.count(Conveyor4));
-    RebuildAnsweredYes();
-    ASSERT_FALSE(HasFatalFailure());
     PressWorkplace(4, 1);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(RunningMachines(4), released);
@@ -131,19 +95,14 @@ TEST_P(AReleaseStoppedDuringAStartOverIt, LeavesTheStartingRoutesFanRunning)
     ASSERT_EQ(Route(1).Status, 4) << qPrintable(Route(1).Label) << qPrintable(Failure());
     RunSeconds(20);
     EXPECT_TRUE(Runs(Fan));
-    EXPECT_FALSE(LogSince(logged).contains(Eq(Fan).Name + QStringLiteral("выключено"))) << qPrintable(LogSince(logged));
+    EXPECT_EQ(CountLines(Fan, "выключено", logged), 0) << qPrintable(LogSince(logged));
     EXPECT_EQ(Route(1).Status, 4) << qPrintable(Route(1).Label) << qPrintable(Failure());
     EXPECT_TRUE(RunningMachines(1).count(Fan));
     for (const int i : { Conveyor3, Conveyor4 })
         EXPECT_FALSE(Runs(i)) << qPrintable(Name(i)) << " released, not route 1's";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AReleaseStoppedDuringAStartOverIt,
-    ::testing::Values(StopOverAStartCase { "SuspendSpeed1", false, 1 },
-        StopOverAStartCase { "SuspendSpeed10", false, 10 },
-        StopOverAStartCase { "ImmediateSpeed1", true, 1 },
-        StopOverAStartCase { "ImmediateSpeed10", true, 10 }),
-    [](const ::testing::TestParamInfo<StopOverAStartCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AReleaseStoppedDuringAStartOverIt, StopCases, StopCaseName);
 
 // Route 3 starts; Сепаратор, once it runs, is switched off from its menu and
 // the route fails; "ПУСК" "НЕТ" gives the start again, which switches
@@ -151,42 +110,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, AReleaseStoppedDuringAStartOverIt,
 // "ПРИОСТ." or the immediate stop of workplace 3: everything the route ran
 // goes off, Сепаратор with it, and the machine that was running up does not
 // come on.
-struct RestartReleaseCase
-{
-    const char* name;
-    bool immediate;  // workplace 3's stop "ДА", else "ПРИОСТ."
-    int speed;
-};
-
-void PrintTo(const RestartReleaseCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class ARestartRebuiltAfterItsFirstMachine : public SuspendBesideStarts,
-                                            public ::testing::WithParamInterface<RestartReleaseCase>
+class ARestartRebuiltAfterItsFirstMachine : public SuspendBesideStarts, public ::testing::WithParamInterface<StopCase>
 {
 };
 
 TEST_P(ARestartRebuiltAfterItsFirstMachine, LetsGoWhatTheRestartSwitchedOn)
 {
-    const RestartReleaseCase& c = GetParam();
-    if (c.speed != 1)
-        ChooseSpeed(c.speed);
+    const StopCase& c = GetParam();
+    Route3FailedAtTheSeparator(c.speed);
     ASSERT_FALSE(HasFatalFailure());
-    ReadyFromWorkplace(3);
-    ASSERT_FALSE(HasFatalFailure());
-    ConfirmStart();
-    ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 3000 && !Runs(Separator); ++k)
-        Tick();
-    ASSERT_TRUE(Runs(Separator));
-    ChooseMenuItem(Separator, "mnuEquip1", 0);
-    ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 3000 && Route(3).Status != 5; ++k)
-        Tick();
-    ASSERT_EQ(Route(3).Status, 5) << qPrintable(Route(3).Label);
-    RunSeconds(5);
     ASSERT_FALSE(Runs(Separator));
     const qsizetype restarted = DailyLog().size();
     StartAgainAnsweredNo();
@@ -195,8 +127,7 @@ TEST_P(ARestartRebuiltAfterItsFirstMachine, LetsGoWhatTheRestartSwitchedOn)
     for (int k = 0; k < 3000 && !nextRunsUp(); ++k)
         Tick();
     ASSERT_TRUE(nextRunsUp()) << qPrintable(Route(3).Label);
-    ASSERT_TRUE(LogSince(restarted).contains(Eq(Separator).Name + QStringLiteral("включено(МАРШРУТНЫЙ ПУСК)")))
-        << qPrintable(LogSince(restarted));
+    ASSERT_GT(CountLines(Separator, "включено(МАРШРУТНЫЙ ПУСК)", restarted), 0) << qPrintable(LogSince(restarted));
     const int m = RunningUp(3);
     const std::set<int> ran = RunningMachines(3);
     const qsizetype logged = DailyLog().size();
@@ -215,16 +146,11 @@ TEST_P(ARestartRebuiltAfterItsFirstMachine, LetsGoWhatTheRestartSwitchedOn)
     for (const int i : ran)
         EXPECT_FALSE(Runs(i)) << qPrintable(Name(i)) << "\n" << qPrintable(LogSince(logged));
     EXPECT_FALSE(Runs(m)) << qPrintable(Name(m));
-    EXPECT_FALSE(LogSince(logged).contains(Eq(m).Name + QStringLiteral("включено"))) << qPrintable(LogSince(logged));
+    EXPECT_EQ(StartLines(m, logged), 0) << qPrintable(LogSince(logged));
     EXPECT_FALSE(BellsRing());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ARestartRebuiltAfterItsFirstMachine,
-    ::testing::Values(RestartReleaseCase { "SuspendSpeed1", false, 1 },
-        RestartReleaseCase { "SuspendSpeed10", false, 10 },
-        RestartReleaseCase { "ImmediateSpeed1", true, 1 },
-        RestartReleaseCase { "ImmediateSpeed10", true, 10 }),
-    [](const ::testing::TestParamInfo<RestartReleaseCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ARestartRebuiltAfterItsFirstMachine, StopCases, StopCaseName);
 
 // Route 2 (the pit to silo 7) starts; "ПРИОСТ." during its warning holds
 // it. Workplace 4 composes route 4 over its machines, the join agreed to
@@ -257,29 +183,11 @@ TEST_P(AStartStoppedBesideAHeldStart, BringsNothingOnAfterTheStop)
     if (frmSend* question = JoinQuestion())
         Answer(question, true);
     ASSERT_FALSE(HasFatalFailure());
-    PrepareUntilReady(4);
+    StartUntilRunningUp(4, Conveyor4);
     ASSERT_FALSE(HasFatalFailure());
-    ConfirmStart();
-    ASSERT_FALSE(HasFatalFailure());
-    const auto runsUp = [this] {
-        return !Runs(Conveyor4) && station->tables.EquipState[size_t(Conveyor4)].Countdown > 0;
-    };
-    for (int k = 0; k < 3000 && !runsUp(); ++k)
-        Tick();
-    ASSERT_TRUE(runsUp()) << qPrintable(Route(4).Label);
-    const qsizetype logged = DailyLog().size();
 
-    ImmediateStopAnsweredYes(4);
+    ExpectStopAtOnceStartsNothingMore(4, Conveyor4);
     ASSERT_FALSE(HasFatalFailure());
-    bool cameOn = false;
-    for (int k = 0; k < 30 * TicksPerSecond; ++k) {
-        Tick();
-        cameOn = cameOn || Runs(Conveyor4);
-    }
-    EXPECT_FALSE(cameOn);
-    EXPECT_FALSE(LogSince(logged).contains(Eq(Conveyor4).Name + QStringLiteral("включено")))
-        << qPrintable(LogSince(logged));
-    EXPECT_FALSE(BellsRing());
     EXPECT_EQ(Route(2).Status, 3) << qPrintable(Route(2).Label);
 }
 
@@ -363,15 +271,18 @@ TEST_P(APlannedStopHeld, WritesNoFailureAndStopsWhenGivenAgain)
         EXPECT_EQ(Route(c.route).Status, 5) << qPrintable(Route(c.route).Label);
         const QString named = failure + QStringLiteral("  ") + Name(c.handOff);
         EXPECT_TRUE(LogSince(logged).contains(named)) << qPrintable(LogSince(logged));
+        const auto namesOnlyTheHandOff = [&] {
+            for (const QString& line : LogSince(logged).split(QLatin1Char('\n'))) {
+                if (line.contains(failure)) {
+                    EXPECT_TRUE(line.contains(named)) << qPrintable(line);
+                }
+            }
+        };
         // Failed, the route still passes over what its own stop closed and
         // switched off: the line and the log name the operator's machine only.
         RunSeconds(30);
         EXPECT_TRUE(Failure().contains(Name(c.handOff))) << qPrintable(Failure());
-        for (const QString& line : LogSince(logged).split(QLatin1Char('\n'))) {
-            if (line.contains(failure)) {
-                EXPECT_TRUE(line.contains(named)) << qPrintable(line);
-            }
-        }
+        namesOnlyTheHandOff();
         plant->timerAsp.TimerAsp.setInterval(10);
         ConfirmButton("tbr1Stop");
         ASSERT_FALSE(HasFatalFailure());
@@ -379,11 +290,7 @@ TEST_P(APlannedStopHeld, WritesNoFailureAndStopsWhenGivenAgain)
         RunSeconds(20);
         for (const int i : machines)
             EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
-        for (const QString& line : LogSince(logged).split(QLatin1Char('\n'))) {
-            if (line.contains(failure)) {
-                EXPECT_TRUE(line.contains(named)) << qPrintable(line);
-            }
-        }
+        namesOnlyTheHandOff();
         return;
     }
 
