@@ -17,6 +17,7 @@
 #include "plant/plant_context.h"
 #include "routes/sequencing/route_cycle.h"
 #include "routes/sequencing/route_lists.h"
+#include "routes/sequencing/route_step.h"
 #include "util/text_trim.h"
 #include "util/vb_color.h"
 
@@ -182,6 +183,11 @@ void StartRouteWithSignal(PlantContext& plant, int route)
 
     if (route < int(rc.StartRetryCount.size()))
         rc.StartRetryCount[size_t(route)] = 0;
+    // A start given again while the last one runs begins at its warning: what
+    // the last one had commanded on and is not running yet is taken back, or
+    // it would come on in the middle of the new warning, or after a rebuild
+    // or stop of the new start, for no start at all.
+    CancelStartUnderWay(plant, route);
     TakeBackRouteEquip(plant, route, *r);
     MarkRouteEquip(t, route, 5, RouteListSel::Equipment);
     // Started again, the route is whole: a stop it was failed out of no

@@ -2028,6 +2028,9 @@ const SuiteWalk SuiteWalks[] = {
     // switched off as the next run came to work: the route worked on with it
     // standing and wrote no failure.
     { 1100024, 120 },
+    // A failed route's start given again twice with "НЕТ" while a machine ran
+    // up, then rebuilt: the machine came on for no route, the bells silent.
+    { 1201967, 120 },
 };
 
 void PrintTo(const SuiteWalk& w, std::ostream* os)

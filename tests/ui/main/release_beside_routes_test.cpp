@@ -880,6 +880,9 @@ struct RestartEndCase
     const char* name;
     StartEnd end;
     int speed;
+    // "ПУСК" "НЕТ" given once more while the machine runs up: the start
+    // begins again at its warning before it is rebuilt or stopped.
+    bool givenTwice = false;
 };
 
 void PrintTo(const RestartEndCase& c, std::ostream* os)
@@ -905,16 +908,29 @@ TEST_P(ARestartRebuiltWhileAMachineRunsUp, StartsNothingMore)
     ASSERT_NE(m, 0) << qPrintable(Route(3).Label);
     const std::set<int> ran = RunningMachines(3);
     const qsizetype logged = DailyLog().size();
+    // The station's own timer ticks while a window is awaited: it is held
+    // until the start is rebuilt or stopped, so the machine is still running
+    // up when they come.
+    if (c.givenTwice) {
+        station->runtime.engine.StopTimers();
+        StartAgainAnsweredNo();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(RunsUp(m) || !Runs(m)) << qPrintable(Name(m));
+    }
 
     if (c.end == StartEnd::Rebuild) {
         RebuildAnsweredYes();
         ASSERT_FALSE(HasFatalFailure());
+        if (c.givenTwice)
+            station->runtime.engine.Start();
         RunSeconds(30);
     } else {
         // The fan's delayed switch-off comes at once.
         plant->timerAsp.TimerAsp.setInterval(10);
         ConfirmButton("tbr1Stop");
         ASSERT_FALSE(HasFatalFailure());
+        if (c.givenTwice)
+            station->runtime.engine.Start();
         for (int k = 0; k < 6000 && Route(3).Status != 0; ++k)
             Tick();
         ASSERT_EQ(Route(3).Status, 0) << qPrintable(Route(3).Label);
@@ -938,7 +954,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ARestartRebuiltWhileAMachineRunsUp,
     ::testing::Values(RestartEndCase { "RebuildSpeed1", StartEnd::Rebuild, 1 },
         RestartEndCase { "RebuildSpeed10", StartEnd::Rebuild, 10 },
         RestartEndCase { "PlannedStopSpeed1", StartEnd::PlannedStop, 1 },
-        RestartEndCase { "PlannedStopSpeed10", StartEnd::PlannedStop, 10 }),
+        RestartEndCase { "PlannedStopSpeed10", StartEnd::PlannedStop, 10 },
+        RestartEndCase { "GivenTwiceRebuildSpeed1", StartEnd::Rebuild, 1, true },
+        RestartEndCase { "GivenTwiceRebuildSpeed10", StartEnd::Rebuild, 10, true },
+        RestartEndCase { "GivenTwicePlannedStopSpeed1", StartEnd::PlannedStop, 1, true },
+        RestartEndCase { "GivenTwicePlannedStopSpeed10", StartEnd::PlannedStop, 10, true }),
     [](const ::testing::TestParamInfo<RestartEndCase>& info) { return std::string(info.param.name); });
 
 // The same failed start of route 3 given again with "ПУСК" "ДА": a start as
