@@ -495,7 +495,9 @@ int StartedItem(const Tables& t, qint16 code)
 // Whether a machine or fan the route holds still runs up: one commanded on
 // before its start stood still comes on after it all the same. A flap or
 // gate on its way starts nothing, and a route its stop has let go holds
-// nothing that could start for it.
+// nothing that could start for it. One the operator switched on from its
+// menu comes on for him, not for the start: the start's warning does not
+// wait for it.
 bool RouteMachinesRunUp(const Tables& t, const RouteRecord& r, int route)
 {
     for (const RouteListRecord* list : { &r.Equipment, &r.AspList })
@@ -504,6 +506,8 @@ bool RouteMachinesRunUp(const Tables& t, const RouteRecord& r, int route)
             if (e < 0)
                 continue;
             const EquipStateRecord& st = t.EquipState[size_t(e)];
+            if (MachineRunState(st).CommandOrigin() == OperatorStartOrigin)
+                continue;
             if (st.Countdown > 0 && size_t(route) < st.RouteMarks.size() && st.RouteMarks[size_t(route)] > 0)
                 return true;
         }

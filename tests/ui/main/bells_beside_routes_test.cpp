@@ -5,9 +5,10 @@
 // workplace let go, its immediate stop), route 2 made ready over it, route 1
 // failing on route 4's flap, let go or made ready while the operator's bell
 // rings. A preparation's end, ready or not, silences only what nobody else
-// rings; a start's end silences its own bell. Two starts side by side ring
-// each to its end; a ready route prepared again gives no start until it is
-// ready again.
+// rings; a start's end silences its own bell, also a failed route's start
+// given again and stopped while machines the operator switched on run up.
+// Two starts side by side ring each to its end; a ready route prepared again
+// gives no start until it is ready again.
 #include "model/bell_tables.h"
 #include "model/images.h"
 #include "model/settings.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 
 namespace granary {
@@ -652,6 +654,109 @@ INSTANTIATE_TEST_SUITE_P(Answers, FailedRouteStartedAgain,
     [](const ::testing::TestParamInfo<RestartCase>& info) {
         return std::string(info.param.name) + "Speed" + std::to_string(info.param.speed);
     });
+
+// Route 4 works; Нория 2 switched off from its menu fails it, and its
+// failure rings out. The operator switches machines of the route on again
+// from their menus and, while they still run up, gives "ПУСК", answered
+// "НЕТ" (the start is given again), and "СТОП" "ДА", maybe "ПРИОСТ." after
+// it: the start ends with the stop and lets go of its bells at once. The
+// machines the operator switched on are his: they come on all the same, and
+// the bells stay silent for them. A start given again that has itself
+// commanded a machine, held by "ПРИОСТ.", still brings nothing on with the
+// bells silent.
+struct GivenAgainStopCase
+{
+    const char* name;
+    std::set<int> byHand;  // switched on from their menus just before "ПУСК"
+    bool stop;  // "СТОП" "ДА" at once; else the start runs until a machine
+                // runs up for it
+    bool pause;  // "ПРИОСТ." after
+};
+
+void PrintTo(const GivenAgainStopCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AFailedStartGivenAgainAndStopped : public BellsBesideRoutes,
+                                         public ::testing::WithParamInterface<GivenAgainStopCase>
+{
+};
+
+TEST_P(AFailedStartGivenAgainAndStopped, LetsGoOfItsBellsWhateverTheOperatorRunsUp)
+{
+    const GivenAgainStopCase& c = GetParam();
+    Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    FailByHand(4, Elevator2);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 150; ++k)
+        Tick();
+    ASSERT_FALSE(BellsRing()) << "the bells ring on after route 4's failure";
+    const qsizetype logged = DailyLog().size();
+
+    for (const int i : c.byHand) {
+        ClickMenuItem(i, 2);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(RunsUp(i)) << qPrintable(Name(i));
+    }
+    StartAgainAnsweredNo();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(ShowsStart(4)) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    if (c.stop) {
+        StopAnsweredIfAsked();
+    } else {
+        for (int k = 0; k < 3000 && RunningUp(4) == 0; ++k)
+            Tick();
+        ASSERT_NE(RunningUp(4), 0) << qPrintable(Route(4).Label);
+        ASSERT_TRUE(BellsRing());
+    }
+    if (c.pause)
+        Press("tbr1Stop1");
+    ASSERT_FALSE(HasFatalFailure());
+    if (c.stop) {
+        ASSERT_FALSE(ShowsStart(4)) << qPrintable(Route(4).Label);
+    }
+    const int up = RunningUp(4);
+
+    // 30 s: the bells are silent for the operator's machines, and no machine
+    // of the route's start comes on in a tick that began with them silent
+    // (what the held start commanded comes on as its bells go off).
+    std::set<int> unwarned;
+    int rang = 0;
+    for (int k = 0; k < 30 * TicksPerSecond; ++k) {
+        const std::set<int> before = AllRunning();
+        const bool warned = BellsRing();
+        Tick();
+        if (BellsRing())
+            rang = k + 1;
+        if (warned)
+            continue;
+        for (const int i : AllRunning())
+            if (!before.contains(i) && !c.byHand.contains(i))
+                unwarned.insert(i);
+    }
+    EXPECT_TRUE(unwarned.empty()) << "came on with no bell: " << Names(unwarned);
+    EXPECT_FALSE(BellsRing()) << qPrintable(Route(4).Label);
+    if (c.stop) {
+        EXPECT_LE(rang, 2) << "ticks the bells rang after the stop of " << qPrintable(Route(4).Label);
+    }
+    // The held start brings on what it had commanded, warned, and nothing more.
+    if (!c.stop) {
+        EXPECT_TRUE(Runs(up)) << qPrintable(Name(up));
+        EXPECT_EQ(RunningUp(4), 0) << qPrintable(Name(RunningUp(4)));
+    }
+    for (const int i : c.byHand)
+        EXPECT_EQ(CountLines(i, "включено(ДИСТАНЦИОННО)", logged), 1)
+            << qPrintable(Name(i)) << "\n" << qPrintable(LogSince(logged));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AFailedStartGivenAgainAndStopped,
+    ::testing::Values(GivenAgainStopCase { "ElevatorByHandStopped", { Elevator2 }, true, false },
+        GivenAgainStopCase { "TwoByHandStoppedAndPaused", { Conveyor2, Elevator2 }, true, true },
+        GivenAgainStopCase { "NoneByHandStopped", {}, true, false },
+        GivenAgainStopCase { "RunningUpForTheStartPaused", {}, false, true }),
+    [](const ::testing::TestParamInfo<GivenAgainStopCase>& info) { return std::string(info.param.name); });
 
 // Route 4 worked, rebuilt ("ПЕРЕСТР." "ДА"), composed and prepared again
 // until ready, then "ПОДГ." once more: until that preparation ends the route
