@@ -61,8 +61,20 @@ void SuperviseRoutes(PlantContext& plant)
         if (!watched)
             RestartAspirationWatch(plant, route);
         watched = true;
-        if (working)
+        if (working) {
+            // A failed route's transport start given again walks its start
+            // order with the cursor the watch sets to the failure it finds:
+            // the start keeps its own, or an item that never comes in place
+            // (a flap turned by hand) would be started again and again, the
+            // start never ending and never failing. What the watch makes of
+            // the route (a new failure, the transport started anew, the
+            // route working) stands as it leaves it.
+            const bool restarting = r.Status == 5 && RouteStartPastAspiration(r);
+            const qint16 cursor = r.IndList;
             MonitorRouteFailures(plant, route);
+            if (restarting && r.Status == 5 && RouteStartPastAspiration(r))
+                t.Routes[size_t(route)].IndList = cursor;
+        }
         MonitorAspiration(plant, route);
     }
 }
