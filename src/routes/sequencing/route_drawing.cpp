@@ -239,6 +239,9 @@ std::map<int, HolderLook> DrawFreeBesideOthers(PlantContext& plant, int route, i
     std::set<int> failedItems;
     // The items of the failed routes.
     std::set<int> ofFailedRoutes;
+    // The items another route's failure record names, also while a start
+    // given again over that failure runs.
+    std::set<int> namedFailures;
     for (int i = 0; i < routes; ++i) {
         if (i == route || !RouteShowsItsItems(t, i))
             continue;
@@ -258,6 +261,8 @@ std::map<int, HolderLook> DrawFreeBesideOthers(PlantContext& plant, int route, i
                             failedItems.insert(index);
                         if (other.Status == 5)
                             ofFailedRoutes.insert(index);
+                        if (index == other.AccidEquip)
+                            namedFailures.insert(index);
                     },
                     [&](int line) {
                         KeepBest(heldLines, line, list == RouteListSel::SourceSilos ? sourceLinesLook : look);
@@ -347,12 +352,17 @@ std::map<int, HolderLook> DrawFreeBesideOthers(PlantContext& plant, int route, i
             continue;
         }
         if (look.rank == 3) {
-            // A working frame keeps a selection out; a flap of a failed route
-            // that this route's selection or preparation covered showed that
-            // route's failure, also where a later failure of the route (its
-            // fan, say) has since taken the route's failure record.
-            if (ofFailedRoutes.count(index) && FlapFrameShowsComposition(plant, index))
-                ShowEquipState(plant, index, 3);
+            // A working frame keeps a selection out: a flap whose frame still
+            // shows this route's selection or preparation was not drawn
+            // working when it was covered, it showed a failure. A flap of a
+            // failed route shows that failure again, also where a later
+            // failure of the route (its fan, say) has since taken the route's
+            // failure record, and so does the flap a start given again still
+            // names as its failure; a route that has gone back to work since
+            // shows the flap working.
+            if (FlapFrameShowsComposition(plant, index))
+                ShowEquipState(plant, index,
+                    ofFailedRoutes.count(index) || namedFailures.count(index) ? 3 : look.pictureState);
             continue;
         }
         ShowEquipState(plant, index, 1);
