@@ -175,6 +175,29 @@ bool HeldByStartedRoute(const Tables& t, int e)
     return false;
 }
 
+// Item `e` runs for a route that holds it and has begun its start: one
+// starting or working, or a failed one whose run it still is. A failed
+// route keeps the marks of what its failure stopped; what another route
+// started since (one joined over it) runs for that route, and is that
+// route's to let go.
+bool RunByStartedRoute(const PlantContext& plant, int e)
+{
+    const Tables& t = plant.tables;
+    const EquipStateRecord& st = t.EquipState[size_t(e)];
+    const int routes = MarkedRoutes(t);
+    for (int k = 0; k < routes; ++k) {
+        const qint16 status = t.Routes[size_t(k)].Status;
+        if (st.RouteMarks[size_t(k)] <= 0 || status < FirstStartedStatus || status > LastStartedStatus)
+            continue;
+        if (status != LastStartedStatus || size_t(k) >= plant.routeCycle.RunForRoute.size())
+            return true;
+        const std::vector<int>& ran = plant.routeCycle.RunForRoute[size_t(k)];
+        if (std::find(ran.begin(), ran.end(), e) != ran.end())
+            return true;
+    }
+    return false;
+}
+
 bool InReleasedList(const RouteCycleState& rc, int e)
 {
     for (const std::vector<int>& list : rc.ReleasedEquip)
@@ -345,7 +368,7 @@ void ForgetStoppedReleases(PlantContext& plant)
     for (std::vector<int>& list : plant.routeCycle.ReleasedEquip)
         list.erase(std::remove_if(list.begin(), list.end(),
                        [&](int e) {
-                           return !IsEquipIndex(t, e) || !IsOn(t.EquipState[size_t(e)]) || HeldByStartedRoute(t, e);
+                           return !IsEquipIndex(t, e) || !IsOn(t.EquipState[size_t(e)]) || RunByStartedRoute(plant, e);
                        }),
             list.end());
     // A released machine that has gone off ran for its route only until

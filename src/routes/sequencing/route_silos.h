@@ -35,7 +35,7 @@ void StopFreeEquip(PlantContext& plant);
 // that worked or failed ran what of its lists runs for it (RunForRoute), a
 // fan its failure left unmarked too, but not what the operator switched on
 // again after its failure. An item stays in the list until it is seen off or a started
-// route holds it (ForgetStoppedReleases): another route's composition,
+// route holds it and runs it (ForgetStoppedReleases): another route's composition,
 // preparation or its end does not take it out.
 void KeepRebuildRelease(PlantContext& plant, int route, bool ranLists);
 // Once per route tick: what of each route's lists runs for it
@@ -47,7 +47,10 @@ void TrackRunForRoute(PlantContext& plant);
 void CancelSwitchOffsOfStartedRoutes(PlantContext& plant);
 // Once per route tick: the released lists forget what no longer runs, and
 // what a route that has begun its start now holds (that route's stop or
-// release decides on it then); a released machine or fan seen off is
+// release decides on it then), a failed route only what still runs for it:
+// a machine its failure stopped and a route joined over it started again
+// stays released by that route's rebuild, for the failed route's own
+// rebuild to let go with the rest; a released machine or fan seen off is
 // released no more (free, or held as a prepared route holds it): switched
 // on again by hand, it is the operator's.
 void ForgetStoppedReleases(PlantContext& plant);

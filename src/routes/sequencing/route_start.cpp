@@ -54,15 +54,23 @@ void MarkFaultStatus(RouteRecord& r, PlantContext& plant)
 // switched off and the one whose stop delay ran); started again, the route
 // runs them, and its next stop would pass over them unmarked and leave them
 // running for no route. The held stop is over: its cursor and the machine it
-// had taken are forgotten.
+// had taken are forgotten. A failed route given its start again stays failed
+// until it works (a start answered "ДА" forgets its failures later), and its
+// failures are watched meanwhile: what its planned stop had switched off or
+// closed stands by that stop, and is marked handled as its failure's stop
+// marks what it stops, until it runs or stands in place again.
 void TakeBackRouteEquip(PlantContext& plant, int route, RouteRecord& r)
 {
     Tables& t = plant.tables;
+    const bool failed = r.Status == 5;
     for (int k = 0; k < r.Equipment.ItemCount(); ++k) {
         const qint16 code = r.Equipment.Items[size_t(k)];
         const int e = t.CodeIndex(code);
-        if (IsEquipIndex(t, e) && t.EquipState[size_t(e)].RouteMarks[size_t(route)] <= 0)
+        if (IsEquipIndex(t, e) && t.EquipState[size_t(e)].RouteMarks[size_t(route)] <= 0) {
             t.EquipState[size_t(e)].RouteMarks[size_t(route)] = code;
+            if (failed)
+                plant.routeCycle.Failures.Mask(e) |= FailStopBit(plant, route);
+        }
     }
     r.StopIndex = 0;
     r.PhaseStop = 0;

@@ -5,10 +5,13 @@
 // the machine that failed. Started again, the route works with its gate open,
 // and the gate closed by hand then is a failure of its own. What a failure
 // switched off in one run is watched again in the next: switched off as that
-// run comes to work, it fails the route.
+// run comes to work, it fails the route. A failed route stopped by plan and
+// given "ПУСК" again while the stop runs fails of nothing that stop switched
+// off.
 #include "ui/main/route_operator_steps.h"
 
 #include <ostream>
+#include <set>
 #include <string>
 
 namespace granary {
@@ -181,6 +184,90 @@ TEST_P(AMachineTheLastRunsFailureStopped, FailsTheNextRunWhenSwitchedOff)
 INSTANTIATE_TEST_SUITE_P(Speeds, AMachineTheLastRunsFailureStopped,
     ::testing::Values(NextRunCase { "Speed1", 1 }, NextRunCase { "Speed10", 10 }),
     [](const ::testing::TestParamInfo<NextRunCase>& info) { return std::string(info.param.name); });
+
+// Route 1 works and fails at Нория 1 switched off from its menu. "СТОП" "ДА"
+// stops the failed route by plan; once the stop has switched Конвейер 2 off,
+// "ПУСК" gives the start again while the stop runs. Конвейер 2, off by the
+// route's own stop, is no failure of the route: answered "НЕТ", the start
+// warns and runs its aspiration into its transport start with no failure
+// line written; answered "ДА", it goes on to work, every machine of the
+// route running, and Конвейер 2 switched off from its menu then fails the
+// route as any machine does.
+struct StoppedRestartCase
+{
+    const char* name;
+    bool yes;  // the start window's answer
+    int speed;
+};
+
+void PrintTo(const StoppedRestartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AFailedRouteStoppedByPlan : public test::RouteOperatorSteps,
+                                  public ::testing::WithParamInterface<StoppedRestartCase>
+{
+};
+
+TEST_P(AFailedRouteStoppedByPlan, StartedAgainFailsOfNothingItsStopSwitchedOff)
+{
+    const StoppedRestartCase& c = GetParam();
+    WorkFromWorkplace(1, c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<int> ran = RunningMachines(1);
+    ASSERT_TRUE(ran.count(Conveyor2) && ran.count(Elevator1)) << qPrintable(Route(1).Label);
+    FailByHand(1, Elevator1);
+    ASSERT_FALSE(HasFatalFailure());
+    RunSeconds(5);
+    ASSERT_TRUE(Runs(Conveyor2));
+
+    ConfirmButton("tbr1Stop");
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Runs(Conveyor2); ++k)
+        Tick();
+    ASSERT_FALSE(Runs(Conveyor2));
+    ASSERT_EQ(plant->mainWindow.RouteLabel(1).ToolTipText, QStringLiteral("ПЛАНОВАЯ ОСТАНОВКА МАРШРУТА"))
+        << qPrintable(Route(1).Label);
+    const qsizetype logged = DailyLog().size();
+
+    if (c.yes) {
+        ConfirmStart();
+    } else {
+        StartAgainAnsweredNo();
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(BellsRing());
+    const auto reached = [&] {
+        return c.yes ? Route(1).Status == 4
+                     : plant->mainWindow.RouteLabel(1).ToolTipText == QStringLiteral("ПУСК ТРАНСПОРТА");
+    };
+    for (int k = 0; k < 3000 && !reached() && FailureLines(1, logged).isEmpty(); ++k)
+        Tick();
+    EXPECT_TRUE(FailureLines(1, logged).isEmpty()) << qPrintable(LogSince(logged));
+    EXPECT_FALSE(Failure().contains(QStringLiteral("Конвейер 2"))) << qPrintable(Failure());
+    ASSERT_TRUE(reached()) << qPrintable(Route(1).Label);
+    if (!c.yes)
+        return;
+    RunSeconds(5);
+    EXPECT_EQ(RunningMachines(1), ran);
+    EXPECT_TRUE(FailureLines(1, logged).isEmpty()) << qPrintable(LogSince(logged));
+
+    const qsizetype again = DailyLog().size();
+    ChooseMenuItem(Conveyor2, "mnuEquip1", 0);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 20 * TicksPerSecond && FailureLines(1, again).isEmpty(); ++k)
+        Tick();
+    const QStringList lines = FailureLines(1, again);
+    ASSERT_EQ(lines.size(), 1) << qPrintable(LogSince(again));
+    EXPECT_TRUE(lines.front().contains(QStringLiteral("АВАРИЯ В МАРШРУТЕ1  Конвейер 2-"))) << qPrintable(lines.front());
+    EXPECT_EQ(Route(1).Status, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AFailedRouteStoppedByPlan,
+    ::testing::Values(StoppedRestartCase { "NoSpeed1", false, 1 }, StoppedRestartCase { "NoSpeed10", false, 10 },
+        StoppedRestartCase { "YesSpeed1", true, 1 }, StoppedRestartCase { "YesSpeed10", true, 10 }),
+    [](const ::testing::TestParamInfo<StoppedRestartCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace granary

@@ -1042,6 +1042,98 @@ TEST_P(AJoinedStartStoppedAtOnce, StartsNothingTheFailedRouteDoesNotRun)
 
 INSTANTIATE_TEST_SUITE_P(Speeds, AJoinedStartStoppedAtOnce, ::testing::Values(1, 10), SpeedName);
 
+// Route 1 works from its workplace, let go, and fails at the three-position
+// flap turned from its menu, Нория 1 standing. Route 4 joined over it starts
+// Нория 1 again and works; "ПЕРЕСТР." "ДА" lets route 4 go, and the station
+// runs on. What the failed route still holds runs on through a "ПРИОСТ."
+// given then: route 1 stays failed over it. Route 1 rebuilt ("ПЕРЕСТР." "ДА") in its turn, "ПРИОСТ."
+// switches off every machine either route ran, Нория 1 among them, each
+// recorded as stopped by its route: none runs on for no route.
+struct JoinedRebuildCase
+{
+    const char* name;
+    int speed;
+    bool suspendBetween;  // "ПРИОСТ." after route 4's rebuild, before route 1's
+};
+
+void PrintTo(const JoinedRebuildCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ARouteJoinedOverAFailedOneRebuilt : public ReleaseBesideRoutes,
+                                          public ::testing::WithParamInterface<JoinedRebuildCase>
+{
+};
+
+TEST_P(ARouteJoinedOverAFailedOneRebuilt, LeavesNothingRunningAfterBothRebuildsAndTheSuspend)
+{
+    const JoinedRebuildCase& c = GetParam();
+    WorkFromWorkplace(1, c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(1, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ChooseMenuItem(Flap3, "mnuFlap3Right");
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && (Route(1).Status != 5 || Runs(Elevator1)); ++k)
+        Tick();
+    ASSERT_EQ(Route(1).Status, 5) << qPrintable(Route(1).Label);
+    ASSERT_FALSE(Runs(Elevator1));
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    Answer(JoinQuestion(), true);
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareAndStart(4);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(Runs(Elevator1));
+    std::set<int> ran = RunningMachines(4);
+    for (const int i : RunningMachines(1))
+        ran.insert(i);
+    ASSERT_TRUE(ran.count(Elevator1) && ran.count(Fan));
+
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    RunSeconds(5);
+    if (c.suspendBetween) {
+        const qsizetype logged = DailyLog().size();
+        plant->timerAsp.TimerAsp.setInterval(10);
+        Press("tbr1Stop1");
+        RunSeconds(20);
+        EXPECT_TRUE(Runs(Elevator1));
+        EXPECT_EQ(CountLines(Elevator1, "выключено", logged), 0) << qPrintable(LogSince(logged));
+        EXPECT_EQ(Route(1).Status, 5) << qPrintable(Route(1).Label);
+        EXPECT_EQ(plant->mainWindow.RouteLabel(1).ToolTipText, QStringLiteral("АВАРИЯ В МАРШРУТЕ"));
+    }
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(1, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    std::set<int> running;
+    for (const int i : ran)
+        if (Runs(i))
+            running.insert(i);
+    ASSERT_TRUE(running.count(Elevator1));
+    const qsizetype logged = DailyLog().size();
+
+    plant->timerAsp.TimerAsp.setInterval(10);
+    Press("tbr1Stop1");
+    for (int k = 0; k < 3000 && AnyRuns(running); ++k)
+        Tick();
+    RunSeconds(20);
+    for (const int i : running) {
+        EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
+        EXPECT_EQ(CountLines(i, "выключено(ОСТАНОВКА МАРШРУТА)", logged), 1) << qPrintable(Name(i)) << "\n"
+                                                                       << qPrintable(LogSince(logged));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ARouteJoinedOverAFailedOneRebuilt,
+    ::testing::Values(JoinedRebuildCase { "Speed1", 1, false }, JoinedRebuildCase { "Speed10", 10, false },
+        JoinedRebuildCase { "SuspendBetweenSpeed1", 1, true }, JoinedRebuildCase { "SuspendBetweenSpeed10", 10, true }),
+    [](const ::testing::TestParamInfo<JoinedRebuildCase>& info) { return std::string(info.param.name); });
+
 // Route 3 works; Нория 1 is switched off from its menu and the route fails;
 // "ПУСК" "НЕТ" gives its start again. The aspiration fan is switched off
 // from its menu while that start warns, while it runs a machine up, or once
