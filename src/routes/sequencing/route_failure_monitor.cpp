@@ -413,8 +413,7 @@ void MonitorRouteFailures(PlantContext& plant, int route)
     const EquipRecord& eq = t.Equip[size_t(e)];
     // A gate this route's failure closed (or found closed before) and that
     // stays closed is that failure, told already: found again on every tick,
-    // it is no failure of its own. The cursor above stays as it is found:
-    // a start given again over the failure reads it.
+    // it is no failure of its own.
     if (eq.Mode == ElementMode::Gate && (plant.routeCycle.Failures.Mask(e) & FailStopBit(plant, route)) != 0)
         return;
     const QString text = QStringLiteral("АВАРИЯ В МАРШРУТЕ") + QString::number(n) + QStringLiteral("  ")
