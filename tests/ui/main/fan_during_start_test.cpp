@@ -5,7 +5,9 @@
 // "ПРИОСТ." given beside the switch-off, before or after it, changes none of
 // that. Before the fan has come on, the start switches it on again; a working
 // route whose fan stops is reported at once and works on; a working route
-// beside the start is left as it is.
+// beside the start is left as it is. A fan already standing when a failed
+// route's start is given again with "НЕТ" is not switched on: that start
+// fails at its aspiration.
 #include "model/main_window_display.h"
 #include "routes/sequencing/route_step.h"
 #include "ui/main/route_operator_steps.h"
@@ -307,6 +309,64 @@ TEST_P(AWorkingRoutesFanStopped, IsReportedAtOnceAndWorksOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, AWorkingRoutesFanStopped, ::testing::Values(1, 10), SpeedName);
+
+// Route 3 works; its fan switched off from its menu is told and the route
+// works on; Нория 2 switched off fails it. "ПУСК" "НЕТ" gives its start
+// again with the fan standing: the start does not switch the fan on, its
+// aspiration start fails naming it as soon as its warning has run, and
+// nothing more of the route comes on. "ПУСК" "ДА" then gives it again, the
+// fan first, and the route works.
+class AFanStandingUnderAStartGivenAgainAnsweredNo : public FanDuringStart, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(AFanStandingUnderAStartGivenAgainAnsweredNo, FailsTheAspirationStartUntilGivenWithYes)
+{
+    WorkFromWorkplace(3, GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<int> ran = RunningMachines(3);
+    ASSERT_TRUE(ran.count(Fan) && ran.count(Elevator2));
+    FanOffByHand();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 2 * TicksPerSecond && !Failure().startsWith(AspirationFailure(3)); ++k)
+        Tick();
+    ASSERT_TRUE(Failure().startsWith(AspirationFailure(3))) << qPrintable(Failure());
+    ASSERT_EQ(Route(3).Status, 4) << qPrintable(Route(3).Label);
+    FailByHand(3, Elevator2);
+    ASSERT_FALSE(HasFatalFailure());
+    RunSeconds(5);
+    const std::set<int> running = RunningMachines(3);
+    ASSERT_FALSE(running.count(Fan));
+    const qsizetype logged = DailyLog().size();
+
+    StartAgainAnsweredNo();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(Route(3).Label.contains(QStringLiteral(":ПУСК("))) << qPrintable(Route(3).Label);
+    EXPECT_TRUE(BellsRing()) << "the start given again does not warn";
+    const QString failed = QStringLiteral("АВАРИЯ ПРИ ПУСКЕ АСПИРАЦИИ МАРШ.3  Вентилятор АС  ВЫКЛ.");
+    bool fanCommanded = false;
+    for (int k = 0; k < 30 * TicksPerSecond && !Failure().startsWith(failed); ++k) {
+        Tick();
+        fanCommanded = fanCommanded || Run(Fan) != 0;
+    }
+    EXPECT_TRUE(Failure().startsWith(failed)) << qPrintable(Failure());
+    for (int k = 0; k < 20 * TicksPerSecond; ++k) {
+        Tick();
+        fanCommanded = fanCommanded || Run(Fan) != 0;
+    }
+    EXPECT_FALSE(fanCommanded);
+    EXPECT_EQ(Route(3).Label.trimmed(), QStringLiteral("М3:ПУСК ПРИОСТ."));
+    EXPECT_EQ(LogSince(logged).count(failed), 1) << qPrintable(LogSince(logged));
+    EXPECT_EQ(RunningMachines(3), running);
+    for (const int i : RouteItems(3))
+        EXPECT_EQ(StartLines(i, logged), 0) << qPrintable(Name(i)) << "\n" << qPrintable(LogSince(logged));
+    EXPECT_FALSE(BellsRing());
+
+    ExpectWorksWhenGivenAgain(3);
+    EXPECT_EQ(RunningMachines(3), ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, AFanStandingUnderAStartGivenAgainAnsweredNo, ::testing::Values(1, 10), SpeedName);
 
 // Route 4 works, its workplace let go; route 2 (the pit to silo 7) composed
 // over it ("ДА" to the join), prepared and started. The fan switched off

@@ -4,8 +4,13 @@
 // come on a few seconds later with the bells silent and for no route. The
 // direction commands still run it either way and turn it, "СТОП" on a
 // standing gallery commands nothing, and route 3 still starts it as its own.
+// A run from the gallery's menu is written as the route's start where a
+// route holds the gallery, as the operator's where none does.
 #include "model/images.h"
 #include "ui/main/route_operator_steps.h"
+
+#include <ostream>
+#include <string>
 
 namespace granary {
 namespace {
@@ -99,6 +104,80 @@ TEST_P(ReversibleByHand, RouteThreeStillStartsTheGalleryAsItsOwn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, ReversibleByHand, ::testing::Values(1, 10), test::SpeedName);
+
+// "<--- V" or "---> ^" beside a route: route 4 ready (silo 6 to silo 7), or
+// route 3 working, the gallery turned against its way, writes the run as the
+// route's start; route 3 only composed by its workplace, its preparation's
+// warning ringing, holds nothing yet: the run is the operator's, with its
+// arrow.
+enum class Beside
+{
+    ReadyRoute4,
+    WorkingRoute3,
+    ComposedRoute3
+};
+
+struct BesideRouteCase
+{
+    const char* name;
+    Beside beside;
+    const char* run;
+    const char* line;
+    int speed;
+};
+
+void PrintTo(const BesideRouteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AGalleryRunBesideARoute : public test::RouteOperatorSteps, public ::testing::WithParamInterface<BesideRouteCase>
+{
+};
+
+TEST_P(AGalleryRunBesideARoute, IsWrittenAsTheRoutesStartWhereTheRouteHoldsIt)
+{
+    const BesideRouteCase& c = GetParam();
+    if (c.speed != 1)
+        ChooseSpeed(c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    switch (c.beside) {
+    case Beside::ReadyRoute4:
+        ReadyFromWorkplace(4);
+        break;
+    case Beside::WorkingRoute3:
+        WorkFromWorkplace(3, 1);
+        ASSERT_TRUE(Runs(Conveyor3));
+        break;
+    case Beside::ComposedRoute3:
+        PressWorkplace(3, 1);
+        ASSERT_EQ(Route(3).Selected, 1) << qPrintable(Failure());
+        ASSERT_EQ(Route(3).Status, 1) << qPrintable(Route(3).Label);
+        break;
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    const qsizetype logged = DailyLog().size();
+
+    ChooseMenuItem(Conveyor3, c.run);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 100 && CountLines(Conveyor3, "включено", logged) == 0; ++k)
+        Tick();
+    EXPECT_EQ(CountLines(Conveyor3, "включено", logged), 1) << qPrintable(LogSince(logged));
+    EXPECT_EQ(CountLines(Conveyor3, c.line, logged), 1) << qPrintable(LogSince(logged));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AGalleryRunBesideARoute,
+    ::testing::Values(
+        BesideRouteCase { "ReadyRoute4LeftSpeed1", Beside::ReadyRoute4, "mnuRevLeft", "включено(МАРШРУТНЫЙ ПУСК)", 1 },
+        BesideRouteCase {
+            "ReadyRoute4RightSpeed10", Beside::ReadyRoute4, "mnuRevRight", "включено(МАРШРУТНЫЙ ПУСК)", 10 },
+        BesideRouteCase {
+            "WorkingRoute3TurnedSpeed1", Beside::WorkingRoute3, "mnuRevRight", "включено(МАРШРУТНЫЙ ПУСК)", 1 },
+        BesideRouteCase {
+            "WorkingRoute3TurnedSpeed10", Beside::WorkingRoute3, "mnuRevRight", "включено(МАРШРУТНЫЙ ПУСК)", 10 },
+        BesideRouteCase {
+            "ComposedRoute3Speed1", Beside::ComposedRoute3, "mnuRevLeft", "включено(ДИСТАНЦИОННО) <-", 1 }),
+    [](const ::testing::TestParamInfo<BesideRouteCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace granary
