@@ -411,10 +411,12 @@ void Step::TransportFailure() const
     // The start ends here: its warning goes before any failure rings.
     StopRouteBell(plant, route);
     MonitorRouteFailures(plant, route);
-    // The watch marks the failure it has found with the item's place in its
-    // list plus one, and on the next scans takes it as told: the start's
-    // failure is written once and its line stays as the start words it.
-    r.Acc = r.IndListR >= 0 ? qint16(r.IndList + 1) : r.IndList;
+    // The watch marks a failure it has told (or found told) with the item's
+    // place in its list plus one, and passes over it on the next scans: that
+    // mark stays, or the start's failure would be written a second time and
+    // its line replaced by the watch's.
+    if (r.IndListR < 0 || r.Acc != r.IndList + 1)
+        r.Acc = r.IndList;
     // The scan has reported a machine whose start failure it found itself.
     const bool reported = IsEquipIndex(t(), e) && t().Equip[size_t(e)].Mode == ElementMode::Machine
         && MachineRunState(t().EquipState[size_t(e)]).StartFailureRaised() != 0;
