@@ -1,10 +1,12 @@
 // A start held by its fan's failure at its silo gate, on the demonstration
 // main window. Route 4 (silo 6 to silo 7) starts, alone or joined over
-// working route 2 ("ДА"); "Вентилятор АС" is switched off from its menu as
-// the start opens "Задвижка силоса 6", its last step. The start stands with
-// its aspiration failure, and silo 6 does not discharge under it: the gate it
-// had opened closes, nothing of the start comes on any more, route 2 works
-// on, and each route the fan serves is told once. "ПУСК" "ДА" gives the
+// working route 2 ("ДА"); "Вентилятор АС" is switched off from its menu so
+// that the scan finds it off right after the start's last step has opened
+// "Задвижка силоса 6". The start stands with its aspiration failure, and
+// silo 6 does not discharge under it: the gate it had opened closes, nothing
+// of the start comes on any more, route 2 works on, and each route the fan
+// serves is told once. Found off one scan earlier, the start stands before
+// its gate step and the gate stays shut. Either way "ПУСК" "ДА" gives the
 // start again and it comes to work with its gate open. At 1x and 10x.
 #include "model/main_window_display.h"
 #include "routes/sequencing/route_step.h"
@@ -179,8 +181,9 @@ TEST_P(AStartHeldByItsFanAtItsGate, ClosesItAndOpensNothingMore)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AStartHeldByItsFanAtItsGate,
-    ::testing::Values(HeldGateCase { "AloneSpeed1", false, false, 1 }, HeldGateCase { "AloneSpeed10", false, false, 10 },
-        HeldGateCase { "BesideRoute2Speed1", true, false, 1 }, HeldGateCase { "BesideRoute2Speed10", true, false, 10 },
+    ::testing::Values(HeldGateCase { "AloneSpeed1", false, false, 1 },
+        HeldGateCase { "AloneSpeed10", false, false, 10 }, HeldGateCase { "BesideRoute2Speed1", true, false, 1 },
+        HeldGateCase { "BesideRoute2Speed10", true, false, 10 },
         HeldGateCase { "AloneOneScanEarlierSpeed1", false, true, 1 },
         HeldGateCase { "AloneOneScanEarlierSpeed10", false, true, 10 }),
     [](const ::testing::TestParamInfo<HeldGateCase>& info) { return std::string(info.param.name); });

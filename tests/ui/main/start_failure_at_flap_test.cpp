@@ -70,7 +70,8 @@ protected:
     }
     QStringList ArchivedFailures(int n, qsizetype archived) const
     {
-        return ArchiveLines().mid(archived).filter(QStringLiteral("АВАРИЯ( М") + QString::number(n) + QStringLiteral("):"));
+        return ArchiveLines().mid(archived).filter(
+            QStringLiteral("АВАРИЯ( М") + QString::number(n) + QStringLiteral("):"));
     }
     bool Held(int n) { return Route(n).Label.trimmed() == QStringLiteral("М%1:ПУСК ПРИОСТ.").arg(n); }
     void Turn(const OutOfPlaceCase& c) { ChooseMenuItem(c.turned, c.menu, c.member); }
@@ -140,12 +141,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, AStartFailingAtAnItemOutOfPlace,
         OutOfPlaceCase { "Route4Flap1InTransportSpeed1", 4, Flap1, Flap1, "mnuFlap1", 1, Turned::InTransport, 1 },
         OutOfPlaceCase { "Route4Flap1InTransportSpeed10", 4, Flap1, Flap1, "mnuFlap1", 1, Turned::InTransport, 10 },
         OutOfPlaceCase { "Route4Flap2InWarningSpeed1", 4, Flap2, Flap2, "mnuFlap1", 2, Turned::InWarning, 1 },
-        OutOfPlaceCase { "Route4Flap3InTransportSpeed10", 4, Flap3, Flap3, "mnuFlap3Down", -1, Turned::InTransport, 10 },
+        OutOfPlaceCase {
+            "Route4Flap3InTransportSpeed10", 4, Flap3, Flap3, "mnuFlap3Down", -1, Turned::InTransport, 10 },
         OutOfPlaceCase { "Route3Flap1InWarningSpeed1", 3, Flap1, Flap1, "mnuFlap1", 2, Turned::InWarning, 1 },
         OutOfPlaceCase { "Route3Flap2InTransportSpeed10", 3, Flap2, Flap2, "mnuFlap1", 2, Turned::InTransport, 10 },
         OutOfPlaceCase { "Route1Flap3InWarningSpeed10", 1, Flap3, Flap3, "mnuFlap3Down", -1, Turned::InWarning, 10 },
-        OutOfPlaceCase { "Route1PipeInTransportSpeed1", 1, PipePosition1, PipePosition2, "mnuTubeON", -1, Turned::InTransport, 1 },
-        OutOfPlaceCase { "Route1PipeInWarningSpeed10", 1, PipePosition1, PipePosition2, "mnuTubeON", -1, Turned::InWarning, 10 },
+        OutOfPlaceCase {
+            "Route1PipeInTransportSpeed1", 1, PipePosition1, PipePosition2, "mnuTubeON", -1, Turned::InTransport, 1 },
+        OutOfPlaceCase {
+            "Route1PipeInWarningSpeed10", 1, PipePosition1, PipePosition2, "mnuTubeON", -1, Turned::InWarning, 10 },
         OutOfPlaceCase {
             "Route4Flap1GivenAgainSpeed1", 4, Flap1, Flap1, "mnuFlap1", 1, Turned::BeforeStartGivenAgain, 1 },
         OutOfPlaceCase {
