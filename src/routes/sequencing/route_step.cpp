@@ -411,7 +411,12 @@ void Step::TransportFailure() const
     // The start ends here: its warning goes before any failure rings.
     StopRouteBell(plant, route);
     MonitorRouteFailures(plant, route);
-    r.Acc = r.IndList;
+    // The watch marks a failure it has told (or found told) with the item's
+    // place in its list plus one, and passes over it on the next scans: that
+    // mark stays, or the start's failure would be written a second time and
+    // its line replaced by the watch's.
+    if (r.IndListR < 0 || r.Acc != r.IndList + 1)
+        r.Acc = r.IndList;
     // The scan has reported a machine whose start failure it found itself.
     const bool reported = IsEquipIndex(t(), e) && t().Equip[size_t(e)].Mode == ElementMode::Machine
         && MachineRunState(t().EquipState[size_t(e)]).StartFailureRaised() != 0;
@@ -597,6 +602,45 @@ void CancelStartUnderWay(PlantContext& plant, int route)
     }
 }
 
+namespace {
+
+// The gates a transport start held at its aspiration's failure has opened
+// (those of its start order up to its cursor) close, as its failure would
+// close them: its silo does not discharge with the fan off. A gate another
+// route works over, or whose start runs over it, stays; so does one the
+// start never commanded (in repair, or kept as it is at a start). The
+// route's failure watch takes a gate closed here as this failure, not a new
+// one.
+void CloseHeldStartGates(PlantContext& plant, int route, const RouteRecord& r)
+{
+    Tables& t = plant.tables;
+    if (r.Phase != RoutePhase::TransportStart)
+        return;
+    for (int k = 1; k <= r.IndList && k < r.StartOrder.ItemCount(); ++k) {
+        const int g = t.CodeIndex(r.StartOrder.Items[size_t(k)]);
+        if (!IsEquipIndex(t, g) || t.Equip[size_t(g)].PictureType != PictureKind::Gate)
+            continue;
+        const EquipStateRecord& st = t.EquipState[size_t(g)];
+        if (st.InRepair == 1 || (!plant.settings.WorkMode && GateState(st).StartExempt() != 0))
+            continue;
+        bool wantedElsewhere = false;
+        for (size_t other = 0; other < st.RouteMarks.size() && other < t.Routes.size(); ++other) {
+            const RouteRecord& o = t.Routes[other];
+            if (int(other) != route && st.RouteMarks[other] > 0 && (o.Status == 4 || RouteStartRuns(o)))
+                wantedElsewhere = true;
+        }
+        if (wantedElsewhere)
+            continue;
+        if (plant.settings.WorkMode)
+            GateClose(plant, g, std::clamp(int(t.Equip[size_t(g)].TimeParam) * 10, 0, 65535), GateMoveCode::Move);
+        else
+            StopEquipOutputs(plant, g);
+        plant.routeCycle.Failures.Mask(g) |= FailStopBit(plant, route);
+    }
+}
+
+}  // namespace
+
 void HoldRouteStart(PlantContext& plant, int route)
 {
     Tables& t = plant.tables;
@@ -608,6 +652,7 @@ void HoldRouteStart(PlantContext& plant, int route)
     if (!RouteStartRuns(r) && !RouteStartHeldPastAspiration(r))
         return;
     CancelStartUnderWay(plant, route);
+    CloseHeldStartGates(plant, route, r);
     const Step step { plant, route, r };
     plant.routeCycle.Window.tbr1Start.Value = 0;
     StopRouteBell(plant, route);

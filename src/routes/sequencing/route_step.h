@@ -60,10 +60,10 @@ void CancelStartUnderWay(PlantContext& plant, int route);
 
 // A route whose start runs holds it where it stands, as a failed start
 // does: it commands nothing more, takes back what it has commanded on and is
-// not running yet (CancelStartUnderWay), its warning ends, and "ПУСК" gives
-// it again from its warning. A start that does not run is left as it is,
-// unless it stands past its aspiration: there it shows itself held by its
-// failure.
+// not running yet (CancelStartUnderWay), closes the silo gates its transport
+// start has opened, its warning ends, and "ПУСК" gives it again from its
+// warning. A start that does not run is left as it is, unless it stands past
+// its aspiration: there it shows itself held by its failure.
 void HoldRouteStart(PlantContext& plant, int route);
 
 // Every route whose start has ended, however, lets go of the warning bells

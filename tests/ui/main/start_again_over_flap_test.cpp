@@ -3,9 +3,10 @@
 // position ("<--- ^") and the route fails there. Turned back first, the start
 // given again comes to work with every machine it ran. Left where the
 // operator turned it, the start goes no further than the flap: it stands at
-// "ПУСК ПРИОСТ." with its failure on the failure line, what feeds the flap
-// does not come on, the machines below it run on and the bells go silent;
-// it never shows its transport start for good. At 1x and 10x.
+// "ПУСК ПРИОСТ." with its failure on the failure line, there on every scan
+// after, what feeds the flap does not come on, the machines below it run on
+// and the bells go silent; it never shows its transport start for good. At
+// 1x and 10x.
 #include "ui/main/route_operator_steps.h"
 
 #include <ostream>
@@ -78,9 +79,13 @@ TEST_P(AStartGivenAgainOverAFlap, EndsAtWorkOrAtTheFlap)
         EXPECT_NE(Route(4).Status, 4);
         EXPECT_TRUE(Failure().startsWith(QStringLiteral("АВАРИЯ ПРИ ПУСКЕ МАРШРУТА4  Клапан 1")))
             << qPrintable(Failure());
-        // The failure bell rings its time out.
+        // The failure bell rings its time out; the line keeps the start's
+        // failure, written once.
         RunSeconds(20);
         EXPECT_FALSE(BellsRing());
+        EXPECT_TRUE(Failure().startsWith(QStringLiteral("АВАРИЯ ПРИ ПУСКЕ МАРШРУТА4  Клапан 1")))
+            << qPrintable(Failure());
+        EXPECT_LE(FailureLines(4, logged).size(), 1) << qPrintable(LogSince(logged));
         EXPECT_EQ(Route(4).Label.trimmed(), QStringLiteral("М4:ПУСК ПРИОСТ."));
         for (const int i : { Elevator1, Conveyor3 }) {
             EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));

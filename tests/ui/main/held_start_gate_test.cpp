@@ -1,0 +1,192 @@
+// A start held by its fan's failure at its silo gate, on the demonstration
+// main window. Route 4 (silo 6 to silo 7) starts, alone or joined over
+// working route 2 ("ДА"); "Вентилятор АС" is switched off from its menu so
+// that the scan finds it off right after the start's last step has opened
+// "Задвижка силоса 6". The start stands with its aspiration failure, and
+// silo 6 does not discharge under it: the gate it had opened closes, nothing
+// of the start comes on any more, route 2 works on, and each route the fan
+// serves is told once. Found off one scan earlier, the start stands before
+// its gate step and the gate stays shut. Either way "ПУСК" "ДА" gives the
+// start again and it comes to work with its gate open. At 1x and 10x.
+#include "model/main_window_display.h"
+#include "routes/sequencing/route_step.h"
+#include "ui/main/route_operator_steps.h"
+
+#include <algorithm>
+#include <ostream>
+#include <set>
+#include <string>
+
+namespace granary {
+namespace {
+
+using namespace test::demo;
+
+constexpr int Gate6 = 31;  // Задвижка силоса 6, the source gate of route 4
+
+struct HeldGateCase
+{
+    const char* name;
+    bool besideRoute2;
+    // The fan's loss found in the scan before the gate step (the start held
+    // before it opens the gate), else in the scan right after it.
+    bool oneScanEarlier;
+    int speed;
+};
+
+void PrintTo(const HeldGateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AStartHeldByItsFanAtItsGate : public test::RouteOperatorSteps,
+                                    public ::testing::WithParamInterface<HeldGateCase>
+{
+protected:
+    QString AspirationFailure(int n) const
+    {
+        return QStringLiteral("АВАРИЯ АСПИРАЦ.СЕТИ") + QString::number(n) + QStringLiteral("  Вентилятор АС");
+    }
+    // The item route 4's transport start is at: the one it commanded last.
+    int StartCursor()
+    {
+        const RouteRecord& r = Route(4);
+        if (r.Phase != RoutePhase::TransportStart || r.IndList <= 0 || r.IndList >= r.StartOrder.ItemCount())
+            return 0;
+        return station->tables.CodeIndex(r.StartOrder.Items[size_t(r.IndList)]);
+    }
+    bool AtGateStep() { return Route(4).Timer != 0 && StartCursor() == Gate6; }
+    // The ticks until the start's gate step: 0 in the tick it has run, -1
+    // before Конвейер 3's step.
+    int TicksToGateStep(int speed)
+    {
+        if (AtGateStep())
+            return 0;
+        const qint32 cycle = TickMs * speed;
+        if (StartCursor() != Conveyor3 || Route(4).Timer <= 0)
+            return -1;
+        return int((Route(4).Timer + cycle - 1) / cycle);
+    }
+    // The ticks from "ВЫКЛЮЧИТЬ" on the fan's menu to the scan that reads the
+    // fan off: its switch-off command's time, at least one tick.
+    static int FanOffTicks(int speed) { return std::max(1, (FanOffMs + TickMs * speed - 1) / (TickMs * speed)); }
+    // Route 2 (the pit to silo 7) works, its workplace let go; route 4 joined
+    // over it from its workplace, "ДА", made ready; then `speed`.
+    void Route4ReadyOverRoute2(int speed)
+    {
+        Work(2, Pit, Silo7, QString(), QStringLiteral("7"));
+        ASSERT_FALSE(HasFatalFailure());
+        if (speed != 1)
+            ChooseSpeed(speed);
+        ASSERT_FALSE(HasFatalFailure());
+        PressWorkplace(2, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        PressWorkplace(4, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        frmSend* question = JoinQuestion();
+        ASSERT_TRUE(question) << qPrintable(Failure());
+        Answer(question, true);
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 600 && Route(4).Status != 2; ++k)
+            Tick();
+        ASSERT_EQ(Route(4).Status, 2) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    }
+
+    static constexpr int TickMs = 200;
+    static constexpr int FanOffMs = 1500;
+};
+
+TEST_P(AStartHeldByItsFanAtItsGate, ClosesItAndOpensNothingMore)
+{
+    const HeldGateCase& c = GetParam();
+    std::set<int> route2;
+    if (c.besideRoute2) {
+        Route4ReadyOverRoute2(c.speed);
+        ASSERT_FALSE(HasFatalFailure());
+        route2 = RunningMachines(2);
+        route2.erase(Fan);
+        ASSERT_FALSE(route2.empty());
+    } else {
+        if (c.speed != 1)
+            ChooseSpeed(c.speed);
+        ASSERT_FALSE(HasFatalFailure());
+        ReadyFromWorkplace(4);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    ASSERT_EQ(Run(Gate6), 0);
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    const qsizetype logged = DailyLog().size();
+
+    // "ВЫКЛЮЧИТЬ" on the fan's menu timed so that the scan reads it off in
+    // the tick after the gate step, or in the tick of it (before the step).
+    const int lead = FanOffTicks(c.speed) - (c.oneScanEarlier ? 0 : 1);
+    for (int k = 0; k < 3000 && TicksToGateStep(c.speed) != lead; ++k)
+        Tick();
+    ASSERT_EQ(TicksToGateStep(c.speed), lead) << qPrintable(Route(4).Label);
+    ChooseMenuItem(Fan, "mnuEquip1", 0);
+    ASSERT_FALSE(HasFatalFailure());
+    int gateStep = AtGateStep() ? 0 : -1;
+    int fanOff = -1;
+    for (int k = 1; k < 100 && Route(4).Timer != 0; ++k) {
+        Tick();
+        if (gateStep < 0 && AtGateStep())
+            gateStep = k;
+        if (fanOff < 0 && !Runs(Fan))
+            fanOff = k;
+    }
+    ASSERT_EQ(Route(4).Timer, 0) << "the start goes on without its fan: " << qPrintable(Route(4).Label);
+    ASSERT_GT(fanOff, 0);
+    if (c.oneScanEarlier) {
+        ASSERT_EQ(gateStep, -1) << "the fan went off after the gate step";
+    } else {
+        ASSERT_GE(gateStep, 0) << "the fan went off before the gate step";
+        ASSERT_EQ(fanOff, gateStep + 1);
+    }
+
+    // Silo 6 stays shut under the held start for as long as it stands.
+    bool gateOpen = false;
+    for (int k = 0; k < 30 * TicksPerSecond; ++k) {
+        Tick();
+        if (k > 3 * TicksPerSecond)
+            gateOpen = gateOpen || Run(Gate6) != 0;
+    }
+    EXPECT_FALSE(gateOpen);
+    EXPECT_EQ(Run(Gate6), 0);
+    const QString log = DailyLog().mid(logged);
+    EXPECT_EQ(log.count(AspirationFailure(4)), 1) << qPrintable(log);
+    EXPECT_EQ(Route(4).Label.trimmed(), QStringLiteral("М4:ПУСК ПРИОСТ."));
+    EXPECT_NE(Route(4).Status, 4);
+    EXPECT_EQ(FailureLines(4, logged).size(), 0) << qPrintable(log);
+    EXPECT_FALSE(BellsRing());
+    if (c.besideRoute2) {
+        EXPECT_EQ(log.count(AspirationFailure(2)), 1) << qPrintable(log);
+        EXPECT_EQ(Route(2).Status, 4) << qPrintable(Route(2).Label);
+        for (const int i : route2)
+            EXPECT_TRUE(Runs(i)) << qPrintable(Name(i));
+    }
+
+    // Given again, the start runs the fan first and opens its gate as it
+    // comes to work.
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(TickUntilWorking(4, Fan, 3000)) << "the transport started without its fan";
+    ASSERT_EQ(Route(4).Status, 4) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    RunSeconds(5);
+    EXPECT_EQ(Run(Gate6), 1);
+    EXPECT_TRUE(Runs(Conveyor3));
+    if (c.besideRoute2) {
+        EXPECT_EQ(Route(2).Status, 4) << qPrintable(Route(2).Label);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AStartHeldByItsFanAtItsGate,
+    ::testing::Values(HeldGateCase { "AloneSpeed1", false, false, 1 },
+        HeldGateCase { "AloneSpeed10", false, false, 10 }, HeldGateCase { "BesideRoute2Speed1", true, false, 1 },
+        HeldGateCase { "BesideRoute2Speed10", true, false, 10 },
+        HeldGateCase { "AloneOneScanEarlierSpeed1", false, true, 1 },
+        HeldGateCase { "AloneOneScanEarlierSpeed10", false, true, 10 }),
+    [](const ::testing::TestParamInfo<HeldGateCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace granary
