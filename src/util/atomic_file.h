@@ -129,6 +129,12 @@ public:
     // The file is held for now (another station's turn, a file server's
     // lease): nothing is to be written under this lock.
     bool Busy() const { return busy_; }
+    // The station's turn on the file is held, by this lock or one this thread
+    // took further up. Without it (another program's lock keeps the stations
+    // from every turn they share) another station may write the file
+    // meanwhile: what was read of it is to be read again right before the
+    // write.
+    bool Turn() const { return turnHeld_; }
 
 private:
     QByteArray name_;
@@ -137,6 +143,7 @@ private:
     bool created_ = false;
     bool held_ = false;
     bool busy_ = false;
+    bool turnHeld_ = false;
     dev_t dev_ = 0;
     ino_t ino_ = 0;
 };

@@ -86,6 +86,13 @@ public:
 
     static QString LockPath(const QString& folder);
 
+    // The files of other processes (their accounts, their open files) one
+    // look at a lock's holders reads at most; a holder not settled within
+    // them, or within two seconds, is one that cannot be seen.
+    static constexpr int LookFilesBound = 4096;
+    // How many such files this process has read so far.
+    static qint64 OtherProcessFilesRead();
+
 private:
     enum class FileLock {
         Locked,  // fileFd_ holds the station's lock file, locked
