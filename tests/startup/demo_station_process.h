@@ -13,12 +13,18 @@
 #include "util/cp1251.h"
 
 #include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 #include <functional>
+#include <map>
+#include <memory>
 
 namespace granary::test {
 
@@ -40,6 +46,37 @@ inline bool WriteDemoStation(
     description += moreDescription;
     StationProject project;
     return ReadProjectDescription(description, project, error) && WriteStationFolder(dir.Path(), project, error);
+}
+
+// The same folder copied from one written so once per program and address:
+// a test that starts stations on many fresh folders has the project's files
+// flushed to the disk once, not once per folder, which on a machine busy
+// writing to its disks may take seconds a file.
+inline bool CopyDemoStation(const TempStation& dir, const QString& bindAddress, QString* error)
+{
+    static std::map<QString, std::unique_ptr<TempStation>> written;
+    std::unique_ptr<TempStation>& from = written[bindAddress];
+    if (!from) {
+        auto made = std::make_unique<TempStation>();
+        if (!WriteDemoStation(*made, bindAddress, error))
+            return false;
+        from = std::move(made);
+    }
+    const QDir source(from->Path());
+    QDirIterator entries(from->Path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        const QString target = dir.FilePath(source.relativeFilePath(path));
+        const bool copied = entries.fileInfo().isDir()
+            ? QDir().mkpath(target)
+            : QDir().mkpath(QFileInfo(target).absolutePath()) && QFile::copy(path, target);
+        if (!copied) {
+            *error = QStringLiteral("cannot copy %1 to %2").arg(path, target);
+            return false;
+        }
+    }
+    return true;
 }
 
 // The program on a station folder, with windows (offscreen) or without.
