@@ -107,7 +107,7 @@ class FileTurn;
 // again. The station's processes take turns on a file by locks of their
 // own (a lock file `.granary-turns` in the file's folder, which no other
 // program takes, and the file itself up to a byte far past its end, which
-// only an account that may write the file can lock so), and another
+// only a descriptor open for writing it can lock so), and another
 // program's lock of the file (a reader, a file share's client, flock(1)) is
 // waited for only briefly: the file is written all the same. A turn that
 // another station holds is waited for

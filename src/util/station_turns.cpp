@@ -569,9 +569,9 @@ bool StationsTurn(int fd, const struct flock& one)
 // end a file reaches, the last but one a lock can name (a lock that reaches
 // the last is told as one to the file's end, as a whole-file one is). It is
 // also the record lock other programs see. A write lock needs a descriptor
-// open for writing, so only an account that may write the file can hold it,
-// and the stations of every such account meet there, whichever turn file
-// they use or have none. Without it a write takes the record lock alone,
+// open for writing, so only an account that may write the file (or kept
+// such a descriptor from when it could) can hold it, and the stations of
+// every such account meet there, whichever turn file they use or have none. Without it a write takes the record lock alone,
 // short of that byte, which no station's turn is taken for.
 constexpr off_t FileTurnEnd = std::numeric_limits<off_t>::max() - 1;
 constexpr off_t RecordBytes = FileTurnEnd - 1;
