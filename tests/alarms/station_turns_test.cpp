@@ -150,6 +150,7 @@ TEST(StationTurns, NothingAtTheTurnFilesNameOrAnotherProgramsLockHoldsTheWrites)
         Pipe,
         HardLinkOutside,  // a second name of `outside`, a root file in another folder
         ByTheHolder,  // the holder puts it there itself, see Made
+        NobodysInTheFolderGroup,  // a turn file given to nobody, in the folder's group, for the group to write
     };
     enum class Made
     {
@@ -215,12 +216,17 @@ TEST(StationTurns, NothingAtTheTurnFilesNameOrAnotherProgramsLockHoldsTheWrites)
             0755 },
         { "an earlier release's turn file, a root program's own record locks on the turn bytes", 0755, false,
             Put::EarlierTurnFile, 0, ProcessHolds::Same, Made::None, Hold::ClassicTurnBytes, 0 },
+        // The turn file of an account that may write the folder serves the
+        // stations of every such account; nobody is none of root's group.
+        { "a turn file of nobody's in a folder root's group may write, nobody's write locks on it", 02775, false,
+            Put::NobodysInTheFolderGroup, 0, ProcessHolds::OfNobody, Made::None, Hold::TurnBytesAtTheName, 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.holder == ProcessHolds::OfNobody && !MayBecomeNobody())
             GTEST_SKIP() << "no other account to run as";
-        if (::geteuid() != 0 && (c.groupFolder || c.put == Put::HardLinkOutside))
+        if (::geteuid() != 0
+            && (c.groupFolder || c.put == Put::HardLinkOutside || c.put == Put::NobodysInTheFolderGroup))
             GTEST_SKIP() << "not run as root";
         QTemporaryDir dir;
         QTemporaryDir outsideDir;
@@ -255,6 +261,12 @@ TEST(StationTurns, NothingAtTheTurnFilesNameOrAnotherProgramsLockHoldsTheWrites)
             break;
         case Put::EarlierTurnFile:
             ASSERT_TRUE(plainFile(turns, 0600, QByteArray()));
+            break;
+        case Put::NobodysInTheFolderGroup:
+            ASSERT_EQ(::chown(folder.constData(), 0, 0), 0);
+            ASSERT_TRUE(plainFile(turns, 0660, QByteArray()));
+            ASSERT_EQ(::chown(turns.constData(), Nobody, 0), 0);
+            ASSERT_EQ(::chmod(turns.constData(), 0660), 0);
             break;
         case Put::ByTheFirstWrite:
             ASSERT_TRUE(AppendToFile(dir.filePath(QStringLiteral("first")), "made\n"));
