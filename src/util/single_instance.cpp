@@ -177,7 +177,6 @@ public:
         otherProcessFilesRead.fetch_add(1, std::memory_order_relaxed);
         return true;
     }
-    bool Spent() const { return left_ <= 0; }
 
 private:
     int left_ = LookFiles;
@@ -234,7 +233,9 @@ Holding HoldsNow(const QByteArray& pid, const QByteArray& place, HoldersLook& lo
 enum class Holder {
     Station,  // a program that could be a station of the folder
     Other,  // only programs of accounts that may not write the folder
-    Hidden,  // a process whose account cannot be read (gone, its fd left to another), or not within the look's bound
+    // A process whose account cannot be read (gone, its fd left to another),
+    // or not settled within the look's bound.
+    Hidden,
     Unknown,  // none to be found here (another machine, another namespace, no /proc)
 };
 

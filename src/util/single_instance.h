@@ -43,7 +43,8 @@
 // account is left to it and the station runs without it, saying so; a lock
 // file such a program holds is made anew. A folder lock whose holder cannot
 // be found (another namespace of processes, no /proc, not within the bound
-// of one look at the holders' open files) is left aside the same way; a lock file's such holder may be a station elsewhere (another machine,
+// of one look at the holders' open files) is left aside the same way; a
+// lock file's such holder may be a station elsewhere (another machine,
 // another namespace), and the station does not start, saying why. The lock
 // file is made for the station's account alone, so that no other account can
 // open it to lock it; one found open to others (an earlier release's) is made

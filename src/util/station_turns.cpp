@@ -571,8 +571,9 @@ bool StationsTurn(int fd, const struct flock& one)
 // also the record lock other programs see. A write lock needs a descriptor
 // open for writing, so only an account that may write the file (or kept
 // such a descriptor from when it could) can hold it, and the stations of
-// every such account meet there, whichever turn file they use or have none. Without it a write takes the record lock alone,
-// short of that byte, which no station's turn is taken for.
+// every such account meet there, whichever turn file they use or have none.
+// Without it a write takes the record lock alone, short of that byte, which
+// no station's turn is taken for.
 constexpr off_t FileTurnEnd = std::numeric_limits<off_t>::max() - 1;
 constexpr off_t RecordBytes = FileTurnEnd - 1;
 
