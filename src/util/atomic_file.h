@@ -109,7 +109,9 @@ class FileTurn;
 // program takes, and the file itself up to a byte far past its end, which
 // only a descriptor open for writing it can lock so), and another
 // program's lock of the file (a reader, a file share's client, flock(1)) is
-// waited for only briefly: the file is written all the same. A turn that
+// waited for only briefly: the file is written all the same (but where such
+// a lock keeps the stations from those turns, the file's exclusive flock
+// lock is their turn, held as one). A turn that
 // another station holds is waited for
 // only briefly too: the lock is then Busy, and the write is to wait for a
 // later try; a turn is never skipped. On a file server (NFS, SMB) the
