@@ -75,13 +75,24 @@ WriteTry TryCountedRecord(const QString& path, int recordSize, int limit, const 
     if (lock.Busy())
         return WriteTry::Busy;
     bool held = false;
-    const int count = CountNow(path, recordSize, held);
+    int count = CountNow(path, recordSize, held);
     if (held)
         return WriteTry::Busy;
     if (count < 0 || count >= limit)
         return WriteTry::Failed;
     if (const std::function<void()>& probe = TurnProbe())
         probe();
+    // Without the turn (another program's lock keeps the stations from every
+    // turn they share) another station may have added records since the
+    // count was read, while this one stood still: the count is read again
+    // right before the write, so that the record goes after them.
+    if (!lock.Turn()) {
+        count = CountNow(path, recordSize, held);
+        if (held)
+            return WriteTry::Busy;
+        if (count < 0 || count >= limit)
+            return WriteTry::Failed;
+    }
     QByteArray countBytes;
     PackedWriter(countBytes).I16(qint16(count + 1));
     return TryWriteFileParts(path, { { qint64(count + 1) * recordSize, record }, { 0, countBytes } });

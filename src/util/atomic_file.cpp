@@ -647,6 +647,7 @@ struct HeldTurn
 {
     dev_t dev;
     ino_t ino;
+    bool turn;  // a station's turn is held, not only the file open
 };
 
 std::vector<HeldTurn>& TurnsHeldHere()
@@ -655,11 +656,12 @@ std::vector<HeldTurn>& TurnsHeldHere()
     return held;
 }
 
-bool HeldHere(const struct stat& st)
+const HeldTurn* HeldHere(const struct stat& st)
 {
     const std::vector<HeldTurn>& held = TurnsHeldHere();
-    return std::any_of(
+    const auto found = std::find_if(
         held.begin(), held.end(), [&](const HeldTurn& h) { return h.dev == st.st_dev && h.ino == st.st_ino; });
+    return found == held.end() ? nullptr : &*found;
 }
 
 }  // namespace
@@ -743,15 +745,20 @@ FileWriteLock::FileWriteLock(const QString& path)
         return;
     // The turn on a file this thread holds already is the one held.
     struct stat st = {};
-    if (::stat(name_.constData(), &st) == 0 && HeldHere(st))
-        return;
+    if (::stat(name_.constData(), &st) == 0) {
+        if (const HeldTurn* above = HeldHere(st)) {
+            turnHeld_ = above->turn;
+            return;
+        }
+    }
     fd_ = OpenLocked(name_, O_WRONLY, created_, held_, *turn_);
     busy_ = fd_ < 0 && errno == EWOULDBLOCK;
     held_ = fd_ >= 0 && held_;
+    turnHeld_ = held_;
     if (fd_ >= 0 && ::fstat(fd_, &st) == 0) {
         dev_ = st.st_dev;
         ino_ = st.st_ino;
-        TurnsHeldHere().push_back({ dev_, ino_ });
+        TurnsHeldHere().push_back({ dev_, ino_, held_ });
     }
 }
 

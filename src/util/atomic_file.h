@@ -107,9 +107,11 @@ class FileTurn;
 // again. The station's processes take turns on a file by locks of their
 // own (a lock file `.granary-turns` in the file's folder, which no other
 // program takes, and the file itself up to a byte far past its end, which
-// only an account that may write the file can lock so), and another
+// only a descriptor open for writing it can lock so), and another
 // program's lock of the file (a reader, a file share's client, flock(1)) is
-// waited for only briefly: the file is written all the same. A turn that
+// waited for only briefly: the file is written all the same (but where such
+// a lock keeps the stations from those turns, the file's exclusive flock
+// lock is their turn, held as one). A turn that
 // another station holds is waited for
 // only briefly too: the lock is then Busy, and the write is to wait for a
 // later try; a turn is never skipped. On a file server (NFS, SMB) the
@@ -129,6 +131,12 @@ public:
     // The file is held for now (another station's turn, a file server's
     // lease): nothing is to be written under this lock.
     bool Busy() const { return busy_; }
+    // The station's turn on the file is held, by this lock or one this thread
+    // took further up. Without it (another program's lock keeps the stations
+    // from every turn they share) another station may write the file
+    // meanwhile: what was read of it is to be read again right before the
+    // write.
+    bool Turn() const { return turnHeld_; }
 
 private:
     QByteArray name_;
@@ -137,6 +145,7 @@ private:
     bool created_ = false;
     bool held_ = false;
     bool busy_ = false;
+    bool turnHeld_ = false;
     dev_t dev_ = 0;
     ino_t ino_ = 0;
 };

@@ -7,11 +7,14 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -146,6 +149,38 @@ enum class Holding {
     Yes,
     No,
     Unknown,  // its open files cannot be looked into
+    Unsettled,  // the look ran out before its open files told
+};
+
+// What one look at a lock's holders may cost. A process may hold thousands
+// of descriptors, each of them a lock line of the same file, and another
+// account's process may hold them to keep a station waiting: each holder's
+// files are looked through once for all its lines, and the files of other
+// processes read in one look are at most LookFiles, within LookTime all
+// told. A holder not settled by then is one that cannot be seen.
+constexpr int LookFiles = SingleInstance::LookFilesBound;
+constexpr std::chrono::seconds LookTime(2);
+
+std::atomic<qint64> otherProcessFilesRead { 0 };
+
+class HoldersLook
+{
+public:
+    // Whether one more file of another process may be read now.
+    bool Spend()
+    {
+        if (left_ <= 0 || std::chrono::steady_clock::now() >= deadline_) {
+            left_ = 0;
+            return false;
+        }
+        --left_;
+        otherProcessFilesRead.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+
+private:
+    int left_ = LookFiles;
+    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::now() + LookTime;
 };
 
 // Whether process `pid` holds now the flock the kernel's list names it for,
@@ -155,9 +190,11 @@ enum class Holding {
 // number to whatever process the system gives it next. The lock lines of the
 // process's open files tell which locks it holds. A process of another
 // account keeps its open files from all but root: Unknown.
-Holding HoldsNow(const QByteArray& pid, const QByteArray& place)
+Holding HoldsNow(const QByteArray& pid, const QByteArray& place, HoldersLook& look)
 {
     const QByteArray files = "/proc/" + pid + "/fdinfo";
+    if (!look.Spend())
+        return Holding::Unsettled;
     DIR* listed = ::opendir(files.constData());
     if (listed == nullptr)
         return errno == ENOENT || errno == ESRCH ? Holding::No : Holding::Unknown;
@@ -169,6 +206,10 @@ Holding HoldsNow(const QByteArray& pid, const QByteArray& place)
             break;
         if (entry->d_name[0] == '.')
             continue;
+        if (!look.Spend()) {
+            holding = Holding::Unsettled;
+            break;
+        }
         int error = 0;
         const QByteArray info = ReadWhole(QByteArray(files + '/' + entry->d_name).constData(), error);
         // A descriptor closed meanwhile is gone; one that may not be read
@@ -192,7 +233,9 @@ Holding HoldsNow(const QByteArray& pid, const QByteArray& place)
 enum class Holder {
     Station,  // a program that could be a station of the folder
     Other,  // only programs of accounts that may not write the folder
-    Hidden,  // a process whose account cannot be read (gone, its fd left to another)
+    // A process whose account cannot be read (gone, its fd left to another),
+    // or not settled within the look's bound.
+    Hidden,
     Unknown,  // none to be found here (another machine, another namespace, no /proc)
 };
 
@@ -202,6 +245,15 @@ Holder FlockHolder(const struct stat& locked, const struct stat& folder, QString
 {
     std::vector<Account> holders;
     bool unseen = false;
+    HoldersLook look;
+    // Each process named, as its first line found it: one look answers all
+    // its lines.
+    struct Named
+    {
+        bool seen = false;  // its account read and the lock found among its files
+        Account account;
+    };
+    std::map<qint64, Named> named;
     for (const QByteArray& line : ReadWhole("/proc/locks").split('\n')) {
         // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiter's line
         // has "->" in the second place.
@@ -214,23 +266,30 @@ Holder FlockHolder(const struct stat& locked, const struct stat& folder, QString
             || place[1].toUInt(&ok, 16) != minor(locked.st_dev) || !ok
             || place[2].toULongLong(&ok) != quint64(locked.st_ino) || !ok)
             continue;
-        Account holder;
         const qint64 pid = fields[4].toLongLong(&ok);
-        if (!ok || pid <= 0 || !ReadAccount(pid, holder)) {
+        if (!ok || pid <= 0) {
             unseen = true;
             continue;
         }
-        // A process that took the lock and ended may have left it to
-        // another, and its number to a process that has nothing to do with
-        // it: then the lock's holder cannot be seen. Where its files cannot
-        // be looked into, it is taken for the holder, by its account.
-        if (HoldsNow(fields[4], fields[5]) == Holding::No) {
-            unseen = true;
-            continue;
+        const auto [at, first] = named.try_emplace(pid);
+        Named& holder = at->second;
+        if (first) {
+            // A process that took the lock and ended may have left it to
+            // another, and its number to a process that has nothing to do
+            // with it: then the lock's holder cannot be seen. Where its
+            // files cannot be looked into, it is taken for the holder, by
+            // its account.
+            if (look.Spend() && ReadAccount(pid, holder.account)) {
+                const Holding holding = HoldsNow(fields[4], fields[5], look);
+                holder.seen = holding == Holding::Yes || holding == Holding::Unknown;
+            }
+            if (holder.seen && CouldBeStation(holder.account, folder))
+                return Holder::Station;
+            if (holder.seen)
+                holders.push_back(holder.account);
         }
-        if (CouldBeStation(holder, folder))
-            return Holder::Station;
-        holders.push_back(holder);
+        if (!holder.seen)
+            unseen = true;
     }
     if (unseen)
         return Holder::Hidden;
@@ -275,6 +334,15 @@ int LockNow(int fd)
     return locked == 0 ? 0 : errno;
 }
 
+// The name MakeAnew gives a new lock file before it takes the lock file's
+// place: the lock file's name, a point and 16 hexadecimal digits.
+constexpr qsizetype NewLockFileDigitsSize = 16;
+
+QByteArray NewLockFileDigits(quint64 random)
+{
+    return QByteArray::number(random, 16).rightJustified(NewLockFileDigitsSize, '0');
+}
+
 // Puts a new file, this account's alone and locked before its name appears,
 // in place of the lock file `held` that this process holds locked; -1 where
 // it cannot (a folder this account may not write, a full disk), and the file
@@ -283,7 +351,7 @@ int MakeAnew(int base, const QByteArray& name, const struct stat& held)
 {
     // A name nothing else uses, beside the lock file: what stands there
     // already is never opened.
-    const QByteArray temporary = name + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    const QByteArray temporary = name + '.' + NewLockFileDigits(QRandomGenerator::global()->generate64());
     int error = 0;
     const int fd = OpenAt(base, temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, error);
     if (fd < 0)
@@ -299,23 +367,30 @@ int MakeAnew(int base, const QByteArray& name, const struct stat& held)
     return -1;
 }
 
-// The name MakeAnew gives a new lock file before it takes the lock file's
-// place: the lock file's name, a point and up to 16 hexadecimal digits.
 bool IsNewLockFileName(const QByteArray& entry, const QByteArray& name)
 {
-    const qsizetype digits = entry.size() - name.size() - 1;
-    if (digits < 1 || digits > 16 || !entry.startsWith(name) || entry[name.size()] != '.')
+    if (entry.size() != name.size() + 1 + NewLockFileDigitsSize || !entry.startsWith(name) || entry[name.size()] != '.')
         return false;
-    return std::all_of(
-        entry.end() - digits, entry.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return std::all_of(entry.end() - NewLockFileDigitsSize, entry.end(),
+        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// What a station killed before it renamed a new lock file leaves: that file
+// as MakeAnew made it, the account's own, for it alone, and empty (the
+// process number is written only once it is the lock file).
+bool IsLeftNewLockFile(const struct stat& st)
+{
+    return IsOwnFile(st) && st.st_uid == ::geteuid() && (st.st_mode & 07777 & ~mode_t(S_IRUSR | S_IWUSR)) == 0
+        && st.st_size == 0;
 }
 
 // A station killed between making a new lock file and renaming it leaves
-// that file beside the lock file for good. Removes each such file of this
-// account that nobody holds locked (a station making its lock file anew
-// holds it): a plain file of one name, looked at before it is opened and
-// again before its name goes; a link is not followed, and whatever else
-// stands at such a name is left alone.
+// that file beside the lock file for good. Removes each such file that
+// nobody holds locked (a station making its lock file anew holds it),
+// looked at before it is opened and again before its name goes; a link is
+// not followed, and whatever else stands at such a name (another account's
+// file, one with content or open to others, one named otherwise) is left
+// alone.
 void RemoveLeftNewLockFiles(int base, const QByteArray& name)
 {
     const int listFd = ::openat(base, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -335,15 +410,15 @@ void RemoveLeftNewLockFiles(int base, const QByteArray& name)
     ::closedir(listed);
     for (const QByteArray& left : found) {
         struct stat atPath = {};
-        if (!StatAt(base, left, atPath) || !IsOwnFile(atPath) || atPath.st_uid != ::geteuid())
+        if (!StatAt(base, left, atPath) || !IsLeftNewLockFile(atPath))
             continue;
         int error = 0;
         const int fd = OpenAt(base, left, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, error);
         if (fd < 0)
             continue;
         struct stat opened = {};
-        if (::fstat(fd, &opened) == 0 && SameFile(opened, atPath) && LockNow(fd) == 0 && StatAt(base, left, atPath)
-            && SameFile(opened, atPath))
+        if (::fstat(fd, &opened) == 0 && SameFile(opened, atPath) && IsLeftNewLockFile(opened) && LockNow(fd) == 0
+            && StatAt(base, left, atPath) && SameFile(opened, atPath) && IsLeftNewLockFile(atPath))
             ::unlinkat(base, left.constData(), 0);
         ::close(fd);
     }
@@ -375,6 +450,11 @@ bool WriteAll(int fd, const QByteArray& bytes, int& error)
 }
 
 }  // namespace
+
+qint64 SingleInstance::OtherProcessFilesRead()
+{
+    return otherProcessFilesRead.load(std::memory_order_relaxed);
+}
 
 QString SingleInstance::LockPath(const QString& folder)
 {

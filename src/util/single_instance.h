@@ -42,8 +42,9 @@
 // ids), not by a set-user-id program it runs. A lock or name of any other
 // account is left to it and the station runs without it, saying so; a lock
 // file such a program holds is made anew. A folder lock whose holder cannot
-// be found (another namespace of processes, no /proc) is left aside the same
-// way; a lock file's such holder may be a station elsewhere (another machine,
+// be found (another namespace of processes, no /proc, not within the bound
+// of one look at the holders' open files) is left aside the same way; a
+// lock file's such holder may be a station elsewhere (another machine,
 // another namespace), and the station does not start, saying why. The lock
 // file is made for the station's account alone, so that no other account can
 // open it to lock it; one found open to others (an earlier release's) is made
@@ -85,6 +86,13 @@ public:
     QString Problem() const { return problem_; }
 
     static QString LockPath(const QString& folder);
+
+    // The files of other processes (their accounts, their open files) one
+    // look at a lock's holders reads at most; a holder not settled within
+    // them, or within two seconds, is one that cannot be seen.
+    static constexpr int LookFilesBound = 4096;
+    // How many such files this process has read so far.
+    static qint64 OtherProcessFilesRead();
 
 private:
     enum class FileLock {

@@ -17,8 +17,10 @@
 #include <utility>
 #include <vector>
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/magic.h>
 #include <pthread.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/vfs.h>
 #include <time.h>
@@ -221,6 +223,47 @@ mode_t TurnsMode(const struct stat& folder)
     return mode;
 }
 
+// Whether the account `uid` is one of the group `gid`, as the account list
+// tells; true where the list does not know the account (one run under bare
+// ids): its file of the folder's group was made in the folder by an account
+// that could write it there.
+bool InGroup(uid_t uid, gid_t gid)
+{
+    struct passwd entry = {};
+    struct passwd* found = nullptr;
+    std::vector<char> text(16384);
+    if (::getpwuid_r(uid, &entry, text.data(), text.size(), &found) != 0 || found == nullptr)
+        return true;
+    if (entry.pw_gid == gid)
+        return true;
+    std::vector<gid_t> groups(64);
+    int count = int(groups.size());
+    if (::getgrouplist(entry.pw_name, entry.pw_gid, groups.data(), &count) < 0) {
+        groups.resize(size_t(std::max(count, 0)));
+        if (::getgrouplist(entry.pw_name, entry.pw_gid, groups.data(), &count) < 0)
+            return false;
+    }
+    groups.resize(size_t(std::max(count, 0)));
+    return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
+// Whether the owner of the file `st` in `folder` may write the folder: root,
+// this account, the folder's owner, any account where anyone may, or one of
+// the folder's group, where its group may, of a file in that group. The
+// stations of every account that may write the folder share one turn file,
+// whichever of them made it.
+bool OwnerMayWriteFolder(const struct stat& st, const struct stat& folder)
+{
+    if (st.st_uid == 0 || st.st_uid == ::geteuid() || st.st_uid == folder.st_uid)
+        return true;
+    const auto folderLets = [&folder](mode_t write, mode_t enter) {
+        return (folder.st_mode & write) != 0 && (folder.st_mode & enter) != 0;
+    };
+    if (folderLets(S_IWOTH, S_IXOTH))
+        return true;
+    return folderLets(S_IWGRP, S_IXGRP) && st.st_gid == folder.st_gid && InGroup(st.st_uid, folder.st_gid);
+}
+
 // Why the turn file `st` in `folder` is not the stations' to use; null when
 // it is.
 const char* NotTurns(const struct stat& st, const struct stat& folder)
@@ -229,8 +272,8 @@ const char* NotTurns(const struct stat& st, const struct stat& folder)
         return "it is no plain file";
     if (st.st_nlink != 1)
         return "it has another name";
-    if (st.st_uid != 0 && st.st_uid != ::geteuid() && st.st_uid != folder.st_uid)
-        return "it belongs to another account";
+    if (!OwnerMayWriteFolder(st, folder))
+        return "it belongs to an account that may not write the folder";
     const bool groupMay = (folder.st_mode & S_IWGRP) != 0 && st.st_gid == folder.st_gid;
     const bool anyoneMay = (folder.st_mode & S_IWOTH) != 0 && (folder.st_mode & S_ISVTX) == 0;
     if (((st.st_mode & S_IWGRP) != 0 && !groupMay && !anyoneMay) || ((st.st_mode & S_IWOTH) != 0 && !anyoneMay))
@@ -255,7 +298,8 @@ int OpenTurns(const QByteArray& folder, QString& why, bool& alone)
     // Never through a link, and nothing but a plain file of one name is
     // opened: the name is looked at through a descriptor that opens nothing
     // (a pipe's reader is not woken, a device not touched), and only the
-    // file seen so is opened, through that descriptor.
+    // file seen so is opened, through that descriptor (without /proc, by
+    // the name again, and kept only where it is the file seen).
     const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd = -1;
     bool made = false;
@@ -290,6 +334,12 @@ int OpenTurns(const QByteArray& folder, QString& why, bool& alone)
         } else {
             const QByteArray self = "/proc/self/fd/" + QByteArray::number(path);
             fd = ::open(self.constData(), flags & ~O_NOFOLLOW);
+            // No /proc (a chroot, a bare container): the name is opened
+            // again, never through a link and without waiting on whatever
+            // stands there, and kept only where it is still the file looked
+            // at.
+            if (fd < 0 && errno == ENOENT)
+                fd = ::open(name.constData(), flags);
             struct stat opened = {};
             if (fd >= 0 && (::fstat(fd, &opened) != 0 || opened.st_ino != st.st_ino || opened.st_dev != st.st_dev)) {
                 ::close(fd);
@@ -519,21 +569,13 @@ bool StationsTurn(int fd, const struct flock& one)
 // end a file reaches, the last but one a lock can name (a lock that reaches
 // the last is told as one to the file's end, as a whole-file one is). It is
 // also the record lock other programs see. A write lock needs a descriptor
-// open for writing, so only an account that may write the file can hold it,
-// and the stations of every such account meet there, whichever turn file
-// they use or have none. Without it a write takes the record lock alone,
-// short of that byte, which no station's turn is taken for.
+// open for writing, so only an account that may write the file (or kept
+// such a descriptor from when it could) can hold it, and the stations of
+// every such account meet there, whichever turn file they use or have none.
+// Without it a write takes the record lock alone, short of that byte, which
+// no station's turn is taken for.
 constexpr off_t FileTurnEnd = std::numeric_limits<off_t>::max() - 1;
 constexpr off_t RecordBytes = FileTurnEnd - 1;
-
-// The same as OtherProgramsLocks for the files' flock locks taken as their
-// turn under another program's lock: a wait for them is cut short only once
-// one ran out.
-ContendedFiles& FlockTurns()
-{
-    static ContendedFiles files;
-    return files;
-}
 
 // Tells once per file that another program's lock stands on its turn byte.
 void TellOtherProgramsLock(const struct stat& st, const QByteArray& name)
@@ -670,14 +712,17 @@ TurnTaking::Had TurnTaking::Take(
     // Another program's lock on the file's turn byte (a reader's over the
     // whole file) where there is no turn file, or a file system that keeps
     // no record locks: the file's own exclusive flock lock is the turn, as
-    // stations of earlier releases take it. Beside another program's lock
-    // any reader may take that one too, so it is then waited for as briefly
-    // as that (cut short only once a wait ran out on it), and the write goes
-    // on without a turn. A shared one is a reader's (a station takes none),
-    // never a turn, and is not waited for.
+    // stations of earlier releases take it, and an exclusive one held is
+    // waited for as another station's turn: where the reader's lock keeps
+    // every station from the file's own turn, it is the one turn they still
+    // share, and a station stopped in it keeps the others' records off the
+    // places it is about to write. So a reader that holds an exclusive flock
+    // lock beside its record lock holds the writes, which wait, in order, and
+    // are told. A shared one is a reader's (a station takes none), never a
+    // turn, and is not waited for.
     if (other)
         TellOtherProgramsLock(st, name);
-    const Lock flocked = WaitFor(TurnWait, other ? &FlockTurns() : nullptr, other ? &st : nullptr, [&] {
+    const Lock flocked = WaitFor(TurnWait, nullptr, nullptr, [&] {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
             return true;
         if (errno == EWOULDBLOCK && ::flock(fd, LOCK_SH | LOCK_NB) == 0) {
@@ -686,8 +731,10 @@ TurnTaking::Had TurnTaking::Take(
         }
         return false;
     });
-    if (flocked == Lock::Missed && !other) {
-        TellHeldBy("another station's turn on it");
+    if (flocked == Lock::Missed) {
+        TellHeldBy(other ? "an exclusive flock lock on it beside another program's lock, which may be another "
+                           "station's turn"
+                         : "another station's turn on it");
         return Had::Missed;
     }
     if (flocked == Lock::Taken)

@@ -271,13 +271,30 @@ TEST(DayArchiveLock, EachContinuationIsSaidOnceWhileSeveralStationsWrite)
     EXPECT_EQ(lines.size(), Files - 1);
 }
 
+// An account of its own, in no group of the stations: one that may only
+// read their files.
+constexpr uid_t Reader = 65532;
+
+// The lock a reader holds on the day file while the stations write it.
+enum class ReadersLock
+{
+    None,
+    OpenFileOnTheWhole,  // an open file's read lock on the whole file
+    ClassicOnTheCount,  // the process's read lock on the count's two bytes
+};
+
 // A station stopped (by a signal, a debugger, a paused machine) in its turn
 // on a day file, between the read of the count and its record's write, while
 // another adds records: the other's records wait for the turn, none is
 // written over, none reported written and lost, and once the stopped one
 // goes on the file holds every record of both, with a count that takes them
 // all in. So too where the stopped station is of another account that shares
-// the folder through its group (the other made the turn file first).
+// the folder through its group (the other made the turn file first), and
+// where an account that may only read the day file holds a read lock on it,
+// which keeps every station from the file's own turn: the turn file of
+// whichever account made it serves the stations of every account that may
+// write the folder, and where no turn file serves, the file's own exclusive
+// flock lock is their turn.
 TEST(DayArchiveLock, AStationStoppedInItsTurnCostsNoRecordOfAnother)
 {
     constexpr int Each = 20;
@@ -289,15 +306,27 @@ TEST(DayArchiveLock, AStationStoppedInItsTurnCostsNoRecordOfAnother)
         uid_t stopped;
         uid_t other;
         uid_t first;
+        ReadersLock reader = ReadersLock::None;
+        bool noTurnFile = false;  // a folder of the test's stands at the turn file's name
     } cases[] = {
         { "both of one account", uid_t(-1), uid_t(-1), uid_t(-1) },
         { "the stopped one of another account sharing the folder's group", Nobody, uid_t(-1), uid_t(-1) },
         { "two accounts of one group, neither root, the other wrote there first", NobodysFellow, Nobody, Nobody },
+        { "two accounts of one group, a reader's lock of an open file on the whole day file", NobodysFellow, Nobody,
+            Nobody, ReadersLock::OpenFileOnTheWhole },
+        { "two accounts of one group, a reader's classic lock on the count", NobodysFellow, Nobody, Nobody,
+            ReadersLock::ClassicOnTheCount },
+        { "the first of one group's accounts stopped, a reader's lock of an open file on the whole day file", Nobody,
+            NobodysFellow, Nobody, ReadersLock::OpenFileOnTheWhole },
+        { "both of one account, no turn file, a reader's lock of an open file on the whole day file", uid_t(-1),
+            uid_t(-1), uid_t(-1), ReadersLock::OpenFileOnTheWhole, true },
+        { "both of one account, no turn file, a reader's classic lock on the count", uid_t(-1), uid_t(-1), uid_t(-1),
+            ReadersLock::ClassicOnTheCount, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const bool otherAccount = c.stopped != uid_t(-1);
-        if (otherAccount && !MayBecomeNobody())
+        if ((otherAccount || c.reader != ReadersLock::None) && !MayBecomeNobody())
             GTEST_SKIP() << "no other account to run as";
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("15&12&2026"));
@@ -321,6 +350,33 @@ TEST(DayArchiveLock, AStationStoppedInItsTurnCostsNoRecordOfAnother)
                 },
                 Bound);
             ASSERT_EQ(first, std::optional<bool>(true));
+        }
+        if (c.noTurnFile) {
+            ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".granary-turns")));
+        }
+        std::optional<ProcessHolds> reader;
+        if (c.reader != ReadersLock::None) {
+            // The day file stands there, as the day's first look made it,
+            // for the accounts of the folder to write and all to read.
+            const QByteArray day = QFile::encodeName(path);
+            ASSERT_TRUE(WriteFileParts(path, { { 0, QByteArray(EquipEventRecordSize, '\0') } }));
+            ASSERT_EQ(::chmod(day.constData(), 0664), 0);
+            if (!otherAccount) {
+                ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+            }
+            reader.emplace(ProcessHolds::Same, [&c, day] {
+                if (!BecomeAccount(Reader, Reader))
+                    return false;
+                const int fd = ::open(day.constData(), O_RDONLY);
+                struct flock lock = {};
+                lock.l_type = F_RDLCK;
+                lock.l_whence = SEEK_SET;
+                if (c.reader == ReadersLock::ClassicOnTheCount)
+                    lock.l_len = 2;
+                return fd >= 0
+                    && ::fcntl(fd, c.reader == ReadersLock::ClassicOnTheCount ? F_SETLK : F_OFD_SETLK, &lock) == 0;
+            });
+            ASSERT_TRUE(reader->Holding());
         }
         const auto add = [&](int p) {
             bool all = true;

@@ -22,7 +22,9 @@
 #include <fcntl.h>
 #include <limits>
 #include <poll.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -148,6 +150,7 @@ TEST(StationTurns, NothingAtTheTurnFilesNameOrAnotherProgramsLockHoldsTheWrites)
         Pipe,
         HardLinkOutside,  // a second name of `outside`, a root file in another folder
         ByTheHolder,  // the holder puts it there itself, see Made
+        NobodysInTheFolderGroup,  // a turn file given to nobody, in the folder's group, for the group to write
     };
     enum class Made
     {
@@ -213,12 +216,17 @@ TEST(StationTurns, NothingAtTheTurnFilesNameOrAnotherProgramsLockHoldsTheWrites)
             0755 },
         { "an earlier release's turn file, a root program's own record locks on the turn bytes", 0755, false,
             Put::EarlierTurnFile, 0, ProcessHolds::Same, Made::None, Hold::ClassicTurnBytes, 0 },
+        // The turn file of an account that may write the folder serves the
+        // stations of every such account; nobody is none of root's group.
+        { "a turn file of nobody's in a folder root's group may write, nobody's write locks on it", 02775, false,
+            Put::NobodysInTheFolderGroup, 0, ProcessHolds::OfNobody, Made::None, Hold::TurnBytesAtTheName, 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.holder == ProcessHolds::OfNobody && !MayBecomeNobody())
             GTEST_SKIP() << "no other account to run as";
-        if (::geteuid() != 0 && (c.groupFolder || c.put == Put::HardLinkOutside))
+        if (::geteuid() != 0
+            && (c.groupFolder || c.put == Put::HardLinkOutside || c.put == Put::NobodysInTheFolderGroup))
             GTEST_SKIP() << "not run as root";
         QTemporaryDir dir;
         QTemporaryDir outsideDir;
@@ -253,6 +261,12 @@ TEST(StationTurns, NothingAtTheTurnFilesNameOrAnotherProgramsLockHoldsTheWrites)
             break;
         case Put::EarlierTurnFile:
             ASSERT_TRUE(plainFile(turns, 0600, QByteArray()));
+            break;
+        case Put::NobodysInTheFolderGroup:
+            ASSERT_EQ(::chown(folder.constData(), 0, 0), 0);
+            ASSERT_TRUE(plainFile(turns, 0660, QByteArray()));
+            ASSERT_EQ(::chown(turns.constData(), Nobody, 0), 0);
+            ASSERT_EQ(::chmod(turns.constData(), 0660), 0);
             break;
         case Put::ByTheFirstWrite:
             ASSERT_TRUE(AppendToFile(dir.filePath(QStringLiteral("first")), "made\n"));
@@ -356,6 +370,45 @@ TEST(StationTurns, NothingAtTheTurnFilesNameOrAnotherProgramsLockHoldsTheWrites)
             EXPECT_EQ(QFile(QFile::decodeName(other)).size(), 0);
         }
     }
+}
+
+// Without /proc (a chroot, a bare container) the turn file is used all the
+// same: another station's turn there holds the write, which waits for it.
+TEST(StationTurns, TheTurnFileServesWithoutProc)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not run as root";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString log = dir.filePath(QStringLiteral("log"));
+    // The first write makes the turn file.
+    ASSERT_TRUE(AppendToFile(log, "first\n"));
+    const int turns
+        = ::open(QFile::encodeName(dir.filePath(QStringLiteral(".granary-turns"))).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(turns, 0);
+    struct stat st = {};
+    ASSERT_EQ(::stat(QFile::encodeName(log).constData(), &st), 0);
+    // Another station's turn on the log.
+    ASSERT_TRUE(ByteLock(turns, F_OFD_SETLK, off_t(st.st_ino & 0x3fffffffffffffffULL)));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // /proc hidden in a mount namespace of its own.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0 || ::access("/proc/self/fd", F_OK) == 0)
+            ::_exit(3);
+        ::_exit(TryAppendToFile(log, "second\n") == WriteTry::Busy ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(turns);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3)
+        GTEST_SKIP() << "/proc cannot be hidden here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not wait for the turn";
+    QFile written(log);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), "first\n");
 }
 
 // A pipe at the name with a reader blocked in its open: no station opens it,

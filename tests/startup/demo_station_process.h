@@ -13,12 +13,18 @@
 #include "util/cp1251.h"
 
 #include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 #include <functional>
+#include <map>
+#include <memory>
 
 namespace granary::test {
 
@@ -29,7 +35,7 @@ inline constexpr int StationBoundMs = 60000;
 // `bindAddress`: an address of the loopback range that no other test's
 // station or client uses.
 inline bool WriteDemoStation(
-    const TempStation& dir, const QString& bindAddress, QString* error, const QString& moreDescription = QString())
+    const QString& folder, const QString& bindAddress, QString* error, const QString& moreDescription = QString())
 {
     QString description = DemoDescription();
     if (description.isEmpty()) {
@@ -39,7 +45,46 @@ inline bool WriteDemoStation(
     description += QStringLiteral("\nini controllers.ini RemoteServer BindAddress \"%1\"\n").arg(bindAddress);
     description += moreDescription;
     StationProject project;
-    return ReadProjectDescription(description, project, error) && WriteStationFolder(dir.Path(), project, error);
+    return ReadProjectDescription(description, project, error) && WriteStationFolder(folder, project, error);
+}
+
+inline bool WriteDemoStation(
+    const TempStation& dir, const QString& bindAddress, QString* error, const QString& moreDescription = QString())
+{
+    return WriteDemoStation(dir.Path(), bindAddress, error, moreDescription);
+}
+
+// The same folder copied from one written so once per program and address,
+// in memory where the machine has a file system there: a test that starts
+// stations on many fresh folders has no project file flushed to a disk for
+// each, which on a machine busy writing to its disks may take long a file.
+inline bool CopyDemoStation(const TempStation& dir, const QString& bindAddress, QString* error)
+{
+    static std::map<QString, std::unique_ptr<QTemporaryDir>> written;
+    std::unique_ptr<QTemporaryDir>& from = written[bindAddress];
+    if (!from) {
+        auto made = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/granary-demo-XXXXXX"));
+        if (!made->isValid())
+            made = std::make_unique<QTemporaryDir>();
+        if (!made->isValid() || !WriteDemoStation(made->path(), bindAddress, error))
+            return false;
+        from = std::move(made);
+    }
+    const QDir source(from->path());
+    QDirIterator entries(from->path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        const QString target = dir.FilePath(source.relativeFilePath(path));
+        const bool copied = entries.fileInfo().isDir()
+            ? QDir().mkpath(target)
+            : QDir().mkpath(QFileInfo(target).absolutePath()) && QFile::copy(path, target);
+        if (!copied) {
+            *error = QStringLiteral("cannot copy %1 to %2").arg(path, target);
+            return false;
+        }
+    }
+    return true;
 }
 
 // The program on a station folder, with windows (offscreen) or without.

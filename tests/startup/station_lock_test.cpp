@@ -57,7 +57,7 @@ TEST(StationLock, ALockNoStationOfTheFolderHoldsIsTakenOver)
     // that folder.
     test::TempStation elsewhere;
     QString error;
-    ASSERT_TRUE(test::WriteDemoStation(elsewhere, QStringLiteral("127.0.0.81"), &error)) << qPrintable(error);
+    ASSERT_TRUE(test::CopyDemoStation(elsewhere, QStringLiteral("127.0.0.81"), &error)) << qPrintable(error);
     test::StationProcess other;
     other.Start(elsewhere.Path(), true);
     ASSERT_TRUE(other.WaitWhileRunning([&] { return test::FirstScans(elsewhere) == 1; }));
@@ -78,7 +78,7 @@ TEST(StationLock, ALockNoStationOfTheFolderHoldsIsTakenOver)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempStation dir;
-        ASSERT_TRUE(test::WriteDemoStation(dir, QStringLiteral("127.0.0.82"), &error)) << qPrintable(error);
+        ASSERT_TRUE(test::CopyDemoStation(dir, QStringLiteral("127.0.0.82"), &error)) << qPrintable(error);
         ASSERT_TRUE(dir.WriteBytes(QStringLiteral("granary.lock"), c.lock));
 
         test::StationProcess station;
@@ -286,7 +286,7 @@ TEST(StationLock, WhatIsNotItsOwnPlainFileAtTheLockPathIsLeftAlone)
         SCOPED_TRACE(c.name);
         test::TempStation dir;
         QString error;
-        ASSERT_TRUE(test::WriteDemoStation(dir, QStringLiteral("127.0.0.143"), &error)) << qPrintable(error);
+        ASSERT_TRUE(test::CopyDemoStation(dir, QStringLiteral("127.0.0.143"), &error)) << qPrintable(error);
         const QString lockPath = dir.FilePath(QStringLiteral("granary.lock"));
         ASSERT_TRUE(c.make(lockPath));
         const QByteArray otherBefore = outside.ReadBytes(QStringLiteral("other.txt"));

@@ -426,7 +426,7 @@ TEST_F(AnotherAccountLock, WhatAnAccountThatMayNotWriteTheFolderHoldsKeepsNoStat
         SCOPED_TRACE(c.name);
         test::TempStation dir;
         QString error;
-        ASSERT_TRUE(test::WriteDemoStation(dir, QStringLiteral("127.0.0.148"), &error)) << qPrintable(error);
+        ASSERT_TRUE(test::CopyDemoStation(dir, QStringLiteral("127.0.0.148"), &error)) << qPrintable(error);
         const QByteArray lockName = QFile::encodeName(dir.FilePath(QStringLiteral("granary.lock")));
         if (c.leftLockFile) {
             ASSERT_TRUE(dir.WriteBytes(QStringLiteral("granary.lock"), "4321\n"));

@@ -8,10 +8,12 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -283,6 +285,63 @@ TEST(SingleInstanceFolder, ALockCountsAsItsTakersOnlyWhileItHoldsIt)
     }
 }
 
+// A process of another account holds the folder's shared lock through many
+// open descriptions, after many other descriptors: each of its lock lines
+// names it, and its open files are looked through once for all of them, at
+// most as many as one look may read. What the look does not settle within
+// that is a holder that cannot be seen; either way the station starts at
+// once, saying so.
+TEST(SingleInstanceFolder, AnotherAccountsManyLocksAreLookedThroughOnceAndBoundedly)
+{
+    if (!test::MayBecomeNobody())
+        GTEST_SKIP() << "no other account to run as";
+    const struct
+    {
+        const char* name;
+        int others;  // descriptors opened before the folder's
+        int locks;  // the folder's open descriptions, each locked
+        bool seen;  // the holder is settled within the look's bound
+    } cases[] = {
+        { "five hundred locks after five hundred other descriptors", 500, 500, true },
+        { "more other descriptors than a look reads", SingleInstance::LookFilesBound + 200, 20, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempStation dir;
+        const QByteArray folder = QFile::encodeName(dir.Path());
+        ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
+        const test::ProcessHolds holder(test::ProcessHolds::OfNobody, [&] {
+            struct rlimit files = {};
+            if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_max < rlim_t(c.others + c.locks + 16))
+                return false;
+            files.rlim_cur = files.rlim_max;
+            if (::setrlimit(RLIMIT_NOFILE, &files) != 0)
+                return false;
+            for (int i = 0; i < c.others; ++i)
+                if (::open("/dev/null", O_RDONLY) < 0)
+                    return false;
+            for (int i = 0; i < c.locks; ++i) {
+                const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+                if (fd < 0 || ::flock(fd, LOCK_SH | LOCK_NB) != 0)
+                    return false;
+            }
+            return true;
+        });
+        ASSERT_TRUE(holder.Holding());
+        const qint64 before = SingleInstance::OtherProcessFilesRead();
+        SingleInstance station;
+        EXPECT_EQ(station.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+        const qint64 read = SingleInstance::OtherProcessFilesRead() - before;
+        EXPECT_EQ(station.Problem(),
+            c.seen ? QStringLiteral("the folder's lock is held by process %1 of user %2, which may not write the folder")
+                         .arg(holder.Pid())
+                         .arg(test::Nobody)
+                   : QStringLiteral("the folder's lock is held by a program that cannot be seen"));
+        // Its account, its list of open files, and each of them once at most.
+        EXPECT_LE(read, std::min<qint64>(2 + c.others + c.locks, SingleInstance::LookFilesBound));
+    }
+}
+
 // A station killed between making a new lock file and putting it in the
 // old one's place leaves it beside it; the next holder of the folder
 // removes it, once nobody holds it, and nothing else.
@@ -297,23 +356,43 @@ TEST(SingleInstanceFile, ANewLockFileAKilledStationLeftIsRemovedOnceNobodyHoldsI
         const int fd = ::open(name(entry).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         return fd >= 0 && ::close(fd) == 0;
     };
-    // As a station killed before the rename leaves them.
-    for (const char* left : { "granary.lock.9f3a2b7c1d0e5f64", "granary.lock.7" })
+    // As a station killed before the rename leaves them: empty, for its
+    // account alone.
+    for (const char* left : { "granary.lock.9f3a2b7c1d0e5f64", "granary.lock.000000000000007a" })
         ASSERT_TRUE(makeFile(left));
     QStringList stay;
     // Held by the station making its lock file anew.
-    ASSERT_TRUE(makeFile("granary.lock.a1b2c3"));
-    const int held = ::open(name("granary.lock.a1b2c3").constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_TRUE(makeFile("granary.lock.00000000a1b2c3d4"));
+    const int held = ::open(name("granary.lock.00000000a1b2c3d4").constData(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-    stay << QStringLiteral("granary.lock.a1b2c3");
+    stay << QStringLiteral("granary.lock.00000000a1b2c3d4");
+    // An administrator's files: a copy of a day's lock file, and others a
+    // station never makes so.
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        mode_t mode;
+    } kept[] = {
+        { "granary.lock.20261217", "4242\n", 0644 },
+        { "granary.lock.1", QByteArray(), 0600 },
+        { "granary.lock.7", QByteArray(), 0600 },
+        { "granary.lock.0123456789abcdef", "4242\n", 0600 },
+        { "granary.lock.fedcba9876543210", QByteArray(), 0644 },
+    };
+    for (const auto& k : kept) {
+        ASSERT_TRUE(dir.WriteBytes(QLatin1String(k.name), k.bytes));
+        ASSERT_EQ(::chmod(name(k.name).constData(), k.mode), 0);
+        stay << QLatin1String(k.name);
+    }
     // Whatever is no plain file of one name.
-    ASSERT_EQ(::symlink(otherFile.constData(), name("granary.lock.c0ffee").constData()), 0);
-    ASSERT_EQ(::link(otherFile.constData(), name("granary.lock.beef").constData()), 0);
-    ASSERT_EQ(::mkdir(name("granary.lock.dead").constData(), 0700), 0);
-    ASSERT_EQ(::mkfifo(name("granary.lock.d00d").constData(), 0600), 0);
-    stay << QStringLiteral("granary.lock.c0ffee") << QStringLiteral("granary.lock.beef")
-         << QStringLiteral("granary.lock.dead") << QStringLiteral("granary.lock.d00d");
+    ASSERT_EQ(::symlink(otherFile.constData(), name("granary.lock.0000000000c0ffee").constData()), 0);
+    ASSERT_EQ(::link(otherFile.constData(), name("granary.lock.000000000000beef").constData()), 0);
+    ASSERT_EQ(::mkdir(name("granary.lock.000000000000dead").constData(), 0700), 0);
+    ASSERT_EQ(::mkfifo(name("granary.lock.000000000000d00d").constData(), 0600), 0);
+    stay << QStringLiteral("granary.lock.0000000000c0ffee") << QStringLiteral("granary.lock.000000000000beef")
+         << QStringLiteral("granary.lock.000000000000dead") << QStringLiteral("granary.lock.000000000000d00d");
     // Other names.
     for (const char* other : { "granary.lock.1234567890abcdef0", "granary.lock.ABCD", "granary.lock.bak",
              "granary.lock.", "granary.lock7" }) {
@@ -322,9 +401,9 @@ TEST(SingleInstanceFile, ANewLockFileAKilledStationLeftIsRemovedOnceNobodyHoldsI
     }
     // Another account's.
     if (::geteuid() == 0) {
-        ASSERT_TRUE(makeFile("granary.lock.5a5a"));
-        ASSERT_EQ(::chown(name("granary.lock.5a5a").constData(), test::Nobody, test::Nobody), 0);
-        stay << QStringLiteral("granary.lock.5a5a");
+        ASSERT_TRUE(makeFile("granary.lock.0000000000005a5a"));
+        ASSERT_EQ(::chown(name("granary.lock.0000000000005a5a").constData(), test::Nobody, test::Nobody), 0);
+        stay << QStringLiteral("granary.lock.0000000000005a5a");
     }
     stay.sort();
     const auto standing = [&dir] {
