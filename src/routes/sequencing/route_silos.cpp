@@ -10,6 +10,7 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "plant/element_modes.h"
+#include "plant/machine_holders.h"
 #include "plant/machine_view.h"
 #include "plant/plant_context.h"
 #include "routes/sequencing/route_cycle.h"
@@ -304,6 +305,61 @@ void StopFreeEquip(PlantContext& plant)
         ForEachReleasedRunning(plant, int(route), [&](int e) { SwitchOffKeptRelease(plant, e); });
 }
 
+namespace {
+
+// A machine or fan: what the record of holders keeps.
+bool HeldMachine(const EquipRecord& eq)
+{
+    return (eq.Mode == ElementMode::Machine || eq.Mode == ElementMode::Fan) && eq.PictureType != PictureKind::Gate;
+}
+
+// Item `e` of a failed route's lists, running, came on for the route's
+// start given again: a machine or fan that start switched on itself, a silo
+// the route holds.
+bool StartedForRoute(const PlantContext& plant, int route, int e)
+{
+    const Tables& t = plant.tables;
+    if (HeldMachine(t.Equip[size_t(e)]))
+        return plant.holders.RouteStarted(e, route);
+    return t.EquipState[size_t(e)].RouteMarks[size_t(route)] > 0;
+}
+
+}  // namespace
+
+void HoldForRouteStart(PlantContext& plant, int route, int e)
+{
+    const Tables& t = plant.tables;
+    if (!IsEquipIndex(t, e) || route < 0 || !HeldMachine(t.Equip[size_t(e)]))
+        return;
+    const EquipStateRecord& st = t.EquipState[size_t(e)];
+    const MachineHold h = plant.holders.Of(e);
+    // The operator's start under way, or another route's, comes on for him
+    // or that route; one that runs already stays whose it is, but what a
+    // route let go, or nobody holds, the start takes as it reaches it.
+    const bool anothers = h.holder == Holder::Operator || (h.holder == Holder::Route && h.route != route);
+    if (anothers && (IsOn(st) || !h.seenOn))
+        return;
+    if (h.holder == Holder::Route && h.route == route && IsOn(st))
+        return;
+    plant.holders.ToRoute(e, route);
+}
+
+void TrackMachineHolders(PlantContext& plant)
+{
+    const Tables& t = plant.tables;
+    MachineHolders& holders = plant.holders;
+    for (int e = 1; e <= t.EquipCount && IsEquipIndex(t, e) && size_t(e) < holders.Size(); ++e) {
+        const MachineHold h = holders.Of(e);
+        if (h.holder == Holder::Nobody)
+            continue;
+        const EquipStateRecord& st = t.EquipState[size_t(e)];
+        if (IsOn(st))
+            holders.SeenOn(e);
+        else if (h.seenOn || st.Countdown <= 0)
+            holders.ToNobody(e);
+    }
+}
+
 void TrackRunForRoute(PlantContext& plant)
 {
     const Tables& t = plant.tables;
@@ -315,29 +371,28 @@ void TrackRunForRoute(PlantContext& plant)
         const RouteRecord& r = t.Routes[size_t(route)];
         std::vector<int>& list = lists[size_t(route)];
         if (r.Status == FirstStartedStatus || r.Status == 4) {
+            // What runs of its lists, but what the operator switched on
+            // himself.
             list.clear();
             for (const RouteListRecord* l : { &r.Equipment, &r.SourceSilos })
                 for (int k = 0; k < l->ItemCount(); ++k)
-                    if (const int e = t.CodeIndex(l->Items[size_t(k)]);
-                        IsEquipIndex(t, e) && IsOn(t.EquipState[size_t(e)]))
+                    if (const int e = t.CodeIndex(l->Items[size_t(k)]); IsEquipIndex(t, e)
+                        && IsOn(t.EquipState[size_t(e)]) && !plant.holders.Is(e, Holder::Operator))
                         list.push_back(e);
         } else if (r.Status == LastStartedStatus) {
             list.erase(std::remove_if(list.begin(), list.end(),
                            [&](int e) { return !IsOn(t.EquipState[size_t(e)]); }),
                 list.end());
             // A failed route whose start is given again keeps its failed
-            // status until it works: once that start switches its fan and
-            // machines on, what of its lists runs, what it has just switched
-            // on among it, runs for it.
-            const bool switchingOn = r.Phase == RoutePhase::AspirationStart || r.Phase == RoutePhase::PurgeWait
-                || r.Phase == RoutePhase::TransportStart;
-            if (switchingOn && RouteStartRuns(r))
-                for (const RouteListRecord* l : { &r.Equipment, &r.SourceSilos })
-                    for (int k = 0; k < l->ItemCount(); ++k)
-                        if (const int e = t.CodeIndex(l->Items[size_t(k)]); IsEquipIndex(t, e)
-                            && IsOn(t.EquipState[size_t(e)]) && t.EquipState[size_t(e)].RouteMarks[size_t(route)] > 0
-                            && std::find(list.begin(), list.end(), e) == list.end())
-                            list.push_back(e);
+            // status until it works: what that start switches on itself runs
+            // for it; a machine the operator switched on again after the
+            // failure (or after the route's own stop) stays his.
+            for (const RouteListRecord* l : { &r.Equipment, &r.SourceSilos })
+                for (int k = 0; k < l->ItemCount(); ++k)
+                    if (const int e = t.CodeIndex(l->Items[size_t(k)]); IsEquipIndex(t, e)
+                        && IsOn(t.EquipState[size_t(e)]) && StartedForRoute(plant, route, e)
+                        && std::find(list.begin(), list.end(), e) == list.end())
+                        list.push_back(e);
         } else {
             list.clear();
         }

@@ -38,8 +38,19 @@ void StopFreeEquip(PlantContext& plant);
 // route holds it and runs it (ForgetStoppedReleases): another route's composition,
 // preparation or its end does not take it out.
 void KeepRebuildRelease(PlantContext& plant, int route, bool ranLists);
+// Route `route`'s start (a first one or one given again) commands item `e`
+// on: the item is the route's (PlantContext::holders) unless it runs, or
+// comes on, for the operator or another route.
+void HoldForRouteStart(PlantContext& plant, int route, int e);
+// Once per route tick: an item seen off since its holder took it is
+// nobody's (a stop, a failure, "ПРИОСТ.", the operator's "ВЫКЛЮЧИТЬ"), and
+// so is one whose start never came.
+void TrackMachineHolders(PlantContext& plant);
 // Once per route tick: what of each route's lists runs for it
-// (RouteCycleState::RunForRoute) is brought up to date.
+// (RouteCycleState::RunForRoute) is brought up to date from the record of
+// holders: while it starts or works, what runs there but the operator's;
+// once it failed, what of that has not gone off since, and what its start
+// given again switches on itself.
 void TrackRunForRoute(PlantContext& plant);
 // Once per route tick: what a route that starts or works holds loses the
 // delayed switch-off another route's stop left for it (a fan released by

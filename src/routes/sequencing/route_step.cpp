@@ -26,6 +26,7 @@
 #include "routes/sequencing/route_notices.h"
 #include "routes/sequencing/route_release.h"
 #include "routes/sequencing/route_scale.h"
+#include "routes/sequencing/route_silos.h"
 #include "routes/sequencing/route_working.h"
 #include "commands/start_signal.h"
 #include "util/atomic_file.h"
@@ -75,6 +76,7 @@ struct Step
     }
     void StartCommand(int e, qint32& time) const
     {
+        HoldForRouteStart(plant, route, e);
         if (plant.settings.WorkMode)
             SwitchEquip(plant, e, 255, time);
         else
@@ -351,8 +353,10 @@ void Step::StartMachine(int e) const
     WriteStartTrace(plant, QString(18, QLatin1Char('#')) + eq.Name.trimmed() + QString(18, QLatin1Char('#')));
     if (r.Timer == 0)
         r.Timer = plant.settings.StopStepDelay;
-    st.Countdown = r.Timer;
     const bool gate = eq.PictureType == PictureKind::Gate;
+    if (!gate)
+        HoldForRouteStart(plant, route, e);
+    st.Countdown = r.Timer;
     if (plant.settings.WorkMode) {
         if (gate) {
             GateOpen(plant, e, eq.TimeParam * 10, GateMoveCode::Move);
