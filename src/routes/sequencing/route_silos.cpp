@@ -48,6 +48,12 @@ bool SwitchedOffWhenFree(const EquipRecord& eq)
     return m != ElementMode::Flap1 && m != ElementMode::Flap && m != ElementMode::Gate && m != ElementMode::Tube;
 }
 
+// A machine or fan: what the record of holders keeps.
+bool HeldMachine(const EquipRecord& eq)
+{
+    return (eq.Mode == ElementMode::Machine || eq.Mode == ElementMode::Fan) && eq.PictureType != PictureKind::Gate;
+}
+
 // Switches off an item its route has let go and no route holds, marking it
 // free. A machine or fan is marked stopped by its route, as the immediate
 // stop marks its own: a route drawing may show it stopped before its off
@@ -223,6 +229,14 @@ void ForgetReleased(RouteCycleState& rc, int e)
         list.erase(std::remove(list.begin(), list.end(), e), list.end());
 }
 
+// Route `route` lets machine or fan `e` go running: the record of holders
+// has it released by the route, unless it is the operator's.
+void MarkReleased(PlantContext& plant, int route, int e)
+{
+    if (HeldMachine(plant.tables.Equip[size_t(e)]) && !plant.holders.Is(e, Holder::Operator))
+        plant.holders.ToReleased(e, route);
+}
+
 // Route `route` has let item `e` go running: it stays released for the
 // route until it is switched off, or a started route takes it.
 void KeepReleased(PlantContext& plant, int route, int e)
@@ -237,6 +251,7 @@ void KeepReleased(PlantContext& plant, int route, int e)
     std::vector<int>& list = lists[size_t(route)];
     if (std::find(list.begin(), list.end(), e) == list.end())
         list.push_back(e);
+    MarkReleased(plant, route, e);
 }
 
 // An item of route `route`'s released list that runs and that no started
@@ -306,12 +321,6 @@ void StopFreeEquip(PlantContext& plant)
 }
 
 namespace {
-
-// A machine or fan: what the record of holders keeps.
-bool HeldMachine(const EquipRecord& eq)
-{
-    return (eq.Mode == ElementMode::Machine || eq.Mode == ElementMode::Fan) && eq.PictureType != PictureKind::Gate;
-}
 
 // Item `e` of a failed route's lists, running, came on for the route's
 // start given again: a machine or fan that start switched on itself, a silo
@@ -438,8 +447,11 @@ void EndReleaseByHand(PlantContext& plant, int e)
 {
     const Tables& t = plant.tables;
     // A machine with no command output does not go off on his word.
-    if (IsEquipIndex(t, e) && t.Equip[size_t(e)].Chan[0].Controller != 0)
+    if (IsEquipIndex(t, e) && t.Equip[size_t(e)].Chan[0].Controller != 0) {
         EndRelease(plant, e);
+        if (plant.holders.Of(e).holder == Holder::Released)
+            plant.holders.ToOperator(e);
+    }
 }
 
 void EndReleaseByStop(PlantContext& plant, int e)
@@ -590,8 +602,10 @@ void ReleaseRebuiltEquip(PlantContext& plant, int route)
     ForEachUnheldRunning(
         t, { &r->JoinList1, &r->JoinList2 }, [](const EquipStateRecord& st) { return st.RouteState == 0; },
         [&](int e) {
-            if (LetGoByRebuild(plant, e))
+            if (LetGoByRebuild(plant, e)) {
                 t.EquipState[size_t(e)].RouteState = Released;
+                MarkReleased(plant, route, e);
+            }
         });
 }
 
@@ -635,6 +649,7 @@ void ReleaseRunningEquip(PlantContext& plant, int route, const std::vector<int>&
         EquipStateRecord& st = t.EquipState[size_t(e)];
         if (st.RouteState == 0 && IsOn(st) && HoldCount(t, e) == 0) {
             st.RouteState = Released;
+            MarkReleased(plant, route, e);
             if (!InReleasedList(plant.routeCycle, e))
                 KeepReleased(plant, route, e);
         }
