@@ -10,6 +10,7 @@
 #include "ui/main/route_operator_steps.h"
 
 #include <ostream>
+#include <set>
 #include <string>
 
 namespace granary {
@@ -105,6 +106,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, ARestartOverAHandStart,
         RestartCase { "NoHandStartSpeed1", RebuildAt::TransportStart, 1, false },
         RestartCase { "NoHandStartSpeed10", RebuildAt::TransportStart, 10, false }),
     [](const ::testing::TestParamInfo<RestartCase>& info) { return std::string(info.param.name); });
+
+// Route 1 ready; the operator switches "Конвейер 1" on from its menu;
+// "ПУСК" "ДА", the route works; "ПЕРЕСТР." "ДА", "ПРИОСТ.": "Конвейер 1"
+// runs on, with no stop line; the machines the start switched on go off.
+class AFirstStartOverAHandStart : public test::RouteOperatorSteps, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(AFirstStartOverAHandStart, LeavesTheOperatorsMachineRunningThroughTheSuspend)
+{
+    if (GetParam() != 1)
+        ChooseSpeed(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    ReadyFromWorkplace(1);
+    ASSERT_FALSE(HasFatalFailure());
+    SwitchOnByHand(Conveyor1);
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareAndStart(1);
+    ASSERT_FALSE(HasFatalFailure());
+    std::set<int> started = RunningMachines(1);
+    started.erase(Conveyor1);
+    ASSERT_TRUE(started.count(Elevator1) && started.count(Fan));
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    const qsizetype logged = DailyLog().size();
+    plant->timerAsp.TimerAsp.setInterval(10);
+    Press("tbr1Stop1");
+    TickUntilStopped(started);
+    RunSeconds(20);
+    for (const int i : started)
+        EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
+    EXPECT_TRUE(Runs(Conveyor1)) << qPrintable(LogSince(logged));
+    EXPECT_EQ(CountLines(Conveyor1, "выключено", logged), 0) << qPrintable(LogSince(logged));
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, AFirstStartOverAHandStart, ::testing::Values(1, 10), test::SpeedName);
 
 }  // namespace
 }  // namespace granary
