@@ -624,8 +624,10 @@ std::vector<int> ItemsRunForRoute(const PlantContext& plant, int route)
             const EquipStateRecord& st = tables.EquipState[size_t(e)];
             // Held, it ran for a route only once a route started it: a
             // machine switched on by hand under a prepared route has the
-            // preparation's state.
-            const bool ranHeld = st.RouteMarks[size_t(route)] > 0 && st.RouteState >= StartedItemState;
+            // preparation's state, and one the operator switched on himself
+            // stays his (the record of holders) under a started route too.
+            const bool ranHeld = st.RouteMarks[size_t(route)] > 0 && st.RouteState >= StartedItemState
+                && !plant.holders.Is(e, Holder::Operator);
             if (ranHeld || IsReleased(st) || InReleasedList(plant.routeCycle, e))
                 items.push_back(e);
         }
