@@ -15,6 +15,7 @@
 #include "model/equip_kinds.h"
 #include "model/settings.h"
 #include "model/tables.h"
+#include "plant/machine_holders.h"
 #include "plant/machine_view.h"
 #include "plant/plant_context.h"
 #include "commands/start_signal.h"
@@ -50,8 +51,11 @@ void MarkOperatorStart(PlantContext& plant, int index)
     const bool reversible = Record(plant, index).Reverse != 0;
     const qint16 way = plant.commands.CmdToChannel0 == 0 ? 1 : 2;
     const bool runsSo = st.RunState == 3 && (!reversible || MachineRunState(st).Direction() == way);
-    if (!runsSo)
+    if (!runsSo) {
         MachineRunState(st).CommandOrigin() = OperatorStartOrigin;
+        // The machine runs for him from now on, also where a route holds it.
+        plant.holders.ToOperator(index);
+    }
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ struct FlaggedRouteStops;
 struct HistoryViewState;
 struct LinkIndicators;
 struct LogicRules;
+class MachineHolders;
 struct MainWindowDisplay;
 struct MessageJournal;
 struct MimicDisplay;
@@ -78,6 +79,7 @@ struct PlantContext
     StartSignalState& startSignal;     // routes: the route start signal
     FlaggedRouteStops& flaggedStops;   // routes: routes asked to stop their flagged equipment
     RouteCycleState& routeCycle;       // routes: route supervision and steps
+    MachineHolders& holders;           // routes: who holds each machine (plant/machine_holders.h)
     RouteBuildState& routeBuild;       // routes: the route being composed and its variants
     SensorReactionState& sensorReactions;  // interlocks: what the sensor reactions reported last
     LogicRules& rules;                 // interlocks: switch-off and switch-on rules of the project

@@ -70,6 +70,7 @@ PlantContext MakePlantContext(Tables& tables, Settings& settings, PlantParts& pa
         .startSignal = parts.startSignal,
         .flaggedStops = parts.flaggedStops,
         .routeCycle = parts.routeCycle,
+        .holders = parts.holders,
         .routeBuild = parts.routeBuild,
         .sensorReactions = parts.sensorReactions,
         .rules = parts.rules,

@@ -28,6 +28,7 @@
 #include "mimic/element_display.h"
 #include "model/main_window_display.h"
 #include "plant/cycle_state.h"
+#include "plant/machine_holders.h"
 #include "plant/plant_context.h"
 #include "routes/building/route_build_state.h"
 #include "alarms/failure_messages.h"
@@ -60,6 +61,7 @@ struct PlantParts
     StartSignalState startSignal;
     FlaggedRouteStops flaggedStops;
     RouteCycleState routeCycle;
+    MachineHolders holders;
     RouteBuildState routeBuild;
     SensorReactionState sensorReactions;
     LogicRules rules;

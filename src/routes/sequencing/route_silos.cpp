@@ -10,6 +10,7 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "plant/element_modes.h"
+#include "plant/machine_holders.h"
 #include "plant/machine_view.h"
 #include "plant/plant_context.h"
 #include "routes/sequencing/route_cycle.h"
@@ -45,6 +46,12 @@ bool SwitchedOffWhenFree(const EquipRecord& eq)
         return false;
     const qint16 m = eq.Mode;
     return m != ElementMode::Flap1 && m != ElementMode::Flap && m != ElementMode::Gate && m != ElementMode::Tube;
+}
+
+// A machine or fan: what the record of holders keeps.
+bool HeldMachine(const EquipRecord& eq)
+{
+    return (eq.Mode == ElementMode::Machine || eq.Mode == ElementMode::Fan) && eq.PictureType != PictureKind::Gate;
 }
 
 // Switches off an item its route has let go and no route holds, marking it
@@ -222,6 +229,14 @@ void ForgetReleased(RouteCycleState& rc, int e)
         list.erase(std::remove(list.begin(), list.end(), e), list.end());
 }
 
+// Route `route` lets machine or fan `e` go running: the record of holders
+// has it released by the route, unless it is the operator's.
+void MarkReleased(PlantContext& plant, int route, int e)
+{
+    if (HeldMachine(plant.tables.Equip[size_t(e)]) && !plant.holders.Is(e, Holder::Operator))
+        plant.holders.ToReleased(e, route);
+}
+
 // Route `route` has let item `e` go running: it stays released for the
 // route until it is switched off, or a started route takes it.
 void KeepReleased(PlantContext& plant, int route, int e)
@@ -236,6 +251,7 @@ void KeepReleased(PlantContext& plant, int route, int e)
     std::vector<int>& list = lists[size_t(route)];
     if (std::find(list.begin(), list.end(), e) == list.end())
         list.push_back(e);
+    MarkReleased(plant, route, e);
 }
 
 // An item of route `route`'s released list that runs and that no started
@@ -304,6 +320,55 @@ void StopFreeEquip(PlantContext& plant)
         ForEachReleasedRunning(plant, int(route), [&](int e) { SwitchOffKeptRelease(plant, e); });
 }
 
+namespace {
+
+// Item `e` of a failed route's lists, running, came on for the route's
+// start given again: a machine or fan that start switched on itself, a silo
+// the route holds.
+bool StartedForRoute(const PlantContext& plant, int route, int e)
+{
+    const Tables& t = plant.tables;
+    if (HeldMachine(t.Equip[size_t(e)]))
+        return plant.holders.RouteStarted(e, route);
+    return t.EquipState[size_t(e)].RouteMarks[size_t(route)] > 0;
+}
+
+}  // namespace
+
+void HoldForRouteStart(PlantContext& plant, int route, int e)
+{
+    const Tables& t = plant.tables;
+    if (!IsEquipIndex(t, e) || route < 0 || !HeldMachine(t.Equip[size_t(e)]))
+        return;
+    const EquipStateRecord& st = t.EquipState[size_t(e)];
+    const MachineHold h = plant.holders.Of(e);
+    // The operator's start under way, or another route's, comes on for him
+    // or that route; one that runs already stays whose it is, but what a
+    // route let go, or nobody holds, the start takes as it reaches it.
+    const bool anothers = h.holder == Holder::Operator || (h.holder == Holder::Route && h.route != route);
+    if (anothers && (IsOn(st) || !h.seenOn))
+        return;
+    if (h.holder == Holder::Route && h.route == route && IsOn(st))
+        return;
+    plant.holders.ToRoute(e, route);
+}
+
+void TrackMachineHolders(PlantContext& plant)
+{
+    const Tables& t = plant.tables;
+    MachineHolders& holders = plant.holders;
+    for (int e = 1; e <= t.EquipCount && IsEquipIndex(t, e) && size_t(e) < holders.Size(); ++e) {
+        const MachineHold h = holders.Of(e);
+        if (h.holder == Holder::Nobody)
+            continue;
+        const EquipStateRecord& st = t.EquipState[size_t(e)];
+        if (IsOn(st))
+            holders.SeenOn(e);
+        else if (h.seenOn || st.Countdown <= 0)
+            holders.ToNobody(e);
+    }
+}
+
 void TrackRunForRoute(PlantContext& plant)
 {
     const Tables& t = plant.tables;
@@ -315,29 +380,28 @@ void TrackRunForRoute(PlantContext& plant)
         const RouteRecord& r = t.Routes[size_t(route)];
         std::vector<int>& list = lists[size_t(route)];
         if (r.Status == FirstStartedStatus || r.Status == 4) {
+            // What runs of its lists, but what the operator switched on
+            // himself.
             list.clear();
             for (const RouteListRecord* l : { &r.Equipment, &r.SourceSilos })
                 for (int k = 0; k < l->ItemCount(); ++k)
-                    if (const int e = t.CodeIndex(l->Items[size_t(k)]);
-                        IsEquipIndex(t, e) && IsOn(t.EquipState[size_t(e)]))
+                    if (const int e = t.CodeIndex(l->Items[size_t(k)]); IsEquipIndex(t, e)
+                        && IsOn(t.EquipState[size_t(e)]) && !plant.holders.Is(e, Holder::Operator))
                         list.push_back(e);
         } else if (r.Status == LastStartedStatus) {
             list.erase(std::remove_if(list.begin(), list.end(),
                            [&](int e) { return !IsOn(t.EquipState[size_t(e)]); }),
                 list.end());
             // A failed route whose start is given again keeps its failed
-            // status until it works: once that start switches its fan and
-            // machines on, what of its lists runs, what it has just switched
-            // on among it, runs for it.
-            const bool switchingOn = r.Phase == RoutePhase::AspirationStart || r.Phase == RoutePhase::PurgeWait
-                || r.Phase == RoutePhase::TransportStart;
-            if (switchingOn && RouteStartRuns(r))
-                for (const RouteListRecord* l : { &r.Equipment, &r.SourceSilos })
-                    for (int k = 0; k < l->ItemCount(); ++k)
-                        if (const int e = t.CodeIndex(l->Items[size_t(k)]); IsEquipIndex(t, e)
-                            && IsOn(t.EquipState[size_t(e)]) && t.EquipState[size_t(e)].RouteMarks[size_t(route)] > 0
-                            && std::find(list.begin(), list.end(), e) == list.end())
-                            list.push_back(e);
+            // status until it works: what that start switches on itself runs
+            // for it; a machine the operator switched on again after the
+            // failure (or after the route's own stop) stays his.
+            for (const RouteListRecord* l : { &r.Equipment, &r.SourceSilos })
+                for (int k = 0; k < l->ItemCount(); ++k)
+                    if (const int e = t.CodeIndex(l->Items[size_t(k)]); IsEquipIndex(t, e)
+                        && IsOn(t.EquipState[size_t(e)]) && StartedForRoute(plant, route, e)
+                        && std::find(list.begin(), list.end(), e) == list.end())
+                        list.push_back(e);
         } else {
             list.clear();
         }
@@ -383,8 +447,11 @@ void EndReleaseByHand(PlantContext& plant, int e)
 {
     const Tables& t = plant.tables;
     // A machine with no command output does not go off on his word.
-    if (IsEquipIndex(t, e) && t.Equip[size_t(e)].Chan[0].Controller != 0)
+    if (IsEquipIndex(t, e) && t.Equip[size_t(e)].Chan[0].Controller != 0) {
         EndRelease(plant, e);
+        if (plant.holders.Of(e).holder == Holder::Released)
+            plant.holders.ToOperator(e);
+    }
 }
 
 void EndReleaseByStop(PlantContext& plant, int e)
@@ -535,8 +602,10 @@ void ReleaseRebuiltEquip(PlantContext& plant, int route)
     ForEachUnheldRunning(
         t, { &r->JoinList1, &r->JoinList2 }, [](const EquipStateRecord& st) { return st.RouteState == 0; },
         [&](int e) {
-            if (LetGoByRebuild(plant, e))
+            if (LetGoByRebuild(plant, e)) {
                 t.EquipState[size_t(e)].RouteState = Released;
+                MarkReleased(plant, route, e);
+            }
         });
 }
 
@@ -555,8 +624,10 @@ std::vector<int> ItemsRunForRoute(const PlantContext& plant, int route)
             const EquipStateRecord& st = tables.EquipState[size_t(e)];
             // Held, it ran for a route only once a route started it: a
             // machine switched on by hand under a prepared route has the
-            // preparation's state.
-            const bool ranHeld = st.RouteMarks[size_t(route)] > 0 && st.RouteState >= StartedItemState;
+            // preparation's state, and one the operator switched on himself
+            // stays his (the record of holders) under a started route too.
+            const bool ranHeld = st.RouteMarks[size_t(route)] > 0 && st.RouteState >= StartedItemState
+                && !plant.holders.Is(e, Holder::Operator);
             if (ranHeld || IsReleased(st) || InReleasedList(plant.routeCycle, e))
                 items.push_back(e);
         }
@@ -580,6 +651,7 @@ void ReleaseRunningEquip(PlantContext& plant, int route, const std::vector<int>&
         EquipStateRecord& st = t.EquipState[size_t(e)];
         if (st.RouteState == 0 && IsOn(st) && HoldCount(t, e) == 0) {
             st.RouteState = Released;
+            MarkReleased(plant, route, e);
             if (!InReleasedList(plant.routeCycle, e))
                 KeepReleased(plant, route, e);
         }

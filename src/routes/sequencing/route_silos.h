@@ -32,14 +32,27 @@ void StopFreeEquip(PlantContext& plant);
 // gates stay as they are) goes into the route's released list
 // (RouteCycleState::ReleasedEquip). A running machine the route does not
 // hold keeps its state and stays out of the list, unless `ranLists`: a route
-// that worked or failed ran what of its lists runs for it (RunForRoute), a
-// fan its failure left unmarked too, but not what the operator switched on
-// again after its failure. An item stays in the list until it is seen off or a started
+// that worked or failed ran what of its lists runs for it (RunForRoute, drawn
+// from the record of holders), a fan its failure left unmarked too, but not
+// what the record gives the operator (switched on again after its failure,
+// or running by his hand when its start reached it). What it lets go the
+// record has released by the route. An item stays in the list until it is seen off or a started
 // route holds it and runs it (ForgetStoppedReleases): another route's composition,
 // preparation or its end does not take it out.
 void KeepRebuildRelease(PlantContext& plant, int route, bool ranLists);
+// Route `route`'s start (a first one or one given again) commands item `e`
+// on: the item is the route's (PlantContext::holders) unless it runs, or
+// comes on, for the operator or another route.
+void HoldForRouteStart(PlantContext& plant, int route, int e);
+// Once per route tick: an item seen off since its holder took it is
+// nobody's (a stop, a failure, "ПРИОСТ.", the operator's "ВЫКЛЮЧИТЬ"), and
+// so is one whose start never came.
+void TrackMachineHolders(PlantContext& plant);
 // Once per route tick: what of each route's lists runs for it
-// (RouteCycleState::RunForRoute) is brought up to date.
+// (RouteCycleState::RunForRoute) is brought up to date from the record of
+// holders: while it starts or works, what runs there but the operator's;
+// once it failed, what of that has not gone off since, and what its start
+// given again switches on itself.
 void TrackRunForRoute(PlantContext& plant);
 // Once per route tick: what a route that starts or works holds loses the
 // delayed switch-off another route's stop left for it (a fan released by
@@ -56,7 +69,8 @@ void CancelSwitchOffsOfStartedRoutes(PlantContext& plant);
 void ForgetStoppedReleases(PlantContext& plant);
 // The operator switches item `e` off from its menu: what a route let go is
 // his from then on, released no more (as ForgetStoppedReleases ends a
-// release), whether he switches it on again before it is seen off or after.
+// release), whether he switches it on again before it is seen off or after:
+// the record of holders has it his until it is seen off.
 void EndReleaseByHand(PlantContext& plant, int e);
 // The immediate stop of a route has commanded item `e` off: what the route
 // let go of it ends with the stop, not when the item is seen off, so the
@@ -86,7 +100,8 @@ void ReleaseRebuiltEquip(PlantContext& plant, int route);
 // (marked, or in a route's released list), and, while a rebuild of the
 // route is pending, what the rebuild let go of JoinList1 and JoinList2. A
 // machine the route is only composed or prepared over, one switched on by
-// hand among them, is not the route's.
+// hand among them, is not the route's, nor one the record of holders gives
+// the operator.
 std::vector<int> ItemsRunForRoute(const PlantContext& plant, int route);
 // A composed route given up, its marks cleared: what of `items`
 // (ItemsRunForRoute's) runs with no route holding it is released as a

@@ -16,6 +16,7 @@
 #include "plant/cycle_state.h"
 #include "plant/element_modes.h"
 #include "plant/gate_view.h"
+#include "plant/machine_holders.h"
 #include "plant/machine_view.h"
 #include "plant/plant_context.h"
 #include "routes/sequencing/bell_failure.h"
@@ -26,6 +27,7 @@
 #include "routes/sequencing/route_notices.h"
 #include "routes/sequencing/route_release.h"
 #include "routes/sequencing/route_scale.h"
+#include "routes/sequencing/route_silos.h"
 #include "routes/sequencing/route_working.h"
 #include "commands/start_signal.h"
 #include "util/atomic_file.h"
@@ -75,6 +77,7 @@ struct Step
     }
     void StartCommand(int e, qint32& time) const
     {
+        HoldForRouteStart(plant, route, e);
         if (plant.settings.WorkMode)
             SwitchEquip(plant, e, 255, time);
         else
@@ -351,8 +354,10 @@ void Step::StartMachine(int e) const
     WriteStartTrace(plant, QString(18, QLatin1Char('#')) + eq.Name.trimmed() + QString(18, QLatin1Char('#')));
     if (r.Timer == 0)
         r.Timer = plant.settings.StopStepDelay;
-    st.Countdown = r.Timer;
     const bool gate = eq.PictureType == PictureKind::Gate;
+    if (!gate)
+        HoldForRouteStart(plant, route, e);
+    st.Countdown = r.Timer;
     if (plant.settings.WorkMode) {
         if (gate) {
             GateOpen(plant, e, eq.TimeParam * 10, GateMoveCode::Move);
@@ -503,15 +508,16 @@ int StartedItem(const Tables& t, qint16 code)
 // nothing that could start for it. One the operator switched on from its
 // menu comes on for him, not for the start: the start's warning does not
 // wait for it.
-bool RouteMachinesRunUp(const Tables& t, const RouteRecord& r, int route)
+bool RouteMachinesRunUp(const PlantContext& plant, const RouteRecord& r, int route)
 {
+    const Tables& t = plant.tables;
     for (const RouteListRecord* list : { &r.Equipment, &r.AspList })
         for (int k = 0; k < list->ItemCount(); ++k) {
             const int e = StartedItem(t, list->Items[size_t(k)]);
             if (e < 0)
                 continue;
             const EquipStateRecord& st = t.EquipState[size_t(e)];
-            if (MachineRunState(st).CommandOrigin() == OperatorStartOrigin)
+            if (plant.holders.Is(e, Holder::Operator))
                 continue;
             if (st.Countdown > 0 && size_t(route) < st.RouteMarks.size() && st.RouteMarks[size_t(route)] > 0)
                 return true;
@@ -527,7 +533,7 @@ void ReleaseEndedStartBells(PlantContext& plant)
     const int routes = std::min<int>(t.RouteCount, int(t.Routes.size()));
     for (int route = 0; route < routes; ++route) {
         const RouteRecord& r = t.Routes[size_t(route)];
-        if (HoldsRouteBell(plant, route) && !RouteStartRuns(r) && !RouteMachinesRunUp(t, r, route))
+        if (HoldsRouteBell(plant, route) && !RouteStartRuns(r) && !RouteMachinesRunUp(plant, r, route))
             StopRouteBell(plant, route);
     }
 }
@@ -595,8 +601,7 @@ void CancelStartUnderWay(PlantContext& plant, int route)
                     wantedElsewhere = true;
             }
             // Commanded and not running yet, its command maybe not read back.
-            if (!wantedElsewhere && !IsOn(st) && st.Countdown > 0
-                && MachineRunState(st).CommandOrigin() != OperatorStartOrigin)
+            if (!wantedElsewhere && !IsOn(st) && st.Countdown > 0 && !plant.holders.Is(e, Holder::Operator))
                 step.StopCommand(e);
         }
     }

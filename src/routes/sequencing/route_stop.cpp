@@ -15,6 +15,7 @@
 #include "model/tables.h"
 #include "plant/cycle_state.h"
 #include "plant/element_modes.h"
+#include "plant/machine_holders.h"
 #include "plant/machine_view.h"
 #include "plant/plant_context.h"
 #include "commands/gate_open_checks.h"
@@ -161,11 +162,13 @@ void RetakeAtCursor(PlantContext& plant, int route, RouteRecord& r)
 // A fan or machine that stands with the operator's start under way (he
 // switched it off during the stop and on again from its menu): it is his,
 // not the route's to switch off after the delay.
-bool StartedByOperator(const EquipRecord& eq, const EquipStateRecord& st)
+bool StartedByOperator(const PlantContext& plant, int e)
 {
+    const EquipRecord& eq = plant.tables.Equip[size_t(e)];
+    const EquipStateRecord& st = plant.tables.EquipState[size_t(e)];
     if (eq.Mode != ElementMode::Machine && eq.Mode != ElementMode::Fan)
         return false;
-    return !IsOn(st) && st.Countdown > 0 && MachineRunState(st).CommandOrigin() == OperatorStartOrigin;
+    return !IsOn(st) && st.Countdown > 0 && plant.holders.Is(e, Holder::Operator);
 }
 
 // Queues the delayed switch-off of a released silo. With every entry of the
@@ -176,7 +179,7 @@ void QueueSiloSwitchOff(PlantContext& plant, int silo)
 {
     const EquipRecord& eq = plant.tables.Equip[size_t(silo)];
     EquipStateRecord& st = plant.tables.EquipState[size_t(silo)];
-    if (StartedByOperator(eq, st))
+    if (StartedByOperator(plant, silo))
         return;
     const qint16 mode = eq.Mode;
     if (mode == ElementMode::Machine || mode == ElementMode::Fan)

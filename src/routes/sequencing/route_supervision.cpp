@@ -26,6 +26,7 @@ constexpr int RecolorState = 6;
 
 void SuperviseRoutes(PlantContext& plant)
 {
+    TrackMachineHolders(plant);
     TrackRunForRoute(plant);
     CancelSwitchOffsOfStartedRoutes(plant);
     ForgetStoppedReleases(plant);
