@@ -221,8 +221,9 @@ TEST_P(AFlapFailureAndWhatFollows, NewFailureAfterTheStartsReplacesItsLine)
 // it: the elevator's failure is written once and takes the failure line, and
 // the flap, still out of place, is not told again (no second line, no second
 // archive record). Turned back and turned once more, the flap fails anew,
-// told once. Left out of place, the start given again with "НЕТ" stands at it
-// in the start's words.
+// told once, whether its failure was the last told or a later one was. Left
+// out of place, the start given again with "НЕТ" stands at it in the start's
+// words.
 struct LaterFailureCase
 {
     const char* name;
@@ -294,23 +295,31 @@ TEST_P(AFlapToldOnce, AgainOnceTurnedBackAndTurnedAgain)
     const LaterFailureCase& c = GetParam();
     FailedAtTheFlap(c);
     ASSERT_FALSE(HasFatalFailure());
-    ElevatorFails(DailyLog().size());
-    ASSERT_FALSE(HasFatalFailure());
-    ChooseMenuItem(Flap1, "mnuFlap1", 2);
-    ASSERT_FALSE(HasFatalFailure());
-    RunSeconds(10);
-    EXPECT_EQ(Route(4).Status, 5) << qPrintable(Route(4).Label);
-    const qsizetype logged = DailyLog().size();
-    const qsizetype archived = ArchiveLines().size();
+    for (const bool elevatorFailed : { false, true }) {
+        SCOPED_TRACE(elevatorFailed ? "after Нория 2's failure" : "the flap's failure the last told");
+        if (elevatorFailed) {
+            ElevatorFails(DailyLog().size());
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        qsizetype logged = DailyLog().size();
+        ChooseMenuItem(Flap1, "mnuFlap1", 2);
+        ASSERT_FALSE(HasFatalFailure());
+        RunSeconds(10);
+        EXPECT_EQ(Route(4).Status, 5) << qPrintable(Route(4).Label);
+        EXPECT_TRUE(FailureLines(4, logged).isEmpty()) << qPrintable(LogSince(logged));
+        logged = DailyLog().size();
+        const qsizetype archived = ArchiveLines().size();
 
-    ChooseMenuItem(Flap1, "mnuFlap1", 1);
-    ASSERT_FALSE(HasFatalFailure());
-    RunSeconds(20);
-    const QStringList lines = FailureLines(4, logged);
-    ASSERT_EQ(lines.size(), 1) << qPrintable(LogSince(logged));
-    EXPECT_TRUE(lines.front().contains(RouteFailure(4, Flap1))) << qPrintable(lines.front());
-    EXPECT_EQ(ArchivedFailures(4, archived).size(), 1);
-    EXPECT_TRUE(Failure().startsWith(RouteFailure(4, Flap1))) << qPrintable(Failure());
+        ChooseMenuItem(Flap1, "mnuFlap1", 1);
+        ASSERT_FALSE(HasFatalFailure());
+        RunSeconds(20);
+        const QStringList lines = FailureLines(4, logged);
+        ASSERT_EQ(lines.size(), 1) << qPrintable(LogSince(logged));
+        EXPECT_TRUE(lines.front().contains(RouteFailure(4, Flap1))) << qPrintable(lines.front());
+        EXPECT_EQ(ArchivedFailures(4, archived).size(), 1);
+        EXPECT_TRUE(Failure().startsWith(RouteFailure(4, Flap1))) << qPrintable(Failure());
+        EXPECT_EQ(Route(4).Status, 5) << qPrintable(Route(4).Label);
+    }
 }
 
 TEST_P(AFlapToldOnce, LeftOutOfPlaceHoldsTheStartGivenAgainWithNo)
