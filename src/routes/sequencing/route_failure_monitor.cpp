@@ -352,7 +352,7 @@ int FindNextStopEquip(PlantContext& plant, int route, int mode)
         // while it stays so (MonitorRouteFailures tells it once); back in
         // place it loses the mark, and its next move is a failure of its own,
         // also when its failure was the last the monitor handled.
-        if (offer == StartOffer::Pass && PositionedItem(eq.Mode) && (failures.Mask(index) & bit) != 0) {
+        if (mode == 1 && offer == StartOffer::Pass && PositionedItem(eq.Mode) && (failures.Mask(index) & bit) != 0) {
             failures.Mask(index) &= ~bit;
             if (r->Acc == r->Equipment.Count - i)
                 r->Acc = 0;
