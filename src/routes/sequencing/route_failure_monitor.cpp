@@ -54,6 +54,13 @@ constexpr qint16 NeverOfferedFlag = 2;
 constexpr qint16 FirstFlag = 1;
 constexpr qint16 BunkerCheckedFlag = 0x4000;
 
+// A flap of any kind or an outlet of a rotary pipe: it stands in the route's
+// place or out of it.
+bool PositionedItem(qint16 mode)
+{
+    return ModeTraits(mode).flap || mode == ElementMode::Tube || mode == ElementMode::TubeG;
+}
+
 RouteRecord* WatchedRoute(Tables& t, int route)
 {
     if (route < 0 || route >= t.RouteCount || route >= RouteMarkCount || size_t(route) >= t.Routes.size())
@@ -341,6 +348,15 @@ int FindNextStopEquip(PlantContext& plant, int route, int mode)
                 st.Blocked = 0;
             }
         }
+        // A flap or pipe outlet found out of place keeps the route's mark
+        // while it stays so (MonitorRouteFailures tells it once); back in
+        // place it loses the mark, and its next move is a failure of its own,
+        // also when its failure was the last the monitor handled.
+        if (mode == 1 && offer == StartOffer::Pass && PositionedItem(eq.Mode) && (failures.Mask(index) & bit) != 0) {
+            failures.Mask(index) &= ~bit;
+            if (r->Acc == r->Equipment.Count - i)
+                r->Acc = 0;
+        }
         switch (offer) {
         case StartOffer::Pass:
             break;
@@ -414,7 +430,11 @@ void MonitorRouteFailures(PlantContext& plant, int route)
     // A gate this route's failure closed (or found closed before) and that
     // stays closed is that failure, told already: found again on every tick,
     // it is no failure of its own.
-    if (eq.Mode == ElementMode::Gate && (plant.routeCycle.Failures.Mask(e) & FailStopBit(plant, route)) != 0)
+    // So too a flap or pipe outlet whose failure was told and that stays out
+    // of place: a later failure elsewhere in the route takes over the
+    // failure line, and the flap found first again is no new failure.
+    if ((eq.Mode == ElementMode::Gate || PositionedItem(eq.Mode))
+        && (plant.routeCycle.Failures.Mask(e) & FailStopBit(plant, route)) != 0)
         return;
     const QString text = QStringLiteral("АВАРИЯ В МАРШРУТЕ") + QString::number(n) + QStringLiteral("  ")
         + eq.Name.trimmed() + QLatin1Char('-') + StopText(t, e);

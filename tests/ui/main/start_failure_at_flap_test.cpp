@@ -55,8 +55,9 @@ void PrintTo(const OutOfPlaceCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class AStartFailingAtAnItemOutOfPlace : public test::RouteOperatorSteps,
-                                        public ::testing::WithParamInterface<OutOfPlaceCase>
+// The failure texts and records of route n, as the failure line, the daily
+// log and the route archive show them.
+class FlapFailureSteps : public test::RouteOperatorSteps
 {
 protected:
     QString StartFailure(int n, int item) const
@@ -74,6 +75,11 @@ protected:
             QStringLiteral("АВАРИЯ( М") + QString::number(n) + QStringLiteral("):"));
     }
     bool Held(int n) { return Route(n).Label.trimmed() == QStringLiteral("М%1:ПУСК ПРИОСТ.").arg(n); }
+};
+
+class AStartFailingAtAnItemOutOfPlace : public FlapFailureSteps, public ::testing::WithParamInterface<OutOfPlaceCase>
+{
+protected:
     void Turn(const OutOfPlaceCase& c) { ChooseMenuItem(c.turned, c.menu, c.member); }
 };
 
@@ -209,6 +215,143 @@ TEST_P(AFlapFailureAndWhatFollows, NewFailureAfterTheStartsReplacesItsLine)
     RunSeconds(5);
     EXPECT_EQ(FailureLines(4, logged).filter(elevatorLine).size(), 1) << qPrintable(LogSince(logged));
 }
+
+// Route 4's failure at Клапан 1 turned from its menu ("<--- ^"), as its
+// start reaches the flap or while it works, and "Нория 2" switched off after
+// it: the elevator's failure is written once and takes the failure line, and
+// the flap, still out of place, is not told again (no second line, no second
+// archive record). Turned back and turned once more, the flap fails anew,
+// told once, whether its failure was the last told or a later one was. Left
+// out of place, the start given again with "НЕТ" stands at it in the start's
+// words.
+struct LaterFailureCase
+{
+    const char* name;
+    bool working;  // the route worked when the flap was turned
+    int speed;
+};
+
+void PrintTo(const LaterFailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AFlapToldOnce : public FlapFailureSteps, public ::testing::WithParamInterface<LaterFailureCase>
+{
+protected:
+    // Route 4 failed at Клапан 1, "Нория 2" still running, 5 s on.
+    void FailedAtTheFlap(const LaterFailureCase& c)
+    {
+        if (c.working)
+            WorkFromWorkplace(4, c.speed);
+        else
+            StartFromWorkplace(4, c.speed);
+        ASSERT_FALSE(HasFatalFailure());
+        ChooseMenuItem(Flap1, "mnuFlap1", 1);
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 3000 && !(c.working ? Route(4).Status == 5 : Held(4)); ++k)
+            Tick();
+        ASSERT_EQ(Route(4).Status, 5) << qPrintable(Route(4).Label);
+        RunSeconds(5);
+        ASSERT_TRUE(Failure().contains(Name(Flap1))) << qPrintable(Failure());
+        ASSERT_TRUE(Runs(Elevator2));
+    }
+    // "Нория 2" "ВЫКЛЮЧИТЬ", ticked until its failure line is written and
+    // 20 s more.
+    void ElevatorFails(qsizetype logged)
+    {
+        ChooseMenuItem(Elevator2, "mnuEquip1", 0);
+        ASSERT_FALSE(HasFatalFailure());
+        const QString line = RouteFailure(4, Elevator2);
+        for (int k = 0; k < 20 * TicksPerSecond && FailureLines(4, logged).filter(line).isEmpty(); ++k)
+            Tick();
+        ASSERT_FALSE(FailureLines(4, logged).filter(line).isEmpty()) << qPrintable(LogSince(logged));
+        RunSeconds(20);
+    }
+};
+
+TEST_P(AFlapToldOnce, WhileItStaysOutOfPlace)
+{
+    const LaterFailureCase& c = GetParam();
+    FailedAtTheFlap(c);
+    ASSERT_FALSE(HasFatalFailure());
+    const qsizetype logged = DailyLog().size();
+    const qsizetype archived = ArchiveLines().size();
+    ElevatorFails(logged);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const QStringList lines = FailureLines(4, logged);
+    EXPECT_EQ(lines.filter(RouteFailure(4, Elevator2)).size(), 1) << qPrintable(LogSince(logged));
+    EXPECT_TRUE(lines.filter(RouteFailure(4, Flap1)).isEmpty()) << qPrintable(LogSince(logged));
+    const QStringList records = ArchivedFailures(4, archived);
+    ASSERT_EQ(records.size(), 1) << qPrintable(records.join(QLatin1Char('\n')));
+    EXPECT_TRUE(records.front().contains(Name(Elevator2))) << qPrintable(records.front());
+    EXPECT_TRUE(Failure().startsWith(RouteFailure(4, Elevator2))) << qPrintable(Failure());
+    EXPECT_EQ(Route(4).Status, 5) << qPrintable(Route(4).Label);
+}
+
+TEST_P(AFlapToldOnce, AgainOnceTurnedBackAndTurnedAgain)
+{
+    const LaterFailureCase& c = GetParam();
+    FailedAtTheFlap(c);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const bool elevatorFailed : { false, true }) {
+        SCOPED_TRACE(elevatorFailed ? "after Нория 2's failure" : "the flap's failure the last told");
+        if (elevatorFailed) {
+            ElevatorFails(DailyLog().size());
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        qsizetype logged = DailyLog().size();
+        ChooseMenuItem(Flap1, "mnuFlap1", 2);
+        ASSERT_FALSE(HasFatalFailure());
+        RunSeconds(10);
+        EXPECT_EQ(Route(4).Status, 5) << qPrintable(Route(4).Label);
+        EXPECT_TRUE(FailureLines(4, logged).isEmpty()) << qPrintable(LogSince(logged));
+        logged = DailyLog().size();
+        const qsizetype archived = ArchiveLines().size();
+
+        ChooseMenuItem(Flap1, "mnuFlap1", 1);
+        ASSERT_FALSE(HasFatalFailure());
+        RunSeconds(20);
+        const QStringList lines = FailureLines(4, logged);
+        ASSERT_EQ(lines.size(), 1) << qPrintable(LogSince(logged));
+        EXPECT_TRUE(lines.front().contains(RouteFailure(4, Flap1))) << qPrintable(lines.front());
+        EXPECT_EQ(ArchivedFailures(4, archived).size(), 1);
+        EXPECT_TRUE(Failure().startsWith(RouteFailure(4, Flap1))) << qPrintable(Failure());
+        EXPECT_EQ(Route(4).Status, 5) << qPrintable(Route(4).Label);
+    }
+}
+
+TEST_P(AFlapToldOnce, LeftOutOfPlaceHoldsTheStartGivenAgainWithNo)
+{
+    const LaterFailureCase& c = GetParam();
+    FailedAtTheFlap(c);
+    ASSERT_FALSE(HasFatalFailure());
+    ElevatorFails(DailyLog().size());
+    ASSERT_FALSE(HasFatalFailure());
+    const qsizetype logged = DailyLog().size();
+
+    StartAgainAnsweredNo();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 120 * TicksPerSecond && !Held(4); ++k)
+        Tick();
+    ASSERT_TRUE(Held(4)) << qPrintable(Route(4).Label) << "\n" << qPrintable(LogSince(logged));
+    RunSeconds(20);
+    EXPECT_TRUE(Held(4)) << qPrintable(Route(4).Label);
+    EXPECT_NE(Route(4).Status, 4);
+    EXPECT_TRUE(Failure().startsWith(StartFailure(4, Flap1))) << qPrintable(Failure());
+    EXPECT_TRUE(FailureLines(4, logged).filter(RouteFailure(4, Flap1)).size() <= 1) << qPrintable(LogSince(logged));
+    for (const int i : { Elevator1, Conveyor3 }) {
+        EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
+        EXPECT_EQ(StartLines(i, logged), 0) << qPrintable(Name(i)) << "\n" << qPrintable(LogSince(logged));
+    }
+    EXPECT_TRUE(Runs(Elevator2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AFlapToldOnce,
+    ::testing::Values(LaterFailureCase { "StartSpeed1", false, 1 }, LaterFailureCase { "StartSpeed10", false, 10 },
+        LaterFailureCase { "WorkingSpeed1", true, 1 }, LaterFailureCase { "WorkingSpeed10", true, 10 }),
+    [](const ::testing::TestParamInfo<LaterFailureCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Speeds, AFlapFailureAndWhatFollows,
     ::testing::Values(OutOfPlaceCase { "Flap1Speed1", 4, Flap1, Flap1, "mnuFlap1", 1, Turned::InWarning, 1 },
