@@ -54,9 +54,10 @@
 //    time, counted from the moment the route shows it no longer holds the
 //    machine;
 //  - a machine the operator switched on runs until he switches it off, its
-//    own fault stops it, or a route that started over it (not one that ran
-//    as he switched it on) stops it, or the immediate stop of a ready route
-//    of it; "ПРИОСТ." and a rebuild never take it;
+//    own fault stops it, or a route that started over it stops it (not a
+//    failed route's start given again over it: that takes only what it
+//    switches on itself), or the immediate stop of a ready route of it;
+//    "ПРИОСТ." and a rebuild never take it;
 //  - the daily log: every change of a machine's feedback is written once,
 //    shortly after it, and no start or stop line is written without one; a
 //    start line says who commanded it ("ДИСТАНЦИОННО" the operator from its
@@ -415,8 +416,13 @@ public:
         case Kind::Position: {
             const PositionMenu& p = PositionMenus[a.what];
             acted = ChooseFromMenu(p.item, p.menu, p.index);
-            if (acted)
+            if (acted) {
                 handMovedAt_[p.item] = ticks_;
+                if (QString::fromLatin1(p.menu) == QStringLiteral("mnuGateOn"))
+                    handOpen_.insert(p.item);
+                else
+                    handOpen_.erase(p.item);
+            }
             break;
         }
         case Kind::Reverse:
@@ -1187,7 +1193,13 @@ private:
     void MachineLine(int m, const QString& line)
     {
         const bool start = line.contains(Eq(m).Name + QStringLiteral("включено"));
-        const bool stop = line.contains(Eq(m).Name + QStringLiteral("выключено"));
+        // A starter failure writes the stop with the failure (and a start
+        // whose feedback never came its failure so, with no stop).
+        const bool failure = line.contains(Eq(m).Name.trimmed() + QStringLiteral(" выключено(АВАРИЯ"))
+            || line.contains(Eq(m).Name + QStringLiteral("выключено(АВАРИЯ"));
+        if (failure && feedbackFellAt_.count(m) && ticks_ - feedbackFellAt_[m] <= LogLagTicks)
+            stopLogged_[m] = true;
+        const bool stop = !failure && line.contains(Eq(m).Name + QStringLiteral("выключено"));
         if (start) {
             // A reversible machine turned to run the other way starts anew:
             // its start is written once the turn's command time-out is over.
@@ -1220,6 +1232,11 @@ private:
                     QStringLiteral("\"%1\": %2").arg(line.trimmed(), Feedback(m) ? QStringLiteral("it runs")
                                                                                     : QStringLiteral("it was off")));
             stopLogged_[m] = true;
+            // Back on meanwhile: its start is written next.
+            if (startOptional_[m]) {
+                startOptional_[m] = false;
+                feedbackRoseAt_[m] = ticks_;
+            }
         }
     }
     // The words by which a failure line names route r.
@@ -1660,15 +1677,31 @@ private:
                 }
             }
         }
+        for (auto it = handOpen_.begin(); it != handOpen_.end();)
+            it = GateOpen(*it) ? std::next(it) : handOpen_.erase(it);
         // Each machine's feedback coming and going: a change the daily log
         // has to write.
         for (const int m : Machines) {
             const bool on = Feedback(m);
-            // A reversible machine turned the other way starts anew.
-            const bool left = RunsLeft(m);
-            const bool turned = Eq(m).Reverse != 0 && on && feedbackWas_[m] && leftWas_[m] != left;
-            leftWas_[m] = left;
+            // A reversible machine turned the other way starts anew (its
+            // stop may be written then too).
+            int way = 0;
+            if (Eq(m).Reverse != 0)
+                for (const int row : { 1, 3 }) {
+                    const ChanRecord& chan = Eq(m).Chan[size_t(row)];
+                    way = way * 2 + int(ImageBit(chan.Controller, chan.Card, chan.Channel).value_or(false));
+                }
+            const bool turned = Eq(m).Reverse != 0 && on && feedbackWas_[m] && wayWas_[m] != way;
+            wayWas_[m] = way;
+            if (turned) {
+                feedbackFellAt_[m] = ticks_;
+                stopLogged_[m] = true;
+            }
             if ((on && !feedbackWas_[m]) || turned) {
+                // Back on before its stop was written: if the station saw
+                // the stop it writes it and then the start; if not (its
+                // picture never turned) it ran on, and neither is due.
+                startOptional_[m] = !turned && feedbackFellAt_.count(m) && !stopLogged_[m];
                 feedbackRoseAt_[m] = ticks_;
                 startLogged_[m] = false;
                 startWritten_[m] = false;
@@ -1724,7 +1757,7 @@ private:
         // A change of a machine the daily log has not written.
         for (const int m : Machines) {
             if (feedbackRoseAt_.count(m) && !startLogged_[m] && ticks_ - feedbackRoseAt_[m] > StartLagTicks(m)
-                && !faulty_.count(m) && sensorsOn_) {
+                && !faulty_.count(m) && sensorsOn_ && !startOptional_[m]) {
                 startLogged_[m] = true;
                 if (Feedback(m))
                     Violate(QStringLiteral("a machine's start not written"),
@@ -1732,7 +1765,7 @@ private:
             }
             if (feedbackFellAt_.count(m) && !stopLogged_[m] && ticks_ - feedbackFellAt_[m] > LogLagTicks) {
                 stopLogged_[m] = true;
-                if (!Feedback(m))
+                if (!Feedback(m) && ticks_ - feedbackRoseAt_[m] > ticks_ - feedbackFellAt_[m])
                     Violate(QStringLiteral("a machine's stop not written"),
                         QStringLiteral("%1 stopped and the daily log has no stop line for it").arg(Name(m)));
             }
@@ -1818,11 +1851,12 @@ private:
                     hand_.insert(m);
                     handTaken_.erase(m);
                     handTakenBy_.erase(m);
-                    // The routes of it that run now take it no more.
+                    // The failed routes of it take it no more: their start
+                    // given again takes only what it switches on itself.
                     std::set<int>& routes = handRoutesAtOn_[m];
                     routes.clear();
                     for (int n = 1; n <= 4; ++n)
-                        if (InRoute(n, m) && Active(shows[n]))
+                        if (InRoute(n, m) && shows[n] == Shows::Failed)
                             routes.insert(n);
                     handPending_.erase(p);
                 } else if (!afterAction && --p->second <= 0) {
@@ -1884,7 +1918,7 @@ private:
                             .arg(Name(m),
                                 handRoutesAtOn_[m].empty()
                                     ? QString()
-                                    : QStringLiteral(" (route %1 ran as he switched it on)")
+                                    : QStringLiteral(" (route %1 had failed as he switched it on)")
                                           .arg(*handRoutesAtOn_[m].begin())));
                 hand_.erase(m);
                 handRoutesAtOn_.erase(m);
@@ -1970,7 +2004,8 @@ private:
                     for (int r = 1; r <= 4; ++r)
                         otherHolds = otherHolds
                             || (r != n && routePositions_[r].count(g) && !Red(r) && shows[r] != Shows::Off);
-                    const bool byHand = handMovedAt_.count(g) && handMovedAt_[g] >= redSince_[n] - TicksPerSecond;
+                    const bool byHand = handOpen_.count(g) > 0
+                        || (handMovedAt_.count(g) && handMovedAt_[g] >= redSince_[n] - TicksPerSecond);
                     if (!GateOpen(g) || otherHolds || byHand) {
                         gateOpenSince_.erase(g);
                         continue;
@@ -2205,9 +2240,9 @@ private:
     // route's last "ПУСК".
     int alarmSeq_ = 0;
     std::map<int, int> startGivenSeq_;
-    // The routes of each machine of the operator's that were running
-    // (started, working, stopping or failed) as it came on: they take it
-    // no more; and the routes whose start took it over since.
+    // The routes of each machine of the operator's that showed their failure
+    // as it came on: their start given again does not take it; and the
+    // routes whose start took it over since.
     std::map<int, std::set<int>> handRoutesAtOn_;
     std::map<int, std::set<int>> handTakenBy_;
     // Faults made from a machine's menu: when, and which stand now.
@@ -2241,8 +2276,11 @@ private:
     std::map<int, int> feedbackRoseAt_;
     std::map<int, int> feedbackFellAt_;
     std::map<int, bool> startLogged_;
-    std::map<int, bool> leftWas_;
+    std::map<int, int> wayWas_;
+    // Gates the operator opened that stand open since.
+    std::set<int> handOpen_;
     std::map<int, bool> startWritten_;
+    std::map<int, bool> startOptional_;
     std::map<int, bool> stopLogged_;
     std::map<int, std::set<int>> routeMachines_;
     std::map<int, std::set<int>> routePositions_;
@@ -2428,17 +2466,49 @@ public:
         return actions;
     }
 
+    // An action list as GRANARY_WALK_REPLAY takes it: kind.what.how, comma
+    // separated.
+    static QString Encode(const std::vector<Action>& actions)
+    {
+        QStringList coded;
+        for (const Action& a : actions)
+            coded.append(QStringLiteral("%1.%2.%3").arg(int(a.kind)).arg(a.what).arg(a.how));
+        return coded.join(QLatin1Char(','));
+    }
+    static std::vector<Action> Decode(const QString& coded)
+    {
+        std::vector<Action> actions;
+        for (const QString& one : coded.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QStringList parts = one.split(QLatin1Char('.'));
+            if (parts.size() == 3)
+                actions.push_back(Action { Kind(parts[0].toInt()), parts[1].toInt(), parts[2].toInt() });
+        }
+        return actions;
+    }
+    // A shrunk action list replayed on a fresh station (GRANARY_WALK_TRACE
+    // shows its daily log): every invariant it breaks.
+    static std::vector<Violation> ReplayAll(uint64_t seed, const std::vector<Action>& actions)
+    {
+        WalkStation walker(SpeedOf(seed));
+        if (!walker.Open())
+            return {};
+        for (const Action& a : actions)
+            walker.Do(a);
+        walker.SettleDown(SettleTicks);
+        return walker.Found();
+    }
+
     static QString Report(uint64_t seed, const Violation& v, const std::vector<Action>& actions)
     {
         QStringList steps;
         for (const Action& a : actions)
             steps.append(WalkStation::Describe(a));
-        return QStringLiteral("walk: seed %1 (%2x): %3: %4\nwalk:   %5 actions: %6")
+        return QStringLiteral("walk: seed %1 (%2x): %3: %4\nwalk:   %5 actions: %6\nwalk:   replay: GRANARY_WALK_REPLAY=%1:%7")
             .arg(seed)
             .arg(SpeedOf(seed))
             .arg(v.invariant, v.detail)
             .arg(actions.size())
-            .arg(steps.join(QStringLiteral("; ")));
+            .arg(steps.join(QStringLiteral("; ")), Encode(actions));
     }
 };
 
@@ -2582,6 +2652,15 @@ INSTANTIATE_TEST_SUITE_P(Seeds, OperatorWalk, ::testing::ValuesIn(SuiteWalks),
 // GRANARY_WALK_MINUTES; passed over when neither is set.
 TEST(OperatorWalkLong, WalksSeedsForAsLongAsAsked)
 {
+    // GRANARY_WALK_REPLAY=<seed>:<actions> replays the list a report printed.
+    if (const QString replay = qEnvironmentVariable("GRANARY_WALK_REPLAY"); !replay.isEmpty()) {
+        const uint64_t seed = replay.section(QLatin1Char(':'), 0, 0).toULongLong();
+        const std::vector<Action> actions = Walks::Decode(replay.section(QLatin1Char(':'), 1));
+        for (const Violation& v : Walks::ReplayAll(seed, actions))
+            std::printf("%s\n", qPrintable(Walks::Report(seed, v, actions)));
+        std::fflush(stdout);
+        return;
+    }
     const QString seeds = qEnvironmentVariable("GRANARY_WALK_SEEDS");
     const int minutes = EnvInt("GRANARY_WALK_MINUTES", 0);
     if (seeds.isEmpty() && minutes <= 0)
