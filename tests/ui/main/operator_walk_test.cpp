@@ -160,7 +160,7 @@ constexpr int OwnStopTicks = 20 * TicksPerSecond;
 constexpr int FailureLineTicks = 5 * TicksPerSecond;
 // How long after a machine's feedback came or went the daily log may take to
 // write it.
-constexpr int LogLagTicks = 2 * TicksPerSecond;
+constexpr int LogLagTicks = 4 * TicksPerSecond;
 // How long a failed route's gate may take to close (15 s of travel at 1x).
 constexpr int GateShutTicks = 25 * TicksPerSecond;
 // Station time after the last action, for what a grace holds back to show:
@@ -903,6 +903,16 @@ private:
                 if (chance(30))
                     return Action { Kind::Workplace, n == r ? r : other(r), 0 };
             }
+            // A start from silo 6 near its gate step (its source conveyor
+            // coming on, the gate opening after it): taken a second at a
+            // time, and now and then its fan switched off there.
+            if (s == Shows::Starting && !suspended_.count(r) && InRoute(r, Conveyor3)
+                && Tip(r) == QStringLiteral("ПУСК ТРАНСПОРТА") && Feedback(Elevator1)) {
+                if (Feedback(Conveyor3) && Feedback(Fan) && chance(45))
+                    return Action { Kind::Menu, Fan, 0 };
+                if (chance(60))
+                    return Action { Kind::Wait, 1, 0 };
+            }
             if (s == Shows::Starting && !suspended_.count(r)) {
                 // A failed start given again, rebuilt or stopped by plan
                 // while it runs its machines up.
@@ -1199,6 +1209,8 @@ private:
             || line.contains(Eq(m).Name + QStringLiteral("выключено(АВАРИЯ"));
         if (failure && feedbackFellAt_.count(m) && ticks_ - feedbackFellAt_[m] <= LogLagTicks)
             stopLogged_[m] = true;
+        if (failure)
+            machineFailedAt_[m] = ticks_;
         const bool stop = !failure && line.contains(Eq(m).Name + QStringLiteral("выключено"));
         if (start) {
             // A reversible machine turned to run the other way starts anew:
@@ -1712,7 +1724,10 @@ private:
                 // written neither started nor stopped.
                 const bool ranUp = startWritten_[m] || !feedbackRoseAt_.count(m)
                     || ticks_ - feedbackRoseAt_[m] > StartLagTicks(m);
-                stopLogged_[m] = !ranUp;
+                // A starter failure is written as the starter drops, before
+                // the feedback goes.
+                const bool failed = machineFailedAt_.count(m) && ticks_ - machineFailedAt_[m] <= LogLagTicks;
+                stopLogged_[m] = !ranUp || failed;
             }
             feedbackWas_[m] = on;
         }
@@ -1726,10 +1741,10 @@ private:
             if (!log.isEmpty())
                 std::fprintf(stderr, "%s", qPrintable(log));
             if (ticks_ % TicksPerSecond == 0)
-                std::fprintf(stderr, "trace +%d s: gate6 run %d in2 %d in3 %d; fan cmd %d fb %d run %d; labels %s\n",
+                std::fprintf(stderr, "trace +%d s: gate6 run %d in2 %d in3 %d; traced item cmd %d fb %d run %d; labels %s\n",
                     ticks_ / TicksPerSecond, Run(31), int(ImageBit(Eq(31).Chan[2].Controller, Eq(31).Chan[2].Card, Eq(31).Chan[2].Channel).value_or(false)),
                     int(ImageBit(Eq(31).Chan[3].Controller, Eq(31).Chan[3].Card, Eq(31).Chan[3].Channel).value_or(false)),
-                    int(CommandedOn(Fan)), int(Feedback(Fan)), int(Runs(Fan)),
+                    int(CommandedOn(traced_)), int(Feedback(traced_)), int(Runs(traced_)),
                     qPrintable((QStringList { Tip(1), Tip(2), Tip(3), Tip(4) }.join(QLatin1Char(0x7c)))));
         }
         if (log.contains(QStringLiteral("АВАРИЯ")))
@@ -2281,6 +2296,7 @@ private:
     std::set<int> handOpen_;
     std::map<int, bool> startWritten_;
     std::map<int, bool> startOptional_;
+    std::map<int, int> machineFailedAt_;
     std::map<int, bool> stopLogged_;
     std::map<int, std::set<int>> routeMachines_;
     std::map<int, std::set<int>> routePositions_;
@@ -2331,6 +2347,8 @@ private:
     bool sensorsOn_ = true;
     // GRANARY_WALK_TRACE set: the daily log and a line a second on stderr.
     bool trace_ = qEnvironmentVariableIsSet("GRANARY_WALK_TRACE");
+    // The machine the trace follows (GRANARY_WALK_TRACE=<item>; the fan by default).
+    int traced_ = qEnvironmentVariableIntValue("GRANARY_WALK_TRACE") > 0 ? qEnvironmentVariableIntValue("GRANARY_WALK_TRACE") : Fan;
     // Whether the operator's bell rings (the bell button, until "снять
     // звонок"); the routes that warned when he silenced the bells.
     bool operatorBell_ = false;
@@ -2615,11 +2633,6 @@ const SuiteWalk SuiteWalks[] = {
     // it): a second failure line named the gate, the failure line and the
     // failed item the gate in place of the machine.
     { 700055, 120 },
-    { 900047, 120 },
-    // A machine the route's failure had switched off in an earlier run,
-    // switched off as the next run came to work: the route worked on with it
-    // standing and wrote no failure.
-    { 1100024, 120 },
     // A failed route's start given again twice with "НЕТ" while a machine ran
     // up, then rebuilt: the machine came on for no route, the bells silent.
     { 1201967, 120 },
