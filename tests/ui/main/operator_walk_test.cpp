@@ -1180,10 +1180,18 @@ private:
                         .arg((ticks_ - was.tick) / TicksPerSecond));
             else if (was.item != item && ticks_ - was.tick <= FailureLineTicks) {
                 const int i = FindItem(item);
-                const bool touched = i > 0
+                // Another route's preparation turns a rotary pipe or a flap
+                // the two share to its own outlet: no failure of this one's.
+                bool byPreparation = false;
+                for (int r = 1; r <= 4 && i > 0; ++r)
+                    byPreparation = byPreparation
+                        || (r != n && SharesDevice(routePositions_[r], i)
+                            && ((movingAt_.count(r) && ticks_ - movingAt_[r] <= 10 * TicksPerSecond)
+                                || Holds(Showing(r))));
+                const bool touched = byPreparation || (i > 0
                     && ((handMovedAt_.count(i) && handMovedAt_[i] >= was.tick - TicksPerSecond)
                         || (operatorOffAt_.count(i) && operatorOffAt_[i] >= was.tick - TicksPerSecond)
-                        || (faultAt_.count(i) && faultAt_[i] >= was.tick - 60 * TicksPerSecond) || MovedByHand(i));
+                        || (faultAt_.count(i) && faultAt_[i] >= was.tick - 60 * TicksPerSecond) || MovedByHand(i)));
                 if (!touched)
                     Violate(QStringLiteral("a second failure line names what the failure stopped"),
                         QStringLiteral("\"%1\" follows route %2's failure line naming %3 within %4 s")
@@ -1238,8 +1246,15 @@ private:
                     QStringLiteral("\"%1\": the operator did not switch it on").arg(line.trimmed()));
         }
         if (stop) {
-            const bool fell = feedbackFellAt_.count(m) && ticks_ - feedbackFellAt_[m] <= LogLagTicks;
-            if (!fell || stopLogged_[m])
+            // Turned from its reverse menu, a reversible machine stops before
+            // it runs the other way; the stop is written as the station sees
+            // it, some time after the turn.
+            const bool turnedByHand = Eq(m).Reverse != 0 && handOnAt_.count(m)
+                && ticks_ - handOnAt_[m] <= StartLagTicks(m);
+            const bool fell = (feedbackFellAt_.count(m) && ticks_ - feedbackFellAt_[m] <= LogLagTicks) || turnedByHand;
+            // (A reversible machine's turn may or may not be written as a
+            // stop.)
+            if (!fell || (stopLogged_[m] && Eq(m).Reverse == 0))
                 Violate(QStringLiteral("a stop line with no stop"),
                     QStringLiteral("\"%1\": %2").arg(line.trimmed(), Feedback(m) ? QStringLiteral("it runs")
                                                                                     : QStringLiteral("it was off")));
@@ -1463,6 +1478,10 @@ private:
             if (!Feedback(m) || !commandedOn)
                 handPending_[m] = 50;
             handOnAt_[m] = ticks_;
+            // Commanded on again while it runs up, it runs up anew: its
+            // start is written once that is over.
+            if (Feedback(m) && !startLogged_[m])
+                feedbackRoseAt_[m] = ticks_;
         } else {
             hand_.erase(m);
             handPending_.erase(m);
