@@ -339,11 +339,12 @@ public:
             acted = ClickWorkplace(a.what, 2);
             // The immediate stop of a ready route that has not started
             // switches off every machine of its path, the operator's too; a
-            // route's stop, one the route's start took over.
+            // failed route's, what of its path runs; a route's stop, one the
+            // route's start took over.
             std::set<int> items;
             if (acted)
                 for (const int m : ListedItems(a.what))
-                    if (was == Shows::Ready || handTakenBy_[m].count(a.what))
+                    if (was == Shows::Ready || was == Shows::Failed || handTakenBy_[m].count(a.what))
                         items.insert(m);
             if (acted && a.how != 0) {
                 lastImmediateStop_ = a.what;
@@ -1399,11 +1400,12 @@ private:
             suspended_[n] = QString();
         if (key == KeyPause && Showing(n) == Shows::Stopping)
             stopHeld_.insert(n);
-        // "ПУСК" on a ready route runs the start's checks before its window
+        // "ПУСК" on a ready route (or a failed one, whose start given again
+        // starts as a first start) runs the start's checks before its window
         // opens, and they switch off a reversible machine of the route that
         // runs the wrong way, one the operator switched on too.
         std::set<int> commanded;
-        const bool checks = key == KeyStart && Showing(n) == Shows::Ready;
+        const bool checks = key == KeyStart && (Showing(n) == Shows::Ready || Showing(n) == Shows::Failed);
         if (checks)
             for (const int m : ListedItems(n))
                 if ((hand_.count(m) || handPending_.count(m)) && CommandedOn(m))
@@ -1411,8 +1413,9 @@ private:
         const bool failed = Showing(n) == Shows::Failed;
         QTest::mouseClick(bar->Button(QString::fromLatin1(ToolbarKeys[key])), Qt::LeftButton);
         labelsStale_ = true;
+        // (Turned to the route's way, a reversible one stops first.)
         for (const int m : commanded)
-            if (!CommandedOn(m))
+            if (!CommandedOn(m) || Eq(m).Reverse != 0)
                 handOff_.insert(m);
         if (bar->StartStopWindow()) {
             openWindow_ = { key, n, failed };
