@@ -356,7 +356,7 @@ public:
                     ownPoints_[a.what] = confirm->lblTxtRoute()->text();
             }
             if (acted)
-                openWindow_ = { -1, a.what, false };
+                openWindow_ = { -1, a.what, 0 };
             if (acted && AnswerStartStop(a.how != 0 ? 1 : 0) && a.how != 0) {
                 ownStopAt_[a.what] = ticks_;
                 ClearReleased(a.what);
@@ -1303,15 +1303,19 @@ private:
         labelsStale_ = true;
         // What the toolbar's window was opened for, now answered.
         const auto [key, n, failed] = openWindow_;
-        openWindow_ = { -1, 0, false };
+        openWindow_ = { -1, 0, 0 };
         if (how <= 1 && key == KeyStart) {
             if (how == 1)
                 suspended_.erase(n);
-            startFailed_.erase(n);
-            startGivenSeq_[n] = alarmSeq_;
-            // A failed route's "ПУСК" gives its start again with either answer.
-            if (failed)
+            // A failed route's "ПУСК" gives its start again with either
+            // answer ("ДА" writes its start command in the daily log; a route
+            // shown red takes "НЕТ" as well).
+            if (failed & 1)
                 givenAgain_.insert(n);
+            if (how == 1 || (failed & 2)) {
+                startFailed_.erase(n);
+                startGivenSeq_[n] = alarmSeq_;
+            }
         }
         if (how == 1 && key == KeyStop) {
             ownStopAt_[n] = ticks_;
@@ -1418,7 +1422,7 @@ private:
             if (!CommandedOn(m) || Eq(m).Reverse != 0)
                 handOff_.insert(m);
         if (bar->StartStopWindow()) {
-            openWindow_ = { key, n, failed };
+            openWindow_ = { key, n, int(failed) | (Red(n) ? 2 : 0) };
             if (how <= 2)
                 AnswerStartStop(how);
         }
@@ -1779,6 +1783,13 @@ private:
                 alarms_.push_back({ ticks_, ++alarmSeq_, line });
                 if (alarms_.size() > 200)
                     alarms_.erase(alarms_.begin());
+            }
+            // A start given (again): its start command in the daily log.
+            static const QRegularExpression given(
+                QStringLiteral("КОМАНДА:(?:ПУСК МАРШРУТА|ПОВТОРНЫЙ ПУСК МАРШ)(\\d+):"));
+            if (const QRegularExpressionMatch g = given.match(line); g.hasMatch()) {
+                startFailed_.erase(g.captured(1).toInt());
+                startGivenSeq_[g.captured(1).toInt()] = alarmSeq_;
             }
             // A start that its own failure line holds shows so from then on.
             if (const QRegularExpressionMatch h = holdsStart.match(line); h.hasMatch()) {
@@ -2267,7 +2278,8 @@ private:
     bool labelsStale_ = true;
     // The toolbar button whose start and stop window is open, its route and
     // whether that route showed its failure then.
-    std::tuple<int, int, bool> openWindow_ { -1, 0, false };
+    // (bit 0: shown failed, bit 1: shown red)
+    std::tuple<int, int, int> openWindow_ { -1, 0, 0 };
     // Starts held by a failure line of their own (a start failure, the
     // fan's loss), until "ПУСК" is given again.
     std::set<int> startFailed_;
