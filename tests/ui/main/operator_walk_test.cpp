@@ -89,6 +89,11 @@
 //   GRANARY_WALK_STRIDE   step between this program's seeds (parallel jobs)
 //   GRANARY_WALK_ACTIONS  actions per walk (default 30 to 80 by the seed)
 //   GRANARY_WALK_SHRINK   replays allowed for shrinking one violation
+//   GRANARY_WALK_REPLAY   "<seed>:<actions>": replays the shrunk list a
+//                         report printed ("replay:"), and nothing else
+//   GRANARY_WALK_TRACE    set: the daily log and a line a second (a gate of
+//                         silo 6, machine <value> or the fan, the labels'
+//                         tool tips) on standard error
 #include "alarms/daily_log.h"
 #include "commands/machine_menu.h"
 #include "commands/timer_asp.h"
@@ -2382,7 +2387,9 @@ private:
     // GRANARY_WALK_TRACE set: the daily log and a line a second on stderr.
     bool trace_ = qEnvironmentVariableIsSet("GRANARY_WALK_TRACE");
     // The machine the trace follows (GRANARY_WALK_TRACE=<item>; the fan by default).
-    int traced_ = qEnvironmentVariableIntValue("GRANARY_WALK_TRACE") > 0 ? qEnvironmentVariableIntValue("GRANARY_WALK_TRACE") : Fan;
+    int traced_ = qEnvironmentVariableIntValue("GRANARY_WALK_TRACE") > 1
+        ? qEnvironmentVariableIntValue("GRANARY_WALK_TRACE")
+        : int(Fan);
     // Whether the operator's bell rings (the bell button, until "снять
     // звонок"); the routes that warned when he silenced the bells.
     bool operatorBell_ = false;
