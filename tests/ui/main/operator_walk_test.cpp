@@ -1420,6 +1420,7 @@ private:
                 if ((hand_.count(m) || handPending_.count(m)) && CommandedOn(m))
                     commanded.insert(m);
         const bool failed = Showing(n) == Shows::Failed;
+        const bool red = Red(n);
         QTest::mouseClick(bar->Button(QString::fromLatin1(ToolbarKeys[key])), Qt::LeftButton);
         labelsStale_ = true;
         // (Turned to the route's way, a reversible one stops first.)
@@ -1427,7 +1428,7 @@ private:
             if (!CommandedOn(m) || Eq(m).Reverse != 0)
                 handOff_.insert(m);
         if (bar->StartStopWindow()) {
-            openWindow_ = { key, n, int(failed) | (Red(n) ? 2 : 0) };
+            openWindow_ = { key, n, int(failed) | (red ? 2 : 0) };
             if (how <= 2)
                 AnswerStartStop(how);
         }
