@@ -1260,11 +1260,12 @@ private:
             const bool fell = (feedbackFellAt_.count(m) && ticks_ - feedbackFellAt_[m] <= LogLagTicks) || turnedByHand;
             // (A reversible machine's turn may or may not be written as a
             // stop.)
-            if (!fell || (stopLogged_[m] && Eq(m).Reverse == 0))
+            if (!fell || (stopLogged_[m] && Eq(m).Reverse == 0 && !stopOptional_[m]))
                 Violate(QStringLiteral("a stop line with no stop"),
                     QStringLiteral("\"%1\": %2").arg(line.trimmed(), Feedback(m) ? QStringLiteral("it runs")
                                                                                     : QStringLiteral("it was off")));
             stopLogged_[m] = true;
+            stopOptional_[m] = false;
             // Back on meanwhile: its start is written next.
             if (startOptional_[m]) {
                 startOptional_[m] = false;
@@ -1760,6 +1761,8 @@ private:
                 // the feedback goes.
                 const bool failed = machineFailedAt_.count(m) && ticks_ - machineFailedAt_[m] <= LogLagTicks;
                 stopLogged_[m] = !ranUp || failed;
+                // (One cut short in its run-up may be written stopped.)
+                stopOptional_[m] = !ranUp;
             }
             feedbackWas_[m] = on;
         }
@@ -2337,6 +2340,7 @@ private:
     std::map<int, bool> startWritten_;
     std::map<int, bool> startOptional_;
     std::map<int, int> machineFailedAt_;
+    std::map<int, bool> stopOptional_;
     std::map<int, bool> stopLogged_;
     std::map<int, std::set<int>> routeMachines_;
     std::map<int, std::set<int>> routePositions_;
