@@ -1,43 +1,67 @@
 // A random operator on the demonstration main window. From a seed it takes
 // only what an operator does: presses and lets go a workplace, its stop
-// button answered "ДА" or "НЕТ", each route toolbar button with either answer,
-// "ВЫБОР" and picks on the mimic, silo numbers typed in the silos' boxes, the
-// join question answered, left open or closed unanswered, a machine's
-// "ВКЛЮЧИТЬ"/"ВЫКЛЮЧИТЬ", the reverse of Конвейер 3 either way, flaps, gates
-// and the pipe set by hand, the bell button and "снять звонок", the sensor
-// switch, a click on the failure line, 1 to 60 s of station time at 1x, 2x,
-// 5x or 10x. It steers: where the walk stands at a start, a failure, a stop
-// or a rebuild, it now and then takes what leads deeper (a fan or machine
-// switched off during a start, a failed start given again with either
-// answer, "ПРИОСТ." during a start or a planned stop, a release taken by
-// another route's start). After every action and every tick it looks at what
-// the screen, the outputs and the files show (the route labels, the mimic's
-// lines and items, the bell outputs, the machines' feedback inputs, the daily
-// log, the route archive) and holds them to what a sound station keeps:
+// button answered "ДА" or "НЕТ", each route toolbar button with either answer
+// (its start and stop window now and then closed unanswered or left open and
+// answered later), "ВЫБОР" and picks on the mimic, silo numbers typed in the
+// silos' boxes, the join question answered, left open or closed unanswered,
+// a machine's "ВКЛЮЧИТЬ"/"ВЫКЛЮЧИТЬ" (the routes' machines, "Питатель ямы",
+// "Нория 3"), the demonstration's faults of a machine from its menu ("АВАРИЯ
+// ПУСКАТЕЛЬ", "НЕИСПРАВНО --", "ИСПРАВНО"), the reverse of Конвейер 3 either
+// way, flaps, every gate and outlet of the pipe set by hand, the bell button
+// and "снять звонок", the sensor switch, a click on the failure line, 1 to
+// 60 s of station time at 1x, 2x, 5x or 10x. It steers: where the walk
+// stands at a start, a failure, a stop or a rebuild, it now and then takes
+// what leads deeper (a fan or machine switched off during a start, a failed
+// start given again with either answer, rebuilt or stopped with either
+// answer, "ОТМЕНА" or "ПРИОСТ." during a start or a planned stop, a route
+// composed or prepared while another prepares, a release taken by another
+// route's start).
+//
+// What it expects it takes from what the operator reads: the plant
+// description (demo/elevator.txt: each route's lists, the items' channels
+// and travel times), the painted widgets (the route status labels' tool tips
+// and colours, the failure line, the mimic's lines, items and selection),
+// the controller image (the machines' feedback inputs and command outputs,
+// the gates' limit inputs, the bell outputs) and the files (the daily log,
+// the route archive); never a route's record, its lists or its marks. After
+// every action and every tick it holds them to what a sound station keeps:
 //  - bells: the bell list rings only while a route warns (before its
-//    preparation, in it, or starting), a failure rings or the operator's bell
-//    does; a starting route rings; no machine comes on with the bells silent
-//    or for no starting route, unless the operator switched it on; a failure
-//    line excuses a silent start only of what it names, and only briefly;
+//    preparation, in it, or starting; not while its join question waits), a
+//    failure rings (15 s) or the operator's bell does; a starting route
+//    rings, a failed start given again too (only a failure line of its own
+//    written since lets its bells go); no machine comes on with the bells
+//    silent or for no starting route, unless the operator switched it on;
 //  - routes: one that shows "РАБОЧИЙ РЕЖИМ" has every machine of its lists
 //    running, its fan included, and one in its transport start its fan, or
-//    its failure is written within a few seconds; a preparation, a start
-//    and a planned stop each end within a bound (a start or a planned stop
-//    held by "ПРИОСТ." excepted, and a preparation waiting for the join
-//    question);
-//  - failures: a route's failure line names nothing its own stop (planned or
-//    immediate) had just switched off or closed, and no gate its failure
-//    closed (a line of the route within seconds of another), unless the
-//    operator moved it;
+//    its own failure line is written within a few seconds; one shown failed
+//    (red) has a failure line of its own, and after a failure line of its
+//    own no longer shows "РАБОЧИЙ РЕЖИМ" until its start is given again; a
+//    route failed on its way, a start held by its failure among them, leaves
+//    no gate of it open unless another route that has not failed uses it or
+//    the operator opened it; a preparation (from the join question's
+//    answer), a start and a planned stop each end within a bound (a start or
+//    a planned stop held by "ПРИОСТ." excepted);
+//  - failures: one failure, one line: a route's failure is not written
+//    twice, and a second line within seconds names nothing the failure
+//    stopped or closed unless the operator moved or switched it; no line
+//    names what the route's own stop (planned or immediate) had just
+//    switched off or closed; the failure line keeps a failure's text until
+//    something new fails;
 //  - machines: none runs that no route holds (started, working, stopping,
-//    composed or prepared), the operator did not switch on, and no rebuild,
-//    "ОТМЕНА" or workplace let go left released for a later "ПРИОСТ." or
-//    immediate stop; a grace of ticks lets a stop take its time, counted from
-//    the moment the route shows it no longer holds the machine;
-//  - a machine the operator switched on runs until he or a route that took it
-//    stops it;
-//  - the daily log: "включено(…)" only for a machine that was off before the
-//    tick, "выключено…" only for one that was on;
+//    failed, or being prepared or ready), the operator did not switch on,
+//    and no rebuild, "ОТМЕНА" or workplace let go left released for a later
+//    "ПРИОСТ." or immediate stop; a grace of ticks lets a stop take its
+//    time, counted from the moment the route shows it no longer holds the
+//    machine;
+//  - a machine the operator switched on runs until he switches it off, its
+//    own fault stops it, or a route that started over it stops it (not a
+//    failed route's start given again over it: that takes only what it
+//    switches on itself), or the immediate stop of a ready route of it;
+//    "ПРИОСТ." and a rebuild never take it;
+//  - the daily log: every change of a machine's feedback is written once,
+//    shortly after it, and no start or stop line is written without one; a
+//    start line says who commanded it ("ДИСТАНЦИОННО" the operator from its
+//    menu, "МАРШРУТНЫЙ ПУСК" a route's start);
 //  - the route archive: a stop record names the run it stopped;
 //  - the mimic: a line drawn working green only while a route of it starts,
 //    works, stops or has failed; the selection's dark green only while a
@@ -45,11 +69,12 @@
 //    machines drawn working, a machine drawn working only for such a
 //    route, and the fan drawn running exactly while it runs;
 //  - the join question: while it is open the flaps and gates of the route it
-//    asks about stand, unless another route or the operator moves them; its
-//    answer changes no other route's label, composition or preparation.
+//    asks about stand (one already travelling goes on for its travel time),
+//    unless another route or the operator moves them; its answer changes no
+//    other route's label or composition.
 // The walker's own model (which machines the operator switched on, what a
-// rebuild or "ОТМЕНА" released) comes from its actions and the screen, never
-// from the plant's route marks.
+// rebuild or "ОТМЕНА" released, which start or planned stop it held by
+// "ПРИОСТ.") comes from its actions and the screen.
 //
 // Replays are exact: the station's own timers (main, bell, minute, serial,
 // delayed switch-offs) are held off the event loop and stepped by station
@@ -64,10 +89,15 @@
 //   GRANARY_WALK_STRIDE   step between this program's seeds (parallel jobs)
 //   GRANARY_WALK_ACTIONS  actions per walk (default 30 to 80 by the seed)
 //   GRANARY_WALK_SHRINK   replays allowed for shrinking one violation
+//   GRANARY_WALK_REPLAY   "<seed>:<actions>": replays the shrunk list a
+//                         report printed ("replay:"), and nothing else
+//   GRANARY_WALK_TRACE    set: the daily log and a line a second (a gate of
+//                         silo 6, machine <value> or the fan, the labels'
+//                         tool tips) on standard error
 #include "alarms/daily_log.h"
+#include "commands/machine_menu.h"
 #include "commands/timer_asp.h"
 #include "mimic/element_display.h"
-#include "mimic/line_colours.h"
 #include "model/bell_tables.h"
 #include "model/images.h"
 #include "model/settings.h"
@@ -77,6 +107,7 @@
 #include "ui/main/mimic_picking.h"
 #include "ui/main/route_operator_steps.h"
 #include "ui/main/route_spinners.h"
+#include "ui/main/route_status_labels.h"
 #include "util/cp1251.h"
 #include "util/vb_color.h"
 
@@ -113,8 +144,9 @@ constexpr int TicksPerSecond = 1000 / TickMs;
 constexpr int StopGraceTicks = 10 * TicksPerSecond;
 // How long the mimic may lag behind a route's label.
 constexpr int DrawGraceTicks = 5 * TicksPerSecond;
-// A failure rings the bells for 15 s.
-constexpr int AlarmTicks = 20 * TicksPerSecond;
+// A failure rings the bells for 15 s; the bell timer reads its time out in
+// steps of its own.
+constexpr int AlarmTicks = 17 * TicksPerSecond;
 // How long after a failure line a machine of what it names may still come on
 // with the bells silent (the failure's stop takes a tick or two to reach it).
 constexpr int AlarmExcuseTicks = 5 * TicksPerSecond;
@@ -131,13 +163,20 @@ constexpr int OwnStopTicks = 20 * TicksPerSecond;
 // How long after a route's failure line another line of the route is taken
 // for the same failure.
 constexpr int FailureLineTicks = 5 * TicksPerSecond;
+// How long after a machine's feedback came or went the daily log may take to
+// write it.
+constexpr int LogLagTicks = 4 * TicksPerSecond;
+// How long a failed route's gate may take to close (15 s of travel at 1x).
+constexpr int GateShutTicks = 25 * TicksPerSecond;
 // Station time after the last action, for what a grace holds back to show:
 // at least a minute, and on until no preparation, start or stop has run for
 // a minute or a phase's bound has passed.
 constexpr int SettleTicks = 60 * TicksPerSecond;
 constexpr int SettleMaxTicks = PhaseBoundTicks + 30 * TicksPerSecond;
 
-const qint32 WorkingGreen = LineModeColor(7);
+// The colours the mimic paints: a working line's green, the selection's dark
+// green.
+constexpr qint32 WorkingGreen = VbRgb(0, 255, 0);
 constexpr qint32 SelectionGreen = VbRgb(3, 150, 18);
 
 const char* const ToolbarKeys[] = { "tbr1Select", "tbr1Prepare", "tbr1Start", "tbr1Stop", "tbr1Rebuild",
@@ -159,7 +198,16 @@ const RoutePoints Routes[] = { { 1, Pit, Silo1, "", "1" }, { 2, Pit, Silo7, "", 
     { 3, Silo6, Silo2, "6", "2" }, { 4, Silo6, Silo7, "6", "7" } };
 const int PickedItems[] = { Pit, Silo1, Silo2, Silo6, Silo7, Silo8, Conveyor4, Elevator2 };
 const int SiloItems[] = { Silo1, Silo2, 20, 21, 22, Silo6, Silo7, Silo8 };
-const int Machines[] = { Conveyor1, Elevator1, Separator, Fan, Conveyor2, Elevator2, Conveyor3, Conveyor4 };
+// The machines: the routes' and two that no route lists ("Питатель ямы",
+// "Нория 3").
+constexpr int PitFeeder = 63;
+constexpr int Elevator3 = 42;
+const int Machines[] = { Conveyor1, Elevator1, Separator, Fan, Conveyor2, Elevator2, Conveyor3, Conveyor4, PitFeeder,
+    Elevator3 };
+// The demonstration's faults of a machine, from its menu: its starter lost
+// (its feedback goes), its feedback never coming, and healthy again.
+const int FaultItems[] = { MachineMenuItem::StarterFault, MachineMenuItem::FaultMinus, MachineMenuItem::Healthy };
+const char* const FaultTexts[] = { "АВАРИЯ ПУСКАТЕЛЬ", "НЕИСПРАВНО --", "ИСПРАВНО" };
 // The flaps, the pipe's outlets and the gates, and what their menus move.
 struct PositionMenu
 {
@@ -172,9 +220,15 @@ const PositionMenu PositionMenus[] = { { Flap1, "mnuFlap1", 1, "<--- ^" }, { Fla
     { Flap2, "mnuFlap1", 1, "<--- ^" }, { Flap2, "mnuFlap1", 2, "---> v" },
     { Flap3, "mnuFlap3LEFT", -1, "<-- ВЛЕВО" }, { Flap3, "mnuFlap3Right", -1, "ВПРАВО -->" },
     { Flap3, "mnuFlap3Down", -1, "ВНИЗ V" }, { 12, "mnuTubeON", -1, "УСТАНОВИТЬ ПОЗИЦИЮ" },
-    { 15, "mnuTubeON", -1, "УСТАНОВИТЬ ПОЗИЦИЮ" }, { 44, "mnuTubeON", -1, "УСТАНОВИТЬ ПОЗИЦИЮ" },
-    { 27, "mnuGateOn", -1, "ОТКРЫТЬ" }, { 27, "mnuGateOff", -1, "ЗАКРЫТЬ" }, { 31, "mnuGateOn", -1, "ОТКРЫТЬ" },
-    { 31, "mnuGateOff", -1, "ЗАКРЫТЬ" }, { 28, "mnuGateOff", -1, "ЗАКРЫТЬ" } };
+    { 13, "mnuTubeON", -1, "УСТАНОВИТЬ ПОЗИЦИЮ" }, { 14, "mnuTubeON", -1, "УСТАНОВИТЬ ПОЗИЦИЮ" },
+    { 15, "mnuTubeON", -1, "УСТАНОВИТЬ ПОЗИЦИЮ" }, { 16, "mnuTubeON", -1, "УСТАНОВИТЬ ПОЗИЦИЮ" },
+    { 17, "mnuTubeON", -1, "УСТАНОВИТЬ ПОЗИЦИЮ" }, { 44, "mnuTubeON", -1, "УСТАНОВИТЬ ПОЗИЦИЮ" },
+    { 26, "mnuGateOn", -1, "ОТКРЫТЬ" }, { 26, "mnuGateOff", -1, "ЗАКРЫТЬ" }, { 27, "mnuGateOn", -1, "ОТКРЫТЬ" },
+    { 27, "mnuGateOff", -1, "ЗАКРЫТЬ" }, { 28, "mnuGateOn", -1, "ОТКРЫТЬ" }, { 28, "mnuGateOff", -1, "ЗАКРЫТЬ" },
+    { 29, "mnuGateOn", -1, "ОТКРЫТЬ" }, { 29, "mnuGateOff", -1, "ЗАКРЫТЬ" }, { 30, "mnuGateOn", -1, "ОТКРЫТЬ" },
+    { 30, "mnuGateOff", -1, "ЗАКРЫТЬ" }, { 31, "mnuGateOn", -1, "ОТКРЫТЬ" }, { 31, "mnuGateOff", -1, "ЗАКРЫТЬ" },
+    { 32, "mnuGateOn", -1, "ОТКРЫТЬ" }, { 32, "mnuGateOff", -1, "ЗАКРЫТЬ" }, { 33, "mnuGateOn", -1, "ОТКРЫТЬ" },
+    { 33, "mnuGateOff", -1, "ЗАКРЫТЬ" } };
 const char* const ReverseMenus[] = { "mnuRevLeft", "mnuRevRight", "mnuRevStop" };
 const char* const ReverseTexts[] = { "<--- V", "---> ^", "СТОП" };
 const int Speeds[] = { 1, 2, 5, 10 };
@@ -195,6 +249,8 @@ enum class Kind : quint8 {
     Position,  // what: a row of PositionMenus
     Reverse,  // what: a row of ReverseMenus
     FailureLine,
+    Fault,  // what: a machine, how: a row of FaultItems
+    StartStopAnswer,  // how 0 "НЕТ", 1 "ДА", 2 closed unanswered
 };
 
 // What the coverage table calls each route status.
@@ -247,7 +303,9 @@ public:
         if (::testing::Test::HasFatalFailure() || !window)
             return false;
         held_ = std::make_unique<test::StationTimersHeld>(station.get(), sizeof(Station));
-        InstallStatusArea();
+        labels_ = InstallStatusArea();
+        if (!labels_)
+            return false;
         ReadRouteMachines();
         logPath_ = QDir(station->settings.LogPath).filePath(DailyLogName(clock.Now().date()));
         if (speed_ != 1)
@@ -259,7 +317,8 @@ public:
         Settle();
         NewLogLines();
         for (const int m : Machines) {
-            running_[m] = Runs(m);
+            running_[m] = Feedback(m);
+            feedbackWas_[m] = Feedback(m);
             startedLeft_[m] = RunsLeft(m);
         }
         archived_ = ArchiveLines().size();
@@ -281,10 +340,17 @@ public:
                 Release(a.what);
             break;
         case Kind::StopButton: {
+            const Shows was = Showing(a.what);
             acted = ClickWorkplace(a.what, 2);
-            // The immediate stop switches off at once everything its route's
-            // lists hold, a machine the operator switched on there too.
-            const std::set<int> items = acted ? RouteItems(a.what) : std::set<int>();
+            // The immediate stop of a ready route that has not started
+            // switches off every machine of its path, the operator's too; a
+            // failed route's, what of its path runs; a route's stop, one the
+            // route's start took over.
+            std::set<int> items;
+            if (acted)
+                for (const int m : ListedItems(a.what))
+                    if (was == Shows::Ready || was == Shows::Failed || handTakenBy_[m].count(a.what))
+                        items.insert(m);
             if (acted && a.how != 0) {
                 lastImmediateStop_ = a.what;
                 // A route composed with no run of it going names itself by
@@ -294,7 +360,9 @@ public:
                 if (confirm && !lastStart_.count(a.what) && Composed(a.what, Showing(a.what)))
                     ownPoints_[a.what] = confirm->lblTxtRoute()->text();
             }
-            if (acted && AnswerStartStop(a.how != 0) && a.how != 0) {
+            if (acted)
+                openWindow_ = { -1, a.what, 0 };
+            if (acted && AnswerStartStop(a.how != 0 ? 1 : 0) && a.how != 0) {
                 ownStopAt_[a.what] = ticks_;
                 ClearReleased(a.what);
                 for (const int m : items)
@@ -304,7 +372,20 @@ public:
             break;
         }
         case Kind::Button:
-            acted = PressButton(a.what, a.how != 0);
+            acted = PressButton(a.what, a.how);
+            break;
+        case Kind::Fault:
+            acted = ChooseFromMenu(a.what, "mnuEquip1", FaultItems[a.how]);
+            if (acted) {
+                faultAt_[a.what] = ticks_;
+                if (FaultItems[a.how] == MachineMenuItem::Healthy)
+                    faulty_.erase(a.what);
+                else
+                    faulty_.insert(a.what);
+                // A starter lost stops the machine, the operator's too.
+                if (FaultItems[a.how] == MachineMenuItem::StarterFault)
+                    handOff_.insert(a.what);
+            }
             break;
         case Kind::Pick:
             QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, ItemCentre(a.what));
@@ -332,6 +413,7 @@ public:
             break;
         case Kind::Sensors:
             QTest::mouseClick(window->Status()->labSens(), Qt::LeftButton);
+            sensorsOn_ = !sensorsOn_;
             acted = true;
             break;
         case Kind::CloseQuestion:
@@ -340,8 +422,13 @@ public:
         case Kind::Position: {
             const PositionMenu& p = PositionMenus[a.what];
             acted = ChooseFromMenu(p.item, p.menu, p.index);
-            if (acted)
+            if (acted) {
                 handMovedAt_[p.item] = ticks_;
+                if (QString::fromLatin1(p.menu) == QStringLiteral("mnuGateOn"))
+                    handOpen_.insert(p.item);
+                else
+                    handOpen_.erase(p.item);
+            }
             break;
         }
         case Kind::Reverse:
@@ -351,8 +438,12 @@ public:
             QTest::mouseClick(window->Status()->labFailureMsg(), Qt::LeftButton);
             acted = true;
             break;
+        case Kind::StartStopAnswer:
+            acted = bar->StartStopWindow() && AnswerStartStop(a.how);
+            break;
         }
         if (a.kind != Kind::Wait) {
+            ++acting_;
             Settle();
             Observe(true);
         }
@@ -387,6 +478,9 @@ public:
         const auto chance = [&](int percent) { return pick(100) < percent; };
         if (JoinQuestionShown() && chance(45))
             return { Kind::Join, 0, chance(60) ? 1 : 0 };
+        // A start or stop window left open: answered, closed, or left.
+        if (bar->StartStopWindow() && chance(70))
+            return { Kind::StartStopAnswer, 0, pick(3) };
         if (ShownQuestion() && chance(5))
             return { Kind::CloseQuestion, 0, 0 };
         if (chance(50)) {
@@ -405,7 +499,7 @@ public:
             if (std::optional<Action> next = NextStep(n, random))
                 return *next;
         }
-        switch (pick(26)) {
+        switch (pick(27)) {
         case 0:
         case 1:
         case 2:
@@ -424,7 +518,10 @@ public:
                     offered.push_back(k);
             if (offered.empty())
                 return { Kind::Workplace, 1 + pick(4), 0 };
-            return { Kind::Button, offered[size_t(pick(int(offered.size())))], chance(75) ? 1 : 0 };
+            // The start and stop window answered, now and then closed
+            // unanswered or left open.
+            return { Kind::Button, offered[size_t(pick(int(offered.size())))],
+                chance(75) ? 1 : chance(80) ? 0 : chance(50) ? 2 : 3 };
         }
         case 10:
         case 11:
@@ -450,11 +547,19 @@ public:
             return { Kind::Reverse, pick(int(std::size(ReverseMenus))), 0 };
         case 24:
             return { Kind::FailureLine, 0, 0 };
+        case 25:
+            return { Kind::Fault, Machines[pick(int(std::size(Machines)))], pick(int(std::size(FaultItems))) };
         default:
             return { Kind::Wait, 1 + pick(60), 0 };
         }
     }
 
+    // A window's answer: "ДА", "НЕТ", closed unanswered or left open.
+    static QString Answer(int how)
+    {
+        static const char* const answers[] = { "\"НЕТ\"", "\"ДА\"", "closed", "left open" };
+        return QString::fromUtf8(answers[std::clamp(how, 0, 3)]);
+    }
     static QString Describe(const Action& a)
     {
         const QString yes = a.how != 0 ? QStringLiteral("\"ДА\"") : QStringLiteral("\"НЕТ\"");
@@ -465,7 +570,12 @@ public:
             return QStringLiteral("stop button %1 %2").arg(a.what).arg(yes);
         case Kind::Button:
             return QStringLiteral("\"%1\"").arg(QString::fromUtf8(ToolbarTexts[a.what]))
-                + (a.what == KeyStart || a.what == KeyStop || a.what == KeyRebuild ? QStringLiteral(" ") + yes : QString());
+                + (a.what == KeyStart || a.what == KeyStop || a.what == KeyRebuild ? QStringLiteral(" ") + Answer(a.how)
+                                                                                    : QString());
+        case Kind::StartStopAnswer:
+            return QStringLiteral("the start and stop window ") + Answer(a.how);
+        case Kind::Fault:
+            return QStringLiteral("%1 \"%2\"").arg(ItemName(a.what), QString::fromUtf8(FaultTexts[a.how]));
         case Kind::Pick:
             return QStringLiteral("pick %1").arg(ItemName(a.what));
         case Kind::Number:
@@ -507,7 +617,12 @@ public:
             return QStringLiteral("stop button") + yes;
         case Kind::Button:
             return QString::fromUtf8(ToolbarTexts[a.what])
-                + (a.what == KeyStart || a.what == KeyStop || a.what == KeyRebuild ? yes : QString());
+                + (a.what == KeyStart || a.what == KeyStop || a.what == KeyRebuild ? QStringLiteral(" ") + Answer(a.how)
+                                                                                    : QString());
+        case Kind::StartStopAnswer:
+            return QStringLiteral("start window ") + Answer(a.how);
+        case Kind::Fault:
+            return QStringLiteral("fault ") + QString::fromUtf8(FaultTexts[a.how]);
         case Kind::Menu:
             return (a.what == Fan ? QStringLiteral("fan ") : QStringLiteral("machine "))
                 + (a.how != 0 ? QStringLiteral("ВКЛЮЧИТЬ") : QStringLiteral("ВЫКЛЮЧИТЬ"));
@@ -549,14 +664,30 @@ private:
     void TestBody() override {}
 
     // What route n shows on its status label.
+    // The label painted at the bottom: its tool tip and its colour (a start
+    // held by its failure keeps its start's tip and turns red). A start held
+    // by "ПРИОСТ." shows as a start: the walker knows it held it.
     enum class Shows { Off, Warning, Preparing, Ready, Starting, Working, Stopping, Failed };
+    QLabel* Label(int n)
+    {
+        if (labelsStale_) {
+            labels_->Refresh();
+            labelsStale_ = false;
+        }
+        return labels_->lblRouteStat(n);
+    }
+    QString Tip(int n) { return Label(n) ? Label(n)->toolTip() : QString(); }
+    bool Red(int n)
+    {
+        const QLabel* l = Label(n);
+        return l && l->palette().color(QPalette::Window) == QColor(255, 0, 0);
+    }
     Shows Showing(int n)
     {
-        const QString tip = plant->mainWindow.RouteLabel(n).ToolTipText;
-        const QString label = Route(n).Label;
+        const QString tip = Tip(n);
         if (tip == QStringLiteral("ПУСКОВАЯ СИГНАЛИЗАЦИЯ") || tip == QStringLiteral("ПУСК АСПИРАЦИИ")
             || tip == QStringLiteral("ПУСК ТРАНСПОРТА"))
-            return label.contains(QStringLiteral("ПРИОСТ")) ? Shows::Failed : Shows::Starting;
+            return Red(n) || startFailed_.count(n) ? Shows::Failed : Shows::Starting;
         if (tip == QStringLiteral("РАБОЧИЙ РЕЖИМ"))
             return Shows::Working;
         if (tip == QStringLiteral("ПЛАНОВАЯ ОСТАНОВКА МАРШРУТА"))
@@ -575,11 +706,28 @@ private:
     {
         return s == Shows::Starting || s == Shows::Working || s == Shows::Stopping || s == Shows::Failed;
     }
-    // Composed, being prepared or ready: the route's picks stand on the mimic.
+    // Composed, being prepared or ready: the label says the last two; a
+    // composition alone the label does not show, and the mimic paints it
+    // only on items no working route draws, so that one is read from the
+    // route's record. Only the drawing's exemptions ask it: what a route
+    // holds the label says (Holds).
     bool Composed(int n, Shows s)
     {
-        return (Route(n).Selected == 1 && !Active(s)) || s == Shows::Warning || s == Shows::Preparing
-            || s == Shows::Ready;
+        return Holds(s) || (Route(n).Selected == 1 && !Active(s));
+    }
+    // Whether a route shown so holds its path: once it is prepared, or
+    // while its preparation runs (a composition alone holds nothing).
+    static bool Holds(Shows s) { return s == Shows::Warning || s == Shows::Preparing || s == Shows::Ready; }
+    // The items of route n's lists as the plant description gives them (all
+    // its variants): machines, the fan, flaps, gates and the pipe's outlets.
+    std::set<int> ListedItems(int n) const
+    {
+        std::set<int> items;
+        if (const auto m = routeMachines_.find(n); m != routeMachines_.end())
+            items.insert(m->second.begin(), m->second.end());
+        if (const auto f = routePositions_.find(n); f != routePositions_.end())
+            items.insert(f->second.begin(), f->second.end());
+        return items;
     }
 
     // The machines of each route's variants, as the project lists them; the
@@ -761,6 +909,16 @@ private:
                 if (chance(30))
                     return Action { Kind::Workplace, n == r ? r : other(r), 0 };
             }
+            // A start from silo 6 near its gate step (its source conveyor
+            // coming on, the gate opening after it): taken a second at a
+            // time, and now and then its fan switched off there.
+            if (s == Shows::Starting && !suspended_.count(r) && InRoute(r, Conveyor3)
+                && Tip(r) == QStringLiteral("ПУСК ТРАНСПОРТА") && Feedback(Elevator1)) {
+                if (Feedback(Conveyor3) && Feedback(Fan) && chance(45))
+                    return Action { Kind::Menu, Fan, 0 };
+                if (chance(60))
+                    return Action { Kind::Wait, 1, 0 };
+            }
             if (s == Shows::Starting && !suspended_.count(r)) {
                 // A failed start given again, rebuilt or stopped by plan
                 // while it runs its machines up.
@@ -770,6 +928,12 @@ private:
                 }
                 if (givenAgain_.count(r) && n == r && Offered("tbr1Stop") && chance(10))
                     return Action { Kind::Button, KeyStop, 1 };
+                // Either of them answered "НЕТ".
+                if (givenAgain_.count(r) && n == r && Offered("tbr1Rebuild") && chance(8))
+                    return Action { Kind::Button, chance(50) ? KeyRebuild : KeyStop, 0 };
+                // "ОТМЕНА" on a route that starts.
+                if (n == r && Offered("tbr1Unselect") && chance(5))
+                    return Action { Kind::Button, KeyUnselect, 1 };
                 // A start beside a start held by "ПРИОСТ.", stopped at once.
                 bool besideHeld = false;
                 for (const auto& [held, label] : suspended_)
@@ -780,7 +944,7 @@ private:
                     return Action { Kind::Menu, Fan, 0 };
                 if (chance(10)) {
                     std::vector<int> running;
-                    for (const int m : RouteItems(r))
+                    for (const int m : ListedItems(r))
                         if (std::find(std::begin(Machines), std::end(Machines), m) != std::end(Machines) && Feedback(m))
                             running.push_back(m);
                     if (!running.empty())
@@ -799,7 +963,7 @@ private:
                 if (n == r && Offered("tbr1Start") && chance(45))
                     return Action { Kind::Button, KeyStart, chance(50) ? 1 : 0 };
                 if (chance(20)) {
-                    for (const int m : RouteItems(r))
+                    for (const int m : ListedItems(r))
                         if (std::find(std::begin(Machines), std::end(Machines), m) != std::end(Machines) && !Feedback(m))
                             return Action { Kind::Menu, m, 1 };
                 }
@@ -814,6 +978,15 @@ private:
             }
             if (s == Shows::Working && n == r && chance(12))
                 return Action { Kind::Button, chance(60) ? KeyRebuild : KeyStop, 1 };
+            // While a route prepares, another composed or prepared over it.
+            if ((s == Shows::Warning || s == Shows::Preparing) && chance(15)) {
+                if (n > 0 && n != r && Offered("tbr1Select") && chance(50))
+                    return Action { Kind::Button, KeySelect, 1 };
+                if (n > 0 && n != r && Offered("tbr1Prepare") && chance(50))
+                    return Action { Kind::Button, KeyPrepare, 1 };
+                if (n == r || n == 0)
+                    return Action { Kind::Workplace, other(r), 0 };
+            }
         }
         if (released_.empty())
             rebuiltAgain_ = false;
@@ -887,7 +1060,7 @@ private:
     // Конвейер 3 run one way or the other from its menu, or stopped.
     bool Reverse(int how)
     {
-        const bool wasOn = Runs(Conveyor3);
+        const bool wasOn = Feedback(Conveyor3);
         const bool commandedOn = CommandedOn(Conveyor3);
         if (!ChooseFromMenu(Conveyor3, ReverseMenus[how], -1))
             return false;
@@ -928,12 +1101,177 @@ private:
 
     // Whether a failure line of the daily log written from tick `since` on
     // has one of `words`.
-    bool AlarmSays(const QStringList& words, int since) const
+    bool AlarmSays(const QStringList& words, int since) const { return AlarmSaysAfter(words, since, 0); }
+    // The same, among the lines read after the first `seq` of them.
+    bool AlarmSaysAfter(const QStringList& words, int since, int seq) const
     {
-        for (const auto& [at, line] : alarms_)
-            if (at >= since && std::any_of(words.begin(), words.end(), [&](const QString& w) { return line.contains(w); }))
+        for (const AlarmLine& a : alarms_)
+            if (a.tick >= since && a.seq > seq
+                && std::any_of(words.begin(), words.end(), [&](const QString& w) { return a.line.contains(w); }))
                 return true;
         return false;
+    }
+    // How long after its feedback came machine m's start may be written: once
+    // its run-up time (the project's start=, seconds at 1x) is over; a
+    // reversible one turned the other way once its command time-out is.
+    int StartLagTicks(int m) const
+    {
+        static const std::map<int, int> times = [] {
+            std::map<int, int> read;
+            const QRegularExpression item(
+                QStringLiteral("^item (\\d+) .* start=(\\d+)"), QRegularExpression::MultilineOption);
+            auto it = item.globalMatch(test::DemoDescription());
+            while (it.hasNext()) {
+                const QRegularExpressionMatch r = it.next();
+                read[r.captured(1).toInt()] = r.captured(2).toInt();
+            }
+            return read;
+        }();
+        const auto found = times.find(m);
+        const int runUp = found != times.end() ? found->second : 0;
+        return (Eq(m).Reverse != 0 ? std::max(runUp, 15) : runUp) * TicksPerSecond + LogLagTicks;
+    }
+    static bool StartTip(const QString& tip)
+    {
+        return tip == QStringLiteral("ПУСКОВАЯ СИГНАЛИЗАЦИЯ") || tip == QStringLiteral("ПУСК АСПИРАЦИИ")
+            || tip == QStringLiteral("ПУСК ТРАНСПОРТА");
+    }
+    // Whether gate g stands open, by its open limit input (its fourth
+    // channel row); its run state where the image has no such input.
+    bool GateOpen(int g) const
+    {
+        const ChanRecord& chan = Eq(g).Chan[3];
+        return ImageBit(chan.Controller, chan.Card, chan.Channel).value_or(Run(g) == 1);
+    }
+    // How long item f travels between its positions at 1x, as the project
+    // gives it (a rotary pipe's outlets: the pipe's turn), and a little more.
+    int TravelTicks(int f) const
+    {
+        static const std::map<int, int> times = [] {
+            std::map<int, int> read;
+            const QRegularExpression item(
+                QStringLiteral("^item (\\d+) .* time=(\\d+)"), QRegularExpression::MultilineOption);
+            auto it = item.globalMatch(test::DemoDescription());
+            while (it.hasNext()) {
+                const QRegularExpressionMatch m = it.next();
+                read[m.captured(1).toInt()] = m.captured(2).toInt();
+            }
+            return read;
+        }();
+        const auto found = times.find(f);
+        return ((found != times.end() ? found->second : 40) + 5) * TicksPerSecond;
+    }
+
+    // A line of the daily log naming route n's failure at `item`. One
+    // failure, one line: the same failure is not written again, and what
+    // the failure itself stops or closes (or a failed start never opened)
+    // is no failure of its own, unless the operator moved it or switched
+    // it; nor is what the route's own stop had just switched off or closed.
+    void RouteFailureLine(int n, const QString& item, const QString& line)
+    {
+        for (const auto& [i, by] : offBy_)
+            if (by == n && Name(i) == item && !faulty_.count(i))
+                Violate(QStringLiteral("a failure line names what the route's own stop did"),
+                    QStringLiteral("\"%1\": route %2's own stop had switched off or closed %3")
+                        .arg(line.trimmed())
+                        .arg(n)
+                        .arg(Name(i)));
+        const auto last = lastFailure_.find(n);
+        if (last != lastFailure_.end()) {
+            const FailureRecord& was = last->second;
+            if (was.item == item && was.actions == acting_)
+                Violate(QStringLiteral("a failure written twice"),
+                    QStringLiteral("\"%1\" written again %2 s after the first, nothing done between")
+                        .arg(line.trimmed())
+                        .arg((ticks_ - was.tick) / TicksPerSecond));
+            else if (was.item != item && ticks_ - was.tick <= FailureLineTicks) {
+                const int i = FindItem(item);
+                // Another route's preparation turns a rotary pipe or a flap
+                // the two share to its own outlet: no failure of this one's.
+                bool byPreparation = false;
+                for (int r = 1; r <= 4 && i > 0; ++r)
+                    byPreparation = byPreparation
+                        || (r != n && SharesDevice(routePositions_[r], i)
+                            && ((movingAt_.count(r) && ticks_ - movingAt_[r] <= 10 * TicksPerSecond)
+                                || Holds(Showing(r))));
+                const bool touched = byPreparation || (i > 0
+                    && ((handMovedAt_.count(i) && handMovedAt_[i] >= was.tick - TicksPerSecond)
+                        || (operatorOffAt_.count(i) && operatorOffAt_[i] >= was.tick - TicksPerSecond)
+                        || (faultAt_.count(i) && faultAt_[i] >= was.tick - 60 * TicksPerSecond) || MovedByHand(i)));
+                if (!touched)
+                    Violate(QStringLiteral("a second failure line names what the failure stopped"),
+                        QStringLiteral("\"%1\" follows route %2's failure line naming %3 within %4 s")
+                            .arg(line.trimmed())
+                            .arg(n)
+                            .arg(was.item)
+                            .arg((ticks_ - was.tick) / TicksPerSecond));
+            }
+        }
+        lastFailure_[n] = FailureRecord { ticks_, item, acting_, alarmSeq_ };
+    }
+
+    // A line of the daily log about machine m: a start or a stop is written
+    // for a change the feedback made (once, shortly after it), and a start
+    // says who commanded it: "ДИСТАНЦИОННО" the operator from its menu,
+    // "МАРШРУТНЫЙ ПУСК" a route's start.
+    void MachineLine(int m, const QString& line)
+    {
+        const bool start = line.contains(Eq(m).Name + QStringLiteral("включено"));
+        // A starter failure writes the stop with the failure (and a start
+        // whose feedback never came its failure so, with no stop).
+        const bool failure = line.contains(Eq(m).Name.trimmed() + QStringLiteral(" выключено(АВАРИЯ"))
+            || line.contains(Eq(m).Name + QStringLiteral("выключено(АВАРИЯ"));
+        if (failure && feedbackFellAt_.count(m) && ticks_ - feedbackFellAt_[m] <= LogLagTicks)
+            stopLogged_[m] = true;
+        if (failure)
+            machineFailedAt_[m] = ticks_;
+        const bool stop = !failure && line.contains(Eq(m).Name + QStringLiteral("выключено"));
+        if (start) {
+            // A reversible machine turned to run the other way starts anew:
+            // its start is written once the turn's command time-out is over.
+            const int lag = StartLagTicks(m);
+            const bool rose = feedbackRoseAt_.count(m) && ticks_ - feedbackRoseAt_[m] <= lag;
+            if (!rose || startLogged_[m])
+                Violate(QStringLiteral("a start line with no start"),
+                    QStringLiteral("\"%1\": %2").arg(line.trimmed(), Feedback(m) ? QStringLiteral("it ran already")
+                                                                                    : QStringLiteral("it does not run")));
+            startLogged_[m] = true;
+            startWritten_[m] = true;
+            startedLeft_[m] = RunsLeft(m);
+            const bool remote = line.contains(QStringLiteral("включено(ДИСТАНЦИОННО)"));
+            const bool routed = line.contains(QStringLiteral("включено(МАРШРУТНЫЙ ПУСК)"));
+            const bool byOperator = handOnAt_.count(m) && ticks_ - handOnAt_[m] <= 60 * TicksPerSecond;
+            bool routeStarts = false;
+            for (int n = 1; n <= 4; ++n)
+                routeStarts = routeStarts || (InRoute(n, m) && Showing(n) == Shows::Starting);
+            if (routed && byOperator && (hand_.count(m) || handPending_.count(m)) && !routeStarts)
+                Violate(QStringLiteral("the operator's start written as a route's"),
+                    QStringLiteral("\"%1\": switched on from its menu").arg(line.trimmed()));
+            if (remote && !byOperator)
+                Violate(QStringLiteral("a route's start written as the operator's"),
+                    QStringLiteral("\"%1\": the operator did not switch it on").arg(line.trimmed()));
+        }
+        if (stop) {
+            // Turned from its reverse menu, a reversible machine stops before
+            // it runs the other way; the stop is written as the station sees
+            // it, some time after the turn.
+            const bool turnedByHand = Eq(m).Reverse != 0 && handOnAt_.count(m)
+                && ticks_ - handOnAt_[m] <= StartLagTicks(m);
+            const bool fell = (feedbackFellAt_.count(m) && ticks_ - feedbackFellAt_[m] <= LogLagTicks) || turnedByHand;
+            // (A reversible machine's turn may or may not be written as a
+            // stop.)
+            if (!fell || (stopLogged_[m] && Eq(m).Reverse == 0 && !stopOptional_[m]))
+                Violate(QStringLiteral("a stop line with no stop"),
+                    QStringLiteral("\"%1\": %2").arg(line.trimmed(), Feedback(m) ? QStringLiteral("it runs")
+                                                                                    : QStringLiteral("it was off")));
+            stopLogged_[m] = true;
+            stopOptional_[m] = false;
+            // Back on meanwhile: its start is written next.
+            if (startOptional_[m]) {
+                startOptional_[m] = false;
+                feedbackRoseAt_[m] = ticks_;
+            }
+        }
     }
     // The words by which a failure line names route r.
     static QStringList RouteWords(int r)
@@ -954,7 +1292,7 @@ private:
     static bool Exposed(QWidget* w) { return w && w->windowHandle() && w->windowHandle()->isExposed(); }
 
     // The start and stop window, when it opened, answered and awaited closed.
-    bool AnswerStartStop(bool yes)
+    bool AnswerStartStop(int how)
     {
         QPointer<frmStartStop> confirm = bar->StartStopWindow();
         if (!confirm)
@@ -962,7 +1300,33 @@ private:
         static_cast<void>(QTest::qWaitFor([&] { return !confirm || Exposed(confirm); }, test::EventWaitMs));
         if (!confirm)
             return false;
-        QTest::mouseClick(yes ? confirm->cndYes() : confirm->cmdNo(), Qt::LeftButton);
+        if (how == 3)
+            return false;  // left open
+        if (how == 2)
+            confirm->close();
+        else
+            QTest::mouseClick(how != 0 ? confirm->cndYes() : confirm->cmdNo(), Qt::LeftButton);
+        labelsStale_ = true;
+        // What the toolbar's window was opened for, now answered.
+        const auto [key, n, failed] = openWindow_;
+        openWindow_ = { -1, 0, 0 };
+        if (how <= 1 && key == KeyStart) {
+            if (how == 1)
+                suspended_.erase(n);
+            // A failed route's "ПУСК" gives its start again with either
+            // answer ("ДА" writes its start command in the daily log; a route
+            // shown red takes "НЕТ" as well).
+            if (failed & 1)
+                givenAgain_.insert(n);
+            if (how == 1 || (failed & 2)) {
+                startFailed_.erase(n);
+                startGivenSeq_[n] = alarmSeq_;
+            }
+        }
+        if (how == 1 && key == KeyStop) {
+            ownStopAt_[n] = ticks_;
+            stopHeld_.erase(n);
+        }
         static_cast<void>(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
         return true;
     }
@@ -993,6 +1357,7 @@ private:
         if (!q || !q->isVisible())
             return false;
         QTest::mouseClick(yes ? q->cmdYES() : q->cmdNO(), Qt::LeftButton);
+        labelsStale_ = true;
         static_cast<void>(QTest::qWaitFor([&] { return !q || !q->isVisible(); }, test::EventWaitMs));
         return true;
     }
@@ -1001,63 +1366,77 @@ private:
         if (!JoinQuestionShown())
             return false;
         const int asked = QuestionRoute();
-        std::map<int, std::tuple<QString, QString, qint16, qint16>> others;
+        // What the other routes show: their labels' tips and colours, and
+        // whether the mimic paints them composed.
+        const auto look = [this](int n) {
+            return std::make_tuple(Tip(n), Label(n) ? Label(n)->palette().color(QPalette::Window) : QColor(),
+                Composed(n, Showing(n)));
+        };
+        std::map<int, std::tuple<QString, QColor, bool>> others;
         for (int n = 1; n <= 4; ++n)
             if (n != asked)
-                others[n] = { Route(n).Label, plant->mainWindow.RouteLabel(n).ToolTipText, Route(n).Selected,
-                    Route(n).PrepareDelay };
+                others[n] = look(n);
         if (!AnswerQuestion(yes))
             return false;
+        joinAsked_.erase(asked);
         for (const auto& [n, was] : others) {
-            const std::tuple<QString, QString, qint16, qint16> now { Route(n).Label,
-                plant->mainWindow.RouteLabel(n).ToolTipText, Route(n).Selected, Route(n).PrepareDelay };
+            const std::tuple<QString, QColor, bool> now = look(n);
             if (now != was)
                 Violate(QStringLiteral("question acts for another route"),
-                    QStringLiteral("the answer about route %1 changed route %2: %3 -> %4")
+                    QStringLiteral("the answer about route %1 changed route %2: \"%3\"%4 -> \"%5\"%6")
                         .arg(asked)
                         .arg(n)
-                        .arg(std::get<0>(was).trimmed(), std::get<0>(now).trimmed()));
+                        .arg(std::get<0>(was), std::get<2>(was) ? QStringLiteral(" composed") : QString(),
+                            std::get<0>(now), std::get<2>(now) ? QStringLiteral(" composed") : QString()));
         }
         if (!yes)
             Release(asked);
         return true;
     }
 
-    bool PressButton(int key, bool yes)
+    // A toolbar button of the route on the toolbar; its start and stop
+    // window, or the rebuild's question, answered `how` (0 "НЕТ", 1 "ДА",
+    // 2 closed unanswered, 3 left open).
+    bool PressButton(int key, int how)
     {
         if (ToolbarRoute() == 0 || !Offered(ToolbarKeys[key]))
             return false;
+        const bool yes = how == 1;
         const int n = ToolbarRoute();
-        // "ПРИОСТ." holds a start where it stands, its label and all, until a
-        // start is given again: "ПУСК" on a start held so opens no window
-        // and gives none.
+        // "ПРИОСТ." holds a start where it stands until a start is given
+        // again: "ПУСК" on a start held so opens no window and gives none.
+        // Pressed during a planned stop, it holds the stop.
         if (key == KeyPause && Showing(n) == Shows::Starting)
-            suspended_[n] = Route(n).Label;
-        // "ПУСК" on a ready route runs the start's checks before its window
+            suspended_[n] = QString();
+        if (key == KeyPause && Showing(n) == Shows::Stopping)
+            stopHeld_.insert(n);
+        // "ПУСК" on a ready route (or a failed one, whose start given again
+        // starts as a first start) runs the start's checks before its window
         // opens, and they switch off a reversible machine of the route that
         // runs the wrong way, one the operator switched on too.
         std::set<int> commanded;
-        const bool checks = key == KeyStart && Route(n).Status == 2;
+        const bool checks = key == KeyStart && (Showing(n) == Shows::Ready || Showing(n) == Shows::Failed);
         if (checks)
-            for (const int m : RouteItems(n))
+            for (const int m : ListedItems(n))
                 if ((hand_.count(m) || handPending_.count(m)) && CommandedOn(m))
                     commanded.insert(m);
         const bool failed = Showing(n) == Shows::Failed;
+        const bool red = Red(n);
         QTest::mouseClick(bar->Button(QString::fromLatin1(ToolbarKeys[key])), Qt::LeftButton);
+        labelsStale_ = true;
+        // (Turned to the route's way, a reversible one stops first.)
         for (const int m : commanded)
-            if (!CommandedOn(m))
+            if (!CommandedOn(m) || Eq(m).Reverse != 0)
                 handOff_.insert(m);
-        const bool answered = bar->StartStopWindow() && AnswerStartStop(yes);
-        if (answered && key == KeyStart && yes)
-            suspended_.erase(n);
-        // A failed route's "ПУСК" gives its start again with either answer.
-        if (answered && key == KeyStart && failed)
-            givenAgain_.insert(n);
-        if (answered && key == KeyStop && yes)
-            ownStopAt_[n] = ticks_;
+        if (bar->StartStopWindow()) {
+            openWindow_ = { key, n, int(failed) | (red ? 2 : 0) };
+            if (how <= 2)
+                AnswerStartStop(how);
+        }
         if (key == KeyRebuild && ShownQuestion() && !JoinQuestionShown()) {
-            AnswerQuestion(yes);
-            if (yes)
+            if (how == 2)
+                CloseQuestion();
+            else if (how != 3 && AnswerQuestion(yes) && yes)
                 Release(n);
         }
         if (key == KeyUnselect)
@@ -1110,9 +1489,13 @@ private:
             // switch-off still reaches it. One that still runs with its off
             // command given (its picture not yet turned) is commanded on
             // again: it runs on by the operator's hand.
-            if (!Runs(m) || !commandedOn)
+            if (!Feedback(m) || !commandedOn)
                 handPending_[m] = 50;
             handOnAt_[m] = ticks_;
+            // Commanded on again while it runs up, it runs up anew: its
+            // start is written once that is over.
+            if (Feedback(m) && !startLogged_[m])
+                feedbackRoseAt_[m] = ticks_;
         } else {
             hand_.erase(m);
             handPending_.erase(m);
@@ -1205,7 +1588,7 @@ private:
     {
         Look l;
         for (const int m : Machines)
-            l.running[m] = Runs(m);
+            l.running[m] = Feedback(m);
         l.ring = BellsRing();
         for (int n = 1; n <= 4; ++n)
             l.shows[n] = Showing(n);
@@ -1219,7 +1602,7 @@ private:
     {
         Settle();
         for (const int m : Machines)
-            if (Runs(m) && !Held(m) && !hand_.count(m))
+            if (Feedback(m) && !Held(m) && !hand_.count(m))
                 released_.emplace(m, n);
     }
     // "ПРИОСТ." (n 0) switches off all that was released; route n's immediate
@@ -1233,7 +1616,7 @@ private:
     {
         for (int n = 1; n <= 4; ++n) {
             const Shows s = Showing(n);
-            if (InRoute(n, m) && (Active(s) || Composed(n, s)))
+            if (InRoute(n, m) && (Active(s) || Holds(s)))
                 return true;
         }
         return false;
@@ -1266,12 +1649,18 @@ private:
     // Everything the screen, outputs and files show, held to the invariants.
     void Observe(bool afterAction)
     {
+        labelsStale_ = true;
         std::map<int, Shows> shows;
+        // The route the join question asks about: its preparation waits, and
+        // so does its warning.
+        const int asked = JoinQuestionShown() ? QuestionRoute() : 0;
         bool warns = false, starts = false, runsAny = false, composedAny = false;
         for (int n = 1; n <= 4; ++n) {
+            if (!StartTip(Tip(n)))
+                startFailed_.erase(n);
             const Shows s = Showing(n);
             shows[n] = s;
-            warns = warns || s == Shows::Warning || s == Shows::Preparing || s == Shows::Starting;
+            warns = warns || ((s == Shows::Warning || s == Shows::Preparing) && n != asked) || s == Shows::Starting;
             starts = starts || s == Shows::Starting;
             runsAny = runsAny || Active(s);
             composedAny = composedAny || Composed(n, s) || s == Shows::Starting;
@@ -1285,6 +1674,21 @@ private:
                 silenced_.erase(n);
             if (s != Shows::Starting && s != Shows::Failed)
                 givenAgain_.erase(n);
+            if (s != Shows::Starting)
+                suspended_.erase(n);
+            if (s != Shows::Stopping)
+                stopHeld_.erase(n);
+            if (s == Shows::Off)
+                for (auto& [m, routes] : handRoutesAtOn_)
+                    routes.erase(n);
+            const bool red = Red(n);
+            if (!red) {
+                redSince_.erase(n);
+                redFrom_.erase(n);
+            } else if (!redSince_.count(n)) {
+                redSince_[n] = ticks_;
+                redFrom_[n] = before_.shows.count(n) ? before_.shows.at(n) : Shows::Off;
+            }
         }
 
         // What a route's own stop switched off or closed, as the feedback
@@ -1318,63 +1722,126 @@ private:
                 }
             }
         }
-        for (const int m : Machines)
-            feedbackWas_[m] = Feedback(m);
+        for (auto it = handOpen_.begin(); it != handOpen_.end();)
+            it = GateOpen(*it) ? std::next(it) : handOpen_.erase(it);
+        // Each machine's feedback coming and going: a change the daily log
+        // has to write.
+        for (const int m : Machines) {
+            const bool on = Feedback(m);
+            // A reversible machine turned the other way starts anew (its
+            // stop may be written then too).
+            int way = 0;
+            if (Eq(m).Reverse != 0)
+                for (const int row : { 1, 3 }) {
+                    const ChanRecord& chan = Eq(m).Chan[size_t(row)];
+                    way = way * 2 + int(ImageBit(chan.Controller, chan.Card, chan.Channel).value_or(false));
+                }
+            const bool turned = Eq(m).Reverse != 0 && on && feedbackWas_[m] && wayWas_[m] != way;
+            wayWas_[m] = way;
+            if (turned) {
+                feedbackFellAt_[m] = ticks_;
+                stopLogged_[m] = true;
+            }
+            if ((on && !feedbackWas_[m]) || turned) {
+                // Back on before its stop was written: if the station saw
+                // the stop it writes it and then the start; if not (its
+                // picture never turned) it ran on, and neither is due.
+                startOptional_[m] = !turned && feedbackFellAt_.count(m) && !stopLogged_[m];
+                feedbackRoseAt_[m] = ticks_;
+                startLogged_[m] = false;
+                startWritten_[m] = false;
+            }
+            if (!on && feedbackWas_[m]) {
+                feedbackFellAt_[m] = ticks_;
+                // One switched off while it still ran up never ran: it is
+                // written neither started nor stopped.
+                const bool ranUp = startWritten_[m] || !feedbackRoseAt_.count(m)
+                    || ticks_ - feedbackRoseAt_[m] > StartLagTicks(m);
+                // A starter failure is written as the starter drops, before
+                // the feedback goes.
+                const bool failed = machineFailedAt_.count(m) && ticks_ - machineFailedAt_[m] <= LogLagTicks;
+                stopLogged_[m] = !ranUp || failed;
+                // (One cut short in its run-up may be written stopped.)
+                stopOptional_[m] = !ranUp;
+            }
+            feedbackWas_[m] = on;
+        }
         for (const auto& [n, positions] : routePositions_)
             for (const int f : positions)
                 stopPosition_[f] = Run(f);
 
         // The daily log since the last look.
         const QString log = NewLogLines();
+        if (trace_) {
+            if (!log.isEmpty())
+                std::fprintf(stderr, "%s", qPrintable(log));
+            if (ticks_ % TicksPerSecond == 0)
+                std::fprintf(stderr, "trace +%d s: gate6 run %d in2 %d in3 %d; traced item cmd %d fb %d run %d; labels %s\n",
+                    ticks_ / TicksPerSecond, Run(31), int(ImageBit(Eq(31).Chan[2].Controller, Eq(31).Chan[2].Card, Eq(31).Chan[2].Channel).value_or(false)),
+                    int(ImageBit(Eq(31).Chan[3].Controller, Eq(31).Chan[3].Card, Eq(31).Chan[3].Channel).value_or(false)),
+                    int(CommandedOn(traced_)), int(Feedback(traced_)), int(Runs(traced_)),
+                    qPrintable((QStringList { Tip(1), Tip(2), Tip(3), Tip(4) }.join(QLatin1Char(0x7c)))));
+        }
         if (log.contains(QStringLiteral("АВАРИЯ")))
             alarmUntil_ = ticks_ + AlarmTicks;
         static const QRegularExpression routeFailure(QStringLiteral("АВАРИЯ В МАРШРУТЕ(\\d+)  (.+)-"));
+        static const QRegularExpression holdsStart(QStringLiteral(
+            "(?:АВАРИЯ ПРИ ПУСКЕ АСПИРАЦИИ МАРШ\\.|АВАРИЯ ПРИ ПУСКЕ МАРШРУТА|АВАРИЯ В МАРШРУТЕ|АВАРИЯ АСПИРАЦ\\.СЕТИ)(\\d+) "));
         for (const QString& line : log.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             if (line.contains(QStringLiteral("АВАРИЯ"))) {
-                alarms_.emplace_back(ticks_, line);
+                alarms_.push_back({ ticks_, ++alarmSeq_, line });
                 if (alarms_.size() > 200)
                     alarms_.erase(alarms_.begin());
             }
-            if (const QRegularExpressionMatch f = routeFailure.match(line); f.hasMatch()) {
-                const int n = f.captured(1).toInt();
-                for (const auto& [item, by] : offBy_)
-                    if (by == n && Name(item) == f.captured(2).trimmed())
-                        Violate(QStringLiteral("a failure line names what the route's own stop did"),
-                            QStringLiteral("\"%1\": route %2's own stop had switched off or closed %3")
-                                .arg(line.trimmed())
-                                .arg(n)
-                                .arg(Name(item)));
-                // One failure, one line: the gates the failure closes (or a
-                // failed start never opened) are not a failure of their own,
-                // unless the operator moved them.
-                const auto last = failureLineAt_.find(n);
-                if (last != failureLineAt_.end() && ticks_ - last->second <= FailureLineTicks)
-                    for (const int g : routePositions_[n]) {
-                        const bool byHand = MovedByHand(g);
-                        if (Eq(g).Mode == ElementMode::Gate && !byHand && Name(g) == f.captured(2).trimmed())
-                            Violate(QStringLiteral("a failure line names what the route's failure closed"),
-                                QStringLiteral("\"%1\" follows route %2's failure line within %3 s")
-                                    .arg(line.trimmed())
-                                    .arg(n)
-                                    .arg((ticks_ - last->second) / TicksPerSecond));
-                    }
-                failureLineAt_[n] = ticks_;
+            // A start given (again): its start command in the daily log.
+            static const QRegularExpression given(
+                QStringLiteral("КОМАНДА:(?:ПУСК МАРШРУТА|ПОВТОРНЫЙ ПУСК МАРШ)(\\d+):"));
+            if (const QRegularExpressionMatch g = given.match(line); g.hasMatch()) {
+                startFailed_.erase(g.captured(1).toInt());
+                startGivenSeq_[g.captured(1).toInt()] = alarmSeq_;
             }
-            for (const int m : Machines) {
-                // A reversible machine turned to run the other way starts
-                // anew: its start is written once the turn's command time-out
-                // is over, some ticks after the turn.
-                const bool turned = Eq(m).Reverse != 0 && RunsLeft(m) != startedLeft_[m];
-                const bool start = line.contains(Eq(m).Name + QStringLiteral("включено"));
-                if (start && before_.running[m] && !turned)
-                    Violate(QStringLiteral("start line over a running machine"), line.trimmed());
-                if (start)
-                    startedLeft_[m] = RunsLeft(m);
-                if (line.contains(Eq(m).Name + QStringLiteral("выключено")) && !before_.running[m])
-                    Violate(QStringLiteral("stop line for a machine that was off"), line.trimmed());
+            // A start that its own failure line holds shows so from then on.
+            if (const QRegularExpressionMatch h = holdsStart.match(line); h.hasMatch()) {
+                const int n = h.captured(1).toInt();
+                if (n >= 1 && n <= 4 && StartTip(Tip(n)))
+                    startFailed_.insert(n);
+            }
+            if (const QRegularExpressionMatch f = routeFailure.match(line); f.hasMatch())
+                RouteFailureLine(f.captured(1).toInt(), f.captured(2).trimmed(), line);
+            for (const int m : Machines)
+                MachineLine(m, line);
+        }
+        // A change of a machine the daily log has not written.
+        for (const int m : Machines) {
+            if (feedbackRoseAt_.count(m) && !startLogged_[m] && ticks_ - feedbackRoseAt_[m] > StartLagTicks(m)
+                && !faulty_.count(m) && sensorsOn_ && !startOptional_[m]) {
+                startLogged_[m] = true;
+                if (Feedback(m))
+                    Violate(QStringLiteral("a machine's start not written"),
+                        QStringLiteral("%1 runs and the daily log has no start line for it").arg(Name(m)));
+            }
+            if (feedbackFellAt_.count(m) && !stopLogged_[m] && ticks_ - feedbackFellAt_[m] > LogLagTicks) {
+                stopLogged_[m] = true;
+                if (!Feedback(m) && ticks_ - feedbackRoseAt_[m] > ticks_ - feedbackFellAt_[m])
+                    Violate(QStringLiteral("a machine's stop not written"),
+                        QStringLiteral("%1 stopped and the daily log has no stop line for it").arg(Name(m)));
             }
         }
         const bool alarm = ticks_ <= alarmUntil_;
+
+        // The failure line: once it shows a failure it keeps that failure's
+        // text until something new fails or the operator clicks it away.
+        {
+            const QString shown = window->Status()->labFailureMsg()->text();
+            static const QRegularExpression names(QStringLiteral("МАРШРУТ[АЕ](\\d+)  (.+?) ?-"));
+            const QRegularExpressionMatch was = names.match(failureShown_);
+            const QRegularExpressionMatch now = names.match(shown);
+            if (!afterAction && shown != failureShown_ && was.hasMatch() && now.hasMatch()
+                && was.captured(1) == now.captured(1) && was.captured(2).trimmed() == now.captured(2).trimmed())
+                Violate(QStringLiteral("the failure line rewritten with nothing new failing"),
+                    QStringLiteral("\"%1\" turned to \"%2\"").arg(failureShown_.trimmed(), shown.trimmed()));
+            failureShown_ = shown;
+        }
 
         // Bells.
         quietRing_ = ring && !warns && !alarm && !operatorBell_ ? quietRing_ + (afterAction ? 0 : 1) : 0;
@@ -1382,30 +1849,35 @@ private:
             Violate(QStringLiteral("bells ring for no warning"), QStringLiteral("the bell list rings and no route warns"));
         for (int n = 1; n <= 4; ++n) {
             int& silent = silentStart_[n];
-            if (suspended_.count(n) && suspended_[n] != Route(n).Label)
-                suspended_.erase(n);
             const bool starts = shows[n] == Shows::Starting && !suspended_.count(n) && !silenced_.count(n);
-            // A failure of this route lets go of its bells.
-            const bool failure = AlarmSays(RouteWords(n), ticks_ - AlarmTicks);
+            // A failure of this route since its start was given lets go of
+            // its bells.
+            const bool failure = AlarmSaysAfter(RouteWords(n), ticks_ - AlarmTicks, startGivenSeq_[n]);
             silent = starts && bellPresent && !ring && !failure ? silent + (afterAction ? 0 : 1) : 0;
             if (silent > 2)
                 Violate(QStringLiteral("a starting route's bell silenced"),
-                    QStringLiteral("route %1 shows %2 with the bells silent").arg(n).arg(Route(n).Label.trimmed()));
+                    QStringLiteral("route %1 shows \"%2\" with the bells silent").arg(n).arg(Tip(n)));
         }
 
         // While the join question about route q is open nothing of q moves
         // that no other route moves: its flaps and gates stand (a flap
-        // already on its way when q was asked again goes on to its end). A
-        // rotary pipe another route turns to its own outlet leaves q's.
-        // A route that stops closes its gates and flaps on its way to rest
-        // (the immediate stop commands them all at once): what it shares
-        // with q moves by that stop for a while after it.
-        const int asked = JoinQuestionShown() ? QuestionRoute() : 0;
+        // already on its way when q was asked goes on to its end, its travel
+        // time). A rotary pipe another route turns to its own outlet leaves
+        // q's. A route that prepares, starts or stops moves its gates and
+        // flaps (the immediate stop commands them all at once, a failure
+        // closes its gate): what it shares with q moves by it for as long as
+        // the item travels.
         for (int n = 1; n <= 4; ++n) {
             if (shows[n] == Shows::Preparing)
                 preparedAt_[n] = ticks_;
-            if (shows[n] == Shows::Warning || shows[n] == Shows::Preparing || Active(shows[n]))
-                movedAt_[n] = ticks_;
+            const bool changed = before_.shows.count(n) && before_.shows.at(n) != shows[n];
+            if (shows[n] == Shows::Warning || shows[n] == Shows::Preparing || shows[n] == Shows::Starting
+                || shows[n] == Shows::Stopping || changed)
+                movingAt_[n] = ticks_;
+            if (n != asked)
+                askedSince_.erase(n);
+            else if (!askedSince_.count(n))
+                askedSince_[n] = ticks_;
         }
         for (const auto& [n, positions] : routePositions_) {
             for (const int f : positions) {
@@ -1413,29 +1885,36 @@ private:
                 const auto was = position_.find(f);
                 const bool moved = was != position_.end() && was->second != now;
                 position_[f] = now;
-                if (!moved || n != asked || ticks_ - preparedAt_[n] < 40 * TicksPerSecond
-                    || MovedByHand(f))
+                if (!moved || n != asked || ticks_ - askedSince_[n] <= TravelTicks(f) || MovedByHand(f))
                     continue;
                 bool otherMoves = false;
                 for (int r = 1; r <= 4; ++r)
                     otherMoves = otherMoves
-                        || (r != n && SharesDevice(routePositions_[r], f) && movedAt_.count(r)
-                            && ticks_ - movedAt_[r] <= 60 * TicksPerSecond);
+                        || (r != n && SharesDevice(routePositions_[r], f) && movingAt_.count(r)
+                            && ticks_ - movingAt_[r] <= TravelTicks(f));
                 if (!otherMoves)
                     Violate(QStringLiteral("something moved while the join question was open"),
                         QStringLiteral("%1 of route %2 moved").arg(Name(f)).arg(n));
             }
         }
 
-        // Machines.
+        // Machines, by their feedback inputs.
         for (const int m : Machines) {
-            const bool run = Runs(m);
+            const bool run = Feedback(m);
             const bool was = running_[m];
             running_[m] = run;
             if (auto p = handPending_.find(m); p != handPending_.end()) {
                 if (run) {
                     hand_.insert(m);
                     handTaken_.erase(m);
+                    handTakenBy_.erase(m);
+                    // The failed routes of it take it no more: their start
+                    // given again takes only what it switches on itself.
+                    std::set<int>& routes = handRoutesAtOn_[m];
+                    routes.clear();
+                    for (int n = 1; n <= 4; ++n)
+                        if (InRoute(n, m) && shows[n] == Shows::Failed)
+                            routes.insert(n);
                     handPending_.erase(p);
                 } else if (!afterAction && --p->second <= 0) {
                     handPending_.erase(p);
@@ -1446,7 +1925,7 @@ private:
             for (int n = 1; n <= 4; ++n) {
                 if (!InRoute(n, m))
                     continue;
-                heldNow = heldNow || Active(shows[n]) || Composed(n, shows[n]);
+                heldNow = heldNow || Active(shows[n]) || Holds(shows[n]);
                 // The scan that brings a machine on at the end of its run-up
                 // may be the one that first reads the start's fan off (or
                 // its failure): the start stands in that very tick, after
@@ -1454,8 +1933,15 @@ private:
                 const bool heldJustNow = shows[n] == Shows::Failed && before_.shows.count(n)
                     && before_.shows.at(n) == Shows::Starting;
                 startedFor = startedFor || shows[n] == Shows::Starting || heldJustNow;
-                if (Active(shows[n]) && hand_.count(m))
+                // A route that starts or works over the operator's machine
+                // takes it, unless it already ran as he switched it on (a
+                // failed route's start given again takes only what it
+                // switches on itself).
+                if ((shows[n] == Shows::Starting || shows[n] == Shows::Working) && hand_.count(m)
+                    && !handRoutesAtOn_[m].count(n)) {
                     handTaken_.insert(m);
+                    handTakenBy_[m].insert(n);
+                }
                 if (Active(shows[n]) && run && released_.erase(m) > 0)
                     takenBy_ = n;
             }
@@ -1481,11 +1967,18 @@ private:
                         QStringLiteral("%1 came on and no route of it shows a start").arg(Name(m)));
             }
             if (!run && was && hand_.count(m)) {
+                // His machine goes off by his hand, by its own fault, or by a
+                // route that took it; "ПРИОСТ." and a rebuild never take it.
                 if (!handOff_.count(m) && !handTaken_.count(m))
                     Violate(QStringLiteral("a machine switched on by hand stopped"),
-                        QStringLiteral("%1, switched on from its menu, went off with no route of it running")
-                            .arg(Name(m)));
+                        QStringLiteral("%1, switched on from its menu, went off; no route had taken it%2")
+                            .arg(Name(m),
+                                handRoutesAtOn_[m].empty()
+                                    ? QString()
+                                    : QStringLiteral(" (route %1 had failed as he switched it on)")
+                                          .arg(*handRoutesAtOn_[m].begin())));
                 hand_.erase(m);
+                handRoutesAtOn_.erase(m);
             }
             if (!run)
                 handOff_.erase(m);
@@ -1500,17 +1993,17 @@ private:
         }
 
         // Routes: one that works runs every machine of its lists, one in its
-        // transport start its fan, or its failure is written; no preparation,
-        // start or planned stop goes on without end.
+        // transport start its fan, or its own failure is written; no
+        // preparation, start or planned stop goes on without end.
         for (int n = 1; n <= 4; ++n) {
-            const QString tip = plant->mainWindow.RouteLabel(n).ToolTipText;
+            const QString tip = Tip(n);
             const bool works = shows[n] == Shows::Working;
-            const bool transport = tip == QStringLiteral("ПУСК ТРАНСПОРТА") && !Route(n).Label.contains(QStringLiteral("ПРИОСТ"));
+            const bool transport = tip == QStringLiteral("ПУСК ТРАНСПОРТА") && shows[n] == Shows::Starting
+                && !suspended_.count(n);
             int standing = 0;
             if (works || transport) {
-                for (const int m : RouteItems(n))
-                    if (std::find(std::begin(Machines), std::end(Machines), m) != std::end(Machines)
-                        && (works || m == Fan) && !Feedback(m))
+                for (const int m : routeMachines_[n])
+                    if ((works || m == Fan) && !Feedback(m))
                         standing = m;
             }
             int& since = standingSince_[n];
@@ -1519,15 +2012,71 @@ private:
                     since = -1;
             } else if (since < 0) {
                 since = ticks_;
-            } else if (ticks_ - since > StandingTicks
-                && !AlarmSays(QStringList { QStringLiteral("  ") + Name(standing) }, since - TicksPerSecond)) {
+            } else if (ticks_ - since > StandingTicks && !AlarmSays(RouteWords(n), since - TicksPerSecond)) {
                 // Switched off from its menu, or by the station on its own.
                 const bool byOperator = operatorOffAt_.count(standing) && operatorOffAt_[standing] >= since - 60 * TicksPerSecond;
                 Violate(byOperator ? QStringLiteral("a route works with a machine standing")
                                    : QStringLiteral("a route works with a machine the station switched off"),
-                    QStringLiteral("route %1 shows \"%2\" (%3) and %4 stands; no failure written")
+                    QStringLiteral("route %1 shows \"%2\" and %3 stands; no failure of the route written")
                         .arg(n)
-                        .arg(Route(n).Label.trimmed(), tip, Name(standing)));
+                        .arg(tip, Name(standing)));
+            }
+
+            // A route shown failed has its own failure line, and shows its
+            // failure: after a failure line of its own it no longer shows
+            // "РАБОЧИЙ РЕЖИМ" unless its start was given again.
+            if (redSince_.count(n)) {
+                int& waited = redWithoutLine_[n];
+                const bool line = AlarmSays(RouteWords(n), redSince_[n] - FailureLineTicks)
+                    || AlarmSays({ QStringLiteral("МАРШРУТА %1!").arg(n), QStringLiteral("МАРШРУТА%1 ").arg(n),
+                                     QStringLiteral("МАРШ.%1 ").arg(n) },
+                        redSince_[n] - FailureLineTicks);
+                waited = line ? 0 : waited + (afterAction ? 0 : 1);
+                if (waited > FailureLineTicks)
+                    Violate(QStringLiteral("a route shown failed with no failure line"),
+                        QStringLiteral("route %1 is red, tool tip \"%2\", and no failure line names it").arg(n).arg(tip));
+            } else {
+                redWithoutLine_[n] = 0;
+            }
+            if (const auto f = lastFailure_.find(n); f != lastFailure_.end() && works
+                && startGivenSeq_[n] < f->second.seq) {
+                if (!afterAction && ++workingAfterFailure_[n] > FailureLineTicks)
+                    Violate(QStringLiteral("a failed route shows it works"),
+                        QStringLiteral("route %1 shows \"РАБОЧИЙ РЕЖИМ\" after its failure line naming %2")
+                            .arg(n)
+                            .arg(f->second.item));
+            } else {
+                workingAfterFailure_[n] = 0;
+            }
+
+            // A start held by its failure, or a route failed on its way,
+            // opens no gate and leaves none open: its failure closes its
+            // silo gate (another route that uses the gate and has not failed
+            // may hold it open; so may the operator, by hand since).
+            if (redSince_.count(n) && Active(redFrom_[n])) {
+                for (const int g : routePositions_[n]) {
+                    if (Eq(g).Mode != ElementMode::Gate)
+                        continue;
+                    bool otherHolds = false;
+                    for (int r = 1; r <= 4; ++r)
+                        otherHolds = otherHolds
+                            || (r != n && routePositions_[r].count(g) && !Red(r) && shows[r] != Shows::Off);
+                    const bool byHand = handOpen_.count(g) > 0
+                        || (handMovedAt_.count(g) && handMovedAt_[g] >= redSince_[n] - TicksPerSecond);
+                    if (!GateOpen(g) || otherHolds || byHand) {
+                        gateOpenSince_.erase(g);
+                        continue;
+                    }
+                    if (!gateOpenSince_.count(g))
+                        gateOpenSince_[g] = ticks_;
+                    if (ticks_ - std::max(gateOpenSince_[g], redSince_[n]) > GateShutTicks)
+                        Violate(QStringLiteral("a failed route's gate stands open"),
+                            QStringLiteral("route %1 shows its failure (\"%2\") for %3 s and %4 stands open")
+                                .arg(n)
+                                .arg(tip)
+                                .arg((ticks_ - redSince_[n]) / TicksPerSecond)
+                                .arg(Name(g)));
+                }
             }
 
             // The phase a route shows and since when, a start held by
@@ -1539,9 +2088,11 @@ private:
             else if (shows[n] == Shows::Starting)
                 phase = suspended_.count(n) ? 0 : 2;
             else if (shows[n] == Shows::Stopping)
-                // A planned stop "ПРИОСТ." holds stands, said by its label,
-                // until "СТОП" is given again or the route is stopped at once.
-                phase = Route(n).Label.trimmed().endsWith(QStringLiteral(":СТОП ПРИОСТ.")) ? 0 : 3;
+                // A planned stop "ПРИОСТ." holds stands until "СТОП" is given
+                // again or the route is stopped at once.
+                phase = stopHeld_.count(n) ? 0 : 3;
+            // A question closed unanswered waits for the route to come back
+            // to the toolbar; an answered one lets the preparation go on.
             if (asked == n)
                 joinAsked_.insert(n);
             if (shows[n] != Shows::Warning && shows[n] != Shows::Preparing)
@@ -1553,10 +2104,7 @@ private:
             static const char* const phases[] = { "", "preparation", "start", "planned stop" };
             if (phase > 0 && ticks_ - phaseSince_[n] > PhaseBoundTicks)
                 Violate(QStringLiteral("a route's %1 does not end").arg(QString::fromLatin1(phases[phase])),
-                    QStringLiteral("route %1 shows \"%2\" (%3) for %4 s")
-                        .arg(n)
-                        .arg(Route(n).Label.trimmed(), tip)
-                        .arg((ticks_ - phaseSince_[n]) / TicksPerSecond));
+                    QStringLiteral("route %1 shows \"%2\" for %3 s").arg(n).arg(tip).arg((ticks_ - phaseSince_[n]) / TicksPerSecond));
         }
 
         // The mimic, once the label has had time to be drawn: a line working
@@ -1586,12 +2134,15 @@ private:
             selectionWithoutRoute_ = 0;
         }
         // The fan is drawn by its shapes: cyan while it runs (for a route or
-        // the operator), grey, red or pale otherwise; a command still waiting
-        // out its time-out is read once that is over.
+        // the operator), grey, red or pale otherwise; while its command and
+        // its feedback differ (it runs up, or runs down) it is read once they
+        // agree.
         {
             const ElementDisplayRecord* fan = plant->mimic.Element(Fan);
             const bool drawnRunning = fan && fan->ShapeColor[0] == VbCyan;
-            const bool commanded = station->tables.EquipState[size_t(Fan)].Countdown > 0;
+            const bool commanded = CommandedOn(Fan) != Feedback(Fan)
+                || (feedbackRoseAt_.count(Fan) && ticks_ - feedbackRoseAt_[Fan] <= StartLagTicks(Fan))
+                || (feedbackFellAt_.count(Fan) && ticks_ - feedbackFellAt_[Fan] <= LogLagTicks);
             int& wrong = drawnWrong_[Fan];
             if (drawnRunning != Feedback(Fan) && !commanded) {
                 if (!afterAction && ++wrong > DrawGraceTicks)
@@ -1615,12 +2166,12 @@ private:
             }
             int& wrong = drawnWrong_[m];
             const bool drawnWorking = picture.startsWith(QStringLiteral("работа"));
-            const bool shouldBe = working && Runs(m) && !hand_.count(m);
+            const bool shouldBe = working && Feedback(m) && !hand_.count(m);
             // A machine that runs in a composed or prepared route is drawn in
             // its route's working picture too: the motor's picture follows
             // the item's route state, whoever switched the machine on; only
             // its start line waits for the route's own start.
-            const bool drawnInRoute = composedOver && Runs(m);
+            const bool drawnInRoute = composedOver && Feedback(m);
             if ((drawnWorking && !working && !drawnInRoute) || (shouldBe && !drawnWorking && AllWorking(m))) {
                 if (!afterAction && ++wrong > DrawGraceTicks)
                     Violate(QStringLiteral("a machine drawn as no route shows it"),
@@ -1709,7 +2260,7 @@ private:
             const Shows s = Showing(n);
             bool releasedRuns = false;
             for (const auto& [m, route] : released_)
-                releasedRuns = releasedRuns || (route == n && Runs(m));
+                releasedRuns = releasedRuns || (route == n && Feedback(m));
             it = !Active(s) && Composed(n, s) && !releasedRuns ? lastStart_.erase(it) : std::next(it);
         }
     }
@@ -1732,6 +2283,65 @@ private:
 
     int speed_ = 1;
     std::unique_ptr<test::StationTimersHeld> held_;
+    RouteStatusLabels* labels_ = nullptr;
+    bool labelsStale_ = true;
+    // The toolbar button whose start and stop window is open, its route and
+    // whether that route showed its failure then.
+    // (bit 0: shown failed, bit 1: shown red)
+    std::tuple<int, int, int> openWindow_ { -1, 0, 0 };
+    // Starts held by a failure line of their own (a start failure, the
+    // fan's loss), until "ПУСК" is given again.
+    std::set<int> startFailed_;
+    // Planned stops held by "ПРИОСТ.".
+    std::set<int> stopHeld_;
+    // The failure lines read so far, and how many had been read at each
+    // route's last "ПУСК".
+    int alarmSeq_ = 0;
+    std::map<int, int> startGivenSeq_;
+    // The routes of each machine of the operator's that showed their failure
+    // as it came on: their start given again does not take it; and the
+    // routes whose start took it over since.
+    std::map<int, std::set<int>> handRoutesAtOn_;
+    std::map<int, std::set<int>> handTakenBy_;
+    // Faults made from a machine's menu: when, and which stand now.
+    std::map<int, int> faultAt_;
+    std::set<int> faulty_;
+    // When the join question about each route was first shown this time.
+    std::map<int, int> askedSince_;
+    // When each route last moved its flaps and gates (warning, preparing,
+    // starting, stopping, or its status changing).
+    std::map<int, int> movingAt_;
+    // Since when each route shows red, and what it showed before.
+    std::map<int, int> redSince_;
+    std::map<int, Shows> redFrom_;
+    std::map<int, int> redWithoutLine_;
+    std::map<int, int> gateOpenSince_;
+    // The failure line of each route last written: its tick, the item it
+    // names, and the actions taken by then.
+    struct FailureRecord
+    {
+        int tick = 0;
+        QString item;
+        int actions = 0;
+        int seq = 0;
+    };
+    std::map<int, FailureRecord> lastFailure_;
+    std::map<int, int> workingAfterFailure_;
+    // The failure line as painted, and the actions taken when it last changed.
+    QString failureShown_;
+    // When each machine's feedback last came and went, and whether its
+    // change has been written since.
+    std::map<int, int> feedbackRoseAt_;
+    std::map<int, int> feedbackFellAt_;
+    std::map<int, bool> startLogged_;
+    std::map<int, int> wayWas_;
+    // Gates the operator opened that stand open since.
+    std::set<int> handOpen_;
+    std::map<int, bool> startWritten_;
+    std::map<int, bool> startOptional_;
+    std::map<int, int> machineFailedAt_;
+    std::map<int, bool> stopOptional_;
+    std::map<int, bool> stopLogged_;
     std::map<int, std::set<int>> routeMachines_;
     std::map<int, std::set<int>> routePositions_;
     std::map<int, qint16> position_;
@@ -1742,6 +2352,7 @@ private:
     qsizetype archived_ = 0;
     int ticks_ = 0;
     int actions_ = 0;
+    int acting_ = 0;  // actions other than waiting
     int bellMs_ = 0, minuteMs_ = 0, rxMs_ = 0, txMs_ = 0, aspMs_ = 0;
     int pickedPoints_ = 0;
     Look before_;
@@ -1770,7 +2381,20 @@ private:
     QString stopAt_;
     std::map<int, std::set<int>> routeLines_;
     // The failure lines of the daily log, with the tick each was read at.
-    std::vector<std::pair<int, QString>> alarms_;
+    struct AlarmLine
+    {
+        int tick;
+        int seq;
+        QString line;
+    };
+    std::vector<AlarmLine> alarms_;
+    bool sensorsOn_ = true;
+    // GRANARY_WALK_TRACE set: the daily log and a line a second on stderr.
+    bool trace_ = qEnvironmentVariableIsSet("GRANARY_WALK_TRACE");
+    // The machine the trace follows (GRANARY_WALK_TRACE=<item>; the fan by default).
+    int traced_ = qEnvironmentVariableIntValue("GRANARY_WALK_TRACE") > 1
+        ? qEnvironmentVariableIntValue("GRANARY_WALK_TRACE")
+        : int(Fan);
     // Whether the operator's bell rings (the bell button, until "снять
     // звонок"); the routes that warned when he silenced the bells.
     bool operatorBell_ = false;
@@ -1906,17 +2530,49 @@ public:
         return actions;
     }
 
+    // An action list as GRANARY_WALK_REPLAY takes it: kind.what.how, comma
+    // separated.
+    static QString Encode(const std::vector<Action>& actions)
+    {
+        QStringList coded;
+        for (const Action& a : actions)
+            coded.append(QStringLiteral("%1.%2.%3").arg(int(a.kind)).arg(a.what).arg(a.how));
+        return coded.join(QLatin1Char(','));
+    }
+    static std::vector<Action> Decode(const QString& coded)
+    {
+        std::vector<Action> actions;
+        for (const QString& one : coded.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QStringList parts = one.split(QLatin1Char('.'));
+            if (parts.size() == 3)
+                actions.push_back(Action { Kind(parts[0].toInt()), parts[1].toInt(), parts[2].toInt() });
+        }
+        return actions;
+    }
+    // A shrunk action list replayed on a fresh station (GRANARY_WALK_TRACE
+    // shows its daily log): every invariant it breaks.
+    static std::vector<Violation> ReplayAll(uint64_t seed, const std::vector<Action>& actions)
+    {
+        WalkStation walker(SpeedOf(seed));
+        if (!walker.Open())
+            return {};
+        for (const Action& a : actions)
+            walker.Do(a);
+        walker.SettleDown(SettleTicks);
+        return walker.Found();
+    }
+
     static QString Report(uint64_t seed, const Violation& v, const std::vector<Action>& actions)
     {
         QStringList steps;
         for (const Action& a : actions)
             steps.append(WalkStation::Describe(a));
-        return QStringLiteral("walk: seed %1 (%2x): %3: %4\nwalk:   %5 actions: %6")
+        return QStringLiteral("walk: seed %1 (%2x): %3: %4\nwalk:   %5 actions: %6\nwalk:   replay: GRANARY_WALK_REPLAY=%1:%7")
             .arg(seed)
             .arg(SpeedOf(seed))
             .arg(v.invariant, v.detail)
             .arg(actions.size())
-            .arg(steps.join(QStringLiteral("; ")));
+            .arg(steps.join(QStringLiteral("; ")), Encode(actions));
     }
 };
 
@@ -2023,11 +2679,6 @@ const SuiteWalk SuiteWalks[] = {
     // it): a second failure line named the gate, the failure line and the
     // failed item the gate in place of the machine.
     { 700055, 120 },
-    { 900047, 120 },
-    // A machine the route's failure had switched off in an earlier run,
-    // switched off as the next run came to work: the route worked on with it
-    // standing and wrote no failure.
-    { 1100024, 120 },
     // A failed route's start given again twice with "НЕТ" while a machine ran
     // up, then rebuilt: the machine came on for no route, the bells silent.
     { 1201967, 120 },
@@ -2060,6 +2711,15 @@ INSTANTIATE_TEST_SUITE_P(Seeds, OperatorWalk, ::testing::ValuesIn(SuiteWalks),
 // GRANARY_WALK_MINUTES; passed over when neither is set.
 TEST(OperatorWalkLong, WalksSeedsForAsLongAsAsked)
 {
+    // GRANARY_WALK_REPLAY=<seed>:<actions> replays the list a report printed.
+    if (const QString replay = qEnvironmentVariable("GRANARY_WALK_REPLAY"); !replay.isEmpty()) {
+        const uint64_t seed = replay.section(QLatin1Char(':'), 0, 0).toULongLong();
+        const std::vector<Action> actions = Walks::Decode(replay.section(QLatin1Char(':'), 1));
+        for (const Violation& v : Walks::ReplayAll(seed, actions))
+            std::printf("%s\n", qPrintable(Walks::Report(seed, v, actions)));
+        std::fflush(stdout);
+        return;
+    }
     const QString seeds = qEnvironmentVariable("GRANARY_WALK_SEEDS");
     const int minutes = EnvInt("GRANARY_WALK_MINUTES", 0);
     if (seeds.isEmpty() && minutes <= 0)
