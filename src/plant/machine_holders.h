@@ -10,8 +10,9 @@
 // running released by that route; an item that has gone off (a stop, a
 // failure, "ПРИОСТ.", the operator's "ВЫКЛЮЧИТЬ") is nobody's.
 //
-// The route marks say which routes hold an item's place in their path; this
-// record says whose start it runs for. The sequencing owns and reads it;
+// The route marks say which routes hold an item's place in their path (the
+// sequencing asks them in one place, HeldByRoute); this record says whose
+// start it runs for. The sequencing owns and reads it;
 // it sits here, below the command layer, because the operator's start is
 // given there.
 #include <QtGlobal>

@@ -168,43 +168,6 @@ int MarkedRoutes(const Tables& t)
     return std::min<int>({ int(t.RouteCount), RouteMarkCount, int(t.Routes.size()) });
 }
 
-// Item `e` is held by a route that has begun its start (or works, or
-// stops): that route runs it, and its own stop or release decides on it. A
-// route only composed or prepared over the item has not taken it yet.
-bool HeldByStartedRoute(const Tables& t, int e)
-{
-    const EquipStateRecord& st = t.EquipState[size_t(e)];
-    const int routes = MarkedRoutes(t);
-    for (int k = 0; k < routes; ++k)
-        if (const qint16 status = t.Routes[size_t(k)].Status;
-            st.RouteMarks[size_t(k)] > 0 && status >= FirstStartedStatus && status <= LastStartedStatus)
-            return true;
-    return false;
-}
-
-// Item `e` runs for a route that holds it and has begun its start: one
-// starting or working, or a failed one whose run it still is. A failed
-// route keeps the marks of what its failure stopped; what another route
-// started since (one joined over it) runs for that route, and is that
-// route's to let go.
-bool RunByStartedRoute(const PlantContext& plant, int e)
-{
-    const Tables& t = plant.tables;
-    const EquipStateRecord& st = t.EquipState[size_t(e)];
-    const int routes = MarkedRoutes(t);
-    for (int k = 0; k < routes; ++k) {
-        const qint16 status = t.Routes[size_t(k)].Status;
-        if (st.RouteMarks[size_t(k)] <= 0 || status < FirstStartedStatus || status > LastStartedStatus)
-            continue;
-        if (status != LastStartedStatus || size_t(k) >= plant.routeCycle.RunForRoute.size())
-            return true;
-        const std::vector<int>& ran = plant.routeCycle.RunForRoute[size_t(k)];
-        if (std::find(ran.begin(), ran.end(), e) != ran.end())
-            return true;
-    }
-    return false;
-}
-
 bool InReleasedList(const RouteCycleState& rc, int e)
 {
     for (const std::vector<int>& list : rc.ReleasedEquip)
@@ -265,7 +228,7 @@ void ForEachReleasedRunning(const PlantContext& plant, int route, F f)
         return;
     const std::vector<int> list = lists[size_t(route)];
     for (const int e : list)
-        if (IsEquipIndex(t, e) && IsOn(t.EquipState[size_t(e)]) && !HeldByStartedRoute(t, e))
+        if (IsEquipIndex(t, e) && IsOn(t.EquipState[size_t(e)]) && !HeldByRoute(plant, e, RouteOverItem::Started))
             f(e);
 }
 
@@ -299,6 +262,48 @@ void EndRelease(PlantContext& plant, int e)
 
 }  // namespace
 
+bool HeldByRoute(const PlantContext& plant, int e, RouteOverItem what, int except)
+{
+    const Tables& t = plant.tables;
+    if (!IsEquipIndex(t, e))
+        return false;
+    const EquipStateRecord& st = t.EquipState[size_t(e)];
+    const int routes = MarkedRoutes(t);
+    for (int k = 0; k < routes; ++k) {
+        if (k == except || st.RouteMarks[size_t(k)] <= 0)
+            continue;
+        const RouteRecord& r = t.Routes[size_t(k)];
+        const bool started = r.Status >= FirstStartedStatus && r.Status <= LastStartedStatus;
+        switch (what) {
+        case RouteOverItem::Started:
+            if (started)
+                return true;
+            break;
+        case RouteOverItem::RunsIt:
+            // A failed route keeps the marks of what its failure stopped;
+            // what another route started since (one joined over it) runs
+            // for that route, and is that route's to let go.
+            if (started
+                && (r.Status != LastStartedStatus || size_t(k) >= plant.routeCycle.RunForRoute.size()
+                    || RunsForRoute(plant.routeCycle, k, e)))
+                return true;
+            break;
+        case RouteOverItem::StartsOrWorks:
+            if (r.Status == 4 || RouteStartRuns(r))
+                return true;
+            break;
+        case RouteOverItem::CommandsOn: {
+            const bool restarting = r.Status == LastStartedStatus
+                && (r.Phase == RoutePhase::TransportStart || r.Phase == RoutePhase::AspirationStart);
+            if (r.Status == 4 || ((r.Status == FirstStartedStatus || restarting) && RouteStartRuns(r)))
+                return true;
+            break;
+        }
+        }
+    }
+    return false;
+}
+
 void StopFreeEquip(PlantContext& plant)
 {
     Tables& t = plant.tables;
@@ -309,7 +314,7 @@ void StopFreeEquip(PlantContext& plant)
         // A route that has begun its start over a released item runs it now,
         // though its start marks only its machines: a fan it was prepared
         // over keeps the released state until that route's own stop.
-        if (HeldByStartedRoute(t, e))
+        if (HeldByRoute(plant, e, RouteOverItem::Started))
             continue;
         SwitchOffReleased(plant, e);
         ForgetReleased(plant.routeCycle, e);
@@ -432,7 +437,8 @@ void ForgetStoppedReleases(PlantContext& plant)
     for (std::vector<int>& list : plant.routeCycle.ReleasedEquip)
         list.erase(std::remove_if(list.begin(), list.end(),
                        [&](int e) {
-                           return !IsEquipIndex(t, e) || !IsOn(t.EquipState[size_t(e)]) || RunByStartedRoute(plant, e);
+                           return !IsEquipIndex(t, e) || !IsOn(t.EquipState[size_t(e)])
+                               || HeldByRoute(plant, e, RouteOverItem::RunsIt);
                        }),
             list.end());
     // A released machine that has gone off ran for its route only until

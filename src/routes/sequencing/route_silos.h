@@ -40,6 +40,28 @@ void StopFreeEquip(PlantContext& plant);
 // route holds it and runs it (ForgetStoppedReleases): another route's composition,
 // preparation or its end does not take it out.
 void KeepRebuildRelease(PlantContext& plant, int route, bool ranLists);
+// Which started routes hold an item's place in their path: the one question
+// the release, the taking back of a start under way and the closing of a
+// held start's gates ask of the route marks and the routes' states. Several
+// routes may hold one item at once; the record of holders
+// (PlantContext::holders) says whose start it runs for.
+enum class RouteOverItem : qint8
+{
+    // Has begun its start and not ended: starting, working or failed.
+    Started,
+    // Starting or working, or failed with the item still running for it
+    // (RouteCycleState::RunForRoute, drawn from the record of holders).
+    RunsIt,
+    // Works, or its start runs (a failed route's given again, its warning
+    // among it).
+    StartsOrWorks,
+    // Works, or its start runs where it commands items on: a first start
+    // from its warning on, a failed route's given again at its aspiration
+    // or transport start.
+    CommandsOn,
+};
+// Whether a route other than `except` marks item `e` and is as `what` asks.
+bool HeldByRoute(const PlantContext& plant, int e, RouteOverItem what, int except = -1);
 // Route `route`'s start (a first one or one given again) commands item `e`
 // on: the item is the route's (PlantContext::holders) unless it runs, or
 // comes on, for the operator or another route.

@@ -590,16 +590,8 @@ void CancelStartUnderWay(PlantContext& plant, int route)
             // start runs (a failed one's given again among them). A start
             // held where it stands, by "ПРИОСТ." or its failure, starts
             // nothing: what comes on for it would come on with its bells
-            // silent.
-            bool wantedElsewhere = false;
-            for (size_t other = 0; other < st.RouteMarks.size() && other < t.Routes.size(); ++other) {
-                const RouteRecord& o = t.Routes[other];
-                const bool restarting = o.Status == 5
-                    && (o.Phase == RoutePhase::TransportStart || o.Phase == RoutePhase::AspirationStart);
-                const bool starting = (o.Status == 3 || restarting) && RouteStartRuns(o);
-                if (int(other) != route && st.RouteMarks[other] > 0 && (o.Status == 4 || starting))
-                    wantedElsewhere = true;
-            }
+            // silent. One the operator switched on himself is his.
+            const bool wantedElsewhere = HeldByRoute(plant, e, RouteOverItem::CommandsOn, route);
             // Commanded and not running yet, its command maybe not read back.
             if (!wantedElsewhere && !IsOn(st) && st.Countdown > 0 && !plant.holders.Is(e, Holder::Operator))
                 step.StopCommand(e);
@@ -628,13 +620,7 @@ void CloseHeldStartGates(PlantContext& plant, int route, const RouteRecord& r)
         const EquipStateRecord& st = t.EquipState[size_t(g)];
         if (st.InRepair == 1 || (!plant.settings.WorkMode && GateState(st).StartExempt() != 0))
             continue;
-        bool wantedElsewhere = false;
-        for (size_t other = 0; other < st.RouteMarks.size() && other < t.Routes.size(); ++other) {
-            const RouteRecord& o = t.Routes[other];
-            if (int(other) != route && st.RouteMarks[other] > 0 && (o.Status == 4 || RouteStartRuns(o)))
-                wantedElsewhere = true;
-        }
-        if (wantedElsewhere)
+        if (HeldByRoute(plant, g, RouteOverItem::StartsOrWorks, route))
             continue;
         if (plant.settings.WorkMode)
             GateClose(plant, g, std::clamp(int(t.Equip[size_t(g)].TimeParam) * 10, 0, 65535), GateMoveCode::Move);
