@@ -23,7 +23,9 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <limits>
 #include <optional>
+#include <sys/file.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -494,6 +496,90 @@ TEST(DayArchiveContinuation, SaysWhyTheRecordsGoOnInIt)
             EXPECT_TRUE(files.Lines().isEmpty()) << qPrintable(files.Lines().join(QLatin1Char('\n')));
         }
     }
+}
+
+
+// Where no turn file serves and a reader holds a shared flock on the day
+// file, a read lock of its on the last bytes a lock can name (past every
+// record, on the file's own turn alone) keeps the stations from the file's
+// turn but not from its record lock: a station stopped between its look at
+// the count and its record's write while it holds that record lock takes it
+// for a turn and does not read the count again, so it puts its records over
+// those the other added meanwhile. Every record of both is to be kept, with
+// a count that takes them all in.
+TEST(DayArchiveLock, AReadersLockOnTheLastBytesWithASharedFlockCostsNoRecord)
+{
+    if (!MayBecomeNobody())
+        GTEST_SKIP() << "no other account to run as";
+    constexpr int Each = 20;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("15&12&2026"));
+    const QByteArray day = QFile::encodeName(path);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    // No turn file serves: a folder of the test's stands at its name.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".granary-turns")));
+    ASSERT_TRUE(WriteFileParts(path, { { 0, QByteArray(EquipEventRecordSize, '\0') } }));
+    ASSERT_EQ(::chmod(day.constData(), 0644), 0);
+    const ProcessHolds reader(ProcessHolds::Same, [day] {
+        if (!BecomeAccount(Reader, Reader))
+            return false;
+        const int fd = ::open(day.constData(), O_RDONLY);
+        struct flock lock = {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = std::numeric_limits<off_t>::max() - 2;
+        lock.l_len = 2;
+        return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0 && ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+    });
+    ASSERT_TRUE(reader.Holding());
+    const auto add = [&](int p) {
+        bool all = true;
+        for (int i = 0; i < Each; ++i)
+            all = AppendCountedRecord(path, EquipEventRecordSize, EquipEventCapacity, PackEquipEvent(Event(p, i)))
+                && all;
+        return all;
+    };
+    const pid_t stopped = ::fork();
+    ASSERT_GE(stopped, 0);
+    if (stopped == 0) {
+        bool once = false;
+        SetCountedRecordProbe([&once] {
+            if (!std::exchange(once, true))
+                ::raise(SIGSTOP);
+        });
+        const bool all = add(0);
+        ::_exit(FinishWaitingWrites(Bound) && all ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(stopped, &status, WUNTRACED), stopped);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "exit " << WEXITSTATUS(status);
+    int added[2];
+    ASSERT_EQ(::pipe2(added, O_CLOEXEC), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        const bool all = add(1);
+        [[maybe_unused]] const ssize_t n = ::write(added[1], "a", 1);
+        ::_exit(FinishWaitingWrites(Bound) && all ? 0 : 1);
+    }
+    ::close(added[1]);
+    struct pollfd heard = { added[0], POLLIN, 0 };
+    const bool otherAdded = ::poll(&heard, 1, int(std::chrono::milliseconds(Bound).count())) > 0;
+    ::close(added[0]);
+    ::kill(stopped, SIGCONT);
+    int stoppedStatus = 0;
+    int otherStatus = 0;
+    ::waitpid(stopped, &stoppedStatus, 0);
+    ::waitpid(other, &otherStatus, 0);
+    EXPECT_TRUE(otherAdded);
+    const bool told = !(WIFEXITED(stoppedStatus) && WEXITSTATUS(stoppedStatus) == 0)
+        || !(WIFEXITED(otherStatus) && WEXITSTATUS(otherStatus) == 0);
+    const int count = DayFileCount(path, EquipEventRecordSize);
+    EXPECT_EQ(count, 2 * Each) << (told ? "records lost, told" : "records written over in silence");
+    EXPECT_EQ(QFile(path).size(), qint64(2 * Each + 1) * EquipEventRecordSize);
+    const QFileInfo file(path);
+    ExpectEveryEvent(ReadDayArchive(file.absolutePath(), file.fileName(), EquipEventRecordSize).records, 2, Each);
 }
 
 }  // namespace
