@@ -26,6 +26,9 @@
 #include <limits>
 #include <optional>
 #include <sys/file.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -580,6 +583,104 @@ TEST(DayArchiveLock, AReadersLockOnTheLastBytesWithASharedFlockCostsNoRecord)
     EXPECT_EQ(QFile(path).size(), qint64(2 * Each + 1) * EquipEventRecordSize);
     const QFileInfo file(path);
     ExpectEveryEvent(ReadDayArchive(file.absolutePath(), file.fileName(), EquipEventRecordSize).records, 2, Each);
+}
+
+
+// Where the stations write without their turns (no turn file serves, and a
+// reader holds a read lock on the whole day file and a shared flock), a
+// station stopped within its record's write (a debugger, a paused machine:
+// here held by a tracer at the write's system call) writes its record and
+// the count it read once it goes on. At most one record of the other's may
+// take that place; every other record the other added meanwhile is kept,
+// with a count that takes it in.
+TEST(DayArchiveLock, AStationStoppedWithinItsWriteCostsTheOtherAtMostOneRecord)
+{
+    if (!MayBecomeNobody())
+        GTEST_SKIP() << "no other account to run as";
+    constexpr int Each = 20;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("15&12&2026"));
+    const QByteArray day = QFile::encodeName(path);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".granary-turns")));
+    ASSERT_TRUE(WriteFileParts(path, { { 0, QByteArray(EquipEventRecordSize, '\0') } }));
+    ASSERT_EQ(::chmod(day.constData(), 0644), 0);
+    const ProcessHolds reader(ProcessHolds::Same, [day] {
+        if (!BecomeAccount(Reader, Reader))
+            return false;
+        const int fd = ::open(day.constData(), O_RDONLY);
+        struct flock lock = {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0 && ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+    });
+    ASSERT_TRUE(reader.Holding());
+    const auto add = [&](int p) {
+        bool all = true;
+        for (int i = 0; i < Each; ++i)
+            all = AppendCountedRecord(path, EquipEventRecordSize, EquipEventCapacity, PackEquipEvent(Event(p, i)))
+                && all;
+        return all;
+    };
+    const pid_t stopped = ::fork();
+    ASSERT_GE(stopped, 0);
+    if (stopped == 0) {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            ::_exit(3);
+        ::raise(SIGSTOP);
+        const bool all = add(0);
+        ::_exit(FinishWaitingWrites(Bound) && all ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(stopped, &status, 0), stopped);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+        GTEST_SKIP() << "no tracing here";
+    ASSERT_TRUE(WIFSTOPPED(status));
+    ASSERT_EQ(::ptrace(PTRACE_SETOPTIONS, stopped, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL), 0);
+    // Held at the entry of its first positioned write: its first record's.
+    bool atWrite = false;
+    bool entry = true;
+    while (!atWrite) {
+        ASSERT_EQ(::ptrace(PTRACE_SYSCALL, stopped, nullptr, nullptr), 0);
+        ASSERT_EQ(::waitpid(stopped, &status, 0), stopped);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "ended before its write";
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80))
+            continue;
+        struct user_regs_struct regs = {};
+        ASSERT_EQ(::ptrace(PTRACE_GETREGS, stopped, nullptr, &regs), 0);
+        atWrite = entry && regs.orig_rax == SYS_pwrite64;
+        entry = !entry;
+    }
+    int added[2];
+    ASSERT_EQ(::pipe2(added, O_CLOEXEC), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        const bool all = add(1);
+        [[maybe_unused]] const ssize_t n = ::write(added[1], "a", 1);
+        ::_exit(FinishWaitingWrites(Bound) && all ? 0 : 1);
+    }
+    ::close(added[1]);
+    struct pollfd heard = { added[0], POLLIN, 0 };
+    const bool otherAdded = ::poll(&heard, 1, int(std::chrono::milliseconds(Bound).count())) > 0;
+    ::close(added[0]);
+    ::ptrace(PTRACE_DETACH, stopped, nullptr, nullptr);
+    int stoppedStatus = 0;
+    int otherStatus = 0;
+    ::waitpid(stopped, &stoppedStatus, 0);
+    ::waitpid(other, &otherStatus, 0);
+    EXPECT_TRUE(otherAdded);
+    const bool told = !(WIFEXITED(stoppedStatus) && WEXITSTATUS(stoppedStatus) == 0)
+        || !(WIFEXITED(otherStatus) && WEXITSTATUS(otherStatus) == 0);
+    const QFileInfo file(path);
+    int foreign = 0;
+    const std::vector<std::vector<int>> by
+        = EventsByProcess(ReadDayArchive(file.absolutePath(), file.fileName(), EquipEventRecordSize).records, 2,
+            foreign);
+    EXPECT_EQ(by[0].size(), size_t(Each));
+    EXPECT_GE(by[1].size(), size_t(Each - 1)) << (told ? "records lost, told" : "records written over in silence");
+    EXPECT_GE(DayFileCount(path, EquipEventRecordSize), 2 * Each - 1);
 }
 
 }  // namespace
