@@ -683,5 +683,39 @@ TEST(DayArchiveLock, AStationStoppedWithinItsWriteCostsTheOtherAtMostOneRecord)
     EXPECT_GE(DayFileCount(path, EquipEventRecordSize), 2 * Each - 1);
 }
 
+
+// An account that may only read the station's files (not write them, nor
+// their folder) holds no write of the station for longer than another
+// program's lock: where no turn file serves, its exclusive flock beside its
+// read lock on the whole file is no station's turn, and the line is written
+// after the short wait.
+TEST(DayArchiveLock, AMereReadersExclusiveFlockBesideItsReadLockHoldsNoWrite)
+{
+    if (!MayBecomeNobody())
+        GTEST_SKIP() << "no other account to run as";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".granary-turns")));
+    const QString log = dir.filePath(QStringLiteral("log"));
+    ASSERT_TRUE(AppendToFile(log, "first\n"));
+    const QByteArray name = QFile::encodeName(log);
+    ASSERT_EQ(::chmod(name.constData(), 0644), 0);
+    const ProcessHolds reader(ProcessHolds::Same, [name] {
+        if (!BecomeAccount(Reader, Reader))
+            return false;
+        const int fd = ::open(name.constData(), O_RDONLY);
+        struct flock lock = {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    });
+    ASSERT_TRUE(reader.Holding());
+    EXPECT_EQ(TryAppendToFile(log, "second\n"), WriteTry::Done) << "a mere reader's locks hold the write";
+    QFile written(log);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), "first\nsecond\n");
+}
+
 }  // namespace
 }  // namespace granary::test
