@@ -718,90 +718,127 @@ TEST(DayArchiveLock, AMereReadersExclusiveFlockBesideItsReadLockHoldsNoWrite)
 }
 
 
-// Two accounts' stations in a folder all may write, the files kept apart by
-// its sticky bit (as /tmp), and a reader's read lock on the whole day file:
-// the turn file the first station made serves the stations of every account
-// that may write the folder, so one stopped in its turn keeps the other's
-// records waiting, and every record of both is kept with its count.
-TEST(DayArchiveLock, TwoAccountsInAStickyFolderShareATurnBesideAReadersLock)
+// Two accounts' stations that may both write a folder, and a reader's read
+// lock on the whole day file: a turn file one of them may not open (the
+// first station's own in a folder all may write, the files kept apart by its
+// sticky bit, as /tmp; an earlier release's, for its account alone, in a
+// folder its group may write) leaves the other on the file's own exclusive
+// flock, so they have no common turn. One stopped in its turn is to keep
+// the other's records waiting, and every record of both is to be kept with
+// its count.
+TEST(DayArchiveLock, TwoAccountsWithoutACommonTurnFileShareATurnBesideAReadersLock)
 {
     if (!MayBecomeNobody())
         GTEST_SKIP() << "no other account to run as";
     constexpr int Each = 20;
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 01777), 0);
-    const QString path = dir.filePath(QStringLiteral("15&12&2026"));
-    const QByteArray day = QFile::encodeName(path);
-    // The first account's station wrote there first and made the turn file.
-    const std::optional<bool> first = InProcesses(
-        1, [&](int) { return BecomeNobody() && AppendToFile(dir.filePath(QStringLiteral("log")), "first\n"); },
-        Bound);
-    ASSERT_EQ(first, std::optional<bool>(true));
-    ASSERT_TRUE(WriteFileParts(path, { { 0, QByteArray(EquipEventRecordSize, '\0') } }));
-    ASSERT_EQ(::chmod(day.constData(), 0666), 0);
-    const ProcessHolds reader(ProcessHolds::Same, [day] {
-        if (!BecomeAccount(Reader, Reader))
-            return false;
-        const int fd = ::open(day.constData(), O_RDONLY);
-        struct flock lock = {};
-        lock.l_type = F_RDLCK;
-        lock.l_whence = SEEK_SET;
-        return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
-    });
-    ASSERT_TRUE(reader.Holding());
-    const auto add = [&](int p) {
-        bool all = true;
-        for (int i = 0; i < Each; ++i)
-            all = AppendCountedRecord(path, EquipEventRecordSize, EquipEventCapacity, PackEquipEvent(Event(p, i)))
-                && all;
-        return all;
+    const struct
+    {
+        const char* name;
+        mode_t folderMode;
+        bool earlierTurnFile;  // else the other account's station makes it
+        uid_t stopped;
+        uid_t other;  // -1: the test's own account, root
+        gid_t group;  // the folder's, and the accounts' own
+    } cases[] = {
+        { "a sticky folder of root's group all may write, the turn file nobody's station made, the stopped one "
+          "of a group of its own",
+            01777, false, NobodysFellow, Nobody, 0 },
+        { "a folder of root and nobody's group, an earlier release's root turn file 0600", 02775, true,
+            NobodysFellow, uid_t(-1), Nobody },
     };
-    // The other account's station, stopped in its turn.
-    const pid_t stopped = ::fork();
-    ASSERT_GE(stopped, 0);
-    if (stopped == 0) {
-        if (!BecomeAccount(NobodysFellow, NobodysFellow))
-            ::_exit(2);
-        bool once = false;
-        SetCountedRecordProbe([&once] {
-            if (!std::exchange(once, true))
-                ::raise(SIGSTOP);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QByteArray folder = QFile::encodeName(dir.path());
+        ASSERT_EQ(::chown(folder.constData(), 0, c.group), 0);
+        ASSERT_EQ(::chmod(folder.constData(), c.folderMode), 0);
+        const QString path = dir.filePath(QStringLiteral("15&12&2026"));
+        const QByteArray day = QFile::encodeName(path);
+        const auto become = [&c](uid_t account) {
+            return account == uid_t(-1)
+                || (account == Nobody ? BecomeNobody() : BecomeAccount(account, c.group == 0 ? account : c.group));
+        };
+        if (c.earlierTurnFile) {
+            const QByteArray turns = folder + "/.granary-turns";
+            const int fd = ::open(turns.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+            ASSERT_EQ(::chmod(turns.constData(), 0600), 0);
+        } else {
+            const std::optional<bool> first = InProcesses(
+                1,
+                [&](int) { return become(c.other) && AppendToFile(dir.filePath(QStringLiteral("log")), "first\n"); },
+                Bound);
+            ASSERT_EQ(first, std::optional<bool>(true));
+        }
+        ASSERT_TRUE(WriteFileParts(path, { { 0, QByteArray(EquipEventRecordSize, '\0') } }));
+        ASSERT_EQ(::chown(day.constData(), 0, c.group), 0);
+        ASSERT_EQ(::chmod(day.constData(), c.folderMode == 01777 ? 0666 : 0664), 0);
+        const ProcessHolds reader(ProcessHolds::Same, [day] {
+            if (!BecomeAccount(Reader, Reader))
+                return false;
+            const int fd = ::open(day.constData(), O_RDONLY);
+            struct flock lock = {};
+            lock.l_type = F_RDLCK;
+            lock.l_whence = SEEK_SET;
+            return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
         });
-        const bool all = add(0);
-        ::_exit(FinishWaitingWrites(Bound) && all ? 0 : 1);
+        ASSERT_TRUE(reader.Holding());
+        const auto add = [&](int p) {
+            bool all = true;
+            for (int i = 0; i < Each; ++i)
+                all = AppendCountedRecord(path, EquipEventRecordSize, EquipEventCapacity, PackEquipEvent(Event(p, i)))
+                    && all;
+            return all;
+        };
+        const pid_t stopped = ::fork();
+        ASSERT_GE(stopped, 0);
+        if (stopped == 0) {
+            ::umask(002);
+            if (!become(c.stopped))
+                ::_exit(2);
+            bool once = false;
+            SetCountedRecordProbe([&once] {
+                if (!std::exchange(once, true))
+                    ::raise(SIGSTOP);
+            });
+            const bool all = add(0);
+            ::_exit(FinishWaitingWrites(Bound) && all ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(stopped, &status, WUNTRACED), stopped);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "exit " << WEXITSTATUS(status);
+        int added[2];
+        ASSERT_EQ(::pipe2(added, O_CLOEXEC), 0);
+        const pid_t other = ::fork();
+        ASSERT_GE(other, 0);
+        if (other == 0) {
+            ::umask(002);
+            if (!become(c.other))
+                ::_exit(2);
+            const bool all = add(1);
+            [[maybe_unused]] const ssize_t n = ::write(added[1], "a", 1);
+            ::_exit(FinishWaitingWrites(Bound) && all ? 0 : 1);
+        }
+        ::close(added[1]);
+        struct pollfd heard = { added[0], POLLIN, 0 };
+        const bool otherAdded = ::poll(&heard, 1, int(std::chrono::milliseconds(Bound).count())) > 0;
+        ::close(added[0]);
+        ::kill(stopped, SIGCONT);
+        int stoppedStatus = 0;
+        int otherStatus = 0;
+        ::waitpid(stopped, &stoppedStatus, 0);
+        ::waitpid(other, &otherStatus, 0);
+        EXPECT_TRUE(otherAdded);
+        const bool told = !(WIFEXITED(stoppedStatus) && WEXITSTATUS(stoppedStatus) == 0)
+            || !(WIFEXITED(otherStatus) && WEXITSTATUS(otherStatus) == 0);
+        EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), 2 * Each)
+            << (told ? "records lost, told" : "records written over in silence");
+        EXPECT_EQ(QFile(path).size(), qint64(2 * Each + 1) * EquipEventRecordSize);
+        const QFileInfo file(path);
+        ExpectEveryEvent(ReadDayArchive(file.absolutePath(), file.fileName(), EquipEventRecordSize).records, 2, Each);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(stopped, &status, WUNTRACED), stopped);
-    ASSERT_TRUE(WIFSTOPPED(status)) << "exit " << WEXITSTATUS(status);
-    int added[2];
-    ASSERT_EQ(::pipe2(added, O_CLOEXEC), 0);
-    const pid_t other = ::fork();
-    ASSERT_GE(other, 0);
-    if (other == 0) {
-        if (!BecomeNobody())
-            ::_exit(2);
-        const bool all = add(1);
-        [[maybe_unused]] const ssize_t n = ::write(added[1], "a", 1);
-        ::_exit(FinishWaitingWrites(Bound) && all ? 0 : 1);
-    }
-    ::close(added[1]);
-    struct pollfd heard = { added[0], POLLIN, 0 };
-    const bool otherAdded = ::poll(&heard, 1, int(std::chrono::milliseconds(Bound).count())) > 0;
-    ::close(added[0]);
-    ::kill(stopped, SIGCONT);
-    int stoppedStatus = 0;
-    int otherStatus = 0;
-    ::waitpid(stopped, &stoppedStatus, 0);
-    ::waitpid(other, &otherStatus, 0);
-    EXPECT_TRUE(otherAdded);
-    const bool told = !(WIFEXITED(stoppedStatus) && WEXITSTATUS(stoppedStatus) == 0)
-        || !(WIFEXITED(otherStatus) && WEXITSTATUS(otherStatus) == 0);
-    EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), 2 * Each)
-        << (told ? "records lost, told" : "records written over in silence");
-    EXPECT_EQ(QFile(path).size(), qint64(2 * Each + 1) * EquipEventRecordSize);
-    const QFileInfo file(path);
-    ExpectEveryEvent(ReadDayArchive(file.absolutePath(), file.fileName(), EquipEventRecordSize).records, 2, Each);
 }
 
 }  // namespace
