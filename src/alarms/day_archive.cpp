@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <sys/stat.h>
 
 namespace granary {
@@ -29,9 +30,13 @@ std::function<void()>& TurnProbe()
 
 // The records the day file `path` holds, as DayFileCount; -1 too while a file
 // server's lease holds it (`held` then true), as nothing waits for it here.
-int CountNow(const QString& path, int recordSize, bool& held)
+// `whole` (where given) takes the whole records its length holds past the
+// count record.
+int CountNow(const QString& path, int recordSize, bool& held, int* whole = nullptr)
 {
     held = false;
+    if (whole != nullptr)
+        *whole = 0;
     QFile file(path);
     if (!file.exists())
         return 0;
@@ -43,6 +48,8 @@ int CountNow(const QString& path, int recordSize, bool& held)
         return -1;
     const qint64 size = file.size();
     const qint64 records = std::max<qint64>(size / recordSize - 1, 0);
+    if (whole != nullptr)
+        *whole = int(std::min<qint64>(records, std::numeric_limits<int>::max()));
     return int(std::min<qint64>(count, records));
 }
 
@@ -86,10 +93,29 @@ WriteTry TryCountedRecord(const QString& path, int recordSize, int limit, const 
     // turn they share) another station may have added records since the
     // count was read, while this one stood still: the count is read again
     // right before the write, so that the record goes after them.
+    //
+    // A station stopped within its write (a debugger, a paused machine) puts
+    // its record and the count it read over what the others wrote meanwhile:
+    // the file then holds whole records past its count. Without the turn
+    // they are taken for records (at worst a record whose write failed and
+    // could not be taken back), so that the next record goes after them and
+    // not over them, and the station says so: a record may have been written
+    // over there.
     if (!lock.Turn()) {
-        count = CountNow(path, recordSize, held);
+        int whole = 0;
+        count = CountNow(path, recordSize, held, &whole);
         if (held)
             return WriteTry::Busy;
+        if (count >= 0 && whole > count) {
+            qCWarning(lcFiles).noquote()
+                << QStringLiteral("%1: %2 records past its count %3, written by another station while this one "
+                                  "or that one stood still within a write without a turn the two share; they are "
+                                  "kept and counted, and a record may have been written over there")
+                       .arg(path)
+                       .arg(whole - count)
+                       .arg(count);
+            count = whole;
+        }
         if (count < 0 || count >= limit)
             return WriteTry::Failed;
     }
