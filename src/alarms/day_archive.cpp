@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <sys/stat.h>
 
 namespace granary {
@@ -53,6 +54,32 @@ int CountNow(const QString& path, int recordSize, bool& held, int* whole = nullp
     return int(std::min<qint64>(count, records));
 }
 
+// The count of the day file `path` a new record goes after, as CountNow. A
+// station stopped within its write where the stations write without a turn
+// they share (a debugger, a paused machine) puts its record and the count it
+// read over what the others wrote meanwhile, and a write cut short (a kill
+// between the record and the count) leaves its record uncounted: the file
+// then holds whole records past its count. They are counted, so that the
+// next record goes after them and not over them, and standard error says
+// so (once per record: `told`): the record before them may have been
+// written over.
+int CountTaken(const QString& path, int recordSize, bool& held, bool& told)
+{
+    int whole = 0;
+    const int count = CountNow(path, recordSize, held, &whole);
+    if (count < 0 || whole <= count)
+        return count;
+    if (!std::exchange(told, true))
+        qCWarning(lcFiles).noquote()
+        << QStringLiteral("%1: %2 whole records past its count %3 (another station's write stopped within it "
+                          "without a turn the stations share, or a write cut short); they are counted, and a "
+                          "record before them may have been written over")
+               .arg(path)
+               .arg(whole - count)
+               .arg(count);
+    return whole;
+}
+
 // Why the day file `path` takes no record though it is not full: empty when
 // it is full.
 QString NotWritable(const QString& path)
@@ -82,7 +109,8 @@ WriteTry TryCountedRecord(const QString& path, int recordSize, int limit, const 
     if (lock.Busy())
         return WriteTry::Busy;
     bool held = false;
-    int count = CountNow(path, recordSize, held);
+    bool told = false;
+    int count = CountTaken(path, recordSize, held, told);
     if (held)
         return WriteTry::Busy;
     if (count < 0 || count >= limit)
@@ -93,29 +121,10 @@ WriteTry TryCountedRecord(const QString& path, int recordSize, int limit, const 
     // turn they share) another station may have added records since the
     // count was read, while this one stood still: the count is read again
     // right before the write, so that the record goes after them.
-    //
-    // A station stopped within its write (a debugger, a paused machine) puts
-    // its record and the count it read over what the others wrote meanwhile:
-    // the file then holds whole records past its count. Without the turn
-    // they are taken for records (at worst a record whose write failed and
-    // could not be taken back), so that the next record goes after them and
-    // not over them, and the station says so: a record may have been written
-    // over there.
     if (!lock.Turn()) {
-        int whole = 0;
-        count = CountNow(path, recordSize, held, &whole);
+        count = CountTaken(path, recordSize, held, told);
         if (held)
             return WriteTry::Busy;
-        if (count >= 0 && whole > count) {
-            qCWarning(lcFiles).noquote()
-                << QStringLiteral("%1: %2 records past its count %3, written by another station while this one "
-                                  "or that one stood still within a write without a turn the two share; they are "
-                                  "kept and counted, and a record may have been written over there")
-                       .arg(path)
-                       .arg(whole - count)
-                       .arg(count);
-            count = whole;
-        }
         if (count < 0 || count >= limit)
             return WriteTry::Failed;
     }

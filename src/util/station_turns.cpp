@@ -797,25 +797,27 @@ TurnTaking::Had TurnTaking::Take(
         turn.held_ = true;
         return Had::Taken;
     }
-    if (turnFile && !other) {
-        turn.held_ = true;
+    // Beside another program's lock on the file's own turn the turn file's
+    // is not one every station is sure to wait for (a station of another
+    // account may not open that turn file), so what was read of the file is
+    // read again right before the write.
+    if (turnFile) {
+        turn.held_ = !other;
         return Had::Taken;
     }
     // Another program's lock on the file's turn byte (a reader's over the
-    // whole file) or a file system that keeps no record locks: the file's
-    // own exclusive flock lock is the turn, as stations of earlier releases
-    // take it. Beside another program's lock it is taken by every station,
-    // also by one that holds the turn file's turn: a station of another
-    // account that cannot open that turn file takes it alone, and so the
-    // flock lock is the turn they share. An exclusive one held is waited
+    // whole file) where there is no turn file, or a file system that keeps
+    // no record locks: the file's own exclusive flock lock is the turn, as
+    // stations of earlier releases take it. An exclusive one held is waited
     // for as another station's turn, unless every holder the kernel's list
     // of locks names is a process of an account that may not write the file
     // (a mere reader's): then it is waited for only briefly, as another
     // program's lock, and the write goes on. A shared one is a reader's (a
     // station takes none), never a turn, and is not waited for. Beside
-    // another program's lock the turn held is not one every station is sure
-    // to wait for (a reader's shared flock lock keeps them from this one
-    // too), so what was read is read again before the write.
+    // another program's lock the flock turn is not one every station is
+    // sure to wait for (a reader's shared flock lock keeps them from it, a
+    // station with a turn file takes it only briefly), so what was read is
+    // read again before the write.
     const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     const bool cut = other && ReadersFlocks().IsShort(st, start);
     const Lock flocked = WaitFor(cut ? ShortWait : TurnWait, nullptr, nullptr, [&] {
@@ -841,7 +843,7 @@ TurnTaking::Had TurnTaking::Take(
     if (other)
         TellOtherProgramsLock(st, name);
     turn.held_ = !other && flocked == Lock::Taken;
-    if (flocked == Lock::Taken || turnFile)
+    if (flocked == Lock::Taken)
         return Had::Taken;
     return other ? Had::Other : Had::None;
 }
