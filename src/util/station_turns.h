@@ -39,9 +39,9 @@ public:
     FileTurn& operator=(const FileTurn&) = delete;
 
     void Release();
-    // A turn every station of the file waits for is held: the turn file's
-    // or the file's own turn byte beside the file's own turn, or an earlier
-    // release's flock turn where no other program's lock stands. Under
+    // A turn every station of the file waits for is held: the file's own
+    // turn, or the turn file's or the flock turn (an earlier release's)
+    // where no other program's lock stands on the file's own. Under
     // another program's lock that keeps the stations from the file's own
     // turn, a station of another account may have no turn it shares: what
     // was read of the file is then to be read again right before the write.
