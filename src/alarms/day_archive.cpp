@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <utility>
 #include <sys/stat.h>
 
 namespace granary {
@@ -29,9 +31,13 @@ std::function<void()>& TurnProbe()
 
 // The records the day file `path` holds, as DayFileCount; -1 too while a file
 // server's lease holds it (`held` then true), as nothing waits for it here.
-int CountNow(const QString& path, int recordSize, bool& held)
+// `whole` (where given) takes the whole records its length holds past the
+// count record.
+int CountNow(const QString& path, int recordSize, bool& held, int* whole = nullptr)
 {
     held = false;
+    if (whole != nullptr)
+        *whole = 0;
     QFile file(path);
     if (!file.exists())
         return 0;
@@ -43,7 +49,35 @@ int CountNow(const QString& path, int recordSize, bool& held)
         return -1;
     const qint64 size = file.size();
     const qint64 records = std::max<qint64>(size / recordSize - 1, 0);
+    if (whole != nullptr)
+        *whole = int(std::min<qint64>(records, std::numeric_limits<int>::max()));
     return int(std::min<qint64>(count, records));
+}
+
+// The count of the day file `path` a new record goes after, as CountNow. A
+// station stopped within its write where the stations write without a turn
+// they share (a debugger, a paused machine) puts its record and the count it
+// read over what the others wrote meanwhile, and a write cut short (a kill
+// between the record and the count) leaves its record uncounted: the file
+// then holds whole records past its count. They are counted, so that the
+// next record goes after them and not over them, and standard error says
+// so (once per record: `told`): the record before them may have been
+// written over.
+int CountTaken(const QString& path, int recordSize, bool& held, bool& told)
+{
+    int whole = 0;
+    const int count = CountNow(path, recordSize, held, &whole);
+    if (count < 0 || whole <= count)
+        return count;
+    if (!std::exchange(told, true))
+        qCWarning(lcFiles).noquote()
+        << QStringLiteral("%1: %2 whole records past its count %3 (another station's write stopped within it "
+                          "without a turn the stations share, or a write cut short); they are counted, and a "
+                          "record before them may have been written over")
+               .arg(path)
+               .arg(whole - count)
+               .arg(count);
+    return whole;
 }
 
 // Why the day file `path` takes no record though it is not full: empty when
@@ -75,7 +109,8 @@ WriteTry TryCountedRecord(const QString& path, int recordSize, int limit, const 
     if (lock.Busy())
         return WriteTry::Busy;
     bool held = false;
-    int count = CountNow(path, recordSize, held);
+    bool told = false;
+    int count = CountTaken(path, recordSize, held, told);
     if (held)
         return WriteTry::Busy;
     if (count < 0 || count >= limit)
@@ -87,7 +122,7 @@ WriteTry TryCountedRecord(const QString& path, int recordSize, int limit, const 
     // count was read, while this one stood still: the count is read again
     // right before the write, so that the record goes after them.
     if (!lock.Turn()) {
-        count = CountNow(path, recordSize, held);
+        count = CountTaken(path, recordSize, held, told);
         if (held)
             return WriteTry::Busy;
         if (count < 0 || count >= limit)

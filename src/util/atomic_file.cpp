@@ -754,11 +754,11 @@ FileWriteLock::FileWriteLock(const QString& path)
     fd_ = OpenLocked(name_, O_WRONLY, created_, held_, *turn_);
     busy_ = fd_ < 0 && errno == EWOULDBLOCK;
     held_ = fd_ >= 0 && held_;
-    turnHeld_ = held_;
+    turnHeld_ = held_ && turn_->Held();
     if (fd_ >= 0 && ::fstat(fd_, &st) == 0) {
         dev_ = st.st_dev;
         ino_ = st.st_ino;
-        TurnsHeldHere().push_back({ dev_, ino_, held_ });
+        TurnsHeldHere().push_back({ dev_, ino_, turnHeld_ });
     }
 }
 

@@ -110,8 +110,9 @@ class FileTurn;
 // only a descriptor open for writing it can lock so), and another
 // program's lock of the file (a reader, a file share's client, flock(1)) is
 // waited for only briefly: the file is written all the same (but where such
-// a lock keeps the stations from those turns, the file's exclusive flock
-// lock is their turn, held as one). A turn that
+// a lock keeps the stations from those turns and no turn file serves, the
+// file's exclusive flock lock is their turn, held as one unless its holders
+// are of accounts that may not write the file). A turn that
 // another station holds is waited for
 // only briefly too: the lock is then Busy, and the write is to wait for a
 // later try; a turn is never skipped. On a file server (NFS, SMB) the

@@ -4,6 +4,7 @@
 #include "util/waiting_writes.h"
 
 #include <QFile>
+#include <QList>
 #include <QRandomGenerator>
 #include <QString>
 
@@ -22,6 +23,7 @@
 #include <pthread.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
@@ -577,6 +579,93 @@ bool StationsTurn(int fd, const struct flock& one)
 constexpr off_t FileTurnEnd = std::numeric_limits<off_t>::max() - 1;
 constexpr off_t RecordBytes = FileTurnEnd - 1;
 
+// The same as OtherProgramsLocks for the files' exclusive flock locks that
+// an account which may not write the file holds beside another program's
+// lock: a wait for them is cut short once one ran out.
+ContendedFiles& ReadersFlocks()
+{
+    static ContendedFiles files;
+    return files;
+}
+
+// The whole of a small file of /proc; empty where it cannot be read.
+QByteArray ReadProc(const QByteArray& path)
+{
+    QByteArray bytes;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return bytes;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(chunk, n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// Whether the account that started process `pid` (its real ids, as
+// /proc tells them) may write the file `st`; true where it cannot be seen.
+bool ProcessMayWrite(const QByteArray& pid, const struct stat& st)
+{
+    const QByteArray status = ReadProc("/proc/" + pid + "/status");
+    bool uidRead = false;
+    bool gidRead = false;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::vector<gid_t> groups;
+    for (const QByteArray& line : status.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // Real, effective, saved and file-system ids.
+        if (fields.size() == 5 && fields[0] == "Uid:")
+            uid = uid_t(fields[1].toUInt(&uidRead));
+        else if (fields.size() == 5 && fields[0] == "Gid:")
+            gid = gid_t(fields[1].toUInt(&gidRead));
+        else if (fields.size() > 1 && fields[0] == "Groups:")
+            for (qsizetype i = 1; i < fields.size(); ++i)
+                groups.push_back(gid_t(fields[i].toUInt()));
+    }
+    if (!uidRead || !gidRead || uid == 0)
+        return true;
+    if (uid == st.st_uid)
+        return (st.st_mode & S_IWUSR) != 0;
+    if (gid == st.st_gid || std::find(groups.begin(), groups.end(), st.st_gid) != groups.end())
+        return (st.st_mode & S_IWGRP) != 0;
+    return (st.st_mode & S_IWOTH) != 0;
+}
+
+// Whether the exclusive flock lock held on the file `st` may be a station's
+// turn, by the kernel's list of locks (the holder of a flock lock is told
+// nowhere else): true unless every holder the list names is a process of an
+// account that may not write the file. A holder that cannot be seen (no
+// /proc, another namespace, a process gone or unreadable) may be a station.
+bool FlockMayBeTurn(const struct stat& st)
+{
+    bool named = false;
+    for (const QByteArray& line : ReadProc("/proc/locks").split('\n')) {
+        // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiter's line
+        // has "->" in the second place.
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields[1] != "FLOCK" || fields[3] != "WRITE")
+            continue;
+        const QList<QByteArray> place = fields[5].split(':');
+        bool ok = place.size() == 3;
+        if (!ok || place[0].toUInt(&ok, 16) != major(st.st_dev) || !ok
+            || place[1].toUInt(&ok, 16) != minor(st.st_dev) || !ok
+            || place[2].toULongLong(&ok) != quint64(st.st_ino) || !ok)
+            continue;
+        const qint64 pid = fields[4].toLongLong(&ok);
+        if (!ok || pid <= 0 || ProcessMayWrite(fields[4], st))
+            return true;
+        named = true;
+    }
+    return !named;
+}
+
 // Tells once per file that another program's lock stands on its turn byte.
 void TellOtherProgramsLock(const struct stat& st, const QByteArray& name)
 {
@@ -705,24 +794,33 @@ TurnTaking::Had TurnTaking::Take(
     }
     if (got == Lock::Taken) {
         onFile = true;
+        turn.held_ = true;
         return Had::Taken;
     }
-    if (turnFile)
+    // Beside another program's lock on the file's own turn the turn file's
+    // is not one every station is sure to wait for (a station of another
+    // account may not open that turn file), so what was read of the file is
+    // read again right before the write.
+    if (turnFile) {
+        turn.held_ = !other;
         return Had::Taken;
+    }
     // Another program's lock on the file's turn byte (a reader's over the
     // whole file) where there is no turn file, or a file system that keeps
     // no record locks: the file's own exclusive flock lock is the turn, as
-    // stations of earlier releases take it, and an exclusive one held is
-    // waited for as another station's turn: where the reader's lock keeps
-    // every station from the file's own turn, it is the one turn they still
-    // share, and a station stopped in it keeps the others' records off the
-    // places it is about to write. So a reader that holds an exclusive flock
-    // lock beside its record lock holds the writes, which wait, in order, and
-    // are told. A shared one is a reader's (a station takes none), never a
-    // turn, and is not waited for.
-    if (other)
-        TellOtherProgramsLock(st, name);
-    const Lock flocked = WaitFor(TurnWait, nullptr, nullptr, [&] {
+    // stations of earlier releases take it. An exclusive one held is waited
+    // for as another station's turn, unless every holder the kernel's list
+    // of locks names is a process of an account that may not write the file
+    // (a mere reader's): then it is waited for only briefly, as another
+    // program's lock, and the write goes on. A shared one is a reader's (a
+    // station takes none), never a turn, and is not waited for. Beside
+    // another program's lock the flock turn is not one every station is
+    // sure to wait for (a reader's shared flock lock keeps them from it, a
+    // station with a turn file takes it only briefly), so what was read is
+    // read again before the write.
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    const bool cut = other && ReadersFlocks().IsShort(st, start);
+    const Lock flocked = WaitFor(cut ? ShortWait : TurnWait, nullptr, nullptr, [&] {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
             return true;
         if (errno == EWOULDBLOCK && ::flock(fd, LOCK_SH | LOCK_NB) == 0) {
@@ -731,12 +829,20 @@ TurnTaking::Had TurnTaking::Take(
         }
         return false;
     });
-    if (flocked == Lock::Missed) {
+    if (flocked == Lock::Taken && cut)
+        ReadersFlocks().Restore(st);
+    if (flocked == Lock::Missed && (!other || FlockMayBeTurn(st))) {
         TellHeldBy(other ? "an exclusive flock lock on it beside another program's lock, which may be another "
                            "station's turn"
                          : "another station's turn on it");
+        turn.Release();
         return Had::Missed;
     }
+    if (flocked == Lock::Missed)
+        ReadersFlocks().Cut(st, std::chrono::steady_clock::now() + ShortWaitsFor);
+    if (other)
+        TellOtherProgramsLock(st, name);
+    turn.held_ = !other && flocked == Lock::Taken;
     if (flocked == Lock::Taken)
         return Had::Taken;
     return other ? Had::Other : Had::None;
@@ -744,6 +850,7 @@ TurnTaking::Had TurnTaking::Take(
 
 void FileTurn::Release()
 {
+    held_ = false;
     if (turns_ < 0)
         return;
     if (own_) {

@@ -21,7 +21,10 @@ void PauseBetweenLooks(std::chrono::steady_clock::duration waited);
 // How a file's locks were had.
 enum class Locked
 {
-    Yes,  // the station's turn: no other station writes the file meanwhile
+    // The station's turn, or on a file system without turns the record lock
+    // that stands for one (FileTurn::Held tells whether every station waits
+    // for it).
+    Yes,
     No,  // no turn to be had: the write goes on without one
     Busy,  // another station has its turn: the write waits for a later tick
 };
@@ -36,11 +39,19 @@ public:
     FileTurn& operator=(const FileTurn&) = delete;
 
     void Release();
+    // A turn every station of the file waits for is held: the file's own
+    // turn, or the turn file's or the flock turn (an earlier release's)
+    // where no other program's lock stands on the file's own. Under
+    // another program's lock that keeps the stations from the file's own
+    // turn, a station of another account may have no turn it shares: what
+    // was read of the file is then to be read again right before the write.
+    bool Held() const { return held_; }
 
 private:
     friend struct TurnTaking;
     int turns_ = -1;  // the turn file's description, or -1
     bool own_ = false;  // opened for this turn alone, closed with it
+    bool held_ = false;
     off_t byte_ = 0;
 };
 

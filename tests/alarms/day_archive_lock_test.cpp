@@ -23,7 +23,12 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <limits>
 #include <optional>
+#include <sys/file.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -493,6 +498,346 @@ TEST(DayArchiveContinuation, SaysWhyTheRecordsGoOnInIt)
         } else {
             EXPECT_TRUE(files.Lines().isEmpty()) << qPrintable(files.Lines().join(QLatin1Char('\n')));
         }
+    }
+}
+
+
+// Where no turn file serves and a reader holds a shared flock on the day
+// file, a read lock of its on the last bytes a lock can name (past every
+// record, on the file's own turn alone) keeps the stations from the file's
+// turn but not from its record lock: a station stopped between its look at
+// the count and its record's write while it holds that record lock takes it
+// for a turn and does not read the count again, so it puts its records over
+// those the other added meanwhile. Every record of both is to be kept, with
+// a count that takes them all in.
+TEST(DayArchiveLock, AReadersLockOnTheLastBytesWithASharedFlockCostsNoRecord)
+{
+    if (!MayBecomeNobody())
+        GTEST_SKIP() << "no other account to run as";
+    constexpr int Each = 20;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("15&12&2026"));
+    const QByteArray day = QFile::encodeName(path);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    // No turn file serves: a folder of the test's stands at its name.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".granary-turns")));
+    ASSERT_TRUE(WriteFileParts(path, { { 0, QByteArray(EquipEventRecordSize, '\0') } }));
+    ASSERT_EQ(::chmod(day.constData(), 0644), 0);
+    const ProcessHolds reader(ProcessHolds::Same, [day] {
+        if (!BecomeAccount(Reader, Reader))
+            return false;
+        const int fd = ::open(day.constData(), O_RDONLY);
+        struct flock lock = {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = std::numeric_limits<off_t>::max() - 2;
+        lock.l_len = 2;
+        return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0 && ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+    });
+    ASSERT_TRUE(reader.Holding());
+    const auto add = [&](int p) {
+        bool all = true;
+        for (int i = 0; i < Each; ++i)
+            all = AppendCountedRecord(path, EquipEventRecordSize, EquipEventCapacity, PackEquipEvent(Event(p, i)))
+                && all;
+        return all;
+    };
+    const pid_t stopped = ::fork();
+    ASSERT_GE(stopped, 0);
+    if (stopped == 0) {
+        bool once = false;
+        SetCountedRecordProbe([&once] {
+            if (!std::exchange(once, true))
+                ::raise(SIGSTOP);
+        });
+        const bool all = add(0);
+        ::_exit(FinishWaitingWrites(Bound) && all ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(stopped, &status, WUNTRACED), stopped);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "exit " << WEXITSTATUS(status);
+    int added[2];
+    ASSERT_EQ(::pipe2(added, O_CLOEXEC), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        const bool all = add(1);
+        [[maybe_unused]] const ssize_t n = ::write(added[1], "a", 1);
+        ::_exit(FinishWaitingWrites(Bound) && all ? 0 : 1);
+    }
+    ::close(added[1]);
+    struct pollfd heard = { added[0], POLLIN, 0 };
+    const bool otherAdded = ::poll(&heard, 1, int(std::chrono::milliseconds(Bound).count())) > 0;
+    ::close(added[0]);
+    ::kill(stopped, SIGCONT);
+    int stoppedStatus = 0;
+    int otherStatus = 0;
+    ::waitpid(stopped, &stoppedStatus, 0);
+    ::waitpid(other, &otherStatus, 0);
+    EXPECT_TRUE(otherAdded);
+    const bool told = !(WIFEXITED(stoppedStatus) && WEXITSTATUS(stoppedStatus) == 0)
+        || !(WIFEXITED(otherStatus) && WEXITSTATUS(otherStatus) == 0);
+    const int count = DayFileCount(path, EquipEventRecordSize);
+    EXPECT_EQ(count, 2 * Each) << (told ? "records lost, told" : "records written over in silence");
+    EXPECT_EQ(QFile(path).size(), qint64(2 * Each + 1) * EquipEventRecordSize);
+    const QFileInfo file(path);
+    ExpectEveryEvent(ReadDayArchive(file.absolutePath(), file.fileName(), EquipEventRecordSize).records, 2, Each);
+}
+
+
+// Where the stations write without their turns (no turn file serves, and a
+// reader holds a read lock on the whole day file and a shared flock), a
+// station stopped within its record's write (a debugger, a paused machine:
+// here held by a tracer at the write's system call) writes its record and
+// the count it read once it goes on. At most one record of the other's may
+// take that place; every other record the other added meanwhile is kept,
+// with a count that takes it in.
+TEST(DayArchiveLock, AStationStoppedWithinItsWriteCostsTheOtherAtMostOneRecord)
+{
+    if (!MayBecomeNobody())
+        GTEST_SKIP() << "no other account to run as";
+    constexpr int Each = 20;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("15&12&2026"));
+    const QByteArray day = QFile::encodeName(path);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".granary-turns")));
+    ASSERT_TRUE(WriteFileParts(path, { { 0, QByteArray(EquipEventRecordSize, '\0') } }));
+    ASSERT_EQ(::chmod(day.constData(), 0644), 0);
+    const ProcessHolds reader(ProcessHolds::Same, [day] {
+        if (!BecomeAccount(Reader, Reader))
+            return false;
+        const int fd = ::open(day.constData(), O_RDONLY);
+        struct flock lock = {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0 && ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+    });
+    ASSERT_TRUE(reader.Holding());
+    const auto add = [&](int p) {
+        bool all = true;
+        for (int i = 0; i < Each; ++i)
+            all = AppendCountedRecord(path, EquipEventRecordSize, EquipEventCapacity, PackEquipEvent(Event(p, i)))
+                && all;
+        return all;
+    };
+    const pid_t stopped = ::fork();
+    ASSERT_GE(stopped, 0);
+    if (stopped == 0) {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            ::_exit(3);
+        ::raise(SIGSTOP);
+        const bool all = add(0);
+        ::_exit(FinishWaitingWrites(Bound) && all ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(stopped, &status, 0), stopped);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+        GTEST_SKIP() << "no tracing here";
+    ASSERT_TRUE(WIFSTOPPED(status));
+    ASSERT_EQ(::ptrace(PTRACE_SETOPTIONS, stopped, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL), 0);
+    // Held at the entry of its first positioned write: its first record's.
+    bool atWrite = false;
+    bool entry = true;
+    while (!atWrite) {
+        ASSERT_EQ(::ptrace(PTRACE_SYSCALL, stopped, nullptr, nullptr), 0);
+        ASSERT_EQ(::waitpid(stopped, &status, 0), stopped);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "ended before its write";
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80))
+            continue;
+        struct user_regs_struct regs = {};
+        ASSERT_EQ(::ptrace(PTRACE_GETREGS, stopped, nullptr, &regs), 0);
+        atWrite = entry && regs.orig_rax == SYS_pwrite64;
+        entry = !entry;
+    }
+    int added[2];
+    ASSERT_EQ(::pipe2(added, O_CLOEXEC), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        const bool all = add(1);
+        [[maybe_unused]] const ssize_t n = ::write(added[1], "a", 1);
+        ::_exit(FinishWaitingWrites(Bound) && all ? 0 : 1);
+    }
+    ::close(added[1]);
+    struct pollfd heard = { added[0], POLLIN, 0 };
+    const bool otherAdded = ::poll(&heard, 1, int(std::chrono::milliseconds(Bound).count())) > 0;
+    ::close(added[0]);
+    ::ptrace(PTRACE_DETACH, stopped, nullptr, nullptr);
+    int stoppedStatus = 0;
+    int otherStatus = 0;
+    ::waitpid(stopped, &stoppedStatus, 0);
+    ::waitpid(other, &otherStatus, 0);
+    EXPECT_TRUE(otherAdded);
+    const bool told = !(WIFEXITED(stoppedStatus) && WEXITSTATUS(stoppedStatus) == 0)
+        || !(WIFEXITED(otherStatus) && WEXITSTATUS(otherStatus) == 0);
+    const QFileInfo file(path);
+    int foreign = 0;
+    const std::vector<std::vector<int>> by
+        = EventsByProcess(ReadDayArchive(file.absolutePath(), file.fileName(), EquipEventRecordSize).records, 2,
+            foreign);
+    EXPECT_EQ(by[0].size(), size_t(Each));
+    EXPECT_GE(by[1].size(), size_t(Each - 1)) << (told ? "records lost, told" : "records written over in silence");
+    EXPECT_GE(DayFileCount(path, EquipEventRecordSize), 2 * Each - 1);
+}
+
+
+// An account that may only read the station's files (not write them, nor
+// their folder) holds no write of the station for longer than another
+// program's lock: where no turn file serves, its exclusive flock beside its
+// read lock on the whole file is no station's turn, and the line is written
+// after the short wait.
+TEST(DayArchiveLock, AMereReadersExclusiveFlockBesideItsReadLockHoldsNoWrite)
+{
+    if (!MayBecomeNobody())
+        GTEST_SKIP() << "no other account to run as";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".granary-turns")));
+    const QString log = dir.filePath(QStringLiteral("log"));
+    ASSERT_TRUE(AppendToFile(log, "first\n"));
+    const QByteArray name = QFile::encodeName(log);
+    ASSERT_EQ(::chmod(name.constData(), 0644), 0);
+    const ProcessHolds reader(ProcessHolds::Same, [name] {
+        if (!BecomeAccount(Reader, Reader))
+            return false;
+        const int fd = ::open(name.constData(), O_RDONLY);
+        struct flock lock = {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    });
+    ASSERT_TRUE(reader.Holding());
+    EXPECT_EQ(TryAppendToFile(log, "second\n"), WriteTry::Done) << "a mere reader's locks hold the write";
+    QFile written(log);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), "first\nsecond\n");
+}
+
+
+// Two accounts' stations that may both write a folder, and a reader's read
+// lock on the whole day file: a turn file one of them may not open (the
+// first station's own in a folder all may write, the files kept apart by its
+// sticky bit, as /tmp; an earlier release's, for its account alone, in a
+// folder its group may write) leaves the other on the file's own exclusive
+// flock, so they have no common turn. One stopped in its turn is to keep
+// the other's records waiting, and every record of both is to be kept with
+// its count.
+TEST(DayArchiveLock, TwoAccountsWithoutACommonTurnFileShareATurnBesideAReadersLock)
+{
+    if (!MayBecomeNobody())
+        GTEST_SKIP() << "no other account to run as";
+    constexpr int Each = 20;
+    const struct
+    {
+        const char* name;
+        mode_t folderMode;
+        bool earlierTurnFile;  // else the other account's station makes it
+        uid_t stopped;
+        uid_t other;  // -1: the test's own account, root
+        gid_t group;  // the folder's, and the accounts' own
+    } cases[] = {
+        { "a sticky folder of root's group all may write, the turn file nobody's station made, the stopped one "
+          "of a group of its own",
+            01777, false, NobodysFellow, Nobody, 0 },
+        { "a folder of root and nobody's group, an earlier release's root turn file 0600", 02775, true,
+            NobodysFellow, uid_t(-1), Nobody },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QByteArray folder = QFile::encodeName(dir.path());
+        ASSERT_EQ(::chown(folder.constData(), 0, c.group), 0);
+        ASSERT_EQ(::chmod(folder.constData(), c.folderMode), 0);
+        const QString path = dir.filePath(QStringLiteral("15&12&2026"));
+        const QByteArray day = QFile::encodeName(path);
+        const auto become = [&c](uid_t account) {
+            return account == uid_t(-1)
+                || (account == Nobody ? BecomeNobody() : BecomeAccount(account, c.group == 0 ? account : c.group));
+        };
+        if (c.earlierTurnFile) {
+            const QByteArray turns = folder + "/.granary-turns";
+            const int fd = ::open(turns.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+            ASSERT_EQ(::chmod(turns.constData(), 0600), 0);
+        } else {
+            const std::optional<bool> first = InProcesses(
+                1,
+                [&](int) { return become(c.other) && AppendToFile(dir.filePath(QStringLiteral("log")), "first\n"); },
+                Bound);
+            ASSERT_EQ(first, std::optional<bool>(true));
+        }
+        ASSERT_TRUE(WriteFileParts(path, { { 0, QByteArray(EquipEventRecordSize, '\0') } }));
+        ASSERT_EQ(::chown(day.constData(), 0, c.group), 0);
+        ASSERT_EQ(::chmod(day.constData(), c.folderMode == 01777 ? 0666 : 0664), 0);
+        const ProcessHolds reader(ProcessHolds::Same, [day] {
+            if (!BecomeAccount(Reader, Reader))
+                return false;
+            const int fd = ::open(day.constData(), O_RDONLY);
+            struct flock lock = {};
+            lock.l_type = F_RDLCK;
+            lock.l_whence = SEEK_SET;
+            return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+        });
+        ASSERT_TRUE(reader.Holding());
+        const auto add = [&](int p) {
+            bool all = true;
+            for (int i = 0; i < Each; ++i)
+                all = AppendCountedRecord(path, EquipEventRecordSize, EquipEventCapacity, PackEquipEvent(Event(p, i)))
+                    && all;
+            return all;
+        };
+        const pid_t stopped = ::fork();
+        ASSERT_GE(stopped, 0);
+        if (stopped == 0) {
+            ::umask(002);
+            if (!become(c.stopped))
+                ::_exit(2);
+            bool once = false;
+            SetCountedRecordProbe([&once] {
+                if (!std::exchange(once, true))
+                    ::raise(SIGSTOP);
+            });
+            const bool all = add(0);
+            ::_exit(FinishWaitingWrites(Bound) && all ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(stopped, &status, WUNTRACED), stopped);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "exit " << WEXITSTATUS(status);
+        int added[2];
+        ASSERT_EQ(::pipe2(added, O_CLOEXEC), 0);
+        const pid_t other = ::fork();
+        ASSERT_GE(other, 0);
+        if (other == 0) {
+            ::umask(002);
+            if (!become(c.other))
+                ::_exit(2);
+            const bool all = add(1);
+            [[maybe_unused]] const ssize_t n = ::write(added[1], "a", 1);
+            ::_exit(FinishWaitingWrites(Bound) && all ? 0 : 1);
+        }
+        ::close(added[1]);
+        struct pollfd heard = { added[0], POLLIN, 0 };
+        const bool otherAdded = ::poll(&heard, 1, int(std::chrono::milliseconds(Bound).count())) > 0;
+        ::close(added[0]);
+        ::kill(stopped, SIGCONT);
+        int stoppedStatus = 0;
+        int otherStatus = 0;
+        ::waitpid(stopped, &stoppedStatus, 0);
+        ::waitpid(other, &otherStatus, 0);
+        EXPECT_TRUE(otherAdded);
+        const bool told = !(WIFEXITED(stoppedStatus) && WEXITSTATUS(stoppedStatus) == 0)
+            || !(WIFEXITED(otherStatus) && WEXITSTATUS(otherStatus) == 0);
+        EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), 2 * Each)
+            << (told ? "records lost, told" : "records written over in silence");
+        EXPECT_EQ(QFile(path).size(), qint64(2 * Each + 1) * EquipEventRecordSize);
+        const QFileInfo file(path);
+        ExpectEveryEvent(ReadDayArchive(file.absolutePath(), file.fileName(), EquipEventRecordSize).records, 2, Each);
     }
 }
 
