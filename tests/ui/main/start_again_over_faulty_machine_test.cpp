@@ -38,8 +38,7 @@ void PrintTo(const AgainCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class AStartGivenAgainOverAFailedItem : public test::RouteOperatorSteps,
-                                        public ::testing::WithParamInterface<AgainCase>
+class AStartGivenAgainOverAFailedItem : public test::RouteOperatorSteps, public ::testing::WithParamInterface<AgainCase>
 {
 protected:
     bool Starting(int n) { return Route(n).Label.contains(QStringLiteral(":ПУСК(")); }
@@ -114,8 +113,7 @@ TEST_P(AStartGivenAgainOverAFailedItem, FailsThereAsAFirstStartOrComesToWork)
         EXPECT_EQ(Route(3).Status, 4) << qPrintable(Route(3).Label) << qPrintable(Failure());
         EXPECT_EQ(Route(3).Label.trimmed(), QStringLiteral("M3:РАБОТА/"));
         RunSeconds(20);
-        EXPECT_EQ(RunningMachines(3),
-            (std::set<int> { Elevator1, Conveyor3, Separator, Conveyor2, Elevator2, Fan }));
+        EXPECT_EQ(RunningMachines(3), (std::set<int> { Elevator1, Conveyor3, Separator, Conveyor2, Elevator2, Fan }));
         EXPECT_TRUE(FailureLines(3, logged).isEmpty()) << qPrintable(LogSince(logged));
         return;
     }
