@@ -119,6 +119,7 @@ struct Step
     void StartMachine(int e) const;
     void TransportComplete() const;
     void TransportFailure() const;
+    void ForgetToldFailure(int e) const;
 };
 
 void Step::BellCheck() const
@@ -401,6 +402,27 @@ void Step::TransportComplete() const
     LogRouteStart(plant, route);
 }
 
+// The route's failure watch marks a machine whose failure it has told, or
+// a flap or pipe outlet it has told out of place, and tells nothing of it
+// again until the item has run or stood in place; it keeps the place of the
+// failure it handled last. Item e loses its mark, and the watch takes what
+// it finds next as a new failure, as in a first start.
+void Step::ForgetToldFailure(int e) const
+{
+    if (!IsEquipIndex(t(), e))
+        return;
+    const qint16 mode = t().Equip[size_t(e)].Mode;
+    if (mode != ElementMode::Machine && !ModeTraits(mode).flap && mode != ElementMode::Tube
+        && mode != ElementMode::TubeG)
+        return;
+    quint32& mask = rc().Failures.Mask(e);
+    const quint32 bit = FailStopBit(plant, route);
+    if ((mask & bit) == 0)
+        return;
+    mask &= ~bit;
+    r.Acc = 0;
+}
+
 void Step::TransportFailure() const
 {
     const int at = r.IndList;
@@ -413,6 +435,13 @@ void Step::TransportFailure() const
     }
     const QString text = QStringLiteral("АВАРИЯ ПРИ ПУСКЕ МАРШРУТА") + QString::number(n()) + QStringLiteral("  ")
         + Name(e).trimmed() + QStringLiteral(" - ") + StopText(e);
+    // A failed route's start given again that stands at an item its failure
+    // watch told before (a faulty machine commanded anew that has not come
+    // on, a flap left out of place) fails there as a first start does: told
+    // once, for this start. The watch's mark of the old failure would pass
+    // over it, and the start would stand untold, shown starting for good.
+    if (r.Status == 5)
+        ForgetToldFailure(e);
     // The start ends here: its warning goes before any failure rings.
     StopRouteBell(plant, route);
     MonitorRouteFailures(plant, route);
