@@ -630,24 +630,28 @@ void CancelStartUnderWay(PlantContext& plant, int route)
 
 namespace {
 
-// The gates a transport start held at its aspiration's failure has opened
-// (those of its start order up to its cursor) close, as its failure would
-// close them: its silo does not discharge with the fan off. A gate another
-// route works over, or whose start runs over it, stays; so does one the
-// start never commanded (in repair, or kept as it is at a start). The
-// route's failure watch takes a gate closed here as this failure, not a new
-// one.
+// The gates of a transport start held at its aspiration's failure close, as
+// its failure would close them: its silo does not discharge with the fan
+// off. Those up to its cursor the start has commanded open; one past it (or
+// any, once the start has found every item in place and waits out its last
+// gate's travel, its cursor gone) closes when it stands open all the same,
+// as a rebuild or the operator left it. A gate another route works over, or
+// whose start runs over it, stays; so does one the start never commands (in
+// repair, or kept as it is at a start). The route's failure watch takes a
+// gate closed here as this failure, not a new one.
 void CloseHeldStartGates(PlantContext& plant, int route, const RouteRecord& r)
 {
     Tables& t = plant.tables;
     if (r.Phase != RoutePhase::TransportStart)
         return;
-    for (int k = 1; k <= r.IndList && k < r.StartOrder.ItemCount(); ++k) {
+    for (int k = 1; k < r.StartOrder.ItemCount(); ++k) {
         const int g = t.CodeIndex(r.StartOrder.Items[size_t(k)]);
         if (!IsEquipIndex(t, g) || t.Equip[size_t(g)].PictureType != PictureKind::Gate)
             continue;
         const EquipStateRecord& st = t.EquipState[size_t(g)];
         if (st.InRepair == 1 || (!plant.settings.WorkMode && GateState(st).StartExempt() != 0))
+            continue;
+        if (k > r.IndList && st.RunState == 0)
             continue;
         if (HeldByRoute(plant, g, RouteOverItem::StartsOrWorks, route))
             continue;

@@ -2,12 +2,15 @@
 // main window. Route 4 (silo 6 to silo 7) starts, alone or joined over
 // working route 2 ("ДА"); "Вентилятор АС" is switched off from its menu so
 // that the scan finds it off right after the start's last step has opened
-// "Задвижка силоса 6". The start stands with its aspiration failure, and
-// silo 6 does not discharge under it: the gate it had opened closes, nothing
-// of the start comes on any more, route 2 works on, and each route the fan
-// serves is told once. Found off one scan earlier, the start stands before
-// its gate step and the gate stays shut. Either way "ПУСК" "ДА" gives the
-// start again and it comes to work with its gate open. At 1x and 10x.
+// "Задвижка силоса 6", or the scan after that, when the start has found
+// every item in place and waits out the gate's travel. The start stands with
+// its aspiration failure, and silo 6 does not discharge under it: the gate it
+// had opened closes, nothing of the start comes on any more, route 2 works
+// on, and each route the fan serves is told once. Found off one scan earlier,
+// the start stands before its gate step and the gate stays shut; opened from
+// its menu before the start, the gate closes when the start is held before
+// it. Either way "ПУСК" "ДА" gives the start again and it comes to work with
+// its gate open. At 1x and 10x.
 #include "model/main_window_display.h"
 #include "routes/sequencing/route_step.h"
 #include "ui/main/route_operator_steps.h"
@@ -28,9 +31,11 @@ struct HeldGateCase
 {
     const char* name;
     bool besideRoute2;
-    // The fan's loss found in the scan before the gate step (the start held
-    // before it opens the gate), else in the scan right after it.
-    bool oneScanEarlier;
+    // The scan that finds the fan's loss, counted from the gate step: 0 the
+    // scan of it (the start held before it opens the gate), 1 the scan right
+    // after it, 2 the next (the start has found every item in place and
+    // waits out the gate's travel to come to work).
+    int scansAfterGateStep;
     int speed;
 };
 
@@ -119,29 +124,37 @@ TEST_P(AStartHeldByItsFanAtItsGate, ClosesItAndOpensNothingMore)
     const qsizetype logged = DailyLog().size();
 
     // "ВЫКЛЮЧИТЬ" on the fan's menu timed so that the scan reads it off in
-    // the tick after the gate step, or in the tick of it (before the step).
-    const int lead = FanOffTicks(c.speed) - (c.oneScanEarlier ? 0 : 1);
-    for (int k = 0; k < 3000 && TicksToGateStep(c.speed) != lead; ++k)
+    // the tick of the gate step (before the step), or one or two after it.
+    const int lead = FanOffTicks(c.speed) - c.scansAfterGateStep;
+    const int waitFrom = std::max(lead, 0);
+    for (int k = 0; k < 3000 && TicksToGateStep(c.speed) != waitFrom; ++k)
         Tick();
-    ASSERT_EQ(TicksToGateStep(c.speed), lead) << qPrintable(Route(4).Label);
+    ASSERT_EQ(TicksToGateStep(c.speed), waitFrom) << qPrintable(Route(4).Label);
+    // The tick of the gate step, counted from the click.
+    constexpr int NotSeen = -1000;
+    int gateStep = AtGateStep() ? 0 : NotSeen;
+    for (int k = 0; k < -lead; ++k) {
+        Tick();
+        --gateStep;
+    }
+    ASSERT_NE(Route(4).Timer, 0) << qPrintable(Route(4).Label);
     ChooseMenuItem(Fan, "mnuEquip1", 0);
     ASSERT_FALSE(HasFatalFailure());
-    int gateStep = AtGateStep() ? 0 : -1;
     int fanOff = -1;
     for (int k = 1; k < 100 && Route(4).Timer != 0; ++k) {
         Tick();
-        if (gateStep < 0 && AtGateStep())
+        if (gateStep == NotSeen && AtGateStep())
             gateStep = k;
         if (fanOff < 0 && !Runs(Fan))
             fanOff = k;
     }
     ASSERT_EQ(Route(4).Timer, 0) << "the start goes on without its fan: " << qPrintable(Route(4).Label);
     ASSERT_GT(fanOff, 0);
-    if (c.oneScanEarlier) {
-        ASSERT_EQ(gateStep, -1) << "the fan went off after the gate step";
+    if (c.scansAfterGateStep == 0) {
+        ASSERT_EQ(gateStep, NotSeen) << "the fan went off after the gate step";
     } else {
-        ASSERT_GE(gateStep, 0) << "the fan went off before the gate step";
-        ASSERT_EQ(fanOff, gateStep + 1);
+        ASSERT_NE(gateStep, NotSeen) << "the fan went off before the gate step";
+        ASSERT_EQ(fanOff, gateStep + c.scansAfterGateStep);
     }
 
     // Silo 6 stays shut under the held start for as long as it stands.
@@ -181,12 +194,72 @@ TEST_P(AStartHeldByItsFanAtItsGate, ClosesItAndOpensNothingMore)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AStartHeldByItsFanAtItsGate,
-    ::testing::Values(HeldGateCase { "AloneSpeed1", false, false, 1 },
-        HeldGateCase { "AloneSpeed10", false, false, 10 }, HeldGateCase { "BesideRoute2Speed1", true, false, 1 },
-        HeldGateCase { "BesideRoute2Speed10", true, false, 10 },
-        HeldGateCase { "AloneOneScanEarlierSpeed1", false, true, 1 },
-        HeldGateCase { "AloneOneScanEarlierSpeed10", false, true, 10 }),
+    ::testing::Values(HeldGateCase { "AloneSpeed1", false, 1, 1 }, HeldGateCase { "AloneSpeed10", false, 1, 10 },
+        HeldGateCase { "BesideRoute2Speed1", true, 1, 1 }, HeldGateCase { "BesideRoute2Speed10", true, 1, 10 },
+        HeldGateCase { "AloneOneScanEarlierSpeed1", false, 0, 1 },
+        HeldGateCase { "AloneOneScanEarlierSpeed10", false, 0, 10 },
+        HeldGateCase { "AloneWaitingOutTheGateSpeed1", false, 2, 1 },
+        HeldGateCase { "AloneWaitingOutTheGateSpeed10", false, 2, 10 },
+        HeldGateCase { "BesideRoute2WaitingOutTheGateSpeed10", true, 2, 10 }),
     [](const ::testing::TestParamInfo<HeldGateCase>& info) { return std::string(info.param.name); });
+
+// "Задвижка силоса 6" opened from its menu while route 4 stands ready: its
+// start, held by its fan before it reaches the gate, closes the gate all the
+// same, and given again comes to work with it open.
+class AStartHeldByItsFanBeforeAnOpenGate : public test::RouteOperatorSteps, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(AStartHeldByItsFanBeforeAnOpenGate, ClosesIt)
+{
+    const int speed = GetParam();
+    if (speed != 1)
+        ChooseSpeed(speed);
+    ASSERT_FALSE(HasFatalFailure());
+    ReadyFromWorkplace(4);
+    ASSERT_FALSE(HasFatalFailure());
+    ChooseMenuItem(Gate6, "mnuGateOn");
+    for (int k = 0; k < 3000 && Run(Gate6) != 1; ++k)
+        Tick();
+    ASSERT_EQ(Run(Gate6), 1);
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    const qsizetype logged = DailyLog().size();
+    for (int k = 0; k < 3000 && !Runs(Conveyor4); ++k)
+        Tick();
+    ASSERT_TRUE(Runs(Conveyor4));
+    ASSERT_EQ(Route(4).Status, 3) << qPrintable(Route(4).Label);
+    ChooseMenuItem(Fan, "mnuEquip1", 0);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 100 && Route(4).Timer != 0; ++k)
+        Tick();
+    ASSERT_EQ(Route(4).Timer, 0) << "the start goes on without its fan: " << qPrintable(Route(4).Label);
+    ASSERT_FALSE(Runs(Conveyor3)) << "the start reached the gate";
+
+    // The gate closes within seconds and stays shut while the start stands.
+    bool gateOpen = false;
+    for (int k = 0; k < 30 * TicksPerSecond; ++k) {
+        Tick();
+        if (k > 3 * TicksPerSecond)
+            gateOpen = gateOpen || Run(Gate6) != 0;
+    }
+    EXPECT_FALSE(gateOpen);
+    EXPECT_EQ(Run(Gate6), 0);
+    const QString log = DailyLog().mid(logged);
+    EXPECT_EQ(log.count(QStringLiteral("АВАРИЯ АСПИРАЦ.СЕТИ4  Вентилятор АС")), 1) << qPrintable(log);
+    EXPECT_EQ(FailureLines(4, logged).size(), 0) << qPrintable(log);
+    EXPECT_EQ(Route(4).Label.trimmed(), QStringLiteral("М4:ПУСК ПРИОСТ."));
+
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(TickUntilWorking(4, Fan, 3000)) << "the transport started without its fan";
+    ASSERT_EQ(Route(4).Status, 4) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    RunSeconds(5);
+    EXPECT_EQ(Run(Gate6), 1);
+    EXPECT_TRUE(Runs(Conveyor3));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AStartHeldByItsFanBeforeAnOpenGate, ::testing::Values(1, 10), test::SpeedName);
 
 }  // namespace
 }  // namespace granary
