@@ -3,6 +3,10 @@
 #include "routes/sequencing/route_step.h"
 #include "ui/main/route_operator_steps.h"
 
+#include <QColor>
+#include <QLabel>
+#include <QPalette>
+
 #include <ostream>
 #include <set>
 #include <string>
@@ -127,7 +131,110 @@ TEST_P(ARestartWithNoOverAFlapLeftOut, IsWrittenOnce)
     EXPECT_EQ(ArchivedFailures(4, archived).size(), 1) << qPrintable(ArchiveLines().mid(archived).join(QLatin1Char('\n')));
 }
 
+// Route 4 fails at "Клапан 1" turned from its menu; "СТОП" "ДА" brings it to
+// rest; composed afresh by its workplace, prepared (the flap set back in its
+// place) and started, it works; "Клапан 1" turned once more fails it anew,
+// told once.
+TEST_P(ARestartWithNoOverAFlapLeftOut, AFlapFailingInTheNextRunIsToldAgain)
+{
+    WorkFromWorkplace(4, GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    ChooseMenuItem(Flap1, "mnuFlap1", 1);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Route(4).Status != 5; ++k)
+        Tick();
+    ASSERT_EQ(Route(4).Status, 5) << qPrintable(Route(4).Label);
+    RunSeconds(10);
+    ASSERT_TRUE(StopAnsweredIfAsked());
+    plant->timerAsp.TimerAsp.setInterval(10);
+    for (int k = 0; k < 6000 && Route(4).Status != 0; ++k)
+        Tick();
+    ASSERT_EQ(Route(4).Status, 0) << qPrintable(Route(4).Label);
+    RunSeconds(10);
+    // The workplace let go, and pressed again: it composes the route afresh.
+    PressWorkplace(4, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Route(4).Selected, 0) << qPrintable(Route(4).Label);
+    ReadyFromWorkplace(4);
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareAndStart(4);
+    ASSERT_FALSE(HasFatalFailure());
+    RunSeconds(10);
+    const qsizetype logged = DailyLog().size();
+    const qsizetype archived = ArchiveLines().size();
+    ChooseMenuItem(Flap1, "mnuFlap1", 1);
+    ASSERT_FALSE(HasFatalFailure());
+    RunSeconds(20);
+    EXPECT_EQ(Route(4).Status, 5) << qPrintable(Route(4).Label);
+    EXPECT_EQ(FailureLines(4, logged).size(), 1) << qPrintable(LogSince(logged));
+    EXPECT_EQ(ArchivedFailures(4, archived).size(), 1);
+    EXPECT_TRUE(Failure().contains(QStringLiteral("Клапан 1"))) << qPrintable(Failure());
+}
+
 INSTANTIATE_TEST_SUITE_P(Speeds, ARestartWithNoOverAFlapLeftOut, ::testing::Values(1, 10), test::SpeedName);
+
+// What the status label at the bottom shows, as painted: a planned stop held
+// by "ПРИОСТ." keeps route 4's "M4" green, tool tip "ПЛАНОВАЯ ОСТАНОВКА
+// МАРШРУТА"; a start that fails at "Клапан 1" turned out of place shows it
+// red, tool tip "АВАРИЯ В МАРШРУТЕ".
+class TheStatusLabel : public test::RouteOperatorSteps, public ::testing::WithParamInterface<int>
+{
+protected:
+    QLabel* Label(int n)
+    {
+        if (!window->Status())
+            InstallStatusArea();
+        return window->findChild<QLabel*>(QStringLiteral("lblRouteStat_%1").arg(n));
+    }
+    // Whether the painted label shows `colour` and `tip`, awaited.
+    bool Shows(int n, QColor colour, const QString& tip)
+    {
+        QLabel* label = Label(n);
+        return label && QTest::qWaitFor([&] {
+            return label->palette().color(QPalette::Window) == colour && label->toolTip() == tip
+                && label->text() == QStringLiteral("M%1").arg(n);
+        }, test::EventWaitMs);
+    }
+    QString Painted(int n)
+    {
+        QLabel* label = Label(n);
+        return label ? label->text() + QLatin1Char(' ') + label->palette().color(QPalette::Window).name() + QLatin1Char(' ')
+                + label->toolTip()
+                     : QStringLiteral("no label");
+    }
+};
+
+TEST_P(TheStatusLabel, OfAHeldPlannedStopIsGreen)
+{
+    ASSERT_NE(Label(4), nullptr);
+    WorkFromWorkplace(4, GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    ConfirmButton("tbr1Stop");
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Runs(Conveyor3); ++k)
+        Tick();
+    ASSERT_FALSE(Runs(Conveyor3));
+    Press("tbr1Stop1");
+    RunSeconds(2);
+    ASSERT_TRUE(Runs(Fan));
+    EXPECT_TRUE(Shows(4, QColor(0, 255, 0), QStringLiteral("ПЛАНОВАЯ ОСТАНОВКА МАРШРУТА"))) << qPrintable(Painted(4));
+}
+
+TEST_P(TheStatusLabel, OfAStartFailedAtAFlapIsRed)
+{
+    ASSERT_NE(Label(4), nullptr);
+    StartFromWorkplace(4, GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    ChooseMenuItem(Flap1, "mnuFlap1", 1);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && !Failure().startsWith(QStringLiteral("АВАРИЯ ПРИ ПУСКЕ МАРШРУТА4")); ++k)
+        Tick();
+    ASSERT_TRUE(Failure().startsWith(QStringLiteral("АВАРИЯ ПРИ ПУСКЕ МАРШРУТА4  Клапан 1"))) << qPrintable(Failure());
+    RunSeconds(5);
+    EXPECT_TRUE(Shows(4, QColor(255, 0, 0), QStringLiteral("АВАРИЯ В МАРШРУТЕ"))) << qPrintable(Painted(4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, TheStatusLabel, ::testing::Values(1, 10), test::SpeedName);
 
 }  // namespace
 }  // namespace granary
