@@ -91,6 +91,42 @@ TEST_P(AGalleryRunByHandBeforeAFirstStart, StoppedAndRunAgainAfterTheRebuildStay
     EXPECT_EQ(CountLines(Conveyor3, "выключено", logged), 0) << qPrintable(LogSince(logged));
 }
 
+// "Конвейер 1" run by hand at the plant ("ВКЛЮЧЕНО ВРУЧНУЮ", written
+// "включено(ВРУЧНУЮ)") before route 1 is made ready; route 1 started, works;
+// "ПЕРЕСТР." "ДА", "ПРИОСТ.": running by his hand when the route's start
+// reached it, the conveyor is his and runs on.
+TEST_P(AGalleryRunByHandBeforeAFirstStart, AConveyorRunByHandAtThePlantStaysHis)
+{
+    if (GetParam() != 1)
+        ChooseSpeed(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    const qsizetype before = DailyLog().size();
+    ChooseMenuItem(Conveyor1, "mnuEquip1", 17);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && !Runs(Conveyor1); ++k)
+        Tick();
+    ASSERT_TRUE(Runs(Conveyor1));
+    RunSeconds(2);
+    ASSERT_EQ(CountLines(Conveyor1, "включено(ВРУЧНУЮ)", before), 1) << qPrintable(LogSince(before));
+    ReadyFromWorkplace(1);
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareAndStart(1);
+    ASSERT_FALSE(HasFatalFailure());
+    std::set<int> started = RunningMachines(1);
+    started.erase(Conveyor1);
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    const qsizetype logged = DailyLog().size();
+    plant->timerAsp.TimerAsp.setInterval(10);
+    Press("tbr1Stop1");
+    TickUntilStopped(started);
+    RunSeconds(20);
+    for (const int i : started)
+        EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
+    EXPECT_TRUE(Runs(Conveyor1)) << qPrintable(LogSince(logged));
+    EXPECT_EQ(CountLines(Conveyor1, "выключено", logged), 0) << qPrintable(LogSince(logged));
+}
+
 INSTANTIATE_TEST_SUITE_P(Speeds, AGalleryRunByHandBeforeAFirstStart, ::testing::Values(1, 10), test::SpeedName);
 
 // Route 4 failed at "Клапан 1" turned from its menu and left so; the start
