@@ -20,11 +20,11 @@ using namespace test::demo;
 // the way route 4 runs it), before route 4 is composed; route 4 readied by its
 // workplace and started, works; "ПЕРЕСТР." "ДА", "ПРИОСТ.": the gallery was
 // running by his hand when the route's start reached it, and runs on.
-class AGalleryRunByHandBeforeAFirstStart : public test::RouteOperatorSteps, public ::testing::WithParamInterface<int>
+class TheOperatorsMachineAtARouteStart : public test::RouteOperatorSteps, public ::testing::WithParamInterface<int>
 {
 };
 
-TEST_P(AGalleryRunByHandBeforeAFirstStart, StaysHisThroughTheSuspend)
+TEST_P(TheOperatorsMachineAtARouteStart, StaysHisThroughTheSuspend)
 {
     if (GetParam() != 1)
         ChooseSpeed(GetParam());
@@ -63,7 +63,7 @@ TEST_P(AGalleryRunByHandBeforeAFirstStart, StaysHisThroughTheSuspend)
 // from its reverse menu ("СТОП") and runs it again ("<--- V"): switched off
 // and on again from its menu after the rebuild, it is his, and "ПРИОСТ."
 // leaves it running.
-TEST_P(AGalleryRunByHandBeforeAFirstStart, StoppedAndRunAgainAfterTheRebuildStaysHis)
+TEST_P(TheOperatorsMachineAtARouteStart, StoppedAndRunAgainAfterTheRebuildStaysHis)
 {
     const std::set<int> machines = Route4WorkingRebuilt(GetParam());
     ASSERT_FALSE(HasFatalFailure());
@@ -95,7 +95,7 @@ TEST_P(AGalleryRunByHandBeforeAFirstStart, StoppedAndRunAgainAfterTheRebuildStay
 // "включено(ВРУЧНУЮ)") before route 1 is made ready; route 1 started, works;
 // "ПЕРЕСТР." "ДА", "ПРИОСТ.": running by his hand when the route's start
 // reached it, the conveyor is his and runs on.
-TEST_P(AGalleryRunByHandBeforeAFirstStart, AConveyorRunByHandAtThePlantStaysHis)
+TEST_P(TheOperatorsMachineAtARouteStart, AConveyorRunByHandAtThePlantStaysHis)
 {
     if (GetParam() != 1)
         ChooseSpeed(GetParam());
@@ -127,12 +127,49 @@ TEST_P(AGalleryRunByHandBeforeAFirstStart, AConveyorRunByHandAtThePlantStaysHis)
     EXPECT_EQ(CountLines(Conveyor1, "выключено", logged), 0) << qPrintable(LogSince(logged));
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, AGalleryRunByHandBeforeAFirstStart, ::testing::Values(1, 10), test::SpeedName);
+// Route 1 works; "Нория 1" "ВЫКЛЮЧИТЬ" fails it and its failure switches
+// "Конвейер 1" off; the operator switches "Конвейер 1" on again; "ПУСК"
+// answered "ДА" gives the start again and the route works; "ПЕРЕСТР." "ДА",
+// "ПРИОСТ.": the start given again took only what it switched on itself, and
+// "Конвейер 1" runs on.
+TEST_P(TheOperatorsMachineAtARouteStart, ARestartWithYesLeavesTheOperatorsConveyor)
+{
+    WorkFromWorkplace(1, GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    FailByHand(1, Elevator1);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Runs(Conveyor1); ++k)
+        Tick();
+    ASSERT_FALSE(Runs(Conveyor1));
+    RunSeconds(5);
+    SwitchOnByHand(Conveyor1);
+    ASSERT_FALSE(HasFatalFailure());
+    RunSeconds(2);
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Route(1).Status != 4; ++k)
+        Tick();
+    ASSERT_EQ(Route(1).Status, 4) << qPrintable(Route(1).Label) << qPrintable(Failure());
+    RunSeconds(4);
+    std::set<int> started = RunningMachines(1);
+    started.erase(Conveyor1);
+    RebuildAnsweredYes();
+    ASSERT_FALSE(HasFatalFailure());
+    const qsizetype logged = DailyLog().size();
+    plant->timerAsp.TimerAsp.setInterval(10);
+    Press("tbr1Stop1");
+    TickUntilStopped(started);
+    RunSeconds(20);
+    EXPECT_TRUE(Runs(Conveyor1)) << qPrintable(LogSince(logged));
+    EXPECT_EQ(CountLines(Conveyor1, "выключено", logged), 0) << qPrintable(LogSince(logged));
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, TheOperatorsMachineAtARouteStart, ::testing::Values(1, 10), test::SpeedName);
 
 // Route 4 failed at "Клапан 1" turned from its menu and left so; the start
 // given again with "НЕТ" stands at the flap: its failure is written in the
 // daily log and the route archive once, as a first start's is.
-class ARestartWithNoOverAFlapLeftOut : public test::RouteOperatorSteps, public ::testing::WithParamInterface<int>
+class AFlapFailureAtAStartGivenAgain : public test::RouteOperatorSteps, public ::testing::WithParamInterface<int>
 {
 protected:
     QStringList ArchivedFailures(int n, qsizetype archived) const
@@ -142,7 +179,7 @@ protected:
     }
 };
 
-TEST_P(ARestartWithNoOverAFlapLeftOut, IsWrittenOnce)
+TEST_P(AFlapFailureAtAStartGivenAgain, IsWrittenOnce)
 {
     WorkFromWorkplace(4, GetParam());
     ASSERT_FALSE(HasFatalFailure());
@@ -171,7 +208,7 @@ TEST_P(ARestartWithNoOverAFlapLeftOut, IsWrittenOnce)
 // rest; composed afresh by its workplace, prepared (the flap set back in its
 // place) and started, it works; "Клапан 1" turned once more fails it anew,
 // told once.
-TEST_P(ARestartWithNoOverAFlapLeftOut, AFlapFailingInTheNextRunIsToldAgain)
+TEST_P(AFlapFailureAtAStartGivenAgain, AFlapFailingInTheNextRunIsToldAgain)
 {
     WorkFromWorkplace(4, GetParam());
     ASSERT_FALSE(HasFatalFailure());
@@ -207,7 +244,7 @@ TEST_P(ARestartWithNoOverAFlapLeftOut, AFlapFailingInTheNextRunIsToldAgain)
     EXPECT_TRUE(Failure().contains(QStringLiteral("Клапан 1"))) << qPrintable(Failure());
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, ARestartWithNoOverAFlapLeftOut, ::testing::Values(1, 10), test::SpeedName);
+INSTANTIATE_TEST_SUITE_P(Speeds, AFlapFailureAtAStartGivenAgain, ::testing::Values(1, 10), test::SpeedName);
 
 // What the status label at the bottom shows, as painted: a planned stop held
 // by "ПРИОСТ." keeps route 4's "M4" green, tool tip "ПЛАНОВАЯ ОСТАНОВКА
