@@ -12,6 +12,8 @@
 #include "model/equip_index.h"
 #include "model/settings.h"
 #include "model/tables.h"
+#include "plant/machine_holders.h"
+#include "plant/machine_view.h"
 #include "plant/plant_context.h"
 
 namespace granary {
@@ -28,15 +30,28 @@ void Run(PlantContext& plant, int element, qint16 direction)
     if (!IsEquipIndex(plant.tables, element))
         return;
     const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(element)];
-    if (plant.tables.EquipState[static_cast<size_t>(element)].InRepair != 0)
+    EquipStateRecord& st = plant.tables.EquipState[static_cast<size_t>(element)];
+    if (st.InRepair != 0)
         return;
+    // Run from his menu the machine is his, also where a route holds it: a
+    // route's start that finds it running leaves it to him. One that already
+    // runs this way keeps its holder. The start's cause in the log stays the
+    // command layer's (a route beside it writes its route start).
+    const qint16 way = direction == DirectionLeft ? 1 : 2;
+    const auto holdForOperator = [&] {
+        if (!(st.RunState == 3 && MachineRunState(st).Direction() == way))
+            plant.holders.ToOperator(element);
+    };
     if (eq.DataSource == ModbusGateLink) {
         // The drive controller on the bus takes the direction itself; the
         // demonstration has no such drive to play.
-        if (plant.settings.WorkMode)
+        if (plant.settings.WorkMode) {
+            holdForOperator();
             MBEquip_OnOffRev(plant.commands.ModbusRtu, eq, 255, static_cast<quint8>(direction));
+        }
         return;
     }
+    holdForOperator();
     const qint32 timeMs = qint32(eq.StartDelay) * 1000;
     if (plant.settings.WorkMode) {
         // The other direction's output goes off first, so the motor is never fed both ways.

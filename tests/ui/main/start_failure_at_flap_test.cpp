@@ -340,7 +340,7 @@ TEST_P(AFlapToldOnce, LeftOutOfPlaceHoldsTheStartGivenAgainWithNo)
     EXPECT_TRUE(Held(4)) << qPrintable(Route(4).Label);
     EXPECT_NE(Route(4).Status, 4);
     EXPECT_TRUE(Failure().startsWith(StartFailure(4, Flap1))) << qPrintable(Failure());
-    EXPECT_TRUE(FailureLines(4, logged).filter(RouteFailure(4, Flap1)).size() <= 1) << qPrintable(LogSince(logged));
+    EXPECT_EQ(FailureLines(4, logged).filter(RouteFailure(4, Flap1)).size(), 1) << qPrintable(LogSince(logged));
     for (const int i : { Elevator1, Conveyor3 }) {
         EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
         EXPECT_EQ(StartLines(i, logged), 0) << qPrintable(Name(i)) << "\n" << qPrintable(LogSince(logged));
