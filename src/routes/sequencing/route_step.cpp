@@ -444,17 +444,6 @@ void Step::TransportFailure() const
         ForgetToldFailure(e);
     // The start ends here: its warning goes before any failure rings.
     StopRouteBell(plant, route);
-    // A start given again over a flap or gate an earlier failure left out of
-    // place finds it still marked as told, by the watch's mark on the item and
-    // its place in the list; this start's failure there is new and is told
-    // once, so both go just before the watch, which tells it and sets them
-    // again. A machine's mark is the watch's own: it goes once the machine
-    // runs again.
-    if (IsEquipIndex(t(), e) && t().Equip[size_t(e)].Mode != ElementMode::Machine) {
-        plant.routeCycle.Failures.Mask(e) &= ~FailStopBit(plant, route);
-        if (r.Acc == r.Equipment.Count - at)
-            r.Acc = 0;
-    }
     MonitorRouteFailures(plant, route);
     // The watch marks a failure it has told (or found told) with the item's
     // place in its list plus one, and passes over it on the next scans: that
