@@ -7,9 +7,9 @@
 // a machine's "ВКЛЮЧИТЬ"/"ВЫКЛЮЧИТЬ" (the routes' machines, "Питатель ямы",
 // "Нория 3"), the demonstration's faults of a machine from its menu ("АВАРИЯ
 // ПУСКАТЕЛЬ", "НЕИСПРАВНО --", "ИСПРАВНО"), the reverse of Конвейер 3 either
-// way, flaps, every gate and outlet of the pipe set by hand, the bell button
-// and "снять звонок", the sensor switch, a click on the failure line, 1 to
-// 60 s of station time at 1x, 2x, 5x or 10x. It steers: where the walk
+// way, flaps, the silos' gates and the outlets of the pipes set by hand, the
+// bell button and "снять звонок", the sensor switch, a click on the failure
+// line, 1 to 60 s of station time at 1x, 2x, 5x or 10x. It steers: where the walk
 // stands at a start, a failure, a stop or a rebuild, it now and then takes
 // what leads deeper (a fan or machine switched off during a start, a failed
 // start given again with either answer, rebuilt or stopped with either
@@ -46,7 +46,8 @@
 //    stopped or closed unless the operator moved or switched it; no line
 //    names what the route's own stop (planned or immediate) had just
 //    switched off or closed; the failure line keeps a failure's text until
-//    something new fails;
+//    something new fails (a failed route's start given again that fails
+//    again is new: its line reads "АВАРИЯ ПРИ ПУСКЕ МАРШРУТАn");
 //  - machines: none runs that no route holds (started, working, stopping,
 //    failed, or being prepared or ready), the operator did not switch on,
 //    and no rebuild, "ОТМЕНА" or workplace let go left released for a later
@@ -61,7 +62,13 @@
 //  - the daily log: every change of a machine's feedback is written once,
 //    shortly after it, and no start or stop line is written without one; a
 //    start line says who commanded it ("ДИСТАНЦИОННО" the operator from its
-//    menu, "МАРШРУТНЫЙ ПУСК" a route's start);
+//    menu, "МАРШРУТНЫЙ ПУСК" a route's start; run from the reverse menu,
+//    "МАРШРУТНЫЙ ПУСК" beside a route ready, starting or working,
+//    "ДИСТАНЦИОННО" with its arrow where no route holds it); a reversible
+//    machine's turn is a change once a scan has seen it, and one turned
+//    back within its run-up to the way its last start line names need not
+//    be written again; a starter lost is written within the machine's stop
+//    time;
 //  - the route archive: a stop record names the run it stopped;
 //  - the mimic: a line drawn working green only while a route of it starts,
 //    works, stops or has failed; the selection's dark green only while a
@@ -92,8 +99,9 @@
 //   GRANARY_WALK_REPLAY   "<seed>:<actions>": replays the shrunk list a
 //                         report printed ("replay:"), and nothing else
 //   GRANARY_WALK_TRACE    set: the daily log and a line a second (a gate of
-//                         silo 6, machine <value> or the fan, the labels'
-//                         tool tips) on standard error
+//                         silo 6, machine <value> or the fan with its four
+//                         channels, the labels' tool tips), and one at each
+//                         tick those channels change, on standard error
 #include "alarms/daily_log.h"
 #include "commands/machine_menu.h"
 #include "commands/timer_asp.h"
@@ -1062,8 +1070,11 @@ private:
     {
         const bool wasOn = Feedback(Conveyor3);
         const bool commandedOn = CommandedOn(Conveyor3);
+        const RouteHold hold = RouteHoldOf(Conveyor3);
         if (!ChooseFromMenu(Conveyor3, ReverseMenus[how], -1))
             return false;
+        if (how != 2)
+            reverseOn_[Conveyor3] = hold;
         if (how == 2) {
             operatorOffAt_[Conveyor3] = ticks_;
             hand_.erase(Conveyor3);
@@ -1077,6 +1088,27 @@ private:
                 handOff_.insert(Conveyor3);
         }
         return true;
+    }
+
+    // Whether a route holds machine m, as the reverse menu's start line
+    // tells it: "МАРШРУТНЫЙ ПУСК" beside a route ready, starting or working,
+    // "ДИСТАНЦИОННО" where none holds it (a route only composed, its
+    // preparation still warning, holds nothing); beside a route being
+    // prepared, stopping by plan or failed the line may read either.
+    enum class RouteHold { None, Holds, Either };
+    RouteHold RouteHoldOf(int m)
+    {
+        RouteHold hold = RouteHold::None;
+        for (int n = 1; n <= 4; ++n) {
+            if (!InRoute(n, m))
+                continue;
+            const Shows s = Showing(n);
+            if (s == Shows::Ready || s == Shows::Starting || s == Shows::Working)
+                hold = hold == RouteHold::Either ? hold : RouteHold::Holds;
+            else if (s != Shows::Off && s != Shows::Warning)
+                hold = RouteHold::Either;
+        }
+        return hold;
     }
 
     // Whether the image bit of machine m's channel row `row`, or for a
@@ -1094,6 +1126,15 @@ private:
                 on = on.value_or(false) || *bit;
         }
         return on;
+    }
+    // The way a reversible machine's feedback inputs show it running (its
+    // first way's input, its other way's); 0 for any other machine.
+    int Way(int m) const { return Eq(m).Reverse != 0 ? RowBit(m, 1) * 2 + RowBit(m, 3) : 0; }
+    // The image bit of item i's channel row `row` (0 where the image has none).
+    int RowBit(int i, int row) const
+    {
+        const ChanRecord& chan = Eq(i).Chan[size_t(row)];
+        return int(ImageBit(chan.Controller, chan.Card, chan.Channel).value_or(false));
     }
     // Whether machine m's feedback input (either way for a reversible one) is
     // on in the controller image; its run state where it has none there.
@@ -1130,6 +1171,27 @@ private:
         const auto found = times.find(m);
         const int runUp = found != times.end() ? found->second : 0;
         return (Eq(m).Reverse != 0 ? std::max(runUp, 15) : runUp) * TicksPerSecond + LogLagTicks;
+    }
+    // How long after its feedback went machine m's stop may be written: a
+    // machine still commanded on whose feedback goes (its starter lost from
+    // the demonstration's menu) is found failed within its stop time (the
+    // project's stop=, seconds at 1x) and written so; any other shortly.
+    int StopLagTicks(int m) const
+    {
+        static const std::map<int, int> times = [] {
+            std::map<int, int> read;
+            const QRegularExpression item(
+                QStringLiteral("^item (\\d+) .* stop=(\\d+)"), QRegularExpression::MultilineOption);
+            auto it = item.globalMatch(test::DemoDescription());
+            while (it.hasNext()) {
+                const QRegularExpressionMatch r = it.next();
+                read[r.captured(1).toInt()] = r.captured(2).toInt();
+            }
+            return read;
+        }();
+        const auto found = times.find(m);
+        const bool lost = faulty_.count(m) > 0 && CommandedOn(m);
+        return (lost && found != times.end() ? found->second * TicksPerSecond : 0) + LogLagTicks;
     }
     static bool StartTip(const QString& tip)
     {
@@ -1221,7 +1283,7 @@ private:
         // whose feedback never came its failure so, with no stop).
         const bool failure = line.contains(Eq(m).Name.trimmed() + QStringLiteral(" выключено(АВАРИЯ"))
             || line.contains(Eq(m).Name + QStringLiteral("выключено(АВАРИЯ"));
-        if (failure && feedbackFellAt_.count(m) && ticks_ - feedbackFellAt_[m] <= LogLagTicks)
+        if (failure && feedbackFellAt_.count(m) && ticks_ - feedbackFellAt_[m] <= StopLagTicks(m))
             stopLogged_[m] = true;
         if (failure)
             machineFailedAt_[m] = ticks_;
@@ -1238,15 +1300,35 @@ private:
             startLogged_[m] = true;
             startWritten_[m] = true;
             startedLeft_[m] = RunsLeft(m);
+            startedWay_[m] = Way(m);
             const bool remote = line.contains(QStringLiteral("включено(ДИСТАНЦИОННО)"));
             const bool routed = line.contains(QStringLiteral("включено(МАРШРУТНЫЙ ПУСК)"));
             const bool byOperator = handOnAt_.count(m) && ticks_ - handOnAt_[m] <= 60 * TicksPerSecond;
             bool routeStarts = false;
             for (int n = 1; n <= 4; ++n)
                 routeStarts = routeStarts || (InRoute(n, m) && Showing(n) == Shows::Starting);
-            if (routed && byOperator && (hand_.count(m) || handPending_.count(m)) && !routeStarts)
+            // Run from the reverse menu: as a route holds it, when he gave
+            // the command and now.
+            const auto reverse = reverseOn_.find(m);
+            if (byOperator && reverse != reverseOn_.end()) {
+                const RouteHold then = reverse->second;
+                const RouteHold now = RouteHoldOf(m);
+                const bool none = then == RouteHold::None && now == RouteHold::None;
+                const bool held = then == RouteHold::Holds && now == RouteHold::Holds;
+                const bool arrow = line.contains(QStringLiteral(" <-")) || line.contains(QStringLiteral(" ->"));
+                if (routed && none)
+                    Violate(QStringLiteral("the operator's start written as a route's"),
+                        QStringLiteral("\"%1\": run from its reverse menu, no route holds it").arg(line.trimmed()));
+                if (remote && held)
+                    Violate(QStringLiteral("the reverse menu's start beside a route written as the operator's"),
+                        QStringLiteral("\"%1\": a route ready, starting or working holds it").arg(line.trimmed()));
+                if (remote && !arrow)
+                    Violate(QStringLiteral("the reverse menu's start written with no arrow"),
+                        QStringLiteral("\"%1\"").arg(line.trimmed()));
+            } else if (routed && byOperator && (hand_.count(m) || handPending_.count(m)) && !routeStarts) {
                 Violate(QStringLiteral("the operator's start written as a route's"),
                     QStringLiteral("\"%1\": switched on from its menu").arg(line.trimmed()));
+            }
             if (remote && !byOperator)
                 Violate(QStringLiteral("a route's start written as the operator's"),
                     QStringLiteral("\"%1\": the operator did not switch it on").arg(line.trimmed()));
@@ -1318,6 +1400,8 @@ private:
             // shown red takes "НЕТ" as well).
             if (failed & 1)
                 givenAgain_.insert(n);
+            if (how == 1 || (failed & 1))
+                startGivenAt_[n] = ticks_;
             if (how == 1 || (failed & 2)) {
                 startFailed_.erase(n);
                 startGivenSeq_[n] = alarmSeq_;
@@ -1482,19 +1566,22 @@ private:
         if (!item || !item->isVisible() || !item->isEnabled())
             return false;
         const bool commandedOn = CommandedOn(m);
+        const bool wasRunning = Feedback(m);
         item->trigger();
         if (on) {
             // "ВКЛЮЧИТЬ" on a machine that runs and is commanded on starts
             // nothing: what a rebuild released or a stop left a delayed
             // switch-off still reaches it. One that still runs with its off
-            // command given (its picture not yet turned) is commanded on
+            // command given (its picture not yet turned), or one commanded
+            // on whose feedback went (its starter lost), is commanded on
             // again: it runs on by the operator's hand.
-            if (!Feedback(m) || !commandedOn)
+            if (!wasRunning || !commandedOn)
                 handPending_[m] = 50;
             handOnAt_[m] = ticks_;
+            reverseOn_.erase(m);
             // Commanded on again while it runs up, it runs up anew: its
             // start is written once that is over.
-            if (Feedback(m) && !startLogged_[m])
+            if (wasRunning && !startLogged_[m])
                 feedbackRoseAt_[m] = ticks_;
         } else {
             hand_.erase(m);
@@ -1729,15 +1816,20 @@ private:
         for (const int m : Machines) {
             const bool on = Feedback(m);
             // A reversible machine turned the other way starts anew (its
-            // stop may be written then too).
-            int way = 0;
-            if (Eq(m).Reverse != 0)
-                for (const int row : { 1, 3 }) {
-                    const ChanRecord& chan = Eq(m).Chan[size_t(row)];
-                    way = way * 2 + int(ImageBit(chan.Controller, chan.Card, chan.Channel).value_or(false));
-                }
-            const bool turned = Eq(m).Reverse != 0 && on && feedbackWas_[m] && wayWas_[m] != way;
-            wayWas_[m] = way;
+            // stop may be written then too). The station sees the way its
+            // scans see: a turn taken back before a scan ran is none, so the
+            // way is compared from tick to tick.
+            const int way = Way(m);
+            const bool turned = Eq(m).Reverse != 0 && !afterAction && on && onAtTick_[m] && wayWas_[m] != way;
+            if (!afterAction) {
+                wayWas_[m] = way;
+                onAtTick_[m] = on;
+            }
+            // Turned back, within the run-up of a turn, to the way its last
+            // start line names: that turn never ran, and the line still says
+            // how it runs; its start may be written again or not.
+            const bool turnedBack = turned && !startWritten_[m] && feedbackRoseAt_.count(m)
+                && startedWay_.count(m) && startedWay_[m] == way;
             if (turned) {
                 feedbackFellAt_[m] = ticks_;
                 stopLogged_[m] = true;
@@ -1746,7 +1838,7 @@ private:
                 // Back on before its stop was written: if the station saw
                 // the stop it writes it and then the start; if not (its
                 // picture never turned) it ran on, and neither is due.
-                startOptional_[m] = !turned && feedbackFellAt_.count(m) && !stopLogged_[m];
+                startOptional_[m] = (!turned && feedbackFellAt_.count(m) && !stopLogged_[m]) || turnedBack;
                 feedbackRoseAt_[m] = ticks_;
                 startLogged_[m] = false;
                 startWritten_[m] = false;
@@ -1775,11 +1867,17 @@ private:
         if (trace_) {
             if (!log.isEmpty())
                 std::fprintf(stderr, "%s", qPrintable(log));
-            if (ticks_ % TicksPerSecond == 0)
-                std::fprintf(stderr, "trace +%d s: gate6 run %d in2 %d in3 %d; traced item cmd %d fb %d run %d; labels %s\n",
-                    ticks_ / TicksPerSecond, Run(31), int(ImageBit(Eq(31).Chan[2].Controller, Eq(31).Chan[2].Card, Eq(31).Chan[2].Channel).value_or(false)),
+            // A line a second, and one at each tick the traced item's
+            // channels change.
+            const int rows = RowBit(traced_, 0) | RowBit(traced_, 1) << 1 | RowBit(traced_, 2) << 2 | RowBit(traced_, 3) << 3;
+            const bool changed = rows != tracedRows_;
+            tracedRows_ = rows;
+            if (ticks_ % TicksPerSecond == 0 || changed)
+                std::fprintf(stderr, "trace +%d.%d s: gate6 run %d in2 %d in3 %d; traced item cmd %d fb %d (rows %d%d%d%d) run %d; labels %s\n",
+                    ticks_ / TicksPerSecond, ticks_ % TicksPerSecond * 2, Run(31), int(ImageBit(Eq(31).Chan[2].Controller, Eq(31).Chan[2].Card, Eq(31).Chan[2].Channel).value_or(false)),
                     int(ImageBit(Eq(31).Chan[3].Controller, Eq(31).Chan[3].Card, Eq(31).Chan[3].Channel).value_or(false)),
-                    int(CommandedOn(traced_)), int(Feedback(traced_)), int(Runs(traced_)),
+                    int(CommandedOn(traced_)), int(Feedback(traced_)), RowBit(traced_, 0), RowBit(traced_, 1),
+                    RowBit(traced_, 2), RowBit(traced_, 3), int(Runs(traced_)),
                     qPrintable((QStringList { Tip(1), Tip(2), Tip(3), Tip(4) }.join(QLatin1Char(0x7c)))));
         }
         if (log.contains(QStringLiteral("АВАРИЯ")))
@@ -1799,6 +1897,7 @@ private:
             if (const QRegularExpressionMatch g = given.match(line); g.hasMatch()) {
                 startFailed_.erase(g.captured(1).toInt());
                 startGivenSeq_[g.captured(1).toInt()] = alarmSeq_;
+                startGivenAt_[g.captured(1).toInt()] = ticks_;
             }
             // A start that its own failure line holds shows so from then on.
             if (const QRegularExpressionMatch h = holdsStart.match(line); h.hasMatch()) {
@@ -1820,7 +1919,7 @@ private:
                     Violate(QStringLiteral("a machine's start not written"),
                         QStringLiteral("%1 runs and the daily log has no start line for it").arg(Name(m)));
             }
-            if (feedbackFellAt_.count(m) && !stopLogged_[m] && ticks_ - feedbackFellAt_[m] > LogLagTicks) {
+            if (feedbackFellAt_.count(m) && !stopLogged_[m] && ticks_ - feedbackFellAt_[m] > StopLagTicks(m)) {
                 stopLogged_[m] = true;
                 if (!Feedback(m) && ticks_ - feedbackRoseAt_[m] > ticks_ - feedbackFellAt_[m])
                     Violate(QStringLiteral("a machine's stop not written"),
@@ -1830,16 +1929,25 @@ private:
         const bool alarm = ticks_ <= alarmUntil_;
 
         // The failure line: once it shows a failure it keeps that failure's
-        // text until something new fails or the operator clicks it away.
+        // text until something new fails or the operator clicks it away. A
+        // failed route's start given again since is something new: over an
+        // item still out of place it fails there as a first start does, and
+        // the line reads that start's failure ("АВАРИЯ ПРИ ПУСКЕ МАРШРУТАn").
         {
             const QString shown = window->Status()->labFailureMsg()->text();
             static const QRegularExpression names(QStringLiteral("МАРШРУТ[АЕ](\\d+)  (.+?) ?-"));
             const QRegularExpressionMatch was = names.match(failureShown_);
             const QRegularExpressionMatch now = names.match(shown);
+            const int n = now.hasMatch() ? now.captured(1).toInt() : 0;
+            const bool givenAgain = startGivenAt_.count(n) && startGivenAt_[n] >= failureShownAt_
+                && shown.startsWith(QStringLiteral("АВАРИЯ ПРИ ПУСКЕ МАРШРУТА"));
             if (!afterAction && shown != failureShown_ && was.hasMatch() && now.hasMatch()
-                && was.captured(1) == now.captured(1) && was.captured(2).trimmed() == now.captured(2).trimmed())
+                && was.captured(1) == now.captured(1) && was.captured(2).trimmed() == now.captured(2).trimmed()
+                && !givenAgain)
                 Violate(QStringLiteral("the failure line rewritten with nothing new failing"),
                     QStringLiteral("\"%1\" turned to \"%2\"").arg(failureShown_.trimmed(), shown.trimmed()));
+            if (shown != failureShown_)
+                failureShownAt_ = ticks_;
             failureShown_ = shown;
         }
 
@@ -2329,12 +2437,20 @@ private:
     std::map<int, int> workingAfterFailure_;
     // The failure line as painted, and the actions taken when it last changed.
     QString failureShown_;
+    int failureShownAt_ = 0;
+    // When each route's start was last given (again), by the operator's
+    // answer or its command in the daily log.
+    std::map<int, int> startGivenAt_;
     // When each machine's feedback last came and went, and whether its
     // change has been written since.
     std::map<int, int> feedbackRoseAt_;
     std::map<int, int> feedbackFellAt_;
     std::map<int, bool> startLogged_;
+    // Each machine's way and feedback at the last tick, and the way its last
+    // start line was written for.
     std::map<int, int> wayWas_;
+    std::map<int, bool> onAtTick_;
+    std::map<int, int> startedWay_;
     // Gates the operator opened that stand open since.
     std::set<int> handOpen_;
     std::map<int, bool> startWritten_;
@@ -2395,6 +2511,7 @@ private:
     int traced_ = qEnvironmentVariableIntValue("GRANARY_WALK_TRACE") > 1
         ? qEnvironmentVariableIntValue("GRANARY_WALK_TRACE")
         : int(Fan);
+    int tracedRows_ = -1;
     // Whether the operator's bell rings (the bell button, until "снять
     // звонок"); the routes that warned when he silenced the bells.
     bool operatorBell_ = false;
@@ -2421,6 +2538,9 @@ private:
     std::map<int, int> operatorOffAt_;
     // When the operator last switched each machine on.
     std::map<int, int> handOnAt_;
+    // The machines he last switched on from the reverse menu, and whether a
+    // route held them as he did.
+    std::map<int, RouteHold> reverseOn_;
     std::map<std::pair<QString, int>, int> coverage_;
 
 };
@@ -2679,9 +2799,14 @@ const SuiteWalk SuiteWalks[] = {
     // it): a second failure line named the gate, the failure line and the
     // failed item the gate in place of the machine.
     { 700055, 120 },
+    { 900047, 120 },
     // A failed route's start given again twice with "НЕТ" while a machine ran
     // up, then rebuilt: the machine came on for no route, the bells silent.
     { 1201967, 120 },
+    // Walks of the long runs that found faults mended since, each at the
+    // length it was walked at.
+    { 19000031, 62 },
+    { 19000085, 65 },
 };
 
 void PrintTo(const SuiteWalk& w, std::ostream* os)
