@@ -57,7 +57,8 @@
 //  - a machine the operator switched on runs until he switches it off, its
 //    own fault stops it, or a route that started over it stops it (not a
 //    failed route's start given again over it: that takes only what it
-//    switches on itself), or the immediate stop of a ready route of it;
+//    switches on itself), a route of it fails (its failure stops what feeds
+//    the failed item) or its planned or immediate stop reaches it;
 //    "ПРИОСТ." and a rebuild never take it;
 //  - the daily log: every change of a machine's feedback is written once,
 //    shortly after it, and no start or stop line is written without one; a
@@ -2075,9 +2076,21 @@ private:
                         QStringLiteral("%1 came on and no route of it shows a start").arg(Name(m)));
             }
             if (!run && was && hand_.count(m)) {
-                // His machine goes off by his hand, by its own fault, or by a
-                // route that took it; "ПРИОСТ." and a rebuild never take it.
-                if (!handOff_.count(m) && !handTaken_.count(m))
+                // His machine goes off by his hand, by its own fault, by a
+                // route that took it, by the failure of a route of it (which
+                // stops what feeds the failed item, whoever switched it on),
+                // or by a route of it stopping (its planned or immediate
+                // stop switches off what of its path no other route holds);
+                // "ПРИОСТ." and a rebuild never take it.
+                bool routeFailedOrStopped = false;
+                for (int n = 1; n <= 4; ++n)
+                    routeFailedOrStopped = routeFailedOrStopped
+                        || (InRoute(n, m)
+                            && (shows[n] == Shows::Stopping
+                                || (ownStopAt_.count(n) && ticks_ - ownStopAt_[n] <= OwnStopTicks)
+                                || AlarmSays({ QStringLiteral("АВАРИЯ В МАРШРУТЕ%1 ").arg(n) },
+                                    ticks_ - 2 * TicksPerSecond)));
+                if (!handOff_.count(m) && !handTaken_.count(m) && !routeFailedOrStopped)
                     Violate(QStringLiteral("a machine switched on by hand stopped"),
                         QStringLiteral("%1, switched on from its menu, went off; no route had taken it%2")
                             .arg(Name(m),
