@@ -1,5 +1,7 @@
 #include "util/single_instance.h"
 
+#include "util/proc_files.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
@@ -94,22 +96,7 @@ QString Naming(const Account& who)
 // The whole of a small file of /proc; `error` says why it could not be opened.
 QByteArray ReadWhole(const char* path, int& error)
 {
-    QByteArray bytes;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    error = fd < 0 ? errno : 0;
-    if (fd < 0)
-        return bytes;
-    char chunk[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        bytes.append(chunk, n);
-    }
-    ::close(fd);
-    return bytes;
+    return ReadWholeFile(path, error);
 }
 
 QByteArray ReadWhole(const char* path)

@@ -1,6 +1,7 @@
 #include "util/station_turns.h"
 
 #include "util/file_write_report.h"
+#include "util/proc_files.h"
 #include "util/waiting_writes.h"
 
 #include <QFile>
@@ -591,21 +592,8 @@ ContendedFiles& ReadersFlocks()
 // The whole of a small file of /proc; empty where it cannot be read.
 QByteArray ReadProc(const QByteArray& path)
 {
-    QByteArray bytes;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return bytes;
-    char chunk[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        bytes.append(chunk, n);
-    }
-    ::close(fd);
-    return bytes;
+    int error = 0;
+    return ReadWholeFile(path.constData(), error);
 }
 
 // Whether the account that started process `pid` (its real ids, as
