@@ -1153,22 +1153,26 @@ private:
                 return true;
         return false;
     }
+    // Each item's value of `key` (start=, stop=: seconds at 1x) in the plant
+    // description.
+    static std::map<int, int> DescriptionSeconds(const QString& key)
+    {
+        std::map<int, int> read;
+        const QRegularExpression item(
+            QStringLiteral("^item (\\d+) .* ") + key + QStringLiteral("=(\\d+)"), QRegularExpression::MultilineOption);
+        auto it = item.globalMatch(test::DemoDescription());
+        while (it.hasNext()) {
+            const QRegularExpressionMatch r = it.next();
+            read[r.captured(1).toInt()] = r.captured(2).toInt();
+        }
+        return read;
+    }
     // How long after its feedback came machine m's start may be written: once
     // its run-up time (the project's start=, seconds at 1x) is over; a
     // reversible one turned the other way once its command time-out is.
     int StartLagTicks(int m) const
     {
-        static const std::map<int, int> times = [] {
-            std::map<int, int> read;
-            const QRegularExpression item(
-                QStringLiteral("^item (\\d+) .* start=(\\d+)"), QRegularExpression::MultilineOption);
-            auto it = item.globalMatch(test::DemoDescription());
-            while (it.hasNext()) {
-                const QRegularExpressionMatch r = it.next();
-                read[r.captured(1).toInt()] = r.captured(2).toInt();
-            }
-            return read;
-        }();
+        static const std::map<int, int> times = DescriptionSeconds(QStringLiteral("start"));
         const auto found = times.find(m);
         const int runUp = found != times.end() ? found->second : 0;
         return (Eq(m).Reverse != 0 ? std::max(runUp, 15) : runUp) * TicksPerSecond + LogLagTicks;
@@ -1179,17 +1183,7 @@ private:
     // project's stop=, seconds at 1x) and written so; any other shortly.
     int StopLagTicks(int m) const
     {
-        static const std::map<int, int> times = [] {
-            std::map<int, int> read;
-            const QRegularExpression item(
-                QStringLiteral("^item (\\d+) .* stop=(\\d+)"), QRegularExpression::MultilineOption);
-            auto it = item.globalMatch(test::DemoDescription());
-            while (it.hasNext()) {
-                const QRegularExpressionMatch r = it.next();
-                read[r.captured(1).toInt()] = r.captured(2).toInt();
-            }
-            return read;
-        }();
+        static const std::map<int, int> times = DescriptionSeconds(QStringLiteral("stop"));
         const auto found = times.find(m);
         const bool lost = faulty_.count(m) > 0 && CommandedOn(m);
         return (lost && found != times.end() ? found->second * TicksPerSecond : 0) + LogLagTicks;
