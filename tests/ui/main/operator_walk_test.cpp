@@ -1868,12 +1868,12 @@ private:
             const bool changed = rows != tracedRows_;
             tracedRows_ = rows;
             if (ticks_ % TicksPerSecond == 0 || changed)
-                std::fprintf(stderr, "trace +%d.%d s: gate6 run %d in2 %d in3 %d; traced item cmd %d fb %d (rows %d%d%d%d) run %d; labels %s\n",
+                std::fprintf(stderr, "trace +%d.%d s: gate6 run %d in2 %d in3 %d; traced item cmd %d fb %d (rows %d%d%d%d) run %d; ring %d; asked %d; labels %s\n",
                     ticks_ / TicksPerSecond, ticks_ % TicksPerSecond * 2, Run(31), int(ImageBit(Eq(31).Chan[2].Controller, Eq(31).Chan[2].Card, Eq(31).Chan[2].Channel).value_or(false)),
                     int(ImageBit(Eq(31).Chan[3].Controller, Eq(31).Chan[3].Card, Eq(31).Chan[3].Channel).value_or(false)),
                     int(CommandedOn(traced_)), int(Feedback(traced_)), RowBit(traced_, 0), RowBit(traced_, 1),
-                    RowBit(traced_, 2), RowBit(traced_, 3), int(Runs(traced_)),
-                    qPrintable((QStringList { Tip(1), Tip(2), Tip(3), Tip(4) }.join(QLatin1Char(0x7c)))));
+                    RowBit(traced_, 2), RowBit(traced_, 3), int(Runs(traced_)), int(BellsRing()),
+                    JoinQuestionShown() ? QuestionRoute() : 0, qPrintable((QStringList { Tip(1), Tip(2), Tip(3), Tip(4) }.join(QLatin1Char(0x7c)))));
         }
         if (log.contains(QStringLiteral("АВАРИЯ")))
             alarmUntil_ = ticks_ + AlarmTicks;
