@@ -58,7 +58,9 @@
 //    own fault stops it, or a route that started over it stops it (not a
 //    failed route's start given again over it: that takes only what it
 //    switches on itself), a route of it fails (its failure stops what feeds
-//    the failed item) or its planned or immediate stop reaches it;
+//    the failed item) or its planned or immediate stop reaches it (the
+//    planned stop's delayed switch-off of the fan, once the route is at
+//    rest, too);
 //    "ПРИОСТ." and a rebuild never take it;
 //  - the daily log: every change of a machine's feedback is written once,
 //    shortly after it, and no start or stop line is written without one; a
@@ -1188,6 +1190,33 @@ private:
         const bool lost = faulty_.count(m) > 0 && CommandedOn(m);
         return (lost && found != times.end() ? found->second * TicksPerSecond : 0) + LogLagTicks;
     }
+    // How long after a planned stop has ended the delayed switch-off it
+    // left for machine m may come: the project's stop= delay, counted down
+    // in the switch-off timer's steps (one at least), and the feedback's
+    // fall.
+    static int DelayedOffTicks(int m)
+    {
+        static const std::map<int, int> times = DescriptionSeconds(QStringLiteral("stop"));
+        const auto found = times.find(m);
+        const int ms = found != times.end() ? found->second * 1000 : 0;
+        const int steps = std::max(1, (ms + TimerAspState::IntervalMs - 1) / TimerAspState::IntervalMs);
+        return steps * TimerAspState::IntervalMs / TickMs + TicksPerSecond;
+    }
+    // Whether machine m, running by the operator's hand since before route
+    // n's planned stop ended, goes off by the switch-off that stop left for
+    // it: within its delay, and with no other route of m holding it.
+    bool DelayedOffOfStop(int n, int m, const std::map<int, Shows>& shows) const
+    {
+        const auto ended = stopEndedAt_.find(n);
+        const auto since = handSince_.find(m);
+        if (ended == stopEndedAt_.end() || since == handSince_.end() || since->second >= ended->second
+            || ticks_ - ended->second > DelayedOffTicks(m))
+            return false;
+        for (int r = 1; r <= 4; ++r)
+            if (r != n && InRoute(r, m) && (Active(shows.at(r)) || Holds(shows.at(r))))
+                return false;
+        return true;
+    }
     static bool StartTip(const QString& tip)
     {
         return tip == QStringLiteral("ПУСКОВАЯ СИГНАЛИЗАЦИЯ") || tip == QStringLiteral("ПУСК АСПИРАЦИИ")
@@ -1760,6 +1789,11 @@ private:
                 suspended_.erase(n);
             if (s != Shows::Stopping)
                 stopHeld_.erase(n);
+            // A planned stop that ends on a scan (not by the operator's
+            // rebuild or immediate stop) leaves its fan's switch-off to come
+            // after its delay.
+            if (!afterAction && s == Shows::Off && before_.shows.count(n) && before_.shows.at(n) == Shows::Stopping)
+                stopEndedAt_[n] = ticks_;
             if (s == Shows::Off)
                 for (auto& [m, routes] : handRoutesAtOn_)
                     routes.erase(n);
@@ -2009,6 +2043,7 @@ private:
             if (auto p = handPending_.find(m); p != handPending_.end()) {
                 if (run) {
                     hand_.insert(m);
+                    handSince_[m] = ticks_;
                     handTaken_.erase(m);
                     handTakenBy_.erase(m);
                     // The failed routes of it take it no more: their start
@@ -2074,7 +2109,9 @@ private:
                 // route that took it, by the failure of a route of it (which
                 // stops what feeds the failed item, whoever switched it on),
                 // or by a route of it stopping (its planned or immediate
-                // stop switches off what of its path no other route holds);
+                // stop switches off what of its path no other route holds;
+                // the planned stop's delayed switch-off reaches the fan
+                // after the route is at rest, if it ran by his hand before);
                 // "ПРИОСТ." and a rebuild never take it.
                 bool routeFailedOrStopped = false;
                 for (int n = 1; n <= 4; ++n)
@@ -2082,6 +2119,7 @@ private:
                         || (InRoute(n, m)
                             && (shows[n] == Shows::Stopping
                                 || (ownStopAt_.count(n) && ticks_ - ownStopAt_[n] <= OwnStopTicks)
+                                || DelayedOffOfStop(n, m, shows)
                                 || AlarmSays({ QStringLiteral("АВАРИЯ В МАРШРУТЕ%1 ").arg(n) },
                                     ticks_ - 2 * TicksPerSecond)));
                 if (!handOff_.count(m) && !handTaken_.count(m) && !routeFailedOrStopped)
@@ -2528,6 +2566,11 @@ private:
     // When each route's own stop (planned or immediate) was commanded, and
     // the machines and positions it switched off or closed since.
     std::map<int, int> ownStopAt_;
+    // When each route's planned stop last ended on a scan (its label left
+    // "ПЛАНОВАЯ ОСТАНОВКА МАРШРУТА" for "ВЫКЛ."), and since when each of
+    // the operator's machines has run by his hand.
+    std::map<int, int> stopEndedAt_;
+    std::map<int, int> handSince_;
     std::map<int, int> failureLineAt_;  // the tick of each route's last failure line
     std::map<int, int> offBy_;
     std::map<int, bool> feedbackWas_;
