@@ -635,15 +635,19 @@ namespace {
 // off. Those up to its cursor the start has commanded open; one past it (or
 // any, once the start has found every item in place and waits out its last
 // gate's travel, its cursor gone) closes when it stands open all the same,
-// as a rebuild or the operator left it. A gate another route works over, or
-// whose start runs over it, stays; so does one the start never commands (in
-// repair, or kept as it is at a start). The route's failure watch takes a
-// gate closed here as this failure, not a new one.
+// as a rebuild or the operator left it. So does one standing open under a
+// start held in the purge before its transport start, which has commanded
+// no gate yet. A gate another route works over, or whose start runs over
+// it, stays; so does one the start never commands (in repair, or kept as it
+// is at a start). The route's failure watch takes a gate closed here as this
+// failure, not a new one.
 void CloseHeldStartGates(PlantContext& plant, int route, const RouteRecord& r)
 {
     Tables& t = plant.tables;
-    if (r.Phase != RoutePhase::TransportStart)
+    const bool purging = r.Phase == RoutePhase::PurgeWait && r.NextPhase == RoutePhase::TransportStart;
+    if (r.Phase != RoutePhase::TransportStart && !purging)
         return;
+    const int cursor = purging ? -1 : r.IndList;
     for (int k = 1; k < r.StartOrder.ItemCount(); ++k) {
         const int g = t.CodeIndex(r.StartOrder.Items[size_t(k)]);
         if (!IsEquipIndex(t, g) || t.Equip[size_t(g)].PictureType != PictureKind::Gate)
@@ -651,7 +655,7 @@ void CloseHeldStartGates(PlantContext& plant, int route, const RouteRecord& r)
         const EquipStateRecord& st = t.EquipState[size_t(g)];
         if (st.InRepair == 1 || (!plant.settings.WorkMode && GateState(st).StartExempt() != 0))
             continue;
-        if (k > r.IndList && st.RunState == 0)
+        if (k > cursor && st.RunState == 0)
             continue;
         if (HeldByRoute(plant, g, RouteOverItem::StartsOrWorks, route))
             continue;

@@ -9,8 +9,10 @@
 // on, and each route the fan serves is told once. Found off one scan earlier,
 // the start stands before its gate step and the gate stays shut; opened from
 // its menu before the start, the gate closes when the start is held before
-// it. Either way "ПУСК" "ДА" gives the start again and it comes to work with
-// its gate open. At 1x and 10x.
+// it, also in the purge between its aspiration and its transport start (the
+// gate left open by a rebuild too), with or without "ПРИОСТ." first. Either
+// way "ПУСК" "ДА" gives the start again and it comes to work with its gate
+// open. At 1x and 10x.
 #include "model/main_window_display.h"
 #include "routes/sequencing/route_step.h"
 #include "ui/main/route_operator_steps.h"
@@ -44,33 +46,14 @@ void PrintTo(const HeldGateCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class AStartHeldByItsFanAtItsGate : public test::RouteOperatorSteps,
-                                    public ::testing::WithParamInterface<HeldGateCase>
+// What the cases of a start held by its fan share: the fan switched off
+// from its menu, and route 4 joined over working route 2.
+class HeldStartSteps : public test::RouteOperatorSteps
 {
 protected:
     QString AspirationFailure(int n) const
     {
         return QStringLiteral("АВАРИЯ АСПИРАЦ.СЕТИ") + QString::number(n) + QStringLiteral("  Вентилятор АС");
-    }
-    // The item route 4's transport start is at: the one it commanded last.
-    int StartCursor()
-    {
-        const RouteRecord& r = Route(4);
-        if (r.Phase != RoutePhase::TransportStart || r.IndList <= 0 || r.IndList >= r.StartOrder.ItemCount())
-            return 0;
-        return station->tables.CodeIndex(r.StartOrder.Items[size_t(r.IndList)]);
-    }
-    bool AtGateStep() { return Route(4).Timer != 0 && StartCursor() == Gate6; }
-    // The ticks until the start's gate step: 0 in the tick it has run, -1
-    // before Конвейер 3's step.
-    int TicksToGateStep(int speed)
-    {
-        if (AtGateStep())
-            return 0;
-        const qint32 cycle = TickMs * speed;
-        if (StartCursor() != Conveyor3 || Route(4).Timer <= 0)
-            return -1;
-        return int((Route(4).Timer + cycle - 1) / cycle);
     }
     // The ticks from "ВЫКЛЮЧИТЬ" on the fan's menu to the scan that reads the
     // fan off: its switch-off command's time, at least one tick.
@@ -99,6 +82,31 @@ protected:
 
     static constexpr int TickMs = 200;
     static constexpr int FanOffMs = 1500;
+};
+
+class AStartHeldByItsFanAtItsGate : public HeldStartSteps, public ::testing::WithParamInterface<HeldGateCase>
+{
+protected:
+    // The item route 4's transport start is at: the one it commanded last.
+    int StartCursor()
+    {
+        const RouteRecord& r = Route(4);
+        if (r.Phase != RoutePhase::TransportStart || r.IndList <= 0 || r.IndList >= r.StartOrder.ItemCount())
+            return 0;
+        return station->tables.CodeIndex(r.StartOrder.Items[size_t(r.IndList)]);
+    }
+    bool AtGateStep() { return Route(4).Timer != 0 && StartCursor() == Gate6; }
+    // The ticks until the start's gate step: 0 in the tick it has run, -1
+    // before Конвейер 3's step.
+    int TicksToGateStep(int speed)
+    {
+        if (AtGateStep())
+            return 0;
+        const qint32 cycle = TickMs * speed;
+        if (StartCursor() != Conveyor3 || Route(4).Timer <= 0)
+            return -1;
+        return int((Route(4).Timer + cycle - 1) / cycle);
+    }
 };
 
 TEST_P(AStartHeldByItsFanAtItsGate, ClosesItAndOpensNothingMore)
@@ -260,6 +268,167 @@ TEST_P(AStartHeldByItsFanBeforeAnOpenGate, ClosesIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AStartHeldByItsFanBeforeAnOpenGate, ::testing::Values(1, 10), test::SpeedName);
+
+// The purge between the aspiration start and the transport start: the start
+// has commanded no gate yet. "Задвижка силоса 6" stands open before it, opened
+// from its menu while route 4 is ready or left open by route 4's rebuild;
+// the scan right after the aspiration start finds the fan off (or, with
+// "ПРИОСТ." pressed in the purge, any scan after). The start stands there,
+// the gate closes, and nothing of the transport comes on; route 2 joined
+// beside works on.
+enum class OpenGate
+{
+    FromItsMenu,
+    ByARebuild,
+    BesideRoute2,  // from its menu, route 4 joined over working route 2
+};
+
+struct PurgeCase
+{
+    const char* name;
+    OpenGate open;
+    bool suspendedFirst;  // "ПРИОСТ." in the purge, then the fan switched off
+    int speed;
+};
+
+void PrintTo(const PurgeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AStartHeldByItsFanInItsPurge : public HeldStartSteps, public ::testing::WithParamInterface<PurgeCase>
+{
+protected:
+    bool InPurge() { return Route(4).Phase == RoutePhase::PurgeWait && Route(4).NextPhase == RoutePhase::TransportStart; }
+    // The ticks until route 4's aspiration start ends in the purge: 0 in the
+    // tick it has, -1 before its fan runs (or past the purge).
+    int TicksToPurge(int speed)
+    {
+        const RouteRecord& r = Route(4);
+        if (InPurge())
+            return r.Timer != 0 ? 0 : -1;
+        if (r.Phase != RoutePhase::AspirationStart || r.IndList != -1 || !Runs(Fan))
+            return -1;
+        // The step counts the fan's run-up time down to half a second, then
+        // moves on.
+        const qint32 cycle = TickMs * speed;
+        return r.Timer > 500 ? int((r.Timer - 500 + cycle - 1) / cycle) + 1 : 1;
+    }
+    // Route 4 ready with "Задвижка силоса 6" standing open, at `speed`.
+    void ReadyWithGateOpen(const PurgeCase& c)
+    {
+        if (c.open == OpenGate::ByARebuild) {
+            // The rebuild leaves the gate open; "ПРИОСТ." switches off the
+            // machines it let go, and the route composed again keeps the gate.
+            const std::set<int> released = Route4WorkingRebuilt(c.speed);
+            ASSERT_FALSE(HasFatalFailure());
+            Press("tbr1Stop1");
+            TickUntilStopped(released);
+            ASSERT_FALSE(HasFatalFailure());
+            Compose(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+            ASSERT_FALSE(HasFatalFailure());
+            PrepareUntilReady(4);
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_FALSE(Runs(Fan));
+        } else {
+            if (c.open == OpenGate::BesideRoute2) {
+                Route4ReadyOverRoute2(c.speed);
+            } else {
+                if (c.speed != 1)
+                    ChooseSpeed(c.speed);
+                ASSERT_FALSE(HasFatalFailure());
+                ReadyFromWorkplace(4);
+            }
+            ASSERT_FALSE(HasFatalFailure());
+            ChooseMenuItem(Gate6, "mnuGateOn");
+        }
+        for (int k = 0; k < 3000 && Run(Gate6) != 1; ++k)
+            Tick();
+        ASSERT_EQ(Run(Gate6), 1);
+    }
+};
+
+TEST_P(AStartHeldByItsFanInItsPurge, ClosesTheGateStandingOpen)
+{
+    const PurgeCase& c = GetParam();
+    ReadyWithGateOpen(c);
+    ASSERT_FALSE(HasFatalFailure());
+    std::set<int> route2;
+    if (c.open == OpenGate::BesideRoute2) {
+        route2 = RunningMachines(2);
+        route2.erase(Fan);
+        ASSERT_FALSE(route2.empty());
+    }
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    const qsizetype logged = DailyLog().size();
+
+    // "ВЫКЛЮЧИТЬ" on the fan's menu timed so that the scan right after the
+    // aspiration start's end reads it off; or "ПРИОСТ." in the purge first.
+    const int waitFor = c.suspendedFirst ? 0 : FanOffTicks(c.speed) - 1;
+    for (int k = 0; k < 3000 && TicksToPurge(c.speed) != waitFor; ++k)
+        Tick();
+    ASSERT_EQ(TicksToPurge(c.speed), waitFor) << qPrintable(Route(4).Label);
+    if (c.suspendedFirst) {
+        Press("tbr1Stop1");
+        ASSERT_FALSE(HasFatalFailure());
+        RunSeconds(3);
+        ASSERT_TRUE(InPurge());
+    }
+    ChooseMenuItem(Fan, "mnuEquip1", 0);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 100 && !LogSince(logged).contains(AspirationFailure(4)); ++k)
+        Tick();
+    ASSERT_TRUE(LogSince(logged).contains(AspirationFailure(4))) << qPrintable(LogSince(logged));
+    ASSERT_EQ(Route(4).Timer, 0) << "the start goes on without its fan: " << qPrintable(Route(4).Label);
+    ASSERT_TRUE(InPurge()) << "the start was held elsewhere: " << qPrintable(Route(4).Label);
+    const qsizetype held = DailyLog().size();
+
+    // The gate closes within seconds and stays shut while the start stands;
+    // nothing of the transport comes on.
+    bool gateOpen = false;
+    for (int k = 0; k < 30 * TicksPerSecond; ++k) {
+        Tick();
+        if (k > 3 * TicksPerSecond)
+            gateOpen = gateOpen || Run(Gate6) != 0;
+    }
+    EXPECT_FALSE(gateOpen);
+    EXPECT_EQ(Run(Gate6), 0);
+    EXPECT_FALSE(Runs(Conveyor3) || RunsUp(Conveyor3));
+    EXPECT_FALSE(LogSince(held).contains(QStringLiteral("включено"))) << qPrintable(LogSince(held));
+    const QString log = LogSince(logged);
+    EXPECT_EQ(log.count(AspirationFailure(4)), 1) << qPrintable(log);
+    EXPECT_EQ(FailureLines(4, logged).size(), 0) << qPrintable(log);
+    EXPECT_EQ(Route(4).Label.trimmed(), QStringLiteral("М4:ПУСК ПРИОСТ."));
+    EXPECT_FALSE(BellsRing());
+    if (c.open == OpenGate::BesideRoute2) {
+        EXPECT_EQ(log.count(AspirationFailure(2)), 1) << qPrintable(log);
+        EXPECT_EQ(Route(2).Status, 4) << qPrintable(Route(2).Label);
+        for (const int i : route2)
+            EXPECT_TRUE(Runs(i)) << qPrintable(Name(i));
+    }
+
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(TickUntilWorking(4, Fan, 3000)) << "the transport started without its fan";
+    ASSERT_EQ(Route(4).Status, 4) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    RunSeconds(5);
+    EXPECT_EQ(Run(Gate6), 1);
+    EXPECT_TRUE(Runs(Conveyor3));
+    if (c.open == OpenGate::BesideRoute2) {
+        EXPECT_EQ(Route(2).Status, 4) << qPrintable(Route(2).Label);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AStartHeldByItsFanInItsPurge,
+    ::testing::Values(PurgeCase { "FromItsMenuSpeed1", OpenGate::FromItsMenu, false, 1 },
+        PurgeCase { "FromItsMenuSpeed10", OpenGate::FromItsMenu, false, 10 },
+        PurgeCase { "ByARebuildSpeed1", OpenGate::ByARebuild, false, 1 },
+        PurgeCase { "ByARebuildSpeed10", OpenGate::ByARebuild, false, 10 },
+        PurgeCase { "SuspendedFirstSpeed1", OpenGate::FromItsMenu, true, 1 },
+        PurgeCase { "SuspendedFirstSpeed10", OpenGate::FromItsMenu, true, 10 },
+        PurgeCase { "BesideRoute2Speed10", OpenGate::BesideRoute2, false, 10 }),
+    [](const ::testing::TestParamInfo<PurgeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace granary
