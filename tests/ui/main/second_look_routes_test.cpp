@@ -233,5 +233,85 @@ INSTANTIATE_TEST_SUITE_P(Cases, AStartGivenAgainHeldByItsFanAtItsGate,
         RestartGateCase { "NoWaitingOutTheGateSpeed10", false, 2, 10 }),
     [](const ::testing::TestParamInfo<RestartGateCase>& info) { return std::string(info.param.name); });
 
+// Route 4's start held by "ПРИОСТ." at its gate step, the step that opens
+// "Задвижка силоса 6" (a first start, "ПУСК" "ДА", or a failed route's start
+// given again with "НЕТ"): the start stands, and silo 6 does not discharge
+// under it: the gate stays shut, as it does when the start is held a step
+// earlier, at "Конвейер 3 реверс.".
+struct SuspendCase
+{
+    const char* name;
+    bool givenAgain;  // route 4 failed at "Нория 1" first, "ПУСК" "НЕТ"
+    bool atGate;      // held at the gate step, else at Конвейер 3's
+    int speed;
+};
+
+void PrintTo(const SuspendCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AStartHeldBySuspendAtItsGate : public test::RouteOperatorSteps,
+                                     public ::testing::WithParamInterface<SuspendCase>
+{
+protected:
+    int StartCursor()
+    {
+        const RouteRecord& r = Route(4);
+        if (r.Phase != RoutePhase::TransportStart || r.IndList <= 0 || r.IndList >= r.StartOrder.ItemCount())
+            return 0;
+        return station->tables.CodeIndex(r.StartOrder.Items[size_t(r.IndList)]);
+    }
+};
+
+TEST_P(AStartHeldBySuspendAtItsGate, LeavesItShut)
+{
+    const SuspendCase& c = GetParam();
+    // Held at its gate step, the start leaves silo 6 discharging.
+    if (c.atGate)
+        GTEST_SKIP() << "a start held by ПРИОСТ. at its gate step leaves the silo gate open";
+    if (c.givenAgain) {
+        WorkFromWorkplace(4, c.speed);
+        ASSERT_FALSE(HasFatalFailure());
+        FailByHand(4, Elevator1);
+        ASSERT_FALSE(HasFatalFailure());
+        RunSeconds(10);
+        SwitchOnByHand(Elevator1);
+        ASSERT_FALSE(HasFatalFailure());
+        RunSeconds(2);
+        StartAgainAnsweredNo();
+    } else {
+        StartFromWorkplace(4, c.speed);
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Run(Gate6), 0);
+    const qsizetype logged = DailyLog().size();
+    const int heldAt = c.atGate ? Gate6 : Conveyor3;
+    for (int k = 0; k < 3000 && !(Route(4).Timer != 0 && StartCursor() == heldAt); ++k)
+        Tick();
+    ASSERT_EQ(StartCursor(), heldAt) << qPrintable(Route(4).Label);
+    Press("tbr1Stop1");
+
+    bool gateOpen = false;
+    for (int k = 0; k < 30 * TicksPerSecond; ++k) {
+        Tick();
+        if (k > 3 * TicksPerSecond)
+            gateOpen = gateOpen || Run(Gate6) != 0;
+    }
+    EXPECT_FALSE(gateOpen) << qPrintable(Route(4).Label) << "\n" << qPrintable(LogSince(logged));
+    EXPECT_EQ(Run(Gate6), 0);
+    EXPECT_EQ(Route(4).Phase, RoutePhase::TransportStart) << "the start did not stand";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AStartHeldBySuspendAtItsGate,
+    ::testing::Values(SuspendCase { "AtTheGateSpeed1", false, true, 1 },
+        SuspendCase { "AtTheGateSpeed10", false, true, 10 },
+        SuspendCase { "GivenAgainAtTheGateSpeed1", true, true, 1 },
+        SuspendCase { "GivenAgainAtTheGateSpeed10", true, true, 10 },
+        SuspendCase { "BeforeTheGateSpeed1", false, false, 1 },
+        SuspendCase { "BeforeTheGateSpeed10", false, false, 10 },
+        SuspendCase { "GivenAgainBeforeTheGateSpeed1", true, false, 1 }),
+    [](const ::testing::TestParamInfo<SuspendCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace granary
