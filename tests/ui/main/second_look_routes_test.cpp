@@ -1,5 +1,5 @@
-// A second look at whose a machine is and how a start's failure is told, on
-// the demonstration main window.
+// A second look at whose a machine is and what a held start leaves open and
+// shows, on the demonstration main window.
 #include "routes/sequencing/route_step.h"
 #include "ui/main/route_operator_steps.h"
 
@@ -151,10 +151,13 @@ protected:
     bool Shows(QColor colour, const QString& tip)
     {
         const QLabel* label = window->findChild<QLabel*>(QStringLiteral("lblRouteStat_4"));
-        return label && QTest::qWaitFor([&] {
-            return label->palette().color(QPalette::Window) == colour && label->toolTip() == tip
-                && label->text() == QStringLiteral("M4");
-        }, test::EventWaitMs);
+        return label
+            && QTest::qWaitFor(
+                [&] {
+                    return label->palette().color(QPalette::Window) == colour && label->toolTip() == tip
+                        && label->text() == QStringLiteral("M4");
+                },
+                test::EventWaitMs);
     }
     QString Painted()
     {
@@ -227,9 +230,8 @@ TEST_P(AStartGivenAgainHeldByItsFanAtItsGate, ClosesItAndShowsTheRouteFailed)
 
 INSTANTIATE_TEST_SUITE_P(Cases, AStartGivenAgainHeldByItsFanAtItsGate,
     ::testing::Values(RestartGateCase { "YesSpeed1", true, 1, 1 }, RestartGateCase { "YesSpeed10", true, 1, 10 },
-        RestartGateCase { "YesWaitingOutTheGateSpeed1", true, 2, 1 },
-        RestartGateCase { "NoSpeed1", false, 1, 1 }, RestartGateCase { "NoSpeed10", false, 1, 10 },
-        RestartGateCase { "NoWaitingOutTheGateSpeed1", false, 2, 1 },
+        RestartGateCase { "YesWaitingOutTheGateSpeed1", true, 2, 1 }, RestartGateCase { "NoSpeed1", false, 1, 1 },
+        RestartGateCase { "NoSpeed10", false, 1, 10 }, RestartGateCase { "NoWaitingOutTheGateSpeed1", false, 2, 1 },
         RestartGateCase { "NoWaitingOutTheGateSpeed10", false, 2, 10 }),
     [](const ::testing::TestParamInfo<RestartGateCase>& info) { return std::string(info.param.name); });
 
@@ -242,7 +244,7 @@ struct SuspendCase
 {
     const char* name;
     bool givenAgain;  // route 4 failed at "Нория 1" first, "ПУСК" "НЕТ"
-    bool atGate;      // held at the gate step, else at Конвейер 3's
+    bool atGate;  // held at the gate step, else at Конвейер 3's
     int speed;
 };
 
@@ -251,8 +253,7 @@ void PrintTo(const SuspendCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class AStartHeldBySuspendAtItsGate : public test::RouteOperatorSteps,
-                                     public ::testing::WithParamInterface<SuspendCase>
+class AStartHeldBySuspendAtItsGate : public test::RouteOperatorSteps, public ::testing::WithParamInterface<SuspendCase>
 {
 protected:
     int StartCursor()
@@ -305,8 +306,7 @@ TEST_P(AStartHeldBySuspendAtItsGate, LeavesItShut)
 
 INSTANTIATE_TEST_SUITE_P(Cases, AStartHeldBySuspendAtItsGate,
     ::testing::Values(SuspendCase { "AtTheGateSpeed1", false, true, 1 },
-        SuspendCase { "AtTheGateSpeed10", false, true, 10 },
-        SuspendCase { "GivenAgainAtTheGateSpeed1", true, true, 1 },
+        SuspendCase { "AtTheGateSpeed10", false, true, 10 }, SuspendCase { "GivenAgainAtTheGateSpeed1", true, true, 1 },
         SuspendCase { "GivenAgainAtTheGateSpeed10", true, true, 10 },
         SuspendCase { "BeforeTheGateSpeed1", false, false, 1 },
         SuspendCase { "BeforeTheGateSpeed10", false, false, 10 },
