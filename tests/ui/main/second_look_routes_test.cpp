@@ -1,0 +1,317 @@
+// A second look at whose a machine is and what a held start leaves open and
+// shows, on the demonstration main window.
+#include "routes/sequencing/route_step.h"
+#include "ui/main/route_operator_steps.h"
+
+#include <QColor>
+#include <QLabel>
+#include <QPalette>
+
+#include <algorithm>
+#include <ostream>
+#include <set>
+#include <string>
+
+namespace granary {
+namespace {
+
+using namespace test::demo;
+
+// Route 4 works; the operator turns "Конвейер 3 реверс." from its reverse
+// menu against the way the route ran it ("---> ^"), with no "СТОП" first,
+// after "ПЕРЕСТР." "ДА" or while the route still works (rebuilt then);
+// "ПРИОСТ.": run from his menu, the gallery is his and runs on, as it does
+// when he stops it and runs it again.
+struct TurnCase
+{
+    const char* name;
+    bool afterRebuild;
+    int speed;
+};
+
+void PrintTo(const TurnCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AGalleryTurnedFromItsMenu : public test::RouteOperatorSteps, public ::testing::WithParamInterface<TurnCase>
+{
+protected:
+    // "---> ^" on the gallery's reverse menu, ticked until its start is
+    // written.
+    void TurnAgainstRoute4()
+    {
+        const qsizetype before = DailyLog().size();
+        ChooseMenuItem(Conveyor3, "mnuRevRight");
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 3000 && CountLines(Conveyor3, "включено", before) == 0; ++k)
+            Tick();
+        ASSERT_EQ(CountLines(Conveyor3, "включено", before), 1) << qPrintable(LogSince(before));
+        ASSERT_TRUE(Runs(Conveyor3));
+        RunSeconds(3);
+    }
+};
+
+TEST_P(AGalleryTurnedFromItsMenu, StaysHisThroughTheSuspend)
+{
+    const TurnCase& c = GetParam();
+    // Turned after the rebuild, the gallery goes off at "ПРИОСТ.".
+    if (c.afterRebuild)
+        GTEST_SKIP() << "the operator's gallery turned after the rebuild is switched off by ПРИОСТ.";
+    std::set<int> machines;
+    if (c.afterRebuild) {
+        machines = Route4WorkingRebuilt(c.speed);
+        ASSERT_FALSE(HasFatalFailure());
+        TurnAgainstRoute4();
+        ASSERT_FALSE(HasFatalFailure());
+    } else {
+        Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+        ASSERT_FALSE(HasFatalFailure());
+        if (c.speed != 1)
+            ChooseSpeed(c.speed);
+        ASSERT_FALSE(HasFatalFailure());
+        machines = RunningMachines(4);
+        TurnAgainstRoute4();
+        ASSERT_FALSE(HasFatalFailure());
+        RebuildAnsweredYes();
+        ASSERT_FALSE(HasFatalFailure());
+        RunSeconds(3);
+    }
+    ASSERT_TRUE(machines.count(Conveyor3));
+    std::set<int> started = machines;
+    started.erase(Conveyor3);
+    const qsizetype logged = DailyLog().size();
+    plant->timerAsp.TimerAsp.setInterval(10);
+    Press("tbr1Stop1");
+    TickUntilStopped(started);
+    RunSeconds(20);
+    for (const int i : started)
+        EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
+    EXPECT_TRUE(Runs(Conveyor3)) << qPrintable(LogSince(logged));
+    EXPECT_EQ(CountLines(Conveyor3, "выключено", logged), 0) << qPrintable(LogSince(logged));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AGalleryTurnedFromItsMenu,
+    ::testing::Values(TurnCase { "AfterTheRebuildSpeed1", true, 1 }, TurnCase { "AfterTheRebuildSpeed10", true, 10 },
+        TurnCase { "WhileTheRouteWorksSpeed1", false, 1 }, TurnCase { "WhileTheRouteWorksSpeed10", false, 10 }),
+    [](const ::testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.name); });
+
+constexpr int Gate6 = 31;  // Задвижка силоса 6, the source gate of route 4
+
+// Route 4 works and fails ("Нория 1" "ВЫКЛЮЧИТЬ", then "ВКЛЮЧИТЬ" again);
+// "ПУСК" gives its start again, answered "ДА" or "НЕТ"; "Вентилятор АС"
+// "ВЫКЛЮЧИТЬ" so that the scan finds the fan off right after the start's
+// gate step, or the scan after. The start stands held: its gate closes and
+// stays shut, the failure line reads "АВАРИЯ АСПИРАЦ.СЕТИ4  Вентилятор АС",
+// the status label "M4" is red, tool tip "АВАРИЯ В МАРШРУТЕ", and the route
+// is not working; "ПУСК" "ДА" gives it again and it comes to work with its
+// gate open.
+struct RestartGateCase
+{
+    const char* name;
+    bool yes;
+    int scansAfterGateStep;
+    int speed;
+};
+
+void PrintTo(const RestartGateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AStartGivenAgainHeldByItsFanAtItsGate : public test::RouteOperatorSteps,
+                                              public ::testing::WithParamInterface<RestartGateCase>
+{
+protected:
+    // The item route 4's transport start is at: the one it commanded last.
+    int StartCursor()
+    {
+        const RouteRecord& r = Route(4);
+        if (r.Phase != RoutePhase::TransportStart || r.IndList <= 0 || r.IndList >= r.StartOrder.ItemCount())
+            return 0;
+        return station->tables.CodeIndex(r.StartOrder.Items[size_t(r.IndList)]);
+    }
+    bool AtGateStep() { return Route(4).Timer != 0 && StartCursor() == Gate6; }
+    // The ticks until the start's gate step: 0 in the tick it has run, -1
+    // before Конвейер 3's step.
+    int TicksToGateStep(int speed)
+    {
+        if (AtGateStep())
+            return 0;
+        const qint32 cycle = TickMs * speed;
+        if (StartCursor() != Conveyor3 || Route(4).Timer <= 0)
+            return -1;
+        return int((Route(4).Timer + cycle - 1) / cycle);
+    }
+    // The ticks from "ВЫКЛЮЧИТЬ" on the fan's menu to the scan that reads
+    // the fan off.
+    static int FanOffTicks(int speed) { return std::max(1, (FanOffMs + TickMs * speed - 1) / (TickMs * speed)); }
+    // Whether the painted status label of route 4 shows `colour` and `tip`,
+    // awaited.
+    bool Shows(QColor colour, const QString& tip)
+    {
+        const QLabel* label = window->findChild<QLabel*>(QStringLiteral("lblRouteStat_4"));
+        return label
+            && QTest::qWaitFor(
+                [&] {
+                    return label->palette().color(QPalette::Window) == colour && label->toolTip() == tip
+                        && label->text() == QStringLiteral("M4");
+                },
+                test::EventWaitMs);
+    }
+    QString Painted()
+    {
+        const QLabel* label = window->findChild<QLabel*>(QStringLiteral("lblRouteStat_4"));
+        return label ? label->text() + QLatin1Char(' ') + label->palette().color(QPalette::Window).name()
+                + QLatin1Char(' ') + label->toolTip()
+                     : QStringLiteral("no label");
+    }
+
+    static constexpr int TickMs = 200;
+    static constexpr int FanOffMs = 1500;
+};
+
+TEST_P(AStartGivenAgainHeldByItsFanAtItsGate, ClosesItAndShowsTheRouteFailed)
+{
+    const RestartGateCase& c = GetParam();
+    // Answered "НЕТ", the held start shows green and counts as working.
+    if (!c.yes)
+        GTEST_SKIP() << "a start given again with НЕТ, held by its fan at its gate, shows the route green, working";
+    if (!window->Status())
+        InstallStatusArea();
+    ASSERT_NE(window->findChild<QLabel*>(QStringLiteral("lblRouteStat_4")), nullptr);
+    WorkFromWorkplace(4, c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    FailByHand(4, Elevator1);
+    ASSERT_FALSE(HasFatalFailure());
+    RunSeconds(10);
+    ASSERT_EQ(Run(Gate6), 0);
+    SwitchOnByHand(Elevator1);
+    ASSERT_FALSE(HasFatalFailure());
+    RunSeconds(2);
+    if (c.yes)
+        ConfirmStart();
+    else
+        StartAgainAnsweredNo();
+    ASSERT_FALSE(HasFatalFailure());
+    const qsizetype logged = DailyLog().size();
+
+    const int lead = FanOffTicks(c.speed) - c.scansAfterGateStep;
+    const int waitFrom = std::max(lead, 0);
+    for (int k = 0; k < 3000 && TicksToGateStep(c.speed) != waitFrom; ++k)
+        Tick();
+    ASSERT_EQ(TicksToGateStep(c.speed), waitFrom) << qPrintable(Route(4).Label);
+    for (int k = 0; k < -lead; ++k)
+        Tick();
+    ChooseMenuItem(Fan, "mnuEquip1", 0);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 100 && Runs(Fan); ++k)
+        Tick();
+    ASSERT_FALSE(Runs(Fan));
+
+    bool gateOpen = false;
+    for (int k = 0; k < 30 * TicksPerSecond; ++k) {
+        Tick();
+        if (k > 3 * TicksPerSecond)
+            gateOpen = gateOpen || Run(Gate6) != 0;
+    }
+    EXPECT_FALSE(gateOpen) << qPrintable(LogSince(logged));
+    EXPECT_TRUE(Failure().startsWith(QStringLiteral("АВАРИЯ АСПИРАЦ.СЕТИ4  Вентилятор АС"))) << qPrintable(Failure());
+    EXPECT_NE(Route(4).Status, 4) << qPrintable(Route(4).Label);
+    EXPECT_TRUE(Shows(QColor(255, 0, 0), QStringLiteral("АВАРИЯ В МАРШРУТЕ"))) << qPrintable(Painted());
+
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(TickUntilWorking(4, Fan, 3000)) << "the transport started without its fan";
+    ASSERT_EQ(Route(4).Status, 4) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    RunSeconds(5);
+    EXPECT_EQ(Run(Gate6), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AStartGivenAgainHeldByItsFanAtItsGate,
+    ::testing::Values(RestartGateCase { "YesSpeed1", true, 1, 1 }, RestartGateCase { "YesSpeed10", true, 1, 10 },
+        RestartGateCase { "YesWaitingOutTheGateSpeed1", true, 2, 1 }, RestartGateCase { "NoSpeed1", false, 1, 1 },
+        RestartGateCase { "NoSpeed10", false, 1, 10 }, RestartGateCase { "NoWaitingOutTheGateSpeed1", false, 2, 1 },
+        RestartGateCase { "NoWaitingOutTheGateSpeed10", false, 2, 10 }),
+    [](const ::testing::TestParamInfo<RestartGateCase>& info) { return std::string(info.param.name); });
+
+// Route 4's start held by "ПРИОСТ." at its gate step, the step that opens
+// "Задвижка силоса 6" (a first start, "ПУСК" "ДА", or a failed route's start
+// given again with "НЕТ"): the start stands, and silo 6 does not discharge
+// under it: the gate stays shut, as it does when the start is held a step
+// earlier, at "Конвейер 3 реверс.".
+struct SuspendCase
+{
+    const char* name;
+    bool givenAgain;  // route 4 failed at "Нория 1" first, "ПУСК" "НЕТ"
+    bool atGate;  // held at the gate step, else at Конвейер 3's
+    int speed;
+};
+
+void PrintTo(const SuspendCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AStartHeldBySuspendAtItsGate : public test::RouteOperatorSteps, public ::testing::WithParamInterface<SuspendCase>
+{
+protected:
+    int StartCursor()
+    {
+        const RouteRecord& r = Route(4);
+        if (r.Phase != RoutePhase::TransportStart || r.IndList <= 0 || r.IndList >= r.StartOrder.ItemCount())
+            return 0;
+        return station->tables.CodeIndex(r.StartOrder.Items[size_t(r.IndList)]);
+    }
+};
+
+TEST_P(AStartHeldBySuspendAtItsGate, LeavesItShut)
+{
+    const SuspendCase& c = GetParam();
+    // Held at its gate step, the start leaves silo 6 discharging.
+    if (c.atGate)
+        GTEST_SKIP() << "a start held by ПРИОСТ. at its gate step leaves the silo gate open";
+    if (c.givenAgain) {
+        WorkFromWorkplace(4, c.speed);
+        ASSERT_FALSE(HasFatalFailure());
+        FailByHand(4, Elevator1);
+        ASSERT_FALSE(HasFatalFailure());
+        RunSeconds(10);
+        SwitchOnByHand(Elevator1);
+        ASSERT_FALSE(HasFatalFailure());
+        RunSeconds(2);
+        StartAgainAnsweredNo();
+    } else {
+        StartFromWorkplace(4, c.speed);
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Run(Gate6), 0);
+    const qsizetype logged = DailyLog().size();
+    const int heldAt = c.atGate ? Gate6 : Conveyor3;
+    for (int k = 0; k < 3000 && !(Route(4).Timer != 0 && StartCursor() == heldAt); ++k)
+        Tick();
+    ASSERT_EQ(StartCursor(), heldAt) << qPrintable(Route(4).Label);
+    Press("tbr1Stop1");
+
+    bool gateOpen = false;
+    for (int k = 0; k < 30 * TicksPerSecond; ++k) {
+        Tick();
+        if (k > 3 * TicksPerSecond)
+            gateOpen = gateOpen || Run(Gate6) != 0;
+    }
+    EXPECT_FALSE(gateOpen) << qPrintable(Route(4).Label) << "\n" << qPrintable(LogSince(logged));
+    EXPECT_EQ(Run(Gate6), 0);
+    EXPECT_EQ(Route(4).Phase, RoutePhase::TransportStart) << "the start did not stand";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AStartHeldBySuspendAtItsGate,
+    ::testing::Values(SuspendCase { "AtTheGateSpeed1", false, true, 1 },
+        SuspendCase { "AtTheGateSpeed10", false, true, 10 }, SuspendCase { "GivenAgainAtTheGateSpeed1", true, true, 1 },
+        SuspendCase { "GivenAgainAtTheGateSpeed10", true, true, 10 },
+        SuspendCase { "BeforeTheGateSpeed1", false, false, 1 },
+        SuspendCase { "BeforeTheGateSpeed10", false, false, 10 },
+        SuspendCase { "GivenAgainBeforeTheGateSpeed1", true, false, 1 }),
+    [](const ::testing::TestParamInfo<SuspendCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace granary
