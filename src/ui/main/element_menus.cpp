@@ -9,6 +9,7 @@
 #include "mimic/mimic_selection.h"
 #include "model/equip_kinds.h"
 #include "model/settings.h"
+#include "plant/machine_holders.h"
 #include "plant/plant_context.h"
 #include "routes/building/route_commands.h"
 #include "routes/sequencing/route_silos.h"
@@ -104,6 +105,18 @@ MenuRequest MachineItem(const ElementMenuChoice& c)
     if (c.index == MachineMenuItem::Off)
         EndReleaseByHand(c.plant, c.element);
     return mnuEquip1_Click(c.plant, c.index, c.element);
+}
+
+// Run one way or the other from its reverse menu, a machine a route had let
+// go is his once the run is: a turn, or a start from standing.
+template <void (*Run)(PlantContext&, int)>
+MenuRequest ReversibleRun(const ElementMenuChoice& c)
+{
+    const bool released = c.plant.holders.Is(c.element, Holder::Released);
+    Run(c.plant, c.element);
+    if (released && c.plant.holders.Is(c.element, Holder::Operator))
+        EndReleaseByHand(c.plant, c.element);
+    return {};
 }
 
 MenuRequest ReversibleStop(const ElementMenuChoice& c)
@@ -257,8 +270,8 @@ const std::vector<MenuDef>& MenuTable()
         { "mnuCoolerReg", -1, "автомат", Disabled, NoCommand },
     } },
     { "mnuRev", "РЕВЕРС.КОНВЕЙЕР", {
-        { "mnuRevLeft", -1, "<--- V", 0, Does<mnuRevLeft_Click> },
-        { "mnuRevRight", -1, "---> ^", 0, Does<mnuRevRight_Click> },
+        { "mnuRevLeft", -1, "<--- V", 0, ReversibleRun<mnuRevLeft_Click> },
+        { "mnuRevRight", -1, "---> ^", 0, ReversibleRun<mnuRevRight_Click> },
         { "mnuRevStop", -1, "СТОП", 0, ReversibleStop },
         { "mnuRevRepair", -1, "РЕМОНТ", 0, Does<mnuRevRepair_Click> },
         { "mnuRevNoRepair", -1, "СНЯТЬ С РЕМОНТА", 0, Does<mnuRevNoRepair_Click> },

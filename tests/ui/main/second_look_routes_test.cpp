@@ -55,9 +55,6 @@ protected:
 TEST_P(AGalleryTurnedFromItsMenu, StaysHisThroughTheSuspend)
 {
     const TurnCase& c = GetParam();
-    // Turned after the rebuild, the gallery goes off at "ПРИОСТ.".
-    if (c.afterRebuild)
-        GTEST_SKIP() << "the operator's gallery turned after the rebuild is switched off by ПРИОСТ.";
     std::set<int> machines;
     if (c.afterRebuild) {
         machines = Route4WorkingRebuilt(c.speed);
