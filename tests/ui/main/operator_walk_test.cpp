@@ -66,8 +66,11 @@
 //    shortly after it, and no start or stop line is written without one; a
 //    start line says who commanded it ("ДИСТАНЦИОННО" the operator from its
 //    menu, "МАРШРУТНЫЙ ПУСК" a route's start; run from the reverse menu,
-//    "МАРШРУТНЫЙ ПУСК" beside a route ready, starting or working,
-//    "ДИСТАНЦИОННО" with its arrow where no route holds it); a reversible
+//    "МАРШРУТНЫЙ ПУСК" beside a route ready, starting or working, or whose
+//    preparation "ПОДГ." began, "ДИСТАНЦИОННО" with its arrow where no route
+//    holds it; run so while its "ВКЛЮЧИТЬ" still runs it up, the one start
+//    may be written as the "ВКЛЮЧИТЬ"'s, the machine running and drawn the
+//    way the reverse menu gave); a reversible
 //    machine's turn is a change once a scan has seen it, and one turned
 //    back within its run-up to the way its last start line names need not
 //    be written again; a starter lost is written within the machine's stop
@@ -1076,10 +1079,13 @@ private:
         const RouteHold hold = RouteHoldOf(Conveyor3);
         if (!ChooseFromMenu(Conveyor3, ReverseMenus[how], -1))
             return false;
-        if (how != 2)
+        if (how != 2) {
             reverseOn_[Conveyor3] = hold;
+            reverseLeft_[Conveyor3] = how == 0;
+        }
         if (how == 2) {
             operatorOffAt_[Conveyor3] = ticks_;
+            plainOn_.erase(Conveyor3);
             hand_.erase(Conveyor3);
             handPending_.erase(Conveyor3);
             handOff_.insert(Conveyor3);
@@ -1095,9 +1101,11 @@ private:
 
     // Whether a route holds machine m, as the reverse menu's start line
     // tells it: "МАРШРУТНЫЙ ПУСК" beside a route ready, starting or working,
-    // "ДИСТАНЦИОННО" where none holds it (a route only composed, its
-    // preparation still warning, holds nothing); beside a route being
-    // prepared, stopping by plan or failed the line may read either.
+    // or whose preparation "ПОДГ." began (from the click on, its warning
+    // included), "ДИСТАНЦИОННО" where none holds it (a route only composed,
+    // or one its workplace button prepares while its preparation still
+    // warns, holds nothing); beside a route being prepared from its
+    // workplace, stopping by plan or failed the line may read either.
     enum class RouteHold { None, Holds, Either };
     RouteHold RouteHoldOf(int m)
     {
@@ -1106,7 +1114,8 @@ private:
             if (!InRoute(n, m))
                 continue;
             const Shows s = Showing(n);
-            if (s == Shows::Ready || s == Shows::Starting || s == Shows::Working)
+            const bool prepared = toolbarPrepared_.count(n) && (s == Shows::Warning || s == Shows::Preparing);
+            if (s == Shows::Ready || s == Shows::Starting || s == Shows::Working || prepared)
                 hold = hold == RouteHold::Either ? hold : RouteHold::Holds;
             else if (s != Shows::Off && s != Shows::Warning)
                 hold = RouteHold::Either;
@@ -1309,8 +1318,10 @@ private:
             || line.contains(Eq(m).Name + QStringLiteral("выключено(АВАРИЯ"));
         if (failure && feedbackFellAt_.count(m) && ticks_ - feedbackFellAt_[m] <= StopLagTicks(m))
             stopLogged_[m] = true;
-        if (failure)
+        if (failure) {
             machineFailedAt_[m] = ticks_;
+            plainOn_.erase(m);
+        }
         const bool stop = !failure && line.contains(Eq(m).Name + QStringLiteral("выключено"));
         if (start) {
             // A reversible machine turned to run the other way starts anew:
@@ -1334,12 +1345,26 @@ private:
             // Run from the reverse menu: as a route holds it, when he gave
             // the command and now.
             const auto reverse = reverseOn_.find(m);
-            if (byOperator && reverse != reverseOn_.end()) {
+            const bool arrow = line.contains(QStringLiteral(" <-")) || line.contains(QStringLiteral(" ->"));
+            // "ВКЛЮЧИТЬ" given before the reverse menu's command, its start
+            // not yet written: the one start may be written as the menu's
+            // ("ДИСТАНЦИОННО", no arrow), the machine running the way the
+            // reverse menu asked and drawn so.
+            const bool plain = plainOn_.count(m) && remote && !arrow && RouteHoldOf(m) != RouteHold::None;
+            if (byOperator && reverse != reverseOn_.end() && plain) {
+                const bool left = reverseLeft_[m];
+                const QString picture
+                    = plant->mimic.Element(m) ? plant->mimic.Element(m)->StatePicture : QString();
+                if (RunsLeft(m) != left || !picture.contains(left ? QStringLiteral("_л") : QStringLiteral("_п")))
+                    Violate(QStringLiteral("the reverse menu's way lost"),
+                        QStringLiteral("\"%1\": run %2 from its reverse menu, it runs %3, drawn \"%4\"")
+                            .arg(line.trimmed(), left ? QStringLiteral("left") : QStringLiteral("right"),
+                                RunsLeft(m) ? QStringLiteral("left") : QStringLiteral("right"), picture));
+            } else if (byOperator && reverse != reverseOn_.end()) {
                 const RouteHold then = reverse->second;
                 const RouteHold now = RouteHoldOf(m);
                 const bool none = then == RouteHold::None && now == RouteHold::None;
                 const bool held = then == RouteHold::Holds && now == RouteHold::Holds;
-                const bool arrow = line.contains(QStringLiteral(" <-")) || line.contains(QStringLiteral(" ->"));
                 if (routed && none)
                     Violate(QStringLiteral("the operator's start written as a route's"),
                         QStringLiteral("\"%1\": run from its reverse menu, no route holds it").arg(line.trimmed()));
@@ -1356,6 +1381,7 @@ private:
             if (remote && !byOperator)
                 Violate(QStringLiteral("a route's start written as the operator's"),
                     QStringLiteral("\"%1\": the operator did not switch it on").arg(line.trimmed()));
+            plainOn_.erase(m);
         }
         if (stop) {
             // Turned from its reverse menu, a reversible machine stops before
@@ -1371,6 +1397,7 @@ private:
                     QStringLiteral("\"%1\": %2").arg(line.trimmed(), Feedback(m) ? QStringLiteral("it runs")
                                                                                     : QStringLiteral("it was off")));
             stopLogged_[m] = true;
+            plainOn_.erase(m);
             stopOptional_[m] = false;
             // Back on meanwhile: its start is written next.
             if (startOptional_[m]) {
@@ -1532,6 +1559,10 @@ private:
         const bool red = Red(n);
         QTest::mouseClick(bar->Button(QString::fromLatin1(ToolbarKeys[key])), Qt::LeftButton);
         labelsStale_ = true;
+        // "ПОДГ." that began the route's preparation: the route holds its
+        // machines from now on, while it still warns.
+        if (key == KeyPrepare && (Showing(n) == Shows::Warning || Showing(n) == Shows::Preparing))
+            toolbarPrepared_.insert(n);
         // (Turned to the route's way, a reversible one stops first.)
         for (const int m : commanded)
             if (!CommandedOn(m) || Eq(m).Reverse != 0)
@@ -1603,6 +1634,9 @@ private:
                 handPending_[m] = 50;
             handOnAt_[m] = ticks_;
             reverseOn_.erase(m);
+            // Its start line, written next, is this command's.
+            if (!wasRunning || !commandedOn || !startLogged_[m])
+                plainOn_.insert(m);
             // Commanded on again while it runs up, it runs up anew: its
             // start is written once that is over.
             if (wasRunning && !startLogged_[m])
@@ -1611,6 +1645,7 @@ private:
             hand_.erase(m);
             handPending_.erase(m);
             handOff_.insert(m);
+            plainOn_.erase(m);
             operatorOffAt_[m] = ticks_;
         }
         return true;
@@ -1794,6 +1829,8 @@ private:
             // after its delay.
             if (!afterAction && s == Shows::Off && before_.shows.count(n) && before_.shows.at(n) == Shows::Stopping)
                 stopEndedAt_[n] = ticks_;
+            if (s != Shows::Warning && s != Shows::Preparing)
+                toolbarPrepared_.erase(n);
             if (s == Shows::Off)
                 for (auto& [m, routes] : handRoutesAtOn_)
                     routes.erase(n);
@@ -2591,6 +2628,13 @@ private:
     // The machines he last switched on from the reverse menu, and whether a
     // route held them as he did.
     std::map<int, RouteHold> reverseOn_;
+    // The way he last ran each from the reverse menu ("<--- V": left).
+    std::map<int, bool> reverseLeft_;
+    // The machines switched on from the menu ("ВКЛЮЧИТЬ") whose start line
+    // is still to come.
+    std::set<int> plainOn_;
+    // The routes whose preparation the toolbar's "ПОДГ." began, while it runs.
+    std::set<int> toolbarPrepared_;
     std::map<std::pair<QString, int>, int> coverage_;
 
 };
@@ -2850,6 +2894,10 @@ const SuiteWalk SuiteWalks[] = {
     // failed item the gate in place of the machine.
     { 700055, 120 },
     { 900047, 120 },
+    // A machine the route's failure had switched off in an earlier run,
+    // switched off as the next run came to work: the route worked on with it
+    // standing and wrote no failure.
+    { 1100024, 120 },
     // A failed route's start given again twice with "НЕТ" while a machine ran
     // up, then rebuilt: the machine came on for no route, the bells silent.
     { 1201967, 120 },
