@@ -1629,8 +1629,10 @@ private:
             // switch-off still reaches it. One that still runs with its off
             // command given (its picture not yet turned), or one commanded
             // on whose feedback went (its starter lost), is commanded on
-            // again: it runs on by the operator's hand.
-            if (!wasRunning || !commandedOn)
+            // again: it runs on by the operator's hand. So does one still
+            // running up (its start not yet written): its start line will
+            // be his, "ДИСТАНЦИОННО", and it is his from then on.
+            if (!wasRunning || !commandedOn || !startLogged_[m])
                 handPending_[m] = 50;
             handOnAt_[m] = ticks_;
             reverseOn_.erase(m);
