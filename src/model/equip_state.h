@@ -70,7 +70,7 @@ struct EquipStateRecord
     std::array<qint16, 5> Reserved1 {};
     qint16 Value = 0;
     qint16 Value2 = 0;
-    qint16 RouteWait = 0;  // diverter flaps: 1 while the flap waits for its hand-over
+    qint16 RouteWait = 0;  // flaps, pipe positions: 1 while another route holds the item elsewhere
     std::array<qint16, 21> Aux {};
     QString FailText = ZeroText(8);  // "пускат.", "ВЫКЛЮЧ."
     qint16 FailKind = 0;

@@ -119,6 +119,46 @@ void NoteHeldFlap(Tables& t, RouteRecord& r, int route, int i, qint16 code)
     }
 }
 
+// Whether a route other than `route` holds a position of the rotary pipe of
+// position item `i` other than `i`. The positions of one pipe are the items of
+// its kind whose technological numbers "pipe.position" name the same pipe; a
+// route holds the position it feeds through from ready until it is let go.
+bool PipeHeldElsewhere(const Tables& t, int route, int i)
+{
+    const EquipRecord& eq = t.Equip[size_t(i)];
+    const int pipe = TubeGroup(eq.TechNum);
+    if (pipe == 0)
+        return false;
+    const int last = std::min<int>(t.EquipCount, int(std::min(t.Equip.size(), t.EquipState.size())) - 1);
+    for (int j = 1; j <= last; ++j) {
+        const EquipRecord& other = t.Equip[size_t(j)];
+        if (j == i || other.InUse == 0 || other.Mode != eq.Mode || TubeGroup(other.TechNum) != pipe)
+            continue;
+        const EquipStateRecord& st = t.EquipState[size_t(j)];
+        for (int k = 0; k < RouteMarkCount; ++k)
+            if (k != route && st.RouteMarks[size_t(k)] > 0)
+                return true;
+    }
+    return false;
+}
+
+// A rotary pipe turned under a route that feeds through it would divert that
+// route's grain: a pipe another route holds at another position is held like
+// a flap held elsewhere. The position item the preparation would command
+// waits, and the route knows it waits; the preparation then ends in the
+// failure that names the position. A pipe no other route holds is this
+// route's to turn, and a wait left from an earlier preparation is dropped.
+void NoteHeldPipe(Tables& t, RouteRecord& r, int route, int i)
+{
+    EquipStateRecord& st = t.EquipState[size_t(i)];
+    if (!PipeHeldElsewhere(t, route, i)) {
+        st.RouteWait = 0;
+        return;
+    }
+    st.RouteWait = 1;
+    r.Joint = 1;
+}
+
 // Whether a route other than `route` is in its start, sounding its signal.
 bool AnotherRouteStarts(const Tables& t, int route)
 {
@@ -226,8 +266,13 @@ void BeginPrepareRoute(PlantContext& plant, int route)
                     continue;
                 if (l == f || (l != 0 && (h - f) * (h - l) > 0)) {
                     Append(flaps, n, i);
+                    NoteHeldPipe(t, *r, route, i);
                 } else if (f <= g.Count && f <= TubePositions) {
-                    Append(flaps, n, g.Positions[size_t(f - 1)]);
+                    // The pipe turns by the approach position first.
+                    const int approach = g.Positions[size_t(f - 1)];
+                    Append(flaps, n, approach);
+                    if (IsEquipIndex(t, approach))
+                        NoteHeldPipe(t, *r, route, approach);
                     if (r->PrepCount < qint16(r->PrepList.size())) {
                         r->PrepList[size_t(r->PrepCount)] = qint16(i);
                         ++r->PrepCount;
@@ -235,10 +280,12 @@ void BeginPrepareRoute(PlantContext& plant, int route)
                     r->FlagPrep = -1;
                 } else {
                     Append(flaps, n, i);
+                    NoteHeldPipe(t, *r, route, i);
                 }
                 ArchEquipEvent(plant, i, PrepareEvent, 2, -32000, -32000, 0);
             } else {
                 Append(flaps, n, i);
+                NoteHeldPipe(t, *r, route, i);
             }
             continue;
         }
@@ -411,6 +458,10 @@ void PrepareRouteStep(PlantContext& plant, int n)
                 break;
             case ElementMode::Tube:
             case ElementMode::TubeG:
+                // A pipe another route holds at another position stays
+                // there, as a held three-position flap does.
+                if (r->Joint > 0 && st.RouteWait > 0)
+                    break;
                 if (st.InRepair == 0)
                     work ? TubeSetPosition(plant, i) : SelectTubePosition(plant, i, 1);
                 break;
@@ -458,8 +509,13 @@ void RoutePrepared(PlantContext& plant, int n)
         r->FlagPrep = 0;
         if (r->PrepCount > 0) {
             const int count = std::min<int>(r->PrepCount, int(r->PrepList.size()));
-            for (int k = 0; k < count; ++k)
+            for (int k = 0; k < count; ++k) {
                 r->Flaps.Items[size_t(k)] = r->PrepList[size_t(k)];
+                // From the approach position on to the route's own: a pipe
+                // another route has come to hold meanwhile stays where it is.
+                if (IsEquipIndex(t, r->PrepList[size_t(k)]))
+                    NoteHeldPipe(t, *r, route, r->PrepList[size_t(k)]);
+            }
             r->Flaps.Count = qint16(count);
             r->TimerPrepare = 4000;
             r->PhasePrepare = -1;

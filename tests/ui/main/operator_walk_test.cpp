@@ -84,7 +84,9 @@
 //  - the join question: while it is open the flaps and gates of the route it
 //    asks about stand (one already travelling goes on for its travel time),
 //    unless another route or the operator moves them; its answer changes no
-//    other route's label or composition.
+//    other route's label or composition;
+//  - the rotary pipe: a route ready, starting, working, stopping or failed
+//    keeps it at its outlet until the operator turns it by hand.
 // The walker's own model (which machines the operator switched on, what a
 // rebuild or "ОТМЕНА" released, which start or planned stop it held by
 // "ПРИОСТ.") comes from its actions and the screen.
@@ -2074,6 +2076,32 @@ private:
             }
         }
 
+        // A route holds the rotary pipe at its outlet from ready until it is
+        // let go (starting, working, stopping, failed): no other route's
+        // preparation turns the pipe away from under it; only the operator
+        // does, by hand. The outlet is the one of the route's that stands
+        // as the route shows itself ready.
+        for (int n = 1; n <= 4; ++n) {
+            if (shows[n] != Shows::Ready && !Active(shows[n])) {
+                heldOutlet_.erase(n);
+                continue;
+            }
+            const auto held = heldOutlet_.find(n);
+            if (held == heldOutlet_.end()) {
+                for (const int f : routePositions_[n])
+                    if (Eq(f).Mode == ElementMode::Tube && Run(f) == 1)
+                        heldOutlet_[n] = f;
+                continue;
+            }
+            const int f = held->second;
+            if (Run(f) == 1)
+                continue;
+            heldOutlet_.erase(held);
+            if (!MovedByHand(f))
+                Violate(QStringLiteral("a rotary pipe turned from under the route that holds it"),
+                    QStringLiteral("%1 of route %2 left while the route shows \"%3\"").arg(Name(f)).arg(n).arg(Tip(n)));
+        }
+
         // Machines, by their feedback inputs.
         for (const int m : Machines) {
             const bool run = Feedback(m);
@@ -2545,6 +2573,8 @@ private:
     std::map<int, std::set<int>> routeMachines_;
     std::map<int, std::set<int>> routePositions_;
     std::map<int, qint16> position_;
+    // Route n's outlet of the rotary pipe while the route holds it.
+    std::map<int, int> heldOutlet_;
     std::map<int, int> preparedAt_;
     std::map<int, int> movedAt_;
     QString logPath_;
