@@ -185,7 +185,13 @@ void SelectComposedRoute(PlantContext& plant)
     route.Equipment = chosen;
     route.VariantNo = qint16(v);
 
-    route.JoinUnanswered = MaxListEquipStatus(t, r, RouteListSel::Equipment) > 1 && plant.settings.JointFeedCreate == 0;
+    // A question still open about the route holds it through a composition
+    // made anew meanwhile (a silo number typed, other points picked): the
+    // items the route shares with a starting route show its own selection
+    // by now, not what that route does with them, and a preparation must not
+    // go on under a question nobody has answered.
+    route.JoinUnanswered = route.JoinUnanswered
+        || (MaxListEquipStatus(t, r, RouteListSel::Equipment) > 1 && plant.settings.JointFeedCreate == 0);
     if (route.JoinUnanswered) {
         b.IntakeCommand = 1;
         plant.mainWindow.routeBuilding.JoinQuestionPending = true;
