@@ -7,7 +7,8 @@
 // begins its preparation. Until the question is answered route 2 neither
 // warns nor moves: its label stays, no flap, gate or pipe is commanded, and
 // once route 1 works the bells are silent. "ДА" lets the preparation go on,
-// its bell warning first. At 1x and 10x.
+// its bell warning first; a silo number typed after "ДА" asks again. At 1x
+// and 10x.
 #include "ui/main/route_operator_steps.h"
 
 #include <QLabel>
@@ -99,6 +100,43 @@ TEST_P(JoinQuestionOverAStart, ACompositionMadeAnewWaitsForTheOpenQuestion)
     EXPECT_EQ(ToolTip(2), Warning);
     EXPECT_EQ(FlapStates(), flaps);
     EXPECT_EQ(Route(1).Status, 4);
+}
+
+// Answered "ДА", the question comes again when silo 7's number is typed,
+// and route 2's preparation begun meanwhile waits for the second answer.
+TEST_P(JoinQuestionOverAStart, ANumberTypedAfterYesAsksAgain)
+{
+    StartFromWorkplace(1, GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(1, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    PressWorkplace(2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    Press("tbr1Select");
+    Pick(Pit);
+    Pick(Silo7);
+    QPointer<frmSend> question = JoinQuestion();
+    ASSERT_TRUE(question);
+    Answer(question, true);
+    ASSERT_FALSE(HasFatalFailure());
+
+    TypeSiloNumber(Silo7, QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    question = JoinQuestion();
+    ASSERT_TRUE(question) << "no question after the silo number";
+    EXPECT_TRUE(question->Label1()->text().startsWith(QStringLiteral("Вы хотите использовать маршрут № 2!")));
+    Press("tbr1Prepare");
+    ASSERT_EQ(Route(2).PrepareDelay, 2) << qPrintable(Failure());
+    const auto flaps = FlapStates();
+    for (int k = 0; k < 10 * TicksPerSecond; ++k) {
+        Tick();
+        ASSERT_NE(ToolTip(2), Warning) << "after " << k + 1 << " ticks";
+        ASSERT_EQ(FlapStates(), flaps);
+    }
+    Answer(question, true);
+    ASSERT_FALSE(HasFatalFailure());
+    Tick();
+    EXPECT_EQ(ToolTip(2), Warning);
 }
 
 INSTANTIATE_TEST_SUITE_P(Speed, JoinQuestionOverAStart, ::testing::Values(1, 10), test::SpeedName);
