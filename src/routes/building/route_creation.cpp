@@ -185,7 +185,16 @@ void SelectComposedRoute(PlantContext& plant)
     route.Equipment = chosen;
     route.VariantNo = qint16(v);
 
-    route.JoinUnanswered = MaxListEquipStatus(t, r, RouteListSel::Equipment) > 1 && plant.settings.JointFeedCreate == 0;
+    // The items the route shares with a route that is ready or starting may
+    // show a selection made over them since (this route's own, composed
+    // before), not what that route does with them: that route's marks still
+    // tell that it holds them. A question still open about the route holds it
+    // through a composition made anew meanwhile (a silo number typed, other
+    // points picked): no preparation goes on under a question nobody has
+    // answered.
+    const bool held = MaxListEquipStatus(t, r, RouteListSel::Equipment) > 1
+        || ListHeldByOtherRoute(t, r, RouteListSel::Equipment);
+    route.JoinUnanswered = route.JoinUnanswered || (held && plant.settings.JointFeedCreate == 0);
     if (route.JoinUnanswered) {
         b.IntakeCommand = 1;
         plant.mainWindow.routeBuilding.JoinQuestionPending = true;

@@ -126,7 +126,9 @@ int ApplyVariantList(PlantContext& plant, int route, int variant, const RouteLis
     r.Equipment = list;
     // Read before the route marks the list itself: what other routes hold.
     const int held = MaxListEquipStatus(plant.tables, route, RouteListSel::Equipment);
-    r.JoinUnanswered = askJoin && held != 0;
+    // Another variant leaves a question still open about the route open:
+    // its preparation waits for the answer all the same.
+    r.JoinUnanswered = r.JoinUnanswered || (askJoin && held != 0);
     if (r.JoinUnanswered) {
         b.IntakeCommand = 1;
         plant.mainWindow.routeBuilding.JoinQuestionPending = true;

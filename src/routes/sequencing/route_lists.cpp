@@ -293,6 +293,24 @@ int MaxListEquipStatus(const Tables& tables, int route, int selector)
     return max;
 }
 
+bool ListHeldByOtherRoute(const Tables& tables, int route, int selector)
+{
+    const RouteListRecord* list = SelectRouteList(const_cast<Tables&>(tables), route, selector, false);
+    if (!list || selector == RouteListSel::Links)
+        return false;
+    const int routes = std::min<int>(tables.RouteCount, RouteMarkCount);
+    for (int i = 0; i < list->ItemCount(); ++i) {
+        const qint32 index = tables.CodeIndex(list->Items[size_t(i)]);
+        if (!IsEquipIndex(tables, index) || tables.Equip[size_t(index)].Mode == ElementMode::Gate)
+            continue;
+        const EquipStateRecord& st = tables.EquipState[size_t(index)];
+        for (int j = 0; j < routes; ++j)
+            if (j != route && st.RouteMarks[size_t(j)] > 0)
+                return true;
+    }
+    return false;
+}
+
 RouteListRecord SubtractEquipList(const RouteListRecord& a, const RouteListRecord& b, qint32 codeBase)
 {
     RouteListRecord result;

@@ -64,6 +64,11 @@ void UnmarkRouteEquip(Tables& tables, int route, int selector);
 // selector 0.
 int MaxListEquipStatus(const Tables& tables, int route, int selector);
 
+// Whether another route holds an item of the list, gate elements not
+// counted: its marks stand on the item from its readiness until it lets the
+// item go, whatever run state a later selection wrote over it.
+bool ListHeldByOtherRoute(const Tables& tables, int route, int selector);
+
 // The codes of `a` whose equipment index no item of `b` has, in `a`'s order.
 RouteListRecord SubtractEquipList(const RouteListRecord& a, const RouteListRecord& b, qint32 codeBase);
 
