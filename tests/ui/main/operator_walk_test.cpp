@@ -1104,7 +1104,8 @@ private:
     // Whether a route holds machine m, as the reverse menu's start line
     // tells it: "МАРШРУТНЫЙ ПУСК" beside a route ready, starting or working,
     // or whose preparation "ПОДГ." began (from the click on, its warning
-    // included), "ДИСТАНЦИОННО" where none holds it (a route only composed,
+    // included, and while it waits for its join question's answer),
+    // "ДИСТАНЦИОННО" where none holds it (a route only composed,
     // or one its workplace button prepares while its preparation still
     // warns, holds nothing); beside a route being prepared from its
     // workplace, stopping by plan or failed the line may read either.
@@ -1116,7 +1117,8 @@ private:
             if (!InRoute(n, m))
                 continue;
             const Shows s = Showing(n);
-            const bool prepared = toolbarPrepared_.count(n) && (s == Shows::Warning || s == Shows::Preparing);
+            const bool prepared = toolbarPrepared_.count(n)
+                && (s == Shows::Warning || s == Shows::Preparing || (JoinQuestionShown() && QuestionRoute() == n));
             if (s == Shows::Ready || s == Shows::Starting || s == Shows::Working || prepared)
                 hold = hold == RouteHold::Either ? hold : RouteHold::Holds;
             else if (s != Shows::Off && s != Shows::Warning)
@@ -1563,7 +1565,10 @@ private:
         labelsStale_ = true;
         // "ПОДГ." that began the route's preparation: the route holds its
         // machines from now on, while it still warns.
-        if (key == KeyPrepare && (Showing(n) == Shows::Warning || Showing(n) == Shows::Preparing))
+        // So does one begun while its join question waits for an answer.
+        if (key == KeyPrepare
+            && (Showing(n) == Shows::Warning || Showing(n) == Shows::Preparing
+                || (JoinQuestionShown() && QuestionRoute() == n)))
             toolbarPrepared_.insert(n);
         // (Turned to the route's way, a reversible one stops first.)
         for (const int m : commanded)
@@ -1806,8 +1811,12 @@ private:
         const int asked = JoinQuestionShown() ? QuestionRoute() : 0;
         bool warns = false, starts = false, runsAny = false, composedAny = false;
         for (int n = 1; n <= 4; ++n) {
-            if (!StartTip(Tip(n)))
+            // A start that warns anew (a held start given again, with
+            // either answer) is no longer the one its failure held.
+            const QString tip = Tip(n);
+            if (!StartTip(tip) || (tip == QStringLiteral("ПУСКОВАЯ СИГНАЛИЗАЦИЯ") && lastTip_[n] != tip))
                 startFailed_.erase(n);
+            lastTip_[n] = tip;
             const Shows s = Showing(n);
             shows[n] = s;
             warns = warns || ((s == Shows::Warning || s == Shows::Preparing) && n != asked) || s == Shows::Starting;
@@ -1833,7 +1842,7 @@ private:
             // after its delay.
             if (!afterAction && s == Shows::Off && before_.shows.count(n) && before_.shows.at(n) == Shows::Stopping)
                 stopEndedAt_[n] = ticks_;
-            if (s != Shows::Warning && s != Shows::Preparing)
+            if (s != Shows::Warning && s != Shows::Preparing && n != asked)
                 toolbarPrepared_.erase(n);
             if (s == Shows::Off)
                 for (auto& [m, routes] : handRoutesAtOn_)
@@ -2512,6 +2521,8 @@ private:
     // Starts held by a failure line of their own (a start failure, the
     // fan's loss), until "ПУСК" is given again.
     std::set<int> startFailed_;
+    // Each route's status label tool tip at the last look.
+    std::map<int, QString> lastTip_;
     // Planned stops held by "ПРИОСТ.".
     std::set<int> stopHeld_;
     // The failure lines read so far, and how many had been read at each
