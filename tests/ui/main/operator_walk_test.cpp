@@ -2038,7 +2038,12 @@ private:
                 const auto was = position_.find(f);
                 const bool moved = was != position_.end() && was->second != now;
                 position_[f] = now;
-                if (moved && !MovedByHand(f))
+                // Moved once the operator's own move has run its travel:
+                // something else moved it.
+                const bool handTravels = std::any_of(handMovedAt_.begin(), handMovedAt_.end(), [&](const auto& h) {
+                    return ticks_ - h.second <= TravelTicks(f) && SharesDevice({ h.first }, f);
+                });
+                if (moved && !handTravels)
                     std::erase_if(handLeft_, [&](int h) { return SharesDevice({ h }, f); });
                 if (!moved || n != asked || ticks_ - askedSince_[n] <= TravelTicks(f) || MovedByHand(f))
                     continue;
