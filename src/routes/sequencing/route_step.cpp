@@ -51,6 +51,8 @@ constexpr qint32 GateTravelDemoMs = 2000;
 constexpr qint32 FailureBellMs = 15000;
 constexpr int StartFailureEvent = -24576;
 
+void CloseHeldStartGates(PlantContext& plant, int route, const RouteRecord& r);
+
 struct Step
 {
     PlantContext& plant;
@@ -286,6 +288,7 @@ void Step::AspirationFailure() const
     ArchRouteAlarm(t(), plant.settings, plant.clock, t().Operator.Name, 0, qint16(n()), qint16(e));
     r.FlagPanel = 0;
     SetLabel(QStringLiteral(":ПУСК ПРИОСТ."), true);
+    CloseHeldStartGates(plant, route, r);
 }
 
 void Step::PurgeWait() const
@@ -636,18 +639,20 @@ namespace {
 // any, once the start has found every item in place and waits out its last
 // gate's travel, its cursor gone) closes when it stands open all the same,
 // as a rebuild or the operator left it. So does one standing open under a
-// start held in the purge before its transport start, which has commanded
-// no gate yet. A gate another route works over, or whose start runs over
-// it, stays; so does one the start never commands (in repair, or kept as it
-// is at a start). The route's failure watch takes a gate closed here as this
+// start held before its transport start, which has commanded no gate yet:
+// in its aspiration start (its fan lost, or never come on) or in the purge
+// after it. A gate another route works over, or whose start runs over it,
+// stays; so does one the start never commands (in repair, or kept as it is
+// at a start). The route's failure watch takes a gate closed here as this
 // failure, not a new one.
 void CloseHeldStartGates(PlantContext& plant, int route, const RouteRecord& r)
 {
     Tables& t = plant.tables;
-    const bool purging = r.Phase == RoutePhase::PurgeWait && r.NextPhase == RoutePhase::TransportStart;
-    if (r.Phase != RoutePhase::TransportStart && !purging)
+    const bool beforeTransport = r.Phase == RoutePhase::AspirationStart
+        || (r.Phase == RoutePhase::PurgeWait && r.NextPhase == RoutePhase::TransportStart);
+    if (r.Phase != RoutePhase::TransportStart && !beforeTransport)
         return;
-    const int cursor = purging ? -1 : r.IndList;
+    const int cursor = beforeTransport ? -1 : r.IndList;
     for (int k = 1; k < r.StartOrder.ItemCount(); ++k) {
         const int g = t.CodeIndex(r.StartOrder.Items[size_t(k)]);
         if (!IsEquipIndex(t, g) || t.Equip[size_t(g)].PictureType != PictureKind::Gate)

@@ -10,12 +10,14 @@
 // the start stands before its gate step and the gate stays shut; opened from
 // its menu before the start, the gate closes when the start is held before
 // it, also in the purge between its aspiration and its transport start (the
-// gate left open by a rebuild too), with or without "ПРИОСТ." first. Either
-// way "ПУСК" "ДА" gives the start again and it comes to work with its gate
-// open. At 1x and 10x.
+// gate left open by a rebuild too), with or without "ПРИОСТ." first, and in
+// the aspiration start itself when the fan, made faulty, never comes on.
+// Either way "ПУСК" "ДА" gives the start again and it comes to work with its
+// gate open. At 1x and 10x.
 #include "model/main_window_display.h"
 #include "routes/sequencing/route_step.h"
 #include "ui/main/route_operator_steps.h"
+#include "util/vb_color.h"
 
 #include <algorithm>
 #include <ostream>
@@ -428,6 +430,71 @@ INSTANTIATE_TEST_SUITE_P(Cases, AStartHeldByItsFanInItsPurge,
         PurgeCase { "SuspendedFirstSpeed1", OpenGate::FromItsMenu, true, 1 },
         PurgeCase { "SuspendedFirstSpeed10", OpenGate::FromItsMenu, true, 10 },
         PurgeCase { "BesideRoute2Speed10", OpenGate::BesideRoute2, false, 10 }),
+    [](const ::testing::TestParamInfo<PurgeCase>& info) { return std::string(info.param.name); });
+
+// The aspiration start's own failure: "Вентилятор АС" made faulty from its
+// menu ("НЕИСПРАВНО --") never comes on, and the start stands in its
+// aspiration start ("М4:ПУСК ПРИОСТ.", tool tip "ПУСК АСПИРАЦИИ") before it
+// has commanded any gate. "Задвижка силоса 6" standing open before it (left
+// open by route 4's rebuild, or opened from its menu while route 4 is ready)
+// closes, as under a start held by its fan's loss later on; nothing of the
+// transport comes on, and the closed gate is no failure of the route. The fan
+// made "ИСПРАВНО", "ПУСК" "ДА" brings the route to work with the gate open.
+class AStartWhoseFanNeverComesOn : public AStartHeldByItsFanInItsPurge
+{
+};
+
+TEST_P(AStartWhoseFanNeverComesOn, ClosesTheGateStandingOpen)
+{
+    const PurgeCase& c = GetParam();
+    ReadyWithGateOpen(c);
+    ASSERT_FALSE(HasFatalFailure());
+    ChooseMenuItem(Fan, "mnuEquip1", 14);
+    ASSERT_FALSE(HasFatalFailure());
+    const qsizetype logged = DailyLog().size();
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString failed = QStringLiteral("АВАРИЯ ПРИ ПУСКЕ АСПИРАЦИИ МАРШ.4  Вентилятор АС");
+    for (int k = 0; k < 3000 && !LogSince(logged).contains(failed); ++k)
+        Tick();
+    ASSERT_TRUE(LogSince(logged).contains(failed)) << qPrintable(LogSince(logged));
+    ASSERT_EQ(Route(4).Phase, RoutePhase::AspirationStart) << qPrintable(Route(4).Label);
+    const qsizetype held = DailyLog().size();
+
+    bool gateOpen = false;
+    for (int k = 0; k < 30 * TicksPerSecond; ++k) {
+        Tick();
+        if (k > 3 * TicksPerSecond)
+            gateOpen = gateOpen || Run(Gate6) != 0;
+    }
+    EXPECT_FALSE(gateOpen) << "silo 6 discharges under a start that runs nothing";
+    EXPECT_EQ(Run(Gate6), 0);
+    EXPECT_EQ(Route(4).Label.trimmed(), QStringLiteral("М4:ПУСК ПРИОСТ."));
+    EXPECT_EQ(plant->mainWindow.RouteLabel(4).ToolTipText, QStringLiteral("ПУСК АСПИРАЦИИ"));
+    EXPECT_EQ(plant->mainWindow.RouteLabel(4).BackColor, VbRgb(0, 255, 0));
+    EXPECT_FALSE(Runs(Fan) || Runs(Conveyor3) || RunsUp(Conveyor3));
+    EXPECT_FALSE(LogSince(held).contains(QStringLiteral("включено"))) << qPrintable(LogSince(held));
+    const QString log = LogSince(logged);
+    EXPECT_EQ(log.count(failed), 1) << qPrintable(log);
+    EXPECT_EQ(FailureLines(4, logged).size(), 0) << qPrintable(log);
+    EXPECT_FALSE(BellsRing());
+
+    ChooseMenuItem(Fan, "mnuEquip1", 16);
+    ASSERT_FALSE(HasFatalFailure());
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(TickUntilWorking(4, Fan, 3000)) << "the transport started without its fan";
+    ASSERT_EQ(Route(4).Status, 4) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    RunSeconds(5);
+    EXPECT_EQ(Run(Gate6), 1);
+    EXPECT_TRUE(Runs(Conveyor3));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AStartWhoseFanNeverComesOn,
+    ::testing::Values(PurgeCase { "ByARebuildSpeed1", OpenGate::ByARebuild, false, 1 },
+        PurgeCase { "ByARebuildSpeed10", OpenGate::ByARebuild, false, 10 },
+        PurgeCase { "FromItsMenuSpeed1", OpenGate::FromItsMenu, false, 1 },
+        PurgeCase { "FromItsMenuSpeed10", OpenGate::FromItsMenu, false, 10 }),
     [](const ::testing::TestParamInfo<PurgeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -440,6 +440,7 @@ public:
             acted = ChooseFromMenu(p.item, p.menu, p.index);
             if (acted) {
                 handMovedAt_[p.item] = ticks_;
+                handLeft_.insert(p.item);
                 if (QString::fromLatin1(p.menu) == QStringLiteral("mnuGateOn"))
                     handOpen_.insert(p.item);
                 else
@@ -808,6 +809,13 @@ private:
         return std::any_of(handMovedAt_.begin(), handMovedAt_.end(), [&](const auto& moved) {
             return ticks_ - moved.second <= 60 * TicksPerSecond && SharesDevice({ moved.first }, f);
         });
+    }
+    // Whether item f, or another position of its rotary pipe, stands where
+    // the operator set it from its menu: nothing but his moves has moved it
+    // since.
+    bool LeftByHand(int f) const
+    {
+        return std::any_of(handLeft_.begin(), handLeft_.end(), [&](int h) { return SharesDevice({ h }, f); });
     }
     static bool IsPosition(qint16 mode)
     {
@@ -1265,7 +1273,9 @@ private:
     // failure, one line: the same failure is not written again, and what
     // the failure itself stops or closes (or a failed start never opened)
     // is no failure of its own, unless the operator moved it or switched
-    // it; nor is what the route's own stop had just switched off or closed.
+    // it (or set it from its menu and left it so, out of the route's
+    // place); nor is what the route's own stop had just switched off or
+    // closed.
     void RouteFailureLine(int n, const QString& item, const QString& line)
     {
         for (const auto& [i, by] : offBy_)
@@ -1296,7 +1306,8 @@ private:
                 const bool touched = byPreparation || (i > 0
                     && ((handMovedAt_.count(i) && handMovedAt_[i] >= was.tick - TicksPerSecond)
                         || (operatorOffAt_.count(i) && operatorOffAt_[i] >= was.tick - TicksPerSecond)
-                        || (faultAt_.count(i) && faultAt_[i] >= was.tick - 60 * TicksPerSecond) || MovedByHand(i)));
+                        || (faultAt_.count(i) && faultAt_[i] >= was.tick - 60 * TicksPerSecond) || MovedByHand(i)
+                        || LeftByHand(i)));
                 if (!touched)
                     Violate(QStringLiteral("a second failure line names what the failure stopped"),
                         QStringLiteral("\"%1\" follows route %2's failure line naming %3 within %4 s")
@@ -1447,20 +1458,13 @@ private:
         // What the toolbar's window was opened for, now answered.
         const auto [key, n, failed] = openWindow_;
         openWindow_ = { -1, 0, 0 };
-        if (how <= 1 && key == KeyStart) {
-            if (how == 1)
-                suspended_.erase(n);
-            // A failed route's "ПУСК" gives its start again with either
-            // answer ("ДА" writes its start command in the daily log; a route
-            // shown red takes "НЕТ" as well).
+        if (how == 1 && key == KeyStart) {
+            suspended_.erase(n);
             if (failed & 1)
                 givenAgain_.insert(n);
-            if (how == 1 || (failed & 1))
-                startGivenAt_[n] = ticks_;
-            if (how == 1 || (failed & 2)) {
-                startFailed_.erase(n);
-                startGivenSeq_[n] = alarmSeq_;
-            }
+            startGivenAt_[n] = ticks_;
+            startFailed_.erase(n);
+            startGivenSeq_[n] = alarmSeq_;
         }
         if (how == 1 && key == KeyStop) {
             ownStopAt_[n] = ticks_;
@@ -1576,6 +1580,18 @@ private:
                 handOff_.insert(m);
         if (bar->StartStopWindow()) {
             openWindow_ = { key, n, int(failed) | (red ? 2 : 0) };
+            // A failed route's "ПУСК" gives its start again as it opens the
+            // window, whatever the window's answer, or none ("ДА" writes its
+            // start command in the daily log and gives it once more; a route
+            // shown red takes "НЕТ", the window closed or left open as well).
+            if (key == KeyStart && failed) {
+                givenAgain_.insert(n);
+                startGivenAt_[n] = ticks_;
+                if (red) {
+                    startFailed_.erase(n);
+                    startGivenSeq_[n] = alarmSeq_;
+                }
+            }
             if (how <= 2)
                 AnswerStartStop(how);
         }
@@ -2072,6 +2088,13 @@ private:
                 const auto was = position_.find(f);
                 const bool moved = was != position_.end() && was->second != now;
                 position_[f] = now;
+                // Moved once the operator's own move has run its travel:
+                // something else moved it.
+                const bool handTravels = std::any_of(handMovedAt_.begin(), handMovedAt_.end(), [&](const auto& h) {
+                    return ticks_ - h.second <= TravelTicks(f) && SharesDevice({ h.first }, f);
+                });
+                if (moved && !handTravels)
+                    std::erase_if(handLeft_, [&](int h) { return SharesDevice({ h }, f); });
                 if (!moved || n != asked || ticks_ - askedSince_[n] <= TravelTicks(f) || MovedByHand(f))
                     continue;
                 bool otherMoves = false;
@@ -2656,6 +2679,7 @@ private:
     std::map<int, bool> feedbackWas_;
     std::map<int, qint16> stopPosition_;
     std::map<int, int> handMovedAt_;
+    std::set<int> handLeft_;  // positions the operator set and left so
     std::map<int, int> standingSince_;
     std::map<int, int> phase_;
     std::map<int, int> phaseSince_;
