@@ -66,6 +66,13 @@ void CancelStartUnderWay(PlantContext& plant, int route);
 // its aspiration: there it shows itself held by its failure.
 void HoldRouteStart(PlantContext& plant, int route);
 
+// "ПРИОСТ." on a route's start holds it where it stands: it commands nothing
+// more, and the silo gates its transport start has opened, or that stand
+// open past where it stands, close as at a held start (HoldRouteStart). It
+// is the operator's hold, no failure: nothing is written, and the route keeps
+// its status (a failed route's start given again stays failed).
+void SuspendRouteStart(PlantContext& plant, int route);
+
 // Every route whose start has ended, however, lets go of the warning bells
 // it held for it once the machines it commanded have come on (or failed to):
 // they go off unless another signal still rings them.

@@ -21,6 +21,7 @@
 #include "routes/sequencing/route_prepare.h"
 #include "routes/sequencing/route_silos.h"
 #include "routes/sequencing/route_start.h"
+#include "routes/sequencing/route_step.h"
 #include "routes/sequencing/route_stop.h"
 #include "silos/silo_selection_state.h"
 #include "ui/main/mimic_picking.h"
@@ -427,7 +428,7 @@ void RouteToolbar::Stop1Click(int n)
     if (InPlannedStop(*r))
         HoldPlannedStop(plant_, n - 1);
     else
-        r->Timer = 0;
+        SuspendRouteStart(plant_, n - 1);
     StopFreeEquip(plant_);
 }
 

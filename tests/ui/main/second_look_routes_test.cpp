@@ -174,9 +174,6 @@ protected:
 TEST_P(AStartGivenAgainHeldByItsFanAtItsGate, ClosesItAndShowsTheRouteFailed)
 {
     const RestartGateCase& c = GetParam();
-    // Answered "НЕТ", the held start shows green and counts as working.
-    if (!c.yes)
-        GTEST_SKIP() << "a start given again with НЕТ, held by its fan at its gate, shows the route green, working";
     if (!window->Status())
         InstallStatusArea();
     ASSERT_NE(window->findChild<QLabel*>(QStringLiteral("lblRouteStat_4")), nullptr);
@@ -268,9 +265,6 @@ protected:
 TEST_P(AStartHeldBySuspendAtItsGate, LeavesItShut)
 {
     const SuspendCase& c = GetParam();
-    // Held at its gate step, the start leaves silo 6 discharging.
-    if (c.atGate)
-        GTEST_SKIP() << "a start held by ПРИОСТ. at its gate step leaves the silo gate open";
     if (c.givenAgain) {
         WorkFromWorkplace(4, c.speed);
         ASSERT_FALSE(HasFatalFailure());
