@@ -422,9 +422,9 @@ void RouteToolbar::Stop1Click(int n)
     // A route stopped before it ran is no longer reported to the remote client.
     if (r->Status == 3)
         UnregisterRemoteRoute(plant_.remote, n - 1);
-    // A start held where it stands commands nothing more: route sequencing
-    // lets go of its warning once what it commanded has come on. A planned
-    // stop held so shows it.
+    // A start held where it stands commands nothing more and closes the
+    // silo gates it has opened: route sequencing lets go of its warning once
+    // what it commanded has come on. A planned stop held so shows it.
     if (InPlannedStop(*r))
         HoldPlannedStop(plant_, n - 1);
     else
