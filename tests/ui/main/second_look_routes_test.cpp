@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AStartGivenAgainHeldByItsFanAtItsGate,
 // while the start waits out its travel: the start stands, and silo 6 does
 // not discharge under it: the gate stays shut or closes again, as when the
 // start is held a step earlier, at "Конвейер 3 реверс.". The hold is the
-// operator's: nothing is written a failure, and the route shows its start
+// operator's: no failure is written, and the route shows its start
 // ("M4" green, tool tip "ПУСК ТРАНСПОРТА"), not working. A failed route's
 // start held so is given again by "ПУСК" "ДА" and comes to work with its
 // gate open.
@@ -332,9 +332,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, AStartHeldBySuspendAtItsGate,
     ::testing::Values(SuspendCase { "AtTheGateSpeed1", false, true, false, 1 },
         SuspendCase { "AtTheGateSpeed10", false, true, false, 10 },
         SuspendCase { "WaitingOutTheGateSpeed1", false, true, true, 1 },
+        SuspendCase { "WaitingOutTheGateSpeed10", false, true, true, 10 },
         SuspendCase { "GivenAgainAtTheGateSpeed1", true, true, false, 1 },
         SuspendCase { "GivenAgainAtTheGateSpeed10", true, true, false, 10 },
         SuspendCase { "GivenAgainWaitingOutTheGateSpeed1", true, true, true, 1 },
+        SuspendCase { "GivenAgainWaitingOutTheGateSpeed10", true, true, true, 10 },
         SuspendCase { "BeforeTheGateSpeed1", false, false, false, 1 },
         SuspendCase { "BeforeTheGateSpeed10", false, false, false, 10 },
         SuspendCase { "GivenAgainBeforeTheGateSpeed1", true, false, false, 1 }),
