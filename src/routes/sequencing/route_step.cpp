@@ -672,6 +672,16 @@ void CloseHeldStartGates(PlantContext& plant, int route, const RouteRecord& r)
     }
 }
 
+// A failed route's start given again with "НЕТ" counts as working once its
+// failure watch finds every item in place, before the start has ended. Held
+// there, it has not come to work: the route stays failed, and "ПУСК" gives
+// its start again.
+void KeepHeldStartFailed(RouteRecord& r)
+{
+    if (r.Status == 4)
+        r.Status = 5;
+}
+
 }  // namespace
 
 void HoldRouteStart(PlantContext& plant, int route)
@@ -700,8 +710,24 @@ void HoldRouteStart(PlantContext& plant, int route)
         plant.routeCycle.RouteStartPending = 0;
     }
     r.Timer = 0;
+    KeepHeldStartFailed(r);
     r.FlagPanel = 0;
     step.SetLabel(QStringLiteral(":ПУСК ПРИОСТ."), true);
+}
+
+void SuspendRouteStart(PlantContext& plant, int route)
+{
+    Tables& t = plant.tables;
+    if (route < 0 || route >= t.RouteCount || size_t(route) >= t.Routes.size())
+        return;
+    RouteRecord& r = t.Routes[size_t(route)];
+    if (!RouteStartRuns(r)) {
+        r.Timer = 0;
+        return;
+    }
+    CloseHeldStartGates(plant, route, r);
+    r.Timer = 0;
+    KeepHeldStartFailed(r);
 }
 
 }  // namespace granary

@@ -21,6 +21,7 @@
 #include "routes/sequencing/route_prepare.h"
 #include "routes/sequencing/route_silos.h"
 #include "routes/sequencing/route_start.h"
+#include "routes/sequencing/route_step.h"
 #include "routes/sequencing/route_stop.h"
 #include "silos/silo_selection_state.h"
 #include "ui/main/mimic_picking.h"
@@ -421,13 +422,13 @@ void RouteToolbar::Stop1Click(int n)
     // A route stopped before it ran is no longer reported to the remote client.
     if (r->Status == 3)
         UnregisterRemoteRoute(plant_.remote, n - 1);
-    // A start held where it stands commands nothing more: route sequencing
-    // lets go of its warning once what it commanded has come on. A planned
-    // stop held so shows it.
+    // A start held where it stands commands nothing more and closes the
+    // silo gates it has opened: route sequencing lets go of its warning once
+    // what it commanded has come on. A planned stop held so shows it.
     if (InPlannedStop(*r))
         HoldPlannedStop(plant_, n - 1);
     else
-        r->Timer = 0;
+        SuspendRouteStart(plant_, n - 1);
     StopFreeEquip(plant_);
 }
 

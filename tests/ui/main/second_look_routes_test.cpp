@@ -116,8 +116,8 @@ void PrintTo(const RestartGateCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class AStartGivenAgainHeldByItsFanAtItsGate : public test::RouteOperatorSteps,
-                                              public ::testing::WithParamInterface<RestartGateCase>
+// What route 4's start stands at and what its status label shows.
+class Route4StartProbe : public test::RouteOperatorSteps
 {
 protected:
     // The item route 4's transport start is at: the one it commanded last.
@@ -128,21 +128,6 @@ protected:
             return 0;
         return station->tables.CodeIndex(r.StartOrder.Items[size_t(r.IndList)]);
     }
-    bool AtGateStep() { return Route(4).Timer != 0 && StartCursor() == Gate6; }
-    // The ticks until the start's gate step: 0 in the tick it has run, -1
-    // before Конвейер 3's step.
-    int TicksToGateStep(int speed)
-    {
-        if (AtGateStep())
-            return 0;
-        const qint32 cycle = TickMs * speed;
-        if (StartCursor() != Conveyor3 || Route(4).Timer <= 0)
-            return -1;
-        return int((Route(4).Timer + cycle - 1) / cycle);
-    }
-    // The ticks from "ВЫКЛЮЧИТЬ" on the fan's menu to the scan that reads
-    // the fan off.
-    static int FanOffTicks(int speed) { return std::max(1, (FanOffMs + TickMs * speed - 1) / (TickMs * speed)); }
     // Whether the painted status label of route 4 shows `colour` and `tip`,
     // awaited.
     bool Shows(QColor colour, const QString& tip)
@@ -163,6 +148,27 @@ protected:
                 + QLatin1Char(' ') + label->toolTip()
                      : QStringLiteral("no label");
     }
+};
+
+class AStartGivenAgainHeldByItsFanAtItsGate : public Route4StartProbe,
+                                              public ::testing::WithParamInterface<RestartGateCase>
+{
+protected:
+    bool AtGateStep() { return Route(4).Timer != 0 && StartCursor() == Gate6; }
+    // The ticks until the start's gate step: 0 in the tick it has run, -1
+    // before Конвейер 3's step.
+    int TicksToGateStep(int speed)
+    {
+        if (AtGateStep())
+            return 0;
+        const qint32 cycle = TickMs * speed;
+        if (StartCursor() != Conveyor3 || Route(4).Timer <= 0)
+            return -1;
+        return int((Route(4).Timer + cycle - 1) / cycle);
+    }
+    // The ticks from "ВЫКЛЮЧИТЬ" on the fan's menu to the scan that reads
+    // the fan off.
+    static int FanOffTicks(int speed) { return std::max(1, (FanOffMs + TickMs * speed - 1) / (TickMs * speed)); }
 
     static constexpr int TickMs = 200;
     static constexpr int FanOffMs = 1500;
@@ -171,9 +177,6 @@ protected:
 TEST_P(AStartGivenAgainHeldByItsFanAtItsGate, ClosesItAndShowsTheRouteFailed)
 {
     const RestartGateCase& c = GetParam();
-    // Answered "НЕТ", the held start shows green and counts as working.
-    if (!c.yes)
-        GTEST_SKIP() << "a start given again with НЕТ, held by its fan at its gate, shows the route green, working";
     if (!window->Status())
         InstallStatusArea();
     ASSERT_NE(window->findChild<QLabel*>(QStringLiteral("lblRouteStat_4")), nullptr);
@@ -234,14 +237,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, AStartGivenAgainHeldByItsFanAtItsGate,
 
 // Route 4's start held by "ПРИОСТ." at its gate step, the step that opens
 // "Задвижка силоса 6" (a first start, "ПУСК" "ДА", or a failed route's start
-// given again with "НЕТ"): the start stands, and silo 6 does not discharge
-// under it: the gate stays shut, as it does when the start is held a step
-// earlier, at "Конвейер 3 реверс.".
+// given again with "НЕТ"), as the step runs or once the gate stands open
+// while the start waits out its travel: the start stands, and silo 6 does
+// not discharge under it: the gate stays shut or closes again, as when the
+// start is held a step earlier, at "Конвейер 3 реверс.". The hold is the
+// operator's: no failure is written, and the route shows its start
+// ("M4" green, tool tip "ПУСК ТРАНСПОРТА"), not working. A failed route's
+// start held so is given again by "ПУСК" "ДА" and comes to work with its
+// gate open.
 struct SuspendCase
 {
     const char* name;
     bool givenAgain;  // route 4 failed at "Нория 1" first, "ПУСК" "НЕТ"
     bool atGate;  // held at the gate step, else at Конвейер 3's
+    bool gateOpen;  // held once the gate reads open
     int speed;
 };
 
@@ -250,24 +259,15 @@ void PrintTo(const SuspendCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class AStartHeldBySuspendAtItsGate : public test::RouteOperatorSteps, public ::testing::WithParamInterface<SuspendCase>
+class AStartHeldBySuspendAtItsGate : public Route4StartProbe, public ::testing::WithParamInterface<SuspendCase>
 {
-protected:
-    int StartCursor()
-    {
-        const RouteRecord& r = Route(4);
-        if (r.Phase != RoutePhase::TransportStart || r.IndList <= 0 || r.IndList >= r.StartOrder.ItemCount())
-            return 0;
-        return station->tables.CodeIndex(r.StartOrder.Items[size_t(r.IndList)]);
-    }
 };
 
 TEST_P(AStartHeldBySuspendAtItsGate, LeavesItShut)
 {
     const SuspendCase& c = GetParam();
-    // Held at its gate step, the start leaves silo 6 discharging.
-    if (c.atGate)
-        GTEST_SKIP() << "a start held by ПРИОСТ. at its gate step leaves the silo gate open";
+    if (!window->Status())
+        InstallStatusArea();
     if (c.givenAgain) {
         WorkFromWorkplace(4, c.speed);
         ASSERT_FALSE(HasFatalFailure());
@@ -288,6 +288,14 @@ TEST_P(AStartHeldBySuspendAtItsGate, LeavesItShut)
     for (int k = 0; k < 3000 && !(Route(4).Timer != 0 && StartCursor() == heldAt); ++k)
         Tick();
     ASSERT_EQ(StartCursor(), heldAt) << qPrintable(Route(4).Label);
+    // The gate read open, the start waits out its travel with its cursor
+    // gone.
+    const auto starting = [&] { return Route(4).Phase == RoutePhase::TransportStart && Route(4).Timer != 0; };
+    for (int k = 0; k < 100 && c.gateOpen && starting() && Run(Gate6) == 0; ++k)
+        Tick();
+    ASSERT_TRUE(starting()) << qPrintable(Route(4).Label);
+    ASSERT_EQ(Run(Gate6), c.gateOpen ? 1 : 0);
+    const QString failure = Failure();
     Press("tbr1Stop1");
 
     bool gateOpen = false;
@@ -296,18 +304,39 @@ TEST_P(AStartHeldBySuspendAtItsGate, LeavesItShut)
         if (k > 3 * TicksPerSecond)
             gateOpen = gateOpen || Run(Gate6) != 0;
     }
-    EXPECT_FALSE(gateOpen) << qPrintable(Route(4).Label) << "\n" << qPrintable(LogSince(logged));
+    const QString log = LogSince(logged);
+    EXPECT_FALSE(gateOpen) << qPrintable(Route(4).Label) << "\n" << qPrintable(log);
     EXPECT_EQ(Run(Gate6), 0);
     EXPECT_EQ(Route(4).Phase, RoutePhase::TransportStart) << "the start did not stand";
+    EXPECT_NE(Route(4).Status, 4) << "the held start counts as working";
+    EXPECT_EQ(Failure(), failure);
+    EXPECT_FALSE(log.contains(QStringLiteral("АВАРИЯ"))) << qPrintable(log);
+    EXPECT_FALSE(log.contains(QStringLiteral("ЗАПУЩЕН"))) << qPrintable(log);
+    EXPECT_TRUE(Shows(QColor(0, 255, 0), QStringLiteral("ПУСК ТРАНСПОРТА"))) << qPrintable(Painted());
+    if (!c.givenAgain)
+        return;
+
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(TickUntilWorking(4, Fan, 3000)) << "the transport started without its fan";
+    ASSERT_EQ(Route(4).Status, 4) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    RunSeconds(5);
+    EXPECT_EQ(Run(Gate6), 1);
+    EXPECT_TRUE(Shows(QColor(0, 255, 0), QStringLiteral("РАБОЧИЙ РЕЖИМ"))) << qPrintable(Painted());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AStartHeldBySuspendAtItsGate,
-    ::testing::Values(SuspendCase { "AtTheGateSpeed1", false, true, 1 },
-        SuspendCase { "AtTheGateSpeed10", false, true, 10 }, SuspendCase { "GivenAgainAtTheGateSpeed1", true, true, 1 },
-        SuspendCase { "GivenAgainAtTheGateSpeed10", true, true, 10 },
-        SuspendCase { "BeforeTheGateSpeed1", false, false, 1 },
-        SuspendCase { "BeforeTheGateSpeed10", false, false, 10 },
-        SuspendCase { "GivenAgainBeforeTheGateSpeed1", true, false, 1 }),
+    ::testing::Values(SuspendCase { "AtTheGateSpeed1", false, true, false, 1 },
+        SuspendCase { "AtTheGateSpeed10", false, true, false, 10 },
+        SuspendCase { "WaitingOutTheGateSpeed1", false, true, true, 1 },
+        SuspendCase { "WaitingOutTheGateSpeed10", false, true, true, 10 },
+        SuspendCase { "GivenAgainAtTheGateSpeed1", true, true, false, 1 },
+        SuspendCase { "GivenAgainAtTheGateSpeed10", true, true, false, 10 },
+        SuspendCase { "GivenAgainWaitingOutTheGateSpeed1", true, true, true, 1 },
+        SuspendCase { "GivenAgainWaitingOutTheGateSpeed10", true, true, true, 10 },
+        SuspendCase { "BeforeTheGateSpeed1", false, false, false, 1 },
+        SuspendCase { "BeforeTheGateSpeed10", false, false, false, 10 },
+        SuspendCase { "GivenAgainBeforeTheGateSpeed1", true, false, false, 1 }),
     [](const ::testing::TestParamInfo<SuspendCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
