@@ -1654,9 +1654,16 @@ private:
             // on whose feedback went (its starter lost), is commanded on
             // again: it runs on by the operator's hand. So does one still
             // running up (its start not yet written): its start line will
-            // be his, "ДИСТАНЦИОННО", and it is his from then on.
+            // be his, "ДИСТАНЦИОННО", and it is his from then on. A route's
+            // machine given "ВЫКЛЮЧИТЬ" and "ВКЛЮЧИТЬ" with no time between
+            // may run on for its route, the station never seeing it off (no
+            // stop line, its start line unchanged): a route may take it.
             if (!wasRunning || !commandedOn || !startLogged_[m])
                 handPending_[m] = 50;
+            if (operatorOffAt_.count(m) && operatorOffAt_[m] == ticks_ && !offWasHis_.count(m))
+                offTakenBack_.insert(m);
+            else
+                offTakenBack_.erase(m);
             handOnAt_[m] = ticks_;
             reverseOn_.erase(m);
             // Its start line, written next, is this command's.
@@ -1667,6 +1674,10 @@ private:
             if (wasRunning && !startLogged_[m])
                 feedbackRoseAt_[m] = ticks_;
         } else {
+            if (hand_.count(m) || handPending_.count(m))
+                offWasHis_.insert(m);
+            else
+                offWasHis_.erase(m);
             hand_.erase(m);
             handPending_.erase(m);
             handOff_.insert(m);
@@ -2145,6 +2156,8 @@ private:
                     handSince_[m] = ticks_;
                     handTaken_.erase(m);
                     handTakenBy_.erase(m);
+                    if (offTakenBack_.count(m))
+                        handTaken_.insert(m);
                     // The failed routes of it take it no more: their start
                     // given again takes only what it switches on itself.
                     std::set<int>& routes = handRoutesAtOn_[m];
@@ -2219,6 +2232,8 @@ private:
                             && (shows[n] == Shows::Stopping
                                 || (ownStopAt_.count(n) && ticks_ - ownStopAt_[n] <= OwnStopTicks)
                                 || DelayedOffOfStop(n, m, shows)
+                                // (its planned stop ending on this very scan)
+                                || (stopEndedAt_.count(n) && ticks_ - stopEndedAt_[n] <= TicksPerSecond)
                                 || AlarmSays({ QStringLiteral("АВАРИЯ В МАРШРУТЕ%1 ").arg(n) },
                                     ticks_ - 2 * TicksPerSecond)));
                 if (!handOff_.count(m) && !handTaken_.count(m) && !routeFailedOrStopped)
@@ -2624,6 +2639,10 @@ private:
     // The way each machine ran at its last start line.
     std::map<int, bool> startedLeft_;
     std::set<int> hand_;
+    // Machines that were the operator's when he last gave them "ВЫКЛЮЧИТЬ".
+    std::set<int> offWasHis_;
+    // Route machines whose "ВЫКЛЮЧИТЬ" he took back at once by "ВКЛЮЧИТЬ".
+    std::set<int> offTakenBack_;
     std::map<int, int> handPending_;
     std::set<int> handOff_;
     std::set<int> handTaken_;
