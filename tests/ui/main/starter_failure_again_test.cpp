@@ -59,7 +59,8 @@ TEST_P(AStarterFailure, IsWrittenOnceAndTheStartGivenAgainWritesWhatTheMachineDi
     // One failure line and one stop line, the starter failure's.
     const QStringList failures = FailureLines(2, before);
     ASSERT_EQ(failures.size(), 1) << qPrintable(LogSince(before));
-    EXPECT_TRUE(failures.front().contains(QStringLiteral("АВАРИЯ В МАРШРУТЕ2  Конвейер 2-"))) << qPrintable(failures.front());
+    EXPECT_TRUE(failures.front().contains(QStringLiteral("АВАРИЯ В МАРШРУТЕ2  Конвейер 2-")))
+        << qPrintable(failures.front());
     EXPECT_EQ(StarterFailureLines(Conveyor2, before), 1) << qPrintable(LogSince(before));
     EXPECT_EQ(CountLines(Conveyor2, "выключено", before), 0) << qPrintable(LogSince(before));
     ASSERT_FALSE(Runs(Conveyor2));
