@@ -7,6 +7,7 @@
 // failed route takes it). The start runs it up (one start line), and the
 // route's stop after a failure elsewhere writes its stop once. At 1x and 10x.
 #include "commands/machine_menu.h"
+#include "mimic/element_display.h"
 #include "ui/main/route_operator_steps.h"
 
 #include <ostream>
@@ -66,11 +67,15 @@ TEST_P(AStarterFailure, IsWrittenOnceAndTheStartGivenAgainWritesWhatTheMachineDi
     ASSERT_FALSE(Runs(Conveyor2));
 
     const qsizetype failed = DailyLog().size();
+    const QString failedPicture = plant->mimic.Element(Conveyor2)->StatePicture;
     if (c.yes)
         ConfirmStart();
     else
         StartAgainAnsweredNo();
     ASSERT_FALSE(HasFatalFailure());
+    // Still energised and not running, it is drawn failed until the start
+    // runs it up.
+    EXPECT_EQ(plant->mimic.Element(Conveyor2)->StatePicture, failedPicture);
     for (int k = 0; k < 3000 && Route(2).Status != 4; ++k)
         Tick();
     ASSERT_EQ(Route(2).Status, 4) << qPrintable(Route(2).Label) << "\n" << qPrintable(LogSince(failed));
