@@ -7,6 +7,7 @@
 #include "model/equip_kinds.h"
 #include "model/tables.h"
 #include "plant/element_modes.h"
+#include "plant/machine_view.h"
 #include "plant/plant_context.h"
 #include "routes/sequencing/route_cycle.h"
 #include "routes/sequencing/route_failure_monitor.h"
@@ -15,12 +16,28 @@
 #include "routes/sequencing/route_silos.h"
 #include "routes/sequencing/route_step.h"
 
+#include <set>
+
 namespace granary {
 
 namespace {
 
 // State colour of a route's machines redrawn after a failure.
 constexpr int RecolorState = 6;
+// A machine shown failed, and the run state of one energised that does not run.
+constexpr qint16 ShownFailed = 3;
+constexpr qint16 EnergisedNotRunning = 2;
+
+// Machine e's starter failure stands: the scan reported it (and shows it)
+// and the machine is still energised without running. The scan tells such a
+// failure once, and takes a machine drawn otherwise for one it has not told:
+// redrawn, the same failure would be written again, a stop line for a
+// machine that was off.
+bool StarterFailureStands(const Tables& t, int e)
+{
+    const EquipStateRecord& st = t.EquipState[size_t(e)];
+    return st.ShownState == ShownFailed && st.RunState == EnergisedNotRunning;
+}
 
 }  // namespace
 
@@ -86,13 +103,24 @@ void RecolorRoute(PlantContext& plant, int route)
     if (route < 0 || size_t(route) >= t.Routes.size())
         return;
     const RouteListRecord& list = t.Routes[size_t(route)].Equipment;
+    // A machine whose starter failure stands keeps its failure picture, and
+    // so does the element that shows what it shows.
+    std::set<int> failed;
+    for (int k = 0; k < list.ItemCount(); ++k) {
+        const int e = t.CodeIndex(list.Items[size_t(k)]);
+        if (!IsEquipIndex(t, e) || t.Equip[size_t(e)].Mode != ElementMode::Machine || !StarterFailureStands(t, e))
+            continue;
+        failed.insert(e);
+        if (const int mirror = MachineView(t.Equip[size_t(e)]).MirrorElement(); IsEquipIndex(t, mirror))
+            failed.insert(mirror);
+    }
     for (int k = 0; k < list.ItemCount(); ++k) {
         const int e = t.CodeIndex(list.Items[size_t(k)]);
         if (!IsEquipIndex(t, e))
             continue;
         const EquipRecord& eq = t.Equip[size_t(e)];
         if (eq.Mode == ElementMode::Machine) {
-            if (HasTrippedSensor(plant, e) != 0)
+            if (HasTrippedSensor(plant, e) != 0 || failed.count(e))
                 continue;
             // The route's start and end bunkers keep the colour of their fill.
             if (eq.PictureType == PictureKind::Bunker && (eq.PointRole == 1 || eq.PointRole == 2))
