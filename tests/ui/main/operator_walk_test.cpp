@@ -1120,6 +1120,11 @@ private:
     enum class RouteHold { None, Holds, Either };
     RouteHold RouteHoldOf(int m)
     {
+        // One a rebuilt route let go running is the released route's until
+        // it stops: beside another route ready over it the line may read
+        // either.
+        if (released_.count(m) && Feedback(m))
+            return RouteHold::Either;
         RouteHold hold = RouteHold::None;
         for (int n = 1; n <= 4; ++n) {
             if (!InRoute(n, m))
