@@ -1660,12 +1660,16 @@ private:
             // again: it runs on by the operator's hand. So does one still
             // running up (its start not yet written): its start line will
             // be his, "ДИСТАНЦИОННО", and it is his from then on. A route's
-            // machine given "ВЫКЛЮЧИТЬ" and "ВКЛЮЧИТЬ" with no time between
-            // may run on for its route, the station never seeing it off (no
-            // stop line, its start line unchanged): a route may take it.
+            // machine given "ВЫКЛЮЧИТЬ" (or a starter failure) and
+            // "ВКЛЮЧИТЬ" with no time between may run on for its route, the
+            // station never seeing it off (no stop line, its start line
+            // unchanged): a route may take it.
+            const bool offNow = operatorOffAt_.count(m) && operatorOffAt_[m] == ticks_ && !offWasHis_.count(m);
+            const bool faultNow
+                = faultAt_.count(m) && faultAt_[m] == ticks_ && !hand_.count(m) && !handPending_.count(m);
             if (!wasRunning || !commandedOn || !startLogged_[m])
                 handPending_[m] = 50;
-            if (operatorOffAt_.count(m) && operatorOffAt_[m] == ticks_ && !offWasHis_.count(m))
+            if (offNow || faultNow)
                 offTakenBack_.insert(m);
             else
                 offTakenBack_.erase(m);
@@ -2052,13 +2056,19 @@ private:
             const int n = now.hasMatch() ? now.captured(1).toInt() : 0;
             const bool givenAgain = startGivenAt_.count(n) && startGivenAt_[n] >= failureShownAt_
                 && shown.startsWith(QStringLiteral("АВАРИЯ ПРИ ПУСКЕ МАРШРУТА"));
+            // A failure of the route the daily log has written since is new
+            // (its item failed again; a second line with nothing done
+            // between is "a failure written twice").
+            const bool failedAgain = n > 0 && AlarmSaysAfter(RouteWords(n), 0, failureShownSeq_);
             if (!afterAction && shown != failureShown_ && was.hasMatch() && now.hasMatch()
                 && was.captured(1) == now.captured(1) && was.captured(2).trimmed() == now.captured(2).trimmed()
-                && !givenAgain)
+                && !givenAgain && !failedAgain)
                 Violate(QStringLiteral("the failure line rewritten with nothing new failing"),
                     QStringLiteral("\"%1\" turned to \"%2\"").arg(failureShown_.trimmed(), shown.trimmed()));
-            if (shown != failureShown_)
+            if (shown != failureShown_) {
                 failureShownAt_ = ticks_;
+                failureShownSeq_ = alarmSeq_;
+            }
             failureShown_ = shown;
         }
 
@@ -2604,6 +2614,8 @@ private:
     // The failure line as painted, and the actions taken when it last changed.
     QString failureShown_;
     int failureShownAt_ = 0;
+    // The daily log's failure lines read when the failure line last changed.
+    int failureShownSeq_ = 0;
     // When each route's start was last given (again), by the operator's
     // answer or its command in the daily log.
     std::map<int, int> startGivenAt_;
