@@ -1965,8 +1965,10 @@ private:
                 const bool ranUp = startWritten_[m] || !feedbackRoseAt_.count(m)
                     || ticks_ - feedbackRoseAt_[m] > StartLagTicks(m);
                 // A starter failure is written as the starter drops, before
-                // the feedback goes.
-                const bool failed = machineFailedAt_.count(m) && ticks_ - machineFailedAt_[m] <= LogLagTicks;
+                // the feedback goes (one written before this run began is
+                // an earlier stop's).
+                const bool failed = machineFailedAt_.count(m) && ticks_ - machineFailedAt_[m] <= LogLagTicks
+                    && (!feedbackRoseAt_.count(m) || machineFailedAt_[m] >= feedbackRoseAt_[m]);
                 stopLogged_[m] = !ranUp || failed;
                 // (One cut short in its run-up may be written stopped.)
                 stopOptional_[m] = !ranUp;
