@@ -2142,7 +2142,13 @@ private:
         // does, by hand. The outlet is the one of the route's that stands
         // as the route shows itself ready.
         for (int n = 1; n <= 4; ++n) {
-            if (shows[n] != Shows::Ready && !Active(shows[n])) {
+            // A planned stop whose transport has stopped (its fan may still
+            // wait out its delay) feeds nothing through the pipe.
+            bool transportStopped = shows[n] == Shows::Stopping;
+            if (transportStopped)
+                for (const int m : routeMachines_[n])
+                    transportStopped = transportStopped && (m == int(Fan) || !Feedback(m));
+            if ((shows[n] != Shows::Ready && !Active(shows[n])) || transportStopped) {
                 heldOutlet_.erase(n);
                 continue;
             }
