@@ -16,7 +16,7 @@
 // gate open. At 1x and 10x.
 #include "model/main_window_display.h"
 #include "routes/sequencing/route_step.h"
-#include "ui/main/route_operator_steps.h"
+#include "ui/main/route4_start_timing.h"
 #include "util/vb_color.h"
 
 #include <algorithm>
@@ -50,16 +50,13 @@ void PrintTo(const HeldGateCase& c, std::ostream* os)
 
 // What the cases of a start held by its fan share: the fan switched off
 // from its menu, and route 4 joined over working route 2.
-class HeldStartSteps : public test::RouteOperatorSteps
+class HeldStartSteps : public test::Route4StartTiming
 {
 protected:
     QString AspirationFailure(int n) const
     {
         return QStringLiteral("АВАРИЯ АСПИРАЦ.СЕТИ") + QString::number(n) + QStringLiteral("  Вентилятор АС");
     }
-    // The ticks from "ВЫКЛЮЧИТЬ" on the fan's menu to the scan that reads the
-    // fan off: its switch-off command's time, at least one tick.
-    static int FanOffTicks(int speed) { return std::max(1, (FanOffMs + TickMs * speed - 1) / (TickMs * speed)); }
     // Route 2 (the pit to silo 7) works, its workplace let go; route 4 joined
     // over it from its workplace, "ДА", made ready; then `speed`.
     void Route4ReadyOverRoute2(int speed)
@@ -81,34 +78,11 @@ protected:
             Tick();
         ASSERT_EQ(Route(4).Status, 2) << qPrintable(Route(4).Label) << qPrintable(Failure());
     }
-
-    static constexpr int TickMs = 200;
-    static constexpr int FanOffMs = 1500;
 };
 
 class AStartHeldByItsFanAtItsGate : public HeldStartSteps, public ::testing::WithParamInterface<HeldGateCase>
 {
 protected:
-    // The item route 4's transport start is at: the one it commanded last.
-    int StartCursor()
-    {
-        const RouteRecord& r = Route(4);
-        if (r.Phase != RoutePhase::TransportStart || r.IndList <= 0 || r.IndList >= r.StartOrder.ItemCount())
-            return 0;
-        return station->tables.CodeIndex(r.StartOrder.Items[size_t(r.IndList)]);
-    }
-    bool AtGateStep() { return Route(4).Timer != 0 && StartCursor() == Gate6; }
-    // The ticks until the start's gate step: 0 in the tick it has run, -1
-    // before Конвейер 3's step.
-    int TicksToGateStep(int speed)
-    {
-        if (AtGateStep())
-            return 0;
-        const qint32 cycle = TickMs * speed;
-        if (StartCursor() != Conveyor3 || Route(4).Timer <= 0)
-            return -1;
-        return int((Route(4).Timer + cycle - 1) / cycle);
-    }
 };
 
 TEST_P(AStartHeldByItsFanAtItsGate, ClosesItAndOpensNothingMore)
@@ -278,8 +252,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AStartHeldByItsFanBeforeAnOpenGate, ::testing::V
 // "ПРИОСТ." pressed in the purge, any scan after). The start stands there,
 // the gate closes, and nothing of the transport comes on; route 2 joined
 // beside works on.
-enum class OpenGate
-{
+enum class OpenGate {
     FromItsMenu,
     ByARebuild,
     BesideRoute2,  // from its menu, route 4 joined over working route 2
@@ -301,7 +274,10 @@ void PrintTo(const PurgeCase& c, std::ostream* os)
 class AStartHeldByItsFanInItsPurge : public HeldStartSteps, public ::testing::WithParamInterface<PurgeCase>
 {
 protected:
-    bool InPurge() { return Route(4).Phase == RoutePhase::PurgeWait && Route(4).NextPhase == RoutePhase::TransportStart; }
+    bool InPurge()
+    {
+        return Route(4).Phase == RoutePhase::PurgeWait && Route(4).NextPhase == RoutePhase::TransportStart;
+    }
     // The ticks until route 4's aspiration start ends in the purge: 0 in the
     // tick it has, -1 before its fan runs (or past the purge).
     int TicksToPurge(int speed)

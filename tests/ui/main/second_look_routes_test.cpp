@@ -1,7 +1,7 @@
 // A second look at whose a machine is and what a held start leaves open and
 // shows, on the demonstration main window.
 #include "routes/sequencing/route_step.h"
-#include "ui/main/route_operator_steps.h"
+#include "ui/main/route4_start_timing.h"
 
 #include <QColor>
 #include <QLabel>
@@ -117,17 +117,9 @@ void PrintTo(const RestartGateCase& c, std::ostream* os)
 }
 
 // What route 4's start stands at and what its status label shows.
-class Route4StartProbe : public test::RouteOperatorSteps
+class Route4StartProbe : public test::Route4StartTiming
 {
 protected:
-    // The item route 4's transport start is at: the one it commanded last.
-    int StartCursor()
-    {
-        const RouteRecord& r = Route(4);
-        if (r.Phase != RoutePhase::TransportStart || r.IndList <= 0 || r.IndList >= r.StartOrder.ItemCount())
-            return 0;
-        return station->tables.CodeIndex(r.StartOrder.Items[size_t(r.IndList)]);
-    }
     // Whether the painted status label of route 4 shows `colour` and `tip`,
     // awaited.
     bool Shows(QColor colour, const QString& tip)
@@ -154,24 +146,6 @@ class AStartGivenAgainHeldByItsFanAtItsGate : public Route4StartProbe,
                                               public ::testing::WithParamInterface<RestartGateCase>
 {
 protected:
-    bool AtGateStep() { return Route(4).Timer != 0 && StartCursor() == Gate6; }
-    // The ticks until the start's gate step: 0 in the tick it has run, -1
-    // before Конвейер 3's step.
-    int TicksToGateStep(int speed)
-    {
-        if (AtGateStep())
-            return 0;
-        const qint32 cycle = TickMs * speed;
-        if (StartCursor() != Conveyor3 || Route(4).Timer <= 0)
-            return -1;
-        return int((Route(4).Timer + cycle - 1) / cycle);
-    }
-    // The ticks from "ВЫКЛЮЧИТЬ" on the fan's menu to the scan that reads
-    // the fan off.
-    static int FanOffTicks(int speed) { return std::max(1, (FanOffMs + TickMs * speed - 1) / (TickMs * speed)); }
-
-    static constexpr int TickMs = 200;
-    static constexpr int FanOffMs = 1500;
 };
 
 TEST_P(AStartGivenAgainHeldByItsFanAtItsGate, ClosesItAndShowsTheRouteFailed)
