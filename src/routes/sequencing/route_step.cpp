@@ -553,12 +553,6 @@ int StartedItem(const Tables& t, qint16 code)
     return e;
 }
 
-// Whether a machine or fan the route holds still runs up: one commanded on
-// before its start stood still comes on after it all the same. A flap or
-// gate on its way starts nothing, and a route its stop has let go holds
-// nothing that could start for it. One the operator switched on from its
-// menu comes on for him, not for the start: the start's warning does not
-// wait for it.
 // Another route than `except` whose start runs and holds item e's place in
 // its path; -1 when none does.
 int StartOverItem(const PlantContext& plant, int e, int except)
@@ -572,6 +566,12 @@ int StartOverItem(const PlantContext& plant, int e, int except)
     return -1;
 }
 
+// Whether a machine or fan the route holds still runs up: one commanded on
+// before its start stood still comes on after it all the same. A flap or
+// gate on its way starts nothing, and a route its stop has let go holds
+// nothing that could start for it. One the operator switched on from its
+// menu comes on for him, not for the start: the start's warning does not
+// wait for it.
 bool RouteMachinesRunUp(const PlantContext& plant, const RouteRecord& r, int route)
 {
     const Tables& t = plant.tables;
