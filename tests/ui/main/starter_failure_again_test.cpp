@@ -112,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AStarterFailure,
 // the elevator. Or route 4 is readied by its workplace, "Вентилятор АС"
 // "НЕИСПРАВНО --", "ПУСК" "ДА": the start stands at its aspiration. The
 // failure is told by the route (its one line in the daily log, the failure
-// line, the elevator's failure bell), and the item is not written stopped. Made "ИСПРАВНО", the
+// line, the elevator's failure bell), and the item is not written stopped;
+// what runs below the elevator runs on. Made "ИСПРАВНО", the
 // start given again runs it; its starter failed then ("АВАРИЯ ПУСКАТЕЛЬ"), it
 // is written stopped once, by that failure. At 1x and 10x.
 struct NeverRanCase
@@ -194,6 +195,13 @@ TEST_P(AStarterFailureBeforeAnyRun, IsToldByItsRouteAndNotWrittenAsAStop)
         ASSERT_EQ(lines.size(), 1) << qPrintable(LogSince(logged));
         EXPECT_TRUE(lines.front().contains(QStringLiteral("АВАРИЯ В МАРШРУТЕ3  Нория 1-")))
             << qPrintable(lines.front());
+        // What runs below the elevator, which its failure left running, runs
+        // on with no line.
+        for (const int i : { Elevator2, Conveyor2, Separator, Fan }) {
+            EXPECT_TRUE(Runs(i)) << qPrintable(Name(i));
+            EXPECT_EQ(StartLines(i, logged) + StopLines(i, logged), 0) << qPrintable(Name(i)) << "\n"
+                                                                       << qPrintable(LogSince(logged));
+        }
     }
 
     // Sound again, the start given again runs it; its starter failing then
