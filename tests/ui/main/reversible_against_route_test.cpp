@@ -17,7 +17,8 @@
 // turned with no route over it, working route 1 is left alone; route 2
 // working beside route 4 works on when route 4 fails at the gallery, and so
 // does the fan. The failure is told once, also where the turn comes as a
-// planned stop is held. At 1x and 10x.
+// planned stop is held; the gallery stopped as the failure is told is
+// written stopped. At 1x and 10x.
 #include "model/main_window_display.h"
 #include "routes/sequencing/route_step.h"
 #include "ui/main/route4_start_timing.h"
@@ -107,6 +108,27 @@ TEST_P(Route4Working, FailsAtTheGalleryAndClosesItsSiloGate)
     for (const int i : downstream)
         EXPECT_TRUE(Runs(i)) << qPrintable(Name(i));
     EXPECT_FALSE(LogSince(logged).contains(QStringLiteral("ЗАПУЩЕН МАРШРУТ")));
+}
+
+// "СТОП" on the gallery's menu as the failure is told, before the station
+// has seen the turned run come on: the stop is written all the same, once,
+// though the gallery is drawn failed.
+TEST_P(Route4Working, GalleryStoppedAsItsFailureIsToldIsWrittenStopped)
+{
+    WorkFromWorkplace(4, GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    const qsizetype logged = DailyLog().size();
+    ChooseMenuItem(Conveyor3, "mnuRevRight");
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 100 && Route(4).Status != 5; ++k)
+        Tick();
+    ASSERT_EQ(Route(4).Status, 5) << qPrintable(Route(4).Label);
+    ChooseMenuItem(Conveyor3, "mnuRevStop");
+    ASSERT_FALSE(HasFatalFailure());
+    RunSeconds(10);
+    EXPECT_FALSE(Runs(Conveyor3));
+    EXPECT_EQ(CountLines(Conveyor3, "выключено", logged), 1) << qPrintable(LogSince(logged));
+    EXPECT_EQ(FailureLines(4, logged).size(), 1) << qPrintable(LogSince(logged));
 }
 
 // Turned as the planned stop ("СТОП" "ДА") begins, the stop then held by
