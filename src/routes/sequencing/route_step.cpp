@@ -352,6 +352,14 @@ void Step::TransportStart() const
         plant.commands.CmdToChannel0 = d > 2 * t().EquipCodeBase ? 1 : 0;
     if (r.IndList > old) {
         RetryCount() = 0;
+        // The start switched off every reversible machine running against
+        // it before it began: one it finds so now was turned under it (from
+        // its menu, for one). Turned round again, it would be taken from the
+        // operator without a word; the start stands at it, failed.
+        if (RunsAgainstRouteWay(t(), d)) {
+            TransportFailure();
+            return;
+        }
         StartMachine(m);
         return;
     }
