@@ -23,8 +23,10 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <sys/file.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
@@ -838,6 +840,171 @@ TEST(DayArchiveLock, TwoAccountsWithoutACommonTurnFileShareATurnBesideAReadersLo
         EXPECT_EQ(QFile(path).size(), qint64(2 * Each + 1) * EquipEventRecordSize);
         const QFileInfo file(path);
         ExpectEveryEvent(ReadDayArchive(file.absolutePath(), file.fileName(), EquipEventRecordSize).records, 2, Each);
+    }
+}
+
+// A process traced from one system-call stop to the next.
+struct Traced
+{
+    pid_t pid;
+    bool entry = true;  // the next stop is a call's entry
+
+    // Runs it until a stop where `at` holds (given the registers and whether
+    // it is an entry); false when it ended first.
+    bool RunUntil(const std::function<bool(const struct user_regs_struct&, bool entry)>& at)
+    {
+        for (;;) {
+            int status = 0;
+            if (::ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr) != 0 || ::waitpid(pid, &status, 0) != pid
+                || !WIFSTOPPED(status))
+                return false;
+            if (WSTOPSIG(status) != (SIGTRAP | 0x80))
+                continue;
+            struct user_regs_struct regs = {};
+            if (::ptrace(PTRACE_GETREGS, pid, nullptr, &regs) != 0)
+                return false;
+            const bool wasEntry = std::exchange(entry, !entry);
+            if (at(regs, wasEntry))
+                return true;
+        }
+    }
+};
+
+// Forks a process that runs `work` traced from its start (stopped until the
+// tracer lets it go), as the account `become` makes it; -1 when it cannot.
+pid_t ForkTraced(const std::function<bool()>& become, const std::function<int()>& work)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    ::umask(0);
+    if (!become() || ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+        ::_exit(120);
+    ::raise(SIGSTOP);
+    ::_exit(work());
+}
+
+// Where two stations write a day file without a turn every station waits
+// for (a reader's lock keeps them from the file's own; one shares the
+// file's flock beside the turn file of its account, or none serves), one
+// reads the count while the other has written its record and not yet its
+// count: that record is under way, not past the count, and nothing is told
+// of it; the record goes after it, and the count takes both in. A record
+// whose count never comes (its station killed between the two) is past the
+// count: it is counted and told once.
+TEST(DayArchiveLock, ARecordWhoseCountIsUnderWayIsNotToldPastTheCount)
+{
+    if (!MayBecomeNobody())
+        GTEST_SKIP() << "no other account to run as";
+    const struct
+    {
+        const char* name;
+        bool twoAccounts;  // else one account, no turn file, the reader's shared flock beside its lock
+        bool killed;  // the first station is killed before its count
+    } cases[] = {
+        { "two accounts sharing the file's flock beside a reader's lock", true, false },
+        { "one account without a turn file beside a reader's lock and shared flock", false, false },
+        { "two accounts sharing the file's flock, the first killed before its count", true, true },
+        { "one account without a turn file, the first killed before its count", false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QByteArray folder = QFile::encodeName(dir.path());
+        const QString path = dir.filePath(QStringLiteral("15&12&2026"));
+        const QByteArray day = QFile::encodeName(path);
+        std::function<bool()> becomeFirst = [] { return true; };
+        std::function<bool()> becomeOther = [] { return true; };
+        if (c.twoAccounts) {
+            // A folder all may write, its files kept apart as in /tmp: the
+            // turn file nobody's station made is nobody's alone.
+            ASSERT_EQ(::chown(folder.constData(), 0, 0), 0);
+            ASSERT_EQ(::chmod(folder.constData(), 01777), 0);
+            becomeFirst = [] { return BecomeAccount(NobodysFellow, NobodysFellow); };
+            becomeOther = [] { return BecomeNobody(); };
+            const std::optional<bool> first = InProcesses(
+                1, [&](int) { return BecomeNobody() && AppendToFile(dir.filePath(QStringLiteral("log")), "first\n"); },
+                Bound);
+            ASSERT_EQ(first, std::optional<bool>(true));
+        } else {
+            ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
+            ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".granary-turns")));
+        }
+        ASSERT_TRUE(WriteFileParts(path, { { 0, QByteArray(EquipEventRecordSize, '\0') } }));
+        ASSERT_EQ(::chmod(day.constData(), 0666), 0);
+        const bool sharedFlock = !c.twoAccounts;
+        const ProcessHolds reader(ProcessHolds::Same, [day, sharedFlock] {
+            if (!BecomeAccount(Reader, Reader))
+                return false;
+            const int fd = ::open(day.constData(), O_RDONLY);
+            struct flock lock = {};
+            lock.l_type = F_RDLCK;
+            lock.l_whence = SEEK_SET;
+            return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0
+                && (!sharedFlock || ::flock(fd, LOCK_SH | LOCK_NB) == 0);
+        });
+        ASSERT_TRUE(reader.Holding());
+        // Each station adds one record; the other says how often it told of
+        // records past the count.
+        const auto add = [&](int p) {
+            return AppendCountedRecord(path, EquipEventRecordSize, EquipEventCapacity, PackEquipEvent(Event(p, 0)))
+                && FinishWaitingWrites(Bound);
+        };
+        Traced first { ForkTraced(becomeFirst, [&] { return add(0) ? 0 : 100; }) };
+        Traced other { ForkTraced(becomeOther, [&] {
+            LogCapture told("granary.files");
+            const bool all = add(1);
+            const int past = int(std::count_if(told.Lines().begin(), told.Lines().end(),
+                [](const QString& line) { return line.contains(QStringLiteral("whole records past its count")); }));
+            return (all ? 0 : 100) + past;
+        }) };
+        ASSERT_GT(first.pid, 0);
+        ASSERT_GT(other.pid, 0);
+        for (const pid_t pid : { first.pid, other.pid }) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 120)
+                GTEST_SKIP() << "no tracing here";
+            ASSERT_TRUE(WIFSTOPPED(status)) << "exit " << WEXITSTATUS(status);
+            ASSERT_EQ(::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL), 0);
+        }
+        // The first has written its record and is about to write its count:
+        // its second positioned write.
+        int writes = 0;
+        ASSERT_TRUE(first.RunUntil([&](const struct user_regs_struct& regs, bool entry) {
+            return entry && regs.orig_rax == SYS_pwrite64 && ++writes == 2;
+        }));
+        // The other has read the count: its first read of the day file.
+        const QByteArray fdOf = "/proc/" + QByteArray::number(other.pid) + "/fd/";
+        ASSERT_TRUE(other.RunUntil([&](const struct user_regs_struct& regs, bool entry) {
+            if (entry || regs.orig_rax != SYS_read)
+                return false;
+            char target[4096];
+            const ssize_t n
+                = ::readlink((fdOf + QByteArray::number(qulonglong(regs.rdi))).constData(), target, sizeof target);
+            return n > 0 && QByteArray(target, n) == day;
+        }));
+        int firstStatus = 0;
+        if (c.killed) {
+            ::kill(first.pid, SIGKILL);
+        } else {
+            ASSERT_EQ(::ptrace(PTRACE_DETACH, first.pid, nullptr, nullptr), 0);
+        }
+        ASSERT_EQ(::waitpid(first.pid, &firstStatus, 0), first.pid);
+        ASSERT_EQ(::ptrace(PTRACE_DETACH, other.pid, nullptr, nullptr), 0);
+        int otherStatus = 0;
+        ASSERT_EQ(::waitpid(other.pid, &otherStatus, 0), other.pid);
+        if (!c.killed) {
+            EXPECT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0);
+        }
+        ASSERT_TRUE(WIFEXITED(otherStatus));
+        EXPECT_LT(WEXITSTATUS(otherStatus), 100) << "the other station lost its record";
+        EXPECT_EQ(WEXITSTATUS(otherStatus) % 100, c.killed ? 1 : 0) << "times records past the count were told";
+        EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), 2);
+        EXPECT_EQ(QFile(path).size(), qint64(3) * EquipEventRecordSize);
+        const QFileInfo file(path);
+        ExpectEveryEvent(ReadDayArchive(file.absolutePath(), file.fileName(), EquipEventRecordSize).records, 2, 1);
     }
 }
 
