@@ -654,6 +654,47 @@ bool FlockMayBeTurn(const struct stat& st)
     return !named;
 }
 
+// What the kernel's list of locks told of the exclusive flock lock held on a
+// file beside another program's lock: the files whose flock may be a
+// station's turn, and those whose flock is a mere reader's. The list holds
+// every lock of the machine (a reader's thousands among them), so it is read
+// once when such a flock keeps a write from the file, and its answer is kept
+// for the file while the flock stays held: until a write of the file finds
+// it let go, or for as long as the waits for another program's locks are
+// cut short after one ran out. A write does not read it again.
+ContendedFiles& FlocksThatMayBeTurns()
+{
+    static ContendedFiles files;
+    return files;
+}
+
+ContendedFiles& ReadersFlockAnswers()
+{
+    static ContendedFiles files;
+    return files;
+}
+
+bool FlockMayBeTurnKept(const struct stat& st)
+{
+    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    if (FlocksThatMayBeTurns().IsShort(st, now))
+        return true;
+    if (ReadersFlockAnswers().IsShort(st, now))
+        return false;
+    const bool may = FlockMayBeTurn(st);
+    const std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + ShortWaitsFor;
+    (may ? FlocksThatMayBeTurns() : ReadersFlockAnswers()).Cut(st, until);
+    return may;
+}
+
+// The flock of the file `st` was found let go (or no longer exclusive): what
+// the list told of its holder is no answer for the next.
+void ForgetFlockAnswer(const struct stat& st)
+{
+    FlocksThatMayBeTurns().Restore(st);
+    ReadersFlockAnswers().Restore(st);
+}
+
 // Tells once per file that another program's lock stands on its turn byte.
 void TellOtherProgramsLock(const struct stat& st, const QByteArray& name)
 {
@@ -819,7 +860,9 @@ TurnTaking::Had TurnTaking::Take(
     });
     if (flocked == Lock::Taken && cut)
         ReadersFlocks().Restore(st);
-    if (flocked == Lock::Missed && (!other || FlockMayBeTurn(st))) {
+    if (flocked != Lock::Missed && other)
+        ForgetFlockAnswer(st);
+    if (flocked == Lock::Missed && (!other || FlockMayBeTurnKept(st))) {
         TellHeldBy(other ? "an exclusive flock lock on it beside another program's lock, which may be another "
                            "station's turn"
                          : "another station's turn on it");

@@ -720,6 +720,120 @@ TEST(DayArchiveLock, AMereReadersExclusiveFlockBesideItsReadLockHoldsNoWrite)
 }
 
 
+// The bytes this process has read so far, /proc among them.
+qint64 BytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// A mere reader that keeps the day file locked (its read lock on the whole
+// file and its exclusive flock) while it holds thousands of record locks of
+// its own: the kernel's list of locks, which tells whose the flock is, is as
+// long as all of them, and is read once for that flock, not for each event
+// the scan writes. So each event is written at once. Once that flock went,
+// an exclusive flock of the station's account beside the reader's lock is
+// looked up anew, and holds the events as a station's turn.
+TEST(DayArchiveLock, AMereReadersFlockIsLookedUpOnceNotForEachEvent)
+{
+    if (!MayBecomeNobody())
+        GTEST_SKIP() << "no other account to run as";
+    constexpr int Events = 11;
+    // Its own locks, on files of their own: the kernel keeps each file's
+    // locks in a list of its own.
+    constexpr int OwnFiles = 40;
+    constexpr int OwnLocks = 500;  // each
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".granary-turns")));
+    const QString folder = dir.path() + QLatin1Char('/');
+    const QString dayName = QStringLiteral("15&12&2026");
+    const QString path = folder + dayName;
+    const QByteArray day = QFile::encodeName(path);
+    ASSERT_TRUE(WriteFileParts(path, { { 0, QByteArray(EquipEventRecordSize, '\0') } }));
+    ASSERT_EQ(::chmod(day.constData(), 0644), 0);
+    QList<QByteArray> owns;
+    for (int f = 0; f < OwnFiles; ++f) {
+        owns << QFile::encodeName(dir.filePath(QStringLiteral("readers.%1").arg(f)));
+        ASSERT_TRUE(WriteFileParts(QFile::decodeName(owns.back()), { { 0, "its own\n" } }));
+        ASSERT_EQ(::chmod(owns.back().constData(), 0644), 0);
+    }
+    const ProcessHolds reader(ProcessHolds::Same, [day, owns] {
+        if (!BecomeAccount(Reader, Reader))
+            return false;
+        const int fd = ::open(day.constData(), O_RDONLY);
+        struct flock lock = {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &lock) != 0)
+            return false;
+        // Apart, so that none merges with the next.
+        lock.l_len = 1;
+        for (const QByteArray& name : owns) {
+            const int mine = ::open(name.constData(), O_RDONLY);
+            for (int k = 0; k < OwnLocks; ++k) {
+                lock.l_start = 2 * k;
+                if (mine < 0 || ::fcntl(mine, F_OFD_SETLK, &lock) != 0)
+                    return false;
+            }
+        }
+        return true;
+    });
+    ASSERT_TRUE(reader.Holding());
+    std::optional<ProcessHolds> readersFlock(std::in_place, ProcessHolds::Same, [day] {
+        if (!BecomeAccount(Reader, Reader))
+            return false;
+        const int fd = ::open(day.constData(), O_RDONLY);
+        return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    });
+    ASSERT_TRUE(readersFlock->Holding());
+    QFile locks(QStringLiteral("/proc/locks"));
+    ASSERT_TRUE(locks.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    const qint64 list = locks.readAll().size();
+    locks.close();
+    ASSERT_GT(list, OwnFiles * OwnLocks * 20);
+
+    const QDateTime now(QDate(2026, 12, 15), QTime(6, 0));
+    const auto event = [&](int i) {
+        return AppendDayRecord(
+            folder, dayName, EquipEventRecordSize, EquipEventCapacity, folder, now, PackEquipEvent(Event(0, i)));
+    };
+    const qint64 before = BytesRead();
+    ASSERT_GE(before, 0);
+    bool all = true;
+    for (int i = 0; i < Events; ++i)
+        all = event(i) && all;
+    const qint64 read = BytesRead() - before;
+    EXPECT_TRUE(all);
+    EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), Events) << "events kept waiting";
+    EXPECT_LT(read, 3 * list) << "the list of locks, " << list << " bytes, read " << double(read) / double(list)
+                              << " times";
+
+    // The reader's flock goes, and a program of the station's account takes
+    // the file's exclusive flock beside the reader's lock.
+    ASSERT_TRUE(readersFlock->Release());
+    readersFlock.reset();
+    EXPECT_TRUE(event(Events));
+    EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), Events + 1);
+    std::optional<ProcessHolds> stationsFlock(std::in_place, ProcessHolds::Same, [day] {
+        const int fd = ::open(day.constData(), O_RDONLY);
+        return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    });
+    ASSERT_TRUE(stationsFlock->Holding());
+    EXPECT_TRUE(event(Events + 1));
+    EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), Events + 1) << "written beside a station's turn";
+    stationsFlock.reset();
+    EXPECT_TRUE(FinishWaitingWrites(std::chrono::milliseconds(Bound)));
+    EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), Events + 2);
+    ExpectEveryEvent(ReadDayArchive(folder, dayName, EquipEventRecordSize).records, 1, Events + 2);
+}
+
 // Two accounts' stations that may both write a folder, and a reader's read
 // lock on the whole day file: a turn file one of them may not open (the
 // first station's own in a folder all may write, the files kept apart by its
