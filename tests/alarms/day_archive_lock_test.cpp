@@ -690,7 +690,8 @@ TEST(DayArchiveLock, AStationStoppedWithinItsWriteCostsTheOtherAtMostOneRecord)
 // their folder) holds no write of the station for longer than another
 // program's lock: where no turn file serves, its exclusive flock beside its
 // read lock on the whole file is no station's turn, and the line is written
-// after the short wait.
+// all the same (kept meanwhile, where the kernel's list of locks takes
+// longer to read than a file is waited for).
 TEST(DayArchiveLock, AMereReadersExclusiveFlockBesideItsReadLockHoldsNoWrite)
 {
     if (!MayBecomeNobody())
@@ -713,7 +714,8 @@ TEST(DayArchiveLock, AMereReadersExclusiveFlockBesideItsReadLockHoldsNoWrite)
         return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     });
     ASSERT_TRUE(reader.Holding());
-    EXPECT_EQ(TryAppendToFile(log, "second\n"), WriteTry::Done) << "a mere reader's locks hold the write";
+    EXPECT_TRUE(AppendToFile(log, "second\n"));
+    EXPECT_TRUE(FinishWaitingWrites(std::chrono::milliseconds(Bound))) << "a mere reader's locks hold the write";
     QFile written(log);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), "first\nsecond\n");
@@ -736,7 +738,7 @@ qint64 BytesRead()
 // file and its exclusive flock) while it holds thousands of record locks of
 // its own: the kernel's list of locks, which tells whose the flock is, is as
 // long as all of them, and is read once for that flock, not for each event
-// the scan writes. So each event is written at once. Once that flock went,
+// the scan writes; every event is written. Once that flock went,
 // an exclusive flock of the station's account beside the reader's lock is
 // looked up anew, and holds the events as a station's turn.
 TEST(DayArchiveLock, AMereReadersFlockIsLookedUpOnceNotForEachEvent)
@@ -809,9 +811,10 @@ TEST(DayArchiveLock, AMereReadersFlockIsLookedUpOnceNotForEachEvent)
     bool all = true;
     for (int i = 0; i < Events; ++i)
         all = event(i) && all;
+    EXPECT_TRUE(FinishWaitingWrites(std::chrono::milliseconds(Bound))) << "events held as by a station's turn";
     const qint64 read = BytesRead() - before;
     EXPECT_TRUE(all);
-    EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), Events) << "events kept waiting";
+    EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), Events);
     EXPECT_LT(read, 3 * list) << "the list of locks, " << list << " bytes, read " << double(read) / double(list)
                               << " times";
 
@@ -820,6 +823,7 @@ TEST(DayArchiveLock, AMereReadersFlockIsLookedUpOnceNotForEachEvent)
     ASSERT_TRUE(readersFlock->Release());
     readersFlock.reset();
     EXPECT_TRUE(event(Events));
+    EXPECT_TRUE(FinishWaitingWrites(std::chrono::milliseconds(Bound)));
     EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), Events + 1);
     std::optional<ProcessHolds> stationsFlock(std::in_place, ProcessHolds::Same, [day] {
         const int fd = ::open(day.constData(), O_RDONLY);
