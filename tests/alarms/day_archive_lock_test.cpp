@@ -795,10 +795,12 @@ TEST(DayArchiveLock, AMereReadersFlockIsLookedUpOnceNotForEachEvent)
         return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     });
     ASSERT_TRUE(readersFlock->Holding());
-    QFile locks(QStringLiteral("/proc/locks"));
-    ASSERT_TRUE(locks.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
-    const qint64 list = locks.readAll().size();
-    locks.close();
+    // The list's length, as the kernel tells it to a reader.
+    const auto listBytes = [] {
+        QFile locks(QStringLiteral("/proc/locks"));
+        return locks.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ? locks.readAll().size() : qint64(0);
+    };
+    qint64 list = listBytes();
     ASSERT_GT(list, OwnFiles * OwnLocks * 20);
 
     const QDateTime now(QDate(2026, 12, 15), QTime(6, 0));
@@ -813,6 +815,7 @@ TEST(DayArchiveLock, AMereReadersFlockIsLookedUpOnceNotForEachEvent)
         all = event(i) && all;
     EXPECT_TRUE(FinishWaitingWrites(std::chrono::milliseconds(Bound))) << "events held as by a station's turn";
     const qint64 read = BytesRead() - before;
+    list = std::max(list, listBytes());  // other programs' locks may have grown meanwhile
     EXPECT_TRUE(all);
     EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), Events);
     EXPECT_LT(read, 3 * list) << "the list of locks, " << list << " bytes, read " << double(read) / double(list)
