@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <utility>
 #include <sys/stat.h>
 
@@ -54,30 +56,74 @@ int CountNow(const QString& path, int recordSize, bool& held, int* whole = nullp
     return int(std::min<qint64>(count, records));
 }
 
-// The count of the day file `path` a new record goes after, as CountNow. A
-// station stopped within its write where the stations write without a turn
-// they share (a debugger, a paused machine) puts its record and the count it
-// read over what the others wrote meanwhile, and a write cut short (a kill
-// between the record and the count) leaves its record uncounted: the file
-// then holds whole records past its count. They are counted, so that the
-// next record goes after them and not over them, and standard error says
-// so (once per record: `told`): the record before them may have been
-// written over.
-int CountTaken(const QString& path, int recordSize, bool& held, bool& told)
+// How long a look at a day file's count waits for the count of another
+// station's record under way: without a turn the stations share, one that
+// has written its record and not yet its count leaves the record past the
+// count for the few system calls between the two.
+constexpr std::chrono::milliseconds CountWait(20);
+constexpr int CountLooks = 10;
+
+// A day file's count as a record is about to be added.
+struct CountRead
 {
+    int count = 0;  // the file's own, as CountNow
+    int taken = 0;  // the count the record goes after: the whole records held
+    // The whole records past the count stood there through every look: not
+    // another station's record whose count was under way.
+    bool stood = false;
+    bool held = false;
+};
+
+// Reads the count of the day file `path` a new record goes after. A station
+// stopped within its write where the stations write without a turn they
+// share (a debugger, a paused machine) puts its record and the count it read
+// over what the others wrote meanwhile, and a write cut short (a kill
+// between the record and the count) leaves its record uncounted: the file
+// then holds whole records past its count, which the record is to go after
+// and count. Where another station may be writing the file now (`othersMay`),
+// they may also be its record whose count follows at once: the count is
+// looked at again for a short while, and records it then takes in were no
+// records past it.
+CountRead ReadCount(const QString& path, int recordSize, bool othersMay)
+{
+    using Steady = std::chrono::steady_clock;
+    CountRead read;
     int whole = 0;
-    const int count = CountNow(path, recordSize, held, &whole);
-    if (count < 0 || whole <= count)
-        return count;
-    if (!std::exchange(told, true))
-        qCWarning(lcFiles).noquote()
+    read.count = CountNow(path, recordSize, read.held, &whole);
+    if (read.count < 0 || whole <= read.count) {
+        read.taken = read.count;
+        return read;
+    }
+    const int firstWhole = whole;
+    const Steady::time_point start = Steady::now();
+    for (int looks = 1; othersMay && whole > read.count; ++looks) {
+        if (looks >= CountLooks && Steady::now() - start >= CountWait)
+            break;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        read.count = CountNow(path, recordSize, read.held, &whole);
+        if (read.count < 0)
+            break;
+    }
+    read.taken = std::max(read.count, whole);
+    // Records counted meanwhile by their writer were under way; any seen
+    // since may be too.
+    read.stood = read.count >= 0 && whole > read.count && read.count < firstWhole;
+    return read;
+}
+
+// Tells that the day file `path` held `past` whole records past its count
+// `count`, which the record written now counted (and which `full` filled the
+// file with).
+void TellCounted(const QString& path, int past, int count, bool full)
+{
+    qCWarning(lcFiles).noquote()
         << QStringLiteral("%1: %2 whole records past its count %3 (another station's write stopped within it "
-                          "without a turn the stations share, or a write cut short); they are counted, and a "
+                          "without a turn the stations share, or a write cut short); they are counted%4, and a "
                           "record before them may have been written over")
                .arg(path)
-               .arg(whole - count)
-               .arg(count);
-    return whole;
+               .arg(past)
+               .arg(count)
+               .arg(full ? QStringLiteral(" and fill the file") : QString());
 }
 
 // Why the day file `path` takes no record though it is not full: empty when
@@ -97,7 +143,9 @@ QString NotWritable(const QString& path)
 }
 
 // Adds `record` to the day file `path` during the station's turn on it: the
-// record after the last one the file holds, then the count.
+// record after the last one the file holds, then the count. Whole records
+// past the count that reach the file's last place fill it: the count takes
+// them in, and the record goes to the next file (Failed, the file full).
 WriteTry TryCountedRecord(const QString& path, int recordSize, int limit, const QByteArray& record)
 {
     if (path.isEmpty() || record.size() != recordSize)
@@ -108,12 +156,10 @@ WriteTry TryCountedRecord(const QString& path, int recordSize, int limit, const 
     const FileWriteLock lock(path);
     if (lock.Busy())
         return WriteTry::Busy;
-    bool held = false;
-    bool told = false;
-    int count = CountTaken(path, recordSize, held, told);
-    if (held)
+    CountRead at = ReadCount(path, recordSize, false);
+    if (at.held)
         return WriteTry::Busy;
-    if (count < 0 || count >= limit)
+    if (at.count < 0 || at.count >= limit)
         return WriteTry::Failed;
     if (const std::function<void()>& probe = TurnProbe())
         probe();
@@ -122,15 +168,27 @@ WriteTry TryCountedRecord(const QString& path, int recordSize, int limit, const 
     // count was read, while this one stood still: the count is read again
     // right before the write, so that the record goes after them.
     if (!lock.Turn()) {
-        count = CountTaken(path, recordSize, held, told);
-        if (held)
+        at = ReadCount(path, recordSize, true);
+        if (at.held)
             return WriteTry::Busy;
-        if (count < 0 || count >= limit)
+        if (at.count < 0 || at.count >= limit)
             return WriteTry::Failed;
     }
+    if (at.taken >= limit) {
+        QByteArray full;
+        PackedWriter(full).I16(qint16(limit));
+        const WriteTry counted = TryWriteFileParts(path, { { 0, full } });
+        if (counted == WriteTry::Done && at.stood)
+            TellCounted(path, limit - at.count, at.count, true);
+        return counted == WriteTry::Busy ? WriteTry::Busy : WriteTry::Failed;
+    }
     QByteArray countBytes;
-    PackedWriter(countBytes).I16(qint16(count + 1));
-    return TryWriteFileParts(path, { { qint64(count + 1) * recordSize, record }, { 0, countBytes } });
+    PackedWriter(countBytes).I16(qint16(at.taken + 1));
+    const WriteTry written
+        = TryWriteFileParts(path, { { qint64(at.taken + 1) * recordSize, record }, { 0, countBytes } });
+    if (written == WriteTry::Done && at.stood)
+        TellCounted(path, at.taken - at.count, at.count, false);
+    return written;
 }
 
 WriteTry TryDayArchive(const QString& folder, const QString& dayName, int recordSize, int limit,

@@ -32,8 +32,12 @@ int DayFileCount(const QString& path, int recordSize);
 // holds, then the count is raised to take it in. Processes of the station
 // sharing the file (stations with one archive folder) do this one at a time,
 // so each record keeps a place of its own and the count takes in every one.
-// False when the file is damaged, holds `limit` records already or cannot be
-// written; the file is then as it was, byte for byte. A record whose turn
+// Whole records the file holds past its count (a write cut short between a
+// record and its count) are counted with the record, which goes after them;
+// where they reach the last place, they fill the file: its count is raised to
+// `limit` and the record is not written. False when the file is damaged,
+// holds `limit` records already or cannot be written; the file is then as it
+// was, byte for byte (but for the count raised so). A record whose turn
 // another station holds, or whose file a file server's lease holds, waits
 // in order for a later try (util/waiting_writes.h, WriteInOrder), and is
 // true (false when more wait for the file than may).

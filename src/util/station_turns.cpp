@@ -15,7 +15,11 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 #include <fcntl.h>
@@ -626,14 +630,16 @@ bool ProcessMayWrite(const QByteArray& pid, const struct stat& st)
     return (st.st_mode & S_IWOTH) != 0;
 }
 
-// Whether the exclusive flock lock held on the file `st` may be a station's
-// turn, by the kernel's list of locks (the holder of a flock lock is told
-// nowhere else): true unless every holder the list names is a process of an
-// account that may not write the file. A holder that cannot be seen (no
-// /proc, another namespace, a process gone or unreadable) may be a station.
-bool FlockMayBeTurn(const struct stat& st)
+// Whether the exclusive flock lock held on each of the files `files` may be
+// a station's turn, by one reading of the kernel's list of locks (the holder
+// of a flock lock is told nowhere else): true unless every holder the list
+// names is a process of an account that may not write the file. A holder
+// that cannot be seen (no /proc, another namespace, a process gone or
+// unreadable) may be a station.
+std::vector<bool> FlocksMayBeTurns(const std::vector<struct stat>& files)
 {
-    bool named = false;
+    std::vector<bool> may(files.size(), false);
+    std::vector<bool> named(files.size(), false);
     for (const QByteArray& line : ReadProc("/proc/locks").split('\n')) {
         // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiter's line
         // has "->" in the second place.
@@ -642,16 +648,196 @@ bool FlockMayBeTurn(const struct stat& st)
             continue;
         const QList<QByteArray> place = fields[5].split(':');
         bool ok = place.size() == 3;
-        if (!ok || place[0].toUInt(&ok, 16) != major(st.st_dev) || !ok
-            || place[1].toUInt(&ok, 16) != minor(st.st_dev) || !ok
-            || place[2].toULongLong(&ok) != quint64(st.st_ino) || !ok)
+        const unsigned major_ = ok ? place[0].toUInt(&ok, 16) : 0;
+        const unsigned minor_ = ok ? place[1].toUInt(&ok, 16) : 0;
+        const quint64 ino = ok ? place[2].toULongLong(&ok) : 0;
+        if (!ok)
             continue;
-        const qint64 pid = fields[4].toLongLong(&ok);
-        if (!ok || pid <= 0 || ProcessMayWrite(fields[4], st))
-            return true;
-        named = true;
+        for (size_t i = 0; i < files.size(); ++i) {
+            const struct stat& st = files[i];
+            if (major_ != major(st.st_dev) || minor_ != minor(st.st_dev) || ino != quint64(st.st_ino) || may[i])
+                continue;
+            const qint64 pid = fields[4].toLongLong(&ok);
+            may[i] = !ok || pid <= 0 || ProcessMayWrite(fields[4], st);
+            named[i] = true;
+        }
     }
-    return !named;
+    for (size_t i = 0; i < files.size(); ++i)
+        may[i] = may[i] || !named[i];
+    return may;
+}
+
+// What the kernel's list of locks tells of the exclusive flock lock held on a
+// file beside another program's lock: whether it may be a station's turn.
+// The list holds every lock of the machine, a reader's thousands among them,
+// and its reading costs seconds where they are many (the kernel walks it
+// from its start for each page read): it is read on a thread of its own,
+// once for every file whose flock keeps a write from it meanwhile, the
+// station's thread waiting for it no longer than for a file (the write is
+// kept until it tells), and its answer is kept for the file while the flock
+// stays held: until a write finds it let go, or for as long as the waits for
+// another program's locks are cut short after one ran out, and while the
+// list is read again after that. A write does not read it.
+class FlockAnswers
+{
+public:
+    // The answer for the file `st`: nullopt while the list is read and no
+    // earlier answer stands. Waits for the list (`wait`) as long as for a
+    // file at most.
+    std::optional<bool> For(const struct stat& st, bool wait)
+    {
+        std::shared_ptr<Reading> reading;
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+            Take(now);
+            Entry& e = Find(st);
+            if (e.answer >= 0 && now < e.until)
+                return e.answer == 1;
+            if (!e.asked) {
+                e.asked = true;
+                asked_.push_back(st);
+            }
+            StartReading();
+            reading = reading_;
+        }
+        const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+        while (wait && !reading->done.load() && std::chrono::steady_clock::now() - start < FileWaitBound)
+            PauseBetweenLooks(std::chrono::steady_clock::now() - start);
+        std::lock_guard<std::mutex> hold(mutex_);
+        Take(std::chrono::steady_clock::now());
+        StartReading();
+        const Entry& e = Find(st);
+        if (e.answer < 0)
+            return std::nullopt;
+        return e.answer == 1;
+    }
+
+    // The flock of the file `st` was found let go (or no longer exclusive):
+    // what the list told of its holder, or is yet to tell, is no answer for
+    // the next.
+    void Forget(const struct stat& st)
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        Fresh();
+        const auto same = [&st](dev_t dev, ino_t ino) { return dev == st.st_dev && ino == st.st_ino; };
+        entries_.erase(
+            std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return same(e.dev, e.ino); }),
+            entries_.end());
+        asked_.erase(std::remove_if(
+                         asked_.begin(), asked_.end(), [&](const struct stat& a) { return same(a.st_dev, a.st_ino); }),
+            asked_.end());
+        if (reading_)
+            reading_->forgotten.push_back({ st.st_dev, st.st_ino });
+    }
+
+private:
+    // One reading of the list, for the files asked before it began. The
+    // thread that reads it shares nothing with the station's but its
+    // answers, given once `done` is set, so that a fork meanwhile leaves the
+    // child no lock held.
+    struct Reading
+    {
+        std::vector<struct stat> files;
+        std::vector<bool> may;
+        std::atomic<bool> done { false };
+        // Files whose flock was found let go while it was read: its answer
+        // for them is an earlier holder's.
+        std::vector<std::pair<dev_t, ino_t>> forgotten;
+    };
+    struct Entry
+    {
+        dev_t dev = 0;
+        ino_t ino = 0;
+        int answer = -1;  // what the list last told: 1 may be a turn, 0 a mere reader's, -1 nothing yet
+        std::chrono::steady_clock::time_point until {};
+        bool asked = false;  // to be told by a reading
+    };
+
+    std::mutex mutex_;
+    unsigned generation_ = 0;
+    std::vector<Entry> entries_;
+    std::vector<struct stat> asked_;  // for the next reading
+    std::shared_ptr<Reading> reading_;  // under way, or done and not yet taken
+
+    // A child of fork() has no thread reading for it: its parent's readings
+    // are none of its own.
+    void Fresh()
+    {
+        const unsigned generation = forks.load(std::memory_order_relaxed);
+        if (generation == generation_)
+            return;
+        generation_ = generation;
+        entries_.clear();
+        asked_.clear();
+        reading_.reset();
+    }
+
+    Entry& Find(const struct stat& st)
+    {
+        Fresh();
+        for (Entry& e : entries_)
+            if (e.dev == st.st_dev && e.ino == st.st_ino)
+                return e;
+        if (entries_.size() >= 16)
+            entries_.erase(std::min_element(entries_.begin(), entries_.end(),
+                [](const Entry& a, const Entry& b) { return !a.asked && (b.asked || a.until < b.until); }));
+        Entry e;
+        e.dev = st.st_dev;
+        e.ino = st.st_ino;
+        entries_.push_back(e);
+        return entries_.back();
+    }
+
+    // The answers of a reading that is done.
+    void Take(std::chrono::steady_clock::time_point now)
+    {
+        Fresh();
+        if (!reading_ || !reading_->done.load())
+            return;
+        const std::shared_ptr<Reading> done = std::move(reading_);
+        for (size_t i = 0; i < done->files.size(); ++i) {
+            const struct stat& st = done->files[i];
+            const auto forgotten = std::find(
+                done->forgotten.begin(), done->forgotten.end(), std::pair<dev_t, ino_t> { st.st_dev, st.st_ino });
+            if (forgotten != done->forgotten.end())
+                continue;
+            for (Entry& e : entries_)
+                if (e.dev == st.st_dev && e.ino == st.st_ino && e.asked) {
+                    e.answer = done->may[i] ? 1 : 0;
+                    e.until = now + ShortWaitsFor;
+                    e.asked = false;
+                }
+        }
+    }
+
+    // Begins a reading for the files asked, unless one is under way.
+    void StartReading()
+    {
+        if (reading_ || asked_.empty())
+            return;
+        reading_ = std::make_shared<Reading>();
+        reading_->files.swap(asked_);
+        const std::shared_ptr<Reading> reading = reading_;
+        const auto read = [reading] {
+            reading->may = FlocksMayBeTurns(reading->files);
+            reading->done.store(true);
+        };
+        try {
+            std::thread(read).detach();
+        } catch (const std::system_error&) {
+            // No thread to be had: read here.
+            read();
+        }
+    }
+};
+
+FlockAnswers& KeptFlockAnswers()
+{
+    // Never destroyed: a thread may still be reading the list as the
+    // program ends.
+    static FlockAnswers* answers = new FlockAnswers;
+    return *answers;
 }
 
 // Tells once per file that another program's lock stands on its turn byte.
@@ -819,7 +1005,18 @@ TurnTaking::Had TurnTaking::Take(
     });
     if (flocked == Lock::Taken && cut)
         ReadersFlocks().Restore(st);
-    if (flocked == Lock::Missed && (!other || FlockMayBeTurn(st))) {
+    if (flocked != Lock::Missed && other)
+        KeptFlockAnswers().Forget(st);
+    std::optional<bool> mayBeTurn;
+    if (flocked == Lock::Missed)
+        mayBeTurn = other ? KeptFlockAnswers().For(st, !TryingWaitingWrites()) : std::optional<bool>(true);
+    if (flocked == Lock::Missed && !mayBeTurn) {
+        TellHeldBy("an exclusive flock lock on it beside another program's lock, whose holders the kernel's list "
+                   "of locks is being read for");
+        turn.Release();
+        return Had::Missed;
+    }
+    if (flocked == Lock::Missed && *mayBeTurn) {
         TellHeldBy(other ? "an exclusive flock lock on it beside another program's lock, which may be another "
                            "station's turn"
                          : "another station's turn on it");

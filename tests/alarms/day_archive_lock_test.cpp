@@ -23,8 +23,10 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <sys/file.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
@@ -688,7 +690,8 @@ TEST(DayArchiveLock, AStationStoppedWithinItsWriteCostsTheOtherAtMostOneRecord)
 // their folder) holds no write of the station for longer than another
 // program's lock: where no turn file serves, its exclusive flock beside its
 // read lock on the whole file is no station's turn, and the line is written
-// after the short wait.
+// all the same (kept meanwhile, where the kernel's list of locks takes
+// longer to read than a file is waited for).
 TEST(DayArchiveLock, AMereReadersExclusiveFlockBesideItsReadLockHoldsNoWrite)
 {
     if (!MayBecomeNobody())
@@ -711,12 +714,132 @@ TEST(DayArchiveLock, AMereReadersExclusiveFlockBesideItsReadLockHoldsNoWrite)
         return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     });
     ASSERT_TRUE(reader.Holding());
-    EXPECT_EQ(TryAppendToFile(log, "second\n"), WriteTry::Done) << "a mere reader's locks hold the write";
+    EXPECT_TRUE(AppendToFile(log, "second\n"));
+    EXPECT_TRUE(FinishWaitingWrites(std::chrono::milliseconds(Bound))) << "a mere reader's locks hold the write";
     QFile written(log);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), "first\nsecond\n");
 }
 
+
+// The bytes this process has read so far, /proc among them.
+qint64 BytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// A mere reader that keeps the day file locked (its read lock on the whole
+// file and its exclusive flock) while it holds thousands of record locks of
+// its own: the kernel's list of locks, which tells whose the flock is, is as
+// long as all of them, and is read once for that flock, not for each event
+// the scan writes; every event is written. Once that flock went,
+// an exclusive flock of the station's account beside the reader's lock is
+// looked up anew, and holds the events as a station's turn.
+TEST(DayArchiveLock, AMereReadersFlockIsLookedUpOnceNotForEachEvent)
+{
+    if (!MayBecomeNobody())
+        GTEST_SKIP() << "no other account to run as";
+    constexpr int Events = 11;
+    // Its own locks, on files of their own: the kernel keeps each file's
+    // locks in a list of its own.
+    constexpr int OwnFiles = 40;
+    constexpr int OwnLocks = 500;  // each
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".granary-turns")));
+    const QString folder = dir.path() + QLatin1Char('/');
+    const QString dayName = QStringLiteral("15&12&2026");
+    const QString path = folder + dayName;
+    const QByteArray day = QFile::encodeName(path);
+    ASSERT_TRUE(WriteFileParts(path, { { 0, QByteArray(EquipEventRecordSize, '\0') } }));
+    ASSERT_EQ(::chmod(day.constData(), 0644), 0);
+    QList<QByteArray> owns;
+    for (int f = 0; f < OwnFiles; ++f) {
+        owns << QFile::encodeName(dir.filePath(QStringLiteral("readers.%1").arg(f)));
+        ASSERT_TRUE(WriteFileParts(QFile::decodeName(owns.back()), { { 0, "its own\n" } }));
+        ASSERT_EQ(::chmod(owns.back().constData(), 0644), 0);
+    }
+    const ProcessHolds reader(ProcessHolds::Same, [day, owns] {
+        if (!BecomeAccount(Reader, Reader))
+            return false;
+        const int fd = ::open(day.constData(), O_RDONLY);
+        struct flock lock = {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &lock) != 0)
+            return false;
+        // Apart, so that none merges with the next.
+        lock.l_len = 1;
+        for (const QByteArray& name : owns) {
+            const int mine = ::open(name.constData(), O_RDONLY);
+            for (int k = 0; k < OwnLocks; ++k) {
+                lock.l_start = 2 * k;
+                if (mine < 0 || ::fcntl(mine, F_OFD_SETLK, &lock) != 0)
+                    return false;
+            }
+        }
+        return true;
+    });
+    ASSERT_TRUE(reader.Holding());
+    std::optional<ProcessHolds> readersFlock(std::in_place, ProcessHolds::Same, [day] {
+        if (!BecomeAccount(Reader, Reader))
+            return false;
+        const int fd = ::open(day.constData(), O_RDONLY);
+        return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    });
+    ASSERT_TRUE(readersFlock->Holding());
+    // The list's length, as the kernel tells it to a reader.
+    const auto listBytes = [] {
+        QFile locks(QStringLiteral("/proc/locks"));
+        return locks.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ? locks.readAll().size() : qint64(0);
+    };
+    qint64 list = listBytes();
+    ASSERT_GT(list, OwnFiles * OwnLocks * 20);
+
+    const QDateTime now(QDate(2026, 12, 15), QTime(6, 0));
+    const auto event = [&](int i) {
+        return AppendDayRecord(
+            folder, dayName, EquipEventRecordSize, EquipEventCapacity, folder, now, PackEquipEvent(Event(0, i)));
+    };
+    const qint64 before = BytesRead();
+    ASSERT_GE(before, 0);
+    bool all = true;
+    for (int i = 0; i < Events; ++i)
+        all = event(i) && all;
+    EXPECT_TRUE(FinishWaitingWrites(std::chrono::milliseconds(Bound))) << "events held as by a station's turn";
+    const qint64 read = BytesRead() - before;
+    list = std::max(list, listBytes());  // other programs' locks may have grown meanwhile
+    EXPECT_TRUE(all);
+    EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), Events);
+    EXPECT_LT(read, 3 * list) << "the list of locks, " << list << " bytes, read " << double(read) / double(list)
+                              << " times";
+
+    // The reader's flock goes, and a program of the station's account takes
+    // the file's exclusive flock beside the reader's lock.
+    ASSERT_TRUE(readersFlock->Release());
+    readersFlock.reset();
+    EXPECT_TRUE(event(Events));
+    EXPECT_TRUE(FinishWaitingWrites(std::chrono::milliseconds(Bound)));
+    EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), Events + 1);
+    std::optional<ProcessHolds> stationsFlock(std::in_place, ProcessHolds::Same, [day] {
+        const int fd = ::open(day.constData(), O_RDONLY);
+        return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    });
+    ASSERT_TRUE(stationsFlock->Holding());
+    EXPECT_TRUE(event(Events + 1));
+    EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), Events + 1) << "written beside a station's turn";
+    stationsFlock.reset();
+    EXPECT_TRUE(FinishWaitingWrites(std::chrono::milliseconds(Bound)));
+    EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), Events + 2);
+    ExpectEveryEvent(ReadDayArchive(folder, dayName, EquipEventRecordSize).records, 1, Events + 2);
+}
 
 // Two accounts' stations that may both write a folder, and a reader's read
 // lock on the whole day file: a turn file one of them may not open (the
@@ -838,6 +961,171 @@ TEST(DayArchiveLock, TwoAccountsWithoutACommonTurnFileShareATurnBesideAReadersLo
         EXPECT_EQ(QFile(path).size(), qint64(2 * Each + 1) * EquipEventRecordSize);
         const QFileInfo file(path);
         ExpectEveryEvent(ReadDayArchive(file.absolutePath(), file.fileName(), EquipEventRecordSize).records, 2, Each);
+    }
+}
+
+// A process traced from one system-call stop to the next.
+struct Traced
+{
+    pid_t pid;
+    bool entry = true;  // the next stop is a call's entry
+
+    // Runs it until a stop where `at` holds (given the registers and whether
+    // it is an entry); false when it ended first.
+    bool RunUntil(const std::function<bool(const struct user_regs_struct&, bool entry)>& at)
+    {
+        for (;;) {
+            int status = 0;
+            if (::ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr) != 0 || ::waitpid(pid, &status, 0) != pid
+                || !WIFSTOPPED(status))
+                return false;
+            if (WSTOPSIG(status) != (SIGTRAP | 0x80))
+                continue;
+            struct user_regs_struct regs = {};
+            if (::ptrace(PTRACE_GETREGS, pid, nullptr, &regs) != 0)
+                return false;
+            const bool wasEntry = std::exchange(entry, !entry);
+            if (at(regs, wasEntry))
+                return true;
+        }
+    }
+};
+
+// Forks a process that runs `work` traced from its start (stopped until the
+// tracer lets it go), as the account `become` makes it; -1 when it cannot.
+pid_t ForkTraced(const std::function<bool()>& become, const std::function<int()>& work)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    ::umask(0);
+    if (!become() || ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+        ::_exit(120);
+    ::raise(SIGSTOP);
+    ::_exit(work());
+}
+
+// Where two stations write a day file without a turn every station waits
+// for (a reader's lock keeps them from the file's own; one shares the
+// file's flock beside the turn file of its account, or none serves), one
+// reads the count while the other has written its record and not yet its
+// count: that record is under way, not past the count, and nothing is told
+// of it; the record goes after it, and the count takes both in. A record
+// whose count never comes (its station killed between the two) is past the
+// count: it is counted and told once.
+TEST(DayArchiveLock, ARecordWhoseCountIsUnderWayIsNotToldPastTheCount)
+{
+    if (!MayBecomeNobody())
+        GTEST_SKIP() << "no other account to run as";
+    const struct
+    {
+        const char* name;
+        bool twoAccounts;  // else one account, no turn file, the reader's shared flock beside its lock
+        bool killed;  // the first station is killed before its count
+    } cases[] = {
+        { "two accounts sharing the file's flock beside a reader's lock", true, false },
+        { "one account without a turn file beside a reader's lock and shared flock", false, false },
+        { "two accounts sharing the file's flock, the first killed before its count", true, true },
+        { "one account without a turn file, the first killed before its count", false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QByteArray folder = QFile::encodeName(dir.path());
+        const QString path = dir.filePath(QStringLiteral("15&12&2026"));
+        const QByteArray day = QFile::encodeName(path);
+        std::function<bool()> becomeFirst = [] { return true; };
+        std::function<bool()> becomeOther = [] { return true; };
+        if (c.twoAccounts) {
+            // A folder all may write, its files kept apart as in /tmp: the
+            // turn file nobody's station made is nobody's alone.
+            ASSERT_EQ(::chown(folder.constData(), 0, 0), 0);
+            ASSERT_EQ(::chmod(folder.constData(), 01777), 0);
+            becomeFirst = [] { return BecomeAccount(NobodysFellow, NobodysFellow); };
+            becomeOther = [] { return BecomeNobody(); };
+            const std::optional<bool> first = InProcesses(
+                1, [&](int) { return BecomeNobody() && AppendToFile(dir.filePath(QStringLiteral("log")), "first\n"); },
+                Bound);
+            ASSERT_EQ(first, std::optional<bool>(true));
+        } else {
+            ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
+            ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".granary-turns")));
+        }
+        ASSERT_TRUE(WriteFileParts(path, { { 0, QByteArray(EquipEventRecordSize, '\0') } }));
+        ASSERT_EQ(::chmod(day.constData(), 0666), 0);
+        const bool sharedFlock = !c.twoAccounts;
+        const ProcessHolds reader(ProcessHolds::Same, [day, sharedFlock] {
+            if (!BecomeAccount(Reader, Reader))
+                return false;
+            const int fd = ::open(day.constData(), O_RDONLY);
+            struct flock lock = {};
+            lock.l_type = F_RDLCK;
+            lock.l_whence = SEEK_SET;
+            return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0
+                && (!sharedFlock || ::flock(fd, LOCK_SH | LOCK_NB) == 0);
+        });
+        ASSERT_TRUE(reader.Holding());
+        // Each station adds one record; the other says how often it told of
+        // records past the count.
+        const auto add = [&](int p) {
+            return AppendCountedRecord(path, EquipEventRecordSize, EquipEventCapacity, PackEquipEvent(Event(p, 0)))
+                && FinishWaitingWrites(Bound);
+        };
+        Traced first { ForkTraced(becomeFirst, [&] { return add(0) ? 0 : 100; }) };
+        Traced other { ForkTraced(becomeOther, [&] {
+            LogCapture told("granary.files");
+            const bool all = add(1);
+            const int past = int(std::count_if(told.Lines().begin(), told.Lines().end(),
+                [](const QString& line) { return line.contains(QStringLiteral("whole records past its count")); }));
+            return (all ? 0 : 100) + past;
+        }) };
+        ASSERT_GT(first.pid, 0);
+        ASSERT_GT(other.pid, 0);
+        for (const pid_t pid : { first.pid, other.pid }) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 120)
+                GTEST_SKIP() << "no tracing here";
+            ASSERT_TRUE(WIFSTOPPED(status)) << "exit " << WEXITSTATUS(status);
+            ASSERT_EQ(::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL), 0);
+        }
+        // The first has written its record and is about to write its count:
+        // its second positioned write.
+        int writes = 0;
+        ASSERT_TRUE(first.RunUntil([&](const struct user_regs_struct& regs, bool entry) {
+            return entry && regs.orig_rax == SYS_pwrite64 && ++writes == 2;
+        }));
+        // The other has read the count: its first read of the day file.
+        const QByteArray fdOf = "/proc/" + QByteArray::number(other.pid) + "/fd/";
+        ASSERT_TRUE(other.RunUntil([&](const struct user_regs_struct& regs, bool entry) {
+            if (entry || regs.orig_rax != SYS_read)
+                return false;
+            char target[4096];
+            const ssize_t n
+                = ::readlink((fdOf + QByteArray::number(qulonglong(regs.rdi))).constData(), target, sizeof target);
+            return n > 0 && QByteArray(target, n) == day;
+        }));
+        int firstStatus = 0;
+        if (c.killed) {
+            ::kill(first.pid, SIGKILL);
+        } else {
+            ASSERT_EQ(::ptrace(PTRACE_DETACH, first.pid, nullptr, nullptr), 0);
+        }
+        ASSERT_EQ(::waitpid(first.pid, &firstStatus, 0), first.pid);
+        ASSERT_EQ(::ptrace(PTRACE_DETACH, other.pid, nullptr, nullptr), 0);
+        int otherStatus = 0;
+        ASSERT_EQ(::waitpid(other.pid, &otherStatus, 0), other.pid);
+        if (!c.killed) {
+            EXPECT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0);
+        }
+        ASSERT_TRUE(WIFEXITED(otherStatus));
+        EXPECT_LT(WEXITSTATUS(otherStatus), 100) << "the other station lost its record";
+        EXPECT_EQ(WEXITSTATUS(otherStatus) % 100, c.killed ? 1 : 0) << "times records past the count were told";
+        EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), 2);
+        EXPECT_EQ(QFile(path).size(), qint64(3) * EquipEventRecordSize);
+        const QFileInfo file(path);
+        ExpectEveryEvent(ReadDayArchive(file.absolutePath(), file.fileName(), EquipEventRecordSize).records, 2, 1);
     }
 }
 
