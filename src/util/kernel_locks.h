@@ -5,7 +5,7 @@
 // The kernel hands the list out a page at a time and walks it from its start
 // again for every piece, under a lock that stops every lock and unlock on the
 // machine meanwhile: a list of N lines costs about N * N / 60 steps to read,
-// a second at a hundred thousand lines. So it is read into one buffer, as
+// seconds at a hundred thousand lines. So it is read into one buffer, as
 // few times as a question needs, and never past KernelLocksBound bytes; a
 // reading cut off there says so (whole), and what it leaves unread is
 // unknown, never "no lock". Between the pieces other locks come and go, and
@@ -56,8 +56,9 @@ struct KernelLocks
     bool Holds(std::size_t file, ListedLock::Kind kind) const;
 };
 
-// What one reading of the list may read at most: some 130,000 lines.
-inline constexpr qsizetype KernelLocksBound = qsizetype(8) << 20;
+// What one reading of the list may read at most: some 270,000 lines, two
+// accounts' hundred thousand locks each and more.
+inline constexpr qsizetype KernelLocksBound = qsizetype(16) << 20;
 
 // The lines of the kernel's list on `files`, read whole within the bound.
 // Where `missing` is given and says of a whole reading that a lock the

@@ -104,7 +104,7 @@ void RunOnce(const test::TempStation& dir)
     test::StationProcess first;
     first.Start(dir.Path(), true);
     ASSERT_TRUE(first.WaitWhileRunning([&] { return test::FirstScans(dir) == 1 && EquipEvents(dir) > 0; }))
-        << "the station did not start: " << first.process.readAllStandardError().toStdString();
+        << "the station did not start: " << first.ReadStandardError().toStdString();
     first.process.terminate();
     ASSERT_TRUE(first.WaitForEnd());
 }
@@ -124,8 +124,7 @@ TEST(AnotherProgramsLock, TheStationRunsOnAndEndsAtItsStopSignal)
     // A program of the station's own account (a backup, an indexer, a file
     // server serving the folder) that locks every file of the folder locks
     // the stations' turn file with them: that is no station's turn.
-    enum class Locked
-    {
+    enum class Locked {
         LogsAndArchives,
         WithTheTurnFile,
         TheTurnFileAlone,
@@ -163,14 +162,14 @@ TEST(AnotherProgramsLock, TheStationRunsOnAndEndsAtItsStopSignal)
         ASSERT_TRUE(station.WaitWhileRunning([&] {
             return test::FirstScans(dir) == starts + 1 && test::RouteArchive(dir).count == records + 1
                 && EquipEvents(dir) > events;
-        }))
-            << "the station did not start: " << station.process.readAllStandardError().toStdString();
+        })) << "the station did not start: "
+            << station.ReadStandardError().toStdString();
         ::kill(pid_t(station.process.processId()), SIGTERM);
         ASSERT_TRUE(station.WaitForEnd()) << "the station did not end";
         EXPECT_EQ(station.process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(station.process.exitCode(), 0);
         EXPECT_TRUE(holder.Release()) << "the locks were not held all the while";
-        const QString told = QString::fromLocal8Bit(station.process.readAllStandardError());
+        const QString told = QString::fromLocal8Bit(station.ReadStandardError());
         EXPECT_FALSE(told.contains(QStringLiteral("not written"))) << qPrintable(told);
         EXPECT_FALSE(told.contains(QStringLiteral("another station's turn"))) << qPrintable(told);
 
@@ -218,8 +217,7 @@ TEST(AnotherProgramsLock, NeitherAFlockNorALeaseHoldsTheStationOrItsStopSignal)
     const QString entry = QStringLiteral("ВХОД В ПРОГРАММУ:");
     const QString exit = QStringLiteral("ВЫХОД ИЗ ПРОГРАММЫ:");
     const QString banner = QString::fromUtf8(FirstScanBanner);
-    enum class Holder
-    {
+    enum class Holder {
         Flock,  // flock(1) on the log and archives, taken once the station runs
         Lease,  // a lease on the log, never given up, taken before the start
         LeaseLetGo,  // the same, its holder gone once the station runs
@@ -252,7 +250,7 @@ TEST(AnotherProgramsLock, NeitherAFlockNorALeaseHoldsTheStationOrItsStopSignal)
             return test::RouteArchive(dir).count == records + 1
                 && (c.holder != Holder::Flock || test::FirstScans(dir) == starts + 1);
         })) << "the station did not start: "
-            << station.process.readAllStandardError().toStdString();
+            << station.ReadStandardError().toStdString();
         if (c.holder == Holder::Flock) {
             holder.emplace(test::ProcessHolds::Same, EachOf(LogAndArchiveFiles(dir), Flock));
             ASSERT_TRUE(holder->Holding());
@@ -264,13 +262,13 @@ TEST(AnotherProgramsLock, NeitherAFlockNorALeaseHoldsTheStationOrItsStopSignal)
                 << "the waiting lines were not written once the log was free";
         }
         ::kill(pid_t(station.process.processId()), SIGTERM);
-        const bool ended = station.process.state() == QProcess::NotRunning
-            || station.process.waitForFinished(EndsWithinMs);
+        const bool ended
+            = station.process.state() == QProcess::NotRunning || station.process.waitForFinished(EndsWithinMs);
         EXPECT_TRUE(ended) << "the stop signal waited for the file's holder";
         ASSERT_TRUE(station.WaitForEnd());
         EXPECT_EQ(station.process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(station.process.exitCode(), 0);
-        const QString told = QString::fromLocal8Bit(station.process.readAllStandardError());
+        const QString told = QString::fromLocal8Bit(station.ReadStandardError());
         holder.reset();
 
         // The route archive was free: its exit record is there.

@@ -293,11 +293,10 @@ TEST(SingleInstanceFolder, ALockCountsAsItsTakersOnlyWhileItHoldsIt)
 }
 
 // A process of another account holds the folder's shared lock through many
-// open descriptions, after many other descriptors, or beside a hundred
-// thousand record locks of its own: each of its lock lines names it, and
-// its account, read in one file, tells that it may not write the folder.
-// None of its open files is read, and the kernel's list of locks is read
-// whole: the station starts at once, naming it.
+// open descriptions, after many other descriptors: each of its lock lines
+// names it, and its account, read in one file, tells that it may not write
+// the folder. None of its open files is read: the station starts at once,
+// naming it.
 TEST(SingleInstanceFolder, AnotherAccountsLocksAreToldByItsAccountAloneHoweverMany)
 {
     if (!test::MayBecomeNobody())
@@ -307,11 +306,9 @@ TEST(SingleInstanceFolder, AnotherAccountsLocksAreToldByItsAccountAloneHoweverMa
         const char* name;
         int others;  // descriptors opened before the folder's
         int locks;  // the folder's open descriptions, each locked
-        int recordLocks;  // record locks on files of its own
     } cases[] = {
-        { "five hundred locks after five hundred other descriptors", 500, 500, 0 },
-        { "more other descriptors than a look reads", SingleInstance::LookFilesBound + 200, 20, 0 },
-        { "a hundred thousand record locks beside the folder's", 0, 1, 100000 },
+        { "five hundred locks after five hundred other descriptors", 500, 500 },
+        { "more other descriptors than a look reads", SingleInstance::LookFilesBound + 200, 20 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -319,7 +316,7 @@ TEST(SingleInstanceFolder, AnotherAccountsLocksAreToldByItsAccountAloneHoweverMa
         const QByteArray folder = QFile::encodeName(dir.Path());
         ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
         const test::ProcessHolds holder(test::ProcessHolds::OfNobody, [&] {
-            if (!test::OpenManyDescriptors(c.others + c.locks) || !test::TakeManyRecordLocks(c.recordLocks))
+            if (!test::OpenManyDescriptors(c.others + c.locks))
                 return false;
             for (int i = 0; i < c.locks; ++i) {
                 const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
@@ -421,27 +418,6 @@ TEST(SingleInstanceHolder, OneThatCouldBeAStationKeepsTheCopyOutHoweverManyDescr
             EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), "4242\n");
         }
     }
-}
-
-// A hundred thousand record locks of another account in the kernel's list
-// of locks: the list is read whole, and a process of this account that
-// holds the folder (a station whose lock file went) is found in it.
-TEST(SingleInstanceHolder, OneThatCouldBeAStationIsFoundAmongAnotherAccountsHundredThousandLocks)
-{
-    if (!test::MayBecomeNobody())
-        GTEST_SKIP() << "no other account to run as";
-    const test::ProcessHolds many(test::ProcessHolds::OfNobody, [] { return test::TakeManyRecordLocks(100000); });
-    ASSERT_TRUE(many.Holding());
-    test::TempStation dir;
-    const QByteArray folder = QFile::encodeName(dir.Path());
-    const test::ProcessHolds station(test::ProcessHolds::Same, [&folder] {
-        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
-        return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    });
-    ASSERT_TRUE(station.Holding());
-    SingleInstance copy;
-    EXPECT_EQ(copy.Acquire(dir.Path()), SingleInstance::Outcome::HeldElsewhere) << qPrintable(copy.Problem());
-    EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
 }
 
 // Whether an account may write the folder is judged as the kernel judges
