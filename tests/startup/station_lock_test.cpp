@@ -18,6 +18,7 @@
 #include <QSysInfo>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -432,8 +433,32 @@ TEST(StationLock, ACopyThatCannotFindTheStationsNameFindsItsLockOnTheFolder)
     EXPECT_EQ(test::FirstScans(dir), 1);
 }
 
-// A station with more open descriptors than a look at a lock's holder reads
-// (inherited from what started it). A copy that does not find its name (in a
+// Runs in the started program before it is executed: it opens `count`
+// descriptors, left open across the exec, ahead of any the program opens
+// itself. The starter's own descriptors, which close as the program begins,
+// are moved past them first and their places taken, so that the program's
+// first descriptors come after them all.
+void OpenDescriptorsAhead(int count)
+{
+    struct rlimit files = {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return;
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    const int above = int(std::min<rlim_t>(files.rlim_cur, 1 << 20)) - 1024;
+    const int opened = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int nothing = ::fcntl(opened, F_DUPFD_CLOEXEC, above);
+    ::close(opened);
+    for (int fd = 3; fd < 1024; ++fd) {
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (fd != nothing && flags >= 0 && (flags & FD_CLOEXEC) != 0 && ::fcntl(fd, F_DUPFD_CLOEXEC, above) >= 0)
+            ::dup2(nothing, fd);
+    }
+    test::OpenManyDescriptors(count);
+}
+
+// A station with more open descriptors than a look at a lock's holder reads,
+// ahead of its locks' (inherited from what started it). A copy that does not find its name (in a
 // network namespace of its own) is the second copy all the same: beside the
 // untouched station by the write lock on its lock file, which the kernel
 // answers for, and beside one whose lock file was removed by its lock on the
@@ -460,9 +485,16 @@ TEST(StationLock, ACopyWhoseLookAtTheStationRunsLongIsTheSecondCopy)
         QString error;
         ASSERT_TRUE(test::CopyDemoStation(dir, QStringLiteral("127.0.0.241"), &error)) << qPrintable(error);
         test::StationProcess station;
-        station.Start(dir.Path(), true, [] { test::OpenManyDescriptors(descriptors); });
+        station.Start(dir.Path(), true, [] { OpenDescriptorsAhead(descriptors); });
         ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
             << "the station did not start: " << station.ReadStandardError().toStdString();
+        // Its own descriptors, the folder's among them, come after them.
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(station.pid));
+        int folderFd = -1;
+        for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            if (QFile::symLinkTarget(fds.filePath(fd)) == dir.Path())
+                folderFd = fd.toInt();
+        ASSERT_GT(folderFd, descriptors);
         if (c.lockFileRemoved) {
             ASSERT_TRUE(QFile::remove(dir.FilePath(QStringLiteral("granary.lock"))));
         }
