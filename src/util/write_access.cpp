@@ -38,7 +38,7 @@ ssize_t GetAcl(int fd, const char* path, void* bytes, size_t size)
 Acl ReadAcl(int fd, const char* path, QByteArray& bytes)
 {
     if (fd < 0 && path == nullptr)
-        return Acl::Unreadable;
+        return Acl::None;
     // The list may grow between asking its size and reading it.
     for (int attempt = 0; attempt < 4; ++attempt) {
         const ssize_t size = GetAcl(fd, path, nullptr, 0);

@@ -32,7 +32,8 @@ bool ReadProcessAccount(qint64 pid, ProcessAccount& who);
 // and remove names in it (write it and pass through it). The file's access
 // control list is read through `fd` (any descriptor of it, one opened with
 // O_PATH too) or, where `fd` is -1, at `path`; where it cannot be read the
-// answer is yes. Root may write anything.
+// answer is yes. Given neither, the mode alone is weighed. Root may write
+// anything.
 bool MayWrite(const ProcessAccount& who, const struct stat& st, int fd, const char* path = nullptr);
 
 }  // namespace granary

@@ -124,7 +124,8 @@ TEST(AnotherProgramsLock, TheStationRunsOnAndEndsAtItsStopSignal)
     // A program of the station's own account (a backup, an indexer, a file
     // server serving the folder) that locks every file of the folder locks
     // the stations' turn file with them: that is no station's turn.
-    enum class Locked {
+    enum class Locked
+    {
         LogsAndArchives,
         WithTheTurnFile,
         TheTurnFileAlone,
@@ -217,7 +218,8 @@ TEST(AnotherProgramsLock, NeitherAFlockNorALeaseHoldsTheStationOrItsStopSignal)
     const QString entry = QStringLiteral("ВХОД В ПРОГРАММУ:");
     const QString exit = QStringLiteral("ВЫХОД ИЗ ПРОГРАММЫ:");
     const QString banner = QString::fromUtf8(FirstScanBanner);
-    enum class Holder {
+    enum class Holder
+    {
         Flock,  // flock(1) on the log and archives, taken once the station runs
         Lease,  // a lease on the log, never given up, taken before the start
         LeaseLetGo,  // the same, its holder gone once the station runs
@@ -262,8 +264,8 @@ TEST(AnotherProgramsLock, NeitherAFlockNorALeaseHoldsTheStationOrItsStopSignal)
                 << "the waiting lines were not written once the log was free";
         }
         ::kill(pid_t(station.process.processId()), SIGTERM);
-        const bool ended
-            = station.process.state() == QProcess::NotRunning || station.process.waitForFinished(EndsWithinMs);
+        const bool ended = station.process.state() == QProcess::NotRunning
+            || station.process.waitForFinished(EndsWithinMs);
         EXPECT_TRUE(ended) << "the stop signal waited for the file's holder";
         ASSERT_TRUE(station.WaitForEnd());
         EXPECT_EQ(station.process.exitStatus(), QProcess::NormalExit);

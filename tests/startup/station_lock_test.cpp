@@ -458,12 +458,12 @@ void OpenDescriptorsAhead(int count)
 }
 
 // A station with more open descriptors than a look at a lock's holder reads,
-// ahead of its locks' (inherited from what started it). A copy that does not find its name (in a
-// network namespace of its own) is the second copy all the same: beside the
-// untouched station by the write lock on its lock file, which the kernel
-// answers for, and beside one whose lock file was removed by its lock on the
-// folder, whose holder could be a station however many of its files a look
-// leaves unread.
+// ahead of its locks' (inherited from what started it). A copy that does not
+// find its name (in a network namespace of its own) is the second copy all
+// the same: beside the untouched station by the write lock on its lock file,
+// which the kernel answers for, and beside one whose lock file was removed
+// by its lock on the folder, whose holder could be a station however many of
+// its files a look leaves unread.
 TEST(StationLock, ACopyWhoseLookAtTheStationRunsLongIsTheSecondCopy)
 {
     constexpr int descriptors = SingleInstance::LookFilesBound + 200;
