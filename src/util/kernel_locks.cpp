@@ -21,10 +21,11 @@ std::atomic<qint64> readings { 0 };
 std::atomic<qsizetype> lastSize { 0 };
 
 // A line held all along falls out of a reading only where other lines come
-// and go just then; where many do, it may fall out of a few in a row. So a
-// missing line is looked for again up to this many readings in all, past
-// the second only while they have read less than one bound together.
-constexpr int MostReadings = 8;
+// and go just then; where many do (a busy machine holds the reader off
+// between its pages), it may fall out of a few in a row. So a missing line
+// is looked for again up to this many readings in all, past the second only
+// while they have read less than one bound together.
+constexpr int MostReadings = 16;
 
 // One reading of the whole list into `text`; false where it cannot be
 // opened. `whole` tells whether it was read to its end within the bound.

@@ -2,11 +2,12 @@
 // The kernel's list of locks (/proc/locks): the only place that names the
 // holder of a flock lock, and the process that took a record lock.
 //
-// The kernel hands the list out a page at a time and walks it from its start
-// again for every piece, under a lock that stops every lock and unlock on the
-// machine meanwhile: a list of N lines costs about N * N / 60 steps to read,
-// seconds at a hundred thousand lines. So it is read into one buffer, as
-// few times as a question needs, and never past KernelLocksBound bytes; a
+// The kernel hands the list out a page at a time, however large the buffer
+// read into, and walks it from its start again for every page, under a lock
+// that stops every lock and unlock on the machine meanwhile: the cost of a
+// reading grows as the square of the list's length, seconds at a hundred
+// thousand lines. So it is read into one buffer sized to it, as few times
+// as a question needs, and never past KernelLocksBound bytes; a
 // reading cut off there says so (whole), and what it leaves unread is
 // unknown, never "no lock". Between the pieces other locks come and go, and
 // a line held all along can fall out of a reading: the caller says which
@@ -63,7 +64,7 @@ inline constexpr qsizetype KernelLocksBound = qsizetype(16) << 20;
 // The lines of the kernel's list on `files`, read whole within the bound.
 // Where `missing` is given and says of a whole reading that a lock the
 // caller knows to be held has no line, the list is read again (once, and
-// more often while the readings together stay within one bound, eight in
+// more often while the readings together stay within one bound, sixteen in
 // all), and the lines of every reading are kept.
 KernelLocks ReadKernelLocks(
     const std::vector<ListedFile>& files, const std::function<bool(const KernelLocks&)>& missing = nullptr);

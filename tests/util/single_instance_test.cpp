@@ -531,6 +531,15 @@ private:
 // and go.)
 TEST(SingleInstanceHolder, OneFoundInTheListOfLocksIsFoundWhileOtherLocksComeAndGo)
 {
+    // Read hundreds of times: a list many thousand locks long (other
+    // programs') would take a machine minutes.
+    QFile list(QStringLiteral("/proc/locks"));
+    if (!list.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "no kernel's list of locks here";
+    const qsizetype lines = list.readAll().count('\n');
+    if (lines > 20000)
+        GTEST_SKIP() << "the kernel's list of locks holds " << lines << " locks of other programs already";
+
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     int first = -1;
