@@ -50,7 +50,7 @@ TEST(SingleInstanceFile, TheFolderHolderLocksItsLockFileAndRemovesOnlyThatFile)
         }
         {
             SingleInstance holder;
-            ASSERT_EQ(holder.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+            ASSERT_EQ(holder.Acquire(dir.Path()), SingleInstance::Outcome::Held) << qPrintable(holder.Problem());
             EXPECT_TRUE(holder.Problem().isEmpty()) << qPrintable(holder.Problem());
             EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), ownLine);
             EXPECT_FALSE(FileLockIsFree(dir));
@@ -62,7 +62,7 @@ TEST(SingleInstanceFile, TheFolderHolderLocksItsLockFileAndRemovesOnlyThatFile)
     test::TempStation dir;
     {
         SingleInstance holder;
-        ASSERT_EQ(holder.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+        ASSERT_EQ(holder.Acquire(dir.Path()), SingleInstance::Outcome::Held) << qPrintable(holder.Problem());
         ASSERT_TRUE(dir.WriteBytes(QStringLiteral("replacement"), "someone else's\n"));
         ASSERT_EQ(std::rename(QFile::encodeName(dir.FilePath(QStringLiteral("replacement"))).constData(),
                       QFile::encodeName(dir.FilePath(QStringLiteral("granary.lock"))).constData()),
@@ -81,13 +81,13 @@ TEST(SingleInstanceFile, AHeldFileLockMakesTheSecondCopyAndGivesTheFolderBack)
     ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
     {
         SingleInstance second;
-        EXPECT_EQ(second.Acquire(dir.Path()), SingleInstance::Outcome::HeldElsewhere);
+        EXPECT_EQ(second.Acquire(dir.Path()), SingleInstance::Outcome::HeldElsewhere) << qPrintable(second.Problem());
     }
     EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), "4242\n");
     ::close(other);
     // Nothing of the refused copy is left holding the folder.
     SingleInstance next;
-    EXPECT_EQ(next.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+    EXPECT_EQ(next.Acquire(dir.Path()), SingleInstance::Outcome::Held) << qPrintable(next.Problem());
 }
 
 TEST(SingleInstanceFile, ALockFileHeldByAProcessThatCannotBeSeenIsMadeAnewOnlyWhereOthersCouldOpenIt)
@@ -170,7 +170,7 @@ TEST(SingleInstanceFile, ALockFileOpenToOthersIsMadeAnewSoNoDescriptorOpenedBefo
         ASSERT_EQ(::fstat(before, &opened), 0);
         {
             SingleInstance holder;
-            ASSERT_EQ(holder.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+            ASSERT_EQ(holder.Acquire(dir.Path()), SingleInstance::Outcome::Held) << qPrintable(holder.Problem());
             EXPECT_TRUE(holder.Problem().isEmpty()) << qPrintable(holder.Problem());
             struct stat now = {};
             ASSERT_EQ(::stat(name.constData(), &now), 0);
@@ -185,7 +185,7 @@ TEST(SingleInstanceFile, ALockFileOpenToOthersIsMadeAnewSoNoDescriptorOpenedBefo
         }
         EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
         SingleInstance next;
-        EXPECT_EQ(next.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+        EXPECT_EQ(next.Acquire(dir.Path()), SingleInstance::Outcome::Held) << qPrintable(next.Problem());
         EXPECT_TRUE(next.Problem().isEmpty()) << qPrintable(next.Problem());
         ::close(before);
     }
@@ -279,10 +279,11 @@ TEST(SingleInstanceFolder, ALockCountsAsItsTakersOnlyWhileItHoldsIt)
                 ::close(fd);
             SingleInstance copy;
             if (c.keepsOut) {
-                EXPECT_EQ(copy.Acquire(dir.Path()), SingleInstance::Outcome::HeldElsewhere);
+                EXPECT_EQ(copy.Acquire(dir.Path()), SingleInstance::Outcome::HeldElsewhere)
+                    << qPrintable(copy.Problem());
                 EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
             } else {
-                EXPECT_EQ(copy.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+                EXPECT_EQ(copy.Acquire(dir.Path()), SingleInstance::Outcome::Held) << qPrintable(copy.Problem());
                 EXPECT_EQ(copy.Problem(), QStringLiteral("the folder's lock is held by a program that cannot be seen"));
                 EXPECT_FALSE(FileLockIsFree(dir));
             }
@@ -654,7 +655,7 @@ TEST(SingleInstanceFile, ANewLockFileAKilledStationLeftIsRemovedOnceNobodyHoldsI
     };
     {
         SingleInstance holder;
-        ASSERT_EQ(holder.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+        ASSERT_EQ(holder.Acquire(dir.Path()), SingleInstance::Outcome::Held) << qPrintable(holder.Problem());
         EXPECT_TRUE(holder.Problem().isEmpty()) << qPrintable(holder.Problem());
         QStringList now = stay;
         now << QStringLiteral("granary.lock");
