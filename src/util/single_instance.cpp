@@ -1,6 +1,8 @@
 #include "util/single_instance.h"
 
+#include "util/kernel_locks.h"
 #include "util/proc_files.h"
+#include "util/write_access.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -11,12 +13,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <map>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -62,30 +62,38 @@ bool IsOwnFile(const struct stat& st)
     return S_ISREG(st.st_mode) && st.st_nlink == 1;
 }
 
-// A process by the account that started it.
-struct Account
+using Account = ProcessAccount;
+
+// The station folder as its holders are judged against it: its status, and
+// where its access control list is read (a descriptor of it, or its path).
+struct Folder
 {
-    qint64 pid = 0;  // 0 where it cannot be seen from here
-    uid_t uid = 0;
-    gid_t gid = 0;
-    std::vector<gid_t> groups;
+    struct stat st = {};
+    int fd = -1;
+    QByteArray path;
 };
 
 // Whether a program of this account could be a station of the folder: one
 // that may write the folder, which may remove or replace every file of the
-// station anyway.
-bool CouldBeStation(const Account& who, const struct stat& folder)
+// station anyway (its owner, who may give itself the right, too).
+bool CouldBeStation(const Account& who, const Folder& folder)
 {
-    if (who.uid == 0 || who.uid == ::geteuid() || who.uid == folder.st_uid)
+    if (who.uid == 0 || who.uid == ::geteuid() || who.uid == folder.st.st_uid)
         return true;
-    const auto writes = [&folder](mode_t write, mode_t enter) {
-        return (folder.st_mode & write) != 0 && (folder.st_mode & enter) != 0;
-    };
-    if (writes(S_IWOTH, S_IXOTH))
-        return true;
-    const bool inGroup = who.gid == folder.st_gid
-        || std::find(who.groups.begin(), who.groups.end(), folder.st_gid) != who.groups.end();
-    return inGroup && writes(S_IWGRP, S_IXGRP);
+    return MayWrite(who, folder.st, folder.fd, folder.path.constData());
+}
+
+// Whether only an account that could be a station of the folder can open the
+// lock file `st` at all, or (`writing`) for writing: a plain file of one
+// name that gives its group and others no such permission (nor, through
+// them, any entry of an access control list), of root, of this station's
+// account or of the folder's owner. Whatever lock stands on such a file is
+// then a station's, or one's that could be, without a look at who holds it.
+bool OwnersAlone(const struct stat& st, const Folder& folder, bool writing)
+{
+    const mode_t others = writing ? mode_t(S_IWGRP | S_IWOTH) : mode_t(S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH);
+    return IsOwnFile(st) && (st.st_mode & others) == 0
+        && (st.st_uid == 0 || st.st_uid == ::geteuid() || st.st_uid == folder.st.st_uid);
 }
 
 QString Naming(const Account& who)
@@ -99,39 +107,6 @@ QByteArray ReadWhole(const char* path, int& error)
     return ReadWholeFile(path, error);
 }
 
-QByteArray ReadWhole(const char* path)
-{
-    int error = 0;
-    return ReadWhole(path, error);
-}
-
-// The account that started a running process, from /proc. Its real ids, not
-// those it acts with: a program that holds a lock or a name while it runs a
-// set-user-id program (`chfn`, `passwd`) acts as root without being root's,
-// and may not run a station as root; an account that drops its rights for a
-// while keeps the real ids it returns to.
-bool ReadAccount(qint64 pid, Account& who)
-{
-    const QByteArray status = ReadWhole(QByteArray("/proc/" + QByteArray::number(pid) + "/status").constData());
-    bool uid = false;
-    bool gid = false;
-    who = Account();
-    who.pid = pid;
-    for (const QByteArray& line : status.split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        // Real, effective, saved and file-system ids.
-        if (fields.size() == 5 && fields[0] == "Uid:")
-            who.uid = uid_t(fields[1].toUInt(&uid));
-        else if (fields.size() == 5 && fields[0] == "Gid:")
-            who.gid = gid_t(fields[1].toUInt(&gid));
-        else if (fields.size() > 1 && fields[0] == "Groups:") {
-            for (qsizetype i = 1; i < fields.size(); ++i)
-                who.groups.push_back(gid_t(fields[i].toUInt()));
-        }
-    }
-    return uid && gid;
-}
-
 enum class Holding {
     Yes,
     No,
@@ -139,27 +114,27 @@ enum class Holding {
     Unsettled,  // the look ran out before its open files told
 };
 
-// What one look at a lock's holders may cost. A process may hold thousands
-// of descriptors, each of them a lock line of the same file, and another
-// account's process may hold them to keep a station waiting: each holder's
-// files are looked through once for all its lines, and the files of other
-// processes read in one look are at most LookFiles, within LookTime all
-// told. A holder not settled by then is one that cannot be seen.
+// What one look at a lock's holders may read of other processes. A process
+// may hold thousands of descriptors, each of them a lock line of the same
+// file, and another account's process may hold them to keep a station
+// waiting: the look reads each holder's account (one file), and only the
+// open files of a holder that could be a station, once for all its lines;
+// of other processes it reads at most LookFiles files in all. Only a count
+// bounds it, never a time: a look a busy machine slows down answers as one
+// on an idle machine, and where the count runs out the holder is taken to
+// hold what the kernel names it for.
 constexpr int LookFiles = SingleInstance::LookFilesBound;
-constexpr std::chrono::seconds LookTime(2);
 
 std::atomic<qint64> otherProcessFilesRead { 0 };
 
 class HoldersLook
 {
 public:
-    // Whether one more file of another process may be read now.
+    // Whether one more file of another process may be read.
     bool Spend()
     {
-        if (left_ <= 0 || std::chrono::steady_clock::now() >= deadline_) {
-            left_ = 0;
+        if (left_ <= 0)
             return false;
-        }
         --left_;
         otherProcessFilesRead.fetch_add(1, std::memory_order_relaxed);
         return true;
@@ -167,19 +142,28 @@ public:
 
 private:
     int left_ = LookFiles;
-    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::now() + LookTime;
 };
 
-// Whether process `pid` holds now the flock the kernel's list names it for,
-// on the file at `place` (as that list gives it: "08:01:5678"). The list
-// names the process that took the lock; one that handed its descriptor on
-// (to a child of its own) and ended leaves the lock to another, and its
-// number to whatever process the system gives it next. The lock lines of the
-// process's open files tell which locks it holds. A process of another
-// account keeps its open files from all but root: Unknown.
-Holding HoldsNow(const QByteArray& pid, const QByteArray& place, HoldersLook& look)
+// The file as the kernel's lists give it: "08:01:5678".
+QByteArray Place(const struct stat& st)
 {
-    const QByteArray files = "/proc/" + pid + "/fdinfo";
+    return QByteArray::number(major(st.st_dev), 16).rightJustified(2, '0') + ':'
+        + QByteArray::number(minor(st.st_dev), 16).rightJustified(2, '0') + ':'
+        + QByteArray::number(quint64(st.st_ino));
+}
+
+// Whether process `pid` holds now the flock the kernel's list names it for,
+// on the file `locked`. The list names the process that took the lock; one
+// that handed its descriptor on (to a child of its own) and ended leaves the
+// lock to another, and its number to whatever process the system gives it
+// next. The lock lines of the process's open files tell which locks it
+// holds. A process of another account keeps its open files from all but
+// root: Unknown.
+Holding HoldsNow(qint64 pid, const struct stat& locked, HoldersLook& look)
+{
+    const QByteArray number = QByteArray::number(pid);
+    const QByteArray place = Place(locked);
+    const QByteArray files = "/proc/" + number + "/fdinfo";
     if (!look.Spend())
         return Holding::Unsettled;
     DIR* listed = ::opendir(files.constData());
@@ -206,7 +190,7 @@ Holding HoldsNow(const QByteArray& pid, const QByteArray& place, HoldersLook& lo
         for (const QByteArray& line : info.split('\n')) {
             // "lock:\t1: FLOCK  ADVISORY  READ 1234 08:01:5678 0 EOF"
             const QList<QByteArray> fields = line.simplified().split(' ');
-            if (fields.size() >= 7 && fields[0] == "lock:" && fields[2] == "FLOCK" && fields[5] == pid
+            if (fields.size() >= 7 && fields[0] == "lock:" && fields[2] == "FLOCK" && fields[5] == number
                 && fields[6] == place) {
                 holding = Holding::Yes;
                 break;
@@ -220,70 +204,149 @@ Holding HoldsNow(const QByteArray& pid, const QByteArray& place, HoldersLook& lo
 enum class Holder {
     Station,  // a program that could be a station of the folder
     Other,  // only programs of accounts that may not write the folder
-    // A process whose account cannot be read (gone, its fd left to another),
-    // or not settled within the look's bound.
+    // A process whose account cannot be read (it ended, its lock left to
+    // another), or one that could be a station whose open files show it
+    // no longer holds the lock.
     Hidden,
     Unknown,  // none to be found here (another machine, another namespace, no /proc)
+    // Not to be told: the list is longer than one look reads, or names more
+    // processes than it reads the accounts of.
+    Untold,
 };
 
-// Who holds the flock of a file, by the kernel's list of locks (the holder
-// of a flock is told nowhere else). `who` names another program.
-Holder FlockHolder(const struct stat& locked, const struct stat& folder, QString& who)
+// Who holds the flock of file `file` of `list`, the file `locked`. Each
+// process the list names is judged by its account; one that could be a
+// station counts while its open files show the lock, or where they cannot
+// tell (looked into by root alone, or past the look's bound). `who` names
+// another program, or why the holder cannot be told.
+Holder JudgeFlockHolders(const KernelLocks& list, std::size_t file, const struct stat& locked, const Folder& folder,
+    HoldersLook& look, QString& who)
 {
-    std::vector<Account> holders;
+    std::vector<qint64> pids;
     bool unseen = false;
-    HoldersLook look;
-    // Each process named, as its first line found it: one look answers all
-    // its lines.
-    struct Named
-    {
-        bool seen = false;  // its account read and the lock found among its files
+    for (const ListedLock& lock : list.locks) {
+        if (lock.file != file || lock.kind != ListedLock::Kind::Flock || lock.waiting)
+            continue;
+        if (lock.pid <= 0)
+            unseen = true;
+        else if (std::find(pids.begin(), pids.end(), lock.pid) == pids.end())
+            pids.push_back(lock.pid);
+    }
+    std::vector<Account> writers;
+    std::vector<Account> others;
+    bool unread = false;
+    for (const qint64 pid : pids) {
+        if (!look.Spend()) {
+            unread = true;
+            break;
+        }
         Account account;
-    };
-    std::map<qint64, Named> named;
-    for (const QByteArray& line : ReadWhole("/proc/locks").split('\n')) {
-        // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiter's line
-        // has "->" in the second place.
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 6 || fields[1] != "FLOCK")
-            continue;
-        const QList<QByteArray> place = fields[5].split(':');
-        bool ok = place.size() == 3;
-        if (!ok || place[0].toUInt(&ok, 16) != major(locked.st_dev) || !ok
-            || place[1].toUInt(&ok, 16) != minor(locked.st_dev) || !ok
-            || place[2].toULongLong(&ok) != quint64(locked.st_ino) || !ok)
-            continue;
-        const qint64 pid = fields[4].toLongLong(&ok);
-        if (!ok || pid <= 0) {
+        if (!ReadProcessAccount(pid, account))
             unseen = true;
-            continue;
-        }
-        const auto [at, first] = named.try_emplace(pid);
-        Named& holder = at->second;
-        if (first) {
-            // A process that took the lock and ended may have left it to
-            // another, and its number to a process that has nothing to do
-            // with it: then the lock's holder cannot be seen. Where its
-            // files cannot be looked into, it is taken for the holder, by
-            // its account.
-            if (look.Spend() && ReadAccount(pid, holder.account)) {
-                const Holding holding = HoldsNow(fields[4], fields[5], look);
-                holder.seen = holding == Holding::Yes || holding == Holding::Unknown;
-            }
-            if (holder.seen && CouldBeStation(holder.account, folder))
-                return Holder::Station;
-            if (holder.seen)
-                holders.push_back(holder.account);
-        }
-        if (!holder.seen)
-            unseen = true;
+        else if (CouldBeStation(account, folder))
+            writers.push_back(account);
+        else
+            others.push_back(account);
+    }
+    for (const Account& writer : writers) {
+        // A process that took the lock and ended may have left it to
+        // another, and its number to a process that has nothing to do with
+        // it: then the lock's holder cannot be seen.
+        if (HoldsNow(writer.pid, locked, look) != Holding::No)
+            return Holder::Station;
+        unseen = true;
+    }
+    if (!list.whole && list.listed) {
+        who = QStringLiteral("the kernel's list of locks is longer than one look reads");
+        return Holder::Untold;
+    }
+    if (unread) {
+        who = QStringLiteral("the kernel's list of locks names more processes than one look reads");
+        return Holder::Untold;
     }
     if (unseen)
         return Holder::Hidden;
-    if (holders.empty())
+    if (others.empty())
         return Holder::Unknown;
-    who = Naming(holders.front());
+    who = Naming(others.front());
     return Holder::Other;
+}
+
+Folder JudgedFolder(const struct stat& st, int fd, const QByteArray& path)
+{
+    Folder folder;
+    folder.st = st;
+    folder.fd = fd;
+    folder.path = path;
+    return folder;
+}
+
+ListedFile Listed(const struct stat& st)
+{
+    return { st.st_dev, st.st_ino };
+}
+
+// Who holds the flock of the file `locked`, which this program found held:
+// by the kernel's list of locks (the holder of a flock is told nowhere else),
+// read once, and again where the lock is missing from it.
+Holder FlockHolder(const struct stat& locked, const Folder& folder, QString& who)
+{
+    const KernelLocks list = ReadKernelLocks(
+        { Listed(locked) }, [](const KernelLocks& read) { return !read.Holds(0, ListedLock::Kind::Flock); });
+    HoldersLook look;
+    return JudgeFlockHolders(list, 0, locked, folder, look, who);
+}
+
+// Who holds the folder, for a copy that cannot read it and so cannot lock it
+// (nor, often, open the lock file): the kernel's list of locks tells, read
+// once (twice where no lock on the folder is in it), a lock on the lock file
+// that only an account that could be a station can take there (the station's
+// write lock, any lock on a file only it can open), or the folder's lock.
+Holder UnreadFolderHolder(int base, const QByteArray& name, const Folder& folder, QString& why)
+{
+    std::vector<ListedFile> files { Listed(folder.st) };
+    struct stat lockFile = {};
+    const bool lockFileSeen = StatAt(base, name, lockFile) && IsOwnFile(lockFile);
+    if (lockFileSeen)
+        files.push_back(Listed(lockFile));
+    const KernelLocks list = ReadKernelLocks(
+        files, [](const KernelLocks& read) { return read.readings < 2 && !read.Holds(0, ListedLock::Kind::Flock); });
+    for (const ListedLock& lock : list.locks) {
+        if (lock.file != 1 || lock.waiting)
+            continue;
+        const bool writeLock
+            = lock.write && (lock.kind == ListedLock::Kind::Posix || lock.kind == ListedLock::Kind::OpenFile);
+        if ((writeLock && OwnersAlone(lockFile, folder, true))
+            || (lock.kind == ListedLock::Kind::Flock && OwnersAlone(lockFile, folder, false)))
+            return Holder::Station;
+    }
+    HoldersLook look;
+    return JudgeFlockHolders(list, 0, folder.st, folder, look, why);
+}
+
+// Whether a write lock of another open file stands on the file open at `fd`
+// (a read lock asked for meets write locks alone).
+bool WriteLockedElsewhere(int fd)
+{
+    struct flock probe = {};
+    probe.l_type = F_RDLCK;
+    probe.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_WRLCK;
+}
+
+// The station's write lock on its lock file, the whole of it: 0 when held,
+// else why not (EAGAIN or EACCES: another's lock stands on it; EBADF: the
+// file is open for reading alone).
+int WriteLockNow(int fd)
+{
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    int locked = -1;
+    do
+        locked = ::fcntl(fd, F_OFD_SETLK, &whole);
+    while (locked != 0 && errno == EINTR);
+    return locked == 0 ? 0 : errno;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b)
@@ -345,7 +408,12 @@ int MakeAnew(int base, const QByteArray& name, const struct stat& held)
         return -1;
     struct stat made = {};
     struct stat atPath = {};
-    if (::fstat(fd, &made) == 0 && LockNow(fd) == 0 && StatAt(base, name, atPath) && SameFile(held, atPath)
+    // Both of the station's locks are on it before its name is the lock
+    // file's (the write lock where the file system keeps one).
+    const bool locked = ::fstat(fd, &made) == 0 && LockNow(fd) == 0;
+    if (locked)
+        WriteLockNow(fd);
+    if (locked && StatAt(base, name, atPath) && SameFile(held, atPath)
         && ::renameat(base, temporary.constData(), base, name.constData()) == 0)
         return fd;
     if (StatAt(base, temporary, atPath) && SameFile(made, atPath))
@@ -557,10 +625,11 @@ SingleInstance::NameHolder SingleInstance::TakeFolderName(const struct stat& fol
     // listen; where its process can be seen, the account that started it
     // (which a set-user-id program it runs leaves as it was) must be one that
     // could run a station too.
+    const Folder judgedBy = JudgedFolder(folder, dirFd_, folderPath_);
     Account started;
-    const bool seen = answered && holder.pid > 0 && ReadAccount(holder.pid, started);
-    const Account& judged = seen && !CouldBeStation(started, folder) ? started : holder;
-    if (answered && CouldBeStation(judged, folder))
+    const bool seen = answered && holder.pid > 0 && ReadProcessAccount(holder.pid, started);
+    const Account& judged = seen && !CouldBeStation(started, judgedBy) ? started : holder;
+    if (answered && CouldBeStation(judged, judgedBy))
         return NameHolder::Station;
     // A station of this build listens as soon as it binds; one of an older
     // build, which does not, is still found by its locks.
@@ -574,6 +643,7 @@ SingleInstance::Outcome SingleInstance::Acquire(const QString& folder)
     problem_.clear();
     path_ = LockPath(folder);
     const QByteArray folderName = QFile::encodeName(folder);
+    folderPath_ = folderName;
     // Said on standard error: the name or lock another program holds, which
     // the station goes without.
     QStringList leftAside;
@@ -607,42 +677,71 @@ SingleInstance::Outcome SingleInstance::Acquire(const QString& folder)
             leftAside << QStringLiteral("the folder's name is held by %1").arg(who);
     }
 
-    // A copy that cannot open the folder still finds a station holding it,
-    // in whatever network namespace, by the kernel's list of locks.
+    const Folder judgedBy = JudgedFolder(folder_, dirFd_, folderPath_);
+    // A copy that cannot open the folder cannot lock it: it finds a station
+    // holding the folder, in whatever network namespace, by the kernel's
+    // list of locks.
     if (!readable && seen) {
-        QString who;
-        if (FlockHolder(folder_, folder_, who) == Holder::Station) {
+        QString why;
+        switch (UnreadFolderHolder(Base(), Name(), judgedBy, why)) {
+        case Holder::Station:
             Release();
             return Outcome::HeldElsewhere;
+        case Holder::Untold:
+            problem_ = folderProblem
+                + QStringLiteral("; cannot tell from here whether a station holds the folder (%1)").arg(why);
+            Release();
+            return Outcome::NotHeld;
+        default:
+            break;
         }
     }
 
     bool folderHeld = false;
+    bool folderBusy = false;
     if (readable) {
         error = LockNow(dirFd_);
-        QString who;
         if (error == 0)
             folderHeld = true;
-        else if (error != EWOULDBLOCK)
+        else if (error == EWOULDBLOCK)
+            folderBusy = true;
+        else
             folderProblem = QStringLiteral("cannot lock the folder %1 (%2)").arg(folder, ErrnoText(error));
-        else {
-            switch (FlockHolder(folder_, folder_, who)) {
-            case Holder::Station:
-                Release();
-                return Outcome::HeldElsewhere;
-            case Holder::Other:
-                folderProblem = QStringLiteral("the folder's lock is held by %1").arg(who);
-                break;
-            case Holder::Hidden:
-            case Holder::Unknown:
-                // Held from where no process can be seen (another namespace
-                // of processes, no /proc): a station there holds the lock
-                // file too, and that decides.
-                folderProblem = QStringLiteral("the folder's lock is held by a program that cannot be seen");
-                break;
-            }
-            leftAside << folderProblem;
+    }
+
+    // The lock file first: a station's lock there is told without a look at
+    // any process, and a station whose lock file went is found by its lock
+    // on the folder below.
+    QString reason;
+    const FileLock fileLock = LockFile(reason);
+    if (fileLock == FileLock::Busy) {
+        Release();
+        return Outcome::HeldElsewhere;
+    }
+    if (folderBusy) {
+        QString who;
+        switch (FlockHolder(folder_, judgedBy, who)) {
+        case Holder::Station:
+            Release();
+            return Outcome::HeldElsewhere;
+        case Holder::Untold:
+            // Its holder may be a station whose lock file went.
+            problem_
+                = QStringLiteral("the folder's lock is held by a program that cannot be told from here (%1)").arg(who);
+            Release();
+            return Outcome::NotHeld;
+        case Holder::Other:
+            folderProblem = QStringLiteral("the folder's lock is held by %1").arg(who);
+            break;
+        case Holder::Hidden:
+        case Holder::Unknown:
+            // Held from where no process can be seen (another namespace of
+            // processes, no /proc): a station there holds the lock file
+            // too, and that decides.
+            folderProblem = QStringLiteral("the folder's lock is held by a program that cannot be seen");
+            break;
         }
+        leftAside << folderProblem;
     }
 
     // A folder holder that cannot take the name runs on the folder's lock; a
@@ -666,9 +765,8 @@ SingleInstance::Outcome SingleInstance::Acquire(const QString& folder)
         if (now == NameHolder::Own || now == NameHolder::Station)
             leftAside.removeFirst();
     };
-    QString reason;
     QString fileProblem;
-    switch (LockFile(reason)) {
+    switch (fileLock) {
     case FileLock::Locked:
         askForNameAgain();
         problem_ = leftAside.join(QStringLiteral("; "));
@@ -677,8 +775,7 @@ SingleInstance::Outcome SingleInstance::Acquire(const QString& folder)
             RemoveLeftNewLockFiles(Base(), Name());
         return Outcome::Held;
     case FileLock::Busy:
-        Release();
-        return Outcome::HeldElsewhere;
+        break;
     case FileLock::NotOwn:
     case FileLock::Unopened:
         fileProblem = QStringLiteral("cannot %1 the lock file %2 (%3)")
@@ -749,11 +846,23 @@ SingleInstance::FileLock SingleInstance::LockFile(QString& reason)
             ::close(fd);
             return FileLock::NotOwn;
         }
+        const Folder judgedBy = JudgedFolder(folder_, dirFd_, folderPath_);
+        // The kernel answers for a file only the folder's writers can open
+        // for writing: a write lock on it (a station's) needs a descriptor
+        // open for writing, so its holder could be a station, whoever it is
+        // and wherever it runs.
+        if (OwnersAlone(opened, judgedBy, true) && WriteLockedElsewhere(fd)) {
+            ::close(fd);
+            return FileLock::Busy;
+        }
         const int lockError = LockNow(fd);
         if (lockError == EWOULDBLOCK) {
             ::close(fd);
+            // So for any lock on a file only they can open.
+            if (OwnersAlone(opened, judgedBy, false))
+                return FileLock::Busy;
             QString who;
-            Holder holder = FlockHolder(opened, folder_, who);
+            Holder holder = FlockHolder(opened, judgedBy, who);
             // This build makes the file for the station's account alone and
             // makes anew one it takes over: a file still open to others is an
             // earlier release's, and a process here that hides is no station.
@@ -764,6 +873,9 @@ SingleInstance::FileLock SingleInstance::LockFile(QString& reason)
             switch (holder) {
             case Holder::Station:
                 return FileLock::Busy;
+            case Holder::Untold:
+                reason = QStringLiteral("a program that cannot be told from here (%1)").arg(who);
+                return FileLock::Unidentified;
             case Holder::Hidden:
             case Holder::Unknown:
                 reason = QStringLiteral("a program that cannot be seen from here");
@@ -791,16 +903,21 @@ SingleInstance::FileLock SingleInstance::LockFile(QString& reason)
         // A file left open to others (by an earlier release, or a station
         // killed before it could close it up) may be open to another account
         // already, which could lock it once this station is gone: a new file
-        // takes its place, and no descriptor opened before reaches it. Where
-        // none can be made, the old one is at least closed to new openers.
-        if ((opened.st_mode & 077) != 0) {
+        // takes its place, and no descriptor opened before reaches it. So
+        // does one whose write lock the station cannot take (a reader's lock
+        // stands on it, or the station may not write it). Where none can be
+        // made, the old one is at least closed to new openers.
+        const int writeLockError = (opened.st_mode & 077) != 0 ? 0 : WriteLockNow(fd);
+        if ((opened.st_mode & 077) != 0 || writeLockError == EAGAIN || writeLockError == EACCES
+            || writeLockError == EBADF) {
             const int fresh = MakeAnew(base, name, opened);
             if (fresh >= 0) {
                 ::close(fd);
                 fd = fresh;
                 writeError = 0;
-            } else if (opened.st_uid == ::geteuid()) {
+            } else if (opened.st_uid == ::geteuid() && (opened.st_mode & 077) != 0) {
                 ::fchmod(fd, opened.st_mode & 0700);
+                WriteLockNow(fd);
             }
         }
         fileFd_ = fd;

@@ -17,6 +17,20 @@
 // file, never runs beside the folder's holder, the holder locks the file too,
 // and a copy that finds the file locked is the second one.
 //
+// The lock file is made for the station's account alone, and the station
+// holds an open-file write lock (fcntl) on the whole of it beside its flock:
+// a write lock needs a descriptor open for writing, which on a file only its
+// owner may open (root, the station's account or the folder's owner: accounts
+// that may write the folder) no other account can have. So a write lock on
+// such a file, or any lock on one nobody else may open at all, is a
+// station's or one's that could be, told by the kernel without a look at any
+// process, from any namespace and across a network file system; a reader's
+// lock can take neither. A lock file open to others (an earlier release's)
+// is made anew once held, so that no descriptor opened before reaches it,
+// and so is one whose write lock another's read lock keeps from the station.
+// A new lock file a station killed before it took the old one's place left
+// beside it is removed by the next holder, once nobody holds it.
+//
 // The lock file is a name anyone who may write the folder can remove or
 // replace while its station runs; a copy that cannot lock the folder would
 // then lock a file nobody else holds. So every station of the folder also
@@ -33,24 +47,23 @@
 // read the folder or who only runs on the machine; none of them keeps a
 // station out unless its holder could be a station of the folder: an account
 // that may write the folder (its owner, root, the station's own account, or
-// one the folder's mode lets write). The name's holder answers for itself
-// (the socket's peer credentials); a lock's holder is found in the kernel's
-// list of locks, which names the process that took the lock: that process
-// counts only while it holds the lock (its open files' lock lines show it),
-// not once it has left the lock to another and its number has gone to
-// another process. Either is judged by the account that started it (its real
-// ids), not by a set-user-id program it runs. A lock or name of any other
-// account is left to it and the station runs without it, saying so; a lock
-// file such a program holds is made anew. A folder lock whose holder cannot
-// be found (another namespace of processes, no /proc, not within the bound
-// of one look at the holders' open files) is left aside the same way; a
-// lock file's such holder may be a station elsewhere (another machine,
-// another namespace), and the station does not start, saying why. The lock
-// file is made for the station's account alone, so that no other account can
-// open it to lock it; one found open to others (an earlier release's) is made
-// anew once held, so that no descriptor opened before reaches it. A new lock
-// file a station killed before it took the old one's place left beside it is
-// removed by the next holder, once nobody holds it.
+// one the folder's mode or access control list lets write it). The name's
+// holder answers for itself (the socket's peer credentials); the holder of a
+// flock on the folder (or on a lock file open to others) is found in the
+// kernel's list of locks, which names the process that took the lock, and
+// is judged by the account that started it (its real ids, read in one file),
+// not by a set-user-id program it runs. Such a look only ever keeps a copy
+// out: a process that could be a station counts as holding the lock unless
+// its open files, read to the end, show it no longer does (it left the lock
+// to another, its number since given to another process); one of any other
+// account is left to it and the station runs without its lock, saying so,
+// and a lock file such a program holds is made anew. A folder lock whose
+// holder cannot be found (another namespace of processes, no /proc) is left
+// aside the same way; a lock file's such holder may be a station elsewhere,
+// and the station does not start, saying why. Where the look cannot tell
+// (the list, or the processes it names, more than one look reads) the
+// station does not start either. Nothing of it depends on the time a look
+// takes.
 #include <QString>
 
 #include <memory>
@@ -88,8 +101,9 @@ public:
     static QString LockPath(const QString& folder);
 
     // The files of other processes (their accounts, their open files) one
-    // look at a lock's holders reads at most; a holder not settled within
-    // them, or within two seconds, is one that cannot be seen.
+    // look at a lock's holders reads at most; a holder that could be a
+    // station whose open files are not read to the end within them holds
+    // the lock.
     static constexpr int LookFilesBound = 4096;
     // How many such files this process has read so far.
     static qint64 OtherProcessFilesRead();
@@ -130,6 +144,7 @@ private:
     std::unique_ptr<QSocketNotifier> nameCalls_;  // answers those who ask who holds the name
     int writeError_ = 0;  // why the lock file is open for reading only
     struct stat folder_ = {};  // the folder, as the locks' holders are judged against it
+    QByteArray folderPath_;  // where its access control list is read without a descriptor
     QString path_;
     QString problem_;
 };

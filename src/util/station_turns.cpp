@@ -3,6 +3,7 @@
 #include "util/file_write_report.h"
 #include "util/proc_files.h"
 #include "util/waiting_writes.h"
+#include "util/write_access.h"
 
 #include <QFile>
 #include <QList>
@@ -600,34 +601,14 @@ QByteArray ReadProc(const QByteArray& path)
     return ReadWholeFile(path.constData(), error);
 }
 
-// Whether the account that started process `pid` (its real ids, as
-// /proc tells them) may write the file `st`; true where it cannot be seen.
-bool ProcessMayWrite(const QByteArray& pid, const struct stat& st)
+// Whether the account that started process `pid` (its real ids, as /proc
+// tells them) may write the file `st`, as the kernel judges it (its access
+// control list weighed where `fd`, a descriptor of it, is given); true
+// where it cannot be seen.
+bool ProcessMayWrite(const QByteArray& pid, const struct stat& st, int fd = -1)
 {
-    const QByteArray status = ReadProc("/proc/" + pid + "/status");
-    bool uidRead = false;
-    bool gidRead = false;
-    uid_t uid = 0;
-    gid_t gid = 0;
-    std::vector<gid_t> groups;
-    for (const QByteArray& line : status.split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        // Real, effective, saved and file-system ids.
-        if (fields.size() == 5 && fields[0] == "Uid:")
-            uid = uid_t(fields[1].toUInt(&uidRead));
-        else if (fields.size() == 5 && fields[0] == "Gid:")
-            gid = gid_t(fields[1].toUInt(&gidRead));
-        else if (fields.size() > 1 && fields[0] == "Groups:")
-            for (qsizetype i = 1; i < fields.size(); ++i)
-                groups.push_back(gid_t(fields[i].toUInt()));
-    }
-    if (!uidRead || !gidRead || uid == 0)
-        return true;
-    if (uid == st.st_uid)
-        return (st.st_mode & S_IWUSR) != 0;
-    if (gid == st.st_gid || std::find(groups.begin(), groups.end(), st.st_gid) != groups.end())
-        return (st.st_mode & S_IWGRP) != 0;
-    return (st.st_mode & S_IWOTH) != 0;
+    ProcessAccount who;
+    return !ReadProcessAccount(pid.toLongLong(), who) || MayWrite(who, st, fd);
 }
 
 // Whether the exclusive flock lock held on each of the files `files` may be

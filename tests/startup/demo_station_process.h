@@ -22,9 +22,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <cstdio>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace granary::test {
 
@@ -87,7 +90,23 @@ inline bool CopyDemoStation(const TempStation& dir, const QString& bindAddress, 
     return true;
 }
 
+// How many failures the running test has had so far.
+inline int FailuresSoFar()
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (test == nullptr)
+        return 0;
+    int failures = 0;
+    for (int i = 0; i < test->result()->total_part_count(); ++i)
+        if (test->result()->GetTestPartResult(i).failed())
+            ++failures;
+    return failures;
+}
+
 // The program on a station folder, with windows (offscreen) or without.
+// Where the test fails while the object lives, it prints how the program
+// ended (or that it still runs) and all it said on standard error, so that a
+// failure on a busy machine tells which case and why.
 struct StationProcess
 {
     // `inChild` runs in the started program before it is executed.
@@ -110,37 +129,71 @@ struct StationProcess
         if (headless)
             args << QStringLiteral("--headless");
         process.start(QStringLiteral(GRANARY_BINARY), args);
+        pid = process.processId();
     }
 
     // Waits for `done` as long as the program runs, handling events all the
     // while (the program's end, a test's socket); false when it ended first.
-    bool WaitWhileRunning(const std::function<bool()>& done)
+    bool WaitWhileRunning(const std::function<bool()>& done, int boundMs = StationBoundMs)
     {
-        return QTest::qWaitFor([&] { return done() || process.state() == QProcess::NotRunning; }, StationBoundMs)
-            && done();
+        return QTest::qWaitFor([&] { return done() || process.state() == QProcess::NotRunning; }, boundMs) && done();
     }
 
     // Waits for the program's end; a program still running at the bound is
     // killed, and false.
-    bool WaitForEnd()
+    bool WaitForEnd(int boundMs = StationBoundMs)
     {
-        if (process.state() == QProcess::NotRunning || process.waitForFinished(StationBoundMs))
+        if (process.state() == QProcess::NotRunning || process.waitForFinished(boundMs))
             return true;
         process.kill();
         process.waitForFinished();
         return false;
     }
 
+    // What the program said on standard error since it was last asked; all
+    // of it is kept for the failure's report.
+    QByteArray ReadStandardError()
+    {
+        const QByteArray more = process.readAllStandardError();
+        said += more;
+        return more;
+    }
+
+    // How it ended, or that it runs still, and all it said on standard error.
+    std::string Report()
+    {
+        ReadStandardError();
+        QString how;
+        if (process.state() != QProcess::NotRunning)
+            how = QStringLiteral("still running");
+        else if (process.error() == QProcess::FailedToStart)
+            how = QStringLiteral("not started");
+        else if (process.exitStatus() == QProcess::CrashExit)
+            how = QStringLiteral("ended by a signal");
+        else
+            how = QStringLiteral("exit status %1").arg(process.exitCode());
+        return QStringLiteral("%1 (%2 on %3): %4; standard error: %5")
+            .arg(name, QString::number(pid), process.arguments().value(1), how,
+                said.isEmpty() ? QStringLiteral("(nothing)") : QString::fromLocal8Bit(said))
+            .toStdString();
+    }
+
     ~StationProcess()
     {
+        if (FailuresSoFar() > failuresBefore)
+            std::printf("%s\n", Report().c_str());
         if (process.state() != QProcess::NotRunning) {
             process.kill();
             process.waitForFinished();
         }
     }
 
+    QString name = QStringLiteral("station");  // as the failure's report calls it
     // The program's diagnostics, silent unless a test asks for some.
     QString loggingRules = QStringLiteral("*=false");
+    qint64 pid = 0;
+    QByteArray said;  // what it said on standard error
+    int failuresBefore = FailuresSoFar();
     QTemporaryDir runtimeDir;  // the window system's own folder
     QProcess process;
 };

@@ -104,7 +104,7 @@ void RunOnce(const test::TempStation& dir)
     test::StationProcess first;
     first.Start(dir.Path(), true);
     ASSERT_TRUE(first.WaitWhileRunning([&] { return test::FirstScans(dir) == 1 && EquipEvents(dir) > 0; }))
-        << "the station did not start: " << first.process.readAllStandardError().toStdString();
+        << "the station did not start: " << first.ReadStandardError().toStdString();
     first.process.terminate();
     ASSERT_TRUE(first.WaitForEnd());
 }
@@ -163,14 +163,14 @@ TEST(AnotherProgramsLock, TheStationRunsOnAndEndsAtItsStopSignal)
         ASSERT_TRUE(station.WaitWhileRunning([&] {
             return test::FirstScans(dir) == starts + 1 && test::RouteArchive(dir).count == records + 1
                 && EquipEvents(dir) > events;
-        }))
-            << "the station did not start: " << station.process.readAllStandardError().toStdString();
+        })) << "the station did not start: "
+            << station.ReadStandardError().toStdString();
         ::kill(pid_t(station.process.processId()), SIGTERM);
         ASSERT_TRUE(station.WaitForEnd()) << "the station did not end";
         EXPECT_EQ(station.process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(station.process.exitCode(), 0);
         EXPECT_TRUE(holder.Release()) << "the locks were not held all the while";
-        const QString told = QString::fromLocal8Bit(station.process.readAllStandardError());
+        const QString told = QString::fromLocal8Bit(station.ReadStandardError());
         EXPECT_FALSE(told.contains(QStringLiteral("not written"))) << qPrintable(told);
         EXPECT_FALSE(told.contains(QStringLiteral("another station's turn"))) << qPrintable(told);
 
@@ -252,7 +252,7 @@ TEST(AnotherProgramsLock, NeitherAFlockNorALeaseHoldsTheStationOrItsStopSignal)
             return test::RouteArchive(dir).count == records + 1
                 && (c.holder != Holder::Flock || test::FirstScans(dir) == starts + 1);
         })) << "the station did not start: "
-            << station.process.readAllStandardError().toStdString();
+            << station.ReadStandardError().toStdString();
         if (c.holder == Holder::Flock) {
             holder.emplace(test::ProcessHolds::Same, EachOf(LogAndArchiveFiles(dir), Flock));
             ASSERT_TRUE(holder->Holding());
@@ -270,7 +270,7 @@ TEST(AnotherProgramsLock, NeitherAFlockNorALeaseHoldsTheStationOrItsStopSignal)
         ASSERT_TRUE(station.WaitForEnd());
         EXPECT_EQ(station.process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(station.process.exitCode(), 0);
-        const QString told = QString::fromLocal8Bit(station.process.readAllStandardError());
+        const QString told = QString::fromLocal8Bit(station.ReadStandardError());
         holder.reset();
 
         // The route archive was free: its exit record is there.

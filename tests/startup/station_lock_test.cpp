@@ -6,6 +6,8 @@
 // all the same; and what is not the station's own plain file at the lock
 // file's path is neither written through, waited on nor removed.
 #include "demo_station_process.h"
+#include "support/many_locks.h"
+#include "util/single_instance.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include <QSysInfo>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -37,11 +40,12 @@ namespace {
 void ExpectASecondCopyEndsSilently(const QString& path)
 {
     test::StationProcess second;
+    second.name = QStringLiteral("second copy");
     second.Start(path, true);
     ASSERT_TRUE(second.WaitForEnd()) << "the second copy did not end";
     EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.process.exitCode(), 0);
-    EXPECT_TRUE(second.process.readAllStandardError().isEmpty());
+    EXPECT_TRUE(second.ReadStandardError().isEmpty());
     EXPECT_TRUE(second.process.readAllStandardOutput().isEmpty());
 }
 
@@ -84,7 +88,7 @@ TEST(StationLock, ALockNoStationOfTheFolderHoldsIsTakenOver)
         test::StationProcess station;
         station.Start(dir.Path(), true);
         if (!station.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; })) {
-            ADD_FAILURE() << "the station did not start: " << station.process.readAllStandardError().toStdString();
+            ADD_FAILURE() << "the station did not start: " << station.ReadStandardError().toStdString();
             continue;
         }
         // Taken over, the lock keeps the folder to this station.
@@ -122,12 +126,12 @@ TEST(StationLock, ALockThatCannotBeWrittenKeepsNoStationFromItsFolder)
             client.connectToHost(address, 2200);
         return client.state() == QAbstractSocket::ConnectedState;
     })) << "the station did not start: "
-        << station.process.readAllStandardError().toStdString();
+        << station.ReadStandardError().toStdString();
     client.disconnectFromHost();
     const QString line = QStringLiteral("granary: cannot write the lock file %1/granary.lock").arg(dir.Path());
     QString printed;
     EXPECT_TRUE(station.WaitWhileRunning([&] {
-        printed += QString::fromLocal8Bit(station.process.readAllStandardError());
+        printed += QString::fromLocal8Bit(station.ReadStandardError());
         return printed.contains(line);
     })) << qPrintable(printed);
     // The lock is held all the same.
@@ -151,7 +155,7 @@ TEST(StationLock, AFolderWhereNoLockFileCanBeMadeKeepsOneStation)
     QString printed;
     const QString line = QStringLiteral("granary: cannot write the lock file %1/granary.lock").arg(dir.Path());
     ASSERT_TRUE(first.WaitWhileRunning([&] {
-        printed += QString::fromLocal8Bit(first.process.readAllStandardError());
+        printed += QString::fromLocal8Bit(first.ReadStandardError());
         return test::FirstScans(dir) == 1 && printed.contains(line);
     })) << "the station did not start or say why its lock file is missing: "
         << qPrintable(printed);
@@ -202,7 +206,7 @@ TEST(StationLock, AProgramHoldingTheLockFilesLockKeepsTheStationOut)
     test::StationProcess station;
     station.Start(dir.Path(), true);
     ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
-        << "the station did not start: " << station.process.readAllStandardError().toStdString();
+        << "the station did not start: " << station.ReadStandardError().toStdString();
     EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), QByteArray::number(station.process.processId()) + "\n");
     EXPECT_FALSE(FileLockHolder(dir.FilePath(QStringLiteral("granary.lock"))).Lock())
         << "the station does not hold its lock file's lock";
@@ -222,13 +226,14 @@ TEST(StationLock, ACopyThatMayEnterButNotReadTheFolderFindsItHeld)
     test::StationProcess first;
     first.Start(dir.Path(), true);
     ASSERT_TRUE(first.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
-        << "the station did not start: " << first.process.readAllStandardError().toStdString();
+        << "the station did not start: " << first.ReadStandardError().toStdString();
 
     const QByteArray folder = QFile::encodeName(dir.Path());
     struct stat before = {};
     ASSERT_EQ(::stat(folder.constData(), &before), 0);
     ASSERT_EQ(::chmod(folder.constData(), root ? 0711 : 0311), 0);
     test::StationProcess second;
+    second.name = QStringLiteral("copy that may not read the folder");
     second.Start(dir.Path(), true, [root] {
         if (root) {
             ::setgroups(0, nullptr);
@@ -244,7 +249,7 @@ TEST(StationLock, ACopyThatMayEnterButNotReadTheFolderFindsItHeld)
     ASSERT_NE(second.process.error(), QProcess::FailedToStart);
     EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.process.exitCode(), 0);
-    EXPECT_TRUE(second.process.readAllStandardError().isEmpty());
+    EXPECT_TRUE(second.ReadStandardError().isEmpty());
     EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), QByteArray::number(first.process.processId()) + "\n");
     EXPECT_EQ(first.process.state(), QProcess::Running);
     first.process.terminate();
@@ -300,7 +305,7 @@ TEST(StationLock, WhatIsNotItsOwnPlainFileAtTheLockPathIsLeftAlone)
                                  .arg(lockPath, QString::fromLatin1(c.standing));
         QString printed;
         if (!station.WaitWhileRunning([&] {
-                printed += QString::fromLocal8Bit(station.process.readAllStandardError());
+                printed += QString::fromLocal8Bit(station.ReadStandardError());
                 return test::FirstScans(dir) == 1 && printed.contains(line);
             })) {
             ADD_FAILURE() << "the station did not start or say what stands at its lock file's path: "
@@ -329,7 +334,7 @@ TEST(StationLock, AFolderMovedWhileItsStationRunsKeepsItsOwnLockFile)
     test::StationProcess first;
     first.Start(dir.Path(), true);
     ASSERT_TRUE(first.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
-        << "the station did not start: " << first.process.readAllStandardError().toStdString();
+        << "the station did not start: " << first.ReadStandardError().toStdString();
 
     // The folder moves; a station of its own starts at the old path.
     test::TempStation movedParent;
@@ -340,12 +345,13 @@ TEST(StationLock, AFolderMovedWhileItsStationRunsKeepsItsOwnLockFile)
     ASSERT_TRUE(QDir().mkpath(dir.Path()));
     ASSERT_TRUE(test::WriteDemoStation(dir, QStringLiteral("127.0.0.145"), &error)) << qPrintable(error);
     test::StationProcess second;
+    second.name = QStringLiteral("second station");
     second.Start(dir.Path(), true);
     const QByteArray secondLine = QByteArray::number(second.process.processId()) + "\n";
     ASSERT_TRUE(second.WaitWhileRunning([&] {
         return test::FirstScans(dir) >= 1 && dir.ReadBytes(QStringLiteral("granary.lock")) == secondLine;
     })) << "the second station did not start: "
-        << second.process.readAllStandardError().toStdString();
+        << second.ReadStandardError().toStdString();
 
     first.process.terminate();
     ASSERT_TRUE(first.WaitForEnd());
@@ -364,7 +370,7 @@ TEST(StationLock, ACopyOnAnotherPathToTheFolderIsTheSecondCopy)
     test::StationProcess station;
     station.Start(dir.Path(), true);
     ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
-        << "the station did not start: " << station.process.readAllStandardError().toStdString();
+        << "the station did not start: " << station.ReadStandardError().toStdString();
 
     test::TempStation elsewhere;
     {
@@ -403,10 +409,11 @@ TEST(StationLock, ACopyThatCannotFindTheStationsNameFindsItsLockOnTheFolder)
     test::StationProcess station;
     station.Start(dir.Path(), true);
     ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
-        << "the station did not start: " << station.process.readAllStandardError().toStdString();
+        << "the station did not start: " << station.ReadStandardError().toStdString();
 
     constexpr int NoNamespace = 112;
     test::StationProcess second;
+    second.name = QStringLiteral("copy in a network namespace of its own");
     second.Start(dir.Path(), true, [] {
         if (::unshare(CLONE_NEWNET) != 0)
             ::_exit(NoNamespace);
@@ -417,13 +424,101 @@ TEST(StationLock, ACopyThatCannotFindTheStationsNameFindsItsLockOnTheFolder)
     } else {
         EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.process.exitCode(), 0);
-        EXPECT_TRUE(second.process.readAllStandardError().isEmpty());
+        EXPECT_TRUE(second.ReadStandardError().isEmpty());
     }
     EXPECT_EQ(station.process.state(), QProcess::Running);
     station.process.terminate();
     ASSERT_TRUE(station.WaitForEnd());
     EXPECT_EQ(station.process.exitCode(), 0);
     EXPECT_EQ(test::FirstScans(dir), 1);
+}
+
+// Runs in the started program before it is executed: it opens `count`
+// descriptors, left open across the exec, ahead of any the program opens
+// itself. The starter's own descriptors, which close as the program begins,
+// are moved past them first and their places taken, so that the program's
+// first descriptors come after them all.
+void OpenDescriptorsAhead(int count)
+{
+    struct rlimit files = {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return;
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    const int above = int(std::min<rlim_t>(files.rlim_cur, 1 << 20)) - 1024;
+    const int opened = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int nothing = ::fcntl(opened, F_DUPFD_CLOEXEC, above);
+    ::close(opened);
+    for (int fd = 3; fd < 1024; ++fd) {
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (fd != nothing && flags >= 0 && (flags & FD_CLOEXEC) != 0 && ::fcntl(fd, F_DUPFD_CLOEXEC, above) >= 0)
+            ::dup2(nothing, fd);
+    }
+    test::OpenManyDescriptors(count);
+}
+
+// A station with more open descriptors than a look at a lock's holder reads,
+// ahead of its locks' (inherited from what started it). A copy that does not
+// find its name (in a network namespace of its own) is the second copy all
+// the same: beside the untouched station by the write lock on its lock file,
+// which the kernel answers for, and beside one whose lock file was removed
+// by its lock on the folder, whose holder could be a station however many of
+// its files a look leaves unread.
+TEST(StationLock, ACopyWhoseLookAtTheStationRunsLongIsTheSecondCopy)
+{
+    constexpr int descriptors = SingleInstance::LookFilesBound + 200;
+    struct rlimit files = {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_max < rlim_t(descriptors + 64))
+        GTEST_SKIP() << "a process may not open that many descriptors here";
+    constexpr int NoNamespace = 112;
+    const struct
+    {
+        const char* name;
+        bool lockFileRemoved;
+    } cases[] = {
+        { "its lock file as it made it", false },
+        { "its lock file removed while it runs", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempStation dir;
+        QString error;
+        ASSERT_TRUE(test::CopyDemoStation(dir, QStringLiteral("127.0.0.241"), &error)) << qPrintable(error);
+        test::StationProcess station;
+        station.Start(dir.Path(), true, [] { OpenDescriptorsAhead(descriptors); });
+        ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
+            << "the station did not start: " << station.ReadStandardError().toStdString();
+        // Its own descriptors, the folder's among them, come after them.
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(station.pid));
+        int folderFd = -1;
+        for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            if (QFile::symLinkTarget(fds.filePath(fd)) == dir.Path())
+                folderFd = fd.toInt();
+        ASSERT_GT(folderFd, descriptors);
+        if (c.lockFileRemoved) {
+            ASSERT_TRUE(QFile::remove(dir.FilePath(QStringLiteral("granary.lock"))));
+        }
+
+        test::StationProcess second;
+        second.name = QStringLiteral("copy in a network namespace of its own");
+        second.Start(dir.Path(), true, [] {
+            if (::unshare(CLONE_NEWNET) != 0)
+                ::_exit(NoNamespace);
+        });
+        ASSERT_TRUE(second.WaitForEnd()) << "the copy runs beside the station";
+        if (second.process.exitCode() == NoNamespace) {
+            std::printf("no network namespace of its own here: the test is left out\n");
+            return;
+        }
+        EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.process.exitCode(), 0);
+        EXPECT_TRUE(second.ReadStandardError().isEmpty());
+        EXPECT_EQ(station.process.state(), QProcess::Running);
+        station.process.terminate();
+        ASSERT_TRUE(station.WaitForEnd());
+        EXPECT_EQ(station.process.exitCode(), 0);
+        EXPECT_EQ(test::FirstScans(dir), 1);
+    }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 // open to all, opened before a station took it) keeps no station from its
 // folder.
 #include "demo_station_process.h"
+#include "support/access_list.h"
+#include "support/many_locks.h"
 #include "support/other_processes.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +32,7 @@
 #include <grp.h>
 #include <optional>
 #include <sched.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -88,6 +91,7 @@ struct CopyEnd
     bool started = true;
     int exitCode = -1;
     QString printed;
+    std::string report;  // how it ended and all it said, for a failure's message
 };
 
 // `ownNetwork`: the copy runs in a network namespace of its own.
@@ -100,6 +104,7 @@ CopyEnd RunUnreadingCopy(const test::TempStation& dir, bool ownNetwork = false)
         return end;
     }
     test::StationProcess copy;
+    copy.name = QStringLiteral("copy that cannot read the folder");
     copy.Start(dir.Path(), true, [ownNetwork] {
         if (ownNetwork && ::unshare(CLONE_NEWNET) != 0)
             ::_exit(112);
@@ -108,7 +113,8 @@ CopyEnd RunUnreadingCopy(const test::TempStation& dir, bool ownNetwork = false)
     end.ended = copy.WaitForEnd();
     end.started = copy.process.error() != QProcess::FailedToStart;
     end.exitCode = copy.process.exitStatus() == QProcess::NormalExit ? copy.process.exitCode() : -1;
-    end.printed = QString::fromLocal8Bit(copy.process.readAllStandardError());
+    end.printed = QString::fromLocal8Bit(copy.ReadStandardError());
+    end.report = copy.Report();
     return end;
 }
 
@@ -163,7 +169,7 @@ TEST_F(AnotherAccountLock, ACopyThatCannotReadTheFolderNeverRunsBesideItsStation
         test::StationProcess station;
         station.Start(dir.Path(), true);
         ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
-            << "the station did not start: " << station.process.readAllStandardError().toStdString();
+            << "the station did not start: " << station.ReadStandardError().toStdString();
         if (!c.beforeStart) {
             ASSERT_TRUE(c.make(lockName));
         }
@@ -171,10 +177,10 @@ TEST_F(AnotherAccountLock, ACopyThatCannotReadTheFolderNeverRunsBesideItsStation
         // Beside the station, the copy is a second copy: it ends at once,
         // silently, and leaves the lock file's path as it found it.
         const CopyEnd beside = RunUnreadingCopy(dir, c.ownNetwork);
-        ASSERT_TRUE(beside.started);
-        EXPECT_TRUE(beside.ended) << "the copy runs beside the station";
-        EXPECT_EQ(beside.exitCode, 0);
-        EXPECT_TRUE(beside.printed.isEmpty()) << qPrintable(beside.printed);
+        ASSERT_TRUE(beside.started) << beside.report;
+        EXPECT_TRUE(beside.ended) << "the copy runs beside the station: " << beside.report;
+        EXPECT_EQ(beside.exitCode, 0) << beside.report;
+        EXPECT_TRUE(beside.printed.isEmpty()) << beside.report;
         EXPECT_EQ(station.process.state(), QProcess::Running);
         struct stat st = {};
         EXPECT_EQ(::lstat(lockName.constData(), &st) == 0, c.standing != nullptr);
@@ -188,13 +194,13 @@ TEST_F(AnotherAccountLock, ACopyThatCannotReadTheFolderNeverRunsBesideItsStation
         // Alone, it finds no lock another station would find: it says so
         // and does not start.
         const CopyEnd alone = RunUnreadingCopy(dir);
-        EXPECT_TRUE(alone.ended) << "the copy runs without a lock";
-        EXPECT_EQ(alone.exitCode, 1);
+        EXPECT_TRUE(alone.ended) << "the copy runs without a lock: " << alone.report;
+        EXPECT_EQ(alone.exitCode, 1) << alone.report;
         EXPECT_TRUE(alone.printed.contains(QStringLiteral("granary: cannot open the folder %1 (Permission denied); "
                                                           "cannot open the lock file %2 (%3 stands there; it is "
                                                           "left alone); the station does not start")
                                                .arg(dir.Path(), lockPath, QString::fromLatin1(c.standing))))
-            << qPrintable(alone.printed);
+            << alone.report;
         EXPECT_EQ(test::FirstScans(dir), 1);
         ASSERT_EQ(::lstat(lockName.constData(), &st), 0) << "removed";
         EXPECT_EQ(S_ISLNK(st.st_mode), QLatin1String(c.standing) == QLatin1String("a symbolic link"));
@@ -220,16 +226,17 @@ TEST_F(AnotherAccountLock, AStationWhoseCopyCannotReadTheFolderKeepsItWithoutIts
         test::StationProcess first;
         first.Start(dir.Path(), true, BecomeNobody);
         ASSERT_TRUE(first.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
-            << "the station did not start: " << first.process.readAllStandardError().toStdString();
+            << "the station did not start: " << first.ReadStandardError().toStdString();
         EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), QByteArray::number(first.process.processId()) + "\n");
         ASSERT_EQ(::unlink(lockName.constData()), 0);
 
         // A station that reads the folder is the second copy all the same.
         test::StationProcess second;
+        second.name = QStringLiteral("station that reads the folder");
         second.Start(dir.Path(), true);
         ASSERT_TRUE(second.WaitForEnd()) << "the station runs beside nobody's";
         EXPECT_EQ(second.process.exitCode(), 0);
-        EXPECT_TRUE(second.process.readAllStandardError().isEmpty());
+        EXPECT_TRUE(second.ReadStandardError().isEmpty());
         EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
         EXPECT_EQ(first.process.state(), QProcess::Running);
         first.process.terminate();
@@ -246,10 +253,11 @@ TEST_F(AnotherAccountLock, AStationWhoseCopyCannotReadTheFolderKeepsItWithoutIts
 void SecondCopyStaysOut(const test::TempStation& dir, test::StationProcess& station, int scans)
 {
     test::StationProcess second;
+    second.name = QStringLiteral("copy of its own account");
     second.Start(dir.Path(), true);
     ASSERT_TRUE(second.WaitForEnd()) << "the copy runs beside the station";
     EXPECT_EQ(second.process.exitCode(), 0);
-    EXPECT_TRUE(second.process.readAllStandardError().isEmpty());
+    EXPECT_TRUE(second.ReadStandardError().isEmpty());
     EXPECT_EQ(station.process.state(), QProcess::Running);
     station.process.terminate();
     ASSERT_TRUE(station.WaitForEnd());
@@ -396,6 +404,7 @@ TEST_F(AnotherAccountLock, WhatAnAccountThatMayNotWriteTheFolderHoldsKeepsNoStat
         Holds holds;
         const char* said;  // what the station says of it; none where nothing
         bool keepsOut = false;  // the holder may write the folder: it could be a station
+        bool listLetsWrite = false;  // an access control list lets the holder write the folder
     } cases[] = {
         { "the folder's name, of a folder it cannot look into", 0700, false, Holds::Name,
             "the folder's name is held by process %1 of user 65534, which may not write the folder; the station "
@@ -419,6 +428,13 @@ TEST_F(AnotherAccountLock, WhatAnAccountThatMayNotWriteTheFolderHoldsKeepsNoStat
             Holds::LockFileHandedOn, nullptr },
         { "the lock of the granary.lock a killed station left, by an account that may write the folder", 0757, true,
             Holds::LockFile, nullptr, true },
+        { "the folder's lock, by an account an access control list lets write the folder", 0755, false, Holds::Folder,
+            nullptr, true, true },
+        { "the folder's name, by an account an access control list lets write the folder", 0755, false, Holds::Name,
+            nullptr, true, true },
+        { "the lock of the granary.lock a killed station left, by an account an access control list lets write the "
+          "folder",
+            0755, true, Holds::LockFile, nullptr, true, true },
     };
     const RootProgram rootProgram;
     ASSERT_TRUE(rootProgram.Made());
@@ -434,6 +450,12 @@ TEST_F(AnotherAccountLock, WhatAnAccountThatMayNotWriteTheFolderHoldsKeepsNoStat
         }
         FolderMode mode(dir.Path(), c.folderMode);
         ASSERT_TRUE(mode.Set());
+        if (c.listLetsWrite
+            && !test::SetAccessList(
+                QFile::encodeName(dir.Path()), { { false, Nobody, ACL_READ | ACL_WRITE | ACL_EXECUTE } })) {
+            std::printf("the file system keeps no access control lists here: that case is left out\n");
+            continue;
+        }
         socklen_t size = 0;
         const struct sockaddr_un address = FolderName(dir.Path(), size);
         const QByteArray folderName = QFile::encodeName(dir.Path());
@@ -510,9 +532,12 @@ TEST_F(AnotherAccountLock, WhatAnAccountThatMayNotWriteTheFolderHoldsKeepsNoStat
             // As beside a station of that account.
             ASSERT_TRUE(station.WaitForEnd());
             EXPECT_EQ(station.process.exitCode(), 0);
-            EXPECT_TRUE(station.process.readAllStandardError().isEmpty());
+            EXPECT_TRUE(station.ReadStandardError().isEmpty());
             EXPECT_EQ(test::FirstScans(dir), 0);
-            EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), "4321\n");
+            EXPECT_EQ(dir.Exists(QStringLiteral("granary.lock")), c.leftLockFile);
+            if (c.leftLockFile) {
+                EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), "4321\n");
+            }
             continue;
         }
         QString printed;
@@ -520,7 +545,7 @@ TEST_F(AnotherAccountLock, WhatAnAccountThatMayNotWriteTheFolderHoldsKeepsNoStat
         if (said.contains(QLatin1String("%1")))
             said = said.arg(holder.Pid());
         if (!station.WaitWhileRunning([&] {
-                printed += QString::fromLocal8Bit(station.process.readAllStandardError());
+                printed += QString::fromLocal8Bit(station.ReadStandardError());
                 return test::FirstScans(dir) == 1 && printed.contains(said);
             })) {
             ADD_FAILURE() << "the station did not start or say why: " << qPrintable(printed);
@@ -610,7 +635,7 @@ TEST_F(AnotherAccountLock, ALockFileOpenedBeforeTheStationTookItKeepsNoStationOu
         test::StationProcess killed;
         killed.Start(dir.Path(), true);
         ASSERT_TRUE(killed.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
-            << "the station did not start: " << killed.process.readAllStandardError().toStdString();
+            << "the station did not start: " << killed.ReadStandardError().toStdString();
         struct stat st = {};
         ASSERT_EQ(::stat(lockName.constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -626,12 +651,78 @@ TEST_F(AnotherAccountLock, ALockFileOpenedBeforeTheStationTookItKeepsNoStationOu
     test::StationProcess station;
     station.Start(dir.Path(), true);
     const bool started = station.WaitWhileRunning([&] { return test::FirstScans(dir) == 2; });
-    const QString printed = QString::fromLocal8Bit(station.process.readAllStandardError());
+    const QString printed = QString::fromLocal8Bit(station.ReadStandardError());
     release.Close(1);
     ASSERT_TRUE(started) << "the station did not start: " << qPrintable(printed);
     EXPECT_TRUE(printed.isEmpty()) << qPrintable(printed);
     EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), QByteArray::number(station.process.processId()) + "\n");
     ASSERT_NO_FATAL_FAILURE(SecondCopyStaysOut(dir, station, 2));
+}
+
+// A process of another account holding a hundred thousand record locks
+// makes the kernel's list of locks long. It holds no station's start: beside
+// a shared lock of that account on the folder the station starts and names
+// its holder; nor does it hide a station: a copy that must find the
+// station's lock on the folder in that list (its lock file removed, the copy
+// in a network namespace of its own) is the second copy.
+TEST_F(AnotherAccountLock, AnotherAccountsHundredThousandLocksHoldNoStartAndHideNoStation)
+{
+    constexpr int NoNamespace = 112;
+    // A long list takes a busy machine long to read, every line of it.
+    constexpr int longListBoundMs = 200000;
+    const test::ProcessHolds many(test::ProcessHolds::OfNobody, [] { return test::TakeManyRecordLocks(100000); });
+    ASSERT_TRUE(many.Holding());
+    test::TempStation dir;
+    QString error;
+    ASSERT_TRUE(test::CopyDemoStation(dir, QStringLiteral("127.0.0.242"), &error)) << qPrintable(error);
+    FolderMode mode(dir.Path(), 0755);
+    ASSERT_TRUE(mode.Set());
+    const QByteArray folderName = QFile::encodeName(dir.Path());
+    {
+        SCOPED_TRACE("beside that account's shared lock on the folder");
+        const test::ProcessHolds holder(
+            test::ProcessHolds::OfNobody, [&] { return LockNow(folderName, O_DIRECTORY, LOCK_SH); });
+        ASSERT_TRUE(holder.Holding());
+        test::StationProcess station;
+        station.Start(dir.Path(), true);
+        const QString said = QStringLiteral("granary: the folder's lock is held by process %1 of user 65534, which may "
+                                            "not write the folder; the station starts all the same")
+                                 .arg(holder.Pid());
+        QString printed;
+        ASSERT_TRUE(station.WaitWhileRunning(
+            [&] {
+                printed += QString::fromLocal8Bit(station.ReadStandardError());
+                return test::FirstScans(dir) == 1 && printed.contains(said);
+            },
+            longListBoundMs))
+            << "the station did not start or say why";
+        ASSERT_NO_FATAL_FAILURE(SecondCopyStaysOut(dir, station, 1));
+    }
+    SCOPED_TRACE("the station's lock file removed");
+    test::StationProcess station;
+    station.Start(dir.Path(), true);
+    ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == 2; })) << "the station did not start";
+    ASSERT_TRUE(QFile::remove(dir.FilePath(QStringLiteral("granary.lock"))));
+    test::StationProcess second;
+    second.name = QStringLiteral("copy in a network namespace of its own");
+    second.Start(dir.Path(), true, [] {
+        if (::unshare(CLONE_NEWNET) != 0)
+            ::_exit(NoNamespace);
+    });
+    ASSERT_TRUE(second.WaitForEnd(longListBoundMs)) << "the copy runs beside the station";
+    if (second.process.exitCode() == NoNamespace) {
+        std::printf("no network namespace of its own here: that case is left out\n");
+        return;
+    }
+    EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process.exitCode(), 0);
+    EXPECT_TRUE(second.ReadStandardError().isEmpty());
+    EXPECT_EQ(station.process.state(), QProcess::Running);
+    station.process.terminate();
+    ASSERT_TRUE(station.WaitForEnd());
+    EXPECT_EQ(station.process.exitCode(), 0);
+    EXPECT_EQ(test::FirstScans(dir), 2);
+    EXPECT_TRUE(station.ReadStandardError().isEmpty());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "util/single_instance.h"
 
+#include "support/access_list.h"
+#include "support/many_locks.h"
 #include "support/other_processes.h"
 #include "support/temp_station.h"
 
@@ -9,9 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -45,7 +50,7 @@ TEST(SingleInstanceFile, TheFolderHolderLocksItsLockFileAndRemovesOnlyThatFile)
         }
         {
             SingleInstance holder;
-            ASSERT_EQ(holder.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+            ASSERT_EQ(holder.Acquire(dir.Path()), SingleInstance::Outcome::Held) << qPrintable(holder.Problem());
             EXPECT_TRUE(holder.Problem().isEmpty()) << qPrintable(holder.Problem());
             EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), ownLine);
             EXPECT_FALSE(FileLockIsFree(dir));
@@ -57,7 +62,7 @@ TEST(SingleInstanceFile, TheFolderHolderLocksItsLockFileAndRemovesOnlyThatFile)
     test::TempStation dir;
     {
         SingleInstance holder;
-        ASSERT_EQ(holder.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+        ASSERT_EQ(holder.Acquire(dir.Path()), SingleInstance::Outcome::Held) << qPrintable(holder.Problem());
         ASSERT_TRUE(dir.WriteBytes(QStringLiteral("replacement"), "someone else's\n"));
         ASSERT_EQ(std::rename(QFile::encodeName(dir.FilePath(QStringLiteral("replacement"))).constData(),
                       QFile::encodeName(dir.FilePath(QStringLiteral("granary.lock"))).constData()),
@@ -76,13 +81,13 @@ TEST(SingleInstanceFile, AHeldFileLockMakesTheSecondCopyAndGivesTheFolderBack)
     ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
     {
         SingleInstance second;
-        EXPECT_EQ(second.Acquire(dir.Path()), SingleInstance::Outcome::HeldElsewhere);
+        EXPECT_EQ(second.Acquire(dir.Path()), SingleInstance::Outcome::HeldElsewhere) << qPrintable(second.Problem());
     }
     EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), "4242\n");
     ::close(other);
     // Nothing of the refused copy is left holding the folder.
     SingleInstance next;
-    EXPECT_EQ(next.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+    EXPECT_EQ(next.Acquire(dir.Path()), SingleInstance::Outcome::Held) << qPrintable(next.Problem());
 }
 
 TEST(SingleInstanceFile, ALockFileHeldByAProcessThatCannotBeSeenIsMadeAnewOnlyWhereOthersCouldOpenIt)
@@ -91,7 +96,10 @@ TEST(SingleInstanceFile, ALockFileHeldByAProcessThatCannotBeSeenIsMadeAnewOnlyWh
     {
         const char* name;
         mode_t mode;
-        bool madeAnew;  // else the holder may be a station elsewhere: the copy does not start
+        // Else only its account or root could have opened it to lock it: a
+        // station, or a program that could be one, and the copy is the
+        // second copy.
+        bool madeAnew;
     } cases[] = {
         { "open to others, as an earlier release left it", 0644, true },
         { "for its account alone, as a station makes it", 0600, false },
@@ -118,7 +126,7 @@ TEST(SingleInstanceFile, ALockFileHeldByAProcessThatCannotBeSeenIsMadeAnewOnlyWh
         {
             SingleInstance copy;
             if (c.madeAnew) {
-                EXPECT_EQ(copy.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+                EXPECT_EQ(copy.Acquire(dir.Path()), SingleInstance::Outcome::Held) << qPrintable(copy.Problem());
                 EXPECT_TRUE(copy.Problem().isEmpty()) << qPrintable(copy.Problem());
                 struct stat now = {};
                 ASSERT_EQ(::stat(name.constData(), &now), 0);
@@ -127,9 +135,8 @@ TEST(SingleInstanceFile, ALockFileHeldByAProcessThatCannotBeSeenIsMadeAnewOnlyWh
                 EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")),
                     QByteArray::number(QCoreApplication::applicationPid()) + '\n');
             } else {
-                EXPECT_EQ(copy.Acquire(dir.Path()), SingleInstance::Outcome::NotHeld);
-                EXPECT_EQ(copy.Problem(),
-                    QStringLiteral("the lock file %1 is locked by a program that cannot be seen from here").arg(path));
+                EXPECT_EQ(copy.Acquire(dir.Path()), SingleInstance::Outcome::HeldElsewhere)
+                    << qPrintable(copy.Problem());
                 EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), "4242\n");
             }
         }
@@ -163,7 +170,7 @@ TEST(SingleInstanceFile, ALockFileOpenToOthersIsMadeAnewSoNoDescriptorOpenedBefo
         ASSERT_EQ(::fstat(before, &opened), 0);
         {
             SingleInstance holder;
-            ASSERT_EQ(holder.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+            ASSERT_EQ(holder.Acquire(dir.Path()), SingleInstance::Outcome::Held) << qPrintable(holder.Problem());
             EXPECT_TRUE(holder.Problem().isEmpty()) << qPrintable(holder.Problem());
             struct stat now = {};
             ASSERT_EQ(::stat(name.constData(), &now), 0);
@@ -178,7 +185,7 @@ TEST(SingleInstanceFile, ALockFileOpenToOthersIsMadeAnewSoNoDescriptorOpenedBefo
         }
         EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
         SingleInstance next;
-        EXPECT_EQ(next.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+        EXPECT_EQ(next.Acquire(dir.Path()), SingleInstance::Outcome::Held) << qPrintable(next.Problem());
         EXPECT_TRUE(next.Problem().isEmpty()) << qPrintable(next.Problem());
         ::close(before);
     }
@@ -272,10 +279,11 @@ TEST(SingleInstanceFolder, ALockCountsAsItsTakersOnlyWhileItHoldsIt)
                 ::close(fd);
             SingleInstance copy;
             if (c.keepsOut) {
-                EXPECT_EQ(copy.Acquire(dir.Path()), SingleInstance::Outcome::HeldElsewhere);
+                EXPECT_EQ(copy.Acquire(dir.Path()), SingleInstance::Outcome::HeldElsewhere)
+                    << qPrintable(copy.Problem());
                 EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
             } else {
-                EXPECT_EQ(copy.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+                EXPECT_EQ(copy.Acquire(dir.Path()), SingleInstance::Outcome::Held) << qPrintable(copy.Problem());
                 EXPECT_EQ(copy.Problem(), QStringLiteral("the folder's lock is held by a program that cannot be seen"));
                 EXPECT_FALSE(FileLockIsFree(dir));
             }
@@ -287,11 +295,10 @@ TEST(SingleInstanceFolder, ALockCountsAsItsTakersOnlyWhileItHoldsIt)
 
 // A process of another account holds the folder's shared lock through many
 // open descriptions, after many other descriptors: each of its lock lines
-// names it, and its open files are looked through once for all of them, at
-// most as many as one look may read. What the look does not settle within
-// that is a holder that cannot be seen; either way the station starts at
-// once, saying so.
-TEST(SingleInstanceFolder, AnotherAccountsManyLocksAreLookedThroughOnceAndBoundedly)
+// names it, and its account, read in one file, tells that it may not write
+// the folder. None of its open files is read: the station starts at once,
+// naming it.
+TEST(SingleInstanceFolder, AnotherAccountsLocksAreToldByItsAccountAloneHoweverMany)
 {
     if (!test::MayBecomeNobody())
         GTEST_SKIP() << "no other account to run as";
@@ -300,10 +307,9 @@ TEST(SingleInstanceFolder, AnotherAccountsManyLocksAreLookedThroughOnceAndBounde
         const char* name;
         int others;  // descriptors opened before the folder's
         int locks;  // the folder's open descriptions, each locked
-        bool seen;  // the holder is settled within the look's bound
     } cases[] = {
-        { "five hundred locks after five hundred other descriptors", 500, 500, true },
-        { "more other descriptors than a look reads", SingleInstance::LookFilesBound + 200, 20, false },
+        { "five hundred locks after five hundred other descriptors", 500, 500 },
+        { "more other descriptors than a look reads", SingleInstance::LookFilesBound + 200, 20 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,15 +317,8 @@ TEST(SingleInstanceFolder, AnotherAccountsManyLocksAreLookedThroughOnceAndBounde
         const QByteArray folder = QFile::encodeName(dir.Path());
         ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
         const test::ProcessHolds holder(test::ProcessHolds::OfNobody, [&] {
-            struct rlimit files = {};
-            if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_max < rlim_t(c.others + c.locks + 16))
+            if (!test::OpenManyDescriptors(c.others + c.locks))
                 return false;
-            files.rlim_cur = files.rlim_max;
-            if (::setrlimit(RLIMIT_NOFILE, &files) != 0)
-                return false;
-            for (int i = 0; i < c.others; ++i)
-                if (::open("/dev/null", O_RDONLY) < 0)
-                    return false;
             for (int i = 0; i < c.locks; ++i) {
                 const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
                 if (fd < 0 || ::flock(fd, LOCK_SH | LOCK_NB) != 0)
@@ -330,16 +329,259 @@ TEST(SingleInstanceFolder, AnotherAccountsManyLocksAreLookedThroughOnceAndBounde
         ASSERT_TRUE(holder.Holding());
         const qint64 before = SingleInstance::OtherProcessFilesRead();
         SingleInstance station;
-        EXPECT_EQ(station.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+        EXPECT_EQ(station.Acquire(dir.Path()), SingleInstance::Outcome::Held) << qPrintable(station.Problem());
         const qint64 read = SingleInstance::OtherProcessFilesRead() - before;
         EXPECT_EQ(station.Problem(),
-            c.seen ? QStringLiteral("the folder's lock is held by process %1 of user %2, which may not write the folder")
-                         .arg(holder.Pid())
-                         .arg(test::Nobody)
-                   : QStringLiteral("the folder's lock is held by a program that cannot be seen"));
-        // Its account, its list of open files, and each of them once at most.
-        EXPECT_LE(read, std::min<qint64>(2 + c.others + c.locks, SingleInstance::LookFilesBound));
+            QStringLiteral("the folder's lock is held by process %1 of user %2, which may not write the folder")
+                .arg(holder.Pid())
+                .arg(test::Nobody));
+        // Its account alone.
+        EXPECT_EQ(read, 1);
     }
+}
+
+// The open descriptors of a process of this account (a station, or one that
+// could be) whose lock keeps a copy out, however many: each of them is read
+// where its lock is looked for among them.
+class ManyDescriptors
+{
+public:
+    explicit ManyDescriptors(const std::function<bool()>& take)
+        : holder_(test::ProcessHolds::Same,
+            [take] { return test::OpenManyDescriptors(SingleInstance::LookFilesBound + 200) && take(); })
+    {
+    }
+    bool Holding() const { return holder_.Holding(); }
+
+private:
+    test::ProcessHolds holder_;
+};
+
+// A lock a station of the folder could hold keeps the copy out, whether the
+// kernel answers for it (a write lock on, or any lock of, a lock file only
+// its account can open), or a look at its holder's open files must, which
+// runs past its bound: a process of an account that may write the folder,
+// with more descriptors than a look reads, holds what the kernel names it
+// for. Nothing of the copy is left behind.
+TEST(SingleInstanceHolder, OneThatCouldBeAStationKeepsTheCopyOutHoweverManyDescriptorsItHolds)
+{
+    enum class Holds {
+        Folder,  // its lock file removed while it runs
+        LockFile,
+        LockFileWriteLockAlone,  // no flock: the station's write lock alone
+    };
+    const struct
+    {
+        const char* name;
+        Holds holds;
+        mode_t lockFileMode;  // 0: no lock file
+    } cases[] = {
+        { "the folder's shared lock, no lock file", Holds::Folder, 0 },
+        { "a lock file open to others, as an earlier release left it", Holds::LockFile, 0644 },
+        { "a lock file for its account alone", Holds::LockFile, 0600 },
+        { "the write lock of a lock file for its account alone", Holds::LockFileWriteLockAlone, 0600 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempStation dir;
+        const QByteArray folder = QFile::encodeName(dir.Path());
+        const QByteArray lockFile = QFile::encodeName(dir.FilePath(QStringLiteral("granary.lock")));
+        if (c.lockFileMode != 0) {
+            ASSERT_TRUE(dir.WriteBytes(QStringLiteral("granary.lock"), "4242\n"));
+            ASSERT_EQ(::chmod(lockFile.constData(), c.lockFileMode), 0);
+        }
+        const ManyDescriptors holder([&] {
+            switch (c.holds) {
+            case Holds::Folder: {
+                const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+                return fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+            }
+            case Holds::LockFile: {
+                const int fd = ::open(lockFile.constData(), O_RDONLY);
+                return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            }
+            case Holds::LockFileWriteLockAlone: {
+                const int fd = ::open(lockFile.constData(), O_RDWR);
+                struct flock whole = {};
+                whole.l_type = F_WRLCK;
+                whole.l_whence = SEEK_SET;
+                return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
+            }
+            }
+            return false;
+        });
+        if (!holder.Holding())
+            GTEST_SKIP() << "this process may not open that many descriptors";
+        SingleInstance copy;
+        EXPECT_EQ(copy.Acquire(dir.Path()), SingleInstance::Outcome::HeldElsewhere) << qPrintable(copy.Problem());
+        EXPECT_EQ(dir.Exists(QStringLiteral("granary.lock")), c.lockFileMode != 0);
+        if (c.lockFileMode != 0) {
+            EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), "4242\n");
+        }
+    }
+}
+
+// Whether an account may write the folder is judged as the kernel judges
+// it: an access control list may let in an account the folder's mode keeps
+// out (a user's entry, a group's), and keep out one the mode lets in.
+TEST(SingleInstanceHolder, AnAccessControlListTellsWhoMayWriteTheFolder)
+{
+    if (!test::MayBecomeNobody())
+        GTEST_SKIP() << "no other account to run as";
+    const struct
+    {
+        const char* name;
+        mode_t mode;
+        test::NamedEntry entry;
+        bool keepsOut;
+    } cases[] = {
+        { "a user's entry that lets nobody write", 0755, { false, test::Nobody, ACL_READ | ACL_WRITE | ACL_EXECUTE },
+            true },
+        { "a user's entry that lets nobody read alone", 0755, { false, test::Nobody, ACL_READ | ACL_EXECUTE }, false },
+        { "a group's entry that lets nobody's group write", 0755,
+            { true, test::Nobody, ACL_READ | ACL_WRITE | ACL_EXECUTE }, true },
+        { "a user's entry that lets nobody read alone a folder all may write", 0777,
+            { false, test::Nobody, ACL_READ | ACL_EXECUTE }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempStation dir;
+        const QByteArray folder = QFile::encodeName(dir.Path());
+        ASSERT_EQ(::chmod(folder.constData(), c.mode), 0);
+        if (!test::SetAccessList(folder, { c.entry }))
+            GTEST_SKIP() << "the file system keeps no access control lists here";
+        const test::ProcessHolds holder(test::ProcessHolds::OfNobody, [&folder] {
+            const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+            return fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+        });
+        ASSERT_TRUE(holder.Holding());
+        SingleInstance station;
+        if (c.keepsOut) {
+            EXPECT_EQ(station.Acquire(dir.Path()), SingleInstance::Outcome::HeldElsewhere)
+                << qPrintable(station.Problem());
+            EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
+        } else {
+            EXPECT_EQ(station.Acquire(dir.Path()), SingleInstance::Outcome::Held) << qPrintable(station.Problem());
+            EXPECT_EQ(station.Problem(),
+                QStringLiteral("the folder's lock is held by process %1 of user %2, which may not write the folder")
+                    .arg(holder.Pid())
+                    .arg(test::Nobody));
+        }
+    }
+}
+
+// A process that takes and lets go of record locks without a pause, on a
+// file of its own, until the object goes; kept to `cpu` where given.
+class LockChurner
+{
+public:
+    LockChurner(int locks, int cpu)
+    {
+        pid_ = ::fork();
+        if (pid_ != 0)
+            return;
+        KeepTo(cpu);
+        char name[] = "/tmp/granary-churn-XXXXXX";
+        const int fd = ::mkstemp(name);
+        ::unlink(name);
+        for (;;) {
+            for (int i = 0; i < locks; ++i) {
+                struct flock one = {};
+                one.l_type = F_WRLCK;
+                one.l_whence = SEEK_SET;
+                one.l_start = 2 * off_t(i);
+                one.l_len = 1;
+                ::fcntl(fd, F_SETLK, &one);
+            }
+            struct flock all = {};
+            all.l_type = F_UNLCK;
+            all.l_whence = SEEK_SET;
+            ::fcntl(fd, F_SETLK, &all);
+        }
+    }
+    ~LockChurner()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    LockChurner(const LockChurner&) = delete;
+    LockChurner& operator=(const LockChurner&) = delete;
+
+    // Keeps this process to processor `cpu` (-1: any).
+    static void KeepTo(int cpu)
+    {
+        if (cpu < 0)
+            return;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(cpu, &set);
+        ::sched_setaffinity(0, sizeof set, &set);
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// The kernel hands its list of locks out a page at a time, and other locks
+// come and go between the pages: a lock line held all along can fall out of
+// a reading where lines before it go meanwhile. A copy beside the folder's
+// holder finds it every time all the same. (The kernel keeps a list of
+// locks per processor: the holder's stands last, after the lines that come
+// and go.)
+TEST(SingleInstanceHolder, OneFoundInTheListOfLocksIsFoundWhileOtherLocksComeAndGo)
+{
+    // Read hundreds of times: a list many thousand locks long (other
+    // programs') would take a machine minutes.
+    QFile list(QStringLiteral("/proc/locks"));
+    if (!list.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "no kernel's list of locks here";
+    const qsizetype lines = list.readAll().count('\n');
+    if (lines > 20000)
+        GTEST_SKIP() << "the kernel's list of locks holds " << lines << " locks of other programs already";
+
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    int first = -1;
+    int last = -1;
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &allowed)) {
+                first = first < 0 ? cpu : first;
+                last = cpu;
+            }
+        }
+    }
+    if (first == last)
+        first = last = -1;
+    test::TempStation dir;
+    const QByteArray folder = QFile::encodeName(dir.Path());
+    const test::ProcessHolds holder(test::ProcessHolds::Same, [&folder, last] {
+        LockChurner::KeepTo(last);
+        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+        return fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+    });
+    ASSERT_TRUE(holder.Holding());
+    // Some pages of lines before it.
+    const test::ProcessHolds steady(test::ProcessHolds::Same, [first] {
+        LockChurner::KeepTo(first);
+        return test::TakeManyRecordLocks(1000);
+    });
+    ASSERT_TRUE(steady.Holding());
+    const LockChurner one(100, first);
+    const LockChurner two(100, first);
+    int missed = 0;
+    for (int round = 0; round < 600; ++round) {
+        SingleInstance copy;
+        if (copy.Acquire(dir.Path()) != SingleInstance::Outcome::HeldElsewhere) {
+            ++missed;
+            ADD_FAILURE() << "round " << round << ": " << qPrintable(copy.Problem());
+        }
+        if (missed >= 5)
+            break;
+    }
+    EXPECT_EQ(missed, 0);
 }
 
 // A station killed between making a new lock file and putting it in the
@@ -413,7 +655,7 @@ TEST(SingleInstanceFile, ANewLockFileAKilledStationLeftIsRemovedOnceNobodyHoldsI
     };
     {
         SingleInstance holder;
-        ASSERT_EQ(holder.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+        ASSERT_EQ(holder.Acquire(dir.Path()), SingleInstance::Outcome::Held) << qPrintable(holder.Problem());
         EXPECT_TRUE(holder.Problem().isEmpty()) << qPrintable(holder.Problem());
         QStringList now = stay;
         now << QStringLiteral("granary.lock");
