@@ -184,6 +184,10 @@ constexpr int FailureLineTicks = 5 * TicksPerSecond;
 constexpr int LogLagTicks = 4 * TicksPerSecond;
 // How long a failed route's gate may take to close (15 s of travel at 1x).
 constexpr int GateShutTicks = 25 * TicksPerSecond;
+// How long a starting or working route may run a reversible machine against
+// its way before its failure is written: the start's checks stop one turned
+// so before the start (its stop time).
+constexpr int AgainstWayTicks = 15 * TicksPerSecond;
 // Station time after the last action, for what a grace holds back to show:
 // at least a minute, and on until no preparation, start or stop has run for
 // a minute or a phase's bound has passed.
@@ -923,8 +927,44 @@ private:
         const auto chance = [&](int percent) { return pick(100) < percent; };
         const auto other = [&](int r) { return 1 + (r + pick(3)) % 4; };
         const int n = ToolbarRoute();
+        // A start window left open: its route rebuilt or let go by
+        // "ОТМЕНА" before it is answered.
+        if (bar->StartStopWindow() && std::get<0>(openWindow_) == KeyStart && std::get<1>(openWindow_) == n && n > 0
+            && (!letGoAt_.count(n) || letGoAt_[n] < windowOpenedAt_) && chance(50)) {
+            if (Offered("tbr1Rebuild") && chance(70))
+                return Action { Kind::Button, KeyRebuild, 1 };
+            if (Offered("tbr1Unselect"))
+                return Action { Kind::Button, KeyUnselect, 1 };
+        }
         for (int r = 1; r <= 4; ++r) {
             const Shows s = Showing(r);
+            // Конвейер 3 turned, from its reverse menu, against a route that
+            // starts or works over it.
+            if ((s == Shows::Working || s == Shows::Starting) && InRoute(r, Conveyor3) && chance(4))
+                return Action { Kind::Reverse, RouteWayLeft(Conveyor3) ? 1 : 0, 0 };
+            // A second start over the machines a start runs up: the ready
+            // route on the toolbar started while the first one's run-up
+            // goes on (15 to 35 s after it at 1x).
+            if (s == Shows::Starting && !suspended_.count(r) && n > 0 && n != r && Showing(n) == Shows::Ready
+                && Offered("tbr1Start") && startGivenAt_.count(r) && chance(60)) {
+                const int lag = (ticks_ - startGivenAt_[r]) * speed_;
+                if (lag < 15 * TicksPerSecond)
+                    return Action { Kind::Wait, 1, 0 };
+                if (lag <= 35 * TicksPerSecond)
+                    return chance(30) ? Action { Kind::Wait, 1, 0 } : Action { Kind::Button, KeyStart, 1 };
+            }
+            // The start window left open on a route ready or failed.
+            if ((s == Shows::Ready || s == Shows::Failed) && n == r && Offered("tbr1Start") && chance(6))
+                return Action { Kind::Button, KeyStart, 3 };
+            // A machine of a failed route that stands, or the fan of a ready
+            // one, made to fail its next start ("НЕИСПРАВНО --").
+            if (s == Shows::Failed && chance(8)) {
+                for (const int m : routeMachines_[r])
+                    if (!Feedback(m) && !faulty_.count(m))
+                        return Action { Kind::Fault, m, 1 };
+            }
+            if (s == Shows::Ready && !faulty_.count(Fan) && !Feedback(Fan) && chance(3))
+                return Action { Kind::Fault, Fan, 1 };
             // A start that took what a rebuild released: "ПРИОСТ." given
             // from another route's toolbar.
             if (s == Shows::Starting && !suspended_.count(r) && takenBy_ == r) {
@@ -1159,6 +1199,38 @@ private:
     // The way a reversible machine's feedback inputs show it running (its
     // first way's input, its other way's); 0 for any other machine.
     int Way(int m) const { return Eq(m).Reverse != 0 ? RowBit(m, 1) * 2 + RowBit(m, 3) : 0; }
+    // Whether reversible machine m runs (its feedback inputs) the routes'
+    // way: towards the item it feeds (its next= in the plant description),
+    // its first way ("<--- V", rows 0 and 1) where that item lies left of it
+    // on the mimic.
+    bool RouteWay(int m) const
+    {
+        const bool left = RouteWayLeft(m);
+        return RowBit(m, left ? 1 : 3) != 0 && RowBit(m, left ? 3 : 1) == 0;
+    }
+    static bool RouteWayLeft(int m)
+    {
+        static const std::map<int, std::pair<int, int>> placed = [] {
+            std::map<int, std::pair<int, int>> read;  // item: its x, the x of its next
+            std::map<int, int> x, next;
+            const QRegularExpression item(QStringLiteral("^item (\\d+) .*at=(\\d+),"), QRegularExpression::MultilineOption);
+            const QRegularExpression feeds(QStringLiteral(" next=(\\d+)"));
+            auto it = item.globalMatch(test::DemoDescription());
+            while (it.hasNext()) {
+                const QRegularExpressionMatch m = it.next();
+                x[m.captured(1).toInt()] = m.captured(2).toInt();
+                const QRegularExpressionMatch f = feeds.match(m.captured(0));
+                if (f.hasMatch())
+                    next[m.captured(1).toInt()] = f.captured(1).toInt();
+            }
+            for (const auto& [i, to] : next)
+                if (x.count(to))
+                    read[i] = { x[i], x[to] };
+            return read;
+        }();
+        const auto found = placed.find(m);
+        return found == placed.end() || found->second.second < found->second.first;
+    }
     // The image bit of item i's channel row `row` (0 where the image has none).
     int RowBit(int i, int row) const
     {
@@ -1248,6 +1320,35 @@ private:
         return tip == QStringLiteral("ПУСКОВАЯ СИГНАЛИЗАЦИЯ") || tip == QStringLiteral("ПУСК АСПИРАЦИИ")
             || tip == QStringLiteral("ПУСК ТРАНСПОРТА");
     }
+    // The silos' gates the routes list, and the conveyor each empties onto
+    // (its next= in the plant description).
+    std::set<int> SiloGates() const
+    {
+        std::set<int> gates;
+        for (const auto& [n, positions] : routePositions_)
+            for (const int f : positions)
+                if (Eq(f).Mode == ElementMode::Gate)
+                    gates.insert(f);
+        return gates;
+    }
+    static int GateFeeds(int g)
+    {
+        static const std::map<int, int> feeds = [] {
+            std::map<int, int> read;
+            const QRegularExpression item(
+                QStringLiteral("^item (\\d+) .* next=(\\d+)"), QRegularExpression::MultilineOption);
+            auto it = item.globalMatch(test::DemoDescription());
+            while (it.hasNext()) {
+                const QRegularExpressionMatch m = it.next();
+                read[m.captured(1).toInt()] = m.captured(2).toInt();
+            }
+            return read;
+        }();
+        const auto found = feeds.find(g);
+        return found != feeds.end() && std::find(std::begin(Machines), std::end(Machines), found->second) != std::end(Machines)
+            ? found->second
+            : 0;
+    }
     // Whether gate g stands open, by its open limit input (its fourth
     // channel row); its run state where the image has no such input.
     bool GateOpen(int g) const
@@ -1283,6 +1384,20 @@ private:
     // closed.
     void RouteFailureLine(int n, const QString& item, const QString& line)
     {
+        // A machine that runs, commanded on, its starter healthy and left
+        // alone by the operator (no fault, no switch from its menus, the
+        // sensors on) has not failed: a route's failure line naming it is
+        // false (the other way of a reversible one is the route's failure).
+        const int named = FindItem(item);
+        const auto recent = [&](const std::map<int, int>& at) {
+            const auto found = at.find(named);
+            return found != at.end() && ticks_ - found->second <= 60 * TicksPerSecond;
+        };
+        if (std::find(std::begin(Machines), std::end(Machines), named) != std::end(Machines) && Feedback(named)
+            && CommandedOn(named) && !faulty_.count(named) && !recent(faultAt_) && !recent(operatorOffAt_)
+            && !recent(handOnAt_) && sensorsOn_ && (Eq(named).Reverse == 0 || RouteWay(named)))
+            Violate(QStringLiteral("a route fails at a machine that runs"),
+                QStringLiteral("\"%1\": %2 runs, commanded on, and nothing failed it").arg(line.trimmed(), Name(named)));
         for (const auto& [i, by] : offBy_)
             if (by == n && Name(i) == item && !faulty_.count(i))
                 Violate(QStringLiteral("a failure line names what the route's own stop did"),
@@ -1343,6 +1458,23 @@ private:
             plainOn_.erase(m);
         }
         const bool stop = !failure && line.contains(Eq(m).Name + QStringLiteral("выключено"));
+        // A stop, a starter failure's among them, ends a run: one whose
+        // feedback never came since its last stop line never ran and is not
+        // written stopped.
+        if (stop || failure) {
+            if (!ranSinceStop_[m])
+                Violate(QStringLiteral("a machine that never ran written stopped"),
+                    QStringLiteral("\"%1\": no start and no feedback since its last stop line").arg(line.trimmed()));
+            // (Written while it still runs: a starter failure before the
+            // feedback goes ends the run as it goes; a reversible one's turn
+            // runs on the other way.)
+            if (!Feedback(m))
+                ranSinceStop_[m] = false;
+            else if (Eq(m).Reverse == 0)
+                stopBeforeFall_.insert(m);
+        }
+        if (start)
+            ranSinceStop_[m] = true;
         if (start) {
             // A reversible machine turned to run the other way starts anew:
             // its start is written once the turn's command time-out is over.
@@ -1463,6 +1595,19 @@ private:
         // What the toolbar's window was opened for, now answered.
         const auto [key, n, failed] = openWindow_;
         openWindow_ = { -1, 0, 0 };
+        // A start window whose route was rebuilt or let go by "ОТМЕНА" since
+        // it opened starts nothing when answered "ДА".
+        if (how == 1 && key == KeyStart && letGoAt_.count(n) && letGoAt_[n] >= windowOpenedAt_
+            && ToolbarRoute() == n) {
+            voidedAnsweredAt_[n] = ticks_;
+            Settle();
+            labelsStale_ = true;
+            if (Showing(n) == Shows::Starting)
+                Violate(QStringLiteral("a start window outlives its route's release"),
+                    QStringLiteral("route %1, rebuilt or let go since its start window opened, starts as it is answered \"ДА\" (\"%2\")")
+                        .arg(n)
+                        .arg(Tip(n)));
+        }
         if (how == 1 && key == KeyStart) {
             suspended_.erase(n);
             if (failed & 1)
@@ -1585,6 +1730,7 @@ private:
                 handOff_.insert(m);
         if (bar->StartStopWindow()) {
             openWindow_ = { key, n, int(failed) | (red ? 2 : 0) };
+            windowOpenedAt_ = ticks_;
             // A failed route's "ПУСК" gives its start again as it opens the
             // window, whatever the window's answer, or none ("ДА" writes its
             // start command in the daily log and gives it once more; a route
@@ -1603,11 +1749,15 @@ private:
         if (key == KeyRebuild && ShownQuestion() && !JoinQuestionShown()) {
             if (how == 2)
                 CloseQuestion();
-            else if (how != 3 && AnswerQuestion(yes) && yes)
+            else if (how != 3 && AnswerQuestion(yes) && yes) {
                 Release(n);
+                letGoAt_[n] = ticks_;
+            }
         }
-        if (key == KeyUnselect)
+        if (key == KeyUnselect) {
             Release(n);
+            letGoAt_[n] = ticks_;
+        }
         if (key == KeyPause)
             ClearReleased(0);
         return true;
@@ -1950,6 +2100,8 @@ private:
                 stopLogged_[m] = true;
             }
             if ((on && !feedbackWas_[m]) || turned) {
+                ranSinceStop_[m] = true;
+                stopBeforeFall_.erase(m);
                 // Back on before its stop was written: if the station saw
                 // the stop it writes it and then the start; if not (its
                 // picture never turned) it ran on, and neither is due.
@@ -1960,6 +2112,10 @@ private:
             }
             if (!on && feedbackWas_[m]) {
                 feedbackFellAt_[m] = ticks_;
+                // Its stop (a starter failure) written as the starter dropped,
+                // before the feedback went: this fall ends that run.
+                if (stopBeforeFall_.erase(m) > 0)
+                    ranSinceStop_[m] = false;
                 // One switched off while it still ran up never ran: it is
                 // written neither started nor stopped.
                 const bool ranUp = startWritten_[m] || !feedbackRoseAt_.count(m)
@@ -2012,6 +2168,12 @@ private:
             static const QRegularExpression given(
                 QStringLiteral("КОМАНДА:(?:ПУСК МАРШРУТА|ПОВТОРНЫЙ ПУСК МАРШ)(\\d+):"));
             if (const QRegularExpressionMatch g = given.match(line); g.hasMatch()) {
+                const int r = g.captured(1).toInt();
+                if (voidedAnsweredAt_.count(r) && ticks_ - voidedAnsweredAt_[r] <= TicksPerSecond)
+                    Violate(QStringLiteral("a start window outlives its route's release"),
+                        QStringLiteral("route %1, rebuilt or let go since its start window opened, answered \"ДА\": \"%2\"")
+                            .arg(r)
+                            .arg(line.trimmed()));
                 startFailed_.erase(g.captured(1).toInt());
                 startGivenSeq_[g.captured(1).toInt()] = alarmSeq_;
                 startGivenAt_[g.captured(1).toInt()] = ticks_;
@@ -2397,6 +2559,71 @@ private:
                     QStringLiteral("route %1 shows \"%2\" for %3 s").arg(n).arg(tip).arg((ticks_ - phaseSince_[n]) / TicksPerSecond));
         }
 
+        // A route that starts or works runs each machine of it its way:
+        // Конвейер 3 turned against it carries the silo's grain away from
+        // the route. The station refuses the turn, or takes it as the
+        // route's failure (its line written within a few seconds).
+        for (int n = 1; n <= 4; ++n) {
+            const bool starts = shows[n] == Shows::Starting && !suspended_.count(n);
+            int against = 0;
+            if (shows[n] == Shows::Working || starts)
+                for (const int m : routeMachines_[n])
+                    if (Eq(m).Reverse != 0 && Feedback(m) && !RouteWay(m))
+                        against = m;
+            if (against == 0) {
+                againstWaySince_.erase(n);
+                continue;
+            }
+            if (!againstWaySince_.count(n))
+                againstWaySince_[n] = ticks_;
+            const int since = againstWaySince_[n];
+            if (ticks_ - since > AgainstWayTicks && !AlarmSays(RouteWords(n), since - TicksPerSecond))
+                Violate(QStringLiteral("a route runs a machine against its way"),
+                    QStringLiteral("route %1 shows \"%2\" and %3 runs against the route's way; no failure of the route written")
+                        .arg(n)
+                        .arg(Tip(n), Name(against)));
+        }
+        // No silo gate stands open over the conveyor it empties onto while
+        // that stands: a stop or a failure closes it (its travel), a start
+        // held or suspended closes what of its route stands open. Only the
+        // operator's hand leaves one so: the gate opened, or the conveyor
+        // switched off, faulted or turned from its menus since it opened.
+        for (const int g : SiloGates()) {
+            const int below = GateFeeds(g);
+            if (!GateOpen(g)) {
+                gateOpenedAt_.erase(g);
+                gateOverStoppedSince_.erase(g);
+                continue;
+            }
+            if (!gateOpenedAt_.count(g))
+                gateOpenedAt_[g] = ticks_;
+            const auto since = [&](const std::map<int, int>& at, int i) {
+                const auto found = at.find(i);
+                return found != at.end() && found->second >= gateOpenedAt_[g] - TicksPerSecond;
+            };
+            const bool byHand = handOpen_.count(g) > 0 || since(handMovedAt_, g) || since(operatorOffAt_, below)
+                || since(faultAt_, below) || since(handOnAt_, below);
+            if (below == 0 || Feedback(below) || byHand) {
+                gateOverStoppedSince_.erase(g);
+                continue;
+            }
+            if (!gateOverStoppedSince_.count(g))
+                gateOverStoppedSince_[g] = ticks_;
+            // Under a start held (by "ПРИОСТ." or its failure) or a failed
+            // route of it, or with none of its routes past ready (what a
+            // rebuild left open, its conveyor switched off by "ПРИОСТ.").
+            bool underRoute = false;
+            for (int r = 1; r <= 4; ++r)
+                underRoute = underRoute || (routePositions_[r].count(g) && Active(shows[r]));
+            if (ticks_ - gateOverStoppedSince_[g] > GateShutTicks)
+                Violate(underRoute ? QStringLiteral("a silo gate stands open over a stopped conveyor")
+                                   : QStringLiteral("a silo gate stands open over a stopped conveyor, no route of it active"),
+                    QStringLiteral("%1 stands open %2 s with %3 standing (labels \"%4\")")
+                        .arg(Name(g))
+                        .arg((ticks_ - gateOverStoppedSince_[g]) / TicksPerSecond)
+                        .arg(Name(below), QStringList { Tip(1), Tip(2), Tip(3), Tip(4) }.join(QLatin1Char('|'))));
+        }
+
         // The mimic, once the label has had time to be drawn: a line working
         // green only while a route of it is active.
         int greenLine = 0;
@@ -2747,7 +2974,26 @@ private:
     // The routes whose preparation the toolbar's "ПОДГ." began, while it runs.
     std::set<int> toolbarPrepared_;
     std::map<std::pair<QString, int>, int> coverage_;
-
+    // Whether each machine's feedback came (or a start line was written for
+    // it) since its last stop line: a machine that never ran is never
+    // written stopped.
+    std::map<int, bool> ranSinceStop_;
+    std::set<int> stopBeforeFall_;
+    // The start window last opened by "ПУСК", its route, and whether that
+    // route was rebuilt, stopped or let go by "ОТМЕНА" since; when such a
+    // window was answered "ДА", for each route.
+    QPointer<frmStartStop> startWindow_;
+    int startWindowRoute_ = 0;
+    bool startWindowVoided_ = false;
+    std::map<int, int> voidedAnsweredAt_;
+    std::map<int, int> letGoAt_;
+    int windowOpenedAt_ = 0;
+    // Since when each route, starting or working, has run Конвейер 3 against
+    // its way; since when each silo gate has stood open over Конвейер 3
+    // standing.
+    std::map<int, int> againstWaySince_;
+    std::map<int, int> gateOverStoppedSince_;
+    std::map<int, int> gateOpenedAt_;
 };
 
 // One walk from a seed, its replays and its shrinking.
