@@ -1715,6 +1715,9 @@ private:
                     commanded.insert(m);
         const bool failed = Showing(n) == Shows::Failed;
         const bool red = Red(n);
+        // A start and stop window left open stays what it was opened for
+        // under any button but "ПУСК" and "СТОП" (those take it over).
+        const bool windowWasOpen = bar->StartStopWindow() != nullptr;
         QTest::mouseClick(bar->Button(QString::fromLatin1(ToolbarKeys[key])), Qt::LeftButton);
         labelsStale_ = true;
         // "ПОДГ." that began the route's preparation: the route holds its
@@ -1728,7 +1731,7 @@ private:
         for (const int m : commanded)
             if (!CommandedOn(m) || Eq(m).Reverse != 0)
                 handOff_.insert(m);
-        if (bar->StartStopWindow()) {
+        if (bar->StartStopWindow() && (!windowWasOpen || key == KeyStart || key == KeyStop)) {
             openWindow_ = { key, n, int(failed) | (red ? 2 : 0) };
             windowOpenedAt_ = ticks_;
             // A failed route's "ПУСК" gives its start again as it opens the
@@ -3127,8 +3130,11 @@ public:
         WalkStation walker(SpeedOf(seed));
         if (!walker.Open())
             return {};
-        for (const Action& a : actions)
-            walker.Do(a);
+        for (const Action& a : actions) {
+            // (The trace names each action the screen did not offer.)
+            if (!walker.Do(a) && qEnvironmentVariableIsSet("GRANARY_WALK_TRACE"))
+                std::fprintf(stderr, "trace: not taken: %s\n", qPrintable(WalkStation::Describe(a)));
+        }
         walker.SettleDown(SettleTicks);
         return walker.Found();
     }
