@@ -953,6 +953,11 @@ private:
                 if (lag <= 35 * TicksPerSecond)
                     return chance(30) ? Action { Kind::Wait, 1, 0 } : Action { Kind::Button, KeyStart, 1 };
             }
+            // While a start runs up, its workplace let go and another
+            // route composed over it.
+            if (s == Shows::Starting && !suspended_.count(r) && startGivenAt_.count(r)
+                && (ticks_ - startGivenAt_[r]) * speed_ < 20 * TicksPerSecond && chance(20))
+                return Action { Kind::Workplace, n == r ? r : other(r), 0 };
             // The start window left open on a route ready or failed.
             if ((s == Shows::Ready || s == Shows::Failed) && n == r && Offered("tbr1Start") && chance(6))
                 return Action { Kind::Button, KeyStart, 3 };
@@ -1129,6 +1134,7 @@ private:
         const RouteHold hold = RouteHoldOf(Conveyor3);
         if (!ChooseFromMenu(Conveyor3, ReverseMenus[how], -1))
             return false;
+        reverseAt_[Conveyor3] = ticks_;
         if (how != 2) {
             reverseOn_[Conveyor3] = hold;
             reverseLeft_[Conveyor3] = how == 0;
@@ -1389,13 +1395,15 @@ private:
         // sensors on) has not failed: a route's failure line naming it is
         // false (the other way of a reversible one is the route's failure).
         const int named = FindItem(item);
+        // (A command from its reverse menu, even the way it runs, counts:
+        // it is given anew.)
         const auto recent = [&](const std::map<int, int>& at) {
             const auto found = at.find(named);
             return found != at.end() && ticks_ - found->second <= 60 * TicksPerSecond;
         };
         if (std::find(std::begin(Machines), std::end(Machines), named) != std::end(Machines) && Feedback(named)
             && CommandedOn(named) && !faulty_.count(named) && !recent(faultAt_) && !recent(operatorOffAt_)
-            && !recent(handOnAt_) && sensorsOn_ && (Eq(named).Reverse == 0 || RouteWay(named)))
+            && !recent(handOnAt_) && !recent(reverseAt_) && sensorsOn_ && (Eq(named).Reverse == 0 || RouteWay(named)))
             Violate(QStringLiteral("a route fails at a machine that runs"),
                 QStringLiteral("\"%1\": %2 runs, commanded on, and nothing failed it").arg(line.trimmed(), Name(named)));
         for (const auto& [i, by] : offBy_)
@@ -2990,6 +2998,8 @@ private:
     bool startWindowVoided_ = false;
     std::map<int, int> voidedAnsweredAt_;
     std::map<int, int> letGoAt_;
+    // When the operator last chose from each machine's reverse menu.
+    std::map<int, int> reverseAt_;
     int windowOpenedAt_ = 0;
     // Since when each route, starting or working, has run Конвейер 3 against
     // its way; since when each silo gate has stood open over Конвейер 3
