@@ -15,7 +15,9 @@
 // start given again with either answer, rebuilt or stopped with either
 // answer, "ОТМЕНА" or "ПРИОСТ." during a start or a planned stop, a route
 // composed or prepared while another prepares, a release taken by another
-// route's start).
+// route's start, the reverse turned against a route that starts or works, a
+// second start over what a start still runs up, a start window left open
+// across its route's rebuild or "ОТМЕНА", "НЕИСПРАВНО --" before a start).
 //
 // What it expects it takes from what the operator reads: the plant
 // description (demo/elevator.txt: each route's lists, the items' channels
@@ -31,6 +33,13 @@
 //    rings, a failed start given again too (only a failure line of its own
 //    written since lets its bells go); no machine comes on with the bells
 //    silent or for no starting route, unless the operator switched it on;
+//  - ways and gates: a route that starts or works runs Конвейер 3 its way
+//    (its running inputs: towards the item it feeds) or writes its
+//    failure; no silo gate stands open (its open limit input) over the
+//    conveyor it empties onto while that stands, unless the operator opened
+//    the gate or switched, faulted or turned the conveyor since;
+//  - a start window left open and answered "ДА" after its route was rebuilt
+//    or let go by "ОТМЕНА" starts nothing;
 //  - routes: one that shows "РАБОЧИЙ РЕЖИМ" has every machine of its lists
 //    running, its fan included, and one in its transport start its fan, or
 //    its own failure line is written within a few seconds; one shown failed
@@ -41,7 +50,9 @@
 //    the operator opened it; a preparation (from the join question's
 //    answer), a start and a planned stop each end within a bound (a start or
 //    a planned stop held by "ПРИОСТ." excepted);
-//  - failures: one failure, one line: a route's failure is not written
+//  - failures: a route's failure line names no machine that runs, commanded
+//    on, that no fault, menu command or sensor switch touched; one
+//    failure, one line: a route's failure is not written
 //    twice, and a second line within seconds names nothing the failure
 //    stopped or closed unless the operator moved or switched it; no line
 //    names what the route's own stop (planned or immediate) had just
@@ -63,7 +74,8 @@
 //    rest, too);
 //    "ПРИОСТ." and a rebuild never take it;
 //  - the daily log: every change of a machine's feedback is written once,
-//    shortly after it, and no start or stop line is written without one; a
+//    shortly after it, and no start or stop line is written without one,
+//    nor a stop line with no run since the last one; a
 //    start line says who commanded it ("ДИСТАНЦИОННО" the operator from its
 //    menu, "МАРШРУТНЫЙ ПУСК" a route's start; run from the reverse menu,
 //    "МАРШРУТНЫЙ ПУСК" beside a route ready, starting or working, or whose
