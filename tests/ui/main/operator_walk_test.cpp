@@ -2607,10 +2607,11 @@ private:
                         .arg(Tip(n), Name(against)));
         }
         // No silo gate stands open over the conveyor it empties onto while
-        // that stands: a stop or a failure closes it (its travel), a start
-        // held or suspended closes what of its route stands open. Only the
-        // operator's hand leaves one so: the gate opened, or the conveyor
-        // switched off, faulted or turned from its menus since it opened.
+        // that stands under a start of it held or a route of it failed: the
+        // hold or the failure closes what of its route stands open (its
+        // travel), also a gate a rebuild left open. The operator's hand may
+        // leave one so: the gate opened, or the conveyor switched off,
+        // faulted or turned from its menus since it opened.
         for (const int g : SiloGates()) {
             const int below = GateFeeds(g);
             if (!GateOpen(g)) {
@@ -2632,15 +2633,23 @@ private:
             }
             if (!gateOverStoppedSince_.count(g))
                 gateOverStoppedSince_[g] = ticks_;
-            // Under a start held (by "ПРИОСТ." or its failure) or a failed
-            // route of it, or with none of its routes past ready (what a
-            // rebuild left open, its conveyor switched off by "ПРИОСТ.").
-            bool underRoute = false;
+            // Held to it under a start of it held (by "ПРИОСТ." or its
+            // failure) or a route of it failed; what a rebuild left open
+            // "ПРИОСТ." leaves so (its gates stay as they are), also under
+            // the route's next start until its gate step.
+            bool held = false;
             for (int r = 1; r <= 4; ++r)
-                underRoute = underRoute || (routePositions_[r].count(g) && Active(shows[r]));
-            if (ticks_ - gateOverStoppedSince_[g] > GateShutTicks)
-                Violate(underRoute ? QStringLiteral("a silo gate stands open over a stopped conveyor")
-                                   : QStringLiteral("a silo gate stands open over a stopped conveyor, no route of it active"),
+                held = held
+                    || (routePositions_[r].count(g)
+                        && ((shows[r] == Shows::Starting && suspended_.count(r)) || shows[r] == Shows::Failed));
+            if (!held) {
+                gateHeldSince_.erase(g);
+                continue;
+            }
+            if (!gateHeldSince_.count(g))
+                gateHeldSince_[g] = ticks_;
+            if (ticks_ - std::max(gateOverStoppedSince_[g], gateHeldSince_[g]) > GateShutTicks)
+                Violate(QStringLiteral("a silo gate stands open over a stopped conveyor"),
                     QStringLiteral("%1 stands open %2 s with %3 standing (labels \"%4\")")
                         .arg(Name(g))
                         .arg((ticks_ - gateOverStoppedSince_[g]) / TicksPerSecond)
@@ -3019,6 +3028,7 @@ private:
     std::map<int, int> againstWaySince_;
     std::map<int, int> gateOverStoppedSince_;
     std::map<int, int> gateOpenedAt_;
+    std::map<int, int> gateHeldSince_;
 };
 
 // One walk from a seed, its replays and its shrinking.
