@@ -36,8 +36,9 @@
 //  - ways and gates: a route that starts or works runs Конвейер 3 its way
 //    (its running inputs: towards the item it feeds) or writes its
 //    failure; no silo gate stands open (its open limit input) over the
-//    conveyor it empties onto while that stands, unless the operator opened
-//    the gate or switched, faulted or turned the conveyor since;
+//    conveyor it empties onto while that stands under a start of its route
+//    held or a route of it failed, unless the operator opened the gate or
+//    switched, faulted or turned the conveyor since;
 //  - a start window left open and answered "ДА" after its route was rebuilt
 //    or let go by "ОТМЕНА" starts nothing;
 //  - routes: one that shows "РАБОЧИЙ РЕЖИМ" has every machine of its lists
