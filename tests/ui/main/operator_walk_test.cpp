@@ -512,6 +512,17 @@ public:
         const auto chance = [&](int percent) { return pick(100) < percent; };
         if (JoinQuestionShown() && chance(45))
             return { Kind::Join, 0, chance(60) ? 1 : 0 };
+        // A start window left open: now and then its route rebuilt or let
+        // go by "ОТМЕНА" first.
+        const int windowRoute = std::get<1>(openWindow_);
+        if (bar->StartStopWindow() && std::get<0>(openWindow_) == KeyStart && windowRoute == ToolbarRoute()
+            && windowRoute > 0 && (!letGoAt_.count(windowRoute) || letGoAt_[windowRoute] < windowOpenedAt_)
+            && chance(40)) {
+            if (Offered("tbr1Rebuild") && chance(70))
+                return { Kind::Button, KeyRebuild, 1 };
+            if (Offered("tbr1Unselect"))
+                return { Kind::Button, KeyUnselect, 1 };
+        }
         // A start or stop window left open: answered, closed, or left.
         if (bar->StartStopWindow() && chance(70))
             return { Kind::StartStopAnswer, 0, pick(3) };
@@ -940,15 +951,6 @@ private:
         const auto chance = [&](int percent) { return pick(100) < percent; };
         const auto other = [&](int r) { return 1 + (r + pick(3)) % 4; };
         const int n = ToolbarRoute();
-        // A start window left open: its route rebuilt or let go by
-        // "ОТМЕНА" before it is answered.
-        if (bar->StartStopWindow() && std::get<0>(openWindow_) == KeyStart && std::get<1>(openWindow_) == n && n > 0
-            && (!letGoAt_.count(n) || letGoAt_[n] < windowOpenedAt_) && chance(50)) {
-            if (Offered("tbr1Rebuild") && chance(70))
-                return Action { Kind::Button, KeyRebuild, 1 };
-            if (Offered("tbr1Unselect"))
-                return Action { Kind::Button, KeyUnselect, 1 };
-        }
         for (int r = 1; r <= 4; ++r) {
             const Shows s = Showing(r);
             // Конвейер 3 turned, from its reverse menu, against a route that
