@@ -973,6 +973,14 @@ private:
             if (s == Shows::Starting && !suspended_.count(r) && startGivenAt_.count(r)
                 && (ticks_ - startGivenAt_[r]) * speed_ < 20 * TicksPerSecond && chance(20))
                 return Action { Kind::Workplace, n == r ? r : other(r), 0 };
+            // A start that warns over its silo gate left open (by a
+            // rebuild, "ПРИОСТ." having stopped its conveyor): held by
+            // "ПРИОСТ." there.
+            if (s == Shows::Starting && !suspended_.count(r) && n > 0 && Offered("tbr1Stop1") && chance(40)) {
+                for (const int g : SiloGates())
+                    if (routePositions_[r].count(g) && GateOpen(g) && GateFeeds(g) > 0 && !Feedback(GateFeeds(g)))
+                        return Action { Kind::Button, KeyPause, 1 };
+            }
             // The start window left open on a route ready or failed.
             if ((s == Shows::Ready || s == Shows::Failed) && n == r && Offered("tbr1Start") && chance(6))
                 return Action { Kind::Button, KeyStart, 3 };
