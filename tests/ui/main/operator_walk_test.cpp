@@ -1242,7 +1242,8 @@ private:
         static const std::map<int, std::pair<int, int>> placed = [] {
             std::map<int, std::pair<int, int>> read;  // item: its x, the x of its next
             std::map<int, int> x, next;
-            const QRegularExpression item(QStringLiteral("^item (\\d+) .*at=(\\d+),"), QRegularExpression::MultilineOption);
+            const QRegularExpression item(
+                QStringLiteral("^item (\\d+) .*at=(\\d+),"), QRegularExpression::MultilineOption);
             const QRegularExpression feeds(QStringLiteral(" next=(\\d+)"));
             auto it = item.globalMatch(test::DemoDescription());
             while (it.hasNext()) {
@@ -1374,7 +1375,8 @@ private:
             return read;
         }();
         const auto found = feeds.find(g);
-        return found != feeds.end() && std::find(std::begin(Machines), std::end(Machines), found->second) != std::end(Machines)
+        return found != feeds.end()
+                && std::find(std::begin(Machines), std::end(Machines), found->second) != std::end(Machines)
             ? found->second
             : 0;
     }
@@ -1428,7 +1430,8 @@ private:
             && CommandedOn(named) && !faulty_.count(named) && !recent(faultAt_) && !recent(operatorOffAt_)
             && !recent(handOnAt_) && !recent(reverseAt_) && sensorsOn_ && (Eq(named).Reverse == 0 || RouteWay(named)))
             Violate(QStringLiteral("a route fails at a machine that runs"),
-                QStringLiteral("\"%1\": %2 runs, commanded on, and nothing failed it").arg(line.trimmed(), Name(named)));
+                QStringLiteral("\"%1\": %2 runs, commanded on, and nothing failed it")
+                    .arg(line.trimmed(), Name(named)));
         for (const auto& [i, by] : offBy_)
             if (by == n && Name(i) == item && !faulty_.count(i))
                 Violate(QStringLiteral("a failure line names what the route's own stop did"),
@@ -1628,14 +1631,14 @@ private:
         openWindow_ = { -1, 0, 0 };
         // A start window whose route was rebuilt or let go by "ОТМЕНА" since
         // it opened starts nothing when answered "ДА".
-        if (how == 1 && key == KeyStart && letGoAt_.count(n) && letGoAt_[n] >= windowOpenedAt_
-            && ToolbarRoute() == n) {
+        if (how == 1 && key == KeyStart && letGoAt_.count(n) && letGoAt_[n] >= windowOpenedAt_ && ToolbarRoute() == n) {
             voidedAnsweredAt_[n] = ticks_;
             Settle();
             labelsStale_ = true;
             if (Showing(n) == Shows::Starting)
                 Violate(QStringLiteral("a start window outlives its route's release"),
-                    QStringLiteral("route %1, rebuilt or let go since its start window opened, starts as it is answered \"ДА\" (\"%2\")")
+                    QStringLiteral("route %1, rebuilt or let go since its start window opened, starts as it is "
+                                   "answered \"ДА\" (\"%2\")")
                         .arg(n)
                         .arg(Tip(n)));
         }
@@ -2205,7 +2208,8 @@ private:
                 const int r = g.captured(1).toInt();
                 if (voidedAnsweredAt_.count(r) && ticks_ - voidedAnsweredAt_[r] <= TicksPerSecond)
                     Violate(QStringLiteral("a start window outlives its route's release"),
-                        QStringLiteral("route %1, rebuilt or let go since its start window opened, answered \"ДА\": \"%2\"")
+                        QStringLiteral(
+                            "route %1, rebuilt or let go since its start window opened, answered \"ДА\": \"%2\"")
                             .arg(r)
                             .arg(line.trimmed()));
                 startFailed_.erase(g.captured(1).toInt());
@@ -2613,7 +2617,8 @@ private:
             const int since = againstWaySince_[n];
             if (ticks_ - since > AgainstWayTicks && !AlarmSays(RouteWords(n), since - TicksPerSecond))
                 Violate(QStringLiteral("a route runs a machine against its way"),
-                    QStringLiteral("route %1 shows \"%2\" and %3 runs against the route's way; no failure of the route written")
+                    QStringLiteral(
+                        "route %1 shows \"%2\" and %3 runs against the route's way; no failure of the route written")
                         .arg(n)
                         .arg(Tip(n), Name(against)));
         }
