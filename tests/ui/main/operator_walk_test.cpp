@@ -1854,9 +1854,13 @@ private:
             const bool offNow = operatorOffAt_.count(m) && operatorOffAt_[m] == ticks_ && !offWasHis_.count(m);
             const bool faultNow
                 = faultAt_.count(m) && faultAt_[m] == ticks_ && !hand_.count(m) && !handPending_.count(m);
+            // So is a route machine that a route's failure or stop switched
+            // off in this very tick: no scan has seen it stop.
+            const bool unseenNow = !wasRunning && feedbackFellAt_.count(m) && feedbackFellAt_[m] == ticks_
+                && !stopLogged_[m] && !hand_.count(m) && !handPending_.count(m);
             if (!wasRunning || !commandedOn || !startLogged_[m])
                 handPending_[m] = 50;
-            if (offNow || faultNow)
+            if (offNow || faultNow || unseenNow)
                 offTakenBack_.insert(m);
             else
                 offTakenBack_.erase(m);
