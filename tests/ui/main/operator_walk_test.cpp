@@ -238,9 +238,14 @@ constexpr int Elevator3 = 42;
 const int Machines[] = { Conveyor1, Elevator1, Separator, Fan, Conveyor2, Elevator2, Conveyor3, Conveyor4, PitFeeder,
     Elevator3 };
 // The demonstration's faults of a machine, from its menu: its starter lost
-// (its feedback goes), its feedback never coming, and healthy again.
-const int FaultItems[] = { MachineMenuItem::StarterFault, MachineMenuItem::FaultMinus, MachineMenuItem::Healthy };
-const char* const FaultTexts[] = { "АВАРИЯ ПУСКАТЕЛЬ", "НЕИСПРАВНО --", "ИСПРАВНО" };
+// (its feedback goes), its feedback never coming, healthy again, its
+// feedback never going (its starter welded); and the machine taken into
+// repair and out, blocked and let go.
+const int FaultItems[] = { MachineMenuItem::StarterFault, MachineMenuItem::FaultMinus, MachineMenuItem::Healthy,
+    MachineMenuItem::FaultPlus, MachineMenuItem::Repair, MachineMenuItem::NoRepair, MachineMenuItem::Block,
+    MachineMenuItem::Deblock };
+const char* const FaultTexts[] = { "АВАРИЯ ПУСКАТЕЛЬ", "НЕИСПРАВНО --", "ИСПРАВНО", "НЕИСПРАВНО ++", "РЕМОНТ",
+    "СНЯТЬ С РЕМОНТА", "БЛОКИРОВАТЬ", "ДЕБЛОКИРОВАТЬ" };
 // The flaps, the pipe's outlets and the gates, and what their menus move.
 struct PositionMenu
 {
@@ -261,7 +266,16 @@ const PositionMenu PositionMenus[] = { { Flap1, "mnuFlap1", 1, "<--- ^" }, { Fla
     { 29, "mnuGateOn", -1, "ОТКРЫТЬ" }, { 29, "mnuGateOff", -1, "ЗАКРЫТЬ" }, { 30, "mnuGateOn", -1, "ОТКРЫТЬ" },
     { 30, "mnuGateOff", -1, "ЗАКРЫТЬ" }, { 31, "mnuGateOn", -1, "ОТКРЫТЬ" }, { 31, "mnuGateOff", -1, "ЗАКРЫТЬ" },
     { 32, "mnuGateOn", -1, "ОТКРЫТЬ" }, { 32, "mnuGateOff", -1, "ЗАКРЫТЬ" }, { 33, "mnuGateOn", -1, "ОТКРЫТЬ" },
-    { 33, "mnuGateOff", -1, "ЗАКРЫТЬ" } };
+    { 33, "mnuGateOff", -1, "ЗАКРЫТЬ" },
+    // Their faults: stopped where they stand, the gate's "АВАРИЯ", the
+    // pipe's position taken away, and their repair.
+    { Flap1, "mnuFlap1", 0, "СТОП" }, { Flap1, "mnuFlap1", 5, "РЕМОНТ" }, { Flap1, "mnuFlap1", 6, "СНЯТЬ С РЕМОНТА" },
+    { Flap3, "mnuFlap3Stop", -1, "СТОП" }, { Flap3, "mnuFlap3Repare", -1, "РЕМОНТ" },
+    { Flap3, "mnuFlap3NoRepare", -1, "СНЯТЬ С  РЕМОНТА" }, { 31, "mnuGateStop", -1, "СТОП" },
+    { 31, "mnuAccidGate", -1, "АВАРИЯ" }, { 31, "mnuGateRepare", -1, "РЕМОНТ" },
+    { 31, "mnuGateNoRepare", -1, "СНЯТЬ С РЕМОНТА" }, { 12, "mnuTubeStop", -1, "СТОП" },
+    { 12, "mnuTubeDebugOFF", -1, "СНЯТЬ ПОЗИЦИЮ" }, { 12, "mnuTubeRepair", -1, "РЕМОНТ" },
+    { 12, "mnuTubeNoRepair", -1, "СНЯТЬ С РЕМОНТА" } };
 const char* const ReverseMenus[] = { "mnuRevLeft", "mnuRevRight", "mnuRevStop" };
 const char* const ReverseTexts[] = { "<--- V", "---> ^", "СТОП" };
 const int Speeds[] = { 1, 2, 5, 10 };
@@ -375,6 +389,8 @@ public:
         case Kind::StopButton: {
             const Shows was = Showing(a.what);
             acted = ClickWorkplace(a.what, 2);
+            if (acted && a.how != 0)
+                statusAtStop_[a.what] = was;
             // The immediate stop of a ready route that has not started
             // switches off every machine of its path, the operator's too; a
             // failed route's, what of its path runs; a route's stop, one the
@@ -407,19 +423,55 @@ public:
         case Kind::Button:
             acted = PressButton(a.what, a.how);
             break;
-        case Kind::Fault:
-            acted = ChooseFromMenu(a.what, "mnuEquip1", FaultItems[a.how]);
+        case Kind::Fault: {
+            const int m = a.what;
+            const bool wasHis = hand_.count(m) || handPending_.count(m);
+            acted = ChooseFromMenu(m, "mnuEquip1", FaultItems[a.how]);
             if (acted) {
-                faultAt_[a.what] = ticks_;
-                if (FaultItems[a.how] == MachineMenuItem::Healthy)
-                    faulty_.erase(a.what);
-                else
-                    faulty_.insert(a.what);
+                faultAt_[m] = ticks_;
+                switch (FaultItems[a.how]) {
+                case MachineMenuItem::Healthy:
+                    demoFault_.erase(m);
+                    plusFault_.erase(m);
+                    break;
+                case MachineMenuItem::FaultPlus:
+                    demoFault_.insert(m);
+                    plusFault_.insert(m);
+                    break;
+                case MachineMenuItem::Repair:
+                    // Into repair: switched off, as by his "ВЫКЛЮЧИТЬ".
+                    repair_.insert(m);
+                    if (wasHis)
+                        offWasHis_.insert(m);
+                    hand_.erase(m);
+                    handPending_.erase(m);
+                    handOff_.insert(m);
+                    plainOn_.erase(m);
+                    operatorOffAt_[m] = ticks_;
+                    break;
+                case MachineMenuItem::NoRepair:
+                    repair_.erase(m);
+                    break;
+                case MachineMenuItem::Block:
+                    blocked_.insert(m);
+                    break;
+                case MachineMenuItem::Deblock:
+                    blocked_.erase(m);
+                    break;
+                default:
+                    demoFault_.insert(m);
+                    plusFault_.erase(m);
+                    break;
+                }
+                faulty_.clear();
+                for (const std::set<int>* kind : { &demoFault_, &repair_, &blocked_ })
+                    faulty_.insert(kind->begin(), kind->end());
                 // A starter lost stops the machine, the operator's too.
                 if (FaultItems[a.how] == MachineMenuItem::StarterFault)
-                    handOff_.insert(a.what);
+                    handOff_.insert(m);
             }
             break;
+        }
         case Kind::Pick:
             QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, ItemCentre(a.what));
             acted = true;
@@ -447,6 +499,7 @@ public:
         case Kind::Sensors:
             QTest::mouseClick(window->Status()->labSens(), Qt::LeftButton);
             sensorsOn_ = !sensorsOn_;
+            sensorsAt_ = ticks_;
             acted = true;
             break;
         case Kind::CloseQuestion:
@@ -1107,6 +1160,9 @@ private:
             return false;
         QTest::mouseClick(b, Qt::LeftButton);
         operatorBell_ = ring;
+        // Silenced, a failure's bells are over.
+        if (!ring)
+            alarmUntil_ = -1;
         if (!ring) {
             // The bells silenced: what warned then is the operator's own
             // doing until it has ended.
@@ -1380,6 +1436,19 @@ private:
             ? found->second
             : 0;
     }
+    // Where position element f stands, by its limit inputs (its channel
+    // rows from the third on, a bit each): 0 while it travels, or where its
+    // inputs are off.
+    int Pos(int f) const
+    {
+        int at = 0;
+        for (int row = 2; row < 8; ++row) {
+            const ChanRecord& chan = Eq(f).Chan[size_t(row)];
+            if (chan.Controller != 0 && ImageBit(chan.Controller, chan.Card, chan.Channel).value_or(false))
+                at |= 1 << row;
+        }
+        return at;
+    }
     // Whether gate g stands open, by its open limit input (its fourth
     // channel row); its run state where the image has no such input.
     bool GateOpen(int g) const
@@ -1415,10 +1484,17 @@ private:
     // closed.
     void RouteFailureLine(int n, const QString& item, const QString& line)
     {
-        // A machine that runs, commanded on, its starter healthy and left
-        // alone by the operator (no fault, no switch from its menus, the
-        // sensors on) has not failed: a route's failure line naming it is
-        // false (the other way of a reversible one is the route's failure).
+        NamesNoRunningMachine(item, line);
+        const int named = FindItem(item);
+        RepeatedFailureLine(n, item, line, named);
+        lastFailure_[n] = FailureRecord { ticks_, item, acting_, alarmSeq_ };
+    }
+    // A machine that runs, commanded on, its starter healthy and left alone
+    // by the operator (no fault, no switch from its menus, the sensors on)
+    // has not failed: a failure line naming it, in whichever words, is false
+    // (the other way of a reversible one is the route's failure).
+    void NamesNoRunningMachine(const QString& item, const QString& line)
+    {
         const int named = FindItem(item);
         // (A command from its reverse menu, even the way it runs, counts:
         // it is given anew.)
@@ -1432,6 +1508,10 @@ private:
             Violate(QStringLiteral("a route fails at a machine that runs"),
                 QStringLiteral("\"%1\": %2 runs, commanded on, and nothing failed it")
                     .arg(line.trimmed(), Name(named)));
+    }
+    // One failure, one line; and no line for what the route's own stop did.
+    void RepeatedFailureLine(int n, const QString& item, const QString& line, int named)
+    {
         for (const auto& [i, by] : offBy_)
             if (by == n && Name(i) == item && !faulty_.count(i))
                 Violate(QStringLiteral("a failure line names what the route's own stop did"),
@@ -1442,11 +1522,31 @@ private:
         const auto last = lastFailure_.find(n);
         if (last != lastFailure_.end()) {
             const FailureRecord& was = last->second;
-            if (was.item == item && was.actions == acting_)
+            // Written again with nothing new about the item or the route
+            // since, whatever else the operator did meanwhile: its start
+            // given again, the item run, moved, switched, faulted or
+            // repaired, the sensors switched, the route shown failed anew.
+            const auto since = [&](const std::map<int, int>& at, int i) {
+                const auto found = at.find(i);
+                return found != at.end() && found->second >= was.tick;
+            };
+            // (What the item's feedback or limit inputs did in the tick of the
+            // first line is that failure's.)
+            const auto after = [&](const std::map<int, int>& at, int i) {
+                const auto found = at.find(i);
+                return found != at.end() && found->second > was.tick;
+            };
+            const bool anew = since(startGivenAt_, n) || after(feedbackRoseAt_, named)
+                || after(feedbackFellAt_, named) || after(positionMovedAt_, named) || since(faultAt_, named)
+                || since(handOnAt_, named) || since(operatorOffAt_, named) || since(handMovedAt_, named)
+                || since(reverseAt_, named) || sensorsAt_ >= was.tick || since(redEndedAt_, n);
+            if (was.item == item && (was.actions == acting_ || !anew))
                 Violate(QStringLiteral("a failure written twice"),
-                    QStringLiteral("\"%1\" written again %2 s after the first, nothing done between")
+                    QStringLiteral("\"%1\" written again %2 s after the first, %3")
                         .arg(line.trimmed())
-                        .arg((ticks_ - was.tick) / TicksPerSecond));
+                        .arg((ticks_ - was.tick) / TicksPerSecond)
+                        .arg(was.actions == acting_ ? QStringLiteral("nothing done between")
+                                                    : QStringLiteral("nothing new about it between")));
             else if (was.item != item && ticks_ - was.tick <= FailureLineTicks) {
                 const int i = FindItem(item);
                 // Another route's preparation turns a rotary pipe or a flap
@@ -1471,7 +1571,6 @@ private:
                             .arg((ticks_ - was.tick) / TicksPerSecond));
             }
         }
-        lastFailure_[n] = FailureRecord { ticks_, item, acting_, alarmSeq_ };
     }
 
     // A line of the daily log about machine m: a start or a stop is written
@@ -1490,11 +1589,40 @@ private:
         if (failure) {
             machineFailedAt_[m] = ticks_;
             plainOn_.erase(m);
+            // A starter failure is a fault of the machine's own: one the
+            // operator gave it from its menu (a reversible one turned may
+            // lose its way's feedback).
+            if (!faultAt_.count(m) && !(Eq(m).Reverse != 0 && reverseAt_.count(m)))
+                Violate(QStringLiteral("a starter failure written with no fault"),
+                    QStringLiteral("\"%1\": no fault of %2 was given").arg(line.trimmed(), Name(m)));
         }
         const bool stop = !failure && line.contains(Eq(m).Name + QStringLiteral("выключено"));
         // A stop, a starter failure's among them, ends a run: one whose
         // feedback never came since its last stop line never ran and is not
         // written stopped.
+        // A stop line's cause: the operator's own run, which no route stood
+        // beside, switched off from its menu is his stop ("выключено"); a
+        // route's run that its own stop switched off, the route's
+        // ("выключено(ОСТАНОВКА МАРШРУТА)").
+        if (stop) {
+            const bool byRoute = line.contains(QStringLiteral("выключено(ОСТАНОВКА МАРШРУТА)"));
+            const auto recent = [&](const std::map<int, int>& at) {
+                const auto found = at.find(m);
+                return found != at.end() && ticks_ - found->second <= 60 * TicksPerSecond;
+            };
+            if (byRoute && hisRun_[m] && !routeBeside_[m] && recent(operatorOffAt_))
+                Violate(QStringLiteral("the operator's stop written as a route's"),
+                    QStringLiteral("\"%1\": he switched it on and off from its menu, no route beside it")
+                        .arg(line.trimmed()));
+            if (!byRoute && routedRun_[m] && offBy_.count(m) && !recent(operatorOffAt_) && !recent(handOnAt_)
+                && !recent(reverseAt_) && !recent(faultAt_))
+                Violate(QStringLiteral("a route's stop written as no route's"),
+                    QStringLiteral("\"%1\": route %2's own stop switched it off").arg(line.trimmed()).arg(offBy_[m]));
+        }
+        if (stop || failure) {
+            hisRun_[m] = false;
+            routedRun_[m] = false;
+        }
         if (stop || failure) {
             if (!ranSinceStop_[m])
                 Violate(QStringLiteral("a machine that never ran written stopped"),
@@ -1524,6 +1652,9 @@ private:
             startedWay_[m] = Way(m);
             const bool remote = line.contains(QStringLiteral("включено(ДИСТАНЦИОННО)"));
             const bool routed = line.contains(QStringLiteral("включено(МАРШРУТНЫЙ ПУСК)"));
+            hisRun_[m] = remote;
+            routedRun_[m] = routed;
+            routeBeside_[m] = false;
             const bool byOperator = handOnAt_.count(m) && ticks_ - handOnAt_[m] <= 60 * TicksPerSecond;
             bool routeStarts = false;
             for (int n = 1; n <= 4; ++n)
@@ -1749,6 +1880,8 @@ private:
                     commanded.insert(m);
         const bool failed = Showing(n) == Shows::Failed;
         const bool red = Red(n);
+        if (key == KeyStop)
+            statusAtStop_[n] = Showing(n);
         // A start and stop window left open stays what it was opened for
         // under any button but "ПУСК" and "СТОП" (those take it over).
         const bool windowWasOpen = bar->StartStopWindow() != nullptr;
@@ -2046,7 +2179,9 @@ private:
             lastTip_[n] = tip;
             const Shows s = Showing(n);
             shows[n] = s;
-            warns = warns || ((s == Shows::Warning || s == Shows::Preparing) && n != asked) || s == Shows::Starting;
+            // (A question closed unanswered holds its route as an open one.)
+            warns = warns || ((s == Shows::Warning || s == Shows::Preparing) && n != asked && !joinAsked_.count(n))
+                || s == Shows::Starting;
             starts = starts || s == Shows::Starting;
             runsAny = runsAny || Active(s);
             composedAny = composedAny || Composed(n, s) || s == Shows::Starting;
@@ -2076,6 +2211,8 @@ private:
                     routes.erase(n);
             const bool red = Red(n);
             if (!red) {
+                if (redSince_.count(n))
+                    redEndedAt_[n] = ticks_;
                 redSince_.erase(n);
                 redFrom_.erase(n);
             } else if (!redSince_.count(n)) {
@@ -2097,7 +2234,7 @@ private:
                     offBy_[m] = n;
             }
             for (const int f : routePositions_[n]) {
-                const qint16 now = Run(f);
+                const int now = Pos(f);
                 const auto was = stopPosition_.find(f);
                 if (was != stopPosition_.end() && was->second != now) {
                     const bool byHand = MovedByHand(f);
@@ -2174,7 +2311,7 @@ private:
         }
         for (const auto& [n, positions] : routePositions_)
             for (const int f : positions)
-                stopPosition_[f] = Run(f);
+                stopPosition_[f] = Pos(f);
 
         // The daily log since the last look.
         const QString log = NewLogLines();
@@ -2194,12 +2331,19 @@ private:
                     RowBit(traced_, 2), RowBit(traced_, 3), int(Runs(traced_)), int(BellsRing()),
                     JoinQuestionShown() ? QuestionRoute() : 0, qPrintable((QStringList { Tip(1), Tip(2), Tip(3), Tip(4) }.join(QLatin1Char(0x7c)))));
         }
-        if (log.contains(QStringLiteral("АВАРИЯ")))
-            alarmUntil_ = ticks_ + AlarmTicks;
         static const QRegularExpression routeFailure(QStringLiteral("АВАРИЯ В МАРШРУТЕ(\\d+)  (.+)-"));
         static const QRegularExpression holdsStart(QStringLiteral(
             "(?:АВАРИЯ ПРИ ПУСКЕ АСПИРАЦИИ МАРШ\\.|АВАРИЯ ПРИ ПУСКЕ МАРШРУТА|АВАРИЯ В МАРШРУТЕ|АВАРИЯ АСПИРАЦ\\.СЕТИ)(\\d+) "));
         for (const QString& line : log.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            // A failure that rings the bells for its 15 s: a route's, a
+            // starter's, a sensor's or a device's.
+            static const QRegularExpression rings(QStringLiteral(
+                "АВАРИЯ В МАРШРУТЕ\\d|АВАРИЯ ПРИ ПУСКЕ|АВАРИЯ АСПИРАЦ\\.СЕТИ|АВАРИЯ ПРИ ПОДГОТОВКЕ МАРШРУТА|\\(АВАРИЯ|АВАРИЯ УСТРОЙСТВА"));
+            if (rings.match(line).hasMatch()) {
+                alarmUntil_ = ticks_ + AlarmTicks;
+                alarmLineAt_ = ticks_;
+                alarmRang_ = false;
+            }
             if (line.contains(QStringLiteral("АВАРИЯ"))) {
                 alarms_.push_back({ ticks_, ++alarmSeq_, line });
                 if (alarms_.size() > 200)
@@ -2228,6 +2372,12 @@ private:
             }
             if (const QRegularExpressionMatch f = routeFailure.match(line); f.hasMatch())
                 RouteFailureLine(f.captured(1).toInt(), f.captured(2).trimmed(), line);
+            // A start's failure, its aspiration's, the aspiration network's:
+            // they name no machine that runs either.
+            static const QRegularExpression otherFailure(QStringLiteral(
+                "(?:АВАРИЯ ПРИ ПУСКЕ МАРШРУТА|АВАРИЯ ПРИ ПУСКЕ АСПИРАЦИИ МАРШ\\.|АВАРИЯ АСПИРАЦ\\.СЕТИ)\\d+  (.+?)(?:  | - |>|$)"));
+            if (const QRegularExpressionMatch f = otherFailure.match(line); f.hasMatch())
+                NamesNoRunningMachine(f.captured(1).trimmed(), line);
             for (const int m : Machines)
                 MachineLine(m, line);
         }
@@ -2246,6 +2396,14 @@ private:
                     Violate(QStringLiteral("a machine's stop not written"),
                         QStringLiteral("%1 stopped and the daily log has no stop line for it").arg(Name(m)));
             }
+        }
+        // A failure whose bells were not heard within two seconds of its
+        // line does not ring: it excuses none later.
+        if (ticks_ <= alarmUntil_ && !afterAction) {
+            if (ring)
+                alarmRang_ = true;
+            else if (!alarmRang_ && ticks_ - alarmLineAt_ > 2 * TicksPerSecond)
+                alarmUntil_ = -1;
         }
         const bool alarm = ticks_ <= alarmUntil_;
 
@@ -2294,7 +2452,14 @@ private:
                     QStringLiteral("route %1 shows \"%2\" with the bells silent").arg(n).arg(Tip(n)));
         }
 
-        // While the join question about route q is open nothing of q moves
+        // The route the join question asks about, or one whose question was
+        // closed unanswered: its preparation waits for the answer.
+        const auto waitsForJoin = [&](int n) {
+            return n == asked
+                || (joinAsked_.count(n) > 0 && (shows[n] == Shows::Warning || shows[n] == Shows::Preparing));
+        };
+        // While the join question about route q is open (or closed
+        // unanswered) nothing of q moves
         // that no other route moves: its flaps and gates stand (a flap
         // already on its way when q was asked goes on to its end, its travel
         // time). A rotary pipe another route turns to its own outlet leaves
@@ -2309,17 +2474,19 @@ private:
             if (shows[n] == Shows::Warning || shows[n] == Shows::Preparing || shows[n] == Shows::Starting
                 || shows[n] == Shows::Stopping || changed)
                 movingAt_[n] = ticks_;
-            if (n != asked)
+            if (!waitsForJoin(n))
                 askedSince_.erase(n);
             else if (!askedSince_.count(n))
                 askedSince_[n] = ticks_;
         }
         for (const auto& [n, positions] : routePositions_) {
             for (const int f : positions) {
-                const qint16 now = Run(f);
+                const int now = Pos(f);
                 const auto was = position_.find(f);
                 const bool moved = was != position_.end() && was->second != now;
                 position_[f] = now;
+                if (moved)
+                    positionMovedAt_[f] = ticks_;
                 // Moved once the operator's own move has run its travel:
                 // something else moved it.
                 const bool handTravels = std::any_of(handMovedAt_.begin(), handMovedAt_.end(), [&](const auto& h) {
@@ -2327,7 +2494,7 @@ private:
                 });
                 if (moved && !handTravels)
                     std::erase_if(handLeft_, [&](int h) { return SharesDevice({ h }, f); });
-                if (!moved || n != asked || ticks_ - askedSince_[n] <= TravelTicks(f) || MovedByHand(f))
+                if (!moved || !waitsForJoin(n) || ticks_ - askedSince_[n] <= TravelTicks(f) || MovedByHand(f))
                     continue;
                 bool otherMoves = false;
                 for (int r = 1; r <= 4; ++r)
@@ -2359,12 +2526,12 @@ private:
             const auto held = heldOutlet_.find(n);
             if (held == heldOutlet_.end()) {
                 for (const int f : routePositions_[n])
-                    if (Eq(f).Mode == ElementMode::Tube && Run(f) == 1)
+                    if (Eq(f).Mode == ElementMode::Tube && Pos(f) != 0)
                         heldOutlet_[n] = f;
                 continue;
             }
             const int f = held->second;
-            if (Run(f) == 1)
+            if (Pos(f) != 0)
                 continue;
             heldOutlet_.erase(held);
             if (!MovedByHand(f))
@@ -2374,6 +2541,9 @@ private:
 
         // Machines, by their feedback inputs.
         for (const int m : Machines) {
+            for (int n = 1; n <= 4; ++n)
+                if (hisRun_[m] && InRoute(n, m) && (shows[n] != Shows::Off || Composed(n, shows[n])))
+                    routeBeside_[m] = true;
             const bool run = Feedback(m);
             const bool was = running_[m];
             running_[m] = run;
@@ -2397,7 +2567,8 @@ private:
                     handPending_.erase(p);
                 }
             }
-            const bool byHand = hand_.count(m) > 0 || handPending_.count(m) > 0;
+            // (One whose starter is welded runs on whatever it is told.)
+            const bool byHand = hand_.count(m) > 0 || handPending_.count(m) > 0 || plusFault_.count(m) > 0;
             bool heldNow = false, startedFor = false;
             for (int n = 1; n <= 4; ++n) {
                 if (!InRoute(n, m))
@@ -2452,12 +2623,28 @@ private:
                 // the planned stop's delayed switch-off reaches the fan
                 // after the route is at rest, if it ran by his hand before);
                 // "ПРИОСТ." and a rebuild never take it.
+                // A route's stop takes his machine only where the route held
+                // its path as it was stopped (ready, starting, working,
+                // stopping or failed) and no other route ready, starting
+                // or working over it holds it.
+                const auto stopTakes = [&](int n) {
+                    const auto at = statusAtStop_.find(n);
+                    if (at == statusAtStop_.end()
+                        || (at->second != Shows::Ready && !Active(at->second)))
+                        return false;
+                    for (int r = 1; r <= 4; ++r)
+                        if (r != n && InRoute(r, m)
+                            && (shows[r] == Shows::Ready || shows[r] == Shows::Starting || shows[r] == Shows::Working))
+                            return false;
+                    return true;
+                };
                 bool routeFailedOrStopped = false;
                 for (int n = 1; n <= 4; ++n)
                     routeFailedOrStopped = routeFailedOrStopped
                         || (InRoute(n, m)
-                            && (shows[n] == Shows::Stopping
-                                || (ownStopAt_.count(n) && ticks_ - ownStopAt_[n] <= OwnStopTicks)
+                            && (((shows[n] == Shows::Stopping
+                                     || (ownStopAt_.count(n) && ticks_ - ownStopAt_[n] <= OwnStopTicks))
+                                    && stopTakes(n))
                                 || DelayedOffOfStop(n, m, shows)
                                 // (its planned stop ending on this very scan)
                                 || (stopEndedAt_.count(n) && ticks_ - stopEndedAt_[n] <= TicksPerSecond)
@@ -2596,6 +2783,12 @@ private:
                 phaseSince_[n] = ticks_;
             }
             static const char* const phases[] = { "", "preparation", "start", "planned stop" };
+            // (A planned stop waits for a machine whose starter is welded.)
+            bool welded = false;
+            for (const int m : routeMachines_[n])
+                welded = welded || (plusFault_.count(m) > 0 && Feedback(m));
+            if (phase == 3 && welded)
+                phaseSince_[n] = ticks_;
             if (phase > 0 && ticks_ - phaseSince_[n] > PhaseBoundTicks)
                 Violate(QStringLiteral("a route's %1 does not end").arg(QString::fromLatin1(phases[phase])),
                     QStringLiteral("route %1 shows \"%2\" for %3 s").arg(n).arg(tip).arg((ticks_ - phaseSince_[n]) / TicksPerSecond));
@@ -2713,7 +2906,7 @@ private:
                 || (feedbackRoseAt_.count(Fan) && ticks_ - feedbackRoseAt_[Fan] <= StartLagTicks(Fan))
                 || (feedbackFellAt_.count(Fan) && ticks_ - feedbackFellAt_[Fan] <= LogLagTicks);
             int& wrong = drawnWrong_[Fan];
-            if (drawnRunning != Feedback(Fan) && !commanded) {
+            if (drawnRunning != Feedback(Fan) && !commanded && !plusFault_.count(Fan)) {
                 if (!afterAction && ++wrong > DrawGraceTicks)
                     Violate(QStringLiteral("the fan drawn as it does not stand"),
                         QStringLiteral("%1 %2, its shapes drawn %3")
@@ -2735,7 +2928,7 @@ private:
             }
             int& wrong = drawnWrong_[m];
             const bool drawnWorking = picture.startsWith(QStringLiteral("работа"));
-            const bool shouldBe = working && Feedback(m) && !hand_.count(m);
+            const bool shouldBe = working && Feedback(m) && !hand_.count(m) && !plusFault_.count(m);
             // A machine that runs in a composed or prepared route is drawn in
             // its route's working picture too: the motor's picture follows
             // the item's route state, whoever switched the machine on; only
@@ -2877,6 +3070,12 @@ private:
     // Faults made from a machine's menu: when, and which stand now.
     std::map<int, int> faultAt_;
     std::set<int> faulty_;
+    // Of them: the demonstration's faults, of which those whose feedback
+    // stays on whatever the command; in repair; blocked.
+    std::set<int> demoFault_;
+    std::set<int> plusFault_;
+    std::set<int> repair_;
+    std::set<int> blocked_;
     // When the join question about each route was first shown this time.
     std::map<int, int> askedSince_;
     // When each route last moved its flaps and gates (warning, preparing,
@@ -2884,6 +3083,7 @@ private:
     std::map<int, int> movingAt_;
     // Since when each route shows red, and what it showed before.
     std::map<int, int> redSince_;
+    std::map<int, int> redEndedAt_;
     std::map<int, Shows> redFrom_;
     std::map<int, int> redWithoutLine_;
     std::map<int, int> gateOpenSince_;
@@ -2925,7 +3125,9 @@ private:
     std::map<int, bool> stopLogged_;
     std::map<int, std::set<int>> routeMachines_;
     std::map<int, std::set<int>> routePositions_;
-    std::map<int, qint16> position_;
+    std::map<int, int> position_;
+    // When each position element's limit inputs last changed.
+    std::map<int, int> positionMovedAt_;
     // Route n's outlet of the rotary pipe while the route holds it.
     std::map<int, int> heldOutlet_;
     std::map<int, int> preparedAt_;
@@ -2963,6 +3165,10 @@ private:
     int greenWithoutRoute_ = 0;
     int selectionWithoutRoute_ = 0;
     int alarmUntil_ = -1;
+    // The tick of the last ringing failure line, and whether the bells were
+    // heard since.
+    int alarmLineAt_ = 0;
+    bool alarmRang_ = false;
     std::vector<Violation> found_;
     std::map<int, QString> suspended_;
     QString stopAt_;
@@ -2976,6 +3182,7 @@ private:
     };
     std::vector<AlarmLine> alarms_;
     bool sensorsOn_ = true;
+    int sensorsAt_ = -1;  // when the sensor switch was last clicked
     // GRANARY_WALK_TRACE set: the daily log and a line a second on stderr.
     bool trace_ = qEnvironmentVariableIsSet("GRANARY_WALK_TRACE");
     // The machine the trace follows (GRANARY_WALK_TRACE=<item>; the fan by default).
@@ -3000,7 +3207,7 @@ private:
     std::map<int, int> failureLineAt_;  // the tick of each route's last failure line
     std::map<int, int> offBy_;
     std::map<int, bool> feedbackWas_;
-    std::map<int, qint16> stopPosition_;
+    std::map<int, int> stopPosition_;
     std::map<int, int> handMovedAt_;
     std::set<int> handLeft_;  // positions the operator set and left so
     std::map<int, int> standingSince_;
@@ -3031,6 +3238,16 @@ private:
     // written stopped.
     std::map<int, bool> ranSinceStop_;
     std::set<int> stopBeforeFall_;
+    // Whether each machine's last start line was the operator's
+    // ("ДИСТАНЦИОННО") or a route's ("МАРШРУТНЫЙ ПУСК"), until its stop
+    // line; and whether a route of it has shown anything but "ВЫКЛ." (or
+    // been composed) since his.
+    std::map<int, bool> hisRun_;
+    std::map<int, bool> routedRun_;
+    std::map<int, bool> routeBeside_;
+    // What each route showed when its stop (planned or immediate) was
+    // given.
+    std::map<int, Shows> statusAtStop_;
     // The start window last opened by "ПУСК", its route, and whether that
     // route was rebuilt, stopped or let go by "ОТМЕНА" since; when such a
     // window was answered "ДА", for each route.
