@@ -6,9 +6,10 @@
 // silos' boxes, the join question answered, left open or closed unanswered,
 // a machine's "ВКЛЮЧИТЬ"/"ВЫКЛЮЧИТЬ" (the routes' machines, "Питатель ямы",
 // "Нория 3"), the demonstration's faults of a machine from its menu ("АВАРИЯ
-// ПУСКАТЕЛЬ", "НЕИСПРАВНО --", "ИСПРАВНО"), the reverse of Конвейер 3 either
-// way, flaps, the silos' gates and the outlets of the pipes set by hand, the
-// bell button and "снять звонок", the sensor switch, a click on the failure
+// ПУСКАТЕЛЬ", "НЕИСПРАВНО --", "НЕИСПРАВНО ++", "ИСПРАВНО"), its repair and
+// block, the reverse of Конвейер 3 either way, flaps, the silos' gates and
+// the outlets of the pipes set by hand, stopped, taken into repair and out,
+// the gate's "АВАРИЯ" and the pipe's "СНЯТЬ ПОЗИЦИЮ", the bell button and "снять звонок", the sensor switch, a click on the failure
 // line, 1 to 60 s of station time at 1x, 2x, 5x or 10x. It steers: where the walk
 // stands at a start, a failure, a stop or a rebuild, it now and then takes
 // what leads deeper (a fan or machine switched off during a start, a failed
@@ -24,12 +25,14 @@
 // and travel times), the painted widgets (the route status labels' tool tips
 // and colours, the failure line, the mimic's lines, items and selection),
 // the controller image (the machines' feedback inputs and command outputs,
-// the gates' limit inputs, the bell outputs) and the files (the daily log,
+// the flaps', gates' and pipe outlets' limit inputs, the bell outputs) and the files (the daily log,
 // the route archive); never a route's record, its lists or its marks. After
 // every action and every tick it holds them to what a sound station keeps:
 //  - bells: the bell list rings only while a route warns (before its
-//    preparation, in it, or starting; not while its join question waits), a
-//    failure rings (15 s) or the operator's bell does; a starting route
+//    preparation, in it, or starting; not while its join question waits,
+//    open or closed unanswered), a failure rings (15 s from its line, if
+//    its bells were heard within two seconds, until "снять звонок") or the
+//    operator's bell does; a starting route
 //    rings, a failed start given again too (only a failure line of its own
 //    written since lets its bells go); no machine comes on with the bells
 //    silent or for no starting route, unless the operator switched it on;
@@ -51,10 +54,14 @@
 //    the operator opened it; a preparation (from the join question's
 //    answer), a start and a planned stop each end within a bound (a start or
 //    a planned stop held by "ПРИОСТ." excepted);
-//  - failures: a route's failure line names no machine that runs, commanded
-//    on, that no fault, menu command or sensor switch touched; one
-//    failure, one line: a route's failure is not written
-//    twice, and a second line within seconds names nothing the failure
+//  - failures: no failure line (a route's, its start's, its aspiration's,
+//    its aspiration network's) names a machine that runs, commanded on, that
+//    no fault, menu command or sensor switch touched; one
+//    failure, one line: a route's failure is not written twice with nothing
+//    new about its item or the route between (its start given again, the
+//    item run, stopped, moved, switched, faulted or repaired, the sensors
+//    switched, the route's red let go), whatever else was done, and a
+//    second line within seconds names nothing the failure
 //    stopped or closed unless the operator moved or switched it; no line
 //    names what the route's own stop (planned or immediate) had just
 //    switched off or closed; the failure line keeps a failure's text until
@@ -70,13 +77,19 @@
 //    own fault stops it, or a route that started over it stops it (not a
 //    failed route's start given again over it: that takes only what it
 //    switches on itself), a route of it fails (its failure stops what feeds
-//    the failed item) or its planned or immediate stop reaches it (the
+//    the failed item) or the planned or immediate stop of a route that held
+//    its path as it was stopped (ready or further) reaches it, no other
+//    route ready, starting or working over it (the
 //    planned stop's delayed switch-off of the fan, once the route is at
 //    rest, too);
 //    "ПРИОСТ." and a rebuild never take it;
 //  - the daily log: every change of a machine's feedback is written once,
 //    shortly after it, and no start or stop line is written without one,
-//    nor a stop line with no run since the last one; a
+//    nor a stop line with no run since the last one; a stop line says its
+//    cause: "(АВАРИЯ:пускатель)" only for a machine given a fault from its
+//    menu, plain "выключено" for the operator's own run that no route stood
+//    beside switched off from its menu, "(ОСТАНОВКА МАРШРУТА)" for a route's
+//    run its route's own stop switched off; a
 //    start line says who commanded it ("ДИСТАНЦИОННО" the operator from its
 //    menu, "МАРШРУТНЫЙ ПУСК" a route's start; run from the reverse menu,
 //    "МАРШРУТНЫЙ ПУСК" beside a route ready, starting or working, or whose
