@@ -1,9 +1,12 @@
 #pragma once
 // Who holds each machine and fan now, the route sequencing's one record of
-// it: the route whose start switched it on, the operator who switched it on
+// it: the route whose start it runs for, the operator who switched it on
 // himself, the route that let it go running, or nobody. It is written where
 // the command is given: a route's start, or its start given again, that
-// switches an item on makes it that route's; the operator's own start (his
+// switches an item on makes it that route's; a start that reaches one
+// another route's start runs up waits for it and leaves it that route's,
+// unless that route's start is taken out while it runs up, when it passes
+// to the start that waits for it; the operator's own start (his
 // menu, a key, a remote command, an interlock rule's start, which the
 // command layer marks as his) makes it his, also where a route holds it;
 // a rebuild, "ОТМЕНА" or a workplace let go marks what the route lets go
@@ -24,7 +27,7 @@ namespace granary {
 enum class Holder : qint8
 {
     Nobody,
-    Route,     // the route whose start switched it on
+    Route,     // the route whose start it runs for
     Operator,  // the operator switched it on himself
     Released,  // the route let it go running
 };

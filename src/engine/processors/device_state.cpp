@@ -57,6 +57,7 @@ void UpdateDeviceEquipState(PlantContext& plant, int index)
         return;
 
     const int state = st.InBits[0] * 2 + st.InBits[1];
+    const qint16 previousRunState = st.RunState;
     if (state != st.RunState)
         st.RunState = static_cast<qint16>(state);
     if (st.InBits[1] != 0)
@@ -85,10 +86,14 @@ void UpdateDeviceEquipState(PlantContext& plant, int index)
         log("включено(ВРУЧНУЮ)");
         event(DeviceEvent::OnByHand);
         return;
-    case 2:
+    case 2: {
         CheckRunSensors(plant, index);
         if (st.ShownState == Shown::Failure)
             return;
+        // The failure is the item's stop in the daily log: one whose running
+        // input never came since its last stop line is not written stopped.
+        const bool ran = firstScan || previousRunState == 1 || previousRunState == 3 || st.ShownState == Shown::ByHand
+            || st.ShownState == Shown::Remote || st.ShownState == Shown::InRoute;
         st.ShownState = Shown::Failure;
         ShowEquipState(plant, index, Shown::Failure);
         if (st.OffOnAlarm != 0) {
@@ -97,7 +102,8 @@ void UpdateDeviceEquipState(PlantContext& plant, int index)
             else
                 WriteEquipCommand(plant, index, 0, FailureStopMs);
         }
-        log("выключено(АВАРИЯ:пускатель)");
+        if (ran)
+            log("выключено(АВАРИЯ:пускатель)");
         event(DeviceEvent::StarterFailure);
         ShowFailureMsg(plant, QStringLiteral("Авария АС! ") + name);
         if (eq.BellNum == 1)
@@ -105,6 +111,7 @@ void UpdateDeviceEquipState(PlantContext& plant, int index)
         else if (eq.BellNum == 2)
             StartAlarmBell2(plant, FailureBellMs, index);
         return;
+    }
     default:
         if (st.ShownState == Shown::InRoute)
             return;

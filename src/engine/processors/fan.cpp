@@ -104,9 +104,13 @@ void ProcessFan(PlantContext& plant, int index)
             }
         }
         return;
-    case 2:
+    case 2: {
         // Control without feedback is a failure at once; the fan does not
-        // run, and whatever comes on next is a start of its own.
+        // run, and whatever comes on next is a start of its own. Its failure
+        // is its stop in the daily log: a fan whose running input never came
+        // since its last stop line is not written stopped.
+        const bool ran
+            = first || previousRunState == 1 || previousRunState == 3 || MachineRunState(st).LoggedRun() != Logged::Off;
         MachineRunState(st).LoggedRun() = Logged::Off;
         MachineRunState(st).CommandOrigin() = 0;
         CheckRunSensors(plant, index);
@@ -119,7 +123,8 @@ void ProcessFan(PlantContext& plant, int index)
             else
                 WriteEquipCommand(plant, index, 0, AlarmStopTimeoutMs);
         }
-        log(eq.Name + QStringLiteral("выключено(АВАРИЯ:пускатель)"));
+        if (ran)
+            log(eq.Name + QStringLiteral("выключено(АВАРИЯ:пускатель)"));
         event(MachineEvent::StarterFailure);
         ShowFailureMsg(plant, QStringLiteral("Авария АС! ") + eq.Name);
         AddJournalMsg(plant, QStringLiteral("Авария АС! ") + eq.Name);
@@ -128,6 +133,7 @@ void ProcessFan(PlantContext& plant, int index)
         else if (eq.BellNum == 2)
             StartAlarmBell2(plant, FailureBellMs, index);
         return;
+    }
     case 3: {
         if (r < 1) {
             st.SensorTrip2 = 0;

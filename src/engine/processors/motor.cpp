@@ -82,8 +82,12 @@ struct Machine
             StartAlarmBell2(plant, FailureBellMs, index);
     }
     // The report is made once: a sensor that already stopped the machine
-    // (StopFlag) has reported the failure; the routes are marked anyway.
-    void StarterFailure(const QString& name, bool setFailText)
+    // (StopFlag) has reported the failure; the routes are marked anyway. In
+    // the daily log the failure is the machine's stop: one whose running
+    // input never came since its last stop line (`ran` false) is not written
+    // stopped, and its failure is told by the rest of the report and by its
+    // route.
+    void StarterFailure(const QString& name, bool setFailText, bool ran)
     {
         if (setFailText)
             st.FailText = FixedText8("пускат.");
@@ -92,10 +96,20 @@ struct Machine
             ToolTip();
             ShowFailureMsg(plant, text);
             AddJournalMsg(plant, text);
-            Log(text);
+            if (ran)
+                Log(text);
             Event(MachineEvent::StarterFailure);
         }
         MarkRoutesOfEquip(plant, index);
+    }
+    // Whether the machine ran before its running input went while it stayed
+    // energised (its stop still owed); the starter failure now settles it.
+    bool TakeDroppedRun()
+    {
+        const bool ran = MachineRunState(st).LoggedRun() == Logged::Dropped;
+        if (ran)
+            MachineRunState(st).LoggedRun() = Logged::Off;
+        return ran;
     }
     // The mirror element shows what this item shows (motors only).
     void Finish()
@@ -133,6 +147,7 @@ struct Machine
             return true;
         }
         MachineRunState(st).StartFailureRaised() = 0;
+        const bool ran = TakeDroppedRun();
         if (HasTrippedSensor(plant, index) > 0) {
             ReportDeviceFailure(plant, index);
             MarkRoutesOfEquip(plant, index);
@@ -140,14 +155,14 @@ struct Machine
         }
         const int state = inputState();
         if (state != 1 && state != 3) {
-            StarterFailure(Trimmed(), false);
+            StarterFailure(Trimmed(), false, ran);
             return false;
         }
         return true;
     }
 
     void InputStateOff(qint16 previousRunState);
-    void ControlWithoutFeedback();
+    void ControlWithoutFeedback(qint16 previousRunState);
     void StartFailurePath();
 };
 
@@ -172,9 +187,12 @@ void Machine::InputStateOff(qint16 previousRunState)
     const bool routeStopped = MachineRunState(st).RouteStopMark() == 1.0;
     if (!routeStopped) {
         if (!reversible && MachineRunState(st).StartCommanded() > 0) {
-            // A start was commanded and nothing came on.
+            // A start was commanded and nothing came on. One that ran has
+            // its stop written by that failure.
             MachineRunState(st).StartCommanded() = 0;
             st.ShownState = Shown::Normal;
+            if (report)
+                MachineRunState(st).LoggedRun() = Logged::Dropped;
             StartFailurePath();
             return;
         }
@@ -188,7 +206,7 @@ void Machine::InputStateOff(qint16 previousRunState)
             // The machine ran by hand and its feedback is gone.
             FailureBells();
             Show(Shown::Failure);
-            StarterFailure(Trimmed(), true);
+            StarterFailure(Trimmed(), true, report);
         }
         if (st.ShownState == Shown::Sensor || st.ShownState == Shown::Rule)
             return;
@@ -233,8 +251,9 @@ void Machine::InputStateOff(qint16 previousRunState)
     Finish();
 }
 
-// Input state 2: control without feedback.
-void Machine::ControlWithoutFeedback()
+// Input state 2: control without feedback; `previousRunState` is the input
+// state the last evaluation saw.
+void Machine::ControlWithoutFeedback(qint16 previousRunState)
 {
     int holding = 0;
     int stopping = 0;
@@ -248,6 +267,8 @@ void Machine::ControlWithoutFeedback()
     }
     // Without its feedback the machine does not run: whatever comes on
     // next is a start of its own.
+    const bool ran = plant.cycle.FirstCycle || previousRunState == 1 || previousRunState == 3
+        || MachineRunState(st).LoggedRun() != Logged::Off;
     MachineRunState(st).LoggedRun() = Logged::Off;
     // A machine being stopped by its only route is not a failure.
     if (holding == 1 && stopping == 1) {
@@ -255,6 +276,9 @@ void Machine::ControlWithoutFeedback()
             Show(Shown::Normal);
         return;
     }
+    // One that ran owes its stop line, which its starter failure writes.
+    if (ran)
+        MachineRunState(st).LoggedRun() = Logged::Dropped;
     MachineRunState(st).CommandOrigin() = 0;
     StartFailurePath();
 }
@@ -278,7 +302,7 @@ void Machine::StartFailurePath()
     FailureBells();
     if (MachineRunState(st).StartFailureRaised() != 0) {
         Show(Shown::Failure);
-        StarterFailure(Padded(), true);
+        StarterFailure(Padded(), true, TakeDroppedRun());
         Finish();
         return;
     }
@@ -462,7 +486,7 @@ void ProcessMotor(PlantContext& plant, int index)
         m.Finish();
         return;
     case 2:
-        m.ControlWithoutFeedback();
+        m.ControlWithoutFeedback(previousRunState);
         return;
     case 3:
         st.PosTimer = 0;
@@ -602,7 +626,7 @@ void ProcessReversible(PlantContext& plant, int index)
         m.Show(Shown::ByHand);
         return;
     case 2:
-        m.ControlWithoutFeedback();
+        m.ControlWithoutFeedback(previousRunState);
         return;
     default:
         break;

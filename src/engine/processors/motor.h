@@ -29,6 +29,9 @@ inline constexpr int BackToNorm = 513;
 namespace Logged {
 inline constexpr qint16 Off = 0;
 inline constexpr qint16 ByHand = 1;
+// It ran, and its running input went while it stays energised: its stop is
+// still to be written, which its starter failure does once it is told.
+inline constexpr qint16 Dropped = 2;
 inline constexpr qint16 Commanded = 3;
 inline constexpr qint16 PerDirection = 10;
 }  // namespace Logged

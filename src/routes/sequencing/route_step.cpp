@@ -94,6 +94,17 @@ struct Step
         const EquipStateRecord& st = t().EquipState[size_t(e)];
         return st.Countdown > 0 && (st.InBits[0] == 1 || st.InBits[1] == 1) && st.RunState != 3;
     }
+    // Whether machine e runs up for another route's start, which commanded
+    // it on: the record of holders names that route, and it has not run
+    // since. A reversible one may run up the other way, and is commanded
+    // as the route needs it.
+    bool RunsUpForAnotherStart(int e) const
+    {
+        if (!RunsUp(e) || t().Equip[size_t(e)].Reverse != 0)
+            return false;
+        const MachineHold h = plant.holders.Of(e);
+        return h.holder == Holder::Route && h.route != route && !h.seenOn;
+    }
     void StopCommand(int e) const
     {
         if (plant.settings.WorkMode)
@@ -359,6 +370,14 @@ void Step::StartMachine(int e) const
     if (r.Timer == 0)
         r.Timer = plant.settings.StopStepDelay;
     const bool gate = eq.PictureType == PictureKind::Gate;
+    // A machine another start has commanded on and that still runs up comes
+    // on for that start: commanded again, its run-up would begin anew, and
+    // the other start's step would run out before it came on. This start
+    // waits its own step time for it, as for one it commanded itself.
+    if (!gate && RunsUpForAnotherStart(e)) {
+        r.Timer += 2000;
+        return;
+    }
     if (!gate)
         HoldForRouteStart(plant, route, e);
     st.Countdown = r.Timer;
@@ -534,6 +553,19 @@ int StartedItem(const Tables& t, qint16 code)
     return e;
 }
 
+// Another route than `except` whose start runs and holds item e's place in
+// its path; -1 when none does.
+int StartOverItem(const PlantContext& plant, int e, int except)
+{
+    const Tables& t = plant.tables;
+    const EquipStateRecord& st = t.EquipState[size_t(e)];
+    const int routes = std::min<int>({ t.RouteCount, int(t.Routes.size()), int(st.RouteMarks.size()) });
+    for (int k = 0; k < routes; ++k)
+        if (k != except && st.RouteMarks[size_t(k)] > 0 && RouteStartRuns(t.Routes[size_t(k)]))
+            return k;
+    return -1;
+}
+
 // Whether a machine or fan the route holds still runs up: one commanded on
 // before its start stood still comes on after it all the same. A flap or
 // gate on its way starts nothing, and a route its stop has let go holds
@@ -625,8 +657,14 @@ void CancelStartUnderWay(PlantContext& plant, int route)
             // silent. One the operator switched on himself is his.
             const bool wantedElsewhere = HeldByRoute(plant, e, RouteOverItem::CommandsOn, route);
             // Commanded and not running yet, its command maybe not read back.
-            if (!wantedElsewhere && !IsOn(st) && st.Countdown > 0 && !plant.holders.Is(e, Holder::Operator))
+            const bool underWay = !IsOn(st) && st.Countdown > 0;
+            if (!wantedElsewhere && underWay && !plant.holders.Is(e, Holder::Operator))
                 step.StopCommand(e);
+            // Another start waits for it (or will, as it reaches it): its
+            // run-up goes on for that start alone.
+            if (wantedElsewhere && underWay && plant.holders.RouteStarted(e, route))
+                if (const int other = StartOverItem(plant, e, route); other >= 0)
+                    plant.holders.ToRoute(e, other);
         }
     }
 }

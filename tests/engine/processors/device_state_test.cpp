@@ -48,30 +48,45 @@ int Code(int event)
     return static_cast<qint16>(event);
 }
 
+// The failure is told once (event, failure line, bell), and written in the
+// daily log as the item's stop only where the item ran since its last stop
+// line: one found off at the first scan, commanded and never running, is
+// not written stopped again.
 TEST(DeviceEquipState, AStarterFailureIsReportedOnceAndOutlivesTheReturnToRest)
 {
     for (const bool offOnAlarm : { false, true }) {
-        DevicePlant plant;
-        plant.Eq().BellNum = 1;
-        if (offOnAlarm)
-            plant.Eq().Chan[0].Flags = 0x2000;
-        plant.St().ShownState = 1;
-        plant.cycle.FirstCycle = true;
-        plant.Scan(0, 0);
-        plant.cycle.FirstCycle = false;
-        plant.Scan(1, 0, 3);
-        plant.Scan(0, 0, 2);
+        for (const bool ran : { false, true }) {
+            DevicePlant plant;
+            plant.Eq().BellNum = 1;
+            if (offOnAlarm)
+                plant.Eq().Chan[0].Flags = 0x2000;
+            plant.St().ShownState = 1;
+            plant.cycle.FirstCycle = true;
+            plant.Scan(0, 0);
+            plant.cycle.FirstCycle = false;
+            QStringList lines = plant.records.LogLines();
+            std::vector<int> events;
+            if (ran) {
+                plant.Scan(1, 1);
+                lines << plant.Line("включено(ДИСТАНЦИОННО)");
+                events.push_back(Code(DeviceEvent::OnRemotely));
+                lines << plant.Line("выключено(АВАРИЯ:пускатель)");
+            }
+            events.push_back(Code(DeviceEvent::StarterFailure));
+            plant.Scan(1, 0, 3);
+            plant.Scan(0, 0, 2);
 
-        EXPECT_EQ(plant.St().ShownState, 3) << offOnAlarm;
-        EXPECT_EQ(plant.records.LogLines(), QStringList { plant.Line("выключено(АВАРИЯ:пускатель)") }) << offOnAlarm;
-        EXPECT_EQ(plant.records.EventCodes(Item), std::vector<int> { Code(DeviceEvent::StarterFailure) });
-        EXPECT_TRUE(plant.mainWindow.FailureMsg.startsWith(QStringLiteral("Авария АС! ") + PaddedName("УРЗ 1")));
-        EXPECT_TRUE(plant.bellSignals.Bell1Alarm);
-        EXPECT_EQ(plant.bellSignals.Bell1Ms, 15000);
-        EXPECT_FALSE(plant.bellSignals.Bell2Alarm);
-        // In demonstration the switch-off closes the regulator's stream, once.
-        EXPECT_EQ(plant.St().OffOnAlarm != 0, offOnAlarm);
-        EXPECT_EQ(plant.regulator->closes, offOnAlarm ? 1 : 0);
+            EXPECT_EQ(plant.St().ShownState, 3) << offOnAlarm;
+            EXPECT_EQ(plant.records.LogLines(), lines) << offOnAlarm << ran;
+            EXPECT_EQ(plant.records.EventCodes(Item), events) << ran;
+            EXPECT_TRUE(plant.mainWindow.FailureMsg.startsWith(QStringLiteral("Авария АС! ") + PaddedName("УРЗ 1")));
+            EXPECT_TRUE(plant.bellSignals.Bell1Alarm);
+            EXPECT_EQ(plant.bellSignals.Bell1Ms, 15000);
+            EXPECT_FALSE(plant.bellSignals.Bell2Alarm);
+            // In demonstration the switch-off closes the regulator's stream, once.
+            EXPECT_EQ(plant.St().OffOnAlarm != 0, offOnAlarm);
+            EXPECT_EQ(plant.regulator->closes, offOnAlarm ? 1 : 0);
+        }
     }
 }
 

@@ -142,9 +142,9 @@ TEST(ProcessFan, TheOperatorsStartUnderARouteIsHisOnce)
         MachineRunState(st).CommandOrigin() = OperatorStartOrigin;
         QStringList lines;
         if (failed) {
+            // Its running input never came: the failure is not its stop.
             plant.SetInputs(Fan, 1, 0);
             plant.Scan();
-            lines << plant.padded + QStringLiteral("выключено(АВАРИЯ:пускатель)");
         } else {
             plant.SetInputs(Fan, 1, 1);
             plant.Scans(2, [&] { plant.Scan(); });
@@ -161,28 +161,49 @@ TEST(ProcessFan, TheOperatorsStartUnderARouteIsHisOnce)
     }
 }
 
+// The failure is told at once. Written in the daily log it is the fan's
+// stop: only a fan that ran (its start written, or its running input seen
+// by the last scan) since its last stop line gets that line.
 TEST(ProcessFan, ControlWithoutFeedbackFailsAtOnce)
 {
-    for (const bool offOnAlarm : { false, true }) {
-        FanPlant plant;
-        EquipStateRecord& st = plant.st;
-        st.ShownState = 8;
-        st.BellArmed = -1;
-        st.OffOnAlarm = offOnAlarm ? -1 : 0;
-        plant.SetInputs(Fan, 1, 0);
-        plant.Scans(3, [&] { plant.Scan(); });
+    const struct
+    {
+        const char* name;
+        qint16 lastInputs;  // the input state the last scan saw
+        qint16 logged;  // how the daily log last reported the fan
+        bool written;
+    } cases[] = {
+        { "running, its start written", 3, Logged::Commanded, true },
+        { "its start not yet written", 3, Logged::Off, true },
+        { "its running input never came", 0, Logged::Off, false },
+    };
+    for (const auto& c : cases) {
+        for (const bool offOnAlarm : { false, true }) {
+            FanPlant plant;
+            EquipStateRecord& st = plant.st;
+            st.ShownState = 8;
+            st.RunState = c.lastInputs;
+            MachineRunState(st).LoggedRun() = c.logged;
+            st.BellArmed = -1;
+            st.OffOnAlarm = offOnAlarm ? -1 : 0;
+            plant.SetInputs(Fan, 1, 0);
+            plant.Scans(3, [&] { plant.Scan(); });
 
-        EXPECT_EQ(st.ShownState, 3);
-        EXPECT_EQ(
-            plant.records.LogLines(), QStringList { plant.padded + QStringLiteral("выключено(АВАРИЯ:пускатель)") });
-        EXPECT_EQ(plant.records.EventCodes(Fan), std::vector<int> { MachineEvent::StarterFailure });
-        EXPECT_TRUE(
-            plant.mainWindow.FailureMsg.startsWith(QStringLiteral("Авария АС! ") + plant.padded + QLatin1Char('[')));
-        EXPECT_EQ(plant.journal.RecentAlarms.size(), 1);
-        EXPECT_EQ(plant.bellSignals.Bell1Ms, FailureBellMs);
-        // Switched off with a 2000 ms time-out when the fan is set to; that
-        // scan's cycle was taken off the next two scans.
-        EXPECT_EQ(st.Countdown, offOnAlarm ? 1800 : 0);
+            EXPECT_EQ(st.ShownState, 3) << c.name;
+            EXPECT_EQ(plant.records.LogLines(),
+                c.written ? QStringList { plant.padded + QStringLiteral("выключено(АВАРИЯ:пускатель)") }
+                          : QStringList {})
+                << c.name;
+            EXPECT_EQ(plant.records.EventCodes(Fan), std::vector<int> { MachineEvent::StarterFailure }) << c.name;
+            EXPECT_TRUE(
+                plant.mainWindow.FailureMsg.startsWith(QStringLiteral("Авария АС! ") + plant.padded + QLatin1Char('[')))
+                << c.name;
+            EXPECT_EQ(plant.journal.RecentAlarms.size(), 1) << c.name;
+            EXPECT_EQ(plant.bellSignals.Bell1Ms, FailureBellMs) << c.name;
+            // Switched off with a 2000 ms time-out when the fan is set to;
+            // that scan's cycle was taken off the next two scans.
+            EXPECT_EQ(st.Countdown, offOnAlarm ? 1800 : 0) << c.name;
+        }
     }
 }
 

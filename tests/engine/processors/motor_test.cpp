@@ -1,12 +1,13 @@
 // Machines over scans: how their inputs turn into shown states, log lines,
 // equipment events, failure reports and bells.
 #include "commands/equip_commands.h"
+#include "commands/single_machine.h"
 #include "engine/dispatch.h"
 #include "engine/processors/motor.h"
 #include "engine/scan_cycle.h"
 #include "interlocks/sensor_reactions.h"
+#include "plant/machine_view.h"
 #include "support/machine_plant.h"
-#include "commands/single_machine.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,9 @@ struct CommandedStart : ::testing::Test
     EquipStateRecord& st = plant.State(Item);
 };
 
+// Its running input never came: the failure is told (failure line,
+// journal, event archive, the route flagged), and in the daily log the
+// machine is not written stopped.
 TEST_F(CommandedStart, FailsTwoSecondsAfterTheFirstDetection)
 {
     plant.Scans(2, [&] { Scan(); });
@@ -145,7 +149,7 @@ TEST_F(CommandedStart, FailsTwoSecondsAfterTheFirstDetection)
 
     Scan();
     const QString text = QStringLiteral("Конвейер 2 выключено(АВАРИЯ:пускатель)");
-    EXPECT_EQ(plant.records.LogLines(), QStringList { text });
+    EXPECT_TRUE(plant.records.LogLines().isEmpty());
     EXPECT_EQ(plant.records.EventCodes(Item), std::vector<int> { MachineEvent::StarterFailure });
     EXPECT_TRUE(plant.mainWindow.FailureMsg.startsWith(text + QLatin1Char('[')));
     ASSERT_EQ(plant.journal.RecentAlarms.size(), 1);
@@ -155,7 +159,9 @@ TEST_F(CommandedStart, FailsTwoSecondsAfterTheFirstDetection)
 
     // Reported once.
     plant.Scans(5, [&] { Scan(); });
-    EXPECT_EQ(plant.records.LogLines().size(), 1);
+    EXPECT_EQ(plant.records.EventCodes(Item).size(), 1u);
+    EXPECT_EQ(plant.journal.RecentAlarms.size(), 1);
+    EXPECT_TRUE(plant.records.LogLines().isEmpty());
 }
 
 TEST_F(CommandedStart, FeedbackWithinTheWaitRunsOnNormally)
@@ -193,23 +199,55 @@ TEST_F(CommandedStart, ASensorStopReportsNoStarterFailure)
     EXPECT_EQ(plant.tables.Routes[2].FailMark, -1);
 }
 
+// A machine that ran and whose running input goes while it stays energised
+// fails after the wait, and that failure is its one stop line; so too where
+// the last scan saw it running before its start was written.
+TEST(ProcessMotor, ARunLostWhileEnergisedIsWrittenStoppedByItsFailure)
+{
+    for (const qint16 logged : { Logged::Commanded, Logged::Off }) {
+        MachinePlant plant;
+        plant.AddMachine(Item, QStringLiteral("Конвейер 2"));
+        EquipStateRecord& st = plant.State(Item);
+        st.StartCommanded = 1;
+        st.RunState = 3;
+        st.ShownState = 7;
+        st.RouteMarks[2] = 1;
+        MachineRunState(st).LoggedRun() = logged;
+        plant.SetInputs(Item, 1, 0);
+        plant.Scans(21, [&] { ProcessMotor(plant.ctx, Item); });
+        EXPECT_EQ(st.ShownState, 3) << logged;
+        EXPECT_EQ(plant.records.LogLines(), QStringList { QStringLiteral("Конвейер 2 выключено(АВАРИЯ:пускатель)") })
+            << logged;
+        EXPECT_EQ(plant.records.EventCodes(Item), std::vector<int> { MachineEvent::StarterFailure }) << logged;
+        // Once off, it is not written stopped a second time.
+        plant.SetInputs(Item, 0, 0);
+        plant.Scans(3, [&] { ProcessMotor(plant.ctx, Item); });
+        EXPECT_EQ(plant.records.LogLines().size(), 1) << logged;
+    }
+}
+
 TEST(ProcessMotor, StartFailureWithTheWaitOverReportsThePaddedName)
 {
-    MachinePlant plant;
-    plant.AddMachine(Item, QStringLiteral("Нория 4"), 13).Param602 = 6;
-    plant.AddMachine(6, QStringLiteral("Нория 4н"), 14);
-    EquipStateRecord& st = plant.State(Item);
-    st.ShownState = 1;
-    st.Value = 1;
-    plant.SetInputs(Item, 1, 0);
-    ProcessMotor(plant.ctx, Item);
+    for (const bool ran : { true, false }) {
+        MachinePlant plant;
+        plant.AddMachine(Item, QStringLiteral("Нория 4"), 13).Param602 = 6;
+        plant.AddMachine(6, QStringLiteral("Нория 4н"), 14);
+        EquipStateRecord& st = plant.State(Item);
+        st.ShownState = 1;
+        st.Value = 1;
+        MachineRunState(st).LoggedRun() = ran ? Logged::Dropped : Logged::Off;
+        plant.SetInputs(Item, 1, 0);
+        ProcessMotor(plant.ctx, Item);
 
-    EXPECT_EQ(
-        plant.records.LogLines(), QStringList { Padded("Нория 4") + QStringLiteral(" выключено(АВАРИЯ:пускатель)") });
-    EXPECT_EQ(plant.records.EventCodes(Item), std::vector<int> { MachineEvent::StarterFailure });
-    EXPECT_EQ(st.FailText, QStringLiteral("пускат. "));
-    EXPECT_EQ(st.ShownState, 3);
-    EXPECT_EQ(plant.State(6).ShownState, 3);
+        const QString text = Padded("Нория 4") + QStringLiteral(" выключено(АВАРИЯ:пускатель)");
+        EXPECT_EQ(plant.records.LogLines(), ran ? QStringList { text } : QStringList {}) << ran;
+        EXPECT_TRUE(plant.mainWindow.FailureMsg.startsWith(text)) << ran;
+        EXPECT_EQ(plant.records.EventCodes(Item), std::vector<int> { MachineEvent::StarterFailure }) << ran;
+        EXPECT_EQ(st.FailText, QStringLiteral("пускат. ")) << ran;
+        EXPECT_EQ(st.ShownState, 3) << ran;
+        EXPECT_EQ(plant.State(6).ShownState, 3) << ran;
+        EXPECT_EQ(MachineRunState(st).LoggedRun(), Logged::Off) << ran;
+    }
 }
 
 TEST(ProcessMotor, LostHandFeedbackIsAFailureAndAStop)
@@ -502,19 +540,29 @@ TEST(ProcessReversible, TimeOutEndsEarlyAndTheStartIsLoggedWithItsDirection)
     EXPECT_EQ(st.Countdown, 10);
 }
 
+// Commanded the second way without its feedback, the machine fails after
+// the wait; the failure is its stop line only where it ran that way before.
 TEST(ProcessReversible, StartWithoutFeedbackFailsAfterTheWait)
 {
-    MachinePlant plant;
-    plant.AddMachine(Item, QStringLiteral("Реверс 2")).Reverse = 1;
-    EquipStateRecord& st = plant.State(Item);
-    st.ShownState = 1;
-    st.InBits = { 0, 0, 1, 0, 0, 0, 0, 0 };
-    ProcessMotor(plant.ctx, Item);
-    EXPECT_EQ(st.ShownState, 3);
-    EXPECT_EQ(st.Countdown, StartFailureWaitMs);
-    plant.Scans(20, [&] { ProcessMotor(plant.ctx, Item); });
-    EXPECT_EQ(plant.records.LogLines(), QStringList { QStringLiteral("Реверс 2 выключено(АВАРИЯ:пускатель)") });
-    EXPECT_EQ(plant.records.EventCodes(Item), std::vector<int> { MachineEvent::StarterFailure });
+    for (const bool ran : { false, true }) {
+        MachinePlant plant;
+        plant.AddMachine(Item, QStringLiteral("Реверс 2")).Reverse = 1;
+        EquipStateRecord& st = plant.State(Item);
+        st.ShownState = ran ? 8 : 1;
+        if (ran) {
+            st.RunState = 3;
+            MachineRunState(st).LoggedRun() = qint16(Logged::Commanded + 2 * Logged::PerDirection);
+        }
+        st.InBits = { 0, 0, 1, 0, 0, 0, 0, 0 };
+        ProcessMotor(plant.ctx, Item);
+        EXPECT_EQ(st.ShownState, 3) << ran;
+        EXPECT_EQ(st.Countdown, StartFailureWaitMs) << ran;
+        plant.Scans(20, [&] { ProcessMotor(plant.ctx, Item); });
+        EXPECT_EQ(plant.records.LogLines(),
+            ran ? QStringList { QStringLiteral("Реверс 2 выключено(АВАРИЯ:пускатель)") } : QStringList {})
+            << ran;
+        EXPECT_EQ(plant.records.EventCodes(Item), std::vector<int> { MachineEvent::StarterFailure }) << ran;
+    }
 }
 
 // The whole way through the scan in demonstration: the command writes the
@@ -539,14 +587,17 @@ TEST(MachineThroughTheScan, DemonstrationStartAndStarterFault)
     EXPECT_EQ(plant.records.EventCodes(Item),
         (std::vector<int> { MachineEvent::OnRemotely, MachineEvent::Off, MachineEvent::Off }));
 
-    // The simulated starter never answers: failed 2000 ms after the control came.
+    // The simulated starter never answers: failed 2000 ms after the control
+    // came, and not written stopped again, since it has not run since.
+    const QStringList lines = plant.records.LogLines();
     plant.State(Item).CmdState = 1;
     WriteEquipCommand(plant.ctx, Item, 255, 0);
     RunScanCycle(plant.ctx, processors);
     EXPECT_EQ(plant.State(Item).ShownState, 3);
     for (int k = 0; k < 20; ++k)
         RunScanCycle(plant.ctx, processors);
-    EXPECT_EQ(plant.records.LogLines().last(), QStringLiteral("Конвейер 1 выключено(АВАРИЯ:пускатель)"));
+    EXPECT_TRUE(plant.mainWindow.FailureMsg.startsWith(QStringLiteral("Конвейер 1 выключено(АВАРИЯ:пускатель)")));
+    EXPECT_EQ(plant.records.LogLines(), lines);
     EXPECT_EQ(plant.records.EventCodes(Item).back(), MachineEvent::StarterFailure);
 }
 

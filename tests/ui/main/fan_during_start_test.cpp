@@ -7,7 +7,8 @@
 // route whose fan stops is reported at once and works on; a working route
 // beside the start is left as it is. A fan already standing when a failed
 // route's start is given again with "НЕТ" is not switched on: that start
-// fails at its aspiration.
+// fails at its aspiration; given again with "ДА", the start switches it on,
+// and on again if it is switched off while it runs up.
 #include "model/main_window_display.h"
 #include "routes/sequencing/route_step.h"
 #include "ui/main/route_operator_steps.h"
@@ -316,25 +317,34 @@ INSTANTIATE_TEST_SUITE_P(Speeds, AWorkingRoutesFanStopped, ::testing::Values(1, 
 // aspiration start fails naming it as soon as its warning has run, and
 // nothing more of the route comes on. "ПУСК" "ДА" then gives it again, the
 // fan first, and the route works.
-class AFanStandingUnderAStartGivenAgainAnsweredNo : public FanDuringStart, public ::testing::WithParamInterface<int>
+class AFanStandingUnderAStartGivenAgain : public FanDuringStart, public ::testing::WithParamInterface<int>
 {
+protected:
+    // At `speed`, route 3 works; its fan and then Нория 2 switched off from
+    // their menus: the route has failed with its fan standing. The machines
+    // route 3 ran.
+    std::set<int> Route3FailedWithItsFanStanding(int speed)
+    {
+        WorkFromWorkplace(3, speed);
+        if (HasFatalFailure())
+            return {};
+        const std::set<int> ran = RunningMachines(3);
+        EXPECT_TRUE(ran.count(Fan) && ran.count(Elevator2));
+        FanOffByHand();
+        for (int k = 0; k < 2 * TicksPerSecond && !Failure().startsWith(AspirationFailure(3)); ++k)
+            Tick();
+        EXPECT_TRUE(Failure().startsWith(AspirationFailure(3))) << qPrintable(Failure());
+        EXPECT_EQ(Route(3).Status, 4) << qPrintable(Route(3).Label);
+        FailByHand(3, Elevator2);
+        RunSeconds(5);
+        return ran;
+    }
 };
 
-TEST_P(AFanStandingUnderAStartGivenAgainAnsweredNo, FailsTheAspirationStartUntilGivenWithYes)
+TEST_P(AFanStandingUnderAStartGivenAgain, AnsweredNoFailsTheAspirationStartUntilGivenWithYes)
 {
-    WorkFromWorkplace(3, GetParam());
+    const std::set<int> ran = Route3FailedWithItsFanStanding(GetParam());
     ASSERT_FALSE(HasFatalFailure());
-    const std::set<int> ran = RunningMachines(3);
-    ASSERT_TRUE(ran.count(Fan) && ran.count(Elevator2));
-    FanOffByHand();
-    ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 2 * TicksPerSecond && !Failure().startsWith(AspirationFailure(3)); ++k)
-        Tick();
-    ASSERT_TRUE(Failure().startsWith(AspirationFailure(3))) << qPrintable(Failure());
-    ASSERT_EQ(Route(3).Status, 4) << qPrintable(Route(3).Label);
-    FailByHand(3, Elevator2);
-    ASSERT_FALSE(HasFatalFailure());
-    RunSeconds(5);
     const std::set<int> running = RunningMachines(3);
     ASSERT_FALSE(running.count(Fan));
     const qsizetype logged = DailyLog().size();
@@ -366,7 +376,31 @@ TEST_P(AFanStandingUnderAStartGivenAgainAnsweredNo, FailsTheAspirationStartUntil
     EXPECT_EQ(RunningMachines(3), ran);
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, AFanStandingUnderAStartGivenAgainAnsweredNo, ::testing::Values(1, 10), SpeedName);
+// Given again with "ДА" the start is a first start: its aspiration start
+// switches the standing fan on, and switched off while it runs up, on again;
+// the route comes to work with no failure of its aspiration.
+TEST_P(AFanStandingUnderAStartGivenAgain, AnsweredYesSwitchesTheFanOnAgainAfterItsRunUpIsCut)
+{
+    const std::set<int> ran = Route3FailedWithItsFanStanding(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    const qsizetype logged = DailyLog().size();
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto fanRunsUp = [this] { return Route(3).Phase == RoutePhase::AspirationStart && RunsUp(Fan); };
+    for (int k = 0; k < 3000 && !fanRunsUp(); ++k)
+        Tick();
+    ASSERT_TRUE(fanRunsUp()) << qPrintable(Route(3).Label) << qPrintable(Failure());
+    FanOffByHand();
+    ASSERT_FALSE(HasFatalFailure());
+
+    EXPECT_TRUE(TickUntilWorking(3, Fan, 3000)) << "the transport started without its fan";
+    ASSERT_EQ(Route(3).Status, 4) << qPrintable(Route(3).Label) << qPrintable(Failure());
+    RunSeconds(10);
+    EXPECT_EQ(RunningMachines(3), ran);
+    EXPECT_FALSE(LogSince(logged).contains(QStringLiteral("АСПИРАЦ"))) << qPrintable(LogSince(logged));
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, AFanStandingUnderAStartGivenAgain, ::testing::Values(1, 10), SpeedName);
 
 // Route 4 works, its workplace let go; route 2 (the pit to silo 7) composed
 // over it ("ДА" to the join), prepared and started. The fan switched off

@@ -42,6 +42,7 @@ namespace {
 
 // Items of the demonstration elevator (demo/elevator.txt).
 constexpr int Pit = 1;
+constexpr int Silo1 = 18;
 constexpr int Silo6 = 23;
 constexpr int Silo7 = 24;
 
@@ -292,6 +293,39 @@ TEST_F(JoinQuestion, NoLetsTheWorkplaceGo)
     EXPECT_FALSE(Workplace(1)->isChecked());
     EXPECT_EQ(Route(1).Status, 0);
     TickWhileUnchanged(TicksPerMinute / 12, 4, route4);
+}
+
+// Route 4 works; workplace 1 composes route 1 over it and asks, "ДА". The
+// workplace composed the route (no "ВЫБОР" is down): "1" typed in silo 1's
+// box reaches the route and asks nothing more, and the preparation goes on
+// to its end at the three-position flap route 4 holds, route 4 working on.
+TEST_F(JoinQuestion, ANumberTypedIntoAWorkplacesRouteAsksNoMore)
+{
+    Work(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+    ASSERT_FALSE(HasFatalFailure());
+    const PlantView route4 = View(4);
+
+    PressWorkplace(1, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    frmSend* question = Question(1);
+    ASSERT_TRUE(question);
+    Answer(question, true);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(bar->Button(QStringLiteral("tbr1Select"))->isChecked());
+    TypeSiloNumber(Silo1, QStringLiteral("1"));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Route(1).NumEndTerminal.trimmed(), QStringLiteral("1"));
+
+    const QString failed = QStringLiteral("АВАРИЯ ПРИ ПОДГОТОВКЕ МАРШРУТА 1! (Клапан трёхпозиционный)");
+    for (int k = 0; k < TicksPerMinute && !Failure().startsWith(failed); ++k) {
+        Tick();
+        bar->Refresh();
+        ASSERT_FALSE(Route(1).JoinUnanswered) << "asked again after " << k << " ticks";
+        ASSERT_FALSE(bar->SendWindow() && bar->SendWindow()->isVisible()) << "asked again after " << k << " ticks";
+    }
+    EXPECT_TRUE(Failure().startsWith(failed)) << qPrintable(Failure());
+    EXPECT_EQ(Route(4).Status, route4.status);
+    EXPECT_EQ(Route(4).Label, route4.label);
 }
 
 // The question about route 1 stays open while the operator lets workplace 1
