@@ -463,7 +463,8 @@ public:
                     operatorOffAt_[m] = ticks_;
                     break;
                 case MachineMenuItem::NoRepair:
-                    repair_.erase(m);
+                    if (repair_.erase(m) > 0)
+                        repairLeftAt_[m] = ticks_;
                     break;
                 case MachineMenuItem::Block:
                     blocked_.insert(m);
@@ -577,7 +578,7 @@ public:
         const auto pick = [&](int n) { return int(random() % uint64_t(n)); };
         const auto chance = [&](int percent) { return pick(100) < percent; };
         if (JoinQuestionShown() && chance(45))
-            return { Kind::Join, 0, chance(60) ? 1 : 0 };
+            return chance(12) ? Action { Kind::CloseQuestion, 0, 0 } : Action { Kind::Join, 0, chance(60) ? 1 : 0 };
         // A start window left open: now and then its route rebuilt or let
         // go by "ОТМЕНА" first.
         const int windowRoute = std::get<1>(openWindow_);
@@ -1593,6 +1594,19 @@ private:
     void MachineLine(int m, const QString& line)
     {
         const bool start = line.contains(Eq(m).Name + QStringLiteral("включено"));
+        // A machine in repair is not watched: what it does is not written,
+        // and what the station writes as it comes out of repair is its own
+        // reading anew.
+        if (Unwatched(m)) {
+            const bool any = start || line.contains(Eq(m).Name + QStringLiteral("выключено"))
+                || line.contains(Eq(m).Name.trimmed() + QStringLiteral(" выключено"));
+            if (any) {
+                ranSinceStop_[m] = start || Feedback(m);
+                startLogged_[m] = stopLogged_[m] = startWritten_[m] = true;
+                hisRun_[m] = routedRun_[m] = false;
+            }
+            return;
+        }
         // A starter failure writes the stop with the failure (and a start
         // whose feedback never came its failure so, with no stop).
         const bool failure = line.contains(Eq(m).Name.trimmed() + QStringLiteral(" выключено(АВАРИЯ"))
@@ -1655,7 +1669,10 @@ private:
             // its start is written once the turn's command time-out is over.
             const int lag = StartLagTicks(m);
             const bool rose = feedbackRoseAt_.count(m) && ticks_ - feedbackRoseAt_[m] <= lag;
-            if (!rose || startLogged_[m])
+            // (One whose starter is welded is written run by hand once its
+            // command goes, running all along.)
+            const bool welded = plusFault_.count(m) > 0 && line.contains(QStringLiteral("включено(ВРУЧНУЮ)"));
+            if ((!rose || startLogged_[m]) && !welded)
                 Violate(QStringLiteral("a start line with no start"),
                     QStringLiteral("\"%1\": %2").arg(line.trimmed(), Feedback(m) ? QStringLiteral("it ran already")
                                                                                     : QStringLiteral("it does not run")));
@@ -2396,6 +2413,10 @@ private:
         }
         // A change of a machine the daily log has not written.
         for (const int m : Machines) {
+            if (Unwatched(m)) {
+                startLogged_[m] = stopLogged_[m] = true;
+                continue;
+            }
             if (feedbackRoseAt_.count(m) && !startLogged_[m] && ticks_ - feedbackRoseAt_[m] > StartLagTicks(m)
                 && !faulty_.count(m) && sensorsOn_ && !startOptional_[m]) {
                 startLogged_[m] = true;
@@ -2697,7 +2718,7 @@ private:
             int standing = 0;
             if (works || transport) {
                 for (const int m : routeMachines_[n])
-                    if ((works || m == Fan) && !Feedback(m))
+                    if ((works || m == Fan) && !Feedback(m) && !repair_.count(m))
                         standing = m;
             }
             int& since = standingSince_[n];
@@ -3088,6 +3109,13 @@ private:
     std::set<int> demoFault_;
     std::set<int> plusFault_;
     std::set<int> repair_;
+    std::map<int, int> repairLeftAt_;
+    // In repair, or out of it for less than ten seconds.
+    bool Unwatched(int m) const
+    {
+        const auto left = repairLeftAt_.find(m);
+        return repair_.count(m) > 0 || (left != repairLeftAt_.end() && ticks_ - left->second <= 10 * TicksPerSecond);
+    }
     std::set<int> blocked_;
     // When the join question about each route was first shown this time.
     std::map<int, int> askedSince_;
