@@ -1657,9 +1657,13 @@ private:
             // (Written while it still runs: a starter failure before the
             // feedback goes ends the run as it goes; a reversible one's turn
             // runs on the other way.)
+            // (One that came on again in the very tick its earlier stop was
+            // written runs anew: that line was the earlier run's.)
+            const bool backOn = feedbackRoseAt_.count(m) && feedbackRoseAt_[m] == ticks_
+                && feedbackFellAt_.count(m) && feedbackFellAt_[m] < ticks_;
             if (!Feedback(m))
                 ranSinceStop_[m] = false;
-            else if (Eq(m).Reverse == 0)
+            else if (Eq(m).Reverse == 0 && !backOn)
                 stopBeforeFall_.insert(m);
         }
         if (start)
