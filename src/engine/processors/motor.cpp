@@ -198,8 +198,12 @@ void Machine::InputStateOff(qint16 previousRunState)
         }
         const qint16 s = st.ShownState;
         // A route drawing may have shown a running machine free, selected
-        // or being prepared: its stop is still to be recorded.
-        if (s == Shown::Repair || s == Shown::Failure
+        // or being prepared: its stop is still to be recorded. So too one
+        // drawn failed while it ran on (the gallery a route failed at for
+        // running against it): a failure picture stands for a stop already
+        // written only where the running input had gone before.
+        const bool ranUntilNow = previousRunState == 1 || previousRunState == 3;
+        if (s == Shown::Repair || (s == Shown::Failure && !ranUntilNow)
             || (!loggedOn && (s == Shown::Normal || s == Shown::Selected || s == Shown::Preparing)))
             return;
         if (s == Shown::ByHand) {

@@ -63,6 +63,11 @@ QString Padded(const QString& text)
     return text.leftJustified(32, QLatin1Char(' '), true);
 }
 
+QString UnreadyText(int n)
+{
+    return QStringLiteral("Пуск невозможен!Маршрут") + QString::number(n) + QStringLiteral(" не подготовлен!");
+}
+
 // The route a rebuild or join question asked about, while the route toolbar
 // still holds it; 0 once the toolbar has let it go. The window may stay open
 // while the operator lets the workplace go and presses another: its answer
@@ -196,7 +201,7 @@ StartStopResult ConfirmStart(PlantContext& plant, RouteCommandState& command, St
     }
     // The window stays open beside the toolbar: the route may have been
     // prepared again, let go or composed anew since "ПУСК".
-    if (StartRefusedUnready(plant, *r, n)) {
+    if (StartWindowOutlived(plant, *r, n)) {
         command.RouteCommandDone = false;
         w.tbr1Start.Value = 0;
         form.ComboVisible = false;
@@ -340,7 +345,19 @@ bool StartRefusedUnready(PlantContext& plant, const RouteRecord& r, int n)
 {
     if (r.Status >= 2 && r.PrepareDelay <= 0)
         return false;
-    ShowFailureMsg(plant, QStringLiteral("Пуск невозможен!Маршрут") + QString::number(n) + QStringLiteral(" не подготовлен!"));
+    ShowFailureMsg(plant, UnreadyText(n));
+    return true;
+}
+
+bool StartWindowOutlived(PlantContext& plant, const RouteRecord& r, int n)
+{
+    // A route let go while the remote link reports routes (rebuilt, or
+    // stopped at once here or by another station) stays marked stopped
+    // rather than free; its start given now would run the lists it was let
+    // go with, over machines no route holds any more.
+    if (r.Status != 6)
+        return StartRefusedUnready(plant, r, n);
+    ShowFailureMsg(plant, UnreadyText(n));
     return true;
 }
 

@@ -79,6 +79,11 @@ enum class StartStopResult
 // The operator is told so. Asked when "ПУСК" is pressed and again at the
 // start window's "ДА", since the route may have changed in between.
 bool StartRefusedUnready(PlantContext& plant, const RouteRecord& r, int n);
+// Asked at the start window's "ДА" in place of StartRefusedUnready: route n
+// may have been let go since "ПУСК" (rebuilt, stopped, its composition given
+// up), and then starts nothing; the operator is told it is not prepared, also
+// where it stays marked stopped rather than free.
+bool StartWindowOutlived(PlantContext& plant, const RouteRecord& r, int n);
 // Fills the window for the command in `command.RouteCommand` on route
 // `curRouteNum` (1-based).
 void StartStopLoad(PlantContext& plant, const RouteCommandState& command, StartStopForm& form, int curRouteNum);

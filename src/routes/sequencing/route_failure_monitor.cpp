@@ -309,12 +309,13 @@ int FindNextStopEquip(PlantContext& plant, int route, int mode)
             // Switched off or found failed by this route's monitor already:
             // not a new failure. Once it runs again the mark goes, so that its
             // next failure is one; a machine still running out its off
-            // command has not run again.
+            // command has not run again, nor has one that runs against the
+            // route's way (the failure it was found in stands).
             quint32& mask = failures.Mask(index);
             if ((mask & bit) != 0) {
                 if (eq.PictureType == PictureKind::Bunker)
                     continue;
-                if ((st.RunState == 1 || st.RunState == 3) && st.Countdown <= 0)
+                if ((st.RunState == 1 || st.RunState == 3) && st.Countdown <= 0 && !RunsAgainstRouteWay(t, code))
                     mask &= ~bit;
                 else
                     handledOnly = true;

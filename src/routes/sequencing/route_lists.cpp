@@ -33,6 +33,16 @@ bool IsOn(qint16 command)
 
 using Offer = StartOffer;
 
+// A route takes a reversible machine listed at position 2 or more its second
+// way (rows 2 and 3), any other its first way (rows 0 and 1).
+constexpr qint32 SecondWayPosition = 2;
+
+// The running feedback of the way the route does not take is on.
+bool RunsOtherWay(const EquipStateRecord& st, bool secondWay)
+{
+    return (secondWay ? st.InBits[1] : st.InBits[3]) == 1;
+}
+
 // A started machine is offered again while its value is above 128, unless an
 // item linked to it runs: then it is passed over and the search reports -1.
 Offer OfferStartedMachine(const Tables& t, const EquipRecord& eq, const EquipStateRecord& st)
@@ -81,6 +91,10 @@ Offer StartRule(PlantContext& plant, int route, int index, qint32 position, bool
     if (eq.Reverse != 0) {
         if (!IsOn(s))
             return Offer::Found;
+        // Running the other way it carries the grain away from the route:
+        // as out of the route's state as one that stands.
+        if (RunsOtherWay(st, position >= SecondWayPosition))
+            return Offer::Found;
         return st.SensorTrip > 128 ? Offer::Found : Offer::Pass;
     }
     if (eq.Mode == ElementMode::Flap3) {
@@ -114,6 +128,14 @@ StartOffer StartSearchOffer(PlantContext& plant, int index, qint32 position, boo
     if (!IsEquipIndex(plant.tables, index))
         return StartOffer::Pass;
     return StartRule(plant, route, index, position, askDevices);
+}
+
+bool RunsAgainstRouteWay(const Tables& tables, qint32 code)
+{
+    const int e = tables.CodeIndex(code);
+    if (!IsEquipIndex(tables, e) || tables.Equip[size_t(e)].Reverse == 0)
+        return false;
+    return RunsOtherWay(tables.EquipState[size_t(e)], tables.CodePosition(code) >= SecondWayPosition);
 }
 
 RouteListRecord* SelectRouteList(Tables& tables, int route, int selector, bool forMarking)

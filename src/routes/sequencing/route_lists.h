@@ -48,6 +48,12 @@ int FindNextRouteEquip(PlantContext& plant, int route, int selector, int mode);
 enum class StartOffer { Pass, Found, FoundIndex, Blocked };
 StartOffer StartSearchOffer(PlantContext& plant, int index, qint32 position, bool askDevices, int route);
 
+// Whether the reversible machine a route lists under `code` runs against the
+// way that route takes it (its feedback of the other way is on). A start and
+// the failure watch take such a machine as out of the route's state; any
+// other item never runs against its route.
+bool RunsAgainstRouteWay(const Tables& tables, qint32 code);
+
 // Writes route status `status` into the run state of the list's items (the
 // last item of the start-order and aspiration lists excepted). An item that a
 // working route holds keeps RouteState 6; a running item a route has

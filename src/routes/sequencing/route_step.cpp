@@ -352,6 +352,14 @@ void Step::TransportStart() const
         plant.commands.CmdToChannel0 = d > 2 * t().EquipCodeBase ? 1 : 0;
     if (r.IndList > old) {
         RetryCount() = 0;
+        // The start switched off every reversible machine running against
+        // it before it began: one it finds so now was turned under it (from
+        // its menu, for one). Turned round again, it would be taken from the
+        // operator without a word; the start stands at it, failed.
+        if (RunsAgainstRouteWay(t(), d)) {
+            TransportFailure();
+            return;
+        }
         StartMachine(m);
         return;
     }
@@ -671,6 +679,26 @@ void CancelStartUnderWay(PlantContext& plant, int route)
 
 namespace {
 
+// Whether the route's start stands before its transport start, which
+// commands its gates: in its warning (the bell check and its answer, the
+// wait before the start signal, the signal), its aspiration start or the
+// purge after it.
+bool StartBeforeTransport(const RouteRecord& r)
+{
+    switch (r.Phase) {
+    case RoutePhase::BellCheck:
+    case RoutePhase::BellAnswerWait:
+    case RoutePhase::PreStartWait:
+    case RoutePhase::StartSignal:
+    case RoutePhase::AspirationStart:
+        return true;
+    case RoutePhase::PurgeWait:
+        return r.NextPhase == RoutePhase::TransportStart;
+    default:
+        return false;
+    }
+}
+
 // The gates of a transport start held at its aspiration's failure close, as
 // its failure would close them: its silo does not discharge with the fan
 // off. Those up to its cursor the start has commanded open; one past it (or
@@ -678,16 +706,17 @@ namespace {
 // gate's travel, its cursor gone) closes when it stands open all the same,
 // as a rebuild or the operator left it. So does one standing open under a
 // start held before its transport start, which has commanded no gate yet:
-// in its aspiration start (its fan lost, or never come on) or in the purge
-// after it. A gate another route works over, or whose start runs over it,
+// in its warning, in its aspiration start (its fan lost, or never come on)
+// or in the purge after it; what a rebuild let go runs no longer once
+// "ПРИОСТ." has held it, and the silo would discharge onto stopped
+// conveyors. A gate another route works over, or whose start runs over it,
 // stays; so does one the start never commands (in repair, or kept as it is
 // at a start). The route's failure watch takes a gate closed here as this
 // failure, not a new one.
 void CloseHeldStartGates(PlantContext& plant, int route, const RouteRecord& r)
 {
     Tables& t = plant.tables;
-    const bool beforeTransport = r.Phase == RoutePhase::AspirationStart
-        || (r.Phase == RoutePhase::PurgeWait && r.NextPhase == RoutePhase::TransportStart);
+    const bool beforeTransport = StartBeforeTransport(r);
     if (r.Phase != RoutePhase::TransportStart && !beforeTransport)
         return;
     const int cursor = beforeTransport ? -1 : r.IndList;

@@ -61,18 +61,20 @@ void CancelStartUnderWay(PlantContext& plant, int route);
 // A route whose start runs holds it where it stands, as a failed start
 // does: it commands nothing more, takes back what it has commanded on and is
 // not running yet (CancelStartUnderWay), closes the silo gates its transport
-// start has opened, its warning ends, and "ПУСК" gives it again from its
-// warning. A start that does not run is left as it is, unless it stands past
-// its aspiration: there it shows itself held by its failure. A failed route's
-// start given again stays failed, also where its failure watch has found the
-// route whole before the start ended.
+// start has opened and those of its route that stand open before it has
+// reached them (from its warning on), its warning ends, and "ПУСК" gives it
+// again from its warning. A start that does not run is left as it is, unless
+// it stands past its aspiration: there it shows itself held by its failure.
+// A failed route's start given again stays failed, also where its failure
+// watch has found the route whole before the start ended.
 void HoldRouteStart(PlantContext& plant, int route);
 
 // "ПРИОСТ." on a route's start holds it where it stands: it commands nothing
 // more, and the silo gates its transport start has opened, or that stand
-// open past where it stands, close as at a held start (HoldRouteStart). It
-// is the operator's hold, no failure: nothing is written, and a failed
-// route's start given again stays failed, as at HoldRouteStart.
+// open past where it stands (in whatever step, its warning too), close as at
+// a held start (HoldRouteStart). It is the operator's hold, no failure:
+// nothing is written, and a failed route's start given again stays failed,
+// as at HoldRouteStart.
 void SuspendRouteStart(PlantContext& plant, int route);
 
 // Every route whose start has ended, however, lets go of the warning bells

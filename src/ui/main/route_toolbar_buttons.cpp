@@ -312,6 +312,10 @@ void RouteToolbar::PrepareClick(int n)
 
 void RouteToolbar::ShowStartStop(qint16 routeCommand)
 {
+    // A start window left open asks the stop from now on: "ПУСК" waits for
+    // no answer any more.
+    if (routeCommand != 1)
+        SetValue(QStringLiteral("tbr1Start"), 0);
     command.RouteCommand = routeCommand;
     command.RouteCommandDone = false;
     if (windows.showStartStop)

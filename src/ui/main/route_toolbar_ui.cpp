@@ -204,7 +204,7 @@ void RouteToolbarUi::ShowStartStop()
 {
     // A window closed by its buttons waits for its deletion: a new one opens.
     if (startStop_ && startStop_->isVisible()) {
-        startStop_->raise();
+        startStop_->AskAgain();
         return;
     }
     startStop_ = new frmStartStop(

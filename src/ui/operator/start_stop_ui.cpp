@@ -78,13 +78,25 @@ frmStartStop::frmStartStop(PlantContext& plant, RouteCommandState& command, std:
 
 void frmStartStop::Form_Load()
 {
-    StartStopLoad(plant_, command_, form_, curRouteNum_ ? curRouteNum_() : 0);
+    loadedCommand_ = command_.RouteCommand;
+    loadedRoute_ = curRouteNum_ ? curRouteNum_() : 0;
+    StartStopLoad(plant_, command_, form_, loadedRoute_);
     Paint();
     adjustSize();
     if (QWidget* main = parentWidget()) {
         const QRect m = main->geometry();
         move(m.left() + m.width() / 2 - width() / 2, m.top() + m.height() / 2 - height() / 2);
     }
+}
+
+void frmStartStop::AskAgain()
+{
+    if (command_.RouteCommand != loadedCommand_ || (curRouteNum_ ? curRouteNum_() : 0) != loadedRoute_) {
+        // The box is the new question's, as in a window just opened.
+        chkBellOff_->setChecked(false);
+        Form_Load();
+    }
+    raise();
 }
 
 void frmStartStop::Paint()

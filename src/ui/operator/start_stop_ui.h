@@ -36,6 +36,10 @@ public:
     QPushButton* cmdNo() const { return cmdNo_; }
 
     void Form_Load();
+    // Shown again while open: asked now for another command or route (a
+    // stop while a start stands asked), it is filled for that one, since its
+    // "ДА" carries out the command asked last.
+    void AskAgain();
     void cndYes_Click();
     void cmdNO_Click();
 
@@ -50,6 +54,9 @@ private:
     std::function<int()> curRouteNum_;
     std::function<void()> showFaults_;
     StartStopForm form_;
+    // The command and the toolbar's route the window was filled for.
+    qint16 loadedCommand_ = 0;
+    int loadedRoute_ = 0;
     bool painting_ = false;
     QLabel* labNumRout_;
     QLabel* label1_;

@@ -13,7 +13,9 @@
 // gate left open by a rebuild too), with or without "ПРИОСТ." first, and in
 // the aspiration start itself when the fan, made faulty, never comes on.
 // Either way "ПУСК" "ДА" gives the start again and it comes to work with its
-// gate open. At 1x and 10x.
+// gate open. Held by "ПРИОСТ." alone in any step before its gate step, its
+// warning too, the start closes a gate standing open all the same and writes
+// no failure. At 1x and 10x.
 #include "model/main_window_display.h"
 #include "routes/sequencing/route_step.h"
 #include "ui/main/route4_start_timing.h"
@@ -48,8 +50,18 @@ void PrintTo(const HeldGateCase& c, std::ostream* os)
     *os << c.name;
 }
 
-// What the cases of a start held by its fan share: the fan switched off
-// from its menu, and route 4 joined over working route 2.
+// How "Задвижка силоса 6" comes to stand open before route 4's start.
+enum class OpenGate {
+    FromItsMenu,  // while route 4 is ready
+    ByARebuild,  // what the rebuild let go switched off by "ПРИОСТ." first
+    ByARebuildStillRunning,  // what the rebuild let go runs on
+    BesideRoute2,  // from its menu, route 4 joined over working route 2
+    OnItsFailedRoute,  // from its menu after route 4 failed at "Нория 1"
+};
+
+// What the cases of a start held with its gate share: the fan switched off
+// from its menu, route 4 joined over working route 2, the gate standing open
+// before the start.
 class HeldStartSteps : public test::Route4StartTiming
 {
 protected:
@@ -77,6 +89,60 @@ protected:
         for (int k = 0; k < 600 && Route(4).Status != 2; ++k)
             Tick();
         ASSERT_EQ(Route(4).Status, 2) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    }
+    bool InPurge()
+    {
+        return Route(4).Phase == RoutePhase::PurgeWait && Route(4).NextPhase == RoutePhase::TransportStart;
+    }
+    // Route 4 ready, or failed (OpenGate::OnItsFailedRoute), with "Задвижка
+    // силоса 6" standing open, at `speed`.
+    void ReadyWithGateOpen(OpenGate open, int speed)
+    {
+        switch (open) {
+        case OpenGate::ByARebuild:
+        case OpenGate::ByARebuildStillRunning: {
+            // The rebuild leaves the gate open; "ПРИОСТ." switches off the
+            // machines it let go, and the route composed again keeps the gate.
+            const std::set<int> released = Route4WorkingRebuilt(speed);
+            ASSERT_FALSE(HasFatalFailure());
+            if (open == OpenGate::ByARebuild) {
+                Press("tbr1Stop1");
+                TickUntilStopped(released);
+                ASSERT_FALSE(HasFatalFailure());
+            }
+            Compose(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
+            ASSERT_FALSE(HasFatalFailure());
+            PrepareUntilReady(4);
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_EQ(Runs(Fan), open == OpenGate::ByARebuildStillRunning);
+            break;
+        }
+        case OpenGate::OnItsFailedRoute:
+            WorkFromWorkplace(4, speed);
+            ASSERT_FALSE(HasFatalFailure());
+            FailByHand(4, Elevator1);
+            ASSERT_FALSE(HasFatalFailure());
+            RunSeconds(10);
+            ASSERT_EQ(Run(Gate6), 0) << "the failure left the gate open";
+            ChooseMenuItem(Gate6, "mnuGateOn");
+            break;
+        case OpenGate::BesideRoute2:
+        case OpenGate::FromItsMenu:
+            if (open == OpenGate::BesideRoute2) {
+                Route4ReadyOverRoute2(speed);
+            } else {
+                if (speed != 1)
+                    ChooseSpeed(speed);
+                ASSERT_FALSE(HasFatalFailure());
+                ReadyFromWorkplace(4);
+            }
+            ASSERT_FALSE(HasFatalFailure());
+            ChooseMenuItem(Gate6, "mnuGateOn");
+            break;
+        }
+        for (int k = 0; k < 3000 && Run(Gate6) != 1; ++k)
+            Tick();
+        ASSERT_EQ(Run(Gate6), 1);
     }
 };
 
@@ -252,12 +318,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, AStartHeldByItsFanBeforeAnOpenGate, ::testing::V
 // "ПРИОСТ." pressed in the purge, any scan after). The start stands there,
 // the gate closes, and nothing of the transport comes on; route 2 joined
 // beside works on.
-enum class OpenGate {
-    FromItsMenu,
-    ByARebuild,
-    BesideRoute2,  // from its menu, route 4 joined over working route 2
-};
-
 struct PurgeCase
 {
     const char* name;
@@ -274,10 +334,6 @@ void PrintTo(const PurgeCase& c, std::ostream* os)
 class AStartHeldByItsFanInItsPurge : public HeldStartSteps, public ::testing::WithParamInterface<PurgeCase>
 {
 protected:
-    bool InPurge()
-    {
-        return Route(4).Phase == RoutePhase::PurgeWait && Route(4).NextPhase == RoutePhase::TransportStart;
-    }
     // The ticks until route 4's aspiration start ends in the purge: 0 in the
     // tick it has, -1 before its fan runs (or past the purge).
     int TicksToPurge(int speed)
@@ -292,44 +348,12 @@ protected:
         const qint32 cycle = TickMs * speed;
         return r.Timer > 500 ? int((r.Timer - 500 + cycle - 1) / cycle) + 1 : 1;
     }
-    // Route 4 ready with "Задвижка силоса 6" standing open, at `speed`.
-    void ReadyWithGateOpen(const PurgeCase& c)
-    {
-        if (c.open == OpenGate::ByARebuild) {
-            // The rebuild leaves the gate open; "ПРИОСТ." switches off the
-            // machines it let go, and the route composed again keeps the gate.
-            const std::set<int> released = Route4WorkingRebuilt(c.speed);
-            ASSERT_FALSE(HasFatalFailure());
-            Press("tbr1Stop1");
-            TickUntilStopped(released);
-            ASSERT_FALSE(HasFatalFailure());
-            Compose(4, Silo6, Silo7, QStringLiteral("6"), QStringLiteral("7"));
-            ASSERT_FALSE(HasFatalFailure());
-            PrepareUntilReady(4);
-            ASSERT_FALSE(HasFatalFailure());
-            ASSERT_FALSE(Runs(Fan));
-        } else {
-            if (c.open == OpenGate::BesideRoute2) {
-                Route4ReadyOverRoute2(c.speed);
-            } else {
-                if (c.speed != 1)
-                    ChooseSpeed(c.speed);
-                ASSERT_FALSE(HasFatalFailure());
-                ReadyFromWorkplace(4);
-            }
-            ASSERT_FALSE(HasFatalFailure());
-            ChooseMenuItem(Gate6, "mnuGateOn");
-        }
-        for (int k = 0; k < 3000 && Run(Gate6) != 1; ++k)
-            Tick();
-        ASSERT_EQ(Run(Gate6), 1);
-    }
 };
 
 TEST_P(AStartHeldByItsFanInItsPurge, ClosesTheGateStandingOpen)
 {
     const PurgeCase& c = GetParam();
-    ReadyWithGateOpen(c);
+    ReadyWithGateOpen(c.open, c.speed);
     ASSERT_FALSE(HasFatalFailure());
     std::set<int> route2;
     if (c.open == OpenGate::BesideRoute2) {
@@ -423,7 +447,7 @@ class AStartWhoseFanNeverComesOn : public AStartHeldByItsFanInItsPurge
 TEST_P(AStartWhoseFanNeverComesOn, ClosesTheGateStandingOpen)
 {
     const PurgeCase& c = GetParam();
-    ReadyWithGateOpen(c);
+    ReadyWithGateOpen(c.open, c.speed);
     ASSERT_FALSE(HasFatalFailure());
     ChooseMenuItem(Fan, "mnuEquip1", 14);
     ASSERT_FALSE(HasFatalFailure());
@@ -472,6 +496,151 @@ INSTANTIATE_TEST_SUITE_P(Cases, AStartWhoseFanNeverComesOn,
         PurgeCase { "FromItsMenuSpeed1", OpenGate::FromItsMenu, false, 1 },
         PurgeCase { "FromItsMenuSpeed10", OpenGate::FromItsMenu, false, 10 }),
     [](const ::testing::TestParamInfo<PurgeCase>& info) { return std::string(info.param.name); });
+
+// "ПРИОСТ." on route 4's start before its gate step, "Задвижка силоса 6"
+// standing open: in its warning, its aspiration start, the purge after it or
+// its transport start at "Конвейер 3 реверс.". The start stands there; the
+// gate closes within seconds and stays shut, nothing of the start that stood
+// comes on (a machine already running up for it does), and no failure is
+// written: its silo does not discharge under a start that goes no further.
+// So it is with the gate left open by route 4's rebuild (what the rebuild let
+// go switched off by "ПРИОСТ." before the route was composed again, or still
+// running), opened from its menu while route 4 is ready (also joined over
+// working route 2, which works on with the fan), and opened from its menu on
+// failed route 4 whose start is given again ("ПУСК" "НЕТ"): "ПУСК" "ДА" then
+// gives the start again, and the gate stays shut until the start's gate step
+// opens it.
+enum class HeldIn {
+    Warning,
+    Aspiration,
+    Purge,
+    Transport,  // at "Конвейер 3 реверс.", the step before the gate's
+};
+
+struct SuspendedCase
+{
+    const char* name;
+    OpenGate open;
+    HeldIn at;
+    int speed;
+};
+
+void PrintTo(const SuspendedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AStartSuspendedBeforeItsGate : public HeldStartSteps, public ::testing::WithParamInterface<SuspendedCase>
+{
+protected:
+    bool Reached(HeldIn at)
+    {
+        const RouteRecord& r = Route(4);
+        if (r.Timer == 0)
+            return false;
+        switch (at) {
+        case HeldIn::Warning:
+            return r.Phase == RoutePhase::BellCheck || r.Phase == RoutePhase::BellAnswerWait
+                || r.Phase == RoutePhase::PreStartWait || r.Phase == RoutePhase::StartSignal;
+        case HeldIn::Aspiration:
+            return r.Phase == RoutePhase::AspirationStart;
+        case HeldIn::Purge:
+            return InPurge();
+        case HeldIn::Transport:
+            return StartCursor() == Conveyor3;
+        }
+        return false;
+    }
+};
+
+TEST_P(AStartSuspendedBeforeItsGate, ClosesTheGateStandingOpen)
+{
+    const SuspendedCase& c = GetParam();
+    ReadyWithGateOpen(c.open, c.speed);
+    ASSERT_FALSE(HasFatalFailure());
+    std::set<int> route2;
+    if (c.open == OpenGate::BesideRoute2) {
+        route2 = RunningMachines(2);
+        ASSERT_TRUE(route2.count(Fan));
+    }
+    const qsizetype logged = DailyLog().size();
+    if (c.open == OpenGate::OnItsFailedRoute)
+        StartAgainAnsweredNo();
+    else
+        ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && !Reached(c.at); ++k)
+        Tick();
+    ASSERT_TRUE(Reached(c.at)) << qPrintable(Route(4).Label) << " phase " << Route(4).Phase;
+    ASSERT_EQ(Run(Gate6), 1) << qPrintable(Route(4).Label);
+    const qint16 phase = Route(4).Phase;
+    const QString failure = Failure();
+    // What the start has not commanded on yet.
+    const std::set<int> standing = RouteMachines(4, [this](int i) { return !Runs(i) && !RunsUp(i); });
+    Press("tbr1Stop1");
+    ASSERT_FALSE(HasFatalFailure());
+
+    bool gateOpen = false;
+    for (int k = 0; k < 30 * TicksPerSecond; ++k) {
+        Tick();
+        if (k > 3 * TicksPerSecond)
+            gateOpen = gateOpen || Run(Gate6) != 0;
+    }
+    const QString log = LogSince(logged);
+    EXPECT_FALSE(gateOpen) << "silo 6 discharges under a start that goes no further\n" << qPrintable(log);
+    EXPECT_EQ(Run(Gate6), 0);
+    EXPECT_EQ(Route(4).Phase, phase) << "the start did not stand: " << qPrintable(Route(4).Label);
+    EXPECT_EQ(Route(4).Timer, 0) << qPrintable(Route(4).Label);
+    EXPECT_NE(Route(4).Status, 4) << qPrintable(Route(4).Label);
+    EXPECT_EQ(Failure(), failure);
+    EXPECT_FALSE(log.contains(QStringLiteral("АВАРИЯ"))) << qPrintable(log);
+    EXPECT_FALSE(log.contains(QStringLiteral("ЗАПУЩЕН"))) << qPrintable(log);
+    EXPECT_FALSE(BellsRing());
+    for (const int i : standing)
+        EXPECT_FALSE(Runs(i) || RunsUp(i)) << qPrintable(Name(i));
+    if (c.open == OpenGate::BesideRoute2) {
+        EXPECT_EQ(Route(2).Status, 4) << qPrintable(Route(2).Label);
+        for (const int i : route2)
+            EXPECT_TRUE(Runs(i)) << qPrintable(Name(i));
+    }
+    if (c.open != OpenGate::OnItsFailedRoute)
+        return;
+
+    // Given again, the start opens the gate at its gate step, not before.
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    bool reachedGate = false;
+    bool openedEarly = false;
+    for (int k = 0; k < 3000 && Route(4).Status != 4; ++k) {
+        Tick();
+        reachedGate = reachedGate || AtGateStep();
+        openedEarly = openedEarly || (!reachedGate && Run(Gate6) != 0);
+    }
+    ASSERT_EQ(Route(4).Status, 4) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    EXPECT_FALSE(openedEarly) << "the gate opened before the start's gate step";
+    RunSeconds(5);
+    EXPECT_EQ(Run(Gate6), 1);
+    EXPECT_TRUE(Runs(Conveyor3));
+    EXPECT_TRUE(Runs(Fan));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AStartSuspendedBeforeItsGate,
+    ::testing::Values(SuspendedCase { "InItsWarningAfterARebuildSpeed1", OpenGate::ByARebuild, HeldIn::Warning, 1 },
+        SuspendedCase { "InItsWarningAfterARebuildSpeed10", OpenGate::ByARebuild, HeldIn::Warning, 10 },
+        SuspendedCase {
+            "InItsWarningOverWhatARebuildLetGoSpeed1", OpenGate::ByARebuildStillRunning, HeldIn::Warning, 1 },
+        SuspendedCase {
+            "InItsWarningOverWhatARebuildLetGoSpeed10", OpenGate::ByARebuildStillRunning, HeldIn::Warning, 10 },
+        SuspendedCase { "InItsWarningFromItsMenuSpeed1", OpenGate::FromItsMenu, HeldIn::Warning, 1 },
+        SuspendedCase { "InItsWarningBesideRoute2Speed10", OpenGate::BesideRoute2, HeldIn::Warning, 10 },
+        SuspendedCase { "InItsWarningGivenAgainSpeed1", OpenGate::OnItsFailedRoute, HeldIn::Warning, 1 },
+        SuspendedCase { "InItsWarningGivenAgainSpeed10", OpenGate::OnItsFailedRoute, HeldIn::Warning, 10 },
+        SuspendedCase { "InItsAspirationAfterARebuildSpeed10", OpenGate::ByARebuild, HeldIn::Aspiration, 10 },
+        SuspendedCase { "InItsPurgeGivenAgainSpeed1", OpenGate::OnItsFailedRoute, HeldIn::Purge, 1 },
+        SuspendedCase { "InItsPurgeAfterARebuildSpeed1", OpenGate::ByARebuild, HeldIn::Purge, 1 },
+        SuspendedCase { "InItsTransportAfterARebuildSpeed10", OpenGate::ByARebuild, HeldIn::Transport, 10 },
+        SuspendedCase { "InItsTransportGivenAgainSpeed10", OpenGate::OnItsFailedRoute, HeldIn::Transport, 10 }),
+    [](const ::testing::TestParamInfo<SuspendedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace granary

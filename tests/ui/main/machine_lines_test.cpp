@@ -480,7 +480,8 @@ INSTANTIATE_TEST_SUITE_P(Stories, EveryLine,
 // A reversible machine the operator turns the other way has started anew:
 // its new run gets one start line, worded as his, whatever route holds it
 // then. Route 3 "ПУСК" "ДА" leaves the direction of the next command the
-// other way than the route runs the gallery, so "ВКЛЮЧИТЬ" then turns it.
+// other way than the route runs the gallery, so "ВКЛЮЧИТЬ" then turns it,
+// against the route: the start goes no further than the gallery.
 class TurnedGallery : public MachineLines, public ::testing::WithParamInterface<int>
 {
 };
@@ -505,8 +506,11 @@ TEST_P(TurnedGallery, IsOneStartOfTheOperators)
     ASSERT_EQ(Route(3).Status, 3) << qPrintable(Route(3).Label);
     ChooseMenuItem(Conveyor3, "mnuEquip1", 2);
     ASSERT_FALSE(HasFatalFailure());
-    TickUntilWorks(3);
-    ASSERT_FALSE(HasFatalFailure());
+    const auto held = [this] { return Route(3).Label.trimmed() == QStringLiteral("М3:ПУСК ПРИОСТ."); };
+    for (int k = 0; k < 3000 && !held(); ++k)
+        Tick();
+    ASSERT_TRUE(held()) << qPrintable(Route(3).Label) << qPrintable(Failure());
+    TickFor(20);
     ASSERT_TRUE(Runs(Conveyor3));
     ASSERT_FALSE(left()) << "the gallery was not turned";
 
