@@ -2843,7 +2843,16 @@ private:
                 for (const int m : routeMachines_[n])
                     if (Eq(m).Reverse != 0 && Feedback(m) && !RouteWay(m))
                         against = m;
-            if (against == 0) {
+            // A start stands at it once it reaches it: the source conveyor
+            // is the start's last machine, reached once the rest of the
+            // route runs.
+            bool reached = shows[n] == Shows::Working;
+            if (!reached && against != 0) {
+                reached = true;
+                for (const int m : routeMachines_[n])
+                    reached = reached && (m == against || Feedback(m));
+            }
+            if (against == 0 || !reached) {
                 againstWaySince_.erase(n);
                 continue;
             }
