@@ -1641,7 +1641,14 @@ private:
                 Violate(QStringLiteral("the operator's stop written as a route's"),
                     QStringLiteral("\"%1\": he switched it on and off from its menu, no route beside it")
                         .arg(line.trimmed()));
-            if (!byRoute && routedRun_[m] && offBy_.count(m) && !recent(operatorOffAt_) && !recent(handOnAt_)
+            // (Not judged where the route was let go, rebuilt or given up
+            // since its stop, or another route of the machine stands beside
+            // it: whose run it ends then is not clear.)
+            const int by = offBy_.count(m) ? offBy_[m] : 0;
+            bool beside = by > 0 && releasedAt_.count(by) && ownStopAt_.count(by) && releasedAt_[by] >= ownStopAt_[by];
+            for (int r = 1; r <= 4 && by > 0; ++r)
+                beside = beside || (r != by && InRoute(r, m) && (Showing(r) != Shows::Off || Composed(r, Showing(r))));
+            if (!byRoute && routedRun_[m] && by > 0 && !beside && !recent(operatorOffAt_) && !recent(handOnAt_)
                 && !recent(reverseAt_) && !recent(faultAt_))
                 Violate(QStringLiteral("a route's stop written as no route's"),
                     QStringLiteral("\"%1\": route %2's own stop switched it off").arg(line.trimmed()).arg(offBy_[m]));
@@ -2149,6 +2156,7 @@ private:
     // immediate stop.
     void Release(int n)
     {
+        releasedAt_[n] = ticks_;
         Settle();
         for (const int m : Machines)
             if (Feedback(m) && !Held(m) && !hand_.count(m))
@@ -3302,6 +3310,9 @@ private:
     // What each route showed when its stop (planned or immediate) was
     // given.
     std::map<int, Shows> statusAtStop_;
+    // When each route was last let go (its workplace, a rebuild, "ОТМЕНА",
+    // the join question's "НЕТ").
+    std::map<int, int> releasedAt_;
     // The start window last opened by "ПУСК", its route, and whether that
     // route was rebuilt, stopped or let go by "ОТМЕНА" since; when such a
     // window was answered "ДА", for each route.
