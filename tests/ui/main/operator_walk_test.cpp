@@ -6,31 +6,44 @@
 // silos' boxes, the join question answered, left open or closed unanswered,
 // a machine's "ВКЛЮЧИТЬ"/"ВЫКЛЮЧИТЬ" (the routes' machines, "Питатель ямы",
 // "Нория 3"), the demonstration's faults of a machine from its menu ("АВАРИЯ
-// ПУСКАТЕЛЬ", "НЕИСПРАВНО --", "ИСПРАВНО"), the reverse of Конвейер 3 either
-// way, flaps, the silos' gates and the outlets of the pipes set by hand, the
-// bell button and "снять звонок", the sensor switch, a click on the failure
+// ПУСКАТЕЛЬ", "НЕИСПРАВНО --", "НЕИСПРАВНО ++", "ИСПРАВНО"), its repair and
+// block, the reverse of Конвейер 3 either way, flaps, the silos' gates and
+// the outlets of the pipes set by hand, stopped, taken into repair and out,
+// the gate's "АВАРИЯ" and the pipe's "СНЯТЬ ПОЗИЦИЮ", the bell button and "снять звонок", the sensor switch, a click on the failure
 // line, 1 to 60 s of station time at 1x, 2x, 5x or 10x. It steers: where the walk
 // stands at a start, a failure, a stop or a rebuild, it now and then takes
 // what leads deeper (a fan or machine switched off during a start, a failed
 // start given again with either answer, rebuilt or stopped with either
 // answer, "ОТМЕНА" or "ПРИОСТ." during a start or a planned stop, a route
 // composed or prepared while another prepares, a release taken by another
-// route's start).
+// route's start, the reverse turned against a route that starts or works, a
+// second start over what a start still runs up, a start window left open
+// across its route's rebuild or "ОТМЕНА", "НЕИСПРАВНО --" before a start).
 //
 // What it expects it takes from what the operator reads: the plant
 // description (demo/elevator.txt: each route's lists, the items' channels
 // and travel times), the painted widgets (the route status labels' tool tips
 // and colours, the failure line, the mimic's lines, items and selection),
 // the controller image (the machines' feedback inputs and command outputs,
-// the gates' limit inputs, the bell outputs) and the files (the daily log,
+// the flaps', gates' and pipe outlets' limit inputs, the bell outputs) and the files (the daily log,
 // the route archive); never a route's record, its lists or its marks. After
 // every action and every tick it holds them to what a sound station keeps:
 //  - bells: the bell list rings only while a route warns (before its
-//    preparation, in it, or starting; not while its join question waits), a
-//    failure rings (15 s) or the operator's bell does; a starting route
+//    preparation, in it, or starting; not while its join question waits,
+//    open or closed unanswered), a failure rings (15 s from its line, if
+//    its bells were heard within two seconds, until "снять звонок") or the
+//    operator's bell does; a starting route
 //    rings, a failed start given again too (only a failure line of its own
 //    written since lets its bells go); no machine comes on with the bells
 //    silent or for no starting route, unless the operator switched it on;
+//  - ways and gates: a route that starts or works runs Конвейер 3 its way
+//    (its running inputs: towards the item it feeds) or writes its
+//    failure; no silo gate stands open (its open limit input) over the
+//    conveyor it empties onto while that stands under a start of its route
+//    held or a route of it failed, unless the operator opened the gate or
+//    switched, faulted or turned the conveyor since;
+//  - a start window left open and answered "ДА" after its route was rebuilt
+//    or let go by "ОТМЕНА" starts nothing;
 //  - routes: one that shows "РАБОЧИЙ РЕЖИМ" has every machine of its lists
 //    running, its fan included, and one in its transport start its fan, or
 //    its own failure line is written within a few seconds; one shown failed
@@ -41,8 +54,14 @@
 //    the operator opened it; a preparation (from the join question's
 //    answer), a start and a planned stop each end within a bound (a start or
 //    a planned stop held by "ПРИОСТ." excepted);
-//  - failures: one failure, one line: a route's failure is not written
-//    twice, and a second line within seconds names nothing the failure
+//  - failures: no failure line (a route's, its start's, its aspiration's,
+//    its aspiration network's) names a machine that runs, commanded on, that
+//    no fault, menu command or sensor switch touched; one
+//    failure, one line: a route's failure is not written twice with nothing
+//    new about its item or the route between (its start given again, the
+//    item run, stopped, moved, switched, faulted or repaired, the sensors
+//    switched, the route's red let go), whatever else was done, and a
+//    second line within seconds names nothing the failure
 //    stopped or closed unless the operator moved or switched it; no line
 //    names what the route's own stop (planned or immediate) had just
 //    switched off or closed; the failure line keeps a failure's text until
@@ -58,12 +77,19 @@
 //    own fault stops it, or a route that started over it stops it (not a
 //    failed route's start given again over it: that takes only what it
 //    switches on itself), a route of it fails (its failure stops what feeds
-//    the failed item) or its planned or immediate stop reaches it (the
+//    the failed item) or the planned or immediate stop of a route that held
+//    its path as it was stopped (ready or further) reaches it, no other
+//    route ready, starting or working over it (the
 //    planned stop's delayed switch-off of the fan, once the route is at
 //    rest, too);
 //    "ПРИОСТ." and a rebuild never take it;
 //  - the daily log: every change of a machine's feedback is written once,
-//    shortly after it, and no start or stop line is written without one; a
+//    shortly after it, and no start or stop line is written without one,
+//    nor a stop line with no run since the last one; a stop line says its
+//    cause: "(АВАРИЯ:пускатель)" only for a machine given a fault from its
+//    menu, plain "выключено" for the operator's own run that no route stood
+//    beside switched off from its menu, "(ОСТАНОВКА МАРШРУТА)" for a route's
+//    run its route's own stop switched off; a
 //    start line says who commanded it ("ДИСТАНЦИОННО" the operator from its
 //    menu, "МАРШРУТНЫЙ ПУСК" a route's start; run from the reverse menu,
 //    "МАРШРУТНЫЙ ПУСК" beside a route ready, starting or working, or whose
@@ -184,6 +210,10 @@ constexpr int FailureLineTicks = 5 * TicksPerSecond;
 constexpr int LogLagTicks = 4 * TicksPerSecond;
 // How long a failed route's gate may take to close (15 s of travel at 1x).
 constexpr int GateShutTicks = 25 * TicksPerSecond;
+// How long a starting or working route may run a reversible machine against
+// its way before its failure is written: the start's checks stop one turned
+// so before the start (its stop time).
+constexpr int AgainstWayTicks = 15 * TicksPerSecond;
 // Station time after the last action, for what a grace holds back to show:
 // at least a minute, and on until no preparation, start or stop has run for
 // a minute or a phase's bound has passed.
@@ -221,9 +251,14 @@ constexpr int Elevator3 = 42;
 const int Machines[] = { Conveyor1, Elevator1, Separator, Fan, Conveyor2, Elevator2, Conveyor3, Conveyor4, PitFeeder,
     Elevator3 };
 // The demonstration's faults of a machine, from its menu: its starter lost
-// (its feedback goes), its feedback never coming, and healthy again.
-const int FaultItems[] = { MachineMenuItem::StarterFault, MachineMenuItem::FaultMinus, MachineMenuItem::Healthy };
-const char* const FaultTexts[] = { "АВАРИЯ ПУСКАТЕЛЬ", "НЕИСПРАВНО --", "ИСПРАВНО" };
+// (its feedback goes), its feedback never coming, healthy again, its
+// feedback never going (its starter welded); and the machine taken into
+// repair and out, blocked and let go.
+const int FaultItems[] = { MachineMenuItem::StarterFault, MachineMenuItem::FaultMinus, MachineMenuItem::Healthy,
+    MachineMenuItem::FaultPlus, MachineMenuItem::Repair, MachineMenuItem::NoRepair, MachineMenuItem::Block,
+    MachineMenuItem::Deblock };
+const char* const FaultTexts[] = { "АВАРИЯ ПУСКАТЕЛЬ", "НЕИСПРАВНО --", "ИСПРАВНО", "НЕИСПРАВНО ++", "РЕМОНТ",
+    "СНЯТЬ С РЕМОНТА", "БЛОКИРОВАТЬ", "ДЕБЛОКИРОВАТЬ" };
 // The flaps, the pipe's outlets and the gates, and what their menus move.
 struct PositionMenu
 {
@@ -244,7 +279,16 @@ const PositionMenu PositionMenus[] = { { Flap1, "mnuFlap1", 1, "<--- ^" }, { Fla
     { 29, "mnuGateOn", -1, "ОТКРЫТЬ" }, { 29, "mnuGateOff", -1, "ЗАКРЫТЬ" }, { 30, "mnuGateOn", -1, "ОТКРЫТЬ" },
     { 30, "mnuGateOff", -1, "ЗАКРЫТЬ" }, { 31, "mnuGateOn", -1, "ОТКРЫТЬ" }, { 31, "mnuGateOff", -1, "ЗАКРЫТЬ" },
     { 32, "mnuGateOn", -1, "ОТКРЫТЬ" }, { 32, "mnuGateOff", -1, "ЗАКРЫТЬ" }, { 33, "mnuGateOn", -1, "ОТКРЫТЬ" },
-    { 33, "mnuGateOff", -1, "ЗАКРЫТЬ" } };
+    { 33, "mnuGateOff", -1, "ЗАКРЫТЬ" },
+    // Their faults: stopped where they stand, the gate's "АВАРИЯ", the
+    // pipe's position taken away, and their repair.
+    { Flap1, "mnuFlap1", 0, "СТОП" }, { Flap1, "mnuFlap1", 5, "РЕМОНТ" }, { Flap1, "mnuFlap1", 6, "СНЯТЬ С РЕМОНТА" },
+    { Flap3, "mnuFlap3Stop", -1, "СТОП" }, { Flap3, "mnuFlap3Repare", -1, "РЕМОНТ" },
+    { Flap3, "mnuFlap3NoRepare", -1, "СНЯТЬ С  РЕМОНТА" }, { 31, "mnuGateStop", -1, "СТОП" },
+    { 31, "mnuAccidGate", -1, "АВАРИЯ" }, { 31, "mnuGateRepare", -1, "РЕМОНТ" },
+    { 31, "mnuGateNoRepare", -1, "СНЯТЬ С РЕМОНТА" }, { 12, "mnuTubeStop", -1, "СТОП" },
+    { 12, "mnuTubeDebugOFF", -1, "СНЯТЬ ПОЗИЦИЮ" }, { 12, "mnuTubeRepair", -1, "РЕМОНТ" },
+    { 12, "mnuTubeNoRepair", -1, "СНЯТЬ С РЕМОНТА" } };
 const char* const ReverseMenus[] = { "mnuRevLeft", "mnuRevRight", "mnuRevStop" };
 const char* const ReverseTexts[] = { "<--- V", "---> ^", "СТОП" };
 const int Speeds[] = { 1, 2, 5, 10 };
@@ -358,6 +402,8 @@ public:
         case Kind::StopButton: {
             const Shows was = Showing(a.what);
             acted = ClickWorkplace(a.what, 2);
+            if (acted && a.how != 0)
+                statusAtStop_[a.what] = was;
             // The immediate stop of a ready route that has not started
             // switches off every machine of its path, the operator's too; a
             // failed route's, what of its path runs; a route's stop, one the
@@ -390,19 +436,56 @@ public:
         case Kind::Button:
             acted = PressButton(a.what, a.how);
             break;
-        case Kind::Fault:
-            acted = ChooseFromMenu(a.what, "mnuEquip1", FaultItems[a.how]);
+        case Kind::Fault: {
+            const int m = a.what;
+            const bool wasHis = hand_.count(m) || handPending_.count(m);
+            acted = ChooseFromMenu(m, "mnuEquip1", FaultItems[a.how]);
             if (acted) {
-                faultAt_[a.what] = ticks_;
-                if (FaultItems[a.how] == MachineMenuItem::Healthy)
-                    faulty_.erase(a.what);
-                else
-                    faulty_.insert(a.what);
+                faultAt_[m] = ticks_;
+                switch (FaultItems[a.how]) {
+                case MachineMenuItem::Healthy:
+                    demoFault_.erase(m);
+                    plusFault_.erase(m);
+                    break;
+                case MachineMenuItem::FaultPlus:
+                    demoFault_.insert(m);
+                    plusFault_.insert(m);
+                    break;
+                case MachineMenuItem::Repair:
+                    // Into repair: switched off, as by his "ВЫКЛЮЧИТЬ".
+                    repair_.insert(m);
+                    if (wasHis)
+                        offWasHis_.insert(m);
+                    hand_.erase(m);
+                    handPending_.erase(m);
+                    handOff_.insert(m);
+                    plainOn_.erase(m);
+                    operatorOffAt_[m] = ticks_;
+                    break;
+                case MachineMenuItem::NoRepair:
+                    if (repair_.erase(m) > 0)
+                        repairLeftAt_[m] = ticks_;
+                    break;
+                case MachineMenuItem::Block:
+                    blocked_.insert(m);
+                    break;
+                case MachineMenuItem::Deblock:
+                    blocked_.erase(m);
+                    break;
+                default:
+                    demoFault_.insert(m);
+                    plusFault_.erase(m);
+                    break;
+                }
+                faulty_.clear();
+                for (const std::set<int>* kind : { &demoFault_, &repair_, &blocked_ })
+                    faulty_.insert(kind->begin(), kind->end());
                 // A starter lost stops the machine, the operator's too.
                 if (FaultItems[a.how] == MachineMenuItem::StarterFault)
-                    handOff_.insert(a.what);
+                    handOff_.insert(m);
             }
             break;
+        }
         case Kind::Pick:
             QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, ItemCentre(a.what));
             acted = true;
@@ -430,6 +513,7 @@ public:
         case Kind::Sensors:
             QTest::mouseClick(window->Status()->labSens(), Qt::LeftButton);
             sensorsOn_ = !sensorsOn_;
+            sensorsAt_ = ticks_;
             acted = true;
             break;
         case Kind::CloseQuestion:
@@ -494,7 +578,18 @@ public:
         const auto pick = [&](int n) { return int(random() % uint64_t(n)); };
         const auto chance = [&](int percent) { return pick(100) < percent; };
         if (JoinQuestionShown() && chance(45))
-            return { Kind::Join, 0, chance(60) ? 1 : 0 };
+            return chance(12) ? Action { Kind::CloseQuestion, 0, 0 } : Action { Kind::Join, 0, chance(60) ? 1 : 0 };
+        // A start window left open: now and then its route rebuilt or let
+        // go by "ОТМЕНА" first.
+        const int windowRoute = std::get<1>(openWindow_);
+        if (bar->StartStopWindow() && std::get<0>(openWindow_) == KeyStart && windowRoute == ToolbarRoute()
+            && windowRoute > 0 && (!letGoAt_.count(windowRoute) || letGoAt_[windowRoute] < windowOpenedAt_)
+            && chance(40)) {
+            if (Offered("tbr1Rebuild") && chance(70))
+                return { Kind::Button, KeyRebuild, 1 };
+            if (Offered("tbr1Unselect"))
+                return { Kind::Button, KeyUnselect, 1 };
+        }
         // A start or stop window left open: answered, closed, or left.
         if (bar->StartStopWindow() && chance(70))
             return { Kind::StartStopAnswer, 0, pick(3) };
@@ -925,6 +1020,46 @@ private:
         const int n = ToolbarRoute();
         for (int r = 1; r <= 4; ++r) {
             const Shows s = Showing(r);
+            // Конвейер 3 turned, from its reverse menu, against a route that
+            // starts or works over it.
+            if ((s == Shows::Working || s == Shows::Starting) && InRoute(r, Conveyor3) && chance(4))
+                return Action { Kind::Reverse, RouteWayLeft(Conveyor3) ? 1 : 0, 0 };
+            // A second start over the machines a start runs up: the ready
+            // route on the toolbar started while the first one's run-up
+            // goes on (15 to 35 s after it at 1x).
+            if (s == Shows::Starting && !suspended_.count(r) && n > 0 && n != r && Showing(n) == Shows::Ready
+                && Offered("tbr1Start") && startGivenAt_.count(r) && chance(60)) {
+                const int lag = (ticks_ - startGivenAt_[r]) * speed_;
+                if (lag < 15 * TicksPerSecond)
+                    return Action { Kind::Wait, 1, 0 };
+                if (lag <= 35 * TicksPerSecond)
+                    return chance(30) ? Action { Kind::Wait, 1, 0 } : Action { Kind::Button, KeyStart, 1 };
+            }
+            // While a start runs up, its workplace let go and another
+            // route composed over it.
+            if (s == Shows::Starting && !suspended_.count(r) && startGivenAt_.count(r)
+                && (ticks_ - startGivenAt_[r]) * speed_ < 20 * TicksPerSecond && chance(20))
+                return Action { Kind::Workplace, n == r ? r : other(r), 0 };
+            // A start that warns over its silo gate left open (by a
+            // rebuild, "ПРИОСТ." having stopped its conveyor): held by
+            // "ПРИОСТ." there.
+            if (s == Shows::Starting && !suspended_.count(r) && n > 0 && Offered("tbr1Stop1") && chance(40)) {
+                for (const int g : SiloGates())
+                    if (routePositions_[r].count(g) && GateOpen(g) && GateFeeds(g) > 0 && !Feedback(GateFeeds(g)))
+                        return Action { Kind::Button, KeyPause, 1 };
+            }
+            // The start window left open on a route ready or failed.
+            if ((s == Shows::Ready || s == Shows::Failed) && n == r && Offered("tbr1Start") && chance(6))
+                return Action { Kind::Button, KeyStart, 3 };
+            // A machine of a failed route that stands, or the fan of a ready
+            // one, made to fail its next start ("НЕИСПРАВНО --").
+            if (s == Shows::Failed && chance(8)) {
+                for (const int m : routeMachines_[r])
+                    if (!Feedback(m) && !faulty_.count(m))
+                        return Action { Kind::Fault, m, 1 };
+            }
+            if (s == Shows::Ready && !faulty_.count(Fan) && !Feedback(Fan) && chance(3))
+                return Action { Kind::Fault, Fan, 1 };
             // A start that took what a rebuild released: "ПРИОСТ." given
             // from another route's toolbar.
             if (s == Shows::Starting && !suspended_.count(r) && takenBy_ == r) {
@@ -1039,6 +1174,9 @@ private:
             return false;
         QTest::mouseClick(b, Qt::LeftButton);
         operatorBell_ = ring;
+        // Silenced, a failure's bells are over.
+        if (!ring)
+            alarmUntil_ = -1;
         if (!ring) {
             // The bells silenced: what warned then is the operator's own
             // doing until it has ended.
@@ -1089,6 +1227,7 @@ private:
         const RouteHold hold = RouteHoldOf(Conveyor3);
         if (!ChooseFromMenu(Conveyor3, ReverseMenus[how], -1))
             return false;
+        reverseAt_[Conveyor3] = ticks_;
         if (how != 2) {
             reverseOn_[Conveyor3] = hold;
             reverseLeft_[Conveyor3] = how == 0;
@@ -1159,6 +1298,39 @@ private:
     // The way a reversible machine's feedback inputs show it running (its
     // first way's input, its other way's); 0 for any other machine.
     int Way(int m) const { return Eq(m).Reverse != 0 ? RowBit(m, 1) * 2 + RowBit(m, 3) : 0; }
+    // Whether reversible machine m runs (its feedback inputs) the routes'
+    // way: towards the item it feeds (its next= in the plant description),
+    // its first way ("<--- V", rows 0 and 1) where that item lies left of it
+    // on the mimic.
+    bool RouteWay(int m) const
+    {
+        const bool left = RouteWayLeft(m);
+        return RowBit(m, left ? 1 : 3) != 0 && RowBit(m, left ? 3 : 1) == 0;
+    }
+    static bool RouteWayLeft(int m)
+    {
+        static const std::map<int, std::pair<int, int>> placed = [] {
+            std::map<int, std::pair<int, int>> read;  // item: its x, the x of its next
+            std::map<int, int> x, next;
+            const QRegularExpression item(
+                QStringLiteral("^item (\\d+) .*at=(\\d+),"), QRegularExpression::MultilineOption);
+            const QRegularExpression feeds(QStringLiteral(" next=(\\d+)"));
+            auto it = item.globalMatch(test::DemoDescription());
+            while (it.hasNext()) {
+                const QRegularExpressionMatch m = it.next();
+                x[m.captured(1).toInt()] = m.captured(2).toInt();
+                const QRegularExpressionMatch f = feeds.match(m.captured(0));
+                if (f.hasMatch())
+                    next[m.captured(1).toInt()] = f.captured(1).toInt();
+            }
+            for (const auto& [i, to] : next)
+                if (x.count(to))
+                    read[i] = { x[i], x[to] };
+            return read;
+        }();
+        const auto found = placed.find(m);
+        return found == placed.end() || found->second.second < found->second.first;
+    }
     // The image bit of item i's channel row `row` (0 where the image has none).
     int RowBit(int i, int row) const
     {
@@ -1248,6 +1420,49 @@ private:
         return tip == QStringLiteral("ПУСКОВАЯ СИГНАЛИЗАЦИЯ") || tip == QStringLiteral("ПУСК АСПИРАЦИИ")
             || tip == QStringLiteral("ПУСК ТРАНСПОРТА");
     }
+    // The silos' gates the routes list, and the conveyor each empties onto
+    // (its next= in the plant description).
+    std::set<int> SiloGates() const
+    {
+        std::set<int> gates;
+        for (const auto& [n, positions] : routePositions_)
+            for (const int f : positions)
+                if (Eq(f).Mode == ElementMode::Gate)
+                    gates.insert(f);
+        return gates;
+    }
+    static int GateFeeds(int g)
+    {
+        static const std::map<int, int> feeds = [] {
+            std::map<int, int> read;
+            const QRegularExpression item(
+                QStringLiteral("^item (\\d+) .* next=(\\d+)"), QRegularExpression::MultilineOption);
+            auto it = item.globalMatch(test::DemoDescription());
+            while (it.hasNext()) {
+                const QRegularExpressionMatch m = it.next();
+                read[m.captured(1).toInt()] = m.captured(2).toInt();
+            }
+            return read;
+        }();
+        const auto found = feeds.find(g);
+        return found != feeds.end()
+                && std::find(std::begin(Machines), std::end(Machines), found->second) != std::end(Machines)
+            ? found->second
+            : 0;
+    }
+    // Where position element f stands, by its limit inputs (its channel
+    // rows from the third on, a bit each): 0 while it travels, or where its
+    // inputs are off.
+    int Pos(int f) const
+    {
+        int at = 0;
+        for (int row = 2; row < 8; ++row) {
+            const ChanRecord& chan = Eq(f).Chan[size_t(row)];
+            if (chan.Controller != 0 && ImageBit(chan.Controller, chan.Card, chan.Channel).value_or(false))
+                at |= 1 << row;
+        }
+        return at;
+    }
     // Whether gate g stands open, by its open limit input (its fourth
     // channel row); its run state where the image has no such input.
     bool GateOpen(int g) const
@@ -1283,6 +1498,34 @@ private:
     // closed.
     void RouteFailureLine(int n, const QString& item, const QString& line)
     {
+        NamesNoRunningMachine(item, line);
+        const int named = FindItem(item);
+        RepeatedFailureLine(n, item, line, named);
+        lastFailure_[n] = FailureRecord { ticks_, item, acting_, alarmSeq_ };
+    }
+    // A machine that runs, commanded on, its starter healthy and left alone
+    // by the operator (no fault, no switch from its menus, the sensors on)
+    // has not failed: a failure line naming it, in whichever words, is false
+    // (the other way of a reversible one is the route's failure).
+    void NamesNoRunningMachine(const QString& item, const QString& line)
+    {
+        const int named = FindItem(item);
+        // (A command from its reverse menu, even the way it runs, counts:
+        // it is given anew.)
+        const auto recent = [&](const std::map<int, int>& at) {
+            const auto found = at.find(named);
+            return found != at.end() && ticks_ - found->second <= 60 * TicksPerSecond;
+        };
+        if (std::find(std::begin(Machines), std::end(Machines), named) != std::end(Machines) && Feedback(named)
+            && CommandedOn(named) && !faulty_.count(named) && !recent(faultAt_) && !recent(operatorOffAt_)
+            && !recent(handOnAt_) && !recent(reverseAt_) && sensorsOn_ && (Eq(named).Reverse == 0 || RouteWay(named)))
+            Violate(QStringLiteral("a route fails at a machine that runs"),
+                QStringLiteral("\"%1\": %2 runs, commanded on, and nothing failed it")
+                    .arg(line.trimmed(), Name(named)));
+    }
+    // One failure, one line; and no line for what the route's own stop did.
+    void RepeatedFailureLine(int n, const QString& item, const QString& line, int named)
+    {
         for (const auto& [i, by] : offBy_)
             if (by == n && Name(i) == item && !faulty_.count(i))
                 Violate(QStringLiteral("a failure line names what the route's own stop did"),
@@ -1293,11 +1536,31 @@ private:
         const auto last = lastFailure_.find(n);
         if (last != lastFailure_.end()) {
             const FailureRecord& was = last->second;
-            if (was.item == item && was.actions == acting_)
+            // Written again with nothing new about the item or the route
+            // since, whatever else the operator did meanwhile: its start
+            // given again, the item run, moved, switched, faulted or
+            // repaired, the sensors switched, the route shown failed anew.
+            const auto since = [&](const std::map<int, int>& at, int i) {
+                const auto found = at.find(i);
+                return found != at.end() && found->second >= was.tick;
+            };
+            // (What the item's feedback or limit inputs did in the tick of the
+            // first line is that failure's.)
+            const auto after = [&](const std::map<int, int>& at, int i) {
+                const auto found = at.find(i);
+                return found != at.end() && found->second > was.tick;
+            };
+            const bool anew = since(startGivenAt_, n) || after(feedbackRoseAt_, named)
+                || after(feedbackFellAt_, named) || after(positionMovedAt_, named) || since(faultAt_, named)
+                || since(handOnAt_, named) || since(operatorOffAt_, named) || since(handMovedAt_, named)
+                || since(reverseAt_, named) || sensorsAt_ >= was.tick || since(redEndedAt_, n);
+            if (was.item == item && (was.actions == acting_ || !anew))
                 Violate(QStringLiteral("a failure written twice"),
-                    QStringLiteral("\"%1\" written again %2 s after the first, nothing done between")
+                    QStringLiteral("\"%1\" written again %2 s after the first, %3")
                         .arg(line.trimmed())
-                        .arg((ticks_ - was.tick) / TicksPerSecond));
+                        .arg((ticks_ - was.tick) / TicksPerSecond)
+                        .arg(was.actions == acting_ ? QStringLiteral("nothing done between")
+                                                    : QStringLiteral("nothing new about it between")));
             else if (was.item != item && ticks_ - was.tick <= FailureLineTicks) {
                 const int i = FindItem(item);
                 // Another route's preparation turns a rotary pipe or a flap
@@ -1322,7 +1585,6 @@ private:
                             .arg((ticks_ - was.tick) / TicksPerSecond));
             }
         }
-        lastFailure_[n] = FailureRecord { ticks_, item, acting_, alarmSeq_ };
     }
 
     // A line of the daily log about machine m: a start or a stop is written
@@ -1332,6 +1594,19 @@ private:
     void MachineLine(int m, const QString& line)
     {
         const bool start = line.contains(Eq(m).Name + QStringLiteral("включено"));
+        // A machine in repair is not watched: what it does is not written,
+        // and what the station writes as it comes out of repair is its own
+        // reading anew.
+        if (Unwatched(m)) {
+            const bool any = start || line.contains(Eq(m).Name + QStringLiteral("выключено"))
+                || line.contains(Eq(m).Name.trimmed() + QStringLiteral(" выключено"));
+            if (any) {
+                ranSinceStop_[m] = start || Feedback(m);
+                startLogged_[m] = stopLogged_[m] = startWritten_[m] = true;
+                hisRun_[m] = routedRun_[m] = false;
+            }
+            return;
+        }
         // A starter failure writes the stop with the failure (and a start
         // whose feedback never came its failure so, with no stop).
         const bool failure = line.contains(Eq(m).Name.trimmed() + QStringLiteral(" выключено(АВАРИЯ"))
@@ -1341,14 +1616,74 @@ private:
         if (failure) {
             machineFailedAt_[m] = ticks_;
             plainOn_.erase(m);
+            // A starter failure is a fault of the machine's own: one the
+            // operator gave it from its menu (a reversible one turned may
+            // lose its way's feedback).
+            if (!faultAt_.count(m) && !(Eq(m).Reverse != 0 && reverseAt_.count(m)))
+                Violate(QStringLiteral("a starter failure written with no fault"),
+                    QStringLiteral("\"%1\": no fault of %2 was given").arg(line.trimmed(), Name(m)));
         }
         const bool stop = !failure && line.contains(Eq(m).Name + QStringLiteral("выключено"));
+        // A stop, a starter failure's among them, ends a run: one whose
+        // feedback never came since its last stop line never ran and is not
+        // written stopped.
+        // A stop line's cause: the operator's own run, which no route stood
+        // beside, switched off from its menu is his stop ("выключено"); a
+        // route's run that its own stop switched off, the route's
+        // ("выключено(ОСТАНОВКА МАРШРУТА)").
+        if (stop) {
+            const bool byRoute = line.contains(QStringLiteral("выключено(ОСТАНОВКА МАРШРУТА)"));
+            const auto recent = [&](const std::map<int, int>& at) {
+                const auto found = at.find(m);
+                return found != at.end() && ticks_ - found->second <= 60 * TicksPerSecond;
+            };
+            if (byRoute && hisRun_[m] && !routeBeside_[m] && recent(operatorOffAt_))
+                Violate(QStringLiteral("the operator's stop written as a route's"),
+                    QStringLiteral("\"%1\": he switched it on and off from its menu, no route beside it")
+                        .arg(line.trimmed()));
+            // (Not judged where the route was let go, rebuilt or given up
+            // since its stop, or another route of the machine stands beside
+            // it: whose run it ends then is not clear.)
+            const int by = offBy_.count(m) ? offBy_[m] : 0;
+            bool beside = by > 0 && releasedAt_.count(by) && ownStopAt_.count(by) && releasedAt_[by] >= ownStopAt_[by];
+            for (int r = 1; r <= 4 && by > 0; ++r)
+                beside = beside || (r != by && InRoute(r, m) && (Showing(r) != Shows::Off || Composed(r, Showing(r))));
+            if (!byRoute && routedRun_[m] && by > 0 && !beside && !recent(operatorOffAt_) && !recent(handOnAt_)
+                && !recent(reverseAt_) && !recent(faultAt_))
+                Violate(QStringLiteral("a route's stop written as no route's"),
+                    QStringLiteral("\"%1\": route %2's own stop switched it off").arg(line.trimmed()).arg(offBy_[m]));
+        }
+        if (stop || failure) {
+            hisRun_[m] = false;
+            routedRun_[m] = false;
+        }
+        if (stop || failure) {
+            if (!ranSinceStop_[m])
+                Violate(QStringLiteral("a machine that never ran written stopped"),
+                    QStringLiteral("\"%1\": no start and no feedback since its last stop line").arg(line.trimmed()));
+            // (Written while it still runs: a starter failure before the
+            // feedback goes ends the run as it goes; a reversible one's turn
+            // runs on the other way.)
+            // (One that came on again in the very tick its earlier stop was
+            // written runs anew: that line was the earlier run's.)
+            const bool backOn = feedbackRoseAt_.count(m) && feedbackRoseAt_[m] == ticks_
+                && feedbackFellAt_.count(m) && feedbackFellAt_[m] < ticks_;
+            if (!Feedback(m))
+                ranSinceStop_[m] = false;
+            else if (Eq(m).Reverse == 0 && !backOn)
+                stopBeforeFall_.insert(m);
+        }
+        if (start)
+            ranSinceStop_[m] = true;
         if (start) {
             // A reversible machine turned to run the other way starts anew:
             // its start is written once the turn's command time-out is over.
             const int lag = StartLagTicks(m);
             const bool rose = feedbackRoseAt_.count(m) && ticks_ - feedbackRoseAt_[m] <= lag;
-            if (!rose || startLogged_[m])
+            // (One whose starter is welded is written run by hand once its
+            // command goes, running all along.)
+            const bool welded = plusFault_.count(m) > 0 && line.contains(QStringLiteral("включено(ВРУЧНУЮ)"));
+            if ((!rose || startLogged_[m]) && !welded)
                 Violate(QStringLiteral("a start line with no start"),
                     QStringLiteral("\"%1\": %2").arg(line.trimmed(), Feedback(m) ? QStringLiteral("it ran already")
                                                                                     : QStringLiteral("it does not run")));
@@ -1358,6 +1693,9 @@ private:
             startedWay_[m] = Way(m);
             const bool remote = line.contains(QStringLiteral("включено(ДИСТАНЦИОННО)"));
             const bool routed = line.contains(QStringLiteral("включено(МАРШРУТНЫЙ ПУСК)"));
+            hisRun_[m] = remote;
+            routedRun_[m] = routed;
+            routeBeside_[m] = false;
             const bool byOperator = handOnAt_.count(m) && ticks_ - handOnAt_[m] <= 60 * TicksPerSecond;
             bool routeStarts = false;
             for (int n = 1; n <= 4; ++n)
@@ -1463,6 +1801,19 @@ private:
         // What the toolbar's window was opened for, now answered.
         const auto [key, n, failed] = openWindow_;
         openWindow_ = { -1, 0, 0 };
+        // A start window whose route was rebuilt or let go by "ОТМЕНА" since
+        // it opened starts nothing when answered "ДА".
+        if (how == 1 && key == KeyStart && letGoAt_.count(n) && letGoAt_[n] >= windowOpenedAt_ && ToolbarRoute() == n) {
+            voidedAnsweredAt_[n] = ticks_;
+            Settle();
+            labelsStale_ = true;
+            if (Showing(n) == Shows::Starting)
+                Violate(QStringLiteral("a start window outlives its route's release"),
+                    QStringLiteral("route %1, rebuilt or let go since its start window opened, starts as it is "
+                                   "answered \"ДА\" (\"%2\")")
+                        .arg(n)
+                        .arg(Tip(n)));
+        }
         if (how == 1 && key == KeyStart) {
             suspended_.erase(n);
             if (failed & 1)
@@ -1570,6 +1921,11 @@ private:
                     commanded.insert(m);
         const bool failed = Showing(n) == Shows::Failed;
         const bool red = Red(n);
+        if (key == KeyStop)
+            statusAtStop_[n] = Showing(n);
+        // A start and stop window left open stays what it was opened for
+        // under any button but "ПУСК" and "СТОП" (those take it over).
+        const bool windowWasOpen = bar->StartStopWindow() != nullptr;
         QTest::mouseClick(bar->Button(QString::fromLatin1(ToolbarKeys[key])), Qt::LeftButton);
         labelsStale_ = true;
         // "ПОДГ." that began the route's preparation: the route holds its
@@ -1583,8 +1939,9 @@ private:
         for (const int m : commanded)
             if (!CommandedOn(m) || Eq(m).Reverse != 0)
                 handOff_.insert(m);
-        if (bar->StartStopWindow()) {
+        if (bar->StartStopWindow() && (!windowWasOpen || key == KeyStart || key == KeyStop)) {
             openWindow_ = { key, n, int(failed) | (red ? 2 : 0) };
+            windowOpenedAt_ = ticks_;
             // A failed route's "ПУСК" gives its start again as it opens the
             // window, whatever the window's answer, or none ("ДА" writes its
             // start command in the daily log and gives it once more; a route
@@ -1603,11 +1960,15 @@ private:
         if (key == KeyRebuild && ShownQuestion() && !JoinQuestionShown()) {
             if (how == 2)
                 CloseQuestion();
-            else if (how != 3 && AnswerQuestion(yes) && yes)
+            else if (how != 3 && AnswerQuestion(yes) && yes) {
                 Release(n);
+                letGoAt_[n] = ticks_;
+            }
         }
-        if (key == KeyUnselect)
+        if (key == KeyUnselect) {
             Release(n);
+            letGoAt_[n] = ticks_;
+        }
         if (key == KeyPause)
             ClearReleased(0);
         return true;
@@ -1667,9 +2028,13 @@ private:
             const bool offNow = operatorOffAt_.count(m) && operatorOffAt_[m] == ticks_ && !offWasHis_.count(m);
             const bool faultNow
                 = faultAt_.count(m) && faultAt_[m] == ticks_ && !hand_.count(m) && !handPending_.count(m);
+            // So is a route machine that a route's failure or stop switched
+            // off in this very tick: no scan has seen it stop.
+            const bool unseenNow = !wasRunning && feedbackFellAt_.count(m) && feedbackFellAt_[m] == ticks_
+                && !stopLogged_[m] && !hand_.count(m) && !handPending_.count(m);
             if (!wasRunning || !commandedOn || !startLogged_[m])
                 handPending_[m] = 50;
-            if (offNow || faultNow)
+            if (offNow || faultNow || unseenNow)
                 offTakenBack_.insert(m);
             else
                 offTakenBack_.erase(m);
@@ -1791,6 +2156,7 @@ private:
     // immediate stop.
     void Release(int n)
     {
+        releasedAt_[n] = ticks_;
         Settle();
         for (const int m : Machines)
             if (Feedback(m) && !Held(m) && !hand_.count(m))
@@ -1855,7 +2221,9 @@ private:
             lastTip_[n] = tip;
             const Shows s = Showing(n);
             shows[n] = s;
-            warns = warns || ((s == Shows::Warning || s == Shows::Preparing) && n != asked) || s == Shows::Starting;
+            // (A question closed unanswered holds its route as an open one.)
+            warns = warns || ((s == Shows::Warning || s == Shows::Preparing) && n != asked && !joinAsked_.count(n))
+                || s == Shows::Starting;
             starts = starts || s == Shows::Starting;
             runsAny = runsAny || Active(s);
             composedAny = composedAny || Composed(n, s) || s == Shows::Starting;
@@ -1885,6 +2253,8 @@ private:
                     routes.erase(n);
             const bool red = Red(n);
             if (!red) {
+                if (redSince_.count(n))
+                    redEndedAt_[n] = ticks_;
                 redSince_.erase(n);
                 redFrom_.erase(n);
             } else if (!redSince_.count(n)) {
@@ -1906,7 +2276,7 @@ private:
                     offBy_[m] = n;
             }
             for (const int f : routePositions_[n]) {
-                const qint16 now = Run(f);
+                const int now = Pos(f);
                 const auto was = stopPosition_.find(f);
                 if (was != stopPosition_.end() && was->second != now) {
                     const bool byHand = MovedByHand(f);
@@ -1950,6 +2320,8 @@ private:
                 stopLogged_[m] = true;
             }
             if ((on && !feedbackWas_[m]) || turned) {
+                ranSinceStop_[m] = true;
+                stopBeforeFall_.erase(m);
                 // Back on before its stop was written: if the station saw
                 // the stop it writes it and then the start; if not (its
                 // picture never turned) it ran on, and neither is due.
@@ -1960,6 +2332,10 @@ private:
             }
             if (!on && feedbackWas_[m]) {
                 feedbackFellAt_[m] = ticks_;
+                // Its stop (a starter failure) written as the starter dropped,
+                // before the feedback went: this fall ends that run.
+                if (stopBeforeFall_.erase(m) > 0)
+                    ranSinceStop_[m] = false;
                 // One switched off while it still ran up never ran: it is
                 // written neither started nor stopped.
                 const bool ranUp = startWritten_[m] || !feedbackRoseAt_.count(m)
@@ -1977,7 +2353,7 @@ private:
         }
         for (const auto& [n, positions] : routePositions_)
             for (const int f : positions)
-                stopPosition_[f] = Run(f);
+                stopPosition_[f] = Pos(f);
 
         // The daily log since the last look.
         const QString log = NewLogLines();
@@ -1997,12 +2373,19 @@ private:
                     RowBit(traced_, 2), RowBit(traced_, 3), int(Runs(traced_)), int(BellsRing()),
                     JoinQuestionShown() ? QuestionRoute() : 0, qPrintable((QStringList { Tip(1), Tip(2), Tip(3), Tip(4) }.join(QLatin1Char(0x7c)))));
         }
-        if (log.contains(QStringLiteral("АВАРИЯ")))
-            alarmUntil_ = ticks_ + AlarmTicks;
         static const QRegularExpression routeFailure(QStringLiteral("АВАРИЯ В МАРШРУТЕ(\\d+)  (.+)-"));
         static const QRegularExpression holdsStart(QStringLiteral(
             "(?:АВАРИЯ ПРИ ПУСКЕ АСПИРАЦИИ МАРШ\\.|АВАРИЯ ПРИ ПУСКЕ МАРШРУТА|АВАРИЯ В МАРШРУТЕ|АВАРИЯ АСПИРАЦ\\.СЕТИ)(\\d+) "));
         for (const QString& line : log.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            // A failure that rings the bells for its 15 s: a route's, a
+            // starter's, a sensor's or a device's.
+            static const QRegularExpression rings(QStringLiteral(
+                "АВАРИЯ В МАРШРУТЕ\\d|АВАРИЯ ПРИ ПУСКЕ|АВАРИЯ АСПИРАЦ\\.СЕТИ|АВАРИЯ ПРИ ПОДГОТОВКЕ МАРШРУТА|\\(АВАРИЯ|АВАРИЯ УСТРОЙСТВА"));
+            if (rings.match(line).hasMatch()) {
+                alarmUntil_ = ticks_ + AlarmTicks;
+                alarmLineAt_ = ticks_;
+                alarmRang_ = false;
+            }
             if (line.contains(QStringLiteral("АВАРИЯ"))) {
                 alarms_.push_back({ ticks_, ++alarmSeq_, line });
                 if (alarms_.size() > 200)
@@ -2012,6 +2395,13 @@ private:
             static const QRegularExpression given(
                 QStringLiteral("КОМАНДА:(?:ПУСК МАРШРУТА|ПОВТОРНЫЙ ПУСК МАРШ)(\\d+):"));
             if (const QRegularExpressionMatch g = given.match(line); g.hasMatch()) {
+                const int r = g.captured(1).toInt();
+                if (voidedAnsweredAt_.count(r) && ticks_ - voidedAnsweredAt_[r] <= TicksPerSecond)
+                    Violate(QStringLiteral("a start window outlives its route's release"),
+                        QStringLiteral(
+                            "route %1, rebuilt or let go since its start window opened, answered \"ДА\": \"%2\"")
+                            .arg(r)
+                            .arg(line.trimmed()));
                 startFailed_.erase(g.captured(1).toInt());
                 startGivenSeq_[g.captured(1).toInt()] = alarmSeq_;
                 startGivenAt_[g.captured(1).toInt()] = ticks_;
@@ -2024,11 +2414,21 @@ private:
             }
             if (const QRegularExpressionMatch f = routeFailure.match(line); f.hasMatch())
                 RouteFailureLine(f.captured(1).toInt(), f.captured(2).trimmed(), line);
+            // A start's failure, its aspiration's, the aspiration network's:
+            // they name no machine that runs either.
+            static const QRegularExpression otherFailure(QStringLiteral(
+                "(?:АВАРИЯ ПРИ ПУСКЕ МАРШРУТА|АВАРИЯ ПРИ ПУСКЕ АСПИРАЦИИ МАРШ\\.|АВАРИЯ АСПИРАЦ\\.СЕТИ)\\d+  (.+?)(?:  | - |>|$)"));
+            if (const QRegularExpressionMatch f = otherFailure.match(line); f.hasMatch())
+                NamesNoRunningMachine(f.captured(1).trimmed(), line);
             for (const int m : Machines)
                 MachineLine(m, line);
         }
         // A change of a machine the daily log has not written.
         for (const int m : Machines) {
+            if (Unwatched(m)) {
+                startLogged_[m] = stopLogged_[m] = true;
+                continue;
+            }
             if (feedbackRoseAt_.count(m) && !startLogged_[m] && ticks_ - feedbackRoseAt_[m] > StartLagTicks(m)
                 && !faulty_.count(m) && sensorsOn_ && !startOptional_[m]) {
                 startLogged_[m] = true;
@@ -2042,6 +2442,14 @@ private:
                     Violate(QStringLiteral("a machine's stop not written"),
                         QStringLiteral("%1 stopped and the daily log has no stop line for it").arg(Name(m)));
             }
+        }
+        // A failure whose bells were not heard within two seconds of its
+        // line does not ring: it excuses none later.
+        if (ticks_ <= alarmUntil_ && !afterAction) {
+            if (ring)
+                alarmRang_ = true;
+            else if (!alarmRang_ && ticks_ - alarmLineAt_ > 2 * TicksPerSecond)
+                alarmUntil_ = -1;
         }
         const bool alarm = ticks_ <= alarmUntil_;
 
@@ -2090,7 +2498,14 @@ private:
                     QStringLiteral("route %1 shows \"%2\" with the bells silent").arg(n).arg(Tip(n)));
         }
 
-        // While the join question about route q is open nothing of q moves
+        // The route the join question asks about, or one whose question was
+        // closed unanswered: its preparation waits for the answer.
+        const auto waitsForJoin = [&](int n) {
+            return n == asked
+                || (joinAsked_.count(n) > 0 && (shows[n] == Shows::Warning || shows[n] == Shows::Preparing));
+        };
+        // While the join question about route q is open (or closed
+        // unanswered) nothing of q moves
         // that no other route moves: its flaps and gates stand (a flap
         // already on its way when q was asked goes on to its end, its travel
         // time). A rotary pipe another route turns to its own outlet leaves
@@ -2105,17 +2520,19 @@ private:
             if (shows[n] == Shows::Warning || shows[n] == Shows::Preparing || shows[n] == Shows::Starting
                 || shows[n] == Shows::Stopping || changed)
                 movingAt_[n] = ticks_;
-            if (n != asked)
+            if (!waitsForJoin(n))
                 askedSince_.erase(n);
             else if (!askedSince_.count(n))
                 askedSince_[n] = ticks_;
         }
         for (const auto& [n, positions] : routePositions_) {
             for (const int f : positions) {
-                const qint16 now = Run(f);
+                const int now = Pos(f);
                 const auto was = position_.find(f);
                 const bool moved = was != position_.end() && was->second != now;
                 position_[f] = now;
+                if (moved)
+                    positionMovedAt_[f] = ticks_;
                 // Moved once the operator's own move has run its travel:
                 // something else moved it.
                 const bool handTravels = std::any_of(handMovedAt_.begin(), handMovedAt_.end(), [&](const auto& h) {
@@ -2123,7 +2540,7 @@ private:
                 });
                 if (moved && !handTravels)
                     std::erase_if(handLeft_, [&](int h) { return SharesDevice({ h }, f); });
-                if (!moved || n != asked || ticks_ - askedSince_[n] <= TravelTicks(f) || MovedByHand(f))
+                if (!moved || !waitsForJoin(n) || ticks_ - askedSince_[n] <= TravelTicks(f) || MovedByHand(f))
                     continue;
                 bool otherMoves = false;
                 for (int r = 1; r <= 4; ++r)
@@ -2155,12 +2572,12 @@ private:
             const auto held = heldOutlet_.find(n);
             if (held == heldOutlet_.end()) {
                 for (const int f : routePositions_[n])
-                    if (Eq(f).Mode == ElementMode::Tube && Run(f) == 1)
+                    if (Eq(f).Mode == ElementMode::Tube && Pos(f) != 0)
                         heldOutlet_[n] = f;
                 continue;
             }
             const int f = held->second;
-            if (Run(f) == 1)
+            if (Pos(f) != 0)
                 continue;
             heldOutlet_.erase(held);
             if (!MovedByHand(f))
@@ -2170,6 +2587,9 @@ private:
 
         // Machines, by their feedback inputs.
         for (const int m : Machines) {
+            for (int n = 1; n <= 4; ++n)
+                if (hisRun_[m] && InRoute(n, m) && (shows[n] != Shows::Off || Composed(n, shows[n])))
+                    routeBeside_[m] = true;
             const bool run = Feedback(m);
             const bool was = running_[m];
             running_[m] = run;
@@ -2193,7 +2613,8 @@ private:
                     handPending_.erase(p);
                 }
             }
-            const bool byHand = hand_.count(m) > 0 || handPending_.count(m) > 0;
+            // (One whose starter is welded runs on whatever it is told.)
+            const bool byHand = hand_.count(m) > 0 || handPending_.count(m) > 0 || plusFault_.count(m) > 0;
             bool heldNow = false, startedFor = false;
             for (int n = 1; n <= 4; ++n) {
                 if (!InRoute(n, m))
@@ -2248,12 +2669,28 @@ private:
                 // the planned stop's delayed switch-off reaches the fan
                 // after the route is at rest, if it ran by his hand before);
                 // "ПРИОСТ." and a rebuild never take it.
+                // A route's stop takes his machine only where the route held
+                // its path as it was stopped (ready, starting, working,
+                // stopping or failed) and no other route ready, starting
+                // or working over it holds it.
+                const auto stopTakes = [&](int n) {
+                    const auto at = statusAtStop_.find(n);
+                    if (at == statusAtStop_.end()
+                        || (at->second != Shows::Ready && !Active(at->second)))
+                        return false;
+                    for (int r = 1; r <= 4; ++r)
+                        if (r != n && InRoute(r, m)
+                            && (shows[r] == Shows::Ready || shows[r] == Shows::Starting || shows[r] == Shows::Working))
+                            return false;
+                    return true;
+                };
                 bool routeFailedOrStopped = false;
                 for (int n = 1; n <= 4; ++n)
                     routeFailedOrStopped = routeFailedOrStopped
                         || (InRoute(n, m)
-                            && (shows[n] == Shows::Stopping
-                                || (ownStopAt_.count(n) && ticks_ - ownStopAt_[n] <= OwnStopTicks)
+                            && (((shows[n] == Shows::Stopping
+                                     || (ownStopAt_.count(n) && ticks_ - ownStopAt_[n] <= OwnStopTicks))
+                                    && stopTakes(n))
                                 || DelayedOffOfStop(n, m, shows)
                                 // (its planned stop ending on this very scan)
                                 || (stopEndedAt_.count(n) && ticks_ - stopEndedAt_[n] <= TicksPerSecond)
@@ -2293,7 +2730,7 @@ private:
             int standing = 0;
             if (works || transport) {
                 for (const int m : routeMachines_[n])
-                    if ((works || m == Fan) && !Feedback(m))
+                    if ((works || m == Fan) && !Feedback(m) && !repair_.count(m))
                         standing = m;
             }
             int& since = standingSince_[n];
@@ -2392,9 +2829,99 @@ private:
                 phaseSince_[n] = ticks_;
             }
             static const char* const phases[] = { "", "preparation", "start", "planned stop" };
+            // (A planned stop waits for a machine whose starter is welded.)
+            bool welded = false;
+            for (const int m : routeMachines_[n])
+                welded = welded || (plusFault_.count(m) > 0 && Feedback(m));
+            if (phase == 3 && welded)
+                phaseSince_[n] = ticks_;
             if (phase > 0 && ticks_ - phaseSince_[n] > PhaseBoundTicks)
                 Violate(QStringLiteral("a route's %1 does not end").arg(QString::fromLatin1(phases[phase])),
                     QStringLiteral("route %1 shows \"%2\" for %3 s").arg(n).arg(tip).arg((ticks_ - phaseSince_[n]) / TicksPerSecond));
+        }
+
+        // A route that starts or works runs each machine of it its way:
+        // Конвейер 3 turned against it carries the silo's grain away from
+        // the route. The station refuses the turn, or takes it as the
+        // route's failure (its line written within a few seconds).
+        for (int n = 1; n <= 4; ++n) {
+            const bool starts = shows[n] == Shows::Starting && !suspended_.count(n);
+            int against = 0;
+            if (shows[n] == Shows::Working || starts)
+                for (const int m : routeMachines_[n])
+                    if (Eq(m).Reverse != 0 && Feedback(m) && !RouteWay(m))
+                        against = m;
+            // A start stands at it once it reaches it: the source conveyor
+            // is the start's last machine, reached once the rest of the
+            // route runs.
+            bool reached = shows[n] == Shows::Working;
+            if (!reached && against != 0) {
+                reached = true;
+                for (const int m : routeMachines_[n])
+                    reached = reached && (m == against || Feedback(m));
+            }
+            if (against == 0 || !reached) {
+                againstWaySince_.erase(n);
+                continue;
+            }
+            if (!againstWaySince_.count(n))
+                againstWaySince_[n] = ticks_;
+            const int since = againstWaySince_[n];
+            if (ticks_ - since > AgainstWayTicks && !AlarmSays(RouteWords(n), since - TicksPerSecond))
+                Violate(QStringLiteral("a route runs a machine against its way"),
+                    QStringLiteral(
+                        "route %1 shows \"%2\" and %3 runs against the route's way; no failure of the route written")
+                        .arg(n)
+                        .arg(Tip(n), Name(against)));
+        }
+        // No silo gate stands open over the conveyor it empties onto while
+        // that stands under a start of it held or a route of it failed: the
+        // hold or the failure closes what of its route stands open (its
+        // travel), also a gate a rebuild left open. The operator's hand may
+        // leave one so: the gate opened, or the conveyor switched off,
+        // faulted or turned from its menus since it opened.
+        for (const int g : SiloGates()) {
+            const int below = GateFeeds(g);
+            if (!GateOpen(g)) {
+                gateOpenedAt_.erase(g);
+                gateOverStoppedSince_.erase(g);
+                continue;
+            }
+            if (!gateOpenedAt_.count(g))
+                gateOpenedAt_[g] = ticks_;
+            const auto since = [&](const std::map<int, int>& at, int i) {
+                const auto found = at.find(i);
+                return found != at.end() && found->second >= gateOpenedAt_[g] - TicksPerSecond;
+            };
+            const bool byHand = handOpen_.count(g) > 0 || since(handMovedAt_, g) || since(operatorOffAt_, below)
+                || since(faultAt_, below) || since(handOnAt_, below);
+            if (below == 0 || Feedback(below) || byHand) {
+                gateOverStoppedSince_.erase(g);
+                continue;
+            }
+            if (!gateOverStoppedSince_.count(g))
+                gateOverStoppedSince_[g] = ticks_;
+            // Held to it under a start of it held (by "ПРИОСТ." or its
+            // failure) or a route of it failed; what a rebuild left open
+            // "ПРИОСТ." leaves so (its gates stay as they are), also under
+            // the route's next start until its gate step.
+            bool held = false;
+            for (int r = 1; r <= 4; ++r)
+                held = held
+                    || (routePositions_[r].count(g)
+                        && ((shows[r] == Shows::Starting && suspended_.count(r)) || shows[r] == Shows::Failed));
+            if (!held) {
+                gateHeldSince_.erase(g);
+                continue;
+            }
+            if (!gateHeldSince_.count(g))
+                gateHeldSince_[g] = ticks_;
+            if (ticks_ - std::max(gateOverStoppedSince_[g], gateHeldSince_[g]) > GateShutTicks)
+                Violate(QStringLiteral("a silo gate stands open over a stopped conveyor"),
+                    QStringLiteral("%1 stands open %2 s with %3 standing (labels \"%4\")")
+                        .arg(Name(g))
+                        .arg((ticks_ - gateOverStoppedSince_[g]) / TicksPerSecond)
+                        .arg(Name(below), QStringList { Tip(1), Tip(2), Tip(3), Tip(4) }.join(QLatin1Char('|'))));
         }
 
         // The mimic, once the label has had time to be drawn: a line working
@@ -2434,7 +2961,7 @@ private:
                 || (feedbackRoseAt_.count(Fan) && ticks_ - feedbackRoseAt_[Fan] <= StartLagTicks(Fan))
                 || (feedbackFellAt_.count(Fan) && ticks_ - feedbackFellAt_[Fan] <= LogLagTicks);
             int& wrong = drawnWrong_[Fan];
-            if (drawnRunning != Feedback(Fan) && !commanded) {
+            if (drawnRunning != Feedback(Fan) && !commanded && !plusFault_.count(Fan)) {
                 if (!afterAction && ++wrong > DrawGraceTicks)
                     Violate(QStringLiteral("the fan drawn as it does not stand"),
                         QStringLiteral("%1 %2, its shapes drawn %3")
@@ -2456,7 +2983,7 @@ private:
             }
             int& wrong = drawnWrong_[m];
             const bool drawnWorking = picture.startsWith(QStringLiteral("работа"));
-            const bool shouldBe = working && Feedback(m) && !hand_.count(m);
+            const bool shouldBe = working && Feedback(m) && !hand_.count(m) && !plusFault_.count(m);
             // A machine that runs in a composed or prepared route is drawn in
             // its route's working picture too: the motor's picture follows
             // the item's route state, whoever switched the machine on; only
@@ -2598,6 +3125,19 @@ private:
     // Faults made from a machine's menu: when, and which stand now.
     std::map<int, int> faultAt_;
     std::set<int> faulty_;
+    // Of them: the demonstration's faults, of which those whose feedback
+    // stays on whatever the command; in repair; blocked.
+    std::set<int> demoFault_;
+    std::set<int> plusFault_;
+    std::set<int> repair_;
+    std::map<int, int> repairLeftAt_;
+    // In repair, or out of it for less than ten seconds.
+    bool Unwatched(int m) const
+    {
+        const auto left = repairLeftAt_.find(m);
+        return repair_.count(m) > 0 || (left != repairLeftAt_.end() && ticks_ - left->second <= 10 * TicksPerSecond);
+    }
+    std::set<int> blocked_;
     // When the join question about each route was first shown this time.
     std::map<int, int> askedSince_;
     // When each route last moved its flaps and gates (warning, preparing,
@@ -2605,6 +3145,7 @@ private:
     std::map<int, int> movingAt_;
     // Since when each route shows red, and what it showed before.
     std::map<int, int> redSince_;
+    std::map<int, int> redEndedAt_;
     std::map<int, Shows> redFrom_;
     std::map<int, int> redWithoutLine_;
     std::map<int, int> gateOpenSince_;
@@ -2646,7 +3187,9 @@ private:
     std::map<int, bool> stopLogged_;
     std::map<int, std::set<int>> routeMachines_;
     std::map<int, std::set<int>> routePositions_;
-    std::map<int, qint16> position_;
+    std::map<int, int> position_;
+    // When each position element's limit inputs last changed.
+    std::map<int, int> positionMovedAt_;
     // Route n's outlet of the rotary pipe while the route holds it.
     std::map<int, int> heldOutlet_;
     std::map<int, int> preparedAt_;
@@ -2684,6 +3227,10 @@ private:
     int greenWithoutRoute_ = 0;
     int selectionWithoutRoute_ = 0;
     int alarmUntil_ = -1;
+    // The tick of the last ringing failure line, and whether the bells were
+    // heard since.
+    int alarmLineAt_ = 0;
+    bool alarmRang_ = false;
     std::vector<Violation> found_;
     std::map<int, QString> suspended_;
     QString stopAt_;
@@ -2697,6 +3244,7 @@ private:
     };
     std::vector<AlarmLine> alarms_;
     bool sensorsOn_ = true;
+    int sensorsAt_ = -1;  // when the sensor switch was last clicked
     // GRANARY_WALK_TRACE set: the daily log and a line a second on stderr.
     bool trace_ = qEnvironmentVariableIsSet("GRANARY_WALK_TRACE");
     // The machine the trace follows (GRANARY_WALK_TRACE=<item>; the fan by default).
@@ -2721,7 +3269,7 @@ private:
     std::map<int, int> failureLineAt_;  // the tick of each route's last failure line
     std::map<int, int> offBy_;
     std::map<int, bool> feedbackWas_;
-    std::map<int, qint16> stopPosition_;
+    std::map<int, int> stopPosition_;
     std::map<int, int> handMovedAt_;
     std::set<int> handLeft_;  // positions the operator set and left so
     std::map<int, int> standingSince_;
@@ -2747,7 +3295,42 @@ private:
     // The routes whose preparation the toolbar's "ПОДГ." began, while it runs.
     std::set<int> toolbarPrepared_;
     std::map<std::pair<QString, int>, int> coverage_;
-
+    // Whether each machine's feedback came (or a start line was written for
+    // it) since its last stop line: a machine that never ran is never
+    // written stopped.
+    std::map<int, bool> ranSinceStop_;
+    std::set<int> stopBeforeFall_;
+    // Whether each machine's last start line was the operator's
+    // ("ДИСТАНЦИОННО") or a route's ("МАРШРУТНЫЙ ПУСК"), until its stop
+    // line; and whether a route of it has shown anything but "ВЫКЛ." (or
+    // been composed) since his.
+    std::map<int, bool> hisRun_;
+    std::map<int, bool> routedRun_;
+    std::map<int, bool> routeBeside_;
+    // What each route showed when its stop (planned or immediate) was
+    // given.
+    std::map<int, Shows> statusAtStop_;
+    // When each route was last let go (its workplace, a rebuild, "ОТМЕНА",
+    // the join question's "НЕТ").
+    std::map<int, int> releasedAt_;
+    // The start window last opened by "ПУСК", its route, and whether that
+    // route was rebuilt, stopped or let go by "ОТМЕНА" since; when such a
+    // window was answered "ДА", for each route.
+    QPointer<frmStartStop> startWindow_;
+    int startWindowRoute_ = 0;
+    bool startWindowVoided_ = false;
+    std::map<int, int> voidedAnsweredAt_;
+    std::map<int, int> letGoAt_;
+    // When the operator last chose from each machine's reverse menu.
+    std::map<int, int> reverseAt_;
+    int windowOpenedAt_ = 0;
+    // Since when each route, starting or working, has run Конвейер 3 against
+    // its way; since when each silo gate has stood open over Конвейер 3
+    // standing.
+    std::map<int, int> againstWaySince_;
+    std::map<int, int> gateOverStoppedSince_;
+    std::map<int, int> gateOpenedAt_;
+    std::map<int, int> gateHeldSince_;
 };
 
 // One walk from a seed, its replays and its shrinking.
@@ -2881,8 +3464,11 @@ public:
         WalkStation walker(SpeedOf(seed));
         if (!walker.Open())
             return {};
-        for (const Action& a : actions)
-            walker.Do(a);
+        for (const Action& a : actions) {
+            // (The trace names each action the screen did not offer.)
+            if (!walker.Do(a) && qEnvironmentVariableIsSet("GRANARY_WALK_TRACE"))
+                std::fprintf(stderr, "trace: not taken: %s\n", qPrintable(WalkStation::Describe(a)));
+        }
         walker.SettleDown(SettleTicks);
         return walker.Found();
     }
