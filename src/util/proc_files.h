@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace granary {
@@ -29,6 +31,14 @@ inline QByteArray ReadWholeFile(const char* path, int& error)
     }
     ::close(fd);
     return bytes;
+}
+
+// A file as the kernel's lists of locks give it: "08:01:5678".
+inline QByteArray LockedPlace(const struct stat& st)
+{
+    return QByteArray::number(major(st.st_dev), 16).rightJustified(2, '0') + ':'
+        + QByteArray::number(minor(st.st_dev), 16).rightJustified(2, '0') + ':'
+        + QByteArray::number(quint64(st.st_ino));
 }
 
 }  // namespace granary

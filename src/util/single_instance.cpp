@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -144,14 +145,6 @@ private:
     int left_ = LookFiles;
 };
 
-// The file as the kernel's lists give it: "08:01:5678".
-QByteArray Place(const struct stat& st)
-{
-    return QByteArray::number(major(st.st_dev), 16).rightJustified(2, '0') + ':'
-        + QByteArray::number(minor(st.st_dev), 16).rightJustified(2, '0') + ':'
-        + QByteArray::number(quint64(st.st_ino));
-}
-
 // Whether process `pid` holds now the flock the kernel's list names it for,
 // on the file `locked`. The list names the process that took the lock; one
 // that handed its descriptor on (to a child of its own) and ended leaves the
@@ -162,7 +155,7 @@ QByteArray Place(const struct stat& st)
 Holding HoldsNow(qint64 pid, const struct stat& locked, HoldersLook& look)
 {
     const QByteArray number = QByteArray::number(pid);
-    const QByteArray place = Place(locked);
+    const QByteArray place = LockedPlace(locked);
     const QByteArray files = "/proc/" + number + "/fdinfo";
     if (!look.Spend())
         return Holding::Unsettled;
@@ -384,6 +377,21 @@ int LockNow(int fd)
     return locked == 0 ? 0 : errno;
 }
 
+// Whether the folder open at `fd` comes free for this program's lock within
+// a second or so (some fifty tries): a copy that took it first and found
+// this one's lock file held ends meanwhile. Where it does not, the holder
+// stays in the way, whatever it is.
+bool FolderLetGo(int fd)
+{
+    for (int tries = 0; tries < 50; ++tries) {
+        if (LockNow(fd) == 0)
+            return true;
+        const struct timespec pause = { 0, 20 * 1000 * 1000 };
+        ::nanosleep(&pause, nullptr);
+    }
+    return false;
+}
+
 // The name MakeAnew gives a new lock file before it takes the lock file's
 // place: the lock file's name, a point and 16 hexadecimal digits.
 constexpr qsizetype NewLockFileDigitsSize = 16;
@@ -558,6 +566,7 @@ void SingleInstance::Release()
         nameFd_ = -1;
     }
     writeError_ = 0;
+    madeLockFile_ = false;
 }
 
 SingleInstance::NameHolder SingleInstance::TakeFolderName(const struct stat& folder, int& error, QString& who)
@@ -720,7 +729,8 @@ SingleInstance::Outcome SingleInstance::Acquire(const QString& folder)
     }
     if (folderBusy) {
         QString who;
-        switch (FlockHolder(folder_, judgedBy, who)) {
+        const Holder holder = FlockHolder(folder_, judgedBy, who);
+        switch (holder) {
         case Holder::Station:
             Release();
             return Outcome::HeldElsewhere;
@@ -737,11 +747,26 @@ SingleInstance::Outcome SingleInstance::Acquire(const QString& folder)
         case Holder::Unknown:
             // Held from where no process can be seen (another namespace of
             // processes, no /proc): a station there holds the lock file
-            // too, and that decides.
+            // too, and that decides where one stood free. Where none stood,
+            // it may be a station whose lock file was removed while it runs.
+            // A copy started beside this one in namespaces of its own holds
+            // the folder as this one made the lock file: it finds the file
+            // held, ends, and lets the folder go.
+            if (holder == Holder::Unknown && fileLock == FileLock::Locked && madeLockFile_) {
+                folderHeld = FolderLetGo(dirFd_);
+                if (folderHeld)
+                    break;
+                problem_ = QStringLiteral("the folder's lock is held by a program that cannot be seen from here, "
+                                          "and the folder had no lock file: it may be a station whose lock file "
+                                          "was removed");
+                Release();
+                return Outcome::NotHeld;
+            }
             folderProblem = QStringLiteral("the folder's lock is held by a program that cannot be seen");
             break;
         }
-        leftAside << folderProblem;
+        if (!folderHeld)
+            leftAside << folderProblem;
     }
 
     // A folder holder that cannot take the name runs on the folder's lock; a
@@ -816,9 +841,12 @@ SingleInstance::FileLock SingleInstance::LockFile(QString& reason)
     // The holder that ends removes the file it locked; a copy that locked
     // that file meanwhile holds a file nobody else will find, so it goes
     // round again with the one now at the path.
+    bool stood = false;  // a lock file stood there, at some try
     for (int attempt = 0; attempt < 100; ++attempt) {
         struct stat atPath = {};
-        if (StatAt(base, name, atPath) && !IsOwnFile(atPath)) {
+        const bool existed = StatAt(base, name, atPath);
+        stood = stood || existed;
+        if (existed && !IsOwnFile(atPath)) {
             reason = StandingThere(atPath);
             return FileLock::NotOwn;
         }
@@ -922,6 +950,7 @@ SingleInstance::FileLock SingleInstance::LockFile(QString& reason)
         }
         fileFd_ = fd;
         writeError_ = writeError;
+        madeLockFile_ = !stood;
         return FileLock::Locked;
     }
     reason = QStringLiteral("it keeps being replaced");

@@ -59,8 +59,10 @@
 // account is left to it and the station runs without its lock, saying so,
 // and a lock file such a program holds is made anew. A folder lock whose
 // holder cannot be found (another namespace of processes, no /proc) is left
-// aside the same way; a lock file's such holder may be a station elsewhere,
-// and the station does not start, saying why. Where the look cannot tell
+// aside the same way where a lock file stands free (a station holds its own);
+// where none stood, that holder may be a station whose lock file was
+// removed, as may a lock file's such holder be a station elsewhere, and the
+// station does not start, saying why. Where the look cannot tell
 // (the list, or the processes it names, more than one look reads) the
 // station does not start either. Nothing of it depends on the time a look
 // takes.
@@ -143,6 +145,7 @@ private:
     int nameFd_ = -1;  // the socket listening on the folder's name
     std::unique_ptr<QSocketNotifier> nameCalls_;  // answers those who ask who holds the name
     int writeError_ = 0;  // why the lock file is open for reading only
+    bool madeLockFile_ = false;  // no lock file stood there: this program made the one it holds
     struct stat folder_ = {};  // the folder, as the locks' holders are judged against it
     QByteArray folderPath_;  // where its access control list is read without a descriptor
     QString path_;

@@ -23,6 +23,7 @@
 #include <thread>
 #include <utility>
 #include <vector>
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/magic.h>
@@ -611,14 +612,110 @@ bool ProcessMayWrite(const QByteArray& pid, const struct stat& st, int fd = -1)
     return !ReadProcessAccount(pid.toLongLong(), who) || MayWrite(who, st, fd);
 }
 
-// Whether the exclusive flock lock held on each of the files `files` may be
-// a station's turn, by one reading of the kernel's list of locks (the holder
-// of a flock lock is told nowhere else): true unless every holder the list
-// names is a process of an account that may not write the file. A holder
-// that cannot be seen (no /proc, another namespace, a process gone or
-// unreadable) may be a station.
-std::vector<bool> FlocksMayBeTurns(const std::vector<struct stat>& files)
+// What the kernel's list of locks tells of the exclusive flock lock held on
+// one file: whether it may be a station's turn, and, where it is a mere
+// reader's, where that reader holds it (its process, the descriptor it holds
+// it by, and when that process started), so that its holding can be told
+// again by one small file.
+struct FlockSeen
 {
+    bool mayBeTurn = true;
+    qint64 pid = -1;
+    int fd = -1;  // not found: the answer is no answer for a later write
+    QByteArray started;
+};
+
+// When process `pid` started, as its /proc stat file tells (its 22nd field,
+// past the name in brackets); empty where it cannot be read.
+QByteArray ProcessStarted(qint64 pid)
+{
+    const QByteArray stat = ReadProc("/proc/" + QByteArray::number(pid) + "/stat");
+    const qsizetype named = stat.lastIndexOf(')');
+    if (named < 0)
+        return {};
+    const QList<QByteArray> fields = stat.mid(named + 2).split(' ');
+    return fields.size() > 19 ? fields[19] : QByteArray();
+}
+
+enum class FlockBy {
+    Yes,
+    No,
+    Unread,  // the descriptor's fdinfo may not be read
+};
+
+// Whether the descriptor `fd` of process `pid` holds an exclusive flock lock
+// it took on the file at `place`, as its fdinfo file tells (read without
+// touching the file itself, which may stand on a file system that hangs).
+FlockBy HoldsFlockBy(const QByteArray& pid, const QByteArray& fd, const QByteArray& place)
+{
+    int error = 0;
+    const QByteArray info = ReadWholeFile(QByteArray("/proc/" + pid + "/fdinfo/" + fd).constData(), error);
+    if (error == EACCES || error == EPERM)
+        return FlockBy::Unread;
+    for (const QByteArray& line : info.split('\n')) {
+        // "lock:\t1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 7 && fields[0] == "lock:" && fields[2] == "FLOCK" && fields[4] == "WRITE"
+            && fields[5] == pid && fields[6] == place)
+            return FlockBy::Yes;
+    }
+    return FlockBy::No;
+}
+
+// The descriptor by which process `pid` holds its exclusive flock lock on
+// the file `st`: looked for among at most as many of its descriptors as a
+// look at a lock's holders reads; -1 where it is not found (or the process's
+// descriptors may not be looked into: another account's, for a station not
+// run by root or without the right to trace it), `gone` set where the
+// process ended or every one of its descriptors was read and none holds it
+// (it let the lock go since the list named it).
+int FlockDescriptor(qint64 pid, const struct stat& st, bool& gone)
+{
+    gone = false;
+    constexpr int Looked = 4096;
+    const QByteArray number = QByteArray::number(pid);
+    const QByteArray infos = "/proc/" + number + "/fdinfo";
+    DIR* listed = ::opendir(infos.constData());
+    if (listed == nullptr) {
+        gone = errno == ENOENT || errno == ESRCH;
+        return -1;
+    }
+    const QByteArray place = LockedPlace(st);
+    int found = -1;
+    bool unread = false;
+    for (int n = 0; found < 0 && n < Looked; ++n) {
+        errno = 0;
+        const struct dirent* entry = ::readdir(listed);
+        if (entry == nullptr) {
+            gone = errno == 0 && !unread;
+            break;
+        }
+        if (entry->d_name[0] == '.')
+            continue;
+        switch (HoldsFlockBy(number, QByteArray(entry->d_name), place)) {
+        case FlockBy::Yes:
+            found = QByteArray(entry->d_name).toInt();
+            break;
+        case FlockBy::Unread:
+            unread = true;
+            break;
+        case FlockBy::No:
+            break;
+        }
+    }
+    ::closedir(listed);
+    return found;
+}
+
+// What the kernel's list of locks tells of the exclusive flock lock held on
+// each of the files `files`, by one reading of it (the holder of a flock lock
+// is told nowhere else): it may be a station's turn unless every holder the
+// list names is a process of an account that may not write the file. A
+// holder that cannot be seen (no /proc, another namespace, a process gone or
+// unreadable) may be a station.
+std::vector<FlockSeen> FlocksSeen(const std::vector<struct stat>& files)
+{
+    std::vector<FlockSeen> seen(files.size());
     std::vector<bool> may(files.size(), false);
     std::vector<bool> named(files.size(), false);
     for (const QByteArray& line : ReadProc("/proc/locks").split('\n')) {
@@ -640,12 +737,30 @@ std::vector<bool> FlocksMayBeTurns(const std::vector<struct stat>& files)
                 continue;
             const qint64 pid = fields[4].toLongLong(&ok);
             may[i] = !ok || pid <= 0 || ProcessMayWrite(fields[4], st);
+            // An exclusive flock has one holder; more lines name no one
+            // holder to look at again.
+            seen[i].pid = named[i] ? -1 : pid;
             named[i] = true;
         }
     }
-    for (size_t i = 0; i < files.size(); ++i)
-        may[i] = may[i] || !named[i];
-    return may;
+    for (size_t i = 0; i < files.size(); ++i) {
+        seen[i].mayBeTurn = may[i] || !named[i];
+        if (seen[i].mayBeTurn || seen[i].pid <= 0)
+            continue;
+        seen[i].started = ProcessStarted(seen[i].pid);
+        bool gone = seen[i].started.isEmpty();
+        if (!gone)
+            seen[i].fd = FlockDescriptor(seen[i].pid, files[i], gone);
+        // Ended, or started again meanwhile (another process at that number).
+        if (!gone && ProcessStarted(seen[i].pid) != seen[i].started)
+            gone = true;
+        // The reader let it go since: whoever holds it now is not told.
+        if (gone) {
+            seen[i].mayBeTurn = true;
+            seen[i].fd = -1;
+        }
+    }
+    return seen;
 }
 
 // What the kernel's list of locks tells of the exclusive flock lock held on a
@@ -655,10 +770,15 @@ std::vector<bool> FlocksMayBeTurns(const std::vector<struct stat>& files)
 // from its start for each page read): it is read on a thread of its own,
 // once for every file whose flock keeps a write from it meanwhile, the
 // station's thread waiting for it no longer than for a file (the write is
-// kept until it tells), and its answer is kept for the file while the flock
-// stays held: until a write finds it let go, or for as long as the waits for
-// another program's locks are cut short after one ran out, and while the
-// list is read again after that. A write does not read it.
+// kept until it tells). An answer that it may be a station's turn is kept
+// for the file until a write finds the flock let go, or for as long as the
+// waits for another program's locks are cut short after one ran out. An
+// answer that it is a mere reader's holds only while that same reader holds
+// it: each later write asks the reader's descriptor's fdinfo file whether it
+// still holds it (a station may take the flock the moment the reader lets it
+// go, between two writes), and where that cannot be asked (its descriptor
+// not found, or another account's that may not be looked into) the answer
+// serves the one write that asked for it. A write does not read the list.
 class FlockAnswers
 {
 public:
@@ -673,8 +793,13 @@ public:
             const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
             Take(now);
             Entry& e = Find(st);
-            if (e.answer >= 0 && now < e.until)
-                return e.answer == 1;
+            if (e.answer == 1 && now < e.until)
+                return true;
+            if (e.answer == 0 && now < e.until && (e.holder.fd >= 0 ? StillHeld(e, st) : e.fresh)) {
+                e.fresh = false;
+                return false;
+            }
+            e.answer = -1;
             if (!e.asked) {
                 e.asked = true;
                 asked_.push_back(st);
@@ -688,9 +813,14 @@ public:
         std::lock_guard<std::mutex> hold(mutex_);
         Take(std::chrono::steady_clock::now());
         StartReading();
-        const Entry& e = Find(st);
+        Entry& e = Find(st);
+        // A mere reader's answer serves while that reader holds the flock
+        // still, or, where that cannot be asked, once.
+        if (e.answer == 0 && (e.holder.fd >= 0 ? !StillHeld(e, st) : !e.fresh))
+            e.answer = -1;
         if (e.answer < 0)
             return std::nullopt;
+        e.fresh = false;
         return e.answer == 1;
     }
 
@@ -720,7 +850,7 @@ private:
     struct Reading
     {
         std::vector<struct stat> files;
-        std::vector<bool> may;
+        std::vector<FlockSeen> seen;
         std::atomic<bool> done { false };
         // Files whose flock was found let go while it was read: its answer
         // for them is an earlier holder's.
@@ -733,7 +863,18 @@ private:
         int answer = -1;  // what the list last told: 1 may be a turn, 0 a mere reader's, -1 nothing yet
         std::chrono::steady_clock::time_point until {};
         bool asked = false;  // to be told by a reading
+        bool fresh = false;  // told, and not yet given to a write
+        FlockSeen holder;  // the mere reader that holds it
     };
+
+    // Whether the mere reader the list named holds the flock of `st` still.
+    static bool StillHeld(const Entry& e, const struct stat& st)
+    {
+        return e.holder.fd >= 0
+            && HoldsFlockBy(QByteArray::number(e.holder.pid), QByteArray::number(e.holder.fd), LockedPlace(st))
+            == FlockBy::Yes
+            && ProcessStarted(e.holder.pid) == e.holder.started;
+    }
 
     std::mutex mutex_;
     unsigned generation_ = 0;
@@ -785,9 +926,11 @@ private:
                 continue;
             for (Entry& e : entries_)
                 if (e.dev == st.st_dev && e.ino == st.st_ino && e.asked) {
-                    e.answer = done->may[i] ? 1 : 0;
+                    e.answer = done->seen[i].mayBeTurn ? 1 : 0;
                     e.until = now + ShortWaitsFor;
                     e.asked = false;
+                    e.fresh = true;
+                    e.holder = done->seen[i];
                 }
         }
     }
@@ -801,7 +944,7 @@ private:
         reading_->files.swap(asked_);
         const std::shared_ptr<Reading> reading = reading_;
         const auto read = [reading] {
-            reading->may = FlocksMayBeTurns(reading->files);
+            reading->seen = FlocksSeen(reading->files);
             reading->done.store(true);
         };
         try {

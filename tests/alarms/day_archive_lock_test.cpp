@@ -818,8 +818,16 @@ TEST(DayArchiveLock, AMereReadersFlockIsLookedUpOnceNotForEachEvent)
     list = std::max(list, listBytes());  // other programs' locks may have grown meanwhile
     EXPECT_TRUE(all);
     EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), Events);
-    EXPECT_LT(read, 3 * list) << "the list of locks, " << list << " bytes, read " << double(read) / double(list)
-                              << " times";
+    // Where this process may not look into the reader's descriptors (root
+    // without the right to trace another account's processes) the list is
+    // read again for each write, as the reader's holding cannot be asked.
+    const QString readersFd = QStringLiteral("/proc/%1/fdinfo/0").arg(readersFlock->Pid());
+    if (QFile(readersFd).open(QIODevice::ReadOnly)) {
+        EXPECT_LT(read, 3 * list) << "the list of locks, " << list << " bytes, read " << double(read) / double(list)
+                                  << " times";
+    } else {
+        std::printf("the reader's descriptors cannot be looked into here: the list's readings are not counted\n");
+    }
 
     // The reader's flock goes, and a program of the station's account takes
     // the file's exclusive flock beside the reader's lock.
@@ -839,6 +847,81 @@ TEST(DayArchiveLock, AMereReadersFlockIsLookedUpOnceNotForEachEvent)
     EXPECT_TRUE(FinishWaitingWrites(std::chrono::milliseconds(Bound)));
     EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), Events + 2);
     ExpectEveryEvent(ReadDayArchive(folder, dayName, EquipEventRecordSize).records, 1, Events + 2);
+}
+
+// A mere reader's exclusive flock beside its read lock on the whole day
+// file, told once by the kernel's list of locks: the answer holds only while
+// that reader holds the flock. Where it lets it go and another program takes
+// it between two events (no write finding it free meanwhile), a program of
+// an account that may write the file is waited for as a station's turn, and
+// another mere reader's is not.
+TEST(DayArchiveLock, AFlockTakenRightAfterAMereReadersIsJudgedAnew)
+{
+    if (!MayBecomeNobody())
+        GTEST_SKIP() << "no other account to run as";
+    const struct
+    {
+        const char* name;
+        bool station;  // the station's own account takes it
+    } cases[] = {
+        { "a program of the station's account", true },
+        { "another mere reader", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        // No turn file serves: a folder stands at its name.
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".granary-turns")));
+        const QString folder = dir.path() + QLatin1Char('/');
+        const QString dayName = QStringLiteral("15&12&2026");
+        const QByteArray day = QFile::encodeName(folder + dayName);
+        ASSERT_TRUE(WriteFileParts(folder + dayName, { { 0, QByteArray(EquipEventRecordSize, '\0') } }));
+        ASSERT_EQ(::chmod(day.constData(), 0644), 0);
+        const ProcessHolds reader(ProcessHolds::Same, [day] {
+            if (!BecomeAccount(Reader, Reader))
+                return false;
+            const int fd = ::open(day.constData(), O_RDONLY);
+            struct flock lock = {};
+            lock.l_type = F_RDLCK;
+            lock.l_whence = SEEK_SET;
+            return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+        });
+        ASSERT_TRUE(reader.Holding());
+        const auto flockBy = [day](bool station) {
+            return [day, station] {
+                if (!station && !BecomeAccount(Reader, Reader))
+                    return false;
+                const int fd = ::open(day.constData(), O_RDONLY);
+                return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            };
+        };
+        std::optional<ProcessHolds> readersFlock(std::in_place, ProcessHolds::Same, flockBy(false));
+        ASSERT_TRUE(readersFlock->Holding());
+        const QDateTime now(QDate(2026, 12, 15), QTime(6, 0));
+        const auto event = [&](int i) {
+            return AppendDayRecord(folder, dayName, EquipEventRecordSize, EquipEventCapacity, folder, now,
+                PackEquipEvent(Event(0, i)));
+        };
+        EXPECT_TRUE(event(0));
+        EXPECT_TRUE(FinishWaitingWrites(std::chrono::milliseconds(Bound)));
+        EXPECT_TRUE(event(1));
+        EXPECT_EQ(DayFileCount(folder + dayName, EquipEventRecordSize), 2) << "a mere reader's flock held a write";
+
+        ASSERT_TRUE(readersFlock->Release());
+        readersFlock.reset();
+        std::optional<ProcessHolds> next(std::in_place, ProcessHolds::Same, flockBy(c.station));
+        ASSERT_TRUE(next->Holding());
+        EXPECT_TRUE(event(2));
+        if (c.station) {
+            EXPECT_EQ(DayFileCount(folder + dayName, EquipEventRecordSize), 2) << "written beside a station's turn";
+            next.reset();
+        }
+        EXPECT_TRUE(FinishWaitingWrites(std::chrono::milliseconds(Bound)));
+        EXPECT_EQ(DayFileCount(folder + dayName, EquipEventRecordSize), 3);
+        ExpectEveryEvent(ReadDayArchive(folder, dayName, EquipEventRecordSize).records, 1, 3);
+    }
 }
 
 // Two accounts' stations that may both write a folder, and a reader's read

@@ -109,6 +109,10 @@ inline int FailuresSoFar()
 // failure on a busy machine tells which case and why.
 struct StationProcess
 {
+    // A program the station is run by (its arguments before the station's
+    // own): `unshare` and its options, say. `pid` is then that program's.
+    QStringList wrapper;
+
     // `inChild` runs in the started program before it is executed.
     void Start(const QString& folder, bool headless, std::function<void()> inChild = nullptr)
     {
@@ -128,7 +132,12 @@ struct StationProcess
             QStringLiteral("600000") };
         if (headless)
             args << QStringLiteral("--headless");
-        process.start(QStringLiteral(GRANARY_BINARY), args);
+        if (wrapper.isEmpty()) {
+            process.start(QStringLiteral(GRANARY_BINARY), args);
+        } else {
+            args.prepend(QStringLiteral(GRANARY_BINARY));
+            process.start(wrapper.front(), wrapper.mid(1) + args);
+        }
         pid = process.processId();
     }
 

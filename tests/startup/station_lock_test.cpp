@@ -521,5 +521,131 @@ TEST(StationLock, ACopyWhoseLookAtTheStationRunsLongIsTheSecondCopy)
     }
 }
 
+// Runs the program in namespaces of its own (network, processes, mounts,
+// with its own /proc), so that it sees neither the station's name nor any
+// process of the station; `unshare` passes its end on.
+void RunHiddenFromTheStation(test::StationProcess& copy)
+{
+    copy.wrapper = QStringList { QStringLiteral("unshare"), QStringLiteral("--fork"), QStringLiteral("--pid"),
+        QStringLiteral("--net"), QStringLiteral("--mount-proc"), QStringLiteral("--kill-child=SIGTERM") };
+}
+
+// Whether `unshare` could not make the namespaces (it said so itself).
+bool NoNamespaces(test::StationProcess& copy)
+{
+    copy.ReadStandardError();
+    return copy.said.startsWith("unshare:");
+}
+
+// Stops a program run so, and waits for its end: `unshare` passes no stop
+// signal on, so the program itself (its child) is asked to stop.
+bool StopHidden(test::StationProcess& copy)
+{
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(copy.pid));
+    if (children.open(QIODevice::ReadOnly))
+        for (const QByteArray& child : children.readAll().simplified().split(' '))
+            if (child.toInt() > 0)
+                ::kill(child.toInt(), SIGTERM);
+    return copy.WaitForEnd();
+}
+
+// A copy that can see neither the station's name nor its processes (a
+// container of its own on the same folder): beside the untouched station the
+// kernel's answer on its lock file keeps it out; where that lock file was
+// removed, the folder's lock, whose holder the copy cannot see, may be the
+// station's, and the copy does not start, saying why.
+TEST(StationLock, ACopyThatCannotSeeTheStationsProcessesStaysOut)
+{
+    const struct
+    {
+        const char* name;
+        bool removed;
+        int status;
+        const char* said;
+    } cases[] = {
+        { "its lock file as it made it", false, 0, "" },
+        { "its lock file removed while it runs", true, 1,
+            "granary: the folder's lock is held by a program that cannot be seen from here, and the folder had no "
+            "lock file: it may be a station whose lock file was removed; the station does not start\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempStation dir;
+        QString error;
+        ASSERT_TRUE(test::CopyDemoStation(dir, QStringLiteral("127.0.0.242"), &error)) << qPrintable(error);
+        test::StationProcess station;
+        station.Start(dir.Path(), true);
+        ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
+            << "the station did not start: " << station.ReadStandardError().toStdString();
+        if (c.removed) {
+            ASSERT_TRUE(QFile::remove(dir.FilePath(QStringLiteral("granary.lock"))));
+        }
+
+        test::StationProcess second;
+        second.name = QStringLiteral("copy that cannot see the station's processes");
+        RunHiddenFromTheStation(second);
+        second.Start(dir.Path(), true);
+        ASSERT_TRUE(second.WaitForEnd()) << "the copy runs beside the station";
+        if (NoNamespaces(second)) {
+            station.process.terminate();
+            station.WaitForEnd();
+            GTEST_SKIP() << "no namespaces of its own here";
+        }
+        EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.process.exitCode(), c.status);
+        EXPECT_EQ(second.said.toStdString(), std::string(c.said));
+        if (c.removed) {
+            EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock"))) << "the copy left a lock file";
+        }
+        EXPECT_EQ(station.process.state(), QProcess::Running);
+        station.process.terminate();
+        ASSERT_TRUE(station.WaitForEnd());
+        EXPECT_EQ(station.process.exitCode(), 0);
+        EXPECT_EQ(test::FirstScans(dir), 1);
+    }
+}
+
+// Two copies started together on a folder where no station runs, each out
+// of the other's sight (namespaces of their own): one of them runs, and the
+// other ends at once, silently, whichever took which lock first.
+TEST(StationLock, TwoCopiesOutOfEachOthersSightLeaveOneStation)
+{
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        test::TempStation dir;
+        QString error;
+        ASSERT_TRUE(test::CopyDemoStation(dir, QStringLiteral("127.0.0.243"), &error)) << qPrintable(error);
+        test::StationProcess copies[2];
+        for (test::StationProcess& copy : copies) {
+            RunHiddenFromTheStation(copy);
+            copy.Start(dir.Path(), true);
+        }
+        const auto ended = [&](int i) { return copies[i].process.state() == QProcess::NotRunning; };
+        const bool oneEnded = QTest::qWaitFor([&] { return ended(0) || ended(1); }, test::StationBoundMs);
+        if (!oneEnded) {
+            for (test::StationProcess& copy : copies)
+                StopHidden(copy);
+            FAIL() << "two copies run on one folder";
+        }
+        if (ended(0) && ended(1)) {
+            if (NoNamespaces(copies[0]) || NoNamespaces(copies[1]))
+                GTEST_SKIP() << "no namespaces of their own here";
+            FAIL() << "no copy runs: " << copies[0].ReadStandardError().toStdString() << " / "
+                   << copies[1].ReadStandardError().toStdString();
+        }
+        const int gone = ended(0) ? 0 : 1;
+        test::StationProcess& second = copies[gone];
+        test::StationProcess& station = copies[1 - gone];
+        EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.process.exitCode(), 0);
+        second.ReadStandardError();
+        EXPECT_TRUE(second.said.isEmpty()) << second.said.toStdString();
+        ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
+            << "the station did not start: " << station.ReadStandardError().toStdString();
+        ASSERT_TRUE(StopHidden(station));
+        EXPECT_EQ(station.process.exitCode(), 0);
+    }
+}
+
 }  // namespace
 }  // namespace granary

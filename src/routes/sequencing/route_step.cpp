@@ -511,23 +511,33 @@ void WriteStartTrace(PlantContext& plant, const QString& line)
     AppendToFile(folder + QStringLiteral("/debug.txt"), ToCp1251(line + QStringLiteral("\r\n")));
 }
 
-bool RouteStartRuns(const RouteRecord& r)
+namespace {
+
+// Whether the route's start stands before its transport start, which
+// commands its gates: in its warning (the bell check and its answer, the
+// wait before the start signal, the signal), its aspiration start or the
+// purge after it.
+bool StartBeforeTransport(const RouteRecord& r)
 {
-    if (r.Timer == 0)
-        return false;
     switch (r.Phase) {
     case RoutePhase::BellCheck:
     case RoutePhase::BellAnswerWait:
     case RoutePhase::PreStartWait:
     case RoutePhase::StartSignal:
     case RoutePhase::AspirationStart:
-    case RoutePhase::TransportStart:
         return true;
     case RoutePhase::PurgeWait:
         return r.NextPhase == RoutePhase::TransportStart;
     default:
         return false;
     }
+}
+
+}  // namespace
+
+bool RouteStartRuns(const RouteRecord& r)
+{
+    return r.Timer != 0 && (r.Phase == RoutePhase::TransportStart || StartBeforeTransport(r));
 }
 
 bool RouteStartPastAspiration(const RouteRecord& r)
@@ -678,26 +688,6 @@ void CancelStartUnderWay(PlantContext& plant, int route)
 }
 
 namespace {
-
-// Whether the route's start stands before its transport start, which
-// commands its gates: in its warning (the bell check and its answer, the
-// wait before the start signal, the signal), its aspiration start or the
-// purge after it.
-bool StartBeforeTransport(const RouteRecord& r)
-{
-    switch (r.Phase) {
-    case RoutePhase::BellCheck:
-    case RoutePhase::BellAnswerWait:
-    case RoutePhase::PreStartWait:
-    case RoutePhase::StartSignal:
-    case RoutePhase::AspirationStart:
-        return true;
-    case RoutePhase::PurgeWait:
-        return r.NextPhase == RoutePhase::TransportStart;
-    default:
-        return false;
-    }
-}
 
 // The gates of a transport start held at its aspiration's failure close, as
 // its failure would close them: its silo does not discharge with the fan

@@ -69,27 +69,7 @@ protected:
     {
         return QStringLiteral("АВАРИЯ АСПИРАЦ.СЕТИ") + QString::number(n) + QStringLiteral("  Вентилятор АС");
     }
-    // Route 2 (the pit to silo 7) works, its workplace let go; route 4 joined
-    // over it from its workplace, "ДА", made ready; then `speed`.
-    void Route4ReadyOverRoute2(int speed)
-    {
-        Work(2, Pit, Silo7, QString(), QStringLiteral("7"));
-        ASSERT_FALSE(HasFatalFailure());
-        if (speed != 1)
-            ChooseSpeed(speed);
-        ASSERT_FALSE(HasFatalFailure());
-        PressWorkplace(2, 1);
-        ASSERT_FALSE(HasFatalFailure());
-        PressWorkplace(4, 1);
-        ASSERT_FALSE(HasFatalFailure());
-        frmSend* question = JoinQuestion();
-        ASSERT_TRUE(question) << qPrintable(Failure());
-        Answer(question, true);
-        ASSERT_FALSE(HasFatalFailure());
-        for (int k = 0; k < 600 && Route(4).Status != 2; ++k)
-            Tick();
-        ASSERT_EQ(Route(4).Status, 2) << qPrintable(Route(4).Label) << qPrintable(Failure());
-    }
+    // Route 4 waits in its purge, its transport start next.
     bool InPurge()
     {
         return Route(4).Phase == RoutePhase::PurgeWait && Route(4).NextPhase == RoutePhase::TransportStart;

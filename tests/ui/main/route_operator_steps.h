@@ -234,6 +234,27 @@ protected:
         ASSERT_TRUE(
             QTest::qWaitFor([this] { return !bar->SendWindow() || !bar->SendWindow()->isVisible(); }, EventWaitMs));
     }
+    // Route 2 (the intake pit to silo 7) working at `speed`, and route 4
+    // composed over it from its workplace, joined ("ДА") and made ready.
+    void Route4ReadyOverRoute2(int speed)
+    {
+        Work(2, demo::Pit, demo::Silo7, QString(), QStringLiteral("7"));
+        ASSERT_FALSE(HasFatalFailure());
+        if (speed != 1)
+            ChooseSpeed(speed);
+        ASSERT_FALSE(HasFatalFailure());
+        PressWorkplace(2, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        PressWorkplace(4, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        frmSend* question = JoinQuestion();
+        ASSERT_TRUE(question) << qPrintable(Failure());
+        Answer(question, true);
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 600 && Route(4).Status != 2; ++k)
+            Tick();
+        ASSERT_EQ(Route(4).Status, 2) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    }
     // The items of route n's lists: its machines, fans, flaps, gates and silos.
     std::set<int> RouteItems(int n) const
     {
