@@ -282,6 +282,23 @@ TEST(DayArchiveLock, EachContinuationIsSaidOnceWhileSeveralStationsWrite)
 // read their files.
 constexpr uid_t Reader = 65532;
 
+// What a reader takes on `file`, as that account: an open file's read lock
+// on the whole of it, and its flock lock (`flockKind`, LOCK_SH or LOCK_EX)
+// where one is given.
+std::function<bool()> ReadersLocks(const QByteArray& file, int flockKind = 0)
+{
+    return [file, flockKind] {
+        if (!BecomeAccount(Reader, Reader))
+            return false;
+        const int fd = ::open(file.constData(), O_RDONLY);
+        struct flock lock = {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0
+            && (flockKind == 0 || ::flock(fd, flockKind | LOCK_NB) == 0);
+    };
+}
+
 // The lock a reader holds on the day file while the stations write it.
 enum class ReadersLock
 {
@@ -608,15 +625,7 @@ TEST(DayArchiveLock, AStationStoppedWithinItsWriteCostsTheOtherAtMostOneRecord)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".granary-turns")));
     ASSERT_TRUE(WriteFileParts(path, { { 0, QByteArray(EquipEventRecordSize, '\0') } }));
     ASSERT_EQ(::chmod(day.constData(), 0644), 0);
-    const ProcessHolds reader(ProcessHolds::Same, [day] {
-        if (!BecomeAccount(Reader, Reader))
-            return false;
-        const int fd = ::open(day.constData(), O_RDONLY);
-        struct flock lock = {};
-        lock.l_type = F_RDLCK;
-        lock.l_whence = SEEK_SET;
-        return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0 && ::flock(fd, LOCK_SH | LOCK_NB) == 0;
-    });
+    const ProcessHolds reader(ProcessHolds::Same, ReadersLocks(day, LOCK_SH));
     ASSERT_TRUE(reader.Holding());
     const auto add = [&](int p) {
         bool all = true;
@@ -704,15 +713,7 @@ TEST(DayArchiveLock, AMereReadersExclusiveFlockBesideItsReadLockHoldsNoWrite)
     ASSERT_TRUE(AppendToFile(log, "first\n"));
     const QByteArray name = QFile::encodeName(log);
     ASSERT_EQ(::chmod(name.constData(), 0644), 0);
-    const ProcessHolds reader(ProcessHolds::Same, [name] {
-        if (!BecomeAccount(Reader, Reader))
-            return false;
-        const int fd = ::open(name.constData(), O_RDONLY);
-        struct flock lock = {};
-        lock.l_type = F_RDLCK;
-        lock.l_whence = SEEK_SET;
-        return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    });
+    const ProcessHolds reader(ProcessHolds::Same, ReadersLocks(name, LOCK_EX));
     ASSERT_TRUE(reader.Holding());
     EXPECT_TRUE(AppendToFile(log, "second\n"));
     EXPECT_TRUE(FinishWaitingWrites(std::chrono::milliseconds(Bound))) << "a mere reader's locks hold the write";
@@ -879,15 +880,7 @@ TEST(DayArchiveLock, AFlockTakenRightAfterAMereReadersIsJudgedAnew)
         const QByteArray day = QFile::encodeName(folder + dayName);
         ASSERT_TRUE(WriteFileParts(folder + dayName, { { 0, QByteArray(EquipEventRecordSize, '\0') } }));
         ASSERT_EQ(::chmod(day.constData(), 0644), 0);
-        const ProcessHolds reader(ProcessHolds::Same, [day] {
-            if (!BecomeAccount(Reader, Reader))
-                return false;
-            const int fd = ::open(day.constData(), O_RDONLY);
-            struct flock lock = {};
-            lock.l_type = F_RDLCK;
-            lock.l_whence = SEEK_SET;
-            return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
-        });
+        const ProcessHolds reader(ProcessHolds::Same, ReadersLocks(day));
         ASSERT_TRUE(reader.Holding());
         const auto flockBy = [day](bool station) {
             return [day, station] {
@@ -981,15 +974,7 @@ TEST(DayArchiveLock, TwoAccountsWithoutACommonTurnFileShareATurnBesideAReadersLo
         ASSERT_TRUE(WriteFileParts(path, { { 0, QByteArray(EquipEventRecordSize, '\0') } }));
         ASSERT_EQ(::chown(day.constData(), 0, c.group), 0);
         ASSERT_EQ(::chmod(day.constData(), c.folderMode == 01777 ? 0666 : 0664), 0);
-        const ProcessHolds reader(ProcessHolds::Same, [day] {
-            if (!BecomeAccount(Reader, Reader))
-                return false;
-            const int fd = ::open(day.constData(), O_RDONLY);
-            struct flock lock = {};
-            lock.l_type = F_RDLCK;
-            lock.l_whence = SEEK_SET;
-            return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
-        });
+        const ProcessHolds reader(ProcessHolds::Same, ReadersLocks(day));
         ASSERT_TRUE(reader.Holding());
         const auto add = [&](int p) {
             bool all = true;

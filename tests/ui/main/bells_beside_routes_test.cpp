@@ -35,17 +35,9 @@ namespace {
 
 using namespace test::demo;
 
-class BellsBesideRoutes : public test::RouteOperatorSteps
+class BellsBesideRoutes : public test::HeldRouteOperatorSteps
 {
 protected:
-    void SetUp() override
-    {
-        RouteOperatorSteps::SetUp();
-        if (station)
-            held_ = std::make_unique<test::StationTimersHeld>(station.get(), sizeof(Station));
-    }
-    void TearDown() override { held_.reset(); }
-    std::unique_ptr<test::StationTimersHeld> held_;
 
     // The status area with its bell buttons and indicator, laid out and
     // connected as the program does for a station with a bell.

@@ -10,6 +10,7 @@
 #include "startup/station.h"
 #include "support/demo_main_window.h"
 #include "support/event_wait.h"
+#include "support/station_timers_held.h"
 #include "ui/main/demo_route_runs.h"
 #include "ui/main/element_menus.h"
 #include "ui/main/general_window.h"
@@ -30,6 +31,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -339,6 +341,22 @@ protected:
                 lines << line.trimmed();
         return lines;
     }
+};
+// The same steps where only the test's ticks move the station: a lag counted
+// in ticks meets the same step of another start on every run.
+class HeldRouteOperatorSteps : public RouteOperatorSteps
+{
+protected:
+    void SetUp() override
+    {
+        RouteOperatorSteps::SetUp();
+        if (station)
+            held_ = std::make_unique<StationTimersHeld>(station.get(), sizeof(Station));
+    }
+    void TearDown() override { held_.reset(); }
+
+private:
+    std::unique_ptr<StationTimersHeld> held_;
 };
 
 }  // namespace granary::test

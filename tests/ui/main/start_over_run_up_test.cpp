@@ -28,19 +28,9 @@ namespace {
 
 using namespace test::demo;
 
-class StartsOverOneRunUp : public test::RouteOperatorSteps
+class StartsOverOneRunUp : public test::HeldRouteOperatorSteps
 {
 protected:
-    void SetUp() override
-    {
-        RouteOperatorSteps::SetUp();
-        // Only the test's ticks move the station: a lag counted in ticks
-        // meets the same step of the other start on every run.
-        if (station)
-            held_ = std::make_unique<test::StationTimersHeld>(station.get(), sizeof(Station));
-    }
-    void TearDown() override { held_.reset(); }
-
     // Route 2 composed, prepared and started ("ПУСК" "ДА") at 1x, `speed`
     // chosen then, its workplace let go. The daily log and the route
     // archive as they stood before the "ДА" are kept.
@@ -142,7 +132,6 @@ protected:
     }
 
     static constexpr int TickMs = 200;
-    std::unique_ptr<test::StationTimersHeld> held_;
     QDateTime started_;
     qsizetype logged_ = 0;
     qsizetype archived_ = 0;
