@@ -473,8 +473,11 @@ public:
                     blocked_.erase(m);
                     break;
                 default:
+                    // (A starter lost drops the running input once: a welded
+                    // one stays welded.)
                     demoFault_.insert(m);
-                    plusFault_.erase(m);
+                    if (FaultItems[a.how] == MachineMenuItem::FaultMinus)
+                        plusFault_.erase(m);
                     break;
                 }
                 faulty_.clear();
@@ -529,6 +532,10 @@ public:
                     handOpen_.insert(p.item);
                 else
                     handOpen_.erase(p.item);
+                if (QString::fromLatin1(p.menu) == QStringLiteral("mnuGateRepare"))
+                    gateRepair_.insert(p.item);
+                if (QString::fromLatin1(p.menu) == QStringLiteral("mnuGateNoRepare"))
+                    gateRepair_.erase(p.item);
             }
             break;
         }
@@ -1601,6 +1608,10 @@ private:
             const bool any = start || line.contains(Eq(m).Name + QStringLiteral("выключено"))
                 || line.contains(Eq(m).Name.trimmed() + QStringLiteral(" выключено"));
             if (any) {
+                if (start)
+                    runLineAt_[m] = ticks_;
+                else
+                    runLineAt_.erase(m);
                 ranSinceStop_[m] = start || Feedback(m);
                 startLogged_[m] = stopLogged_[m] = startWritten_[m] = true;
                 hisRun_[m] = routedRun_[m] = false;
@@ -1675,20 +1686,27 @@ private:
         }
         if (start)
             ranSinceStop_[m] = true;
+        if (stop || failure)
+            runLineAt_.erase(m);
         if (start) {
             // A reversible machine turned to run the other way starts anew:
             // its start is written once the turn's command time-out is over.
             const int lag = StartLagTicks(m);
             const bool rose = feedbackRoseAt_.count(m) && ticks_ - feedbackRoseAt_[m] <= lag;
             // (One whose starter is welded is written run by hand once its
-            // command goes, running all along.)
-            const bool welded = plusFault_.count(m) > 0 && line.contains(QStringLiteral("включено(ВРУЧНУЮ)"));
+            // command goes, running all along; commanded again, it is
+            // written commanded, still running since its last line.)
+            const bool unbroken = runLineAt_.count(m) && Feedback(m)
+                && !(feedbackFellAt_.count(m) && feedbackFellAt_[m] >= runLineAt_[m]);
+            const bool welded
+                = plusFault_.count(m) > 0 && (line.contains(QStringLiteral("включено(ВРУЧНУЮ)")) || unbroken);
             if ((!rose || startLogged_[m]) && !welded)
                 Violate(QStringLiteral("a start line with no start"),
                     QStringLiteral("\"%1\": %2").arg(line.trimmed(), Feedback(m) ? QStringLiteral("it ran already")
                                                                                     : QStringLiteral("it does not run")));
             startLogged_[m] = true;
             startWritten_[m] = true;
+            runLineAt_[m] = ticks_;
             startedLeft_[m] = RunsLeft(m);
             startedWay_[m] = Way(m);
             const bool remote = line.contains(QStringLiteral("включено(ДИСТАНЦИОННО)"));
@@ -1793,6 +1811,7 @@ private:
             return false;
         if (how == 3)
             return false;  // left open
+        const qint64 logWas = QFile(logPath_).size();
         if (how == 2)
             confirm->close();
         else
@@ -1814,7 +1833,9 @@ private:
                         .arg(n)
                         .arg(Tip(n)));
         }
-        if (how == 1 && key == KeyStart) {
+        // (A start the station refuses, a machine of the route in repair,
+        // writes no start command and gives nothing.)
+        if (how == 1 && key == KeyStart && StartCommandSince(n, logWas)) {
             suspended_.erase(n);
             if (failed & 1)
                 givenAgain_.insert(n);
@@ -2184,6 +2205,22 @@ private:
         if (std::none_of(found_.begin(), found_.end(), [&](const Violation& v) { return v.invariant == invariant; }))
             found_.push_back(Violation { invariant,
                 QStringLiteral("%1 (station time +%2 s)").arg(detail).arg(ticks_ / TicksPerSecond), actions_ + 1 });
+    }
+
+    // Whether the daily log, from byte `from` on, has route n's start
+    // command: the start the station took.
+    bool StartCommandSince(int n, qint64 from) const
+    {
+        QFile file(logPath_);
+        if (!file.open(QIODevice::ReadOnly) || file.size() < from)
+            return false;
+        file.seek(from);
+        static const QRegularExpression given(
+            QStringLiteral("КОМАНДА:(?:ПУСК МАРШРУТА|ПОВТОРНЫЙ ПУСК МАРШ)(\\d+):"));
+        for (QRegularExpressionMatchIterator g = given.globalMatch(FromCp1251(file.readAll())); g.hasNext();)
+            if (g.next().captured(1).toInt() == n)
+                return true;
+        return false;
     }
 
     QString NewLogLines()
@@ -2779,7 +2816,8 @@ private:
             // A start held by its failure, or a route failed on its way,
             // opens no gate and leaves none open: its failure closes its
             // silo gate (another route that uses the gate and has not failed
-            // may hold it open; so may the operator, by hand since).
+            // may hold it open; so may the operator, by hand since; one in
+            // repair stays as it is).
             if (redSince_.count(n) && Active(redFrom_[n])) {
                 for (const int g : routePositions_[n]) {
                     if (Eq(g).Mode != ElementMode::Gate)
@@ -2790,7 +2828,7 @@ private:
                             || (r != n && routePositions_[r].count(g) && !Red(r) && shows[r] != Shows::Off);
                     const bool byHand = handOpen_.count(g) > 0
                         || (handMovedAt_.count(g) && handMovedAt_[g] >= redSince_[n] - TicksPerSecond);
-                    if (!GateOpen(g) || otherHolds || byHand) {
+                    if (!GateOpen(g) || otherHolds || byHand || gateRepair_.count(g)) {
                         gateOpenSince_.erase(g);
                         continue;
                     }
@@ -3172,6 +3210,9 @@ private:
     // change has been written since.
     std::map<int, int> feedbackRoseAt_;
     std::map<int, int> feedbackFellAt_;
+    // The tick of the start line of each machine's run written last, while
+    // no stop line followed it.
+    std::map<int, int> runLineAt_;
     std::map<int, bool> startLogged_;
     // Each machine's way and feedback at the last tick, and the way its last
     // start line was written for.
@@ -3180,6 +3221,9 @@ private:
     std::map<int, int> startedWay_;
     // Gates the operator opened that stand open since.
     std::set<int> handOpen_;
+    // The gates the operator took into repair from their menu, until he
+    // takes them out.
+    std::set<int> gateRepair_;
     std::map<int, bool> startWritten_;
     std::map<int, bool> startOptional_;
     std::map<int, int> machineFailedAt_;
