@@ -1122,17 +1122,7 @@ TEST(DayArchiveLock, ARecordWhoseCountIsUnderWayIsNotToldPastTheCount)
         }
         ASSERT_TRUE(WriteFileParts(path, { { 0, QByteArray(EquipEventRecordSize, '\0') } }));
         ASSERT_EQ(::chmod(day.constData(), 0666), 0);
-        const bool sharedFlock = !c.twoAccounts;
-        const ProcessHolds reader(ProcessHolds::Same, [day, sharedFlock] {
-            if (!BecomeAccount(Reader, Reader))
-                return false;
-            const int fd = ::open(day.constData(), O_RDONLY);
-            struct flock lock = {};
-            lock.l_type = F_RDLCK;
-            lock.l_whence = SEEK_SET;
-            return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0
-                && (!sharedFlock || ::flock(fd, LOCK_SH | LOCK_NB) == 0);
-        });
+        const ProcessHolds reader(ProcessHolds::Same, ReadersLocks(day, c.twoAccounts ? 0 : LOCK_SH));
         ASSERT_TRUE(reader.Holding());
         // Each station adds one record; the other says how often it told of
         // records past the count.

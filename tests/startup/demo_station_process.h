@@ -28,6 +28,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <sched.h>
+#include <unistd.h>
 
 namespace granary::test {
 
@@ -208,6 +210,21 @@ struct StationProcess
 };
 
 // How many starts of today reached the first scan (its banner in the log).
+// What a copy started in a network namespace of its own ends with where it
+// cannot have one.
+inline constexpr int NoNetworkNamespace = 112;
+
+// Starts `copy` on `folder`, without windows, in a network namespace of its
+// own, where it cannot find the station's name.
+inline void StartInNetworkOfItsOwn(StationProcess& copy, const QString& folder)
+{
+    copy.name = QStringLiteral("copy in a network namespace of its own");
+    copy.Start(folder, true, [] {
+        if (::unshare(CLONE_NEWNET) != 0)
+            ::_exit(NoNetworkNamespace);
+    });
+}
+
 inline int FirstScans(const TempStation& dir)
 {
     return dir.ReadText(QStringLiteral("ARJ/") + DailyLogName(QDate::currentDate()))

@@ -411,15 +411,10 @@ TEST(StationLock, ACopyThatCannotFindTheStationsNameFindsItsLockOnTheFolder)
     ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
         << "the station did not start: " << station.ReadStandardError().toStdString();
 
-    constexpr int NoNamespace = 112;
     test::StationProcess second;
-    second.name = QStringLiteral("copy in a network namespace of its own");
-    second.Start(dir.Path(), true, [] {
-        if (::unshare(CLONE_NEWNET) != 0)
-            ::_exit(NoNamespace);
-    });
+    test::StartInNetworkOfItsOwn(second, dir.Path());
     ASSERT_TRUE(second.WaitForEnd()) << "the copy runs beside the station";
-    if (second.process.exitCode() == NoNamespace) {
+    if (second.process.exitCode() == test::NoNetworkNamespace) {
         std::printf("no network namespace of its own here: the test is left out\n");
     } else {
         EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
@@ -470,7 +465,6 @@ TEST(StationLock, ACopyWhoseLookAtTheStationRunsLongIsTheSecondCopy)
     struct rlimit files = {};
     if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_max < rlim_t(descriptors + 64))
         GTEST_SKIP() << "a process may not open that many descriptors here";
-    constexpr int NoNamespace = 112;
     const struct
     {
         const char* name;
@@ -500,13 +494,9 @@ TEST(StationLock, ACopyWhoseLookAtTheStationRunsLongIsTheSecondCopy)
         }
 
         test::StationProcess second;
-        second.name = QStringLiteral("copy in a network namespace of its own");
-        second.Start(dir.Path(), true, [] {
-            if (::unshare(CLONE_NEWNET) != 0)
-                ::_exit(NoNamespace);
-        });
+        test::StartInNetworkOfItsOwn(second, dir.Path());
         ASSERT_TRUE(second.WaitForEnd()) << "the copy runs beside the station";
-        if (second.process.exitCode() == NoNamespace) {
+        if (second.process.exitCode() == test::NoNetworkNamespace) {
             std::printf("no network namespace of its own here: the test is left out\n");
             return;
         }

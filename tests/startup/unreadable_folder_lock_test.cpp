@@ -667,7 +667,6 @@ TEST_F(AnotherAccountLock, ALockFileOpenedBeforeTheStationTookItKeepsNoStationOu
 // in a network namespace of its own) is the second copy.
 TEST_F(AnotherAccountLock, AnotherAccountsHundredThousandLocksHoldNoStartAndHideNoStation)
 {
-    constexpr int NoNamespace = 112;
     // A long list takes a busy machine long to read, every line of it.
     constexpr int longListBoundMs = 200000;
     const test::ProcessHolds many(test::ProcessHolds::OfNobody, [] { return test::TakeManyRecordLocks(100000); });
@@ -704,13 +703,9 @@ TEST_F(AnotherAccountLock, AnotherAccountsHundredThousandLocksHoldNoStartAndHide
     ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == 2; })) << "the station did not start";
     ASSERT_TRUE(QFile::remove(dir.FilePath(QStringLiteral("granary.lock"))));
     test::StationProcess second;
-    second.name = QStringLiteral("copy in a network namespace of its own");
-    second.Start(dir.Path(), true, [] {
-        if (::unshare(CLONE_NEWNET) != 0)
-            ::_exit(NoNamespace);
-    });
+    test::StartInNetworkOfItsOwn(second, dir.Path());
     ASSERT_TRUE(second.WaitForEnd(longListBoundMs)) << "the copy runs beside the station";
-    if (second.process.exitCode() == NoNamespace) {
+    if (second.process.exitCode() == test::NoNetworkNamespace) {
         std::printf("no network namespace of its own here: that case is left out\n");
         return;
     }
