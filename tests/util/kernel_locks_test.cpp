@@ -1,9 +1,11 @@
 #include "util/kernel_locks.h"
 
+#include "support/event_wait.h"
 #include "support/other_processes.h"
 #include "support/temp_station.h"
 
 #include <QFile>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,11 +67,12 @@ TEST(KernelLocks, EachLineOnTheFilesAskedAboutIsRead)
         });
     };
     // The waiter's line stands once it waits.
-    for (int look = 0; look < 6000 && !has(0, ListedLock::Kind::Flock, false, true, waiter); ++look) {
-        found = ReadKernelLocks({ Listed(flocked), Listed(recorded), Listed(described) });
-        if (!has(0, ListedLock::Kind::Flock, false, true, waiter))
-            ::usleep(10000);
-    }
+    [[maybe_unused]] const bool waits = QTest::qWaitFor(
+        [&] {
+            found = ReadKernelLocks({ Listed(flocked), Listed(recorded), Listed(described) });
+            return has(0, ListedLock::Kind::Flock, false, true, waiter);
+        },
+        2 * test::EventWaitMs);
     ::kill(waiter, SIGKILL);
     ::waitpid(waiter, nullptr, 0);
     EXPECT_TRUE(found.listed && found.whole);
