@@ -1,8 +1,8 @@
 // What the checked appends cost: a log line and a counted day record on a
 // file nobody else holds (the station's turn on it included), and a log line
 // while another program keeps a read lock on the file (a backup or a file
-// share's client) or its flock lock (flock(1)), which the station waits out
-// only briefly and then writes all the same.
+// share's client) or its flock lock (flock(1)), which the station does not
+// wait for.
 #include "alarms/day_archive.h"
 #include "util/atomic_file.h"
 
@@ -51,8 +51,7 @@ BENCHMARK(BM_AddCountedDayRecord)->Unit(benchmark::kMicrosecond);
 
 // Another process holds a lock on the whole file for the benchmark's
 // length: a read record lock (state.range(0) 0) or its flock lock (1). The
-// first append waits the full bound; the following ones wait the short one,
-// so the mean is what a tick pays per line while the lock stays.
+// mean is what a tick pays per line while the lock stays.
 void BM_AppendLogLineUnderAnotherProgramsLock(benchmark::State& state)
 {
     const bool flocked = state.range(0) == 1;

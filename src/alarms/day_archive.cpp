@@ -163,10 +163,10 @@ WriteTry TryCountedRecord(const QString& path, int recordSize, int limit, const 
         return WriteTry::Failed;
     if (const std::function<void()>& probe = TurnProbe())
         probe();
-    // Without the turn (another program's lock keeps the stations from every
-    // turn they share) another station may have added records since the
-    // count was read, while this one stood still: the count is read again
-    // right before the write, so that the record goes after them.
+    // Without the turn (no turn file serves the folder) another station may
+    // have added records since the count was read, while this one stood
+    // still: the count is read again right before the write, so that the
+    // record goes after them.
     if (!lock.Turn()) {
         at = ReadCount(path, recordSize, true);
         if (at.held)
@@ -236,9 +236,9 @@ WriteTry TryDayArchive(const QString& folder, const QString& dayName, int record
             }
             beginsContinuation = n > 1 && QFileInfo(path).size() == 0;
             written = append(path);
-            // Another station took the file's last place meanwhile (only on
-            // a file server, where its turn may be missed): the record goes
-            // on in the next file.
+            // Another station took the file's last place meanwhile (only
+            // where no turn file serves): the record goes on in the next
+            // file.
             if (written == WriteTry::Failed && CountNow(path, recordSize, held) >= limit) {
                 passOver(path, limit);
                 continue;

@@ -445,24 +445,24 @@ int OpenOrCreate(const QByteArray& name, int flags, bool& created)
     return -1;
 }
 
-// Opens `name` with `flags`, creating it when missing, and takes its locks,
-// which `locked` tells. A file that a failed write of another process
-// removed while this one waited for the lock is opened anew. -1 with errno
-// EWOULDBLOCK while the file is held for now (another station's turn, a file
-// server's lease), the waiting writes told by what.
+// Opens `name` with `flags`, creating it when missing, and takes the
+// station's turn on it, which `locked` tells. A file that a failed write of
+// another process removed while this one waited for the turn is opened anew.
+// -1 with errno EWOULDBLOCK while the file is held for now (another
+// station's turn, a file server's lease), the waiting writes told by what.
 int OpenLocked(const QByteArray& name, int flags, bool& created, bool& locked, FileTurn& turn)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const int fd = OpenOrCreate(name, flags, created);
         if (fd < 0)
             return fd;
-        const Locked how = LockAgainstOthers(fd, name, turn);
+        const Locked how = TakeTurn(fd, name, turn);
         if (how == Locked::Busy) {
             ::close(fd);
             errno = EWOULDBLOCK;
             return -1;
         }
-        locked = how == Locked::Yes;
+        locked = how == Locked::Yes && turn.Held();
         struct stat st = {};
         if (::fstat(fd, &st) != 0) {
             const int error = errno;
@@ -482,9 +482,9 @@ int OpenLocked(const QByteArray& name, int flags, bool& created, bool& locked, F
 // Takes back the `written` bytes an append put in before `end`: cuts the file
 // back to where they begin, or removes it when it was made for them and holds
 // nothing else. False when that fails, or when bytes of another writer follow
-// them, which must not go with them. Without the file's lock the file is left
-// as it is: another writer may append between the look at its length and
-// the cut.
+// them, which must not go with them. Without the station's turn the file is
+// left as it is: another station may append between the look at its length
+// and the cut.
 bool TakeBackAppend(int fd, const QByteArray& name, qint64 end, qint64 written, bool created, bool locked)
 {
     struct stat st = {};
@@ -511,7 +511,7 @@ WriteTry Append(const QString& path, const QByteArray& bytes)
         return Tried(Failed(path, QStringLiteral("no file name")));
     const QByteArray name = QFile::encodeName(path);
     bool created = false;
-    // The lock holds the appends of other processes of the station to the
+    // The turn holds the appends of other processes of the station to the
     // file off while this one writes and, when it fails, takes its bytes
     // back: so the take-back never cuts off a line another station wrote
     // meanwhile. An append at the end lands whole without it.
@@ -543,8 +543,7 @@ WriteTry Append(const QString& path, const QByteArray& bytes)
     const int again = OpenPlain(name, O_WRONLY);
     bool putBack = false;
     if (again >= 0) {
-        // The turn file's turn is still held; the file's own locks went
-        // with its descriptor, and the take-back cuts only a file that
+        // The turn is still held, and the take-back cuts only a file that
         // still ends where this append left it.
         putBack = TakeBackAppend(again, name, end, written, created, locked);
         putBack = CloseChecked(again) && putBack;

@@ -103,24 +103,19 @@ class FileTurn;
 // Keeps the other processes of the station off the file `path` while this
 // one reads it and then writes it in place (a counted record and then its
 // count), so that none writes where another has just written. The file is
-// made when missing; made and still empty as the lock lets go, it is removed
-// again. The station's processes take turns on a file by locks of their
-// own (a lock file `.granary-turns` in the file's folder, which no other
-// program takes, and the file itself up to a byte far past its end, which
-// only a descriptor open for writing it can lock so), and another
-// program's lock of the file (a reader, a file share's client, flock(1)) is
-// waited for only briefly: the file is written all the same (but where such
-// a lock keeps the stations from those turns and no turn file serves, the
-// file's exclusive flock lock is their turn, held as one unless its holders
-// are of accounts that may not write the file). A turn that
-// another station holds is waited for
-// only briefly too: the lock is then Busy, and the write is to wait for a
-// later try; a turn is never skipped. On a file server (NFS, SMB) the
-// file's record lock is the turn, waited for as briefly as another
-// program's. The writes under the lock go through the functions above, on
-// descriptors of their own, which take no lock of theirs. A lock of a file
-// the thread holds already (taken further up, around a write that takes one
-// too) is the one held, and adds nothing.
+// made when missing; made and still empty as the turn lets go, it is removed
+// again. The station's processes take turns on a file by a lock of their
+// own and of nothing else: the write lock of one byte of the file
+// `.granary-turns` in its folder, which only the accounts that may write the
+// folder can open. No lock is taken on the file itself, and the locks other
+// programs take there (a reader, a backup, flock(1)) are neither waited for
+// nor looked up. A turn that another station holds is waited for only
+// briefly: the lock is then Busy, and the write is to wait for a later try;
+// a turn is never skipped. Where no turn file serves, the write goes on
+// without a turn (Turn() false). The writes under the lock go through the
+// functions above, on descriptors of their own, which take no turn of
+// theirs. A lock of a file the thread holds already (taken further up,
+// around a write that takes one too) is the one held, and adds nothing.
 class FileWriteLock
 {
 public:
@@ -133,10 +128,9 @@ public:
     // lease): nothing is to be written under this lock.
     bool Busy() const { return busy_; }
     // The station's turn on the file is held, by this lock or one this thread
-    // took further up. Without it (another program's lock keeps the stations
-    // from every turn they share) another station may write the file
-    // meanwhile: what was read of it is to be read again right before the
-    // write.
+    // took further up. Without it (no turn file serves the folder) another
+    // station may write the file meanwhile: what was read of it is to be
+    // read again right before the write.
     bool Turn() const { return turnHeld_; }
 
 private:

@@ -1,37 +1,23 @@
 #include "util/station_turns.h"
 
 #include "util/file_write_report.h"
-#include "util/proc_files.h"
 #include "util/waiting_writes.h"
-#include "util/write_access.h"
 
 #include <QFile>
-#include <QList>
 #include <QRandomGenerator>
 #include <QString>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <limits>
-#include <memory>
 #include <mutex>
-#include <optional>
-#include <system_error>
-#include <thread>
-#include <utility>
 #include <vector>
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
-#include <linux/magic.h>
 #include <pthread.h>
 #include <pwd.h>
-#include <sys/file.h>
-#include <sys/sysmacros.h>
-#include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -49,157 +35,29 @@ void PauseBetweenLooks(std::chrono::steady_clock::duration waited)
 
 namespace {
 
-// The station's processes take turns on a file by a lock of their own: a
-// write lock on one byte (the file's inode number) of the lock file
-// `.granary-turns` in the file's folder. Only such a lock is a station's
-// turn: a station takes no other kind there, so a lock of another kind (a
-// backup's or an indexer's read lock on every file of the folder, a whole-
-// file lock) is another program's, waited for only briefly. The file is
-// used only where it is a plain file reached without a link, of an account
-// that may write the folder's files, and writable by no account that may
-// not write the folder: what another account puts at its name never holds
-// the station's writes. Where no such file can be had, the file's own
-// exclusive flock lock is the turn, as stations of earlier releases take it;
-// a shared one is a reader's, waited for only briefly. Beside the turn a
-// write takes the file's own flock lock and its open-file-description record
-// lock (the lock other programs take): they see the write under way, and
-// their locks are waited for only briefly, then the write goes on without
-// them.
+// The station's processes take turns on a file by a lock of their own and of
+// nothing else: an open-file-description write lock on one byte (the file's
+// inode number) of the lock file `.granary-turns` in the file's folder. That
+// file opens only for the accounts that may write the folder (its
+// permissions give no other account even a read), so no reader, backup or
+// indexer of another account can hold a lock there, and the stations of
+// every account that writes the folder meet on it. The locks other programs
+// take on the written files themselves are none of the station's business:
+// it takes none there, and waits for and looks up none. Where no turn file
+// serves (the folder's files are written by an account that cannot make or
+// open it, a file of another kind stands at its name), a write goes on
+// without a turn, and what was read of the file is read again right before
+// the write.
 
-// How long a write waits for a lock, and its least count of tries. The
-// pauses between the tries are random, so that a station that writes
-// without a pause does not meet the lock held each time another tries; a
-// wait ends at its time only after its least count of tries, so that a
-// machine too busy to run the station for a while does not cost it the
-// lock.
-struct LockWait
-{
-    std::chrono::steady_clock::duration time;
-    int tries;
-};
-// Another program's lock (a reader, a backup, a host lost on a network file
-// system) is not waited out.
-constexpr LockWait RecordWait { FileWaitBound, 100 };
-// Another station's turn: it holds it only for the few system calls of one
-// record; a turn held longer keeps the write waiting for a later tick.
-constexpr LockWait TurnWait { FileWaitBound, 20 };
-// After a wait that ran out, the waits for another program's locks of that
-// file are cut short for a while, so that a lock held for good costs the scan
-// little however many writes a tick makes; a lock had again gives the file
-// its full wait back. Only that file's.
-constexpr LockWait ShortWait { std::chrono::milliseconds(2), 8 };
-constexpr std::chrono::seconds ShortWaitsFor(10);
-
-// The files whose locks a wait lately ran out on, with the time until which
-// their waits are cut short. A few at a time: the files held at once are
-// few, and the oldest entry makes room.
-class ContendedFiles
-{
-public:
-    bool IsShort(const struct stat& st, std::chrono::steady_clock::time_point now)
-    {
-        std::lock_guard<std::mutex> hold(mutex_);
-        for (const Entry& e : entries_)
-            if (e.dev == st.st_dev && e.ino == st.st_ino)
-                return now < e.until;
-        return false;
-    }
-    void Cut(const struct stat& st, std::chrono::steady_clock::time_point until)
-    {
-        std::lock_guard<std::mutex> hold(mutex_);
-        Entry* slot = &entries_[0];
-        for (Entry& e : entries_) {
-            if (e.dev == st.st_dev && e.ino == st.st_ino) {
-                slot = &e;
-                break;
-            }
-            if (e.until < slot->until)
-                slot = &e;
-        }
-        *slot = { st.st_dev, st.st_ino, until };
-    }
-    void Restore(const struct stat& st)
-    {
-        std::lock_guard<std::mutex> hold(mutex_);
-        for (Entry& e : entries_)
-            if (e.dev == st.st_dev && e.ino == st.st_ino)
-                e = {};
-    }
-
-private:
-    struct Entry
-    {
-        dev_t dev = 0;
-        ino_t ino = 0;
-        std::chrono::steady_clock::time_point until {};
-    };
-    std::mutex mutex_;
-    std::array<Entry, 16> entries_ {};
-};
-
-ContendedFiles& OtherProgramsLocks()
-{
-    static ContendedFiles files;
-    return files;
-}
-
-enum class Lock
-{
-    Taken,
-    Missed,  // held by another all the wait long
-    None,  // the file system has no such lock
-};
-
-// Tries `take`, which tries the lock once and fails with errno EAGAIN (or
-// EACCES) while another holds it, until it holds the lock or `wait` runs out
-// (at once while the waiting writes are tried again). For another program's
-// locks (`contended` given) the wait of the file `st` is cut short after one
-// ran out.
-template <typename Take>
-Lock WaitFor(LockWait wait, ContendedFiles* contended, const struct stat* st, Take take)
-{
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    const bool cut = contended != nullptr && st != nullptr && contended->IsShort(*st, start);
-    if (cut)
-        wait = ShortWait;
-    for (int tries = 1;; ++tries) {
-        if (take()) {
-            if (cut)
-                contended->Restore(*st);
-            return Lock::Taken;
-        }
-        if (errno != EAGAIN && errno != EACCES && errno != EINTR)
-            return Lock::None;
-        const Clock::time_point now = Clock::now();
-        if (TryingWaitingWrites() || (tries >= wait.tries && now - start >= wait.time)) {
-            if (contended != nullptr && st != nullptr)
-                contended->Cut(*st, now + ShortWaitsFor);
-            return Lock::Missed;
-        }
-        PauseBetweenLooks(now - start);
-    }
-}
-
-// A file server (NFS, SMB) knows one kind of lock: the system carries a
-// flock lock to it as a record lock on the whole file, which a reader's lock
-// stops, and some mounts keep flock locks on the client alone. There the
-// stations take turns by the record lock, as the only one every host sees.
-bool RecordLockOnly(int fd)
-{
-    struct statfs fs = {};
-    if (::fstatfs(fd, &fs) != 0)
-        return false;
-    switch (static_cast<unsigned long>(fs.f_type)) {
-    case NFS_SUPER_MAGIC:
-    case SMB_SUPER_MAGIC:
-    case CIFS_SUPER_MAGIC:
-    case SMB2_SUPER_MAGIC:
-        return true;
-    default:
-        return false;
-    }
-}
+// How long a write waits for another station's turn, and its least count of
+// tries: that station holds it only for the few system calls of one record,
+// so a turn held longer keeps the write waiting for a later tick. The pauses
+// between the tries are random, so that a station that writes without a
+// pause does not meet the turn held each time another tries; a wait ends at
+// its time only after its least count of tries, so that a machine too busy
+// to run the station for a while does not cost it the turn.
+constexpr std::chrono::steady_clock::duration TurnWaitTime = FileWaitBound;
+constexpr int TurnWaitTries = 20;
 
 const char TurnsFileName[] = ".granary-turns";
 
@@ -283,11 +141,26 @@ const char* NotTurns(const struct stat& st, const struct stat& folder)
         return "it has another name";
     if (!OwnerMayWriteFolder(st, folder))
         return "it belongs to an account that may not write the folder";
-    const bool groupMay = (folder.st_mode & S_IWGRP) != 0 && st.st_gid == folder.st_gid;
-    const bool anyoneMay = (folder.st_mode & S_IWOTH) != 0 && (folder.st_mode & S_ISVTX) == 0;
-    if (((st.st_mode & S_IWGRP) != 0 && !groupMay && !anyoneMay) || ((st.st_mode & S_IWOTH) != 0 && !anyoneMay))
-        return "accounts that may not write the folder may write it";
     return nullptr;
+}
+
+// The permission bits of the turn file `st` in `folder` that only accounts
+// which may write the folder hold: its owner's, its group's where that group
+// may write the folder, anyone's where anyone may. A bit past them would let
+// another account open the file, and take a lock there that the stations
+// wait for.
+mode_t WritersBits(const struct stat& st, const struct stat& folder)
+{
+    const bool anyoneMay = (folder.st_mode & S_IWOTH) != 0 && (folder.st_mode & S_ISVTX) == 0;
+    const bool groupMay = anyoneMay || ((folder.st_mode & S_IWGRP) != 0 && st.st_gid == folder.st_gid);
+    return S_IRWXU | (groupMay ? S_IRWXG : 0) | (anyoneMay ? S_IRWXO : 0);
+}
+
+// Whether the file open at `fd` has an access control list beyond its
+// permission bits, which may name other accounts.
+bool HasAccessList(int fd)
+{
+    return ::fgetxattr(fd, "system.posix_acl_access", nullptr, 0) >= 0;
 }
 
 // Opens the turn file of `folder`, making it when missing; -1 when there is
@@ -371,10 +244,17 @@ int OpenTurns(const QByteArray& folder, QString& why, bool& alone)
         return -1;
     }
     // Only a turn file made now is given the permissions of the folder's
-    // writers (the group first: a folder that hands its group down has
-    // given it already); one found is used as it is, or not at all.
+    // writers (the group first: a folder that hands its group down has given
+    // it already), and no access control list (a folder's default one would
+    // name other accounts in it; masked by the mode it was made with, it let
+    // nobody in meanwhile). One found is used as it is, or not at all: a
+    // descriptor another account opened while it was open to it outlives
+    // any change of its permissions.
     const mode_t wanted = TurnsMode(dir);
+    bool listed = HasAccessList(fd);
     if (made) {
+        if (listed && ::fremovexattr(fd, "system.posix_acl_access") == 0)
+            listed = false;
         if ((wanted & S_IWGRP) != 0 && st.st_gid != dir.st_gid && ::fchown(fd, uid_t(-1), dir.st_gid) == 0)
             st.st_gid = dir.st_gid;
         mode_t mode = wanted;
@@ -383,7 +263,14 @@ int OpenTurns(const QByteArray& folder, QString& why, bool& alone)
         if (::fchmod(fd, mode) == 0)
             st.st_mode = (st.st_mode & ~mode_t(07777)) | mode;
     }
-    if (const char* not_ = NotTurns(st, dir)) {
+    const char* not_ = NotTurns(st, dir);
+    if (not_ == nullptr && (st.st_mode & 0777 & ~WritersBits(st, dir)) != 0)
+        not_ = "accounts that may not write the folder may open it (remove it: a station makes it anew)";
+    // Where the group's bits are the list's mask, an account it names may
+    // open the file.
+    if (not_ == nullptr && listed && (st.st_mode & S_IRWXG) != 0 && (WritersBits(st, dir) & S_IRWXO) == 0)
+        not_ = "its access control list may let accounts that may not write the folder open it";
+    if (not_ != nullptr) {
         why = QString::fromUtf8(not_);
         ::close(fd);
         return -1;
@@ -410,8 +297,10 @@ struct TurnsFolder
     QByteArray named;  // the folder as the written files' names give it
     dev_t dev = 0;
     int fd = -1;  // -1: no turn file the station may use there
+    // The stations of another account that may write the folder cannot open
+    // it: they write there without a turn.
+    bool alone = false;
     bool inUse = false;
-    bool recordOnly = false;
     unsigned generation = 0;
     std::chrono::steady_clock::time_point lookedUp {};
     std::chrono::steady_clock::time_point seen {};  // when it was last seen to have a name
@@ -506,13 +395,6 @@ private:
         f.lookedUp = now;
         f.seen = now;
         f.dev = st.st_dev;
-        f.recordOnly = RecordLockOnly(fd);
-        if (f.recordOnly) {
-            if (f.fd >= 0)
-                ::close(f.fd);
-            f.fd = -1;
-            return;
-        }
         const QByteArray folder = RealFolder(fd, name);
         QString why;
         bool alone = false;
@@ -520,17 +402,17 @@ private:
         if (f.fd >= 0)
             ::close(f.fd);
         f.fd = turns;
+        f.alone = alone;
         if (why != f.told && !why.isEmpty()) {
             const QString path = QFile::decodeName(folder + '/' + TurnsFileName);
             if (turns < 0)
                 qCWarning(lcFiles).noquote()
-                    << QStringLiteral("%1: not used for the stations' turns (%2); the turns there are taken on "
-                                      "each written file alone")
+                    << QStringLiteral("%1: not used for the stations' turns (%2); the writes there go on "
+                                      "without a turn")
                            .arg(path, why);
             else
                 qCWarning(lcFiles).noquote()
-                    << QStringLiteral("%1: %2; the stations of another account meet this station's turns on "
-                                      "each written file alone")
+                    << QStringLiteral("%1: %2; the stations of another account write there without a turn")
                            .arg(path, why);
         }
         f.told = why;
@@ -574,587 +456,75 @@ bool StationsTurn(int fd, const struct flock& one)
 }
 
 // The stations' turn on each written file itself, beside the turn file's:
-// an open-file-description write lock from its start to a byte far past any
-// end a file reaches, the last but one a lock can name (a lock that reaches
-// the last is told as one to the file's end, as a whole-file one is). It is
-// also the record lock other programs see. A write lock needs a descriptor
-// open for writing, so only an account that may write the file (or kept
-// such a descriptor from when it could) can hold it, and the stations of
-// every such account meet there, whichever turn file they use or have none.
-// Without it a write takes the record lock alone, short of that byte, which
-// no station's turn is taken for.
-constexpr off_t FileTurnEnd = std::numeric_limits<off_t>::max() - 1;
-constexpr off_t RecordBytes = FileTurnEnd - 1;
-
-// The same as OtherProgramsLocks for the files' exclusive flock locks that
-// an account which may not write the file holds beside another program's
-// lock: a wait for them is cut short once one ran out.
-ContendedFiles& ReadersFlocks()
-{
-    static ContendedFiles files;
-    return files;
-}
-
-// The whole of a small file of /proc; empty where it cannot be read.
-QByteArray ReadProc(const QByteArray& path)
-{
-    int error = 0;
-    return ReadWholeFile(path.constData(), error);
-}
-
-// Whether the account that started process `pid` (its real ids, as /proc
-// tells them) may write the file `st`, as the kernel judges it (its access
-// control list weighed where `fd`, a descriptor of it, is given); true
-// where it cannot be seen.
-bool ProcessMayWrite(const QByteArray& pid, const struct stat& st, int fd = -1)
-{
-    ProcessAccount who;
-    return !ReadProcessAccount(pid.toLongLong(), who) || MayWrite(who, st, fd);
-}
-
-// What the kernel's list of locks tells of the exclusive flock lock held on
-// one file: whether it may be a station's turn, and, where it is a mere
-// reader's, where that reader holds it (its process, the descriptor it holds
-// it by, and when that process started), so that its holding can be told
-// again by one small file.
-struct FlockSeen
-{
-    bool mayBeTurn = true;
-    qint64 pid = -1;
-    int fd = -1;  // not found: the answer is no answer for a later write
-    QByteArray started;
-};
-
-// When process `pid` started, as its /proc stat file tells (its 22nd field,
-// past the name in brackets); empty where it cannot be read.
-QByteArray ProcessStarted(qint64 pid)
-{
-    const QByteArray stat = ReadProc("/proc/" + QByteArray::number(pid) + "/stat");
-    const qsizetype named = stat.lastIndexOf(')');
-    if (named < 0)
-        return {};
-    const QList<QByteArray> fields = stat.mid(named + 2).split(' ');
-    return fields.size() > 19 ? fields[19] : QByteArray();
-}
-
-enum class FlockBy {
-    Yes,
-    No,
-    Unread,  // the descriptor's fdinfo may not be read
-};
-
-// Whether the descriptor `fd` of process `pid` holds an exclusive flock lock
-// it took on the file at `place`, as its fdinfo file tells (read without
-// touching the file itself, which may stand on a file system that hangs).
-FlockBy HoldsFlockBy(const QByteArray& pid, const QByteArray& fd, const QByteArray& place)
-{
-    int error = 0;
-    const QByteArray info = ReadWholeFile(QByteArray("/proc/" + pid + "/fdinfo/" + fd).constData(), error);
-    if (error == EACCES || error == EPERM)
-        return FlockBy::Unread;
-    for (const QByteArray& line : info.split('\n')) {
-        // "lock:\t1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() >= 7 && fields[0] == "lock:" && fields[2] == "FLOCK" && fields[4] == "WRITE"
-            && fields[5] == pid && fields[6] == place)
-            return FlockBy::Yes;
-    }
-    return FlockBy::No;
-}
-
-// The descriptor by which process `pid` holds its exclusive flock lock on
-// the file `st`: looked for among at most as many of its descriptors as a
-// look at a lock's holders reads; -1 where it is not found (or the process's
-// descriptors may not be looked into: another account's, for a station not
-// run by root or without the right to trace it), `gone` set where the
-// process ended or every one of its descriptors was read and none holds it
-// (it let the lock go since the list named it).
-int FlockDescriptor(qint64 pid, const struct stat& st, bool& gone)
-{
-    gone = false;
-    constexpr int Looked = 4096;
-    const QByteArray number = QByteArray::number(pid);
-    const QByteArray infos = "/proc/" + number + "/fdinfo";
-    DIR* listed = ::opendir(infos.constData());
-    if (listed == nullptr) {
-        gone = errno == ENOENT || errno == ESRCH;
-        return -1;
-    }
-    const QByteArray place = LockedPlace(st);
-    int found = -1;
-    bool unread = false;
-    for (int n = 0; found < 0 && n < Looked; ++n) {
-        errno = 0;
-        const struct dirent* entry = ::readdir(listed);
-        if (entry == nullptr) {
-            gone = errno == 0 && !unread;
-            break;
-        }
-        if (entry->d_name[0] == '.')
-            continue;
-        switch (HoldsFlockBy(number, QByteArray(entry->d_name), place)) {
-        case FlockBy::Yes:
-            found = QByteArray(entry->d_name).toInt();
-            break;
-        case FlockBy::Unread:
-            unread = true;
-            break;
-        case FlockBy::No:
-            break;
-        }
-    }
-    ::closedir(listed);
-    return found;
-}
-
-// What the kernel's list of locks tells of the exclusive flock lock held on
-// each of the files `files`, by one reading of it (the holder of a flock lock
-// is told nowhere else): it may be a station's turn unless every holder the
-// list names is a process of an account that may not write the file. A
-// holder that cannot be seen (no /proc, another namespace, a process gone or
-// unreadable) may be a station.
-std::vector<FlockSeen> FlocksSeen(const std::vector<struct stat>& files)
-{
-    std::vector<FlockSeen> seen(files.size());
-    std::vector<bool> may(files.size(), false);
-    std::vector<bool> named(files.size(), false);
-    for (const QByteArray& line : ReadProc("/proc/locks").split('\n')) {
-        // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiter's line
-        // has "->" in the second place.
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 6 || fields[1] != "FLOCK" || fields[3] != "WRITE")
-            continue;
-        const QList<QByteArray> place = fields[5].split(':');
-        bool ok = place.size() == 3;
-        const unsigned major_ = ok ? place[0].toUInt(&ok, 16) : 0;
-        const unsigned minor_ = ok ? place[1].toUInt(&ok, 16) : 0;
-        const quint64 ino = ok ? place[2].toULongLong(&ok) : 0;
-        if (!ok)
-            continue;
-        for (size_t i = 0; i < files.size(); ++i) {
-            const struct stat& st = files[i];
-            if (major_ != major(st.st_dev) || minor_ != minor(st.st_dev) || ino != quint64(st.st_ino) || may[i])
-                continue;
-            const qint64 pid = fields[4].toLongLong(&ok);
-            may[i] = !ok || pid <= 0 || ProcessMayWrite(fields[4], st);
-            // An exclusive flock has one holder; more lines name no one
-            // holder to look at again.
-            seen[i].pid = named[i] ? -1 : pid;
-            named[i] = true;
-        }
-    }
-    for (size_t i = 0; i < files.size(); ++i) {
-        seen[i].mayBeTurn = may[i] || !named[i];
-        if (seen[i].mayBeTurn || seen[i].pid <= 0)
-            continue;
-        seen[i].started = ProcessStarted(seen[i].pid);
-        bool gone = seen[i].started.isEmpty();
-        if (!gone)
-            seen[i].fd = FlockDescriptor(seen[i].pid, files[i], gone);
-        // Ended, or started again meanwhile (another process at that number).
-        if (!gone && ProcessStarted(seen[i].pid) != seen[i].started)
-            gone = true;
-        // The reader let it go since: whoever holds it now is not told.
-        if (gone) {
-            seen[i].mayBeTurn = true;
-            seen[i].fd = -1;
-        }
-    }
-    return seen;
-}
-
-// What the kernel's list of locks tells of the exclusive flock lock held on a
-// file beside another program's lock: whether it may be a station's turn.
-// The list holds every lock of the machine, a reader's thousands among them,
-// and its reading costs seconds where they are many (the kernel walks it
-// from its start for each page read): it is read on a thread of its own,
-// once for every file whose flock keeps a write from it meanwhile, the
-// station's thread waiting for it no longer than for a file (the write is
-// kept until it tells). An answer that it may be a station's turn is kept
-// for the file until a write finds the flock let go, or for as long as the
-// waits for another program's locks are cut short after one ran out. An
-// answer that it is a mere reader's holds only while that same reader holds
-// it: each later write asks the reader's descriptor's fdinfo file whether it
-// still holds it (a station may take the flock the moment the reader lets it
-// go, between two writes), and where that cannot be asked (its descriptor
-// not found, or another account's that may not be looked into) the answer
-// serves the one write that asked for it. A write does not read the list.
-class FlockAnswers
-{
-public:
-    // The answer for the file `st`: nullopt while the list is read and no
-    // earlier answer stands. Waits for the list (`wait`) as long as for a
-    // file at most.
-    std::optional<bool> For(const struct stat& st, bool wait)
-    {
-        std::shared_ptr<Reading> reading;
-        {
-            std::lock_guard<std::mutex> hold(mutex_);
-            const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
-            Take(now);
-            Entry& e = Find(st);
-            if (e.answer == 1 && now < e.until)
-                return true;
-            if (e.answer == 0 && now < e.until && (e.holder.fd >= 0 ? StillHeld(e, st) : e.fresh)) {
-                e.fresh = false;
-                return false;
-            }
-            e.answer = -1;
-            if (!e.asked) {
-                e.asked = true;
-                asked_.push_back(st);
-            }
-            StartReading();
-            reading = reading_;
-        }
-        const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-        while (wait && !reading->done.load() && std::chrono::steady_clock::now() - start < FileWaitBound)
-            PauseBetweenLooks(std::chrono::steady_clock::now() - start);
-        std::lock_guard<std::mutex> hold(mutex_);
-        Take(std::chrono::steady_clock::now());
-        StartReading();
-        Entry& e = Find(st);
-        // A mere reader's answer serves while that reader holds the flock
-        // still, or, where that cannot be asked, once.
-        if (e.answer == 0 && (e.holder.fd >= 0 ? !StillHeld(e, st) : !e.fresh))
-            e.answer = -1;
-        if (e.answer < 0)
-            return std::nullopt;
-        e.fresh = false;
-        return e.answer == 1;
-    }
-
-    // The flock of the file `st` was found let go (or no longer exclusive):
-    // what the list told of its holder, or is yet to tell, is no answer for
-    // the next.
-    void Forget(const struct stat& st)
-    {
-        std::lock_guard<std::mutex> hold(mutex_);
-        Fresh();
-        const auto same = [&st](dev_t dev, ino_t ino) { return dev == st.st_dev && ino == st.st_ino; };
-        entries_.erase(
-            std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return same(e.dev, e.ino); }),
-            entries_.end());
-        asked_.erase(std::remove_if(
-                         asked_.begin(), asked_.end(), [&](const struct stat& a) { return same(a.st_dev, a.st_ino); }),
-            asked_.end());
-        if (reading_)
-            reading_->forgotten.push_back({ st.st_dev, st.st_ino });
-    }
-
-private:
-    // One reading of the list, for the files asked before it began. The
-    // thread that reads it shares nothing with the station's but its
-    // answers, given once `done` is set, so that a fork meanwhile leaves the
-    // child no lock held.
-    struct Reading
-    {
-        std::vector<struct stat> files;
-        std::vector<FlockSeen> seen;
-        std::atomic<bool> done { false };
-        // Files whose flock was found let go while it was read: its answer
-        // for them is an earlier holder's.
-        std::vector<std::pair<dev_t, ino_t>> forgotten;
-    };
-    struct Entry
-    {
-        dev_t dev = 0;
-        ino_t ino = 0;
-        int answer = -1;  // what the list last told: 1 may be a turn, 0 a mere reader's, -1 nothing yet
-        std::chrono::steady_clock::time_point until {};
-        bool asked = false;  // to be told by a reading
-        bool fresh = false;  // told, and not yet given to a write
-        FlockSeen holder;  // the mere reader that holds it
-    };
-
-    // Whether the mere reader the list named holds the flock of `st` still.
-    static bool StillHeld(const Entry& e, const struct stat& st)
-    {
-        return e.holder.fd >= 0
-            && HoldsFlockBy(QByteArray::number(e.holder.pid), QByteArray::number(e.holder.fd), LockedPlace(st))
-            == FlockBy::Yes
-            && ProcessStarted(e.holder.pid) == e.holder.started;
-    }
-
-    std::mutex mutex_;
-    unsigned generation_ = 0;
-    std::vector<Entry> entries_;
-    std::vector<struct stat> asked_;  // for the next reading
-    std::shared_ptr<Reading> reading_;  // under way, or done and not yet taken
-
-    // A child of fork() has no thread reading for it: its parent's readings
-    // are none of its own.
-    void Fresh()
-    {
-        const unsigned generation = forks.load(std::memory_order_relaxed);
-        if (generation == generation_)
-            return;
-        generation_ = generation;
-        entries_.clear();
-        asked_.clear();
-        reading_.reset();
-    }
-
-    Entry& Find(const struct stat& st)
-    {
-        Fresh();
-        for (Entry& e : entries_)
-            if (e.dev == st.st_dev && e.ino == st.st_ino)
-                return e;
-        if (entries_.size() >= 16)
-            entries_.erase(std::min_element(entries_.begin(), entries_.end(),
-                [](const Entry& a, const Entry& b) { return !a.asked && (b.asked || a.until < b.until); }));
-        Entry e;
-        e.dev = st.st_dev;
-        e.ino = st.st_ino;
-        entries_.push_back(e);
-        return entries_.back();
-    }
-
-    // The answers of a reading that is done.
-    void Take(std::chrono::steady_clock::time_point now)
-    {
-        Fresh();
-        if (!reading_ || !reading_->done.load())
-            return;
-        const std::shared_ptr<Reading> done = std::move(reading_);
-        for (size_t i = 0; i < done->files.size(); ++i) {
-            const struct stat& st = done->files[i];
-            const auto forgotten = std::find(
-                done->forgotten.begin(), done->forgotten.end(), std::pair<dev_t, ino_t> { st.st_dev, st.st_ino });
-            if (forgotten != done->forgotten.end())
-                continue;
-            for (Entry& e : entries_)
-                if (e.dev == st.st_dev && e.ino == st.st_ino && e.asked) {
-                    e.answer = done->seen[i].mayBeTurn ? 1 : 0;
-                    e.until = now + ShortWaitsFor;
-                    e.asked = false;
-                    e.fresh = true;
-                    e.holder = done->seen[i];
-                }
-        }
-    }
-
-    // Begins a reading for the files asked, unless one is under way.
-    void StartReading()
-    {
-        if (reading_ || asked_.empty())
-            return;
-        reading_ = std::make_shared<Reading>();
-        reading_->files.swap(asked_);
-        const std::shared_ptr<Reading> reading = reading_;
-        const auto read = [reading] {
-            reading->seen = FlocksSeen(reading->files);
-            reading->done.store(true);
-        };
-        try {
-            std::thread(read).detach();
-        } catch (const std::system_error&) {
-            // No thread to be had: read here.
-            read();
-        }
-    }
-};
-
-FlockAnswers& KeptFlockAnswers()
-{
-    // Never destroyed: a thread may still be reading the list as the
-    // program ends.
-    static FlockAnswers* answers = new FlockAnswers;
-    return *answers;
-}
-
-// Tells once per file that another program's lock stands on its turn byte.
-void TellOtherProgramsLock(const struct stat& st, const QByteArray& name)
-{
-    static std::mutex mutex;
-    static std::vector<std::pair<dev_t, ino_t>> told;
-    {
-        std::lock_guard<std::mutex> hold(mutex);
-        const std::pair<dev_t, ino_t> file { st.st_dev, st.st_ino };
-        if (std::find(told.begin(), told.end(), file) != told.end())
-            return;
-        if (told.size() >= 64)
-            told.clear();
-        told.push_back(file);
-    }
-    qCWarning(lcFiles).noquote()
-        << QStringLiteral("%1: locked by another program (no station's turn); the writes there go on after a short "
-                          "wait")
-               .arg(QFile::decodeName(name));
-}
 
 }  // namespace
 
 // Takes a FileTurn.
 struct TurnTaking
 {
-    enum class Had
-    {
-        Taken,
-        Missed,  // another station holds it (the waiting writes hear why)
-        None,  // the file system keeps no locks
-        Other,  // another program's lock, no station's turn, stands in the way
-    };
-    static Had Take(
-        FileTurn& turn, TurnsFolder& folder, int fd, const struct stat& st, const QByteArray& name, bool& onFile);
+    static Locked Take(FileTurn& turn, TurnsFolder& folder, int fd, const struct stat& st, const QByteArray& name);
 };
 
-TurnTaking::Had TurnTaking::Take(
-    FileTurn& turn, TurnsFolder& folder, int fd, const struct stat& st, const QByteArray& name, bool& onFile)
+Locked TurnTaking::Take(FileTurn& turn, TurnsFolder& folder, int fd, const struct stat& st, const QByteArray& name)
 {
-    onFile = false;
     turn.Release();
-    int& turns_ = turn.turns_;
-    bool& own_ = turn.own_;
-    off_t& byte_ = turn.byte_;
-    if (folder.fd >= 0) {
-        if (!folder.inUse) {
-            turns_ = folder.fd;
-            folder.inUse = true;
-        } else {
-            // A second turn of this thread in the folder takes a description
-            // of its own: one description's locks do not keep each other out.
-            QString why;
-            bool alone = false;
-            turns_ = OpenTurns(RealFolder(fd, name), why, alone);
-            own_ = turns_ >= 0;
-        }
+    if (folder.fd < 0)
+        return Locked::No;
+    bool alone = folder.alone;
+    if (!folder.inUse) {
+        turn.turns_ = folder.fd;
+        folder.inUse = true;
+    } else {
+        // A second turn of this thread in the folder takes a description of
+        // its own: one description's locks do not keep each other out.
+        QString why;
+        turn.turns_ = OpenTurns(RealFolder(fd, name), why, alone);
+        turn.own_ = turn.turns_ >= 0;
+        if (turn.turns_ < 0)
+            return Locked::No;
     }
-    if (turns_ >= 0) {
-        struct flock one = {};
-        one.l_type = F_WRLCK;
-        one.l_whence = SEEK_SET;
-        one.l_start = off_t(st.st_ino & 0x3fffffffffffffffULL);
-        one.l_len = 1;
-        byte_ = one.l_start;
-        bool other = false;
-        const Lock got = WaitFor(TurnWait, nullptr, nullptr, [&] {
-            if (::fcntl(turns_, F_OFD_SETLK, &one) == 0)
-                return true;
-            if (errno == EAGAIN || errno == EACCES) {
-                other = !StationsTurn(turns_, one);
-                // Not waited for here: see below.
-                errno = other ? EDEADLK : EAGAIN;
-            }
-            return false;
-        });
-        if (got == Lock::Taken)
-            folder.toldOther = false;
-        if (got == Lock::Missed) {
-            TellHeldBy("another station's turn on it");
-            turn.Release();
-            return Had::Missed;
-        }
-        if (got != Lock::Taken && other) {
-            // Another program's lock on the turn file: waited for as briefly
-            // as one on the file, and never taken for a station's turn.
-            struct stat turnsSt = {};
-            const bool seen = ::fstat(turns_, &turnsSt) == 0;
-            const Lock again = WaitFor(RecordWait, &OtherProgramsLocks(), seen ? &turnsSt : nullptr,
-                [&] { return ::fcntl(turns_, F_OFD_SETLK, &one) == 0; });
-            if (again != Lock::Taken && !folder.toldOther) {
-                folder.toldOther = true;
-                qCWarning(lcFiles).noquote()
-                    << QStringLiteral("%1%2: locked by another program (no station's turn); the writes there go "
-                                      "on after a short wait")
-                           .arg(QFile::decodeName(NamedFolder(name)), QString::fromLatin1(TurnsFileName));
-            }
-            if (again != Lock::Taken)
-                turn.Release();
-        } else if (got != Lock::Taken) {
-            // A file system that keeps no locks on the turn file.
-            turn.Release();
-        }
-    }
-    const bool turnFile = turns_ >= 0;
-    // The turn on the file itself, held beside the turn file's. It goes with
-    // the file's open description, as the file's other locks do.
     struct flock one = {};
     one.l_type = F_WRLCK;
     one.l_whence = SEEK_SET;
-    one.l_start = 0;
-    one.l_len = FileTurnEnd + 1;
-    bool other = false;
-    const Lock got = WaitFor(TurnWait, nullptr, nullptr, [&] {
-        if (::fcntl(fd, F_OFD_SETLK, &one) == 0)
-            return true;
-        if (errno == EAGAIN || errno == EACCES) {
-            other = !StationsTurn(fd, one);
-            errno = other ? EDEADLK : EAGAIN;
+    one.l_start = off_t(st.st_ino & 0x3fffffffffffffffULL);
+    one.l_len = 1;
+    turn.byte_ = one.l_start;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    for (int tries = 1;; ++tries) {
+        if (::fcntl(turn.turns_, F_OFD_SETLK, &one) == 0) {
+            folder.toldOther = false;
+            // A turn that the stations of another account which may write
+            // the folder do not take holds none of them off.
+            turn.held_ = !alone;
+            return Locked::Yes;
         }
-        return false;
-    });
-    if (got == Lock::Missed) {
-        TellHeldBy("another station's turn on it");
-        turn.Release();
-        return Had::Missed;
-    }
-    if (got == Lock::Taken) {
-        onFile = true;
-        turn.held_ = true;
-        return Had::Taken;
-    }
-    // Beside another program's lock on the file's own turn the turn file's
-    // is not one every station is sure to wait for (a station of another
-    // account may not open that turn file), so what was read of the file is
-    // read again right before the write.
-    if (turnFile) {
-        turn.held_ = !other;
-        return Had::Taken;
-    }
-    // Another program's lock on the file's turn byte (a reader's over the
-    // whole file) where there is no turn file, or a file system that keeps
-    // no record locks: the file's own exclusive flock lock is the turn, as
-    // stations of earlier releases take it. An exclusive one held is waited
-    // for as another station's turn, unless every holder the kernel's list
-    // of locks names is a process of an account that may not write the file
-    // (a mere reader's): then it is waited for only briefly, as another
-    // program's lock, and the write goes on. A shared one is a reader's (a
-    // station takes none), never a turn, and is not waited for. Beside
-    // another program's lock the flock turn is not one every station is
-    // sure to wait for (a reader's shared flock lock keeps them from it, a
-    // station with a turn file takes it only briefly), so what was read is
-    // read again before the write.
-    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    const bool cut = other && ReadersFlocks().IsShort(st, start);
-    const Lock flocked = WaitFor(cut ? ShortWait : TurnWait, nullptr, nullptr, [&] {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        if (errno == EWOULDBLOCK && ::flock(fd, LOCK_SH | LOCK_NB) == 0) {
-            ::flock(fd, LOCK_UN);
-            errno = EDEADLK;
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
+            // A file system that keeps no locks on the turn file.
+            turn.Release();
+            return Locked::No;
         }
-        return false;
-    });
-    if (flocked == Lock::Taken && cut)
-        ReadersFlocks().Restore(st);
-    if (flocked != Lock::Missed && other)
-        KeptFlockAnswers().Forget(st);
-    std::optional<bool> mayBeTurn;
-    if (flocked == Lock::Missed)
-        mayBeTurn = other ? KeptFlockAnswers().For(st, !TryingWaitingWrites()) : std::optional<bool>(true);
-    if (flocked == Lock::Missed && !mayBeTurn) {
-        TellHeldBy("an exclusive flock lock on it beside another program's lock, whose holders the kernel's list "
-                   "of locks is being read for");
-        turn.Release();
-        return Had::Missed;
+        if (errno != EINTR && !StationsTurn(turn.turns_, one)) {
+            // A lock of another kind, which a program of an account that may
+            // write the folder took: no station's turn, and not waited for.
+            if (!folder.toldOther) {
+                folder.toldOther = true;
+                qCWarning(lcFiles).noquote()
+                    << QStringLiteral("%1%2: locked by a program that is no station; the writes there go on "
+                                      "without a turn")
+                           .arg(QFile::decodeName(NamedFolder(name)), QString::fromLatin1(TurnsFileName));
+            }
+            turn.Release();
+            return Locked::No;
+        }
+        const Clock::time_point now = Clock::now();
+        if (TryingWaitingWrites() || (tries >= TurnWaitTries && now - start >= TurnWaitTime)) {
+            TellHeldBy("another station's turn on it");
+            turn.Release();
+            return Locked::Busy;
+        }
+        PauseBetweenLooks(now - start);
     }
-    if (flocked == Lock::Missed && *mayBeTurn) {
-        TellHeldBy(other ? "an exclusive flock lock on it beside another program's lock, which may be another "
-                           "station's turn"
-                         : "another station's turn on it");
-        turn.Release();
-        return Had::Missed;
-    }
-    if (flocked == Lock::Missed)
-        ReadersFlocks().Cut(st, std::chrono::steady_clock::now() + ShortWaitsFor);
-    if (other)
-        TellOtherProgramsLock(st, name);
-    turn.held_ = !other && flocked == Lock::Taken;
-    if (flocked == Lock::Taken)
-        return Had::Taken;
-    return other ? Had::Other : Had::None;
 }
 
 void FileTurn::Release()
@@ -1190,42 +560,12 @@ void FileTurn::Release()
     own_ = false;
 }
 
-Locked LockAgainstOthers(int fd, const QByteArray& name, FileTurn& turn)
+Locked TakeTurn(int fd, const QByteArray& name, FileTurn& turn)
 {
     struct stat st = {};
     if (::fstat(fd, &st) != 0)
         return Locked::No;
-    struct flock whole = {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    TurnsFolder& folder = Folders().For(NamedFolder(name), fd, name, st);
-    if (folder.recordOnly) {
-        const Lock record = WaitFor(RecordWait, &OtherProgramsLocks(), &st,
-            [&] { return ::fcntl(fd, F_OFD_SETLK, &whole) == 0; });
-        return record == Lock::Taken ? Locked::Yes : Locked::No;
-    }
-    // The turn first: a station waiting for it holds no lock of the file
-    // that the one taking its turn would wait for.
-    bool onFile = false;
-    const TurnTaking::Had had = TurnTaking::Take(turn, folder, fd, st, name, onFile);
-    if (had == TurnTaking::Had::Missed)
-        return Locked::Busy;
-    whole.l_len = RecordBytes;
-    bool flocked = false;
-    // The file's own turn is its record lock too.
-    bool recorded = onFile;
-    bool recordHeld = onFile;
-    WaitFor(RecordWait, &OtherProgramsLocks(), &st, [&] {
-        flocked = flocked || ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
-        if (!recorded) {
-            recordHeld = ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
-            recorded = recordHeld || (errno != EAGAIN && errno != EACCES && errno != EINTR);
-        }
-        errno = EAGAIN;
-        return flocked && recorded;
-    });
-    // Without turns on this file system the record lock stands for one.
-    return had == TurnTaking::Had::Taken || recordHeld ? Locked::Yes : Locked::No;
+    return TurnTaking::Take(turn, Folders().For(NamedFolder(name), fd, name, st), fd, st, name);
 }
 
 }  // namespace granary

@@ -2,7 +2,7 @@
 // turn: every record of each keeps a place of its own, the count takes in
 // all of them, and the viewers read them all, also when one station stops in
 // its turn. Another program's lock on a day file keeps no record out and
-// holds no station up for long, and a continuation begun while several
+// holds no station up, and a continuation begun while several
 // stations write is said in the daily log once, with what made it.
 #include "alarms/archive_view.h"
 #include "alarms/daily_log.h"
@@ -314,11 +314,10 @@ enum class ReadersLock
 // goes on the file holds every record of both, with a count that takes them
 // all in. So too where the stopped station is of another account that shares
 // the folder through its group (the other made the turn file first), and
-// where an account that may only read the day file holds a read lock on it,
-// which keeps every station from the file's own turn: the turn file of
-// whichever account made it serves the stations of every account that may
-// write the folder, and where no turn file serves, the file's own exclusive
-// flock lock is their turn.
+// where an account that may only read the day file holds a read lock on it:
+// the turn file of whichever account made it serves the stations of every
+// account that may write the folder, and where no turn file serves, each
+// station reads the count again right before its write.
 TEST(DayArchiveLock, AStationStoppedInItsTurnCostsNoRecordOfAnother)
 {
     constexpr int Each = 20;
@@ -522,11 +521,9 @@ TEST(DayArchiveContinuation, SaysWhyTheRecordsGoOnInIt)
 
 
 // Where no turn file serves and a reader holds a shared flock on the day
-// file, a read lock of its on the last bytes a lock can name (past every
-// record, on the file's own turn alone) keeps the stations from the file's
-// turn but not from its record lock: a station stopped between its look at
-// the count and its record's write while it holds that record lock takes it
-// for a turn and does not read the count again, so it puts its records over
+// file and a read lock of its on the last bytes a lock can name (past every
+// record), a station stopped between its look at the count and its record's
+// write reads the count again before it writes, so it puts no record over
 // those the other added meanwhile. Every record of both is to be kept, with
 // a count that takes them all in.
 TEST(DayArchiveLock, AReadersLockOnTheLastBytesWithASharedFlockCostsNoRecord)
@@ -696,11 +693,9 @@ TEST(DayArchiveLock, AStationStoppedWithinItsWriteCostsTheOtherAtMostOneRecord)
 
 
 // An account that may only read the station's files (not write them, nor
-// their folder) holds no write of the station for longer than another
-// program's lock: where no turn file serves, its exclusive flock beside its
-// read lock on the whole file is no station's turn, and the line is written
-// all the same (kept meanwhile, where the kernel's list of locks takes
-// longer to read than a file is waited for).
+// their folder) holds no write of the station: where no turn file serves,
+// its exclusive flock beside its read lock on the whole file is no station's
+// turn, and the line is written all the same.
 TEST(DayArchiveLock, AMereReadersExclusiveFlockBesideItsReadLockHoldsNoWrite)
 {
     if (!MayBecomeNobody())
@@ -723,197 +718,121 @@ TEST(DayArchiveLock, AMereReadersExclusiveFlockBesideItsReadLockHoldsNoWrite)
 }
 
 
-// The bytes this process has read so far, /proc among them.
-qint64 BytesRead()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    return -1;
-}
-
-// A mere reader that keeps the day file locked (its read lock on the whole
-// file and its exclusive flock) while it holds thousands of record locks of
-// its own: the kernel's list of locks, which tells whose the flock is, is as
-// long as all of them, and is read once for that flock, not for each event
-// the scan writes; every event is written. Once that flock went,
-// an exclusive flock of the station's account beside the reader's lock is
-// looked up anew, and holds the events as a station's turn.
-TEST(DayArchiveLock, AMereReadersFlockIsLookedUpOnceNotForEachEvent)
+// A mere reader (an account that may only read the station's files) keeps
+// the daily log and the day archives locked every way a reader can (a read
+// lock of its open file on the whole of each, and each one's exclusive
+// flock) while it holds thousands of record locks of its own. Every line
+// and event the station writes lands at once, while the reader still holds
+// all of it, none waits or is told lost, and nothing is said of the
+// reader's locks: they are no business of the station's, with the turn file
+// the station made or where none serves.
+TEST(DayArchiveLock, AMereReadersLocksOnTheDailyLogAndTheDayArchivesHoldNoWrite)
 {
     if (!MayBecomeNobody())
         GTEST_SKIP() << "no other account to run as";
-    constexpr int Events = 11;
+    constexpr int Limit = 5;
+    constexpr int Events = 8;  // the day file and its first continuation
     // Its own locks, on files of their own: the kernel keeps each file's
     // locks in a list of its own.
     constexpr int OwnFiles = 40;
     constexpr int OwnLocks = 500;  // each
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".granary-turns")));
-    const QString folder = dir.path() + QLatin1Char('/');
-    const QString dayName = QStringLiteral("15&12&2026");
-    const QString path = folder + dayName;
-    const QByteArray day = QFile::encodeName(path);
-    ASSERT_TRUE(WriteFileParts(path, { { 0, QByteArray(EquipEventRecordSize, '\0') } }));
-    ASSERT_EQ(::chmod(day.constData(), 0644), 0);
-    QList<QByteArray> owns;
-    for (int f = 0; f < OwnFiles; ++f) {
-        owns << QFile::encodeName(dir.filePath(QStringLiteral("readers.%1").arg(f)));
-        ASSERT_TRUE(WriteFileParts(QFile::decodeName(owns.back()), { { 0, "its own\n" } }));
-        ASSERT_EQ(::chmod(owns.back().constData(), 0644), 0);
-    }
-    const ProcessHolds reader(ProcessHolds::Same, [day, owns] {
-        if (!BecomeAccount(Reader, Reader))
-            return false;
-        const int fd = ::open(day.constData(), O_RDONLY);
-        struct flock lock = {};
-        lock.l_type = F_RDLCK;
-        lock.l_whence = SEEK_SET;
-        if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &lock) != 0)
-            return false;
-        // Apart, so that none merges with the next.
-        lock.l_len = 1;
-        for (const QByteArray& name : owns) {
-            const int mine = ::open(name.constData(), O_RDONLY);
-            for (int k = 0; k < OwnLocks; ++k) {
-                lock.l_start = 2 * k;
-                if (mine < 0 || ::fcntl(mine, F_OFD_SETLK, &lock) != 0)
-                    return false;
-            }
-        }
-        return true;
-    });
-    ASSERT_TRUE(reader.Holding());
-    std::optional<ProcessHolds> readersFlock(std::in_place, ProcessHolds::Same, [day] {
-        if (!BecomeAccount(Reader, Reader))
-            return false;
-        const int fd = ::open(day.constData(), O_RDONLY);
-        return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    });
-    ASSERT_TRUE(readersFlock->Holding());
-    // The list's length, as the kernel tells it to a reader.
-    const auto listBytes = [] {
-        QFile locks(QStringLiteral("/proc/locks"));
-        return locks.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ? locks.readAll().size() : qint64(0);
-    };
-    qint64 list = listBytes();
-    ASSERT_GT(list, OwnFiles * OwnLocks * 20);
-
-    const QDateTime now(QDate(2026, 12, 15), QTime(6, 0));
-    const auto event = [&](int i) {
-        return AppendDayRecord(
-            folder, dayName, EquipEventRecordSize, EquipEventCapacity, folder, now, PackEquipEvent(Event(0, i)));
-    };
-    const qint64 before = BytesRead();
-    ASSERT_GE(before, 0);
-    bool all = true;
-    for (int i = 0; i < Events; ++i)
-        all = event(i) && all;
-    EXPECT_TRUE(FinishWaitingWrites(std::chrono::milliseconds(Bound))) << "events held as by a station's turn";
-    const qint64 read = BytesRead() - before;
-    list = std::max(list, listBytes());  // other programs' locks may have grown meanwhile
-    EXPECT_TRUE(all);
-    EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), Events);
-    // Where this process may not look into the reader's descriptors (root
-    // without the right to trace another account's processes) the list is
-    // read again for each write, as the reader's holding cannot be asked.
-    const QString readersFd = QStringLiteral("/proc/%1/fdinfo/0").arg(readersFlock->Pid());
-    if (QFile(readersFd).open(QIODevice::ReadOnly)) {
-        EXPECT_LT(read, 3 * list) << "the list of locks, " << list << " bytes, read " << double(read) / double(list)
-                                  << " times";
-    } else {
-        std::printf("the reader's descriptors cannot be looked into here: the list's readings are not counted\n");
-    }
-
-    // The reader's flock goes, and a program of the station's account takes
-    // the file's exclusive flock beside the reader's lock.
-    ASSERT_TRUE(readersFlock->Release());
-    readersFlock.reset();
-    EXPECT_TRUE(event(Events));
-    EXPECT_TRUE(FinishWaitingWrites(std::chrono::milliseconds(Bound)));
-    EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), Events + 1);
-    std::optional<ProcessHolds> stationsFlock(std::in_place, ProcessHolds::Same, [day] {
-        const int fd = ::open(day.constData(), O_RDONLY);
-        return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    });
-    ASSERT_TRUE(stationsFlock->Holding());
-    EXPECT_TRUE(event(Events + 1));
-    EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), Events + 1) << "written beside a station's turn";
-    stationsFlock.reset();
-    EXPECT_TRUE(FinishWaitingWrites(std::chrono::milliseconds(Bound)));
-    EXPECT_EQ(DayFileCount(path, EquipEventRecordSize), Events + 2);
-    ExpectEveryEvent(ReadDayArchive(folder, dayName, EquipEventRecordSize).records, 1, Events + 2);
-}
-
-// A mere reader's exclusive flock beside its read lock on the whole day
-// file, told once by the kernel's list of locks: the answer holds only while
-// that reader holds the flock. Where it lets it go and another program takes
-// it between two events (no write finding it free meanwhile), a program of
-// an account that may write the file is waited for as a station's turn, and
-// another mere reader's is not.
-TEST(DayArchiveLock, AFlockTakenRightAfterAMereReadersIsJudgedAnew)
-{
-    if (!MayBecomeNobody())
-        GTEST_SKIP() << "no other account to run as";
     const struct
     {
         const char* name;
-        bool station;  // the station's own account takes it
+        bool noTurnFile;  // a folder of the test's stands at the turn file's name
     } cases[] = {
-        { "a program of the station's account", true },
-        { "another mere reader", false },
+        { "the turn file the station makes", false },
+        { "no turn file serves", true },
     };
+    QTemporaryDir readers;
+    ASSERT_TRUE(readers.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(readers.path()).constData(), 0755), 0);
+    QList<QByteArray> owns;
+    for (int f = 0; f < OwnFiles; ++f) {
+        owns << QFile::encodeName(readers.filePath(QStringLiteral("readers.%1").arg(f)));
+        ASSERT_TRUE(WriteFileParts(QFile::decodeName(owns.back()), { { 0, "its own\n" } }));
+        ASSERT_EQ(::chmod(owns.back().constData(), 0644), 0);
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-        // No turn file serves: a folder stands at its name.
-        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".granary-turns")));
+        if (c.noTurnFile) {
+            ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".granary-turns")));
+        }
         const QString folder = dir.path() + QLatin1Char('/');
-        const QString dayName = QStringLiteral("15&12&2026");
-        const QByteArray day = QFile::encodeName(folder + dayName);
-        ASSERT_TRUE(WriteFileParts(folder + dayName, { { 0, QByteArray(EquipEventRecordSize, '\0') } }));
-        ASSERT_EQ(::chmod(day.constData(), 0644), 0);
-        const ProcessHolds reader(ProcessHolds::Same, ReadersLocks(day));
-        ASSERT_TRUE(reader.Holding());
-        const auto flockBy = [day](bool station) {
-            return [day, station] {
-                if (!station && !BecomeAccount(Reader, Reader))
-                    return false;
-                const int fd = ::open(day.constData(), O_RDONLY);
-                return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-            };
-        };
-        std::optional<ProcessHolds> readersFlock(std::in_place, ProcessHolds::Same, flockBy(false));
-        ASSERT_TRUE(readersFlock->Holding());
         const QDateTime now(QDate(2026, 12, 15), QTime(6, 0));
-        const auto event = [&](int i) {
-            return AppendDayRecord(folder, dayName, EquipEventRecordSize, EquipEventCapacity, folder, now,
-                PackEquipEvent(Event(0, i)));
-        };
-        EXPECT_TRUE(event(0));
-        EXPECT_TRUE(FinishWaitingWrites(std::chrono::milliseconds(Bound)));
-        EXPECT_TRUE(event(1));
-        EXPECT_EQ(DayFileCount(folder + dayName, EquipEventRecordSize), 2) << "a mere reader's flock held a write";
+        const QString dayName = EquipEventArchiveName(now.date());
+        const QString logPath = folder + DailyLogName(now.date());
+        const QString continuation = folder + DayContinuationName(dayName, 2);
+        // The files stand there as the day's first looks made them, for all
+        // to read.
+        ASSERT_TRUE(WriteFileParts(folder + dayName, { { 0, QByteArray(EquipEventRecordSize, '\0') } }));
+        ASSERT_TRUE(WriteFileParts(continuation, {}));
+        ASSERT_TRUE(WriteFileParts(logPath, {}));
+        const QList<QByteArray> locked
+            = { QFile::encodeName(logPath), QFile::encodeName(folder + dayName), QFile::encodeName(continuation) };
+        for (const QByteArray& name : locked)
+            ASSERT_EQ(::chmod(name.constData(), 0644), 0);
+        ProcessHolds reader(ProcessHolds::Same, [locked, owns] {
+            if (!BecomeAccount(Reader, Reader))
+                return false;
+            struct flock lock = {};
+            lock.l_type = F_RDLCK;
+            lock.l_whence = SEEK_SET;
+            for (const QByteArray& name : locked) {
+                const int fd = ::open(name.constData(), O_RDONLY);
+                if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &lock) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+                    return false;
+            }
+            // Apart, so that none merges with the next.
+            lock.l_len = 1;
+            for (const QByteArray& name : owns) {
+                const int mine = ::open(name.constData(), O_RDONLY);
+                for (int k = 0; k < OwnLocks; ++k) {
+                    lock.l_start = 2 * k;
+                    if (mine < 0 || ::fcntl(mine, F_OFD_SETLK, &lock) != 0)
+                        return false;
+                }
+            }
+            return true;
+        });
+        ASSERT_TRUE(reader.Holding());
 
-        ASSERT_TRUE(readersFlock->Release());
-        readersFlock.reset();
-        std::optional<ProcessHolds> next(std::in_place, ProcessHolds::Same, flockBy(c.station));
-        ASSERT_TRUE(next->Holding());
-        EXPECT_TRUE(event(2));
-        if (c.station) {
-            EXPECT_EQ(DayFileCount(folder + dayName, EquipEventRecordSize), 2) << "written beside a station's turn";
-            next.reset();
+        LogCapture told("granary.files");
+        bool all = true;
+        for (int i = 0; i < Events; ++i) {
+            AppendLogLine(folder, now, QStringLiteral("СТРОКА %1").arg(i), 1);
+            all = AppendDayRecord(folder, dayName, EquipEventRecordSize, Limit, folder, now,
+                      PackEquipEvent(Event(0, i)))
+                && all;
+        }
+        EXPECT_TRUE(all) << "an event was told lost";
+        // Written now, while the reader holds every lock it took.
+        ExpectEveryEvent(ReadDayArchive(folder, dayName, EquipEventRecordSize).records, 1, Events);
+        EXPECT_EQ(DayFileCount(folder + dayName, EquipEventRecordSize), Limit);
+        EXPECT_EQ(DayFileCount(continuation, EquipEventRecordSize), Events - Limit);
+        QFile log(logPath);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QStringList lines = FromCp1251(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), Events + 1) << qPrintable(lines.join(QLatin1Char('\n')));
+        int line = 0;
+        // Each line before its event; the event that begins the
+        // continuation says so.
+        for (int i = 0; i < Events; ++i) {
+            EXPECT_TRUE(lines[line++].endsWith(QStringLiteral("  СТРОКА %1").arg(i))) << i;
+            if (i == Limit) {
+                EXPECT_TRUE(lines[line++].endsWith(QStringLiteral("  АРХИВ ") + dayName
+                    + QStringLiteral(" ЗАПОЛНЕН, ЗАПИСИ ПРОДОЛЖЕНЫ В ФАЙЛЕ ") + DayContinuationName(dayName, 2)));
+            }
+        }
+        for (const QString& said : told.Lines()) {
+            for (const QByteArray& name : locked)
+                EXPECT_FALSE(said.contains(QFile::decodeName(name))) << qPrintable(said);
         }
         EXPECT_TRUE(FinishWaitingWrites(std::chrono::milliseconds(Bound)));
-        EXPECT_EQ(DayFileCount(folder + dayName, EquipEventRecordSize), 3);
-        ExpectEveryEvent(ReadDayArchive(folder, dayName, EquipEventRecordSize).records, 1, 3);
+        EXPECT_TRUE(reader.Release()) << "the reader let go before the writes";
     }
 }
 
@@ -921,10 +840,9 @@ TEST(DayArchiveLock, AFlockTakenRightAfterAMereReadersIsJudgedAnew)
 // lock on the whole day file: a turn file one of them may not open (the
 // first station's own in a folder all may write, the files kept apart by its
 // sticky bit, as /tmp; an earlier release's, for its account alone, in a
-// folder its group may write) leaves the other on the file's own exclusive
-// flock, so they have no common turn. One stopped in its turn is to keep
-// the other's records waiting, and every record of both is to be kept with
-// its count.
+// folder its group may write) leaves the other without a turn, so they have
+// no common turn. One stopped in its turn costs the other no record: every
+// record of both is to be kept with its count.
 TEST(DayArchiveLock, TwoAccountsWithoutACommonTurnFileShareATurnBesideAReadersLock)
 {
     if (!MayBecomeNobody())
@@ -1074,10 +992,9 @@ pid_t ForkTraced(const std::function<bool()>& become, const std::function<int()>
 }
 
 // Where two stations write a day file without a turn every station waits
-// for (a reader's lock keeps them from the file's own; one shares the
-// file's flock beside the turn file of its account, or none serves), one
-// reads the count while the other has written its record and not yet its
-// count: that record is under way, not past the count, and nothing is told
+// for (one of them may not open the turn file of the other's account, or
+// none serves), one reads the count while the other has written its record
+// and not yet its count: that record is under way, not past the count, and nothing is told
 // of it; the record goes after it, and the count takes both in. A record
 // whose count never comes (its station killed between the two) is past the
 // count: it is counted and told once.
@@ -1091,9 +1008,9 @@ TEST(DayArchiveLock, ARecordWhoseCountIsUnderWayIsNotToldPastTheCount)
         bool twoAccounts;  // else one account, no turn file, the reader's shared flock beside its lock
         bool killed;  // the first station is killed before its count
     } cases[] = {
-        { "two accounts sharing the file's flock beside a reader's lock", true, false },
+        { "two accounts, one without a turn, beside a reader's lock", true, false },
         { "one account without a turn file beside a reader's lock and shared flock", false, false },
-        { "two accounts sharing the file's flock, the first killed before its count", true, true },
+        { "two accounts, one without a turn, the first killed before its count", true, true },
         { "one account without a turn file, the first killed before its count", false, true },
     };
     for (const auto& c : cases) {

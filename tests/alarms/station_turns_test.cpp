@@ -7,6 +7,7 @@
 // is any file a link there leads to.
 #include "alarms/day_archive.h"
 #include "alarms/equip_event_archive.h"
+#include "support/access_list.h"
 #include "support/log_capture.h"
 #include "support/other_processes.h"
 #include "util/atomic_file.h"
@@ -368,6 +369,78 @@ TEST(StationTurns, NothingAtTheTurnFilesNameOrAnotherProgramsLockHoldsTheWrites)
         EXPECT_TRUE(Standing(outside) == outsideBefore);
         if (c.put == Put::LinkToOther) {
             EXPECT_EQ(QFile(QFile::decodeName(other)).size(), 0);
+        }
+    }
+}
+
+// An account of its own, in no group of the stations: one that may only
+// read their files.
+constexpr uid_t Reader = 65532;
+
+// What open(2) of `name` with `flags` gives a process of the account
+// `become` makes: 0 where it opens, else its errno; -1 where no such
+// process could be had.
+int OpenAs(const std::function<bool()>& become, const QByteArray& name, int flags)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (!become())
+            ::_exit(120);
+        const int fd = ::open(name.constData(), flags | O_NOFOLLOW | O_CLOEXEC);
+        ::_exit(fd >= 0 ? 0 : errno);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 120)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// The turn file a station makes opens for the accounts that may write its
+// folder and for no other, not even to read, so no other account can hold a
+// lock there: also where the folder's default access control list names
+// such an account for what is made in it.
+TEST(StationTurns, NoAccountThatMayNotWriteTheFolderCanOpenTheTurnFile)
+{
+    if (!MayBecomeNobody())
+        GTEST_SKIP() << "no other account to run as";
+    const struct
+    {
+        const char* name;
+        mode_t folderMode;
+        bool groupFolder;  // root's and nogroup's, for nobody to write too
+        bool defaultListNamesReader;
+    } cases[] = {
+        { "the station's own folder", 0755, false, false },
+        { "a folder its group may write", 02775, true, false },
+        { "a folder its group may write, its default list naming the reader", 02775, true, true },
+        { "the station's own folder, its default list naming the reader", 0755, false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QByteArray folder = QFile::encodeName(dir.path());
+        if (c.groupFolder) {
+            ASSERT_EQ(::chown(folder.constData(), 0, Nobody), 0);
+        }
+        ASSERT_EQ(::chmod(folder.constData(), c.folderMode), 0);
+        if (c.defaultListNamesReader
+            && !SetAccessList(folder, { { false, Reader, 6 } }, "system.posix_acl_default"))
+            GTEST_SKIP() << "no access control lists here";
+        const QString log = dir.filePath(QStringLiteral("log"));
+        const QString day = dir.filePath(QStringLiteral("15&12&2026"));
+        EXPECT_TRUE(WriteLinesAndRecords(log, day));
+        const QByteArray turns = QFile::encodeName(dir.filePath(QStringLiteral(".granary-turns")));
+        struct stat st = {};
+        ASSERT_EQ(::lstat(turns.constData(), &st), 0);
+        const auto reader = [] { return BecomeAccount(Reader, Reader); };
+        EXPECT_EQ(OpenAs(reader, turns, O_RDONLY), EACCES);
+        EXPECT_EQ(OpenAs(reader, turns, O_RDWR), EACCES);
+        // The folder's other writers share it.
+        if (c.groupFolder) {
+            EXPECT_EQ(OpenAs([] { return BecomeNobody(); }, turns, O_RDWR), 0);
         }
     }
 }

@@ -22,7 +22,10 @@ struct NamedEntry
 };
 
 // False where the list cannot be put (a file system that keeps none).
-inline bool SetAccessList(const QByteArray& path, std::initializer_list<NamedEntry> named)
+// `attribute` "system.posix_acl_default" puts a folder's default list, the
+// one what is made in it takes.
+inline bool SetAccessList(const QByteArray& path, std::initializer_list<NamedEntry> named,
+    const char* attribute = "system.posix_acl_access")
 {
     struct stat st = {};
     if (::stat(path.constData(), &st) != 0)
@@ -54,7 +57,7 @@ inline bool SetAccessList(const QByteArray& path, std::initializer_list<NamedEnt
     }
     entry(ACL_MASK, mask, undefined);
     entry(ACL_OTHER, st.st_mode & 7, undefined);
-    return ::setxattr(path.constData(), "system.posix_acl_access", bytes.constData(), size_t(bytes.size()), 0) == 0;
+    return ::setxattr(path.constData(), attribute, bytes.constData(), size_t(bytes.size()), 0) == 0;
 }
 
 }  // namespace granary::test
