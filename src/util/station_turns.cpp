@@ -455,8 +455,6 @@ bool StationsTurn(int fd, const struct flock& one)
     return letGo;  // let go meanwhile: looked at again
 }
 
-// The stations' turn on each written file itself, beside the turn file's:
-
 }  // namespace
 
 // Takes a FileTurn.
