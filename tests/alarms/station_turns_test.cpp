@@ -438,9 +438,25 @@ TEST(StationTurns, NoAccountThatMayNotWriteTheFolderCanOpenTheTurnFile)
         const auto reader = [] { return BecomeAccount(Reader, Reader); };
         EXPECT_EQ(OpenAs(reader, turns, O_RDONLY), EACCES);
         EXPECT_EQ(OpenAs(reader, turns, O_RDWR), EACCES);
-        // The folder's other writers share it.
+        // The folder's other writers share it: a station of nobody's in its
+        // turn on the log holds this one's line, which waits, in order, and
+        // is written once that turn is let go.
         if (c.groupFolder) {
             EXPECT_EQ(OpenAs([] { return BecomeNobody(); }, turns, O_RDWR), 0);
+            struct stat logSt = {};
+            ASSERT_EQ(::stat(QFile::encodeName(log).constData(), &logSt), 0);
+            ProcessHolds other(ProcessHolds::OfNobody, [turns, logSt] {
+                const int fd = ::open(turns.constData(), O_RDWR | O_CLOEXEC);
+                return fd >= 0 && ByteLock(fd, F_OFD_SETLK, off_t(logSt.st_ino & 0x3fffffffffffffffULL));
+            });
+            ASSERT_TRUE(other.Holding());
+            EXPECT_EQ(TryAppendToFile(log, "held\n"), WriteTry::Busy);
+            EXPECT_TRUE(AppendToFile(log, "kept\n"));
+            ASSERT_TRUE(other.Release());
+            EXPECT_TRUE(FinishWaitingWrites(Bound));
+            QFile written(log);
+            ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(written.readAll().endsWith(QByteArray::number(Lines - 1) + "\nkept\n"));
         }
     }
 }
