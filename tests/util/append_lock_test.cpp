@@ -1,6 +1,6 @@
 // Appends against what another program leaves at a file: a lock it holds on
-// the file (a reader, a file share's client, a backup) delays an append only
-// briefly, and the line lands all the same; a pipe with nobody at its other
+// the file (a reader, a file share's client, a backup) does not keep an
+// append waiting, and the line lands all the same; a pipe with nobody at its other
 // end fails the append rather than holding the station.
 #include "util/atomic_file.h"
 
