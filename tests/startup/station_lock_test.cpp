@@ -565,12 +565,15 @@ TEST(StationLock, ACopyHeldUpRightAfterItTakesItsLockLeavesOneStation)
     ASSERT_TRUE(test::CopyDemoStation(dir, QStringLiteral("127.0.0.245"), &error)) << qPrintable(error);
     test::TempStation marks;
     const QString stopped = marks.FilePath(QStringLiteral("stopped"));
+    const QByteArray go = QFile::encodeName(marks.FilePath(QStringLiteral("go")));
+    ASSERT_EQ(::mkfifo(go.constData(), 0600), 0);
     test::StationProcess slowed;
     slowed.name = QStringLiteral("copy held up after its lock");
     RunHiddenFromTheStation(slowed);
     slowed.environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GRANARY_STOP_AFTER_LOCK));
     slowed.environment.insert(QStringLiteral("GRANARY_TEST_STOP_AFTER_LOCK"), dir.Path());
     slowed.environment.insert(QStringLiteral("GRANARY_TEST_STOPPED"), stopped);
+    slowed.environment.insert(QStringLiteral("GRANARY_TEST_GO"), QFile::decodeName(go));
     slowed.Start(dir.Path(), true);
     const bool held = slowed.WaitWhileRunning([&] { return QFileInfo::exists(stopped); });
     if (!held && NoNamespaces(slowed))
@@ -583,11 +586,10 @@ TEST(StationLock, ACopyHeldUpRightAfterItTakesItsLockLeavesOneStation)
     second.Start(dir.Path(), true);
     const bool ended = second.WaitForEnd();
     // The held-up copy goes on.
-    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(slowed.pid));
-    ASSERT_TRUE(children.open(QIODevice::ReadOnly));
-    for (const QByteArray& child : children.readAll().simplified().split(' '))
-        if (child.toInt() > 0)
-            ::kill(child.toInt(), SIGCONT);
+    const int letGo = ::open(go.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(letGo, 0) << "the held-up copy is gone";
+    EXPECT_EQ(::write(letGo, "g", 1), 1);
+    ::close(letGo);
     ASSERT_TRUE(ended) << "two copies run on one folder";
     EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.process.exitCode(), 0);

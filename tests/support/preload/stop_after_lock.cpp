@@ -1,11 +1,12 @@
-// Preloaded into a started station by the lock tests: the program stops
-// itself (SIGSTOP) right after the first lock it takes on the station
-// folder or on its lock file, as a copy a busy machine holds up at that very
-// moment, and goes on once it is sent SIGCONT. GRANARY_TEST_STOP_AFTER_LOCK
-// names the folder; before it stops, the program makes the file that
-// GRANARY_TEST_STOPPED names, so that the test waits for that.
+// Preloaded into a started station by the lock tests: the program is held
+// up right after the first lock it takes on the station folder or on its
+// lock file, as a copy a busy machine holds up at that very moment, and goes
+// on once the test lets it. GRANARY_TEST_STOP_AFTER_LOCK names the folder;
+// once held, the program makes the file GRANARY_TEST_STOPPED names, so that
+// the test waits for that, and waits for a byte on the named pipe
+// GRANARY_TEST_GO. (A stop signal would not do: the first process of a
+// namespace of processes of its own cannot stop itself.)
 #include <cerrno>
-#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -35,12 +36,19 @@ void StopIfTheFolders(int fd)
         const std::string station(folder);
         if (locked == station || locked == station + "/granary.lock") {
             stopped = true;
+            const char* go = std::getenv("GRANARY_TEST_GO");
+            // Open for writing too: the read waits for the byte, not for a
+            // writer.
+            const int wait = go != nullptr ? ::open(go, O_RDWR | O_CLOEXEC) : -1;
             if (const char* told = std::getenv("GRANARY_TEST_STOPPED")) {
                 const int made = ::open(told, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
                 if (made >= 0)
                     ::close(made);
             }
-            ::raise(SIGSTOP);
+            char byte = 0;
+            while (wait >= 0 && ::read(wait, &byte, 1) < 0 && errno == EINTR) { }
+            if (wait >= 0)
+                ::close(wait);
         }
     }
     errno = saved;
