@@ -24,6 +24,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <memory>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -600,6 +601,59 @@ TEST(StationLock, ACopyHeldUpRightAfterItTakesItsLockLeavesOneStation)
     ASSERT_TRUE(StopHidden(slowed));
     EXPECT_EQ(slowed.process.exitCode(), 0);
     EXPECT_EQ(test::FirstScans(dir), 1);
+}
+
+// The lock file removed while the station runs, and a new one taken by
+// another copy before the station could make it anew: the station says so on
+// standard error and in the daily log, once, and runs the plant on; once
+// that copy lets it go, the station makes the lock file its own again.
+TEST(StationLock, ALockFileAnotherCopyTookWhileTheStationRunsIsTold)
+{
+    test::TempStation dir;
+    QString error;
+    ASSERT_TRUE(test::CopyDemoStation(dir, QStringLiteral("127.0.0.246"), &error)) << qPrintable(error);
+    test::StationProcess station;
+    station.Start(dir.Path(), true);
+    ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
+        << "the station did not start: " << station.ReadStandardError().toStdString();
+    const QString path = dir.FilePath(QStringLiteral("granary.lock"));
+    const QByteArray ownLine = QByteArray::number(station.process.processId()) + "\n";
+    {
+        // Removed and taken at once: where the station made it anew in
+        // between, it is removed again.
+        std::unique_ptr<FileLockHolder> other;
+        for (int tries = 0; tries < 100 && !(other && other->Lock()); ++tries) {
+            other.reset();
+            ASSERT_TRUE(QFile::remove(path));
+            other = std::make_unique<FileLockHolder>(path);
+        }
+        ASSERT_TRUE(other && other->Lock()) << "the name could not be taken";
+        const QString told = QStringLiteral("the lock file %1 was removed or replaced, and another copy of the station "
+                                            "holds the new one; this station runs on")
+                                 .arg(path);
+        QString printed;
+        ASSERT_TRUE(station.WaitWhileRunning([&] {
+            printed += QString::fromLocal8Bit(station.ReadStandardError());
+            return printed.contains(told)
+                && dir.ReadText(QStringLiteral("ARJ/") + DailyLogName(QDate::currentDate())).contains(told);
+        })) << "the station did not tell: "
+            << qPrintable(printed);
+        EXPECT_EQ(printed, QStringLiteral("granary: ") + told + QLatin1Char('\n'));
+        EXPECT_EQ(station.process.state(), QProcess::Running);
+    }
+    // Let go: the name is the station's again, and nothing more is told.
+    ASSERT_TRUE(station.WaitWhileRunning([&] {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0
+            && dir.ReadBytes(QStringLiteral("granary.lock")) == ownLine;
+    })) << "the station did not make its lock file anew";
+    ExpectASecondCopyEndsSilently(dir);
+    station.process.terminate();
+    ASSERT_TRUE(station.WaitForEnd());
+    EXPECT_EQ(station.process.exitCode(), 0);
+    station.ReadStandardError();
+    EXPECT_EQ(station.said.count("granary: "), 1) << station.said.toStdString();
+    EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
 }
 
 // Two copies started together on a folder where no station runs, each out
