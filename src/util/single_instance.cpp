@@ -105,7 +105,7 @@ Taken MakeAnew(int base, const struct stat& old, int& fd, QString& reason)
     int error = 0;
     fd = OpenAt(base, temporary.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, error);
     if (fd < 0) {
-        reason = QStringLiteral("cannot make it anew (%1)").arg(ErrnoText(error));
+        reason = QStringLiteral("it cannot be made anew: %1").arg(ErrnoText(error));
         return Taken::Failed;
     }
     struct stat made = {};
@@ -119,7 +119,7 @@ Taken MakeAnew(int base, const struct stat& old, int& fd, QString& reason)
     };
     error = ::fstat(fd, &made) != 0 ? errno : WriteLockNow(fd);
     if (error != 0) {
-        reason = QStringLiteral("cannot lock it (%1)").arg(ErrnoText(error));
+        reason = QStringLiteral("it cannot be made anew: %1").arg(ErrnoText(error));
         return giveUp(Taken::Failed);
     }
     if (::renameat2(base, temporary.constData(), base, LockFileName, RENAME_EXCHANGE) == 0) {
@@ -137,7 +137,7 @@ Taken MakeAnew(int base, const struct stat& old, int& fd, QString& reason)
     if (error == ENOENT)
         return giveUp(Taken::Again);
     if (error != EINVAL && error != ENOSYS) {
-        reason = QStringLiteral("cannot make it anew (%1)").arg(ErrnoText(error));
+        reason = QStringLiteral("it cannot be made anew: %1").arg(ErrnoText(error));
         return giveUp(Taken::Failed);
     }
     // A file system that cannot exchange two names: the name is taken over
@@ -146,7 +146,7 @@ Taken MakeAnew(int base, const struct stat& old, int& fd, QString& reason)
     if (!StatAt(base, LockFileName, at) || !SameFile(at, old))
         return giveUp(Taken::Again);
     if (::renameat(base, temporary.constData(), base, LockFileName) != 0) {
-        reason = QStringLiteral("cannot make it anew (%1)").arg(ErrnoText(errno));
+        reason = QStringLiteral("it cannot be made anew: %1").arg(ErrnoText(errno));
         return giveUp(Taken::Failed);
     }
     return Taken::Held;
@@ -205,7 +205,7 @@ Taken TakeOnce(int base, int& fd, QString& reason)
     ::close(fd);
     fd = -1;
     if (error != EAGAIN && error != EACCES) {
-        reason = QStringLiteral("cannot lock it (%1)").arg(ErrnoText(error));
+        reason = ErrnoText(error);
         return Taken::Failed;
     }
     if (standing == F_WRLCK)
@@ -401,8 +401,8 @@ QString SingleInstance::Keep()
         break;
     case Taken::Again:
     case Taken::Failed:
-        tell = QStringLiteral("the lock file %1 was removed or replaced, and cannot be made anew (%2); this station "
-                              "runs on")
+        tell = QStringLiteral("the lock file %1 was removed or replaced, and the station cannot lock a new one (%2); "
+                              "this station runs on")
                    .arg(path_, reason);
         break;
     }
