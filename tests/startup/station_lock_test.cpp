@@ -575,6 +575,12 @@ TEST(StationLock, ACopyHeldUpRightAfterItTakesItsLockLeavesOneStation)
     slowed.environment.insert(QStringLiteral("GRANARY_TEST_STOP_AFTER_LOCK"), dir.Path());
     slowed.environment.insert(QStringLiteral("GRANARY_TEST_STOPPED"), stopped);
     slowed.environment.insert(QStringLiteral("GRANARY_TEST_GO"), QFile::decodeName(go));
+    // A program built with the address sanitizer wants its run-time loaded
+    // first; the preloaded library comes before it.
+    const QString sanitizer = qEnvironmentVariable("ASAN_OPTIONS");
+    slowed.environment.insert(QStringLiteral("ASAN_OPTIONS"),
+        sanitizer + (sanitizer.isEmpty() ? QString() : QStringLiteral(":"))
+            + QStringLiteral("verify_asan_link_order=0"));
     slowed.Start(dir.Path(), true);
     const bool held = slowed.WaitWhileRunning([&] { return QFileInfo::exists(stopped); });
     if (!held && NoNamespaces(slowed))
