@@ -20,6 +20,7 @@
 #include "startup/password_list.h"
 #include "ui/operator/input_password_window.h"
 #include "util/clock.h"
+#include "alarms/daily_log.h"
 #include "controls/qt_translation.h"
 #include "controls/widget_dialog_service.h"
 #include "util/dialog_service.h"
@@ -34,8 +35,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QStringList>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -105,8 +108,8 @@ int main(int argc, char* argv[])
 
     // One station per folder: a second copy ends silently, before any window.
     // A lock file that cannot be written only loses the process number; a
-    // copy that holds no lock another station would find cannot tell whether
-    // it would run beside one, and does not start.
+    // copy that cannot take the lock cannot tell whether it would run beside
+    // a station, and does not start.
     SingleInstance instance;
     switch (instance.Acquire(QDir(folder).absolutePath())) {
     case SingleInstance::Outcome::HeldElsewhere:
@@ -119,6 +122,26 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "granary: %s; the station starts all the same\n", qPrintable(instance.Problem()));
         break;
     }
+
+    // The lock file's name is looked at every second while the station runs:
+    // one removed or replaced is made anew, and what keeps that from being
+    // done is told on standard error and, once the start-up is through, in
+    // the daily log.
+    bool logReady = false;
+    QStringList untold;
+    std::function<void(const QString&)> logLine;
+    QTimer lockWatch;
+    QObject::connect(&lockWatch, &QTimer::timeout, [&] {
+        const QString tell = instance.Keep();
+        if (tell.isEmpty())
+            return;
+        std::fprintf(stderr, "granary: %s\n", qPrintable(tell));
+        if (logReady)
+            logLine(tell);
+        else
+            untold << tell;
+    });
+    lockWatch.start(1000);
 
     // Armed before the start-up: a start-up that waits for something (a
     // question, a message box) is ended all the same, and a script's run
@@ -190,6 +213,10 @@ int main(int argc, char* argv[])
         return endAsked ? 0 : 1;
     if (!started)
         return 1;
+    logLine = [&station](const QString& line) { WriteLogLine(station.runtime.engine.Context(), line, 1); };
+    logReady = true;
+    for (const QString& line : std::as_const(untold))
+        logLine(line);
     if (exitTimer.isActive())
         exitTimer.start();
     std::unique_ptr<frmInputPasswWindow> loginWindow;

@@ -17,6 +17,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -27,8 +28,9 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
-#include <string>
 #include <sched.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace granary::test {
@@ -114,6 +116,8 @@ struct StationProcess
     // A program the station is run by (its arguments before the station's
     // own): `unshare` and its options, say. `pid` is then that program's.
     QStringList wrapper;
+    // Set in the program's environment beside the test's own.
+    QMap<QString, QString> environment;
 
     // `inChild` runs in the started program before it is executed.
     void Start(const QString& folder, bool headless, std::function<void()> inChild = nullptr)
@@ -126,6 +130,8 @@ struct StationProcess
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
         env.insert(QStringLiteral("QT_LOGGING_RULES"), loggingRules);
+        for (auto it = environment.cbegin(); it != environment.cend(); ++it)
+            env.insert(it.key(), it.value());
         process.setProcessEnvironment(env);
         if (inChild)
             process.setChildProcessModifier(inChild);
@@ -222,6 +228,24 @@ inline void StartInNetworkOfItsOwn(StationProcess& copy, const QString& folder)
     copy.Start(folder, true, [] {
         if (::unshare(CLONE_NEWNET) != 0)
             ::_exit(NoNetworkNamespace);
+    });
+}
+
+// Removes the lock file of the station running on `dir` (as an account
+// that may write the folder can) and waits for the station to make it anew:
+// a new file at the name, its process number written. False where it did
+// not within the bound.
+inline bool RemoveLockFileAndWaitForANewOne(const TempStation& dir, StationProcess& station)
+{
+    const QByteArray name = QFile::encodeName(dir.FilePath(QStringLiteral("granary.lock")));
+    struct stat before = {};
+    if (::stat(name.constData(), &before) != 0 || ::unlink(name.constData()) != 0)
+        return false;
+    // The station keeps the removed file open: its inode is not given to
+    // the new one.
+    return station.WaitWhileRunning([&] {
+        struct stat now = {};
+        return ::stat(name.constData(), &now) == 0 && now.st_ino != before.st_ino && now.st_size > 0;
     });
 }
 

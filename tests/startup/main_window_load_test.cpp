@@ -113,25 +113,24 @@ TEST(MainWindowLoad, CaptionWithTheVersion)
 
 TEST(SingleInstance, ASecondHolderOfTheFolderIsRefused)
 {
-    for (const bool lockFileCanBeMade : { true, false }) {
-        SCOPED_TRACE(lockFileCanBeMade ? "the lock file can be made" : "a folder stands at its path");
-        test::TempStation dir;
-        if (!lockFileCanBeMade) {
-            ASSERT_TRUE(dir.MakeDir(QStringLiteral("granary.lock")));
-        }
-        SingleInstance first;
-        ASSERT_EQ(first.Acquire(dir.Path()), SingleInstance::Outcome::Held);
-        // The holder names itself where it can, and says so where it cannot.
-        EXPECT_EQ(first.Problem().isEmpty(), lockFileCanBeMade) << qPrintable(first.Problem());
-        if (lockFileCanBeMade) {
-            EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")),
-                QByteArray::number(QCoreApplication::applicationPid()) + '\n');
-        }
-        SingleInstance second;
-        EXPECT_EQ(second.Acquire(dir.Path()), SingleInstance::Outcome::HeldElsewhere);
-        test::TempStation other;
-        EXPECT_EQ(second.Acquire(other.Path()), SingleInstance::Outcome::Held);
-    }
+    test::TempStation dir;
+    SingleInstance first;
+    ASSERT_EQ(first.Acquire(dir.Path()), SingleInstance::Outcome::Held);
+    // The holder names itself.
+    EXPECT_TRUE(first.Problem().isEmpty()) << qPrintable(first.Problem());
+    EXPECT_EQ(
+        dir.ReadBytes(QStringLiteral("granary.lock")), QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+    SingleInstance second;
+    EXPECT_EQ(second.Acquire(dir.Path()), SingleInstance::Outcome::HeldElsewhere);
+    test::TempStation other;
+    EXPECT_EQ(second.Acquire(other.Path()), SingleInstance::Outcome::Held);
+
+    // A folder standing at the lock file's name: no station takes the lock.
+    test::TempStation blocked;
+    ASSERT_TRUE(blocked.MakeDir(QStringLiteral("granary.lock")));
+    SingleInstance none;
+    EXPECT_EQ(none.Acquire(blocked.Path()), SingleInstance::Outcome::NotHeld);
+    EXPECT_FALSE(none.Problem().isEmpty());
 }
 
 TEST(SingleInstance, ASecondCopyOfTheProgramEndsSilently)

@@ -34,6 +34,10 @@ TEST(ModbusTcpStartup, TheStationsStartUpLoadsTheClientWhichPollsAndEchoesTheHea
     builder.SetControl(QStringLiteral("[КОМПОРТ]"), QStringLiteral("0"));
     const QString ini = builder.DataFile(QStringLiteral("controllers.ini"));
     builder.SetIni(ini, QStringLiteral("COMMON"), QStringLiteral("NumControllers"), QStringLiteral("3"));
+    // The heartbeat is set once and never changes again: the watchdog would
+    // count the link lost (and forget the heartbeat it saw) once this much
+    // time passed after it, which a busy machine may take to run the test.
+    builder.SetIni(ini, QStringLiteral("COMMON"), QStringLiteral("Time_Connect_PLC"), QStringLiteral("600000"));
     // Controller 2 has its heartbeat on coil 0 (card 1, channel 1) and takes
     // the echo on coil 7; controller 3 has no heartbeat.
     for (int c : { 2, 3 }) {
@@ -66,7 +70,7 @@ TEST(ModbusTcpStartup, TheStationsStartUpLoadsTheClientWhichPollsAndEchoesTheHea
     ASSERT_TRUE(test::WaitFor([&] { return plc2.Connections() == 1 && plc3.Connections() == 1; }, test::EventWaitMs));
     EXPECT_TRUE(test::WaitFor([&] { return station.tables.Images.AnalogInputs.At(2, 1, 1) == 1234; }, test::EventWaitMs));
     EXPECT_TRUE(test::WaitFor([&] { return plc2.Coil(7); }, test::EventWaitMs)) << "the heartbeat's echo";
-    EXPECT_TRUE(station.tables.Controllers[1].HeartbeatSeen);
+    EXPECT_TRUE(test::WaitFor([&] { return station.tables.Controllers[1].HeartbeatSeen; }, test::EventWaitMs));
     EXPECT_EQ(end.Calls(), 0);
 }
 

@@ -1,13 +1,12 @@
-// The single-instance lock as the real program meets it: only a station
-// running on the same folder, or a program holding the lock file's lock,
-// keeps a second copy out; whatever a station killed at some moment left in
-// the lock file, or a lock file that cannot be written, keeps no station from
-// its folder; a folder where no lock file can be made is held by one station
-// all the same; and what is not the station's own plain file at the lock
-// file's path is neither written through, waited on nor removed.
+// The single-instance lock as the real program meets it: only the write
+// lock on `granary.lock` (a station's) keeps a second copy out, from
+// whatever path or namespace; whatever a station killed at some moment left
+// in the lock file, a lock file that cannot be written, or another
+// program's flock on the folder keeps no station from its folder; what is
+// not a lock file at the lock file's name is made anew without being
+// written through or waited on; a lock file removed while the station runs
+// is made anew; and copies started together leave one station.
 #include "demo_station_process.h"
-#include "support/many_locks.h"
-#include "util/single_instance.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +24,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <memory>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -140,11 +140,11 @@ TEST(StationLock, ALockThatCannotBeWrittenKeepsNoStationFromItsFolder)
     EXPECT_TRUE(station.WaitForEnd());
 }
 
-TEST(StationLock, AFolderWhereNoLockFileCanBeMadeKeepsOneStation)
+TEST(StationLock, AFolderAtTheLockFilesNameKeepsTheStationOutSayingWhy)
 {
-    // A folder standing at the lock file's path: the file cannot be made
-    // there, by root either, as in a read-only folder or on a disk without a
-    // free inode.
+    // A folder standing at the lock file's name: no lock file can be made
+    // there, by root either, and what stands there is not the station's to
+    // remove.
     test::TempStation dir;
     QString error;
     ASSERT_TRUE(test::WriteDemoStation(dir, QStringLiteral("127.0.0.91"), &error)) << qPrintable(error);
@@ -152,33 +152,33 @@ TEST(StationLock, AFolderWhereNoLockFileCanBeMadeKeepsOneStation)
 
     test::StationProcess first;
     first.Start(dir.Path(), true);
-    QString printed;
-    const QString line = QStringLiteral("granary: cannot write the lock file %1/granary.lock").arg(dir.Path());
-    ASSERT_TRUE(first.WaitWhileRunning([&] {
-        printed += QString::fromLocal8Bit(first.ReadStandardError());
-        return test::FirstScans(dir) == 1 && printed.contains(line);
-    })) << "the station did not start or say why its lock file is missing: "
-        << qPrintable(printed);
-    ExpectASecondCopyEndsSilently(dir);
-    EXPECT_EQ(first.process.state(), QProcess::Running);
-    first.process.terminate();
     ASSERT_TRUE(first.WaitForEnd());
     EXPECT_EQ(first.process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(first.process.exitCode(), 0);
-    // What stands at the path is not the station's to remove.
+    EXPECT_EQ(first.process.exitCode(), 1);
+    EXPECT_EQ(QString::fromLocal8Bit(first.ReadStandardError()),
+        QStringLiteral("granary: cannot lock the lock file %1/granary.lock (a folder stands there; it is left "
+                       "alone); the station does not start\n")
+            .arg(dir.Path()));
+    EXPECT_EQ(test::FirstScans(dir), 0);
     EXPECT_TRUE(QFileInfo(dir.FilePath(QStringLiteral("granary.lock"))).isDir());
 }
 
-// The lock file's lock as another program (a copy that locks only the file,
-// or a station of an older build) takes it: false when someone holds it.
-// Closed with the object, and never handed to a started program.
+// The lock file's write lock as a station takes it, through an open file of
+// its own: false when another holds it. Closed with the object, and never
+// handed to a started program.
 struct FileLockHolder
 {
     explicit FileLockHolder(const QString& path)
-        : fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+        : fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
     {
     }
-    bool Lock() const { return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
+    bool Lock() const
+    {
+        struct flock whole = {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
+    }
     ~FileLockHolder()
     {
         if (fd >= 0)
@@ -194,6 +194,7 @@ TEST(StationLock, AProgramHoldingTheLockFilesLockKeepsTheStationOut)
     ASSERT_TRUE(test::WriteDemoStation(dir, QStringLiteral("127.0.0.141"), &error)) << qPrintable(error);
     const QByteArray holderLine = "4242\n";
     ASSERT_TRUE(dir.WriteBytes(QStringLiteral("granary.lock"), holderLine));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.FilePath(QStringLiteral("granary.lock"))).constData(), 0600), 0);
     {
         const FileLockHolder other(dir.FilePath(QStringLiteral("granary.lock")));
         ASSERT_TRUE(other.Lock());
@@ -215,10 +216,12 @@ TEST(StationLock, AProgramHoldingTheLockFilesLockKeepsTheStationOut)
     EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
 }
 
-TEST(StationLock, ACopyThatMayEnterButNotReadTheFolderFindsItHeld)
+TEST(StationLock, ACopyThatCannotOpenTheLockFileDoesNotStartBesideTheStation)
 {
-    // Such a copy cannot lock the folder and falls back to the lock file's
-    // lock. Root may read any folder: there the copy runs as nobody.
+    // An account that may neither write the folder nor open the station's
+    // lock file cannot take the lock, nor tell whether a station holds it:
+    // it says so and does not start, and the station runs on. Root may open
+    // any file: there the copy runs as nobody.
     const bool root = ::geteuid() == 0;
     test::TempStation dir;
     QString error;
@@ -233,7 +236,7 @@ TEST(StationLock, ACopyThatMayEnterButNotReadTheFolderFindsItHeld)
     ASSERT_EQ(::stat(folder.constData(), &before), 0);
     ASSERT_EQ(::chmod(folder.constData(), root ? 0711 : 0311), 0);
     test::StationProcess second;
-    second.name = QStringLiteral("copy that may not read the folder");
+    second.name = QStringLiteral("copy that may not open the lock file");
     second.Start(dir.Path(), true, [root] {
         if (root) {
             ::setgroups(0, nullptr);
@@ -248,15 +251,21 @@ TEST(StationLock, ACopyThatMayEnterButNotReadTheFolderFindsItHeld)
     ASSERT_TRUE(ended) << "the copy runs beside the station";
     ASSERT_NE(second.process.error(), QProcess::FailedToStart);
     EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.process.exitCode(), 0);
-    EXPECT_TRUE(second.ReadStandardError().isEmpty());
+    // A copy of the station's own account (one that may not read the
+    // folder) opens the lock file and is the second copy.
+    EXPECT_EQ(second.process.exitCode(), root ? 1 : 0);
+    EXPECT_EQ(QString::fromLocal8Bit(second.ReadStandardError()),
+        root ? QStringLiteral("granary: cannot lock the lock file %1/granary.lock (Permission denied); the station "
+                              "does not start\n")
+                   .arg(dir.Path())
+             : QString());
     EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), QByteArray::number(first.process.processId()) + "\n");
     EXPECT_EQ(first.process.state(), QProcess::Running);
     first.process.terminate();
     EXPECT_TRUE(first.WaitForEnd());
 }
 
-TEST(StationLock, WhatIsNotItsOwnPlainFileAtTheLockPathIsLeftAlone)
+TEST(StationLock, WhatIsNoLockFileAtTheLockFilesNameIsMadeAnewWithoutBeingOpened)
 {
     test::TempStation outside;
     ASSERT_TRUE(outside.WriteBytes(QStringLiteral("other.txt"), "another program's file\n"));
@@ -268,24 +277,18 @@ TEST(StationLock, WhatIsNotItsOwnPlainFileAtTheLockPathIsLeftAlone)
     {
         const char* name;
         std::function<bool(const QString& lockPath)> make;
-        const char* standing;  // as the station names it
-        bool (*stillThere)(const struct stat&);
     } cases[] = {
         { "a link to the devices' settings file",
-            [](const QString& lockPath) { return QFile::link(QStringLiteral("DATA/demo_Devices.ini"), lockPath); },
-            "a symbolic link", [](const struct stat& st) { return S_ISLNK(st.st_mode); } },
-        { "a link to another program's file", [&](const QString& lockPath) { return QFile::link(otherFile, lockPath); },
-            "a symbolic link", [](const struct stat& st) { return S_ISLNK(st.st_mode); } },
-        { "a link to no file", [&](const QString& lockPath) { return QFile::link(missing, lockPath); },
-            "a symbolic link", [](const struct stat& st) { return S_ISLNK(st.st_mode); } },
+            [](const QString& lockPath) { return QFile::link(QStringLiteral("DATA/demo_Devices.ini"), lockPath); } },
+        { "a link to another program's file",
+            [&](const QString& lockPath) { return QFile::link(otherFile, lockPath); } },
+        { "a link to no file", [&](const QString& lockPath) { return QFile::link(missing, lockPath); } },
         { "a second name of another program's file",
             [&](const QString& lockPath) {
                 return ::link(QFile::encodeName(otherFile).constData(), QFile::encodeName(lockPath).constData()) == 0;
-            },
-            "a file with another name too", [](const struct stat& st) { return S_ISREG(st.st_mode); } },
+            } },
         { "a named pipe",
-            [](const QString& lockPath) { return ::mkfifo(QFile::encodeName(lockPath).constData(), 0644) == 0; },
-            "a named pipe", [](const struct stat& st) { return S_ISFIFO(st.st_mode); } },
+            [](const QString& lockPath) { return ::mkfifo(QFile::encodeName(lockPath).constData(), 0644) == 0; } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,30 +299,25 @@ TEST(StationLock, WhatIsNotItsOwnPlainFileAtTheLockPathIsLeftAlone)
         ASSERT_TRUE(c.make(lockPath));
         const QByteArray otherBefore = outside.ReadBytes(QStringLiteral("other.txt"));
 
-        // The start does not wait on what stands there, says so, and holds
-        // the folder.
+        // The start does not wait on what stands there, nor write through
+        // it: a lock file of its own takes the name, and holds the folder.
         test::StationProcess station;
         station.Start(dir.Path(), true);
-        const QString line = QStringLiteral("granary: cannot write the lock file %1 (%2 stands there; it is left "
-                                            "alone); the station starts all the same")
-                                 .arg(lockPath, QString::fromLatin1(c.standing));
-        QString printed;
-        if (!station.WaitWhileRunning([&] {
-                printed += QString::fromLocal8Bit(station.ReadStandardError());
-                return test::FirstScans(dir) == 1 && printed.contains(line);
-            })) {
-            ADD_FAILURE() << "the station did not start or say what stands at its lock file's path: "
-                          << qPrintable(printed);
+        if (!station.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; })) {
+            ADD_FAILURE() << "the station did not start";
             continue;
         }
+        EXPECT_TRUE(station.ReadStandardError().isEmpty());
+        struct stat st = {};
+        ASSERT_EQ(::lstat(QFile::encodeName(lockPath).constData(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1 && (st.st_mode & 077) == 0);
+        EXPECT_EQ(
+            dir.ReadBytes(QStringLiteral("granary.lock")), QByteArray::number(station.process.processId()) + "\n");
         ExpectASecondCopyEndsSilently(dir);
         station.process.terminate();
         EXPECT_TRUE(station.WaitForEnd());
         EXPECT_EQ(station.process.exitCode(), 0);
-
-        struct stat st = {};
-        ASSERT_EQ(::lstat(QFile::encodeName(lockPath).constData(), &st), 0) << "removed";
-        EXPECT_TRUE(c.stillThere(st));
+        EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
         EXPECT_EQ(outside.ReadBytes(QStringLiteral("other.txt")), otherBefore);
         EXPECT_FALSE(outside.Exists(QStringLiteral("missing.txt")));
         EXPECT_TRUE(dir.ReadBytes(QStringLiteral("DATA/demo_Devices.ini")).contains(chiefLine));
@@ -398,10 +396,9 @@ TEST(StationLock, ACopyOnAnotherPathToTheFolderIsTheSecondCopy)
     EXPECT_EQ(test::FirstScans(dir), 1);
 }
 
-// A copy that does not find the station's name (in a network namespace of
-// its own) meets the folder's lock, which names the station's process: it
-// holds that lock, and the copy is the second one.
-TEST(StationLock, ACopyThatCannotFindTheStationsNameFindsItsLockOnTheFolder)
+// A copy in a network namespace of its own meets the station's write lock
+// on its lock file, and is the second copy.
+TEST(StationLock, ACopyInANetworkNamespaceOfItsOwnIsTheSecondCopy)
 {
     test::TempStation dir;
     QString error;
@@ -426,89 +423,6 @@ TEST(StationLock, ACopyThatCannotFindTheStationsNameFindsItsLockOnTheFolder)
     ASSERT_TRUE(station.WaitForEnd());
     EXPECT_EQ(station.process.exitCode(), 0);
     EXPECT_EQ(test::FirstScans(dir), 1);
-}
-
-// Runs in the started program before it is executed: it opens `count`
-// descriptors, left open across the exec, ahead of any the program opens
-// itself. The starter's own descriptors, which close as the program begins,
-// are moved past them first and their places taken, so that the program's
-// first descriptors come after them all.
-void OpenDescriptorsAhead(int count)
-{
-    struct rlimit files = {};
-    if (::getrlimit(RLIMIT_NOFILE, &files) != 0)
-        return;
-    files.rlim_cur = files.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &files);
-    const int above = int(std::min<rlim_t>(files.rlim_cur, 1 << 20)) - 1024;
-    const int opened = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int nothing = ::fcntl(opened, F_DUPFD_CLOEXEC, above);
-    ::close(opened);
-    for (int fd = 3; fd < 1024; ++fd) {
-        const int flags = ::fcntl(fd, F_GETFD);
-        if (fd != nothing && flags >= 0 && (flags & FD_CLOEXEC) != 0 && ::fcntl(fd, F_DUPFD_CLOEXEC, above) >= 0)
-            ::dup2(nothing, fd);
-    }
-    test::OpenManyDescriptors(count);
-}
-
-// A station with more open descriptors than a look at a lock's holder reads,
-// ahead of its locks' (inherited from what started it). A copy that does not
-// find its name (in a network namespace of its own) is the second copy all
-// the same: beside the untouched station by the write lock on its lock file,
-// which the kernel answers for, and beside one whose lock file was removed
-// by its lock on the folder, whose holder could be a station however many of
-// its files a look leaves unread.
-TEST(StationLock, ACopyWhoseLookAtTheStationRunsLongIsTheSecondCopy)
-{
-    constexpr int descriptors = SingleInstance::LookFilesBound + 200;
-    struct rlimit files = {};
-    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_max < rlim_t(descriptors + 64))
-        GTEST_SKIP() << "a process may not open that many descriptors here";
-    const struct
-    {
-        const char* name;
-        bool lockFileRemoved;
-    } cases[] = {
-        { "its lock file as it made it", false },
-        { "its lock file removed while it runs", true },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        test::TempStation dir;
-        QString error;
-        ASSERT_TRUE(test::CopyDemoStation(dir, QStringLiteral("127.0.0.241"), &error)) << qPrintable(error);
-        test::StationProcess station;
-        station.Start(dir.Path(), true, [] { OpenDescriptorsAhead(descriptors); });
-        ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
-            << "the station did not start: " << station.ReadStandardError().toStdString();
-        // Its own descriptors, the folder's among them, come after them.
-        const QDir fds(QStringLiteral("/proc/%1/fd").arg(station.pid));
-        int folderFd = -1;
-        for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
-            if (QFile::symLinkTarget(fds.filePath(fd)) == dir.Path())
-                folderFd = fd.toInt();
-        ASSERT_GT(folderFd, descriptors);
-        if (c.lockFileRemoved) {
-            ASSERT_TRUE(QFile::remove(dir.FilePath(QStringLiteral("granary.lock"))));
-        }
-
-        test::StationProcess second;
-        test::StartInNetworkOfItsOwn(second, dir.Path());
-        ASSERT_TRUE(second.WaitForEnd()) << "the copy runs beside the station";
-        if (second.process.exitCode() == test::NoNetworkNamespace) {
-            std::printf("no network namespace of its own here: the test is left out\n");
-            return;
-        }
-        EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(second.process.exitCode(), 0);
-        EXPECT_TRUE(second.ReadStandardError().isEmpty());
-        EXPECT_EQ(station.process.state(), QProcess::Running);
-        station.process.terminate();
-        ASSERT_TRUE(station.WaitForEnd());
-        EXPECT_EQ(station.process.exitCode(), 0);
-        EXPECT_EQ(test::FirstScans(dir), 1);
-    }
 }
 
 // Runs the program in namespaces of its own (network, processes, mounts,
@@ -540,23 +454,19 @@ bool StopHidden(test::StationProcess& copy)
 }
 
 // A copy that can see neither the station's name nor its processes (a
-// container of its own on the same folder): beside the untouched station the
-// kernel's answer on its lock file keeps it out; where that lock file was
-// removed, the folder's lock, whose holder the copy cannot see, may be the
-// station's, and the copy does not start, saying why.
+// container of its own on the same folder) is the second copy, whether the
+// station's lock file stands as it made it or was removed while it runs:
+// the station makes it anew within a second, and a copy started after
+// that finds it held.
 TEST(StationLock, ACopyThatCannotSeeTheStationsProcessesStaysOut)
 {
     const struct
     {
         const char* name;
         bool removed;
-        int status;
-        const char* said;
     } cases[] = {
-        { "its lock file as it made it", false, 0, "" },
-        { "its lock file removed while it runs", true, 1,
-            "granary: the folder's lock is held by a program that cannot be seen from here, and the folder had no "
-            "lock file: it may be a station whose lock file was removed; the station does not start\n" },
+        { "its lock file as it made it", false },
+        { "its lock file removed while it runs", true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -568,7 +478,7 @@ TEST(StationLock, ACopyThatCannotSeeTheStationsProcessesStaysOut)
         ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
             << "the station did not start: " << station.ReadStandardError().toStdString();
         if (c.removed) {
-            ASSERT_TRUE(QFile::remove(dir.FilePath(QStringLiteral("granary.lock"))));
+            ASSERT_TRUE(test::RemoveLockFileAndWaitForANewOne(dir, station));
         }
 
         test::StationProcess second;
@@ -582,17 +492,174 @@ TEST(StationLock, ACopyThatCannotSeeTheStationsProcessesStaysOut)
             GTEST_SKIP() << "no namespaces of its own here";
         }
         EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(second.process.exitCode(), c.status);
-        EXPECT_EQ(second.said.toStdString(), std::string(c.said));
-        if (c.removed) {
-            EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock"))) << "the copy left a lock file";
-        }
+        EXPECT_EQ(second.process.exitCode(), 0);
+        EXPECT_TRUE(second.said.isEmpty()) << second.said.toStdString();
         EXPECT_EQ(station.process.state(), QProcess::Running);
         station.process.terminate();
         ASSERT_TRUE(station.WaitForEnd());
         EXPECT_EQ(station.process.exitCode(), 0);
+        EXPECT_TRUE(station.ReadStandardError().isEmpty()) << "the station told of its lock file";
         EXPECT_EQ(test::FirstScans(dir), 1);
+        EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
     }
+}
+
+// A station started in namespaces of its own (processes, network, mounts:
+// a container) on a folder where a station ran and stopped cleanly runs,
+// whatever flock another program (a backup serialising itself) holds on the
+// folder; and a copy from either side is then the second copy.
+TEST(StationLock, AStationInNamespacesOfItsOwnRunsBesideAFlockOnItsFolder)
+{
+    test::TempStation dir;
+    QString error;
+    ASSERT_TRUE(test::CopyDemoStation(dir, QStringLiteral("127.0.0.244"), &error)) << qPrintable(error);
+    {
+        test::StationProcess earlier;
+        earlier.Start(dir.Path(), true);
+        ASSERT_TRUE(earlier.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
+            << "the station did not start: " << earlier.ReadStandardError().toStdString();
+        earlier.process.terminate();
+        ASSERT_TRUE(earlier.WaitForEnd());
+        ASSERT_EQ(earlier.process.exitCode(), 0);
+    }
+    for (const int how : { LOCK_SH, LOCK_EX }) {
+        SCOPED_TRACE(how == LOCK_SH ? "a shared flock" : "an exclusive flock");
+        const int folder = ::open(QFile::encodeName(dir.Path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(folder, 0);
+        ASSERT_EQ(::flock(folder, how | LOCK_NB), 0);
+        const int starts = test::FirstScans(dir);
+
+        test::StationProcess station;
+        station.name = QStringLiteral("station in namespaces of its own");
+        RunHiddenFromTheStation(station);
+        station.Start(dir.Path(), true);
+        const bool started = station.WaitWhileRunning([&] { return test::FirstScans(dir) == starts + 1; });
+        if (!started && NoNamespaces(station)) {
+            ::close(folder);
+            GTEST_SKIP() << "no namespaces of its own here";
+        }
+        ASSERT_TRUE(started) << "the station did not start";
+        EXPECT_TRUE(station.ReadStandardError().isEmpty()) << station.said.toStdString();
+        ExpectASecondCopyEndsSilently(dir);
+        test::StationProcess hidden;
+        hidden.name = QStringLiteral("copy in namespaces of its own");
+        RunHiddenFromTheStation(hidden);
+        hidden.Start(dir.Path(), true);
+        ASSERT_TRUE(hidden.WaitForEnd()) << "the copy runs beside the station";
+        EXPECT_EQ(hidden.process.exitCode(), 0);
+        EXPECT_TRUE(hidden.ReadStandardError().isEmpty());
+        ASSERT_TRUE(StopHidden(station));
+        EXPECT_EQ(station.process.exitCode(), 0);
+        EXPECT_EQ(test::FirstScans(dir), starts + 1);
+        ::close(folder);
+    }
+}
+
+// A copy held up by the machine right after it takes its lock, with a
+// second copy started meanwhile out of its sight: the second copy finds the
+// lock and ends at once, silently, and the held-up copy runs once it goes
+// on, however long it was held. Nothing waits for a time.
+TEST(StationLock, ACopyHeldUpRightAfterItTakesItsLockLeavesOneStation)
+{
+    test::TempStation dir;
+    QString error;
+    ASSERT_TRUE(test::CopyDemoStation(dir, QStringLiteral("127.0.0.245"), &error)) << qPrintable(error);
+    test::TempStation marks;
+    const QString stopped = marks.FilePath(QStringLiteral("stopped"));
+    const QByteArray go = QFile::encodeName(marks.FilePath(QStringLiteral("go")));
+    ASSERT_EQ(::mkfifo(go.constData(), 0600), 0);
+    test::StationProcess slowed;
+    slowed.name = QStringLiteral("copy held up after its lock");
+    RunHiddenFromTheStation(slowed);
+    slowed.environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GRANARY_STOP_AFTER_LOCK));
+    slowed.environment.insert(QStringLiteral("GRANARY_TEST_STOP_AFTER_LOCK"), dir.Path());
+    slowed.environment.insert(QStringLiteral("GRANARY_TEST_STOPPED"), stopped);
+    slowed.environment.insert(QStringLiteral("GRANARY_TEST_GO"), QFile::decodeName(go));
+    // A program built with the address sanitizer wants its run-time loaded
+    // first; the preloaded library comes before it.
+    const QString sanitizer = qEnvironmentVariable("ASAN_OPTIONS");
+    slowed.environment.insert(QStringLiteral("ASAN_OPTIONS"),
+        sanitizer + (sanitizer.isEmpty() ? QString() : QStringLiteral(":"))
+            + QStringLiteral("verify_asan_link_order=0"));
+    slowed.Start(dir.Path(), true);
+    const bool held = slowed.WaitWhileRunning([&] { return QFileInfo::exists(stopped); });
+    if (!held && NoNamespaces(slowed))
+        GTEST_SKIP() << "no namespaces of its own here";
+    ASSERT_TRUE(held) << "the copy did not take its lock";
+
+    test::StationProcess second;
+    second.name = QStringLiteral("copy started while the other is held up");
+    RunHiddenFromTheStation(second);
+    second.Start(dir.Path(), true);
+    const bool ended = second.WaitForEnd();
+    // The held-up copy goes on.
+    const int letGo = ::open(go.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(letGo, 0) << "the held-up copy is gone";
+    EXPECT_EQ(::write(letGo, "g", 1), 1);
+    ::close(letGo);
+    ASSERT_TRUE(ended) << "two copies run on one folder";
+    EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process.exitCode(), 0);
+    EXPECT_TRUE(second.ReadStandardError().isEmpty()) << second.said.toStdString();
+    ASSERT_TRUE(slowed.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
+        << "the held-up copy did not start";
+    ExpectASecondCopyEndsSilently(dir);
+    ASSERT_TRUE(StopHidden(slowed));
+    EXPECT_EQ(slowed.process.exitCode(), 0);
+    EXPECT_EQ(test::FirstScans(dir), 1);
+}
+
+// The lock file removed while the station runs, and a new one taken by
+// another copy before the station could make it anew: the station says so on
+// standard error and in the daily log, once, and runs the plant on; once
+// that copy lets it go, the station makes the lock file its own again.
+TEST(StationLock, ALockFileAnotherCopyTookWhileTheStationRunsIsTold)
+{
+    test::TempStation dir;
+    QString error;
+    ASSERT_TRUE(test::CopyDemoStation(dir, QStringLiteral("127.0.0.246"), &error)) << qPrintable(error);
+    test::StationProcess station;
+    station.Start(dir.Path(), true);
+    ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
+        << "the station did not start: " << station.ReadStandardError().toStdString();
+    const QString path = dir.FilePath(QStringLiteral("granary.lock"));
+    const QByteArray ownLine = QByteArray::number(station.process.processId()) + "\n";
+    {
+        // Removed and taken at once: where the station made it anew in
+        // between, it is removed again.
+        std::unique_ptr<FileLockHolder> other;
+        for (int tries = 0; tries < 100 && !(other && other->Lock()); ++tries) {
+            other.reset();
+            ASSERT_TRUE(QFile::remove(path));
+            other = std::make_unique<FileLockHolder>(path);
+        }
+        ASSERT_TRUE(other && other->Lock()) << "the name could not be taken";
+        const QString told = QStringLiteral("the lock file %1 was removed or replaced, and another copy of the station "
+                                            "holds the new one; this station runs on")
+                                 .arg(path);
+        QString printed;
+        ASSERT_TRUE(station.WaitWhileRunning([&] {
+            printed += QString::fromLocal8Bit(station.ReadStandardError());
+            return printed.contains(told)
+                && dir.ReadText(QStringLiteral("ARJ/") + DailyLogName(QDate::currentDate())).contains(told);
+        })) << "the station did not tell: "
+            << qPrintable(printed);
+        EXPECT_EQ(printed, QStringLiteral("granary: ") + told + QLatin1Char('\n'));
+        EXPECT_EQ(station.process.state(), QProcess::Running);
+    }
+    // Let go: the name is the station's again, and nothing more is told.
+    ASSERT_TRUE(station.WaitWhileRunning([&] {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0
+            && dir.ReadBytes(QStringLiteral("granary.lock")) == ownLine;
+    })) << "the station did not make its lock file anew";
+    ExpectASecondCopyEndsSilently(dir);
+    station.process.terminate();
+    ASSERT_TRUE(station.WaitForEnd());
+    EXPECT_EQ(station.process.exitCode(), 0);
+    station.ReadStandardError();
+    EXPECT_EQ(station.said.count("granary: "), 1) << station.said.toStdString();
+    EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
 }
 
 // Two copies started together on a folder where no station runs, each out

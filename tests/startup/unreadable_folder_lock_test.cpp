@@ -1,16 +1,15 @@
-// One station per folder across accounts. A copy that may enter its folder
-// but not read it, and so cannot lock the folder: whatever became of
-// `granary.lock` (a symbolic link or a second name of another file stands
-// there, or it was removed while the station runs, the copy in a network
-// namespace of its own), such a copy never runs beside the folder's station,
-// nor a station beside such a copy; where it can find no lock of its own it
-// says so and does not start. And what another account that may not write
-// the folder holds (the folder's name, the folder's lock, even while it runs
-// a set-user-id root program or once the process that took it has left it
-// to another, its number since had by a root process; the lock of a
-// `granary.lock` a killed station left, or of one an earlier release left
-// open to all, opened before a station took it) keeps no station from its
-// folder.
+// One station per folder across accounts. A copy of an account that may not
+// open the station's lock file (nobody, in a folder it may enter and write
+// but not read) never runs beside the folder's station: it says why and does
+// not start, whatever became of `granary.lock` while the station runs (made
+// anew where a link or a second name stood, removed and made anew). A
+// station of such an account keeps its folder without its lock file, too.
+// And whatever another account that may not write the folder holds (the
+// folder's name, the folder's flock, even while it runs a set-user-id root
+// program, thousands of them left by processes that ended, their numbers
+// since had by root processes; the locks of a `granary.lock` an earlier
+// release left open to all) keeps no station from its folder, nor lets a
+// copy run beside it.
 #include "demo_station_process.h"
 #include "support/access_list.h"
 #include "support/many_locks.h"
@@ -34,6 +33,7 @@
 #include <sched.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -140,21 +140,16 @@ TEST_F(AnotherAccountLock, ACopyThatCannotReadTheFolderNeverRunsBesideItsStation
     const struct
     {
         const char* name;
-        bool beforeStart;  // made before the station starts, else while it runs
+        bool beforeStart;  // made before the station starts, else the lock file removed while it runs
         std::function<bool(const QByteArray& lockPath)> make;
-        const char* standing;  // as the copy alone names it; none where nothing stands
         bool ownNetwork = false;
     } cases[] = {
         { "a symbolic link", true,
-            [&](const QByteArray& lockPath) { return ::symlink(otherFile.constData(), lockPath.constData()) == 0; },
-            "a symbolic link" },
+            [&](const QByteArray& lockPath) { return ::symlink(otherFile.constData(), lockPath.constData()) == 0; } },
         { "a second name of another file", true,
-            [&](const QByteArray& lockPath) { return ::link(otherFile.constData(), lockPath.constData()) == 0; },
-            "a file with another name too" },
-        { "removed while the station runs", false,
-            [](const QByteArray& lockPath) { return ::unlink(lockPath.constData()) == 0; }, nullptr },
-        { "removed while the station runs, the copy in a network namespace of its own", false,
-            [](const QByteArray& lockPath) { return ::unlink(lockPath.constData()) == 0; }, nullptr, true },
+            [&](const QByteArray& lockPath) { return ::link(otherFile.constData(), lockPath.constData()) == 0; } },
+        { "removed while the station runs", false, nullptr },
+        { "removed while the station runs, the copy in a network namespace of its own", false, nullptr, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,48 +157,36 @@ TEST_F(AnotherAccountLock, ACopyThatCannotReadTheFolderNeverRunsBesideItsStation
         QString error;
         ASSERT_TRUE(test::WriteDemoStation(dir, QStringLiteral("127.0.0.146"), &error)) << qPrintable(error);
         const QString lockPath = dir.FilePath(QStringLiteral("granary.lock"));
-        const QByteArray lockName = QFile::encodeName(lockPath);
         if (c.beforeStart) {
-            ASSERT_TRUE(c.make(lockName));
+            ASSERT_TRUE(c.make(QFile::encodeName(lockPath)));
         }
         test::StationProcess station;
         station.Start(dir.Path(), true);
         ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
             << "the station did not start: " << station.ReadStandardError().toStdString();
         if (!c.beforeStart) {
-            ASSERT_TRUE(c.make(lockName));
+            ASSERT_TRUE(test::RemoveLockFileAndWaitForANewOne(dir, station));
         }
 
-        // Beside the station, the copy is a second copy: it ends at once,
-        // silently, and leaves the lock file's path as it found it.
+        // Beside the station, the copy cannot open the station's lock file:
+        // it says so at once and does not start.
         const CopyEnd beside = RunUnreadingCopy(dir, c.ownNetwork);
         ASSERT_TRUE(beside.started) << beside.report;
         EXPECT_TRUE(beside.ended) << "the copy runs beside the station: " << beside.report;
-        EXPECT_EQ(beside.exitCode, 0) << beside.report;
-        EXPECT_TRUE(beside.printed.isEmpty()) << beside.report;
+        EXPECT_EQ(beside.exitCode, 1) << beside.report;
+        EXPECT_EQ(beside.printed,
+            QStringLiteral("granary: cannot lock the lock file %1 (Permission denied); the station does not start\n")
+                .arg(lockPath))
+            << beside.report;
         EXPECT_EQ(station.process.state(), QProcess::Running);
-        struct stat st = {};
-        EXPECT_EQ(::lstat(lockName.constData(), &st) == 0, c.standing != nullptr);
+        EXPECT_EQ(
+            dir.ReadBytes(QStringLiteral("granary.lock")), QByteArray::number(station.process.processId()) + "\n");
         station.process.terminate();
         ASSERT_TRUE(station.WaitForEnd());
         EXPECT_EQ(station.process.exitCode(), 0);
         EXPECT_EQ(test::FirstScans(dir), 1);
-        if (!c.standing)
-            continue;
-
-        // Alone, it finds no lock another station would find: it says so
-        // and does not start.
-        const CopyEnd alone = RunUnreadingCopy(dir);
-        EXPECT_TRUE(alone.ended) << "the copy runs without a lock: " << alone.report;
-        EXPECT_EQ(alone.exitCode, 1) << alone.report;
-        EXPECT_TRUE(alone.printed.contains(QStringLiteral("granary: cannot open the folder %1 (Permission denied); "
-                                                          "cannot open the lock file %2 (%3 stands there; it is "
-                                                          "left alone); the station does not start")
-                                               .arg(dir.Path(), lockPath, QString::fromLatin1(c.standing))))
-            << alone.report;
-        EXPECT_EQ(test::FirstScans(dir), 1);
-        ASSERT_EQ(::lstat(lockName.constData(), &st), 0) << "removed";
-        EXPECT_EQ(S_ISLNK(st.st_mode), QLatin1String(c.standing) == QLatin1String("a symbolic link"));
+        EXPECT_TRUE(station.ReadStandardError().isEmpty());
+        EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
         EXPECT_EQ(outside.ReadBytes(QStringLiteral("other.txt")), "another program's file\n");
     }
 }
@@ -218,7 +201,6 @@ TEST_F(AnotherAccountLock, AStationWhoseCopyCannotReadTheFolderKeepsItWithoutIts
              dir.Path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
          it.hasNext();)
         ASSERT_EQ(::lchown(QFile::encodeName(it.next()).constData(), Nobody, Nobody), 0);
-    const QByteArray lockName = QFile::encodeName(dir.FilePath(QStringLiteral("granary.lock")));
     {
         FolderMode unreadable(dir.Path(), 0733);
         ASSERT_TRUE(unreadable.Set());
@@ -228,7 +210,8 @@ TEST_F(AnotherAccountLock, AStationWhoseCopyCannotReadTheFolderKeepsItWithoutIts
         ASSERT_TRUE(first.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
             << "the station did not start: " << first.ReadStandardError().toStdString();
         EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), QByteArray::number(first.process.processId()) + "\n");
-        ASSERT_EQ(::unlink(lockName.constData()), 0);
+        // Made anew within a second, by nobody, who may write the folder.
+        ASSERT_TRUE(test::RemoveLockFileAndWaitForANewOne(dir, first));
 
         // A station that reads the folder is the second copy all the same.
         test::StationProcess second;
@@ -237,7 +220,7 @@ TEST_F(AnotherAccountLock, AStationWhoseCopyCannotReadTheFolderKeepsItWithoutIts
         ASSERT_TRUE(second.WaitForEnd()) << "the station runs beside nobody's";
         EXPECT_EQ(second.process.exitCode(), 0);
         EXPECT_TRUE(second.ReadStandardError().isEmpty());
-        EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
+        EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), QByteArray::number(first.process.processId()) + "\n");
         EXPECT_EQ(first.process.state(), QProcess::Running);
         first.process.terminate();
         ASSERT_TRUE(first.WaitForEnd());
@@ -342,6 +325,7 @@ enum class Holds {
     Folder,
     FolderSharedWhileRoot,  // `flock -s`, kept while it runs a set-user-id root program
     LockFile,
+    LockFileRead,  // an open file's read lock
     LockFileHandedOn,  // locked by a process that ended, the lock left to another
     FolderHandedOn,  // `flock -s` on the folder by a process that ended, the lock left to another
     FolderHandedOnNumberTaken,  // the same, the ended process's number taken by a root process
@@ -394,47 +378,36 @@ private:
     bool started_ = false;
 };
 
+// Nothing of it is a station's lock: the station starts, says nothing, and
+// holds its folder.
 TEST_F(AnotherAccountLock, WhatAnAccountThatMayNotWriteTheFolderHoldsKeepsNoStationOut)
 {
     const struct
     {
         const char* name;
         mode_t folderMode;
-        bool leftLockFile;  // a killed station's `granary.lock`, open to all as older builds made it
+        bool leftLockFile;  // a `granary.lock` open to all, as earlier releases made it
         Holds holds;
-        const char* said;  // what the station says of it; none where nothing
-        bool keepsOut = false;  // the holder may write the folder: it could be a station
         bool listLetsWrite = false;  // an access control list lets the holder write the folder
     } cases[] = {
-        { "the folder's name, of a folder it cannot look into", 0700, false, Holds::Name,
-            "the folder's name is held by process %1 of user 65534, which may not write the folder; the station "
-            "starts all the same" },
-        { "the folder's name, bound without answering", 0700, false, Holds::NameUnanswered,
-            "the folder's name is held by a program that does not answer; the station starts all the same" },
-        { "the folder's lock", 0755, false, Holds::Folder,
-            "the folder's lock is held by process %1 of user 65534, which may not write the folder; the station "
-            "starts all the same" },
+        { "the folder's name, of a folder it cannot look into", 0700, false, Holds::Name },
+        { "the folder's name, bound without answering", 0700, false, Holds::NameUnanswered },
+        { "the folder's lock", 0755, false, Holds::Folder },
         { "the folder's shared lock, kept while it runs a set-user-id root program", 0755, false,
-            Holds::FolderSharedWhileRoot,
-            "the folder's lock is held by process %1 of user 65534, which may not write the folder; the station "
-            "starts all the same" },
-        { "the folder's shared lock, left to another by a process that ended", 0755, false, Holds::FolderHandedOn,
-            "the folder's lock is held by a program that cannot be seen; the station starts all the same" },
+            Holds::FolderSharedWhileRoot },
+        { "the folder's shared lock, left to another by a process that ended", 0755, false, Holds::FolderHandedOn },
         { "the folder's shared lock, left to another by a process that ended, whose number a root process has now",
-            0755, false, Holds::FolderHandedOnNumberTaken,
-            "the folder's lock is held by a program that cannot be seen; the station starts all the same" },
-        { "the lock of the granary.lock a killed station left", 0755, true, Holds::LockFile, nullptr },
-        { "the lock of the granary.lock a killed station left, handed on by a process that ended", 0755, true,
-            Holds::LockFileHandedOn, nullptr },
-        { "the lock of the granary.lock a killed station left, by an account that may write the folder", 0757, true,
-            Holds::LockFile, nullptr, true },
+            0755, false, Holds::FolderHandedOnNumberTaken },
+        { "the flock of a granary.lock open to all", 0755, true, Holds::LockFile },
+        { "an open file's read lock on a granary.lock open to all", 0755, true, Holds::LockFileRead },
+        { "the flock of a granary.lock open to all, handed on by a process that ended", 0755, true,
+            Holds::LockFileHandedOn },
+        { "the flock of a granary.lock open to all, by an account that may write the folder", 0757, true,
+            Holds::LockFile },
         { "the folder's lock, by an account an access control list lets write the folder", 0755, false, Holds::Folder,
-            nullptr, true, true },
+            true },
         { "the folder's name, by an account an access control list lets write the folder", 0755, false, Holds::Name,
-            nullptr, true, true },
-        { "the lock of the granary.lock a killed station left, by an account an access control list lets write the "
-          "folder",
-            0755, true, Holds::LockFile, nullptr, true, true },
+            true },
     };
     const RootProgram rootProgram;
     ASSERT_TRUE(rootProgram.Made());
@@ -474,6 +447,13 @@ TEST_F(AnotherAccountLock, WhatAnAccountThatMayNotWriteTheFolderHoldsKeepsNoStat
                 return LockNow(folderName, O_DIRECTORY, LOCK_SH);
             case Holds::LockFile:
                 return LockNow(lockName, 0);
+            case Holds::LockFileRead: {
+                const int fd = ::open(lockName.constData(), O_RDONLY);
+                struct flock whole = {};
+                whole.l_type = F_RDLCK;
+                whole.l_whence = SEEK_SET;
+                return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
+            }
             case Holds::LockFileHandedOn: {
                 const int fd = ::open(lockName.constData(), O_RDONLY);
                 const pid_t locker = fd >= 0 ? ::fork() : -1;
@@ -528,37 +508,11 @@ TEST_F(AnotherAccountLock, WhatAnAccountThatMayNotWriteTheFolderHoldsKeepsNoStat
 
         test::StationProcess station;
         station.Start(dir.Path(), true);
-        if (c.keepsOut) {
-            // As beside a station of that account.
-            ASSERT_TRUE(station.WaitForEnd());
-            EXPECT_EQ(station.process.exitCode(), 0);
-            EXPECT_TRUE(station.ReadStandardError().isEmpty());
-            EXPECT_EQ(test::FirstScans(dir), 0);
-            EXPECT_EQ(dir.Exists(QStringLiteral("granary.lock")), c.leftLockFile);
-            if (c.leftLockFile) {
-                EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), "4321\n");
-            }
-            continue;
-        }
-        QString printed;
-        QString said = c.said ? QString::fromLatin1(c.said) : QString();
-        if (said.contains(QLatin1String("%1")))
-            said = said.arg(holder.Pid());
-        if (!station.WaitWhileRunning([&] {
-                printed += QString::fromLocal8Bit(station.ReadStandardError());
-                return test::FirstScans(dir) == 1 && printed.contains(said);
-            })) {
-            ADD_FAILURE() << "the station did not start or say why: " << qPrintable(printed);
-            continue;
-        }
-        if (said.isEmpty())
-            EXPECT_TRUE(printed.isEmpty()) << qPrintable(printed);
-        else
-            EXPECT_TRUE(printed.contains(QStringLiteral("granary: ") + said)) << qPrintable(printed);
-        if (c.leftLockFile) {
-            EXPECT_EQ(
-                dir.ReadBytes(QStringLiteral("granary.lock")), QByteArray::number(station.process.processId()) + "\n");
-        }
+        ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
+            << "the station did not start";
+        EXPECT_TRUE(station.ReadStandardError().isEmpty()) << station.said.toStdString();
+        EXPECT_EQ(
+            dir.ReadBytes(QStringLiteral("granary.lock")), QByteArray::number(station.process.processId()) + "\n");
 
         // The station holds its folder all the same: a copy of its own
         // account is the second copy.
@@ -660,11 +614,10 @@ TEST_F(AnotherAccountLock, ALockFileOpenedBeforeTheStationTookItKeepsNoStationOu
 }
 
 // A process of another account holding a hundred thousand record locks
-// makes the kernel's list of locks long. It holds no station's start: beside
-// a shared lock of that account on the folder the station starts and names
-// its holder; nor does it hide a station: a copy that must find the
-// station's lock on the folder in that list (its lock file removed, the copy
-// in a network namespace of its own) is the second copy.
+// makes the kernel's list of locks long. It holds no station's start, beside
+// a shared lock of that account on the folder, nor hides a station: a copy
+// in a network namespace of its own, started once the station made its
+// removed lock file anew, is the second copy.
 TEST_F(AnotherAccountLock, AnotherAccountsHundredThousandLocksHoldNoStartAndHideNoStation)
 {
     // A long list takes a busy machine long to read, every line of it.
@@ -684,24 +637,16 @@ TEST_F(AnotherAccountLock, AnotherAccountsHundredThousandLocksHoldNoStartAndHide
         ASSERT_TRUE(holder.Holding());
         test::StationProcess station;
         station.Start(dir.Path(), true);
-        const QString said = QStringLiteral("granary: the folder's lock is held by process %1 of user 65534, which may "
-                                            "not write the folder; the station starts all the same")
-                                 .arg(holder.Pid());
-        QString printed;
-        ASSERT_TRUE(station.WaitWhileRunning(
-            [&] {
-                printed += QString::fromLocal8Bit(station.ReadStandardError());
-                return test::FirstScans(dir) == 1 && printed.contains(said);
-            },
-            longListBoundMs))
-            << "the station did not start or say why";
+        ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }, longListBoundMs))
+            << "the station did not start";
+        EXPECT_TRUE(station.ReadStandardError().isEmpty()) << station.said.toStdString();
         ASSERT_NO_FATAL_FAILURE(SecondCopyStaysOut(dir, station, 1));
     }
     SCOPED_TRACE("the station's lock file removed");
     test::StationProcess station;
     station.Start(dir.Path(), true);
     ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == 2; })) << "the station did not start";
-    ASSERT_TRUE(QFile::remove(dir.FilePath(QStringLiteral("granary.lock"))));
+    ASSERT_TRUE(test::RemoveLockFileAndWaitForANewOne(dir, station));
     test::StationProcess second;
     test::StartInNetworkOfItsOwn(second, dir.Path());
     ASSERT_TRUE(second.WaitForEnd(longListBoundMs)) << "the copy runs beside the station";
@@ -718,6 +663,134 @@ TEST_F(AnotherAccountLock, AnotherAccountsHundredThousandLocksHoldNoStartAndHide
     EXPECT_EQ(station.process.exitCode(), 0);
     EXPECT_EQ(test::FirstScans(dir), 2);
     EXPECT_TRUE(station.ReadStandardError().isEmpty());
+}
+
+// Takes the folder's shared flock `count` times, each through a descriptor
+// of its own, in a child that ends at once: the locks stay with the
+// descriptors this process keeps, each of them named in the kernel's list by
+// the number of a process that no longer exists. The last such number goes
+// to `told`.
+bool LeaveDeadNumberedLocks(const QByteArray& folder, int count, int told)
+{
+    struct rlimit files = {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_max < rlim_t(count + 64))
+        return false;
+    files.rlim_cur = files.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &files) != 0)
+        return false;
+    pid_t locker = -1;
+    for (int i = 0; i < count; ++i) {
+        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // A child that shares this process's memory until it ends: one
+        // that copied the test's whole memory each time would take minutes.
+        locker = fd >= 0 ? ::vfork() : -1;
+        if (locker == 0)
+            ::_exit(::syscall(SYS_flock, fd, LOCK_SH | LOCK_NB) == 0 ? 0 : 1);
+        int status = 1;
+        if (locker < 0 || ::waitpid(locker, &status, 0) != locker || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return false;
+    }
+    return ::write(told, &locker, sizeof locker) == ssize_t(sizeof locker);
+}
+
+// Another account (nobody, which may not write the folder) leaves shared
+// flocks on the folder whose takers ended, thousands of them, and the
+// machine gives one of their numbers to a root process: a station of root,
+// and one of another account, start all the same, silently, and hold their
+// folder.
+TEST_F(AnotherAccountLock, FlocksWhoseTakersEndedKeepNoStationOut)
+{
+    const struct
+    {
+        const char* name;
+        int locks;
+        bool rootStation;
+    } cases[] = {
+        { "a station of root, 4,100 such locks", 4100, true },
+        { "a station of another account, one such lock", 1, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempStation dir;
+        QString error;
+        ASSERT_TRUE(test::CopyDemoStation(dir, QStringLiteral("127.0.0.151"), &error)) << qPrintable(error);
+        if (!c.rootStation) {
+            // That account's station: the folder and its files are its own.
+            ASSERT_EQ(::lchown(QFile::encodeName(dir.Path()).constData(), test::NobodysFellow, Nobody), 0);
+            for (QDirIterator it(
+                     dir.Path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+                 it.hasNext();)
+                ASSERT_EQ(::lchown(QFile::encodeName(it.next()).constData(), test::NobodysFellow, Nobody), 0);
+        }
+        FolderMode mode(dir.Path(), 0755);
+        ASSERT_TRUE(mode.Set());
+        const QByteArray folderName = QFile::encodeName(dir.Path());
+        Pipe number;
+        ASSERT_TRUE(number.Made());
+        const test::ProcessHolds holder(
+            test::ProcessHolds::OfNobody, [&] { return LeaveDeadNumberedLocks(folderName, c.locks, number.end[1]); });
+        if (!holder.Holding())
+            GTEST_SKIP() << "nobody cannot hold " << c.locks << " descriptors here";
+        pid_t locker = -1;
+        ASSERT_EQ(::read(number.end[0], &locker, sizeof locker), ssize_t(sizeof locker));
+        // First as they are, then with a root process at one of their
+        // numbers (root's station only where it has many).
+        for (const bool rootAtNumber : { false, true }) {
+            if (!rootAtNumber && !c.rootStation)
+                continue;
+            SCOPED_TRACE(rootAtNumber ? "a root process at one of their numbers" : "no process at their numbers");
+            std::optional<ProcessAtNumber> rootProcess;
+            if (rootAtNumber) {
+                rootProcess.emplace(locker);
+                if (!rootProcess->Started()) {
+                    std::printf("a process cannot be given the number %d here: that case is left out\n", int(locker));
+                    continue;
+                }
+            }
+            const int scans = test::FirstScans(dir);
+
+            test::StationProcess station;
+            if (!c.rootStation)
+                station.Start(dir.Path(), true, [] {
+                    if (!test::BecomeAccount(test::NobodysFellow, Nobody))
+                        ::_exit(111);
+                });
+            else
+                station.Start(dir.Path(), true);
+            ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == scans + 1; }))
+                << "the station did not start";
+            EXPECT_TRUE(station.ReadStandardError().isEmpty()) << station.said.toStdString();
+            ASSERT_NO_FATAL_FAILURE(SecondCopyStaysOut(dir, station, scans + 1));
+        }
+    }
+}
+
+// An account that may not write the folder holds the folder's name and its
+// flock while a station starts; an administrator then removes the
+// station's lock file. The station makes it anew within a second, and a
+// copy started after that, in the same namespaces, is the second copy.
+TEST_F(AnotherAccountLock, ASquattedFolderWhoseLockFileIsRemovedKeepsOneStation)
+{
+    test::TempStation dir;
+    QString error;
+    ASSERT_TRUE(test::CopyDemoStation(dir, QStringLiteral("127.0.0.152"), &error)) << qPrintable(error);
+    FolderMode mode(dir.Path(), 0755);
+    ASSERT_TRUE(mode.Set());
+    socklen_t size = 0;
+    const struct sockaddr_un address = FolderName(dir.Path(), size);
+    const QByteArray folderName = QFile::encodeName(dir.Path());
+    const test::ProcessHolds holder(test::ProcessHolds::OfNobody,
+        [&] { return BindName(address, size, true) && LockNow(folderName, O_DIRECTORY); });
+    ASSERT_TRUE(holder.Holding());
+
+    test::StationProcess station;
+    station.Start(dir.Path(), true);
+    ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; })) << "the station did not start";
+    EXPECT_TRUE(station.ReadStandardError().isEmpty()) << station.said.toStdString();
+    ASSERT_TRUE(test::RemoveLockFileAndWaitForANewOne(dir, station)) << "the lock file was not made anew";
+    EXPECT_EQ(dir.ReadBytes(QStringLiteral("granary.lock")), QByteArray::number(station.process.processId()) + "\n");
+    EXPECT_TRUE(station.ReadStandardError().isEmpty()) << station.said.toStdString();
+    ASSERT_NO_FATAL_FAILURE(SecondCopyStaysOut(dir, station, 1));
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 #pragma once
-// What a process of any account can put into the kernel's list of locks, and
-// into its own list of open files, to make a look at a lock's holders long.
+// What a process of any account can put into the kernel's list of locks to
+// make it long.
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace granary::test {
@@ -31,23 +30,6 @@ inline bool TakeManyRecordLocks(int count)
                 return false;
         }
     }
-    return true;
-}
-
-// Opens `count` descriptors (of /dev/null), left open across an exec, as
-// far as the system lets this process raise its limit. False where it
-// cannot.
-inline bool OpenManyDescriptors(int count)
-{
-    struct rlimit files = {};
-    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_max < rlim_t(count + 64))
-        return false;
-    files.rlim_cur = files.rlim_max;
-    if (::setrlimit(RLIMIT_NOFILE, &files) != 0)
-        return false;
-    for (int i = 0; i < count; ++i)
-        if (::open("/dev/null", O_RDONLY) < 0)
-            return false;
     return true;
 }
 
