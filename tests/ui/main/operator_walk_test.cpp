@@ -1336,6 +1336,9 @@ private:
     {
         const bool wasOn = Feedback(Conveyor3);
         const bool commandedOn = CommandedOn(Conveyor3);
+        // (Its inputs as the command found them: the demonstration turns
+        // them at once.)
+        const bool wasLeft = RunsLeft(Conveyor3);
         const RouteHold hold = RouteHoldOf(Conveyor3);
         if (!ChooseFromMenu(Conveyor3, ReverseMenus[how], -1))
             return false;
@@ -1350,7 +1353,7 @@ private:
             hand_.erase(Conveyor3);
             handPending_.erase(Conveyor3);
             handOff_.insert(Conveyor3);
-        } else if (!wasOn || !commandedOn || RunsLeft(Conveyor3) != (how == 0)) {
+        } else if (!wasOn || !commandedOn || wasLeft != (how == 0)) {
             handPending_[Conveyor3] = 50;
             handOnAt_[Conveyor3] = ticks_;
             // Turned the other way, it stops before it runs again.
@@ -1458,16 +1461,24 @@ private:
     // for another machine.
     std::optional<bool> RegisterBit(int m, int row) const
     {
+        // (A drive on the gate link keeps both in one register, its rows'
+        // channels the bits; a plain Modbus device its coil and its input.)
+        constexpr quint8 GateLinkDrive = 2;
         constexpr quint8 ModbusDevice = 3;
         const EquipRecord& eq = Eq(m);
-        if (eq.DataSource != ModbusDevice)
+        if (eq.DataSource != GateLinkDrive && eq.DataSource != ModbusDevice)
             return std::nullopt;
         const ChanRecord& chan = eq.Chan[size_t(row)];
-        const auto& image = row == 0 ? station->tables.Images.ModbusRegA : station->tables.Images.ModbusRegC;
-        const int reg = chan.Card + (row == 0 ? plant->modbus.CoilRegShift : plant->modbus.InpRegShift);
-        if (!image.Contains(chan.Controller - 1, reg))
-            return std::nullopt;
-        return (image(chan.Controller - 1, reg) & qint16(chan.Channel)) != 0;
+        const Images& images = station->tables.Images;
+        const auto bit = [&](const auto& image, int reg) -> std::optional<bool> {
+            if (!image.Contains(chan.Controller - 1, reg))
+                return std::nullopt;
+            return (image(chan.Controller - 1, reg) & qint16(chan.Channel)) != 0;
+        };
+        if (eq.DataSource == GateLinkDrive)
+            return bit(images.ModbusRegB, chan.Card);
+        return row == 0 ? bit(images.ModbusRegA, chan.Card + plant->modbus.CoilRegShift)
+                        : bit(images.ModbusRegC, chan.Card + plant->modbus.InpRegShift);
     }
 
     // Whether a failure line of the daily log written from tick `since` on
