@@ -140,7 +140,9 @@
 // is replayed from a fresh station with parts of its action list left out
 // (delta debugging) down to the shortest list that still shows it.
 //
-// The plain suite walks the seeds of SuiteWalks. tools/walk runs many more,
+// The plain suite walks the seeds of SuiteWalks; those of OpenFaultWalks,
+// which find faults not yet mended, run only when disabled tests are asked
+// for. tools/walk runs many more,
 // and prints at the end how often each action met each route status:
 //   GRANARY_WALK_SEEDS    first seed, or "first-last", or "a,b,c"
 //   GRANARY_WALK_MINUTES  wall-clock minutes to walk (new seeds) for
