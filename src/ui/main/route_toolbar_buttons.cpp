@@ -351,8 +351,9 @@ void RouteToolbar::StartClick(int n)
         bool goOn = false;
         switch (r->Status) {
         case 5:
-        case 2:
-            rc.StartCheckOnly = r->Status == 2;
+        case 2: {
+            const bool givenAgain = r->Status == 5;
+            rc.StartCheckOnly = !givenAgain;
             StartRouteWithSignal(plant_, n - 1);
             rc.StartCheckOnly = false;
             if (rc.StartSensorFault > 0) {
@@ -363,8 +364,14 @@ void RouteToolbar::StartClick(int n)
                 picking_.route.SelRouteNum = 0;
                 return;
             }
+            // A failed route's start is given by "ПУСК" itself, whatever
+            // its window is answered, also over a planned stop "ПРИОСТ."
+            // holds: it is written now, who gave it with it.
+            if (givenAgain)
+                WriteStartGivenAgain(plant_, n);
             goOn = true;
             break;
+        }
         case 3:
             goOn = r->AccidEquip > 0;
             break;
