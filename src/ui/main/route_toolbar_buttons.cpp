@@ -285,6 +285,13 @@ void RouteToolbar::PrepareClick(int n)
         UpdateVariantSelector(plant_, 0);
         return;
     }
+    // A device of the route in repair refuses the preparation (its line
+    // tells which): nothing is prepared, and the route holds none of its
+    // items, so a machine run beside it is the operator's.
+    if (CheckRepairEquip(plant_, n - 1) > 0) {
+        SetValue(QStringLiteral("tbr1Prepare"), 0);
+        return;
+    }
     if (r->Rebuild > 0) {
         // What the route held before its rebuild and holds no longer.
         r->Gates = SubtractEquipList(r->JoinList1, r->Equipment, t.EquipCodeBase);

@@ -7,6 +7,8 @@
 //   arrow where none does.
 // - A released machine switched on from its menu in the instant "ПРИОСТ."
 //   switches it off is his: his own stop later is plain "выключено".
+// - A "ПОДГ." refused for a device in repair holds nothing: the gallery run
+//   beside it is the operator's.
 // - A welded starter ("НЕИСПРАВНО ++") made "ИСПРАВНО" and switched off is
 //   written stopped once, with no starter failure.
 // What stays: the gallery's run with nothing taken back, a plain start and
@@ -23,6 +25,8 @@ namespace {
 
 using namespace test::demo;
 
+constexpr int Flap3 = 10;  // Клапан трёхпозиционный, on route 4's path
+
 enum class Story {
     // Route 3 starting (its warning rings); the gallery "ВКЛЮЧИТЬ", at once
     // "СТОП" and "<--- V" from its reverse menu.
@@ -34,6 +38,9 @@ enum class Story {
     // Route 4 works; "ПЕРЕСТР." "ДА"; in one instant "ПРИОСТ." and
     // "Конвейер 2" "ВКЛЮЧИТЬ"; 20 s later "Конвейер 2" "ВЫКЛЮЧИТЬ".
     ReleasedOnAtPauseThenOff,
+    // "Клапан трёхпозиционный" in repair; route 4 composed with "ВЫБОР", its
+    // silo numbers set, "ПОДГ." (refused); the gallery "<--- V".
+    RunAfterRefusedPrepare,
     // "Конвейер 4" switched on, "НЕИСПРАВНО ++", "ВЫКЛЮЧИТЬ" (it runs on),
     // "ИСПРАВНО", "ВЫКЛЮЧИТЬ".
     WeldedMadeHealthyThenOff,
@@ -169,6 +176,30 @@ TEST_P(EachLine, NamesTheRealStartOrStopOnceWithItsCause)
         ExpectLines(Conveyor2, logged, { QStringLiteral("выключено") });
         break;
     }
+    case Story::RunAfterRefusedPrepare: {
+        ChooseMenuItem(Flap3, "mnuFlap3Repare");
+        ASSERT_FALSE(HasFatalFailure());
+        OpenRoute(4);
+        Press("tbr1Select");
+        Pick(Silo6);
+        Pick(Silo7);
+        ASSERT_EQ(Route(4).Selected, 1) << qPrintable(Failure());
+        Route(4).NumBegTerminal = QStringLiteral("6").leftJustified(32);
+        Route(4).NumEndTerminal = QStringLiteral("7").leftJustified(32);
+        plant->mainWindow.FailureMsg.clear();
+        Press("tbr1Prepare");
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(Failure().contains(QStringLiteral("НЕВОЗМОЖЕН! В РЕМОНТЕ УСТРОЙСТВО"))) << qPrintable(Failure());
+        TickFor(50);
+        EXPECT_NE(Route(4).Status, 2) << qPrintable(Route(4).Label);
+        const qsizetype logged = DailyLog().size();
+        ChooseMenuItem(Conveyor3, "mnuRevLeft");
+        ASSERT_FALSE(HasFatalFailure());
+        TickUntilLines(Conveyor3, logged, 1);
+        EXPECT_TRUE(Runs(Conveyor3));
+        ExpectLines(Conveyor3, logged, { QStringLiteral("включено(ДИСТАНЦИОННО) <-") });
+        break;
+    }
     case Story::WeldedMadeHealthyThenOff:
     case Story::OnAndOffFromTheMenu: {
         const qsizetype logged = DailyLog().size();
@@ -249,6 +280,7 @@ INSTANTIATE_TEST_SUITE_P(Stories, EachLine,
         CauseCase { "RunBesideStartingRoute3Speed10", Story::RunBesideStartingRoute3, 10 },
         CauseCase { "ReleasedOnAtPauseThenOffSpeed1", Story::ReleasedOnAtPauseThenOff, 1 },
         CauseCase { "ReleasedOnAtPauseThenOffSpeed10", Story::ReleasedOnAtPauseThenOff, 10 },
+        CauseCase { "RunAfterRefusedPrepare", Story::RunAfterRefusedPrepare, 1 },
         CauseCase { "WeldedMadeHealthyThenOff", Story::WeldedMadeHealthyThenOff, 1 },
         CauseCase { "OnAndOffFromTheMenu", Story::OnAndOffFromTheMenu, 1 },
         CauseCase { "StoppedAtOnceDuringPlannedStopSpeed1", Story::StoppedAtOnceDuringPlannedStop, 1 },
