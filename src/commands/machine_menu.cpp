@@ -5,6 +5,7 @@
 #include "commands/equip_commands.h"
 #include "commands/operator_traces.h"
 #include "commands/single_machine.h"
+#include "commands/timer_asp.h"
 #include "devices/device_commands.h"
 #include "mimic/element_display.h"
 #include "model/equip_index.h"
@@ -117,8 +118,11 @@ void ManualStart(PlantContext& plant, int element)
     st.PosTimer = 0;  // the route bits: an operator's start belongs to no route
     // A route's stop ("ПРИОСТ.", an immediate stop) may have marked it in the
     // same instant: switched on again before it went off, it runs for him,
-    // and his own stop later is no stop of a route.
-    MachineRunState(st).RouteStopMark() = 0;
+    // and his own stop later is no stop of a route. A switch-off a planned
+    // stop left to come later still comes, and is still the route's.
+    const auto& delayed = plant.timerAsp.TimerAspTable;
+    if (std::none_of(delayed.begin(), delayed.end(), [element](const TimerAspEntry& e) { return e.Index == element; }))
+        MachineRunState(st).RouteStopMark() = 0;
     TraceOperatorCommand(plant, element, CommandText::On, OperatorEvent::Machine, OperatorEvent::On);
     ExecOnEquip(plant, element);
 }
