@@ -1,9 +1,11 @@
 #include "commands/machine_menu.h"
 
+#include "alarms/failure_messages.h"
 #include "commands/command_layer.h"
 #include "commands/equip_commands.h"
 #include "commands/operator_traces.h"
 #include "commands/single_machine.h"
+#include "commands/timer_asp.h"
 #include "devices/device_commands.h"
 #include "mimic/element_display.h"
 #include "model/equip_index.h"
@@ -20,6 +22,25 @@
 namespace granary {
 
 namespace {
+
+// Route statuses: starting, and stopping by plan (working and failed lie
+// between).
+constexpr qint16 RouteStarting = 3;
+constexpr qint16 RouteStopping = 6;
+
+// The number of a route that starts, works, has failed or stops by plan
+// over machine `element`; 0 for none.
+int RouteRunningMachine(const PlantContext& plant, int element)
+{
+    const Tables& t = plant.tables;
+    const EquipStateRecord& st = t.EquipState[static_cast<size_t>(element)];
+    for (size_t k = 0; k < st.RouteMarks.size() && k < t.Routes.size(); ++k) {
+        const qint16 status = t.Routes[k].Status;
+        if (st.RouteMarks[k] > 0 && status >= RouteStarting && status <= RouteStopping)
+            return int(k) + 1;
+    }
+    return 0;
+}
 
 constexpr quint8 ModbusGateLink = 2;  // DataSource: drive on the Modbus RTU gate link
 constexpr quint8 StandardModbus = 3;
@@ -95,6 +116,13 @@ void ManualStart(PlantContext& plant, int element)
     if (eq.PictureType == PictureKind::Bunker || st.InRepair != 0)
         return;
     st.PosTimer = 0;  // the route bits: an operator's start belongs to no route
+    // A route's stop ("ПРИОСТ.", an immediate stop) may have marked it in the
+    // same instant: switched on again before it went off, it runs for him,
+    // and his own stop later is no stop of a route. A switch-off a planned
+    // stop left to come later still comes, and is still the route's.
+    const auto& delayed = plant.timerAsp.TimerAspTable;
+    if (std::none_of(delayed.begin(), delayed.end(), [element](const TimerAspEntry& e) { return e.Index == element; }))
+        MachineRunState(st).RouteStopMark() = 0;
     TraceOperatorCommand(plant, element, CommandText::On, OperatorEvent::Machine, OperatorEvent::On);
     ExecOnEquip(plant, element);
 }
@@ -146,6 +174,13 @@ MenuRequest mnuEquip1_Click(PlantContext& plant, int item, int element)
             st.Blocked = 0;
         break;
     case MachineMenuItem::Deblock:
+        // Released, its stop would no longer fail the route that runs it, and
+        // what feeds it would run on into it.
+        if (const int route = RouteRunningMachine(plant, element); route > 0) {
+            ShowFailureMsg(plant, QStringLiteral("ДЕБЛОКИРОВКА НЕВОЗМОЖНА! ") + eq.Name.trimmed()
+                    + QStringLiteral(" В МАРШРУТЕ ") + QString::number(route));
+            break;
+        }
         st.Blocked = 1;
         break;
     case MachineMenuItem::Repair:

@@ -100,7 +100,7 @@ void mnuRevStop_Click(PlantContext& plant, int element)
     if (!IsEquipIndex(plant.tables, element))
         return;
     const EquipRecord& eq = plant.tables.Equip[static_cast<size_t>(element)];
-    const EquipStateRecord& st = plant.tables.EquipState[static_cast<size_t>(element)];
+    EquipStateRecord& st = plant.tables.EquipState[static_cast<size_t>(element)];
     if (eq.DataSource == ModbusGateLink) {
         if (plant.settings.WorkMode)
             MBEquip_OnOffRev(plant.commands.ModbusRtu, eq, 0, 1);
@@ -111,8 +111,12 @@ void mnuRevStop_Click(PlantContext& plant, int element)
     // is still counting down before the scan has seen the machine react.
     const bool runs = st.InBits[1] != 0 || st.InBits[3] != 0;
     const bool commanded = st.InBits[0] > 0 || st.InBits[2] > 0 || st.Countdown > 0;
-    if (runs || commanded)
-        EquipOff(plant, element);
+    if (!runs && !commanded)
+        return;
+    // A "ВКЛЮЧИТЬ" still running it up is taken back with its start: the
+    // next run is the reverse menu's, written as that menu's.
+    MachineRunState(st).CommandOrigin() = 0;
+    EquipOff(plant, element);
 }
 
 void mnuRevRepair_Click(PlantContext& plant, int element)

@@ -161,14 +161,15 @@ struct Machine
         return true;
     }
 
-    void InputStateOff(qint16 previousRunState);
+    void InputStateOff(qint16 previousRunState, bool commandEnded);
     void ControlWithoutFeedback(qint16 previousRunState);
     void StartFailurePath();
 };
 
 // Input state 0: neither control nor feedback; `previousRunState` is the
-// input state the last evaluation saw.
-void Machine::InputStateOff(qint16 previousRunState)
+// input state the last evaluation saw; `commandEnded`: the time-out of a
+// command given to the machine ran out in this scan.
+void Machine::InputStateOff(qint16 previousRunState, bool commandEnded)
 {
     const bool first = plant.cycle.FirstCycle;
     MachineRunState(st).CommandOrigin() = 0;
@@ -206,8 +207,11 @@ void Machine::InputStateOff(qint16 previousRunState)
         if (s == Shown::Repair || (s == Shown::Failure && !ranUntilNow)
             || (!loggedOn && (s == Shown::Normal || s == Shown::Selected || s == Shown::Preparing)))
             return;
-        if (s == Shown::ByHand) {
-            // The machine ran by hand and its feedback is gone.
+        // The machine ran by hand and its feedback is gone: its starter
+        // failed, unless the station's own off command, given while it ran
+        // so (a welded starter made sound again), took it off. That stop is
+        // the command's, written once as such.
+        if (s == Shown::ByHand && !commandEnded) {
             FailureBells();
             Show(Shown::Failure);
             StarterFailure(Trimmed(), true, report);
@@ -435,6 +439,7 @@ void ProcessMotor(PlantContext& plant, int index)
         }
     }
 
+    bool commandEnded = false;
     if (st.Countdown > 0) {
         if (MachineView(eq).EvaluationOff() > 0) {
             st.Countdown = 0;
@@ -444,6 +449,7 @@ void ProcessMotor(PlantContext& plant, int index)
         CountDown(st.Countdown, cycleMs);
         if (st.Countdown > 0)
             return;
+        commandEnded = true;
         if (!m.EndStartWait([&] { return 2 * Signal(st.InBits[0]) + st.InBits[1]; }))
             return;
     }
@@ -461,7 +467,7 @@ void ProcessMotor(PlantContext& plant, int index)
 
     switch (b) {
     case 0:
-        m.InputStateOff(previousRunState);
+        m.InputStateOff(previousRunState, commandEnded);
         return;
     case 1:
         MachineRunState(st).CommandOrigin() = 0;
@@ -567,7 +573,9 @@ void ProcessReversible(PlantContext& plant, int index)
     if (st.InRepair != 0)
         return;
 
+    bool commandEnded = false;
     if (st.Countdown > 0) {
+        commandEnded = true;
         CountDown(st.Countdown, plant.cycle.CycleTimeMs);
         if (st.Countdown > 0) {
             const ReverseInputs in = ReadReverseInputs(st);
@@ -603,7 +611,7 @@ void ProcessReversible(PlantContext& plant, int index)
 
     switch (in.state) {
     case 0:
-        m.InputStateOff(previousRunState);
+        m.InputStateOff(previousRunState, commandEnded);
         return;
     case 1:
         MachineRunState(st).CommandOrigin() = 0;

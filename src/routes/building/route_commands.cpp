@@ -361,6 +361,13 @@ bool StartWindowOutlived(PlantContext& plant, const RouteRecord& r, int n)
     return true;
 }
 
+void WriteStartGivenAgain(PlantContext& plant, int n)
+{
+    if (!RouteAt(plant.tables, n - 1))
+        return;
+    Archive(plant, n - 1, RestartCommandText);
+}
+
 void StartStopLoad(PlantContext& plant, const RouteCommandState& command, StartStopForm& form, int curRouteNum)
 {
     Tables& t = plant.tables;

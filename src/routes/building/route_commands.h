@@ -84,6 +84,10 @@ bool StartRefusedUnready(PlantContext& plant, const RouteRecord& r, int n);
 // up), and then starts nothing; the operator is told it is not prepared, also
 // where it stays marked stopped rather than free.
 bool StartWindowOutlived(PlantContext& plant, const RouteRecord& r, int n);
+// "ПУСК" has given failed route `n`'s (1-based) start again itself, before
+// its window is answered: the start is written as the operator's command,
+// in the route archive and the daily log, as "ДА" writes the start it gives.
+void WriteStartGivenAgain(PlantContext& plant, int n);
 // Fills the window for the command in `command.RouteCommand` on route
 // `curRouteNum` (1-based).
 void StartStopLoad(PlantContext& plant, const RouteCommandState& command, StartStopForm& form, int curRouteNum);

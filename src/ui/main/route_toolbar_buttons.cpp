@@ -285,6 +285,13 @@ void RouteToolbar::PrepareClick(int n)
         UpdateVariantSelector(plant_, 0);
         return;
     }
+    // A device of the route in repair refuses the preparation (its line
+    // tells which): nothing is prepared, and the route holds none of its
+    // items, so a machine run beside it is the operator's.
+    if (CheckRepairEquip(plant_, n - 1) > 0) {
+        SetValue(QStringLiteral("tbr1Prepare"), 0);
+        return;
+    }
     if (r->Rebuild > 0) {
         // What the route held before its rebuild and holds no longer.
         r->Gates = SubtractEquipList(r->JoinList1, r->Equipment, t.EquipCodeBase);
@@ -351,8 +358,9 @@ void RouteToolbar::StartClick(int n)
         bool goOn = false;
         switch (r->Status) {
         case 5:
-        case 2:
-            rc.StartCheckOnly = r->Status == 2;
+        case 2: {
+            const bool givenAgain = r->Status == 5;
+            rc.StartCheckOnly = !givenAgain;
             StartRouteWithSignal(plant_, n - 1);
             rc.StartCheckOnly = false;
             if (rc.StartSensorFault > 0) {
@@ -363,8 +371,14 @@ void RouteToolbar::StartClick(int n)
                 picking_.route.SelRouteNum = 0;
                 return;
             }
+            // A failed route's start is given by "ПУСК" itself, whatever
+            // its window is answered, also over a planned stop "ПРИОСТ."
+            // holds: it is written now, who gave it with it.
+            if (givenAgain)
+                WriteStartGivenAgain(plant_, n);
             goOn = true;
             break;
+        }
         case 3:
             goOn = r->AccidEquip > 0;
             break;

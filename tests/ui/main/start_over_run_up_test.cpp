@@ -227,6 +227,9 @@ INSTANTIATE_TEST_SUITE_P(Lags, TwoStartsAtALag,
 enum class During {
     StarterFails,  // "АВАРИЯ ПУСКАТЕЛЬ" on the machine's menu
     Route2StoppedAtOnce,  // workplace 2's stop button "ДА"
+    // Route 2 stopped at once, then route 4's start held by "ПРИОСТ.": the
+    // run-up handed to it is its own, as what a held start had commanded.
+    Route2StoppedThenRoute4Held,
 };
 
 struct DuringCase
@@ -286,6 +289,23 @@ TEST_P(DuringASharedRunUp, ItsFailureFailsBothAndAStopOfTheFirstLeavesItToTheSec
     ImmediateStopAnsweredYes(2);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(plant->holders.RouteStarted(Elevator1, 3));
+    if (c.during == During::Route2StoppedThenRoute4Held) {
+        Press("tbr1Stop1");
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 3000 && !Runs(Elevator1); ++k)
+            Tick();
+        RunSeconds(10);
+        EXPECT_TRUE(Runs(Elevator1));
+        EXPECT_EQ(CountLines(Elevator1, "включено(МАРШРУТНЫЙ ПУСК)", logged_), 1) << qPrintable(LogSince(logged_));
+        EXPECT_EQ(CountLines(Elevator1, "выключено", logged_), 0) << qPrintable(LogSince(logged_));
+        // Held: nothing more comes on, and its bells are let go.
+        EXPECT_EQ(Route(4).Status, 3) << qPrintable(Route(4).Label);
+        EXPECT_EQ(plant->mainWindow.RouteLabel(4).ToolTipText, QStringLiteral("ПУСК ТРАНСПОРТА"));
+        EXPECT_FALSE(Runs(Conveyor3));
+        EXPECT_FALSE(BellsRing());
+        EXPECT_TRUE(FailuresSinceStart().empty()) << qPrintable(FailuresSinceStart().join(QLatin1Char('\n')));
+        return;
+    }
     for (int k = 0; k < 3000 && Starting(4); ++k)
         Tick();
     RunSeconds(5);
@@ -302,7 +322,9 @@ INSTANTIATE_TEST_SUITE_P(Elevator1, DuringASharedRunUp,
     ::testing::Values(DuringCase { "StarterFails", During::StarterFails, 1, 140 },
         DuringCase { "StarterFails", During::StarterFails, 10, 17 },
         DuringCase { "Route2StoppedAtOnce", During::Route2StoppedAtOnce, 1, 140 },
-        DuringCase { "Route2StoppedAtOnce", During::Route2StoppedAtOnce, 10, 17 }),
+        DuringCase { "Route2StoppedAtOnce", During::Route2StoppedAtOnce, 10, 17 },
+        DuringCase { "Route2StoppedThenRoute4Held", During::Route2StoppedThenRoute4Held, 1, 140 },
+        DuringCase { "Route2StoppedThenRoute4Held", During::Route2StoppedThenRoute4Held, 10, 17 }),
     [](const ::testing::TestParamInfo<DuringCase>& info) {
         return std::string(info.param.name) + "Speed" + std::to_string(info.param.speed);
     });
