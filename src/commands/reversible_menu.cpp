@@ -75,6 +75,8 @@ void Repair(PlantContext& plant, int element, bool into)
             SwitchEquipFromMenu(plant, element, 0, StopTimeoutMs);
         else
             WriteEquipCommand(plant, element, 0, StopTimeoutMs);
+        // The stop cause a route that ran it fails with.
+        st.FailText = QStringLiteral("РЕМОНТ").leftJustified(8, QLatin1Char(' '));
     }
     st.InRepair = into ? 1 : 0;
     ShowEquipState(plant, element, into ? CommandPicture::Repair : CommandPicture::Norm);

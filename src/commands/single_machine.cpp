@@ -137,6 +137,8 @@ void ToRepairSet(PlantContext& plant, int index)
     st.Countdown = 0;
     TraceOperatorCommand(plant, index, CommandText::Repair, OperatorEvent::Machine, OperatorEvent::IntoRepair);
     SwitchOffForRepair(plant, index);
+    // The stop cause a route that ran it fails with.
+    st.FailText = QStringLiteral("РЕМОНТ").leftJustified(8, QLatin1Char(' '));
     st.InRepair = 1;
     st.Blocked = 1;
     ShowEquipState(plant, index, CommandPicture::Repair);

@@ -50,8 +50,10 @@ void ProcessFan(PlantContext& plant, int index)
         st.Countdown = 0;
         EndStartPhase(plant, index);
     }
-    if (st.InRepair != 0)
+    if (st.InRepair != 0) {
+        NoteStopInRepair(plant, index, 2 * st.InBits[0] + st.InBits[1]);
         return;
+    }
 
     // A row that is not configured (255) gives a value above 3: not evaluated.
     const int b = 2 * st.InBits[0] + st.InBits[1];

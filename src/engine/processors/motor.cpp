@@ -364,6 +364,22 @@ bool NewTrip(qint16 before, qint16 now, qint16 previousRunState, int runState)
 
 }  // namespace
 
+void NoteStopInRepair(PlantContext& plant, int index, int inputState)
+{
+    Tables& t = plant.tables;
+    if (!IsEquipIndex(t, index) || plant.cycle.FirstCycle)
+        return;
+    EquipStateRecord& st = t.EquipState[static_cast<size_t>(index)];
+    const qint16 previous = st.RunState;
+    if (inputState != 0 || (previous != 1 && previous != 3))
+        return;
+    st.RunState = 0;
+    if (!LogStop(st, false, previous).report)
+        return;
+    WriteLogLine(plant, t.Equip[static_cast<size_t>(index)].Name + QStringLiteral("выключено"), 1);
+    ArchEquipEvent(plant, index, MachineEvent::Off, 0, NoValue, NoValue, 0);
+}
+
 LoggedStop LogStop(EquipStateRecord& st, bool firstScan, qint16 previousRunState)
 {
     LoggedStop stop;
@@ -427,8 +443,10 @@ void ProcessMotor(PlantContext& plant, int index)
 
     if (plant.cycle.FirstCycle)
         m.FirstScanMarks(false);
-    if (st.InRepair != 0)
+    if (st.InRepair != 0) {
+        NoteStopInRepair(plant, index, 2 * Signal(st.InBits[0]) + Signal(st.InBits[1]));
         return;
+    }
 
     // Delayed stop of a sluice gate released by its last route.
     if (eq.PictureType == PictureKind::SluiceGate && st.PulseActive != 0 && st.PulseCountdown > 0) {
@@ -570,8 +588,10 @@ void ProcessReversible(PlantContext& plant, int index)
 
     if (plant.cycle.FirstCycle)
         m.FirstScanMarks(true);
-    if (st.InRepair != 0)
+    if (st.InRepair != 0) {
+        NoteStopInRepair(plant, index, ReadReverseInputs(st).state);
         return;
+    }
 
     bool commandEnded = false;
     if (st.Countdown > 0) {

@@ -69,6 +69,13 @@ void ProcessReversible(PlantContext& plant, int index);
 // composition has since overwritten the item's route state.
 bool HeldByRunningRoute(const PlantContext& plant, int index);
 
+// A machine or fan in repair is not evaluated, but the stop its repair
+// switched it off to is the plant's: once neither its command nor its
+// running input is on (`inputState` 0), its run state reads it stopped, and
+// a run the daily log reported is written stopped once, plain "выключено",
+// the operator's stop. Shared by the machine and fan processors.
+void NoteStopInRepair(PlantContext& plant, int index, int inputState);
+
 // The start phase of a started machine is over: the start signal and the bells
 // go off (unless a route start signal sounds) and the machine leaves the start
 // phase of its controller. Shared by the machine and fan processors.

@@ -310,12 +310,14 @@ int FindNextStopEquip(PlantContext& plant, int route, int mode)
             // not a new failure. Once it runs again the mark goes, so that its
             // next failure is one; a machine still running out its off
             // command has not run again, nor has one that runs against the
-            // route's way (the failure it was found in stands).
+            // route's way (the failure it was found in stands), nor one in
+            // repair, whose run state is no longer read.
             quint32& mask = failures.Mask(index);
             if ((mask & bit) != 0) {
                 if (eq.PictureType == PictureKind::Bunker)
                     continue;
-                if ((st.RunState == 1 || st.RunState == 3) && st.Countdown <= 0 && !RunsAgainstRouteWay(t, code))
+                if ((st.RunState == 1 || st.RunState == 3) && st.Countdown <= 0 && !RunsAgainstRouteWay(t, code)
+                    && st.InRepair == 0)
                     mask &= ~bit;
                 else
                     handledOnly = true;
@@ -330,7 +332,12 @@ int FindNextStopEquip(PlantContext& plant, int route, int mode)
                     continue;
             }
         }
-        if (st.InRepair != 0 || (r->Status != 3 && st.Blocked != 0) || eq.Mode == ElementMode::Silo)
+        // A machine taken into repair is switched off and no longer read:
+        // the route that runs it has lost it, as one that stops.
+        const bool repairStands = mode == 1 && RepairStandsInRoute(t, route, index);
+        if (!repairStands && (st.InRepair != 0 || (r->Status != 3 && st.Blocked != 0)))
+            continue;
+        if (eq.Mode == ElementMode::Silo)
             continue;
         if (eq.PictureType == PictureKind::Scale) {
             st.RunState = 3;
@@ -339,7 +346,9 @@ int FindNextStopEquip(PlantContext& plant, int route, int mode)
         if (eq.PointRole == 1 || eq.PointRole == 2)
             continue;
         StartOffer offer = StartOffer::Pass;
-        if (mode == 1) {
+        if (repairStands) {
+            offer = StartOffer::FoundIndex;
+        } else if (mode == 1) {
             offer = StartSearchOffer(plant, index, position, false, route);
         } else if (mode <= 0 && !skipRepairCheck) {
             const qint16 m = eq.Mode;
@@ -472,7 +481,9 @@ void MonitorRouteFailures(PlantContext& plant, int route)
         return;
     }
     r.Acc = qint16(r.IndList + 1);
-    if (t.EquipState[size_t(e)].Blocked != 0)
+    // A released interlock lets what feeds the item run on; repair, which
+    // releases it too, does not: the machine is taken out of the route.
+    if (t.EquipState[size_t(e)].Blocked != 0 && !RepairStandsInRoute(t, route, e))
         return;
     CloseRouteGates(plant, route);
     for (const qint16 g : r.GroupColl2)

@@ -130,6 +130,17 @@ StartOffer StartSearchOffer(PlantContext& plant, int index, qint32 position, boo
     return StartRule(plant, route, index, position, askDevices);
 }
 
+bool RepairStandsInRoute(const Tables& tables, int route, int index)
+{
+    if (!IsEquipIndex(tables, index) || tables.EquipState[size_t(index)].InRepair == 0)
+        return false;
+    if (route >= 0 && size_t(route) < tables.Toolbars.NoRepairCheck.size() && tables.Toolbars.NoRepairCheck[size_t(route)])
+        return false;
+    const qint16 m = tables.Equip[size_t(index)].Mode;
+    return m != ElementMode::Tube && m != ElementMode::TubeG && m != ElementMode::Flap1 && m != ElementMode::Flap
+        && m != ElementMode::Gate;
+}
+
 bool RunsAgainstRouteWay(const Tables& tables, qint32 code)
 {
     const int e = tables.CodeIndex(code);
@@ -201,7 +212,13 @@ int FindNextRouteEquip(PlantContext& plant, int route, int selector, int mode)
                 continue;
             }
         }
-        if (st.InRepair != 0 || (r.Status != 3 && st.Blocked != 0) || eq.Mode == ElementMode::Silo)
+        // A start cannot run a machine or fan in repair (its switch-on is
+        // refused, and its run state is no longer read): it is found at
+        // once, whatever it last ran, and the start stands at it.
+        const bool repairStands = mode == 1 && RepairStandsInRoute(t, route, index);
+        if (!repairStands && (st.InRepair != 0 || (r.Status != 3 && st.Blocked != 0)))
+            continue;
+        if (eq.Mode == ElementMode::Silo)
             continue;
         if (eq.PictureType == PictureKind::Scale) {
             st.RunState = 3;
@@ -210,7 +227,9 @@ int FindNextRouteEquip(PlantContext& plant, int route, int selector, int mode)
         if (eq.PointRole == 1 || eq.PointRole == 2)
             continue;
         Offer offer = Offer::Pass;
-        if (mode == 1)
+        if (repairStands)
+            offer = Offer::FoundIndex;
+        else if (mode == 1)
             offer = StartRule(plant, route, index, position, true);
         else if (mode == 0)
             offer = StopRule(eq, st, position);

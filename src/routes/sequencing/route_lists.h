@@ -54,6 +54,15 @@ StartOffer StartSearchOffer(PlantContext& plant, int index, qint32 position, boo
 // other item never runs against its route.
 bool RunsAgainstRouteWay(const Tables& tables, qint32 code);
 
+// Whether item `index`, in repair, stands in the way of route `route`
+// (0-based): a machine or fan taken into repair is switched off and runs no
+// more for the route, so a start stands at it (and "ПУСК" is refused) and a
+// working route fails at it as at a machine that stops. A pipe, its
+// outlets, the flaps and the gates in repair stay as they are and hold no
+// route up, and a route whose project lets it run with devices in repair
+// passes over every item in repair.
+bool RepairStandsInRoute(const Tables& tables, int route, int index);
+
 // Writes route status `status` into the run state of the list's items (the
 // last item of the start-order and aspiration lists excepted). An item that a
 // working route holds keeps RouteState 6; a running item a route has

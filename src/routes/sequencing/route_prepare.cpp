@@ -192,21 +192,18 @@ qint16 CheckRepairEquip(PlantContext& plant, int route)
     RouteRecord* r = RouteAt(t, route);
     if (!r)
         return -1;
-    // The project lets this route run with a device in repair.
-    if (size_t(route) < t.Toolbars.NoRepairCheck.size() && t.Toolbars.NoRepairCheck[size_t(route)])
-        return -1;
-    for (int k = 0; k < r->Equipment.ItemCount(); ++k) {
-        const int i = t.CodeIndex(r->Equipment.Items[size_t(k)]);
-        if (!IsEquipIndex(t, i) || t.EquipState[size_t(i)].InRepair == 0)
-            continue;
-        // Pipes, outlets, two-way flaps and gates never hold a start up.
-        if (IsMode(t.Equip[size_t(i)], { ElementMode::Tube, ElementMode::TubeG, ElementMode::Flap1, ElementMode::Flap,
-                ElementMode::Gate }))
-            continue;
-        ShowFailureMsg(plant, QStringLiteral("ЗАПУСК МАРШРУТА ") + QString::number(route + 1)
-                + QStringLiteral(" НЕВОЗМОЖЕН! В РЕМОНТЕ УСТРОЙСТВО ") + t.Equip[size_t(i)].Name.trimmed());
-        plant.routeCycle.Window.tbr1Prepare.Value = 0;
-        return 1;
+    // The fans of its aspiration are asked as its machines are: a start
+    // would run the route with its aspiration standing.
+    for (const RouteListRecord* list : { &r->Equipment, &r->AspList }) {
+        for (int k = 0; k < list->ItemCount(); ++k) {
+            const int i = t.CodeIndex(list->Items[size_t(k)]);
+            if (!RepairStandsInRoute(t, route, i))
+                continue;
+            ShowFailureMsg(plant, QStringLiteral("ЗАПУСК МАРШРУТА ") + QString::number(route + 1)
+                    + QStringLiteral(" НЕВОЗМОЖЕН! В РЕМОНТЕ УСТРОЙСТВО ") + t.Equip[size_t(i)].Name.trimmed());
+            plant.routeCycle.Window.tbr1Prepare.Value = 0;
+            return 1;
+        }
     }
     return -1;
 }

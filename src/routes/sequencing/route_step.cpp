@@ -236,6 +236,12 @@ void Step::AspirationStart() const
     }
     if (r.IndList > old) {
         RetryCount() = 0;
+        // A fan in repair is not switched on: the aspiration start stands
+        // at it at once.
+        if (RepairStandsInRoute(t(), route, r.AspList.Head)) {
+            AspirationFailure();
+            return;
+        }
         StartAspirationItem();
         return;
     }
@@ -356,7 +362,8 @@ void Step::TransportStart() const
         // it before it began: one it finds so now was turned under it (from
         // its menu, for one). Turned round again, it would be taken from the
         // operator without a word; the start stands at it, failed.
-        if (RunsAgainstRouteWay(t(), d)) {
+        // So too at a machine in repair, which no command switches on.
+        if (RunsAgainstRouteWay(t(), d) || RepairStandsInRoute(t(), route, m)) {
             TransportFailure();
             return;
         }
@@ -599,7 +606,8 @@ bool RouteMachinesRunUp(const PlantContext& plant, const RouteRecord& r, int rou
             if (e < 0)
                 continue;
             const EquipStateRecord& st = t.EquipState[size_t(e)];
-            if (plant.holders.Is(e, Holder::Operator))
+            // One in repair is not read: its countdown never ends.
+            if (plant.holders.Is(e, Holder::Operator) || st.InRepair != 0)
                 continue;
             if (st.Countdown > 0 && size_t(route) < st.RouteMarks.size() && st.RouteMarks[size_t(route)] > 0)
                 return true;

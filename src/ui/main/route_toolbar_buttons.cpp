@@ -353,6 +353,13 @@ void RouteToolbar::StartClick(int n)
             SetValue(start, 0);
             return;
         }
+        // A failed route's start is given by "ПУСК" itself: it is refused
+        // here, as a ready route's is at "ДА", while a machine or fan of the
+        // route is in repair.
+        if (r->Status == 5 && CheckRepairEquip(plant_, n - 1) > 0) {
+            SetValue(start, 0);
+            return;
+        }
         // The button stays down while the confirmation window is open; the
         // window, the sequencer or a refusal releases it.
         bool goOn = false;

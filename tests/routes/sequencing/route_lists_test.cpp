@@ -69,8 +69,17 @@ TEST(FindNextRouteEquip, StartSearchOffersWhatIsNotYetInPlace)
     p.State(8).RunState = 1;  // already running
     p.Machine(9);  // off: the one to start
     Fill(p.Route(0).StartOrder, { 2053, 6, 7, 8, 9 });
+    // A route its project lets run with devices in repair passes over them.
+    p.tables.Toolbars.NoRepairCheck[0] = true;
     EXPECT_EQ(FindNextRouteEquip(plant, 0, RouteListSel::StartOrder, 1), 4);
     EXPECT_EQ(p.Route(0).StartOrder.Head, 9);  // a plain machine reports its index
+    // Any other start stands at the machine in repair, which it cannot run,
+    // though its run state still reads running.
+    p.tables.Toolbars.NoRepairCheck[0] = false;
+    p.State(7).RunState = 3;
+    EXPECT_EQ(FindNextRouteEquip(plant, 0, RouteListSel::StartOrder, 1), 2);
+    EXPECT_EQ(p.Route(0).StartOrder.Head, 7);
+    p.State(7).RunState = 0;
 
     // The same flap asked for position 1 is not there yet: found, code kept.
     Fill(p.Route(0).StartOrder, { 1024 + 5 });
