@@ -6,6 +6,7 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "plant/element_modes.h"
+#include "plant/machine_view.h"
 #include "plant/plant_context.h"
 
 namespace granary {
@@ -136,6 +137,18 @@ bool RunsAgainstRouteWay(const Tables& tables, qint32 code)
     if (!IsEquipIndex(tables, e) || tables.Equip[size_t(e)].Reverse == 0)
         return false;
     return RunsOtherWay(tables.EquipState[size_t(e)], tables.CodePosition(code) >= SecondWayPosition);
+}
+
+bool TurnedAgainstRouteWay(const Tables& tables, qint32 code)
+{
+    if (!RunsAgainstRouteWay(tables, code))
+        return false;
+    // A start switches off a machine it finds running against it: until the
+    // scan reads it stopped, it runs out that stop with no command of the
+    // other way, and nobody has turned it.
+    const bool secondWay = tables.CodePosition(code) >= SecondWayPosition;
+    const EquipStateRecord& st = tables.EquipState[size_t(tables.CodeIndex(code))];
+    return MachineRunState(st).Direction() == (secondWay ? 1 : 2);
 }
 
 RouteListRecord* SelectRouteList(Tables& tables, int route, int selector, bool forMarking)

@@ -54,6 +54,11 @@ StartOffer StartSearchOffer(PlantContext& plant, int index, qint32 position, boo
 // other item never runs against its route.
 bool RunsAgainstRouteWay(const Tables& tables, qint32 code);
 
+// Whether that machine runs against the route's way because it was turned
+// so: commanded the other way (from its menu, for one), not merely running
+// out the stop a start gave it.
+bool TurnedAgainstRouteWay(const Tables& tables, qint32 code);
+
 // Writes route status `status` into the run state of the list's items (the
 // last item of the start-order and aspiration lists excepted). An item that a
 // working route holds keeps RouteState 6; a running item a route has
