@@ -18,12 +18,17 @@
 // working beside route 4 works on when route 4 fails at the gallery, and so
 // does the fan. The failure is told once, also where the turn comes as a
 // planned stop is held; the gallery stopped as the failure is told is
-// written stopped. At 1x and 10x.
+// written stopped. A start held by "ПРИОСТ." (in its warning, at "Нория 2",
+// also joined over working route 2, which works on) or given again after
+// such a failure ("НЕТ", also with the gallery's "ВКЛЮЧИТЬ" between, or
+// "ДА") fails at the gallery turned against it in the same words, once, its
+// label red and gate 6 shut. At 1x and 10x.
 #include "model/main_window_display.h"
 #include "routes/sequencing/route_step.h"
 #include "ui/main/route4_start_timing.h"
 #include "util/vb_color.h"
 
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -245,6 +250,9 @@ enum class StartStands {
     // has not reached the gallery.
     HeldInWarning,
     HeldAtElevator2,
+    // Held in its warning, joined over working route 2 (the fan shared):
+    // route 2 works on.
+    HeldInWarningBesideRoute2,
 };
 
 struct StandsCase
@@ -304,7 +312,13 @@ protected:
     // runs up for it.
     void HoldTheStart(const StandsCase& c)
     {
-        StartFromWorkplace(4, c.speed);
+        if (c.stands == StartStands::HeldInWarningBesideRoute2) {
+            Route4ReadyOverRoute2(c.speed);
+            ASSERT_FALSE(HasFatalFailure());
+            ConfirmStart();
+        } else {
+            StartFromWorkplace(4, c.speed);
+        }
         ASSERT_FALSE(HasFatalFailure());
         if (c.stands == StartStands::HeldAtElevator2) {
             for (int k = 0; k < 3000 && !RunsUp(Elevator2); ++k)
@@ -328,12 +342,18 @@ protected:
 TEST_P(AStartGivenAgainOrHeld, FailsAtTheGalleryTurnedAgainstIt)
 {
     const StandsCase& c = GetParam();
-    const bool held = c.stands == StartStands::HeldInWarning || c.stands == StartStands::HeldAtElevator2;
+    const bool beside = c.stands == StartStands::HeldInWarningBesideRoute2;
+    const bool held = c.stands == StartStands::HeldInWarning || c.stands == StartStands::HeldAtElevator2 || beside;
     if (held)
         HoldTheStart(c);
     else
         GiveAgainOverTheTurnedGallery(c);
     ASSERT_FALSE(HasFatalFailure());
+    std::optional<WorkingRouteView> route2;
+    if (beside) {
+        route2 = LookAtWorkingRoute(2);
+        ASSERT_TRUE(route2->machines.count(Fan));
+    }
     const qsizetype logged = DailyLog().size();
     const qsizetype archived = ArchiveLines().size();
 
@@ -364,6 +384,10 @@ TEST_P(AStartGivenAgainOrHeld, FailsAtTheGalleryTurnedAgainstIt)
     EXPECT_FALSE(LogSince(logged).contains(QStringLiteral("ЗАПУЩЕН МАРШРУТ"))) << qPrintable(LogSince(logged));
     EXPECT_TRUE(Red(4));
     EXPECT_TRUE(RunsSecondWay());
+    if (route2) {
+        ExpectWorkingRouteUntouched(*route2, false);
+        EXPECT_TRUE(FailureLines(2, logged).isEmpty()) << qPrintable(LogSince(logged));
+    }
 
     ConfirmStart();
     ASSERT_FALSE(HasFatalFailure());
@@ -385,7 +409,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, AStartGivenAgainOrHeld,
         StandsCase { "HeldInWarningSpeed1", StartStands::HeldInWarning, 1 },
         StandsCase { "HeldInWarningSpeed10", StartStands::HeldInWarning, 10 },
         StandsCase { "HeldAtElevator2Speed1", StartStands::HeldAtElevator2, 1 },
-        StandsCase { "HeldAtElevator2Speed10", StartStands::HeldAtElevator2, 10 }),
+        StandsCase { "HeldAtElevator2Speed10", StartStands::HeldAtElevator2, 10 },
+        StandsCase { "HeldInWarningBesideRoute2Speed1", StartStands::HeldInWarningBesideRoute2, 1 },
+        StandsCase { "HeldInWarningBesideRoute2Speed10", StartStands::HeldInWarningBesideRoute2, 10 }),
     [](const ::testing::TestParamInfo<StandsCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Speeds, Route4Working, ::testing::Values(1, 10), test::SpeedName);
