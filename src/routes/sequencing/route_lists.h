@@ -55,8 +55,8 @@ StartOffer StartSearchOffer(PlantContext& plant, int index, qint32 position, boo
 bool RunsAgainstRouteWay(const Tables& tables, qint32 code);
 
 // Whether that machine runs against the route's way because it was turned
-// so: commanded the other way (from its menu, for one), not merely running
-// out the stop a start gave it.
+// so: commanded the other way (from its menu, for one) or run so by hand,
+// not merely running out the stop or the turn a start gave it.
 bool TurnedAgainstRouteWay(const Tables& tables, qint32 code);
 
 // Writes route status `status` into the run state of the list's items (the

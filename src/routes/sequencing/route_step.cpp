@@ -746,15 +746,14 @@ void KeepHeldStartFailed(RouteRecord& r)
 
 // The one watch of the reversible machines of a start, running or held:
 // the start step asks it before each step, the supervision on every scan.
-// A machine commanded against the route's way (turned from its menu, for
-// one) fails the start there, told once for that start as a first start's
-// failure at it is told: the failure line, one line in the daily log, the
-// record, the failure bell, the label red, its silo gate shut. The start ends
-// there, also where it stood held before it reached the machine. Nothing
-// else tells it: the failure watch keeps the place of the failure it handled
-// last, and a failed route's start given again with "НЕТ" that ran the
-// machine its way and then found it turned was taken for that old failure
-// and told nothing; a held start was watched by nobody.
+// A machine turned against the route's way (from its menu, for one) fails
+// the start there, told once for that start as a first start's failure at it
+// is told: the failure line, one line in the daily log, the record, the
+// failure bell, the label red, its silo gate shut. The start ends there,
+// also where it stood held before it reached the machine. The failure watch
+// alone would not tell it: it watches no first start, and it keeps the place
+// of the failure it handled last, so that a failed route's start given again
+// with "НЕТ" would have the turn taken for that old failure.
 bool Step::FailsAtTurnedMachine() const
 {
     if (r.Kind > 0 || !RouteStartGiven(r))
