@@ -18,6 +18,10 @@ struct RouteFailureState
     // Per equipment index: one bit (the route's entry of BitMasks) for each
     // route whose monitor switched the item off or found it failed.
     std::vector<quint32> FailStopMask;
+    // Per equipment index: one bit for each route whose start, as given
+    // last, has failed at the item, a reversible machine turned against the
+    // route's way: each start tells it once.
+    std::vector<quint32> TurnedMask;
     // The command the aspiration check saw last, per equipment index, in a
     // slot of its own for each route (the monitor's Seen() picks it). Kept
     // here rather than in the run state, whose previous-state word the scan
@@ -36,6 +40,14 @@ struct RouteFailureState
         if (size_t(equip) >= FailStopMask.size())
             FailStopMask.resize(size_t(equip) + 1, 0);
         return FailStopMask[size_t(equip)];
+    }
+    quint32& Turned(int equip)
+    {
+        if (equip < 0)
+            equip = 0;
+        if (size_t(equip) >= TurnedMask.size())
+            TurnedMask.resize(size_t(equip) + 1, 0);
+        return TurnedMask[size_t(equip)];
     }
     qint16& Previous(int equip)
     {

@@ -6,6 +6,7 @@
 #include "model/settings.h"
 #include "model/tables.h"
 #include "plant/element_modes.h"
+#include "plant/machine_view.h"
 #include "plant/plant_context.h"
 
 namespace granary {
@@ -147,6 +148,23 @@ bool RunsAgainstRouteWay(const Tables& tables, qint32 code)
     if (!IsEquipIndex(tables, e) || tables.Equip[size_t(e)].Reverse == 0)
         return false;
     return RunsOtherWay(tables.EquipState[size_t(e)], tables.CodePosition(code) >= SecondWayPosition);
+}
+
+bool TurnedAgainstRouteWay(const Tables& tables, qint32 code)
+{
+    if (!RunsAgainstRouteWay(tables, code))
+        return false;
+    // A start switches off a machine it finds running against it, and
+    // commands it the route's way once it stands: until the scan reads that
+    // done, it runs out the command with no command of the other way, and
+    // nobody has turned it. One run the other way with no command at all
+    // (by hand at the machine) is as much against the route.
+    const bool secondWay = tables.CodePosition(code) >= SecondWayPosition;
+    const EquipStateRecord& st = tables.EquipState[size_t(tables.CodeIndex(code))];
+    const qint16 commanded = MachineRunState(st).Direction();
+    if (commanded == (secondWay ? 2 : 1))
+        return false;
+    return commanded != 0 || st.Countdown <= 0;
 }
 
 RouteListRecord* SelectRouteList(Tables& tables, int route, int selector, bool forMarking)

@@ -63,6 +63,11 @@ bool RunsAgainstRouteWay(const Tables& tables, qint32 code);
 // passes over every item in repair.
 bool RepairStandsInRoute(const Tables& tables, int route, int index);
 
+// Whether that machine runs against the route's way because it was turned
+// so: commanded the other way (from its menu, for one) or run so by hand,
+// not merely running out the stop or the turn a start gave it.
+bool TurnedAgainstRouteWay(const Tables& tables, qint32 code);
+
 // Writes route status `status` into the run state of the list's items (the
 // last item of the start-order and aspiration lists excepted). An item that a
 // working route holds keeps RouteState 6; a running item a route has

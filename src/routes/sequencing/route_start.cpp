@@ -188,6 +188,7 @@ void StartRouteWithSignal(PlantContext& plant, int route)
     }
     if (rc.StartCheckOnly)
         return;
+    ForgetTurnedMachines(plant, route);
 
     if (route < int(rc.StartRetryCount.size()))
         rc.StartRetryCount[size_t(route)] = 0;

@@ -133,6 +133,8 @@ struct Step
     void TransportComplete() const;
     void TransportFailure() const;
     void ForgetToldFailure(int e) const;
+    bool FailsAtTurnedMachine() const;
+    void LeaveUnreachedToFailure(int at) const;
 };
 
 void Step::BellCheck() const
@@ -358,12 +360,10 @@ void Step::TransportStart() const
         plant.commands.CmdToChannel0 = d > 2 * t().EquipCodeBase ? 1 : 0;
     if (r.IndList > old) {
         RetryCount() = 0;
-        // The start switched off every reversible machine running against
-        // it before it began: one it finds so now was turned under it (from
-        // its menu, for one). Turned round again, it would be taken from the
-        // operator without a word; the start stands at it, failed.
-        // So too at a machine in repair, which no command switches on.
-        if (RunsAgainstRouteWay(t(), d) || RepairStandsInRoute(t(), route, m)) {
+        // A machine in repair, which no command switches on: the start
+        // stands at it, failed. (A reversible machine turned against the
+        // start is watched for in every step, by FailStartAtTurnedMachine.)
+        if (RepairStandsInRoute(t(), route, m)) {
             TransportFailure();
             return;
         }
@@ -542,6 +542,13 @@ bool StartBeforeTransport(const RouteRecord& r)
 
 }  // namespace
 
+bool RouteStartGiven(const RouteRecord& r)
+{
+    if (r.Status != 3 && r.Status != 5)
+        return false;
+    return r.Phase == RoutePhase::TransportStart || StartBeforeTransport(r);
+}
+
 bool RouteStartRuns(const RouteRecord& r)
 {
     return r.Timer != 0 && (r.Phase == RoutePhase::TransportStart || StartBeforeTransport(r));
@@ -634,6 +641,10 @@ bool RouteStartStep(PlantContext& plant, int route)
     if (route < 0 || route >= t.RouteCount || route >= RouteMarkCount || size_t(route) >= t.Routes.size())
         return false;
     const Step step { plant, route, t.Routes[size_t(route)] };
+    // A machine turned against the start is never started the route's way
+    // under the operator's hand: the start fails at it first.
+    if (step.FailsAtTurnedMachine())
+        return true;
     switch (step.r.Phase) {
     case RoutePhase::BellCheck:
         step.BellCheck();
@@ -747,7 +758,77 @@ void KeepHeldStartFailed(RouteRecord& r)
         r.Status = 5;
 }
 
+// The one watch of the reversible machines of a start, running or held:
+// the start step asks it before each step, the supervision on every scan.
+// A machine turned against the route's way (from its menu, for one) fails
+// the start there, told once for that start as a first start's failure at it
+// is told: the failure line, one line in the daily log, the record, the
+// failure bell, the label red, its silo gate shut. The start ends there,
+// also where it stood held before it reached the machine. The failure watch
+// alone would not tell it: it watches no first start, and it keeps the place
+// of the failure it handled last, so that a failed route's start given again
+// with "НЕТ" would have the turn taken for that old failure.
+bool Step::FailsAtTurnedMachine() const
+{
+    if (r.Kind > 0 || !RouteStartGiven(r))
+        return false;
+    const quint32 bit = FailStopBit(plant, route);
+    for (int at = 0; at < r.StartOrder.ItemCount(); ++at) {
+        const qint16 code = r.StartOrder.Items[size_t(at)];
+        if (!TurnedAgainstRouteWay(t(), code))
+            continue;
+        const int e = t().CodeIndex(code);
+        quint32& told = rc().Failures.Turned(e);
+        if ((told & bit) != 0)
+            continue;
+        told |= bit;
+        // Nothing more comes on for the start once it ends.
+        CancelStartUnderWay(plant, route);
+        LeaveUnreachedToFailure(at);
+        // A failure of this start, whatever the failure watch handled before.
+        rc().Failures.Mask(e) &= ~bit;
+        r.Acc = 0;
+        r.IndList = qint16(at);
+        TransportFailure();
+        return true;
+    }
+    return false;
+}
+
+// What a start failing at position `at` of its start order has not brought
+// in (a start held before it got there, or ended in its warning, has started
+// nothing from its cursor on) stands for that failure: the failure watch
+// passes over it until it runs, as over what a failure's stop switched off,
+// and takes none of it for a failure of its own, nor for this one.
+void Step::LeaveUnreachedToFailure(int at) const
+{
+    const quint32 bit = FailStopBit(plant, route);
+    const int from = r.Phase == RoutePhase::TransportStart ? std::max<int>(r.IndList, 0) : 0;
+    for (int k = from; k < at && k < r.StartOrder.ItemCount(); ++k) {
+        const int e = t().CodeIndex(r.StartOrder.Items[size_t(k)]);
+        if (!IsEquipIndex(t(), e) || !ModeTraits(t().Equip[size_t(e)].Mode).switchedMachine)
+            continue;
+        if (!IsOn(t().EquipState[size_t(e)]))
+            rc().Failures.Mask(e) |= bit;
+    }
+}
+
 }  // namespace
+
+bool FailStartAtTurnedMachine(PlantContext& plant, int route)
+{
+    Tables& t = plant.tables;
+    if (route < 0 || route >= t.RouteCount || route >= RouteMarkCount || size_t(route) >= t.Routes.size())
+        return false;
+    return Step { plant, route, t.Routes[size_t(route)] }.FailsAtTurnedMachine();
+}
+
+void ForgetTurnedMachines(PlantContext& plant, int route)
+{
+    const quint32 bit = FailStopBit(plant, route);
+    for (quint32& told : plant.routeCycle.Failures.TurnedMask)
+        told &= ~bit;
+}
 
 void HoldRouteStart(PlantContext& plant, int route)
 {

@@ -35,6 +35,11 @@ inline constexpr qint16 BellAnswerWait = 21;
 // is not one of the start half.
 bool RouteStartStep(PlantContext& plant, int route);
 
+// Whether the route has been given a start (a first one, or a failed
+// route's given again with either answer) that stands in the start half,
+// running or held ("ПРИОСТ.", its failure).
+bool RouteStartGiven(const RouteRecord& r);
+
 // Whether the route's start runs on: a step of the start half with its
 // countdown going. A start stood still by its failure or "ПРИОСТ." starts
 // nothing more until it is given again.
@@ -76,6 +81,17 @@ void HoldRouteStart(PlantContext& plant, int route);
 // nothing is written, and a failed route's start given again stays failed,
 // as at HoldRouteStart.
 void SuspendRouteStart(PlantContext& plant, int route);
+
+// The route's start, running or held, fails at a reversible machine of its
+// start order commanded against the route's way, where it stands, as a start
+// that runs fails at it: told once for each start given, the start ended, its
+// silo gate shut. True where it failed so now. The supervision asks it on
+// every scan, the start step before each step.
+bool FailStartAtTurnedMachine(PlantContext& plant, int route);
+
+// A start given to the route (with either answer) watches its reversible
+// machines afresh: a turn its last start told is no turn of this one.
+void ForgetTurnedMachines(PlantContext& plant, int route);
 
 // Every route whose start has ended, however, lets go of the warning bells
 // it held for it once the machines it commanded have come on (or failed to):

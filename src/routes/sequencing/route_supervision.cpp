@@ -16,7 +16,9 @@
 #include "routes/sequencing/route_silos.h"
 #include "routes/sequencing/route_step.h"
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 namespace granary {
 
@@ -60,8 +62,17 @@ void SuperviseRoutes(PlantContext& plant)
             return;
         }
     }
+    // Before the failure watch: a start turned against is told as the
+    // start's failure, not taken for one the watch has handled. The watch
+    // takes such a route up from the next scan, as after any failure of a
+    // start: a gate the failure closes still reads open in this one.
+    std::vector<bool> failedNow(size_t(std::max(routes, 0)), false);
+    for (int route = 0; route < routes; ++route)
+        failedNow[size_t(route)] = FailStartAtTurnedMachine(plant, route);
     RouteFailureState& failures = plant.routeCycle.Failures;
     for (int route = 0; route < routes && route < int(failures.AspirationWatched.size()); ++route) {
+        if (failedNow[size_t(route)])
+            continue;
         bool& watched = failures.AspirationWatched[size_t(route)];
         const bool working = IsRouteWatched(plant, route);
         // A start that has run its aspiration has its fan and silos watched

@@ -18,12 +18,17 @@
 // working beside route 4 works on when route 4 fails at the gallery, and so
 // does the fan. The failure is told once, also where the turn comes as a
 // planned stop is held; the gallery stopped as the failure is told is
-// written stopped. At 1x and 10x.
+// written stopped. A start held by "ПРИОСТ." (in its warning, at "Нория 2",
+// also joined over working route 2, which works on) or given again after
+// such a failure ("НЕТ", also with the gallery's "ВКЛЮЧИТЬ" between, or
+// "ДА") fails at the gallery turned against it in the same words, once, its
+// label red and gate 6 shut. At 1x and 10x.
 #include "model/main_window_display.h"
 #include "routes/sequencing/route_step.h"
 #include "ui/main/route4_start_timing.h"
 #include "util/vb_color.h"
 
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -231,6 +236,183 @@ INSTANTIATE_TEST_SUITE_P(Cases, Route4Starting,
         StartCase { "ElevatorOnSpeed10", TurnedAt::ElevatorOn, 10 },
         StartCase { "GateStepSpeed1", TurnedAt::GateStep, 1 }, StartCase { "GateStepSpeed10", TurnedAt::GateStep, 10 }),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+// How route 4's start stands when the gallery is turned against it.
+enum class StartStands {
+    // Failed at the gallery turned against it and given again: "ПУСК" "НЕТ"
+    // (or "ДА"), the start has turned the gallery the route's way and run it
+    // up, and stands at its gate step.
+    GivenAgainNo,
+    GivenAgainYes,
+    // The same with the gallery's "ВКЛЮЧИТЬ" between the failure and "ПУСК".
+    GivenAgainNoAfterSwitchOn,
+    // Held by "ПРИОСТ." in its warning, or as "Нория 2" runs up: the start
+    // has not reached the gallery.
+    HeldInWarning,
+    HeldAtElevator2,
+    // Held in its warning, joined over working route 2 (the fan shared):
+    // route 2 works on.
+    HeldInWarningBesideRoute2,
+};
+
+struct StandsCase
+{
+    const char* name;
+    StartStands stands;
+    int speed;
+};
+
+void PrintTo(const StandsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AStartGivenAgainOrHeld : public TheGalleryTurnedAgainstARoute,
+                               public ::testing::WithParamInterface<StandsCase>
+{
+protected:
+    bool Held() { return Route(4).Label.trimmed() == QStringLiteral("М4:ПУСК ПРИОСТ."); }
+    QStringList ArchivedFailures(qsizetype archived) const
+    {
+        return ArchiveLines().mid(archived).filter(QStringLiteral("АВАРИЯ( М4):"));
+    }
+    // Route 4 started, failed at the gallery turned against it, and given
+    // again; ticked until the start given again stands at its gate step, the
+    // gallery run the route's way.
+    void GiveAgainOverTheTurnedGallery(const StandsCase& c)
+    {
+        StartFromWorkplace(4, c.speed);
+        ASSERT_FALSE(HasFatalFailure());
+        // Turned once the start has run its fan: "НЕТ" starts no fan that
+        // stands, and the start given again would fail at its aspiration.
+        for (int k = 0; k < 3000 && !Runs(Elevator1); ++k)
+            Tick();
+        ASSERT_TRUE(Runs(Elevator1)) << qPrintable(Route(4).Label);
+        ChooseMenuItem(Conveyor3, "mnuRevRight");
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 3000 && !Held(); ++k)
+            Tick();
+        ASSERT_TRUE(Held()) << qPrintable(Route(4).Label) << qPrintable(Failure());
+        ASSERT_EQ(Route(4).Status, 5);
+        if (c.stands == StartStands::GivenAgainNoAfterSwitchOn) {
+            ChooseMenuItem(Conveyor3, "mnuEquip1", 2);
+            ASSERT_FALSE(HasFatalFailure());
+            RunSeconds(5);
+        }
+        if (c.stands == StartStands::GivenAgainYes)
+            ConfirmStart();
+        else
+            StartAgainAnsweredNo();
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 3000 && !(AtGateStep() && RunsFirstWay()); ++k)
+            Tick();
+        ASSERT_TRUE(AtGateStep() && RunsFirstWay()) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    }
+    // Route 4 started and held by "ПРИОСТ." in its warning or as "Нория 2"
+    // runs up for it.
+    void HoldTheStart(const StandsCase& c)
+    {
+        if (c.stands == StartStands::HeldInWarningBesideRoute2) {
+            Route4ReadyOverRoute2(c.speed);
+            ASSERT_FALSE(HasFatalFailure());
+            ConfirmStart();
+        } else {
+            StartFromWorkplace(4, c.speed);
+        }
+        ASSERT_FALSE(HasFatalFailure());
+        if (c.stands == StartStands::HeldAtElevator2) {
+            for (int k = 0; k < 3000 && !RunsUp(Elevator2); ++k)
+                Tick();
+            ASSERT_TRUE(RunsUp(Elevator2)) << qPrintable(Route(4).Label);
+        }
+        ASSERT_FALSE(Runs(Conveyor3));
+        Press("tbr1Stop1");
+        ASSERT_FALSE(HasFatalFailure());
+        RunSeconds(5);
+        ASSERT_EQ(Route(4).Timer, 0) << qPrintable(Route(4).Label);
+        ASSERT_EQ(Route(4).Status, 3);
+        ASSERT_EQ(Run(Route4Gate), 0);
+    }
+};
+
+// Turned against the route, the gallery fails the start where it stands, as
+// it fails a start that runs: told once (the failure line, one line in the
+// daily log, one archive record, the failure bell), "M4" red, the start
+// ended and gate 6 shut. "ПУСК" "ДА" then brings the route to work.
+TEST_P(AStartGivenAgainOrHeld, FailsAtTheGalleryTurnedAgainstIt)
+{
+    const StandsCase& c = GetParam();
+    const bool beside = c.stands == StartStands::HeldInWarningBesideRoute2;
+    const bool held = c.stands == StartStands::HeldInWarning || c.stands == StartStands::HeldAtElevator2 || beside;
+    if (held)
+        HoldTheStart(c);
+    else
+        GiveAgainOverTheTurnedGallery(c);
+    ASSERT_FALSE(HasFatalFailure());
+    std::optional<WorkingRouteView> route2;
+    if (beside) {
+        route2 = LookAtWorkingRoute(2);
+        ASSERT_TRUE(route2->machines.count(Fan));
+    }
+    const qsizetype logged = DailyLog().size();
+    const qsizetype archived = ArchiveLines().size();
+
+    ChooseMenuItem(Conveyor3, "mnuRevRight");
+    ASSERT_FALSE(HasFatalFailure());
+    const auto told = [this] {
+        return Red(4) && Failure().startsWith(StartFailure(4)) && plant->mainWindow.RouteLabel(4).ToolTipText
+            == QStringLiteral("АВАРИЯ В МАРШРУТЕ");
+    };
+    for (int k = 0; k < 3000 && !told(); ++k)
+        Tick();
+    ASSERT_TRUE(told()) << qPrintable(Route(4).Label) << " " << qPrintable(plant->mainWindow.RouteLabel(4).ToolTipText)
+                        << " " << qPrintable(Failure()) << "\n"
+                        << qPrintable(LogSince(logged));
+    EXPECT_TRUE(IndicatorRed()) << "no failure bell";
+    EXPECT_TRUE(Held()) << qPrintable(Route(4).Label);
+    EXPECT_EQ(Route(4).Status, 5);
+    EXPECT_EQ(Route(4).AccidEquip, Conveyor3);
+    // The gate set opening closes within its travel, and none opens after.
+    RunSeconds(20);
+    EXPECT_EQ(Run(Route4Gate), 0);
+    EXPECT_FALSE(GateOpensWithin(30));
+    EXPECT_TRUE(Failure().startsWith(StartFailure(4))) << qPrintable(Failure());
+    const QStringList lines = FailureLines(4, logged);
+    ASSERT_EQ(lines.size(), 1) << qPrintable(LogSince(logged));
+    EXPECT_TRUE(lines.front().contains(RouteFailure(4))) << qPrintable(lines.front());
+    EXPECT_EQ(ArchivedFailures(archived).size(), 1) << qPrintable(ArchiveLines().mid(archived).join(u'\n'));
+    EXPECT_FALSE(LogSince(logged).contains(QStringLiteral("ЗАПУЩЕН МАРШРУТ"))) << qPrintable(LogSince(logged));
+    EXPECT_TRUE(Red(4));
+    EXPECT_TRUE(RunsSecondWay());
+    if (route2) {
+        ExpectWorkingRouteUntouched(*route2, false);
+        EXPECT_TRUE(FailureLines(2, logged).isEmpty()) << qPrintable(LogSince(logged));
+    }
+
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Route(4).Status != 4; ++k)
+        Tick();
+    ASSERT_EQ(Route(4).Status, 4) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    RunSeconds(5);
+    EXPECT_EQ(Run(Route4Gate), 1);
+    EXPECT_TRUE(RunsFirstWay());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AStartGivenAgainOrHeld,
+    ::testing::Values(StandsCase { "GivenAgainNoSpeed1", StartStands::GivenAgainNo, 1 },
+        StandsCase { "GivenAgainNoSpeed10", StartStands::GivenAgainNo, 10 },
+        StandsCase { "GivenAgainNoAfterSwitchOnSpeed1", StartStands::GivenAgainNoAfterSwitchOn, 1 },
+        StandsCase { "GivenAgainNoAfterSwitchOnSpeed10", StartStands::GivenAgainNoAfterSwitchOn, 10 },
+        StandsCase { "GivenAgainYesSpeed1", StartStands::GivenAgainYes, 1 },
+        StandsCase { "GivenAgainYesSpeed10", StartStands::GivenAgainYes, 10 },
+        StandsCase { "HeldInWarningSpeed1", StartStands::HeldInWarning, 1 },
+        StandsCase { "HeldInWarningSpeed10", StartStands::HeldInWarning, 10 },
+        StandsCase { "HeldAtElevator2Speed1", StartStands::HeldAtElevator2, 1 },
+        StandsCase { "HeldAtElevator2Speed10", StartStands::HeldAtElevator2, 10 },
+        StandsCase { "HeldInWarningBesideRoute2Speed1", StartStands::HeldInWarningBesideRoute2, 1 },
+        StandsCase { "HeldInWarningBesideRoute2Speed10", StartStands::HeldInWarningBesideRoute2, 10 }),
+    [](const ::testing::TestParamInfo<StandsCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Speeds, Route4Working, ::testing::Values(1, 10), test::SpeedName);
 
