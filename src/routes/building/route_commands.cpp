@@ -412,9 +412,11 @@ bool StillAskedRun(const PlantContext& plant, const AskedRun& asked, int n)
     if (now.Route == 0 || now.Route != asked.Route || now.Composition != asked.Composition
         || now.Selected != asked.Selected || now.Equipment != asked.Equipment)
         return false;
-    // The route's own preparation or start come to their end keep its run.
+    // The route's own preparation or start going on to their end keep its
+    // run; so does a failed route's start given again, which "ПУСК" gives as
+    // its window opens.
     return now.Status == asked.Status || (asked.Status == 1 && now.Status == 2)
-        || (asked.Status == 3 && now.Status == 4);
+        || (asked.Status == 3 && now.Status == 4) || (asked.Status == 5 && (now.Status == 3 || now.Status == 4));
 }
 
 void StartStopLoad(PlantContext& plant, const RouteCommandState& command, StartStopForm& form, int curRouteNum)
@@ -572,12 +574,25 @@ void SendLoad(const TruckIntake& intake, qint16 mode, int curRouteNum, SendForm&
     }
 }
 
+bool SendStillAsked(const PlantContext& plant, qint16 mode, const AskedRun& asked)
+{
+    if (mode == 0)
+        return StillAskedRun(plant, asked, asked.Route);
+    // The join question names the route alone, and its composition may
+    // change while it waits (a silo number typed, another variant, other
+    // points): it is asked while the route waits for that answer.
+    const Tables& t = plant.tables;
+    const int n = asked.Route;
+    return mode == 1 && n >= 1 && n <= t.RouteCount && size_t(n) <= t.Routes.size()
+        && t.Routes[size_t(n - 1)].JoinUnanswered;
+}
+
 bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, const AskedRun& asked)
 {
     Tables& t = plant.tables;
     RouteBuildState& b = plant.routeBuild;
     RouteWindowDisplay& w = plant.routeCycle.Window;
-    if ((mode == 0 || mode == 1) && !StillAskedRun(plant, asked, asked.Route)) {
+    if ((mode == 0 || mode == 1) && !SendStillAsked(plant, mode, asked)) {
         if (mode == 0 && OnToolbar(plant, asked.Route) != 0)
             w.tbr1Rebuild.Value = 0;
         return true;
@@ -682,7 +697,7 @@ void SendNo(PlantContext& plant, RouteCommandState& command, qint16 mode, const 
         return;
     // A refusal about an earlier run would cancel a composition it never saw.
     const int n = OnToolbar(plant, asked.Route);
-    if (n == 0 || !StillAskedRun(plant, asked, n))
+    if (n == 0 || !SendStillAsked(plant, mode, asked))
         return;
     if (command.unselectRoute)
         command.unselectRoute(n);

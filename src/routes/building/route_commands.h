@@ -46,8 +46,8 @@ struct RouteCommandState
 // The run of a route a question window asks about (the start and stop
 // window, the rebuild and join question), taken when the window is filled:
 // the route, its state and its composition. A silo number typed into the
-// composition keeps its run: the join question waits for its answer across
-// it, and the start window is filled anew as that changes what it names. The windows stay open while the
+// composition keeps its run; the start and stop window is filled anew as
+// that changes what it names. The windows stay open while the
 // main window is used; their answer acts only on that run.
 struct AskedRun
 {
@@ -61,8 +61,8 @@ struct AskedRun
 AskedRun RunOf(const PlantContext& plant, int n);
 // Whether route n is still in the run `asked` names. Cancelled, composed
 // anew (to the same points too), prepared again, started, failed, stopped or
-// rebuilt since, it is not; a route that only came to the end of its own
-// preparation or start since still is.
+// rebuilt since, it is not; a route whose own preparation or start went on
+// since (a failed route's start given again by "ПУСК" among them) still is.
 bool StillAskedRun(const PlantContext& plant, const AskedRun& asked, int n);
 
 // --- frmStartStop " ПОДТВЕРДИТЕ ВЫПОЛНЕНИЕ" ---
@@ -140,11 +140,14 @@ struct SendForm
 };
 
 void SendLoad(const TruckIntake& intake, qint16 mode, int curRouteNum, SendForm& form);
+// Whether a rebuild (mode 0) or join (mode 1) question still asks what it
+// asked: the rebuild about the run it was asked for (StillAskedRun), the join
+// while its route waits for that answer, whatever its composition became.
+bool SendStillAsked(const PlantContext& plant, qint16 mode, const AskedRun& asked);
 // The answers take the mode and the run of the question the window shows.
 // A rebuild or join question about a route the toolbar has let go, while it
-// holds another, leaves the route now on the toolbar alone; one whose route's
-// run changed since it was asked (StillAskedRun) does nothing and closes: a
-// join still unanswered is asked again for the route as it stands.
+// holds another, leaves the route now on the toolbar alone; one that no
+// longer asks what it asked (SendStillAsked) does nothing and closes.
 // "ДА" in mode `mode`; false when the window stays open (a refused rebuild).
 // A join agreed lets the route's preparation go on.
 bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, const AskedRun& asked);
