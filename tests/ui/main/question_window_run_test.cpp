@@ -97,7 +97,7 @@ TEST_P(AStartWindowOfAnEarlierComposition, StartsNothingForTheRouteComposedAnew)
         for (const int i : RunningMachines(2))
             cameOn.insert(i);
     }
-    EXPECT_EQ(Route(2).Status, 2) << qPrintable(Route(2).Label);
+    ASSERT_EQ(Route(2).Status, 2) << qPrintable(Route(2).Label) << qPrintable(LogSince(logged));
     EXPECT_EQ(Commands(logged), 0) << qPrintable(LogSince(logged));
     EXPECT_FALSE(LogSince(logged).contains(QStringLiteral("включено"))) << qPrintable(LogSince(logged));
     EXPECT_EQ(ArchiveLines().size(), archived) << qPrintable(ArchiveLines().join(QLatin1Char('\n')));
