@@ -15,4 +15,10 @@ const RouteListRecord* RouteVariant(const Tables& tables, const Settings& settin
     return &tables.RouteVariants[size_t(cell)];
 }
 
+void CountComposition(RouteBuildState& build, int route)
+{
+    if (route >= 0 && route < MaxRouteCount)
+        ++build.Compositions[size_t(route)];
+}
+
 }  // namespace granary

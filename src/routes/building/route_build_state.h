@@ -48,6 +48,11 @@ struct RouteBuildState
     QStringList RouteVariantNums;
     // The variant chosen last for each route (route index 0..23).
     std::array<qint16, MaxRouteCount> RouteVariantNo {};
+    // How often each route (index 0..23) has been composed or prepared
+    // again: a route composed or prepared anew to the same points is another
+    // run all the same, and a question asked about the earlier one answers
+    // for nothing (AskedRun).
+    std::array<quint32, MaxRouteCount> Compositions {};
 
     // Candidates of a start at a silo-selection element, merged by source silo.
     std::vector<RouteListRecord> SiloRouteLists;
@@ -72,5 +77,8 @@ struct RouteBuildState
 // Variant `variant` of route `route` (0-based) in the route-variant table, or
 // nullptr when the table holds no such cell.
 const RouteListRecord* RouteVariant(const Tables& tables, const Settings& settings, int route, int variant);
+// Route `route` (0-based) composed anew ("ВЫБОР", a workplace, another
+// station, the variant chosen) or prepared again once ready ("ПОДГ.").
+void CountComposition(RouteBuildState& build, int route);
 
 }  // namespace granary

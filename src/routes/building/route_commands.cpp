@@ -132,6 +132,17 @@ qint16 FirstCode(const RouteRecord& r)
     return r.Equipment.ItemCount() > 0 ? r.Equipment.Items[0] : qint16(0);
 }
 
+// The route's ends as the start and stop window names them for command `cmd`.
+QString EndsShown(const Tables& t, const RouteRecord* r, qint16 cmd)
+{
+    if (!r)
+        return cmd == 1 ? QStringLiteral("-->") : QStringLiteral("---->");
+    const bool trimmed = cmd == 1 || cmd == 2;
+    return EndName(EquipOf(t, FirstCode(*r)), r->NumBegTerminal, trimmed)
+        + (cmd == 1 ? QStringLiteral("-->") : QStringLiteral("---->"))
+        + EndName(EquipOf(t, LastCode(*r)), r->NumEndTerminal, trimmed);
+}
+
 // The route's text in the route archive: its two ends, named as the start
 // window names them, joined through "нория<n>"; taken when a start is given.
 QString ArchiveRouteText(const Tables& t, const RouteRecord& r, int n)
@@ -199,9 +210,8 @@ StartStopResult ConfirmStart(PlantContext& plant, RouteCommandState& command, St
         w.tbr1Start.Value = 0;
         return StartStopResult::Unload;
     }
-    // The window stays open beside the toolbar: the route may have been
-    // prepared again, let go or composed anew since "ПУСК".
-    if (StartWindowOutlived(plant, *r, n)) {
+    // Its preparation may have begun again while the run stays the one asked.
+    if (StartRefusedUnready(plant, *r, n)) {
         command.RouteCommandDone = false;
         w.tbr1Start.Value = 0;
         form.ComboVisible = false;
@@ -339,6 +349,38 @@ StartStopResult ConfirmImmediateStop(PlantContext& plant, RouteCommandState& com
     return StartStopResult::Unload;
 }
 
+// "ДА" in a window whose route's run changed since it asked: the window
+// names a run that is no more (another composition, a route let go or
+// stopped since), and what its command would do now is not what the
+// operator was asked.
+StartStopResult AnswerOutlived(PlantContext& plant, RouteCommandState& command, StartStopForm& form, int n)
+{
+    command.RouteCommandDone = false;
+    const qint16 cmd = command.RouteCommand;
+    const RouteRecord* r = RouteAt(plant.tables, n - 1);
+    // Whether the route takes the command now, as its button takes it.
+    bool takes = false;
+    if (r && r->Kind > 0)
+        takes = true;
+    else if (r && cmd == 1)
+        takes = (r->Status == 2 || r->Status == 5) && r->PrepareDelay <= 0;
+    else if (r && cmd == 2)
+        takes = r->Status > 3 && !RunsReleasedEquip(plant, n - 1);
+    else if (r)
+        takes = r->Status > 0 || RunsReleasedEquip(plant, n - 1);
+    if (takes) {
+        StartStopLoad(plant, command, form, n);
+        return StartStopResult::AskedAnew;
+    }
+    if (cmd == 1)
+        ShowFailureMsg(plant, UnreadyText(n));
+    RouteWindowDisplay& w = plant.routeCycle.Window;
+    w.tbr1Start.Value = 0;
+    w.tbr1Stop.Value = 0;
+    form.ComboVisible = false;
+    return StartStopResult::Unload;
+}
+
 }  // namespace
 
 bool StartRefusedUnready(PlantContext& plant, const RouteRecord& r, int n)
@@ -349,16 +391,32 @@ bool StartRefusedUnready(PlantContext& plant, const RouteRecord& r, int n)
     return true;
 }
 
-bool StartWindowOutlived(PlantContext& plant, const RouteRecord& r, int n)
+AskedRun RunOf(const PlantContext& plant, int n)
 {
-    // A route let go while the remote link reports routes (rebuilt, or
-    // stopped at once here or by another station) stays marked stopped
-    // rather than free; its start given now would run the lists it was let
-    // go with, over machines no route holds any more.
-    if (r.Status != 6)
-        return StartRefusedUnready(plant, r, n);
-    ShowFailureMsg(plant, UnreadyText(n));
-    return true;
+    AskedRun run;
+    const Tables& t = plant.tables;
+    if (n < 1 || n > t.RouteCount || size_t(n) > t.Routes.size())
+        return run;
+    const RouteRecord& r = t.Routes[size_t(n - 1)];
+    run.Route = n;
+    run.Status = r.Status;
+    run.Selected = r.Selected;
+    run.Composition = n <= MaxRouteCount ? plant.routeBuild.Compositions[size_t(n - 1)] : 0;
+    run.Equipment = r.Equipment;
+    return run;
+}
+
+bool StillAskedRun(const PlantContext& plant, const AskedRun& asked, int n)
+{
+    const AskedRun now = RunOf(plant, n);
+    if (now.Route == 0 || now.Route != asked.Route || now.Composition != asked.Composition
+        || now.Selected != asked.Selected || now.Equipment != asked.Equipment)
+        return false;
+    // The route's own preparation or start going on to their end keep its
+    // run; so does a failed route's start given again, which "ПУСК" gives as
+    // its window opens.
+    return now.Status == asked.Status || (asked.Status == 1 && now.Status == 2)
+        || (asked.Status == 3 && now.Status == 4) || (asked.Status == 5 && (now.Status == 3 || now.Status == 4));
 }
 
 void WriteStartGivenAgain(PlantContext& plant, int n)
@@ -382,18 +440,12 @@ void StartStopLoad(PlantContext& plant, const RouteCommandState& command, StartS
     const qint16 cmd = command.RouteCommand;
     const int n = cmd >= 3 && cmd <= 26 ? cmd - 2 : curRouteNum;
     const RouteRecord* r = RouteAt(t, n - 1);
-    QString first;
-    QString last;
-    if (r) {
-        const bool trimmed = cmd == 1 || cmd == 2;
-        first = EndName(EquipOf(t, FirstCode(*r)), r->NumBegTerminal, trimmed);
-        const EquipRecord* d = EquipOf(t, LastCode(*r));
-        last = EndName(d, r->NumEndTerminal, trimmed);
+    if (r && (cmd == 1 || cmd == 2)) {
         // The destination's own crop, a silo's as well: a crop left from an
         // earlier opening of the window would check the start against
         // another route's destination.
-        if (trimmed)
-            form.DestCrop = d ? d->CropIdx : qint16(0);
+        const EquipRecord* d = EquipOf(t, LastCode(*r));
+        form.DestCrop = d ? d->CropIdx : qint16(0);
     }
     FillCropList(plant, form);
     form.ComboVisible = true;
@@ -411,20 +463,32 @@ void StartStopLoad(PlantContext& plant, const RouteCommandState& command, StartS
             form.CommandText = RestartCommandText;
         }
         form.Label1 = form.CommandText + QStringLiteral("  ") + number + QLatin1Char(':');
-        form.lblTxtRoute = first + QStringLiteral("-->") + last;
+        form.lblTxtRoute = EndsShown(t, r, cmd);
     } else if (cmd == 2) {
         form.Label1 = QStringLiteral("КОМАНДА:ПЛАНОВЫЙ СТОП МАРШ. ") + number + QLatin1Char(':');
-        form.lblTxtRoute = first + QStringLiteral("---->") + last;
+        form.lblTxtRoute = EndsShown(t, r, cmd);
         form.CropText = At(t.RouteArchTexts2, n - 1);
         form.ComboEnabled = false;
     } else if (cmd >= 3 && cmd <= 26) {
         form.YesBackColor = VbRgb(255, 200, 0);
         form.Label1 = QStringLiteral("КОМАНДА:НЕМЕДЛЕННЫЙ СТОП МАРШ ") + number + QLatin1Char(':');
-        form.lblTxtRoute = first + QStringLiteral("---->") + last;
+        form.lblTxtRoute = EndsShown(t, r, cmd);
         form.CropText = At(t.RouteArchTexts2, n - 1);
         form.ComboEnabled = false;
     }
+    form.Command = cmd;
+    form.Asked = RunOf(plant, n);
     form.LoadingFlag = 0;
+}
+
+bool StartStopStillAsked(
+    const PlantContext& plant, const RouteCommandState& command, const StartStopForm& form, int curRouteNum)
+{
+    const qint16 cmd = command.RouteCommand;
+    const int n = cmd >= 3 && cmd <= 26 ? cmd - 2 : curRouteNum;
+    // A silo number typed since keeps the run but not what the window names.
+    return form.Command == cmd && StillAskedRun(plant, form.Asked, n)
+        && form.lblTxtRoute == EndsShown(plant.tables, RouteAt(plant.tables, n - 1), cmd);
 }
 
 void StartStopCropClick(StartStopForm& form, int listIndex)
@@ -446,6 +510,8 @@ StartStopResult StartStopYes(PlantContext& plant, RouteCommandState& command, St
 {
     command.RouteCommandDone = true;
     const qint16 cmd = command.RouteCommand;
+    if (cmd >= 1 && cmd <= 26 && !StartStopStillAsked(plant, command, form, curRouteNum))
+        return AnswerOutlived(plant, command, form, cmd >= 3 ? cmd - 2 : curRouteNum);
     if (cmd == 1)
         return ConfirmStart(plant, command, form, curRouteNum);
     if (cmd == 2)
@@ -515,13 +581,31 @@ void SendLoad(const TruckIntake& intake, qint16 mode, int curRouteNum, SendForm&
     }
 }
 
-bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, int curRouteNum)
+bool SendStillAsked(const PlantContext& plant, qint16 mode, const AskedRun& asked)
+{
+    if (mode == 0)
+        return StillAskedRun(plant, asked, asked.Route);
+    // The join question names the route alone, and its composition may
+    // change while it waits (a silo number typed, another variant, other
+    // points): it is asked while the route waits for that answer.
+    const Tables& t = plant.tables;
+    const int n = asked.Route;
+    return mode == 1 && n >= 1 && n <= t.RouteCount && size_t(n) <= t.Routes.size()
+        && t.Routes[size_t(n - 1)].JoinUnanswered;
+}
+
+bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, const AskedRun& asked)
 {
     Tables& t = plant.tables;
     RouteBuildState& b = plant.routeBuild;
     RouteWindowDisplay& w = plant.routeCycle.Window;
+    if ((mode == 0 || mode == 1) && !SendStillAsked(plant, mode, asked)) {
+        if (mode == 0 && OnToolbar(plant, asked.Route) != 0)
+            w.tbr1Rebuild.Value = 0;
+        return true;
+    }
     if (mode == 0) {
-        const int n = OnToolbar(plant, curRouteNum);
+        const int n = OnToolbar(plant, asked.Route);
         RouteRecord* r = RouteAt(t, n - 1);
         if (!r || r->Status < 4) {
             w.tbr1Rebuild.Value = 0;
@@ -573,7 +657,7 @@ bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, int c
         return true;
     }
     if (mode == 1) {
-        const int n = OnToolbar(plant, curRouteNum);
+        const int n = OnToolbar(plant, asked.Route);
         RouteRecord* r = RouteAt(t, n - 1);
         if (!r)
             return true;
@@ -612,14 +696,15 @@ bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, int c
     return true;
 }
 
-void SendNo(PlantContext& plant, RouteCommandState& command, qint16 mode, int curRouteNum)
+void SendNo(PlantContext& plant, RouteCommandState& command, qint16 mode, const AskedRun& asked)
 {
     // Only the rebuild and join questions are about the selection; the
     // waybill, the intake messages and the move confirmation leave it alone.
     if (mode != 0 && mode != 1)
         return;
-    const int n = OnToolbar(plant, curRouteNum);
-    if (n == 0)
+    // A refusal about an earlier run would cancel a composition it never saw.
+    const int n = OnToolbar(plant, asked.Route);
+    if (n == 0 || !SendStillAsked(plant, mode, asked))
         return;
     if (command.unselectRoute)
         command.unselectRoute(n);

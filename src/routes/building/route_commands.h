@@ -43,6 +43,28 @@ struct RouteCommandState
     std::function<void(int routeNumber)> releaseWorkplace;
 };
 
+// The run of a route a question window asks about (the start and stop
+// window, the rebuild and join question), taken when the window is filled:
+// the route, its state and its composition. A silo number typed into the
+// composition keeps its run; the start and stop window is filled anew as
+// that changes what it names. The windows stay open while the
+// main window is used; their answer acts only on that run.
+struct AskedRun
+{
+    int Route = 0;  // 1-based; 0 none
+    qint16 Status = 0;
+    qint16 Selected = 0;
+    quint32 Composition = 0;  // RouteBuildState::Compositions
+    RouteListRecord Equipment;
+};
+
+AskedRun RunOf(const PlantContext& plant, int n);
+// Whether route n is still in the run `asked` names. Cancelled, composed
+// anew (to the same points too), prepared again, started, failed, stopped or
+// rebuilt since, it is not; a route whose own preparation or start went on
+// since (a failed route's start given again by "ПУСК" among them) still is.
+bool StillAskedRun(const PlantContext& plant, const AskedRun& asked, int n);
+
 // --- frmStartStop " ПОДТВЕРДИТЕ ВЫПОЛНЕНИЕ" ---
 
 struct StartStopForm
@@ -63,11 +85,17 @@ struct StartStopForm
     qint16 DestCrop = 0;
     qint16 ChosenCrop = 0;
     qint16 LoadingFlag = 0;
+    // The command and the run the window asks about.
+    qint16 Command = 0;
+    AskedRun Asked;
 };
 
 enum class StartStopResult
 {
     StayOpen,
+    // The route's run changed since the window asked: nothing was done, and
+    // the window is filled for the route as it now stands and asks anew.
+    AskedAnew,
     Unload,
     // Unload and show the fault list of the refused start.
     UnloadShowFaults,
@@ -79,11 +107,6 @@ enum class StartStopResult
 // The operator is told so. Asked when "ПУСК" is pressed and again at the
 // start window's "ДА", since the route may have changed in between.
 bool StartRefusedUnready(PlantContext& plant, const RouteRecord& r, int n);
-// Asked at the start window's "ДА" in place of StartRefusedUnready: route n
-// may have been let go since "ПУСК" (rebuilt, stopped, its composition given
-// up), and then starts nothing; the operator is told it is not prepared, also
-// where it stays marked stopped rather than free.
-bool StartWindowOutlived(PlantContext& plant, const RouteRecord& r, int n);
 // "ПУСК" has given failed route `n`'s (1-based) start again itself, before
 // its window is answered: the start is written as the operator's command,
 // in the route archive and the daily log, as "ДА" writes the start it gives.
@@ -91,11 +114,19 @@ void WriteStartGivenAgain(PlantContext& plant, int n);
 // Fills the window for the command in `command.RouteCommand` on route
 // `curRouteNum` (1-based).
 void StartStopLoad(PlantContext& plant, const RouteCommandState& command, StartStopForm& form, int curRouteNum);
+// Whether the window still asks what the toolbar asks (`command`, on route
+// `curRouteNum` for a start or planned stop), about the run it was filled for.
+bool StartStopStillAsked(
+    const PlantContext& plant, const RouteCommandState& command, const StartStopForm& form, int curRouteNum);
 // A crop chosen in Combo1 (list index).
 void StartStopCropClick(StartStopForm& form, int listIndex);
 // "ОТКЛЮЧИТЬ ЗВОНОК" ticked or cleared.
 void StartStopBellOff(PlantContext& plant, bool ticked);
-// "ДА": carries the command out.
+// "ДА": carries the command out on the run the window asked about. Where
+// the route's run changed since, nothing is done: the window asks anew for
+// the route as it now stands where the route still takes the command, and
+// else the command is refused as its button refuses it (a start told that
+// the route is not prepared).
 StartStopResult StartStopYes(PlantContext& plant, RouteCommandState& command, StartStopForm& form, int curRouteNum);
 // "НЕТ": the command's button is released.
 void StartStopNo(PlantContext& plant, RouteCommandState& command);
@@ -113,15 +144,20 @@ struct SendForm
 };
 
 void SendLoad(const TruckIntake& intake, qint16 mode, int curRouteNum, SendForm& form);
-// The answers take the mode and the route of the question the window shows.
+// Whether a rebuild (mode 0) or join (mode 1) question still asks what it
+// asked: the rebuild about the run it was asked for (StillAskedRun), the join
+// while its route waits for that answer, whatever its composition became.
+bool SendStillAsked(const PlantContext& plant, qint16 mode, const AskedRun& asked);
+// The answers take the mode and the run of the question the window shows.
 // A rebuild or join question about a route the toolbar has let go, while it
-// holds another, leaves the route now on the toolbar alone.
+// holds another, leaves the route now on the toolbar alone; one that no
+// longer asks what it asked (SendStillAsked) does nothing and closes.
 // "ДА" in mode `mode`; false when the window stays open (a refused rebuild).
 // A join agreed lets the route's preparation go on.
-bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, int curRouteNum);
+bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, const AskedRun& asked);
 // "НЕТ": the selection is cancelled only where the question was about it; a
 // join refused takes the route back to rest and lets its workplace go.
-void SendNo(PlantContext& plant, RouteCommandState& command, qint16 mode, int curRouteNum);
+void SendNo(PlantContext& plant, RouteCommandState& command, qint16 mode, const AskedRun& asked);
 // "ВЫХОД": modes 0 and 1 forget the chosen points.
 void SendExit(PlantContext& plant, qint16 mode);
 

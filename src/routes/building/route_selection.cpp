@@ -69,6 +69,7 @@ void SelectRoute(PlantContext& plant, int route)
     MarkRouteEquip(plant.tables, route, 1, RouteListSel::Equipment);
     r.Status = 1;
     r.Selected = 1;
+    CountComposition(plant.routeBuild, route);
     plant.routeBuild.SelRouteEdit = qint16(route + 1);
     DrawRoute(plant, route, 5, 5, 1, RouteListSel::Equipment);
     r.BegSyl = plant.routeBuild.RouteStartPoint;
@@ -135,6 +136,7 @@ int ApplyVariantList(PlantContext& plant, int route, int variant, const RouteLis
     }
     ShowSelected(plant, route);
     r.Status = 1;
+    CountComposition(b, route);
     const QString names = RouteEquipNames(plant.tables, route);
     BuildRouteLineList(plant.tables, route);
     r.VariantNo = qint16(variant);

@@ -180,6 +180,7 @@ void RouteToolbar::SelectClick(int n)
     b.SelRouteNum = qint16(n);
     b.SelRouteFlag = 1;
     r->Status = 1;
+    CountComposition(b, n - 1);
     b.SelRouteVar1 = 0;
     b.SelRouteVar2 = 0;
     r->EndSyl = 0;
@@ -305,6 +306,10 @@ void RouteToolbar::PrepareClick(int n)
     c.RouteViaMark3 = 0;
     c.shpSquareVisible[3] = false;
     c.shpSquareVisible[4] = false;
+    // Prepared again, a ready route begins another run: a start asked before
+    // does not start it.
+    if (r->Status == 2)
+        CountComposition(plant_.routeBuild, n - 1);
     BeginPrepareRoute(plant_, n - 1);
     UpdateVariantSelector(plant_, 0);
     // The preparation spent the composition's points.

@@ -46,11 +46,11 @@ frmSend::frmSend(PlantContext& plant, RouteCommandState& command, std::function<
     // The answers are about the question shown, whatever route the toolbar
     // holds by the time a button is pressed.
     connect(cmdYes_, &QPushButton::clicked, this, [this] {
-        if (SendYes(plant_, command_, askedMode_, askedRoute_))
+        if (SendYes(plant_, command_, askedMode_, askedRun_))
             close();
     });
     connect(cmdNo_, &QPushButton::clicked, this, [this] {
-        SendNo(plant_, command_, askedMode_, askedRoute_);
+        SendNo(plant_, command_, askedMode_, askedRun_);
         close();
     });
     connect(cmdExit_, &QPushButton::clicked, this, [this] {
@@ -64,6 +64,7 @@ void frmSend::Form_Load()
 {
     askedMode_ = mode_ ? mode_() : qint16(0);
     askedRoute_ = curRouteNum_ ? curRouteNum_() : 0;
+    askedRun_ = RunOf(plant_, askedRoute_);
     SendForm form;
     SendLoad(plant_.intake, askedMode_, askedRoute_, form);
     label1_->setText(form.Label1);

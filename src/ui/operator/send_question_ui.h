@@ -39,6 +39,7 @@ private:
     std::function<int()> curRouteNum_;
     qint16 askedMode_ = 0;
     int askedRoute_ = 0;
+    AskedRun askedRun_;
     QLabel* label1_;
     QPushButton* cmdYes_;
     QPushButton* cmdNo_;

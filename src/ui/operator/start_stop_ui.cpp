@@ -78,9 +78,7 @@ frmStartStop::frmStartStop(PlantContext& plant, RouteCommandState& command, std:
 
 void frmStartStop::Form_Load()
 {
-    loadedCommand_ = command_.RouteCommand;
-    loadedRoute_ = curRouteNum_ ? curRouteNum_() : 0;
-    StartStopLoad(plant_, command_, form_, loadedRoute_);
+    StartStopLoad(plant_, command_, form_, curRouteNum_ ? curRouteNum_() : 0);
     Paint();
     adjustSize();
     if (QWidget* main = parentWidget()) {
@@ -91,7 +89,7 @@ void frmStartStop::Form_Load()
 
 void frmStartStop::AskAgain()
 {
-    if (command_.RouteCommand != loadedCommand_ || (curRouteNum_ ? curRouteNum_() : 0) != loadedRoute_) {
+    if (!StartStopStillAsked(plant_, command_, form_, curRouteNum_ ? curRouteNum_() : 0)) {
         // The box is the new question's, as in a window just opened.
         chkBellOff_->setChecked(false);
         Form_Load();
@@ -131,6 +129,14 @@ void frmStartStop::Paint()
 void frmStartStop::cndYes_Click()
 {
     const StartStopResult result = StartStopYes(plant_, command_, form_, curRouteNum_ ? curRouteNum_() : 0);
+    if (result == StartStopResult::AskedAnew) {
+        // Asked anew, as in a window just opened.
+        chkBellOff_->setChecked(false);
+        Paint();
+        adjustSize();
+        raise();
+        return;
+    }
     Paint();
     if (result == StartStopResult::StayOpen)
         return;

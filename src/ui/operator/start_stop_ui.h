@@ -37,8 +37,9 @@ public:
 
     void Form_Load();
     // Shown again while open: asked now for another command or route (a
-    // stop while a start stands asked), it is filled for that one, since its
-    // "ДА" carries out the command asked last.
+    // stop while a start stands asked), or the route's run changed since, it
+    // is filled for what is asked now, since its "ДА" carries out the command
+    // asked last.
     void AskAgain();
     void cndYes_Click();
     void cmdNO_Click();
@@ -54,9 +55,6 @@ private:
     std::function<int()> curRouteNum_;
     std::function<void()> showFaults_;
     StartStopForm form_;
-    // The command and the toolbar's route the window was filled for.
-    qint16 loadedCommand_ = 0;
-    int loadedRoute_ = 0;
     bool painting_ = false;
     QLabel* labNumRout_;
     QLabel* label1_;
