@@ -256,11 +256,11 @@ TEST(SendQuestion, RebuildOfAWorkingRouteFreesItAndKeepsItsListsForTheNextPrepar
 
         // Refused while the route is not working: the window stays.
         r.Status = 3;
-        EXPECT_FALSE(SendYes(p.plant, p.command, 0, 1));
+        EXPECT_FALSE(SendYes(p.plant, p.command, 0, RunOf(p.plant, 1)));
         EXPECT_EQ(r.Status, 3);
         r.Status = 4;
 
-        EXPECT_TRUE(SendYes(p.plant, p.command, 0, 1));
+        EXPECT_TRUE(SendYes(p.plant, p.command, 0, RunOf(p.plant, 1)));
         EXPECT_EQ(r.Status, barCode ? 6 : 0);
         EXPECT_EQ(r.Label.trimmed(), QStringLiteral("M1:ОСТ."));
         const RouteLabelState& label = p.plant.mainWindow.RouteLabel(1);
@@ -309,10 +309,10 @@ TEST(SendQuestion, TextsButtonsAndWhatNoCancels)
         // Asked about route 2 while the toolbar holds route 3 now: that
         // route's selection stays.
         p.plant.routeCycle.CurRouteNum = 3;
-        SendNo(p.plant, p.command, c.mode, 2);
+        SendNo(p.plant, p.command, c.mode, RunOf(p.plant, 2));
         EXPECT_EQ(cancelled, 0);
         p.plant.routeCycle.CurRouteNum = 2;
-        SendNo(p.plant, p.command, c.mode, 2);
+        SendNo(p.plant, p.command, c.mode, RunOf(p.plant, 2));
         EXPECT_EQ(cancelled, c.noCancels ? 2 : 0);
     }
 }
@@ -326,14 +326,14 @@ TEST(SendQuestion, YesToANewSiloSendsTheTruckRequest)
     in.IntakeCardPlatform = 1;
     in.IntakeCardSilo = 312;
     in.IntakeCardCode = QStringLiteral("0103120110359");
-    EXPECT_TRUE(SendYes(p.plant, p.command, 2, 1));
+    EXPECT_TRUE(SendYes(p.plant, p.command, 2, RunOf(p.plant, 1)));
     EXPECT_EQ(p.tcpQueries, std::vector<QString> { QStringLiteral("запрос;авто 01 0103120110359;силос 312;0\r\n") });
     EXPECT_EQ(in.SentKind, 1);
 
     // A line the link could not take leaves no intake waiting.
     p.tcpLinkUp = false;
     in.SentKind = 0;
-    EXPECT_TRUE(SendYes(p.plant, p.command, 2, 1));
+    EXPECT_TRUE(SendYes(p.plant, p.command, 2, RunOf(p.plant, 1)));
     EXPECT_EQ(in.IntakeEquip, 0);
     EXPECT_EQ(in.SentKind, 0);
 }
@@ -344,7 +344,7 @@ TEST(SendQuestion, TheEndOfAMoveIsConfirmedOnTheElementItWasAskedFor)
     p.command.MoveEquipIndex = Silo;
     p.tables.EquipState[Silo].Aux[0] = 5;
     p.tables.EquipState[Belt].Aux[0] = 7;  // the element picked since
-    EXPECT_TRUE(SendYes(p.plant, p.command, 7, 1));
+    EXPECT_TRUE(SendYes(p.plant, p.command, 7, RunOf(p.plant, 1)));
     EXPECT_EQ(p.tables.EquipState[Silo].Aux[3], 1);
     EXPECT_EQ(p.tables.EquipState[Silo].Aux[0], 0);
     EXPECT_EQ(p.tables.EquipState[Belt].Aux[0], 7);
