@@ -707,16 +707,16 @@ public:
             const bool selecting = n > 0 && select && select->isVisible() && select->isChecked();
             QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, ItemCentre(a.what));
             acted = true;
-            // With "ВЫБОР" down, the route's two points picked, start first,
-            // compose it.
+            // With "ВЫБОР" down, the route's two points picked, in either
+            // order, compose it (the mimic draws it selected either way).
             if (selecting) {
                 if (picksFor_ != n)
                     picks_.clear();
                 picksFor_ = n;
                 picks_.push_back(a.what);
                 for (const RoutePoints& p : Routes)
-                    if (p.n == n && picks_.size() >= 2 && picks_[picks_.size() - 2] == p.start && picks_.back() == p.end
-                        && !Active(Showing(n))) {
+                    if (p.n == n && picks_.size() >= 2 && !Active(Showing(n))
+                        && std::set<int> { picks_[picks_.size() - 2], picks_.back() } == std::set<int> { p.start, p.end }) {
                         composed_.insert(n);
                         typed_.erase(n);
                     }
