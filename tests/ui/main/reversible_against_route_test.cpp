@@ -90,6 +90,19 @@ protected:
         EXPECT_EQ(Route(4).Status, 5);
         EXPECT_TRUE(RunsSecondWay());
     }
+    // "ПУСК" "ДА" after the failure: the start given again turns the gallery
+    // the route's way and brings route 4 to work with gate 6 open.
+    void ExpectStartGivenAgainComesToWork()
+    {
+        ConfirmStart();
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 3000 && Route(4).Status != 4; ++k)
+            Tick();
+        ASSERT_EQ(Route(4).Status, 4) << qPrintable(Route(4).Label) << qPrintable(Failure());
+        RunSeconds(5);
+        EXPECT_EQ(Run(Route4Gate), 1);
+        EXPECT_TRUE(RunsFirstWay());
+    }
 };
 
 class Route4Working : public TheGalleryTurnedAgainstARoute, public ::testing::WithParamInterface<int>
@@ -221,14 +234,7 @@ TEST_P(Route4Starting, StandsAtTheGalleryWithItsSiloGateShut)
     EXPECT_NE(Route(4).Status, 4);
     EXPECT_TRUE(RunsSecondWay());
 
-    ConfirmStart();
-    ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 3000 && Route(4).Status != 4; ++k)
-        Tick();
-    ASSERT_EQ(Route(4).Status, 4) << qPrintable(Route(4).Label) << qPrintable(Failure());
-    RunSeconds(5);
-    EXPECT_EQ(Run(Route4Gate), 1);
-    EXPECT_TRUE(RunsFirstWay());
+    ExpectStartGivenAgainComesToWork();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Route4Starting,
@@ -389,14 +395,7 @@ TEST_P(AStartGivenAgainOrHeld, FailsAtTheGalleryTurnedAgainstIt)
         EXPECT_TRUE(FailureLines(2, logged).isEmpty()) << qPrintable(LogSince(logged));
     }
 
-    ConfirmStart();
-    ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 3000 && Route(4).Status != 4; ++k)
-        Tick();
-    ASSERT_EQ(Route(4).Status, 4) << qPrintable(Route(4).Label) << qPrintable(Failure());
-    RunSeconds(5);
-    EXPECT_EQ(Run(Route4Gate), 1);
-    EXPECT_TRUE(RunsFirstWay());
+    ExpectStartGivenAgainComesToWork();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AStartGivenAgainOrHeld,
