@@ -78,6 +78,26 @@ short LockStanding(int fd)
     return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 ? probe.l_type : short(F_UNLCK);
 }
 
+// Whether `at`, a plain file at the name that is no longer as the station
+// made it (a backup linked it elsewhere, an administrator opened it to the
+// folder's group), still carries a station's write lock: only a descriptor
+// open for writing takes one, so where no other account may write the file
+// it is the lock of a station of the folder, which keeps its copies out
+// however its file was changed. A file anyone may write proves nothing.
+bool HeldByAStation(int base, const struct stat& at)
+{
+    if (!S_ISREG(at.st_mode) || (at.st_mode & S_IWOTH) != 0)
+        return false;
+    int error = 0;
+    const int fd = OpenAt(base, LockFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, error);
+    if (fd < 0)
+        return false;
+    struct stat opened = {};
+    const bool held = ::fstat(fd, &opened) == 0 && SameFile(opened, at) && LockStanding(fd) == F_WRLCK;
+    ::close(fd);
+    return held;
+}
+
 // The name MakeAnew gives a new lock file before it takes the lock file's
 // name: the lock file's name, a point and 16 hexadecimal digits.
 constexpr qsizetype NewLockFileDigitsSize = 16;
@@ -170,6 +190,8 @@ Taken TakeOnce(int base, int& fd, QString& reason)
         reason = QStringLiteral("a folder stands there; it is left alone");
         return Taken::Failed;
     } else if (!IsLockFile(at)) {
+        if (HeldByAStation(base, at))
+            return Taken::Busy;
         return MakeAnew(base, at, fd, reason);
     } else {
         fd = OpenAt(base, LockFileName, flags, error);

@@ -662,6 +662,63 @@ TEST(StationLock, ALockFileAnotherCopyTookWhileTheStationRunsIsTold)
     EXPECT_FALSE(dir.Exists(QStringLiteral("granary.lock")));
 }
 
+// The running station's own lock file given a second name or opened to the
+// folder's group while it runs, as a hard-link backup of the folder (`cp -al`,
+// `rsync --link-dest`) or an administrator sharing the folder (`chmod -R
+// g+rw`) does: its write lock still stands, so a copy started then is a
+// second copy and ends at once, silently, with 0; the station runs on alone.
+TEST(StationLock, ALockFileLinkedOrOpenedToTheGroupWhileItsStationRunsStillKeepsACopyOut)
+{
+    const struct
+    {
+        const char* name;
+        const char* address;
+        bool link;
+    } cases[] = {
+        { "a second name in a hard-link backup", "127.0.0.247", true },
+        { "opened to the folder's group", "127.0.0.248", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempStation dir;
+        QString error;
+        ASSERT_TRUE(test::CopyDemoStation(dir, QString::fromLatin1(c.address), &error)) << qPrintable(error);
+        test::StationProcess station;
+        station.Start(dir.Path(), true);
+        ASSERT_TRUE(station.WaitWhileRunning([&] { return test::FirstScans(dir) == 1; }))
+            << "the station did not start: " << station.ReadStandardError().toStdString();
+        const QByteArray path = QFile::encodeName(dir.FilePath(QStringLiteral("granary.lock")));
+        if (c.link) {
+            ASSERT_TRUE(QDir(dir.Path()).mkpath(QStringLiteral("snapshot")));
+            const QByteArray copy = QFile::encodeName(dir.FilePath(QStringLiteral("snapshot/granary.lock")));
+            ASSERT_EQ(::link(path.constData(), copy.constData()), 0) << std::strerror(errno);
+        } else {
+            ASSERT_EQ(::chmod(path.constData(), 0660), 0) << std::strerror(errno);
+        }
+        {
+            test::StationProcess second;
+            second.name = QStringLiteral("second copy");
+            second.Start(dir.Path(), true);
+            // A copy that runs comes to its first scan; one that ends does so
+            // before any window.
+            const bool runs = second.WaitWhileRunning([&] { return test::FirstScans(dir) >= 2; });
+            EXPECT_FALSE(runs) << "a second copy runs beside the station: "
+                               << second.ReadStandardError().toStdString()
+                               << " / the station said: " << station.ReadStandardError().toStdString();
+            if (runs)
+                second.process.kill();
+            ASSERT_TRUE(second.WaitForEnd() || runs) << "the second copy did not end";
+            if (!runs) {
+                EXPECT_EQ(second.process.exitCode(), 0);
+                EXPECT_TRUE(second.ReadStandardError().isEmpty());
+            }
+        }
+        EXPECT_EQ(station.process.state(), QProcess::Running);
+        station.process.terminate();
+        EXPECT_TRUE(station.WaitForEnd());
+    }
+}
+
 // Two copies started together on a folder where no station runs, each out
 // of the other's sight (namespaces of their own): one of them runs, and the
 // other ends at once, silently, whichever took which lock first.
