@@ -308,9 +308,12 @@ TEST(SendQuestion, TextsButtonsAndWhatNoCancels)
         EXPECT_EQ(form.ExitVisible, c.exit);
         // Asked about route 2 while the toolbar holds route 3 now: that
         // route's selection stays.
+        // The join question is answered while route 2 waits for it.
+        p.tables.Routes[1].JoinUnanswered = c.mode == 1;
         p.plant.routeCycle.CurRouteNum = 3;
         SendNo(p.plant, p.command, c.mode, RunOf(p.plant, 2));
         EXPECT_EQ(cancelled, 0);
+        p.tables.Routes[1].JoinUnanswered = c.mode == 1;
         p.plant.routeCycle.CurRouteNum = 2;
         SendNo(p.plant, p.command, c.mode, RunOf(p.plant, 2));
         EXPECT_EQ(cancelled, c.noCancels ? 2 : 0);
