@@ -62,6 +62,8 @@ protected:
         RouteCommandState command;
         command.RouteCommand = 2;
         StartStopForm form;
+        // The window is filled for route 1 as it stands, then answered.
+        StartStopLoad(station->runtime.engine.Context(), command, form, 1);
         StartStopYes(station->runtime.engine.Context(), command, form, 1);
         return LastRecord();
     }
