@@ -617,6 +617,7 @@ public:
         case Kind::Fault: {
             const int m = a.what;
             const bool wasHis = hand_.count(m) || handPending_.count(m);
+            const QString lineBefore = window->Status()->labFailureMsg()->text();
             acted = ChooseFromMenu(m, "mnuEquip1", FaultItems[a.how]);
             if (acted) {
                 faultAt_[m] = ticks_;
@@ -648,11 +649,24 @@ public:
                     // The interlock back: its stop fails its route again.
                     deblocked_.erase(m);
                     break;
-                case MachineMenuItem::Deblock:
+                case MachineMenuItem::Deblock: {
                     // The interlock released: no fault of the machine, but
-                    // its stop no longer fails the route that runs it.
-                    deblocked_.insert(m);
+                    // its stop no longer fails the route that runs it. A
+                    // machine a route holds is refused, and the failure line
+                    // says so (the same refusal shown before counts when a
+                    // route of it still shows itself running).
+                    const QString refusal = QStringLiteral("ДЕБЛОКИРОВКА НЕВОЗМОЖНА! ") + Name(m);
+                    const QString line = window->Status()->labFailureMsg()->text();
+                    bool held = false;
+                    for (int n = 1; n <= 4; ++n)
+                        held = held || (routeMachines_[n].count(m) && Active(Showing(n)));
+                    const bool refused = line.startsWith(refusal) && (line != lineBefore || held);
+                    if (refused)
+                        deblocked_.erase(m);
+                    else
+                        deblocked_.insert(m);
                     break;
+                }
                 case MachineMenuItem::ManualOn:
                     // Run by hand at its own starter: on whatever it is told,
                     // as a welded one.
