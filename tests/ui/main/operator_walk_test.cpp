@@ -721,19 +721,34 @@ public:
             const bool selecting = n > 0 && select && select->isVisible() && select->isChecked();
             QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, ItemCentre(a.what));
             acted = true;
-            // With "ВЫБОР" down, the route's two points picked, in either
-            // order, compose it (the mimic draws it selected either way).
+            // With "ВЫБОР" down, a start point picked and an end point
+            // picked, in either order and whatever was picked between them,
+            // compose the route: each pick of a point takes the place of the
+            // last one of its kind, and the two are tried once both are
+            // there. A pair that is no variant of the route is forgotten,
+            // both points with it.
             if (selecting) {
                 if (picksFor_ != n)
-                    picks_.clear();
+                    ForgetPicks();
                 picksFor_ = n;
-                picks_.push_back(a.what);
-                for (const RoutePoints& p : Routes)
-                    if (p.n == n && picks_.size() >= 2 && !Active(Showing(n))
-                        && std::set<int> { picks_[picks_.size() - 2], picks_.back() } == std::set<int> { p.start, p.end }) {
-                        composed_.insert(n);
-                        typed_.erase(n);
-                    }
+                const int role = Eq(a.what).PointRole;
+                if (role == 1)
+                    pickedStart_ = a.what;
+                if (role == 2)
+                    pickedEnd_ = a.what;
+                if ((role == 1 || role == 2) && pickedStart_ > 0 && pickedEnd_ > 0) {
+                    bool variant = false;
+                    for (const RoutePoints& p : Routes)
+                        if (p.n == n && p.start == pickedStart_ && p.end == pickedEnd_) {
+                            variant = true;
+                            if (!Active(Showing(n))) {
+                                composed_.insert(n);
+                                typed_.erase(n);
+                            }
+                        }
+                    if (!variant)
+                        pickedStart_ = pickedEnd_ = 0;
+                }
             }
             break;
         }
@@ -744,9 +759,9 @@ public:
             acted = TypeNumber(a.what, QString::number(a.how));
             // With "ВЫБОР" down and the route's start picked, a silo number
             // typed in the box of its end composes it as a pick there does.
-            if (acted && selecting && picksFor_ == n && !picks_.empty() && !Active(Showing(n)))
+            if (acted && selecting && picksFor_ == n && pickedStart_ > 0 && !Active(Showing(n)))
                 for (const RoutePoints& p : Routes)
-                    if (p.n == n && picks_.back() == p.start && a.what == p.end)
+                    if (p.n == n && pickedStart_ == p.start && a.what == p.end)
                         composed_.insert(n);
             if (acted && n > 0)
                 typed_[n][a.what] = a.how;
@@ -1135,7 +1150,7 @@ private:
         composed_.erase(n);
         typed_.erase(n);
         if (picksFor_ == n)
-            picks_.clear();
+            ForgetPicks();
     }
     // Whether a route shown so holds its path: once it is prepared, or
     // while its preparation runs (a composition alone holds nothing).
@@ -2333,7 +2348,7 @@ private:
         QTest::mouseClick(bar->Button(QString::fromLatin1(ToolbarKeys[key])), Qt::LeftButton);
         labelsStale_ = true;
         if (key == KeySelect)
-            picks_.clear();
+            ForgetPicks();
         if (key == KeyUnselect && !Active(Showing(n)))
             LetGoComposition(n);
         // "ПОДГ." that began the route's preparation: the route holds its
@@ -3834,7 +3849,13 @@ private:
     // route's silo boxes, and the points picked since "ВЫБОР".
     std::set<int> composed_;
     std::map<int, std::map<int, int>> typed_;
-    std::vector<int> picks_;
+    // The start and end points the picks since "ВЫБОР" hold, 0 for none.
+    int pickedStart_ = 0;
+    int pickedEnd_ = 0;
+    void ForgetPicks()
+    {
+        pickedStart_ = pickedEnd_ = 0;
+    }
     int picksFor_ = 0;
     std::map<std::pair<QString, int>, int> coverage_;
     // Whether each machine's feedback came (or a start line was written for
