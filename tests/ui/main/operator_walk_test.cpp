@@ -62,8 +62,9 @@
 //    running, its fan included, and one in its transport start its fan, or
 //    its own failure line naming that machine is written within a few
 //    seconds, each machine by itself (one in repair too; only one whose
-//    interlock "ДЕБЛОКИРОВАТЬ" released may stand); a failed route given
-//    its planned stop, or failing in it, is still failed; one shown failed
+//    interlock "ДЕБЛОКИРОВАТЬ" released, when no route held it, may stand);
+//    a failed route given its planned stop, or failing in it, is still
+//    failed; one shown failed
 //    (red) has a failure line of its own, and after a failure line of its
 //    own no longer shows "РАБОЧИЙ РЕЖИМ" until its start is given again; a
 //    route failed on its way, a start held by its failure among them, leaves
@@ -3237,7 +3238,8 @@ private:
                 && !suspended_.count(n);
             // Each machine by itself: one in repair stands as any other (the
             // route that runs it fails, or the repair is refused); only one
-            // whose interlock "ДЕБЛОКИРОВАТЬ" released may stand under its
+            // whose interlock "ДЕБЛОКИРОВАТЬ" released (while no route held
+            // it: for one a route holds it is refused) may stand under its
             // route. The excuse is a failure line of the route naming that
             // machine, written since it stood.
             for (const int m : routeMachines_[n]) {
@@ -4212,17 +4214,12 @@ const SuiteWalk SuiteWalks[] = {
     { 60000022, 31 },
     { 60000024, 33 },
     { 60000025, 34 },
-};
-
-// Walks that find faults the station still has, each at the length it finds
-// them: not in the plain suite until they are mended, then moved to
-// SuiteWalks. Run them with --gtest_also_run_disabled_tests.
-const SuiteWalk OpenFaultWalks[] = {
-    // A start window left open across "ОТМЕНА", the route composed and
-    // prepared anew and the window answered "ДА": the new route starts.
+    // Walks that found faults mended since: a start window answered after
+    // its route was composed anew, a machine or the fan taken into repair
+    // under a route that starts or works, Конвейер 3 turned against a held
+    // or restarted start, a failed route's start given again with no command
+    // line.
     { 9618, 60 },
-    // A machine or the fan of a route starting or working taken into repair:
-    // the route comes to work, or works on, with it standing and no failure.
     { 2, 40 },
     { 2126, 65 },
     { 7543, 76 },
@@ -4230,26 +4227,23 @@ const SuiteWalk OpenFaultWalks[] = {
     { 155491, 73 },
     { 229342, 76 },
     { 1100024, 120 },
-    // (Walked in the suite, for faults of earlier builds or finding nothing,
-    // until the walker steered by what the operator composed himself rather
-    // than by the routes' records: now they reach a machine taken into
-    // repair under a working route, and 1201967 a stop window left open
-    // across "ПЕРЕСТР." "ДА" too.)
     { 700055, 120 },
     { 1201967, 120 },
     { 60000012, 72 },
-    // Конвейер 3 turned against a start held by "ПРИОСТ." or given again: no
-    // failure, the label green.
     { 80220, 78 },
     { 104376, 60 },
-    // A failed route's start given again with "НЕТ" runs with no command
-    // line in the daily log (and 900047 also a machine in repair).
     { 72464, 74 },
     { 141259, 70 },
     { 149246, 50 },
     { 2033, 74 },
     { 900047, 120 },
 };
+
+// Walks that find faults the station still has, each at the length it finds
+// them: not in the plain suite until they are mended, then moved to
+// SuiteWalks. Run them with --gtest_also_run_disabled_tests. (None known
+// now.)
+const std::vector<SuiteWalk> OpenFaultWalks {};
 
 void PrintTo(const SuiteWalk& w, std::ostream* os)
 {
