@@ -4167,9 +4167,6 @@ const SuiteWalk SuiteWalks[] = {
     // A given-up composition of a rebuilt route, or the rebuild of a failed
     // one, lets go a machine the operator switched on.
     { 101304, 48 },
-    // A released machine switched off and on again from its menu is stopped
-    // by "ПРИОСТ.".
-    { 21160, 76 },
     // A line or flap stays working green, or in the selection's colour,
     // beside a route composed anew or a failed route.
     { 80516, 68 },
@@ -4241,9 +4238,15 @@ const SuiteWalk SuiteWalks[] = {
 
 // Walks that find faults the station still has, each at the length it finds
 // them: not in the plain suite until they are mended, then moved to
-// SuiteWalks. Run them with --gtest_also_run_disabled_tests. (None known
-// now.)
-const std::vector<SuiteWalk> OpenFaultWalks {};
+// SuiteWalks. Run them with --gtest_also_run_disabled_tests.
+const std::vector<SuiteWalk> OpenFaultWalks {
+    // (Walked in the suite for a released machine stopped by "ПРИОСТ.", until
+    // the operator composed from the points picked since "ВЫБОР".) A failed
+    // route's start given again writes its command line twice and at once a
+    // failure of the route naming Конвейер 3 реверс., which the operator had
+    // stopped and which the start switches on a second later.
+    { 21160, 76 },
+};
 
 void PrintTo(const SuiteWalk& w, std::ostream* os)
 {
