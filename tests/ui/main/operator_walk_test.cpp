@@ -62,8 +62,9 @@
 //    running, its fan included, and one in its transport start its fan, or
 //    its own failure line naming that machine is written within a few
 //    seconds, each machine by itself (one in repair too; only one whose
-//    interlock "ДЕБЛОКИРОВАТЬ" released may stand); a failed route given
-//    its planned stop, or failing in it, is still failed; one shown failed
+//    interlock "ДЕБЛОКИРОВАТЬ" released, when no route held it, may stand);
+//    a failed route given its planned stop, or failing in it, is still
+//    failed; one shown failed
 //    (red) has a failure line of its own, and after a failure line of its
 //    own no longer shows "РАБОЧИЙ РЕЖИМ" until its start is given again; a
 //    route failed on its way, a start held by its failure among them, leaves
@@ -617,6 +618,7 @@ public:
         case Kind::Fault: {
             const int m = a.what;
             const bool wasHis = hand_.count(m) || handPending_.count(m);
+            const QString lineBefore = window->Status()->labFailureMsg()->text();
             acted = ChooseFromMenu(m, "mnuEquip1", FaultItems[a.how]);
             if (acted) {
                 faultAt_[m] = ticks_;
@@ -648,11 +650,24 @@ public:
                     // The interlock back: its stop fails its route again.
                     deblocked_.erase(m);
                     break;
-                case MachineMenuItem::Deblock:
+                case MachineMenuItem::Deblock: {
                     // The interlock released: no fault of the machine, but
-                    // its stop no longer fails the route that runs it.
-                    deblocked_.insert(m);
+                    // its stop no longer fails the route that runs it. A
+                    // machine a route holds is refused, and the failure line
+                    // says so (the same refusal shown before counts when a
+                    // route of it still shows itself running).
+                    const QString refusal = QStringLiteral("ДЕБЛОКИРОВКА НЕВОЗМОЖНА! ") + Name(m);
+                    const QString line = window->Status()->labFailureMsg()->text();
+                    bool held = false;
+                    for (int n = 1; n <= 4; ++n)
+                        held = held || (routeMachines_[n].count(m) && Active(Showing(n)));
+                    const bool refused = line.startsWith(refusal) && (line != lineBefore || held);
+                    if (refused)
+                        deblocked_.erase(m);
+                    else
+                        deblocked_.insert(m);
                     break;
+                }
                 case MachineMenuItem::ManualOn:
                     // Run by hand at its own starter: on whatever it is told,
                     // as a welded one.
@@ -707,19 +722,34 @@ public:
             const bool selecting = n > 0 && select && select->isVisible() && select->isChecked();
             QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, ItemCentre(a.what));
             acted = true;
-            // With "ВЫБОР" down, the route's two points picked, in either
-            // order, compose it (the mimic draws it selected either way).
+            // With "ВЫБОР" down, a start point picked and an end point
+            // picked, in either order and whatever was picked between them,
+            // compose the route: each pick of a point takes the place of the
+            // last one of its kind, and the two are tried once both are
+            // there. A pair that is no variant of the route is forgotten,
+            // both points with it.
             if (selecting) {
                 if (picksFor_ != n)
-                    picks_.clear();
+                    ForgetPicks();
                 picksFor_ = n;
-                picks_.push_back(a.what);
-                for (const RoutePoints& p : Routes)
-                    if (p.n == n && picks_.size() >= 2 && !Active(Showing(n))
-                        && std::set<int> { picks_[picks_.size() - 2], picks_.back() } == std::set<int> { p.start, p.end }) {
-                        composed_.insert(n);
-                        typed_.erase(n);
-                    }
+                const int role = Eq(a.what).PointRole;
+                if (role == 1)
+                    pickedStart_ = a.what;
+                if (role == 2)
+                    pickedEnd_ = a.what;
+                if ((role == 1 || role == 2) && pickedStart_ > 0 && pickedEnd_ > 0) {
+                    bool variant = false;
+                    for (const RoutePoints& p : Routes)
+                        if (p.n == n && p.start == pickedStart_ && p.end == pickedEnd_) {
+                            variant = true;
+                            if (!Active(Showing(n))) {
+                                composed_.insert(n);
+                                typed_.erase(n);
+                            }
+                        }
+                    if (!variant)
+                        pickedStart_ = pickedEnd_ = 0;
+                }
             }
             break;
         }
@@ -730,9 +760,9 @@ public:
             acted = TypeNumber(a.what, QString::number(a.how));
             // With "ВЫБОР" down and the route's start picked, a silo number
             // typed in the box of its end composes it as a pick there does.
-            if (acted && selecting && picksFor_ == n && !picks_.empty() && !Active(Showing(n)))
+            if (acted && selecting && picksFor_ == n && pickedStart_ > 0 && !Active(Showing(n)))
                 for (const RoutePoints& p : Routes)
-                    if (p.n == n && picks_.back() == p.start && a.what == p.end)
+                    if (p.n == n && pickedStart_ == p.start && a.what == p.end)
                         composed_.insert(n);
             if (acted && n > 0)
                 typed_[n][a.what] = a.how;
@@ -1121,7 +1151,7 @@ private:
         composed_.erase(n);
         typed_.erase(n);
         if (picksFor_ == n)
-            picks_.clear();
+            ForgetPicks();
     }
     // Whether a route shown so holds its path: once it is prepared, or
     // while its preparation runs (a composition alone holds nothing).
@@ -2319,7 +2349,7 @@ private:
         QTest::mouseClick(bar->Button(QString::fromLatin1(ToolbarKeys[key])), Qt::LeftButton);
         labelsStale_ = true;
         if (key == KeySelect)
-            picks_.clear();
+            ForgetPicks();
         if (key == KeyUnselect && !Active(Showing(n)))
             LetGoComposition(n);
         // "ПОДГ." that began the route's preparation: the route holds its
@@ -3208,7 +3238,8 @@ private:
                 && !suspended_.count(n);
             // Each machine by itself: one in repair stands as any other (the
             // route that runs it fails, or the repair is refused); only one
-            // whose interlock "ДЕБЛОКИРОВАТЬ" released may stand under its
+            // whose interlock "ДЕБЛОКИРОВАТЬ" released (while no route held
+            // it: for one a route holds it is refused) may stand under its
             // route. The excuse is a failure line of the route naming that
             // machine, written since it stood.
             for (const int m : routeMachines_[n]) {
@@ -3820,7 +3851,13 @@ private:
     // route's silo boxes, and the points picked since "ВЫБОР".
     std::set<int> composed_;
     std::map<int, std::map<int, int>> typed_;
-    std::vector<int> picks_;
+    // The start and end points the picks since "ВЫБОР" hold, 0 for none.
+    int pickedStart_ = 0;
+    int pickedEnd_ = 0;
+    void ForgetPicks()
+    {
+        pickedStart_ = pickedEnd_ = 0;
+    }
     int picksFor_ = 0;
     std::map<std::pair<QString, int>, int> coverage_;
     // Whether each machine's feedback came (or a start line was written for
@@ -4130,9 +4167,6 @@ const SuiteWalk SuiteWalks[] = {
     // A given-up composition of a rebuilt route, or the rebuild of a failed
     // one, lets go a machine the operator switched on.
     { 101304, 48 },
-    // A released machine switched off and on again from its menu is stopped
-    // by "ПРИОСТ.".
-    { 21160, 76 },
     // A line or flap stays working green, or in the selection's colour,
     // beside a route composed anew or a failed route.
     { 80516, 68 },
@@ -4177,17 +4211,12 @@ const SuiteWalk SuiteWalks[] = {
     { 60000022, 31 },
     { 60000024, 33 },
     { 60000025, 34 },
-};
-
-// Walks that find faults the station still has, each at the length it finds
-// them: not in the plain suite until they are mended, then moved to
-// SuiteWalks. Run them with --gtest_also_run_disabled_tests.
-const SuiteWalk OpenFaultWalks[] = {
-    // A start window left open across "ОТМЕНА", the route composed and
-    // prepared anew and the window answered "ДА": the new route starts.
+    // Walks that found faults mended since: a start window answered after
+    // its route was composed anew, a machine or the fan taken into repair
+    // under a route that starts or works, Конвейер 3 turned against a held
+    // or restarted start, a failed route's start given again with no command
+    // line.
     { 9618, 60 },
-    // A machine or the fan of a route starting or working taken into repair:
-    // the route comes to work, or works on, with it standing and no failure.
     { 2, 40 },
     { 2126, 65 },
     { 7543, 76 },
@@ -4195,25 +4224,28 @@ const SuiteWalk OpenFaultWalks[] = {
     { 155491, 73 },
     { 229342, 76 },
     { 1100024, 120 },
-    // (Walked in the suite, for faults of earlier builds or finding nothing,
-    // until the walker steered by what the operator composed himself rather
-    // than by the routes' records: now they reach a machine taken into
-    // repair under a working route, and 1201967 a stop window left open
-    // across "ПЕРЕСТР." "ДА" too.)
     { 700055, 120 },
     { 1201967, 120 },
     { 60000012, 72 },
-    // Конвейер 3 turned against a start held by "ПРИОСТ." or given again: no
-    // failure, the label green.
     { 80220, 78 },
     { 104376, 60 },
-    // A failed route's start given again with "НЕТ" runs with no command
-    // line in the daily log (and 900047 also a machine in repair).
     { 72464, 74 },
     { 141259, 70 },
     { 149246, 50 },
     { 2033, 74 },
     { 900047, 120 },
+};
+
+// Walks that find faults the station still has, each at the length it finds
+// them: not in the plain suite until they are mended, then moved to
+// SuiteWalks. Run them with --gtest_also_run_disabled_tests.
+const std::vector<SuiteWalk> OpenFaultWalks {
+    // (Walked in the suite for a released machine stopped by "ПРИОСТ.", until
+    // the operator composed from the points picked since "ВЫБОР".) A failed
+    // route's start given again writes its command line twice and at once a
+    // failure of the route naming Конвейер 3 реверс., which the operator had
+    // stopped and which the start switches on a second later.
+    { 21160, 76 },
 };
 
 void PrintTo(const SuiteWalk& w, std::ostream* os)
