@@ -54,8 +54,9 @@
 //    switched, faulted or turned the conveyor since;
 //  - a start window left open and answered "ДА" after its route was rebuilt
 //    or let go by "ОТМЕНА" starts nothing, a stop window so commands no
-//    planned stop (unless the window asks anew); a window opened in the
-//    tick of a release opened after it;
+//    planned stop; a window that asks anew (filled again for its route as
+//    it now stands) starts or stops nothing by that "ДА", and is a window
+//    opened then; a window opened in the tick of a release opened after it;
 //  - starts: every start the plant begins (the label turning to a start,
 //    or warning anew) leaves its command line in the daily log;
 //  - routes: one that shows "РАБОЧИЙ РЕЖИМ" has every machine of its lists
@@ -135,7 +136,8 @@
 // rebuild or "ОТМЕНА" released, which start or planned stop it held by
 // "ПРИОСТ.", which routes he composed and what numbers he typed for them,
 // which route the toolbar is for: the workplace whose button stands
-// pressed) comes from its actions and the screen.
+// pressed) comes from its actions and the screen. A click on a silo's number
+// box picks the silo, as a click on the silo does.
 //
 // While a route starts, works or stops it now and then ends the station as
 // its exit does (the main window closed, its question answered "Да") and
@@ -718,52 +720,22 @@ public:
         }
         case Kind::Pick: {
             const int n = ToolbarRoute();
-            const QToolButton* select = bar->Button(QStringLiteral("tbr1Select"));
-            const bool selecting = n > 0 && select && select->isVisible() && select->isChecked();
+            const bool selecting = Selecting(n);
             QTest::mouseClick(window->picClient(), Qt::LeftButton, {}, ItemCentre(a.what));
             acted = true;
-            // With "ВЫБОР" down, a start point picked and an end point
-            // picked, in either order and whatever was picked between them,
-            // compose the route: each pick of a point takes the place of the
-            // last one of its kind, and the two are tried once both are
-            // there. A pair that is no variant of the route is forgotten,
-            // both points with it.
-            if (selecting) {
-                if (picksFor_ != n)
-                    ForgetPicks();
-                picksFor_ = n;
-                const int role = Eq(a.what).PointRole;
-                if (role == 1)
-                    pickedStart_ = a.what;
-                if (role == 2)
-                    pickedEnd_ = a.what;
-                if ((role == 1 || role == 2) && pickedStart_ > 0 && pickedEnd_ > 0) {
-                    bool variant = false;
-                    for (const RoutePoints& p : Routes)
-                        if (p.n == n && p.start == pickedStart_ && p.end == pickedEnd_) {
-                            variant = true;
-                            if (!Active(Showing(n))) {
-                                composed_.insert(n);
-                                typed_.erase(n);
-                            }
-                        }
-                    if (!variant)
-                        pickedStart_ = pickedEnd_ = 0;
-                }
-            }
+            if (selecting)
+                PickPoint(n, a.what);
             break;
         }
         case Kind::Number: {
             const int n = ToolbarRoute();
-            const QToolButton* select = bar->Button(QStringLiteral("tbr1Select"));
-            const bool selecting = n > 0 && select && select->isVisible() && select->isChecked();
+            const bool selecting = Selecting(n);
+            // The click on a silo's box picks the silo first, as a pick on
+            // it does: with "ВЫБОР" down, a number typed in the box of the
+            // route's end before its start is picked is that end picked.
             acted = TypeNumber(a.what, QString::number(a.how));
-            // With "ВЫБОР" down and the route's start picked, a silo number
-            // typed in the box of its end composes it as a pick there does.
-            if (acted && selecting && picksFor_ == n && pickedStart_ > 0 && !Active(Showing(n)))
-                for (const RoutePoints& p : Routes)
-                    if (p.n == n && pickedStart_ == p.start && a.what == p.end)
-                        composed_.insert(n);
+            if (selecting)
+                PickPoint(n, a.what);
             if (acted && n > 0)
                 typed_[n][a.what] = a.how;
             break;
@@ -1144,6 +1116,42 @@ private:
     int Variants(int n) const
     {
         return int(std::count_if(std::begin(Routes), std::end(Routes), [&](const RoutePoints& p) { return p.n == n; }));
+    }
+    // Whether "ВЫБОР" stands down for route n on the toolbar.
+    bool Selecting(int n)
+    {
+        const QToolButton* select = bar->Button(QStringLiteral("tbr1Select"));
+        return n > 0 && select && select->isVisible() && select->isChecked();
+    }
+    // An item picked with "ВЫБОР" down for route n (on the mimic, or by a
+    // click on a silo's box): a start point picked and an end point picked,
+    // in either order and whatever was picked between them, compose the
+    // route. Each pick of a point takes the place of the last one of its
+    // kind, and the two are tried once both are there; a pair that is no
+    // variant of the route is forgotten, both points with it.
+    void PickPoint(int n, int item)
+    {
+        if (picksFor_ != n)
+            ForgetPicks();
+        picksFor_ = n;
+        const int role = Eq(item).PointRole;
+        if (role == 1)
+            pickedStart_ = item;
+        if (role == 2)
+            pickedEnd_ = item;
+        if ((role != 1 && role != 2) || pickedStart_ == 0 || pickedEnd_ == 0)
+            return;
+        bool variant = false;
+        for (const RoutePoints& p : Routes)
+            if (p.n == n && p.start == pickedStart_ && p.end == pickedEnd_) {
+                variant = true;
+                if (!Active(Showing(n))) {
+                    composed_.insert(n);
+                    typed_.erase(n);
+                }
+            }
+        if (!variant)
+            pickedStart_ = pickedEnd_ = 0;
     }
     // Route n given up: its composition and the numbers typed for it go.
     void LetGoComposition(int n)
@@ -2182,7 +2190,9 @@ private:
 
     static bool Exposed(QWidget* w) { return w && w->windowHandle() && w->windowHandle()->isExposed(); }
 
-    // The start and stop window, when it opened, answered and awaited closed.
+    // The start and stop window, when it opened, answered and awaited
+    // closed; whether it was answered (left open, or asking anew at its "ДА",
+    // it was not).
     bool AnswerStartStop(int how)
     {
         QPointer<frmStartStop> confirm = bar->StartStopWindow();
@@ -2202,6 +2212,14 @@ private:
         // What the toolbar's window was opened for, now answered.
         const auto [key, n, failed] = openWindow_;
         openWindow_ = { -1, 0, 0 };
+        // A window whose route's run changed since it asked, and which the
+        // route as it now stands still takes, is filled again for that
+        // route and asks anew: its "ДА" gave nothing, and the window is the
+        // operator's as if just opened.
+        if (how == 1 && confirm && confirm->isVisible()) {
+            AskedAnew(key, n, logWas);
+            return false;
+        }
         // A start window whose route was rebuilt or let go by "ОТМЕНА" since
         // it opened starts nothing when answered "ДА".
         if (how == 1 && key == KeyStart && letGoAt_.count(n) && letGoAt_[n] > windowOpenedAt_ && ToolbarRoute() == n) {
@@ -2245,6 +2263,37 @@ private:
         }
         static_cast<void>(QTest::qWaitFor([this] { return bar->StartStopWindow() == nullptr; }, test::EventWaitMs));
         return true;
+    }
+
+    // The start and stop window asking anew for the route it names now: what
+    // its "ДА" gave (nothing may start or stop by it), and the window taken
+    // as opened now, for the route as it stands.
+    void AskedAnew(int key, int was, qint64 logWas)
+    {
+        Settle();
+        labelsStale_ = true;
+        static const QRegularExpression number(QStringLiteral("(\\d+)"));
+        const frmStartStop* confirm = bar->StartStopWindow();
+        const QRegularExpressionMatch m = number.match(confirm ? confirm->labNumRout()->text() : QString());
+        const int n = m.hasMatch() ? m.captured(1).toInt() : was;
+        if (key == KeyStart && (StartCommandSince(n, logWas) || StartCommandSince(was, logWas)))
+            Violate(QStringLiteral("a start window outlives its route's release"),
+                QStringLiteral("route %1's start window, asking anew as it is answered \"ДА\", starts the route (\"%2\")")
+                    .arg(n)
+                    .arg(Tip(n)));
+        static const QRegularExpression stop(QStringLiteral("КОМАНДА:ПЛАНОВАЯ ОСТАНОВКА МАРШ(\\d+)"));
+        if (key == KeyStop)
+            for (QRegularExpressionMatchIterator g = stop.globalMatch(LogSince(logWas)); g.hasNext();)
+                if (const int r = g.next().captured(1).toInt(); r == n || r == was)
+                    Violate(QStringLiteral("a stop window outlives its route's release"),
+                        QStringLiteral("route %1's stop window, asking anew as it is answered \"ДА\", gives its "
+                                       "planned stop (\"%2\")")
+                            .arg(r)
+                            .arg(Tip(r)));
+        const bool failed = Showing(n) == Shows::Failed || (Showing(n) == Shows::Stopping && failedStopping_.count(n));
+        openWindow_ = { key, n, int(failed) | (Red(n) ? 2 : 0) };
+        windowOpenedAt_ = ++events_;
+        voidedAnsweredAt_.erase(n);
     }
 
     frmSend* ShownQuestion()
@@ -2366,6 +2415,9 @@ private:
         if (bar->StartStopWindow() && (!windowWasOpen || key == KeyStart || key == KeyStop)) {
             openWindow_ = { key, n, int(failed) | (red ? 2 : 0) };
             windowOpenedAt_ = ++events_;
+            // (A start its "ДА" gives is this window's, not one answered
+            // before it opened.)
+            voidedAnsweredAt_.erase(n);
             // A failed route's "ПУСК" gives its start again as it opens the
             // window, whatever the window's answer, or none ("ДА" writes its
             // start command in the daily log and gives it once more; a route
@@ -4342,7 +4394,10 @@ TEST(OperatorWalkLong, WalksSeedsForAsLongAsAsked)
             }
         }
         if (result.violations.empty()) {
-            std::printf("walk: seed %llu passed (%zu actions)\n", static_cast<unsigned long long>(seed), result.actions.size());
+            const auto restarts = std::count_if(result.actions.begin(), result.actions.end(),
+                [](const Action& a) { return a.kind == Kind::Restart; });
+            std::printf("walk: seed %llu passed (%zu actions, %d restarts)\n", static_cast<unsigned long long>(seed),
+                result.actions.size(), int(restarts));
         }
         std::fflush(stdout);
     }
