@@ -4286,6 +4286,11 @@ const SuiteWalk SuiteWalks[] = {
     { 149246, 50 },
     { 2033, 74 },
     { 900047, 120 },
+    // Walks that end the station and start it again while a route runs, so
+    // that the suite walks a restart too (two at 1x, one at 10x).
+    { 3000, 36, true },
+    { 3006, 36, true },
+    { 3013, 36, true },
 };
 
 // Walks that find faults the station still has, each at the length it finds
