@@ -4291,6 +4291,13 @@ const SuiteWalk SuiteWalks[] = {
     { 3000, 36, true },
     { 3006, 36, true },
     { 3013, 36, true },
+    // Long walks that broke invariants by the walker's own model, walked as
+    // the long run walked them: a start window asking anew at its "ДА" (its
+    // second "ДА" starts, or "ПУСК" "ДА" given while it stands), and a
+    // number typed in the end's box before the start was picked.
+    { 90000849, 57, true },
+    { 90001096, 49, true },
+    { 90000810, 69, true },
 };
 
 // Walks that find faults the station still has, each at the length it finds
