@@ -160,7 +160,8 @@ bool DeblockElement(PlantContext& plant, int element)
     // Released, its stop would no longer fail the route that runs it, and
     // what feeds it would run on into it.
     if (const int route = RouteRunningMachine(plant, element); route > 0) {
-        ShowFailureMsg(plant, QStringLiteral("ДЕБЛОКИРОВКА НЕВОЗМОЖНА! ")
+        ShowFailureMsg(plant,
+            QStringLiteral("ДЕБЛОКИРОВКА НЕВОЗМОЖНА! ")
                 + plant.tables.Equip[static_cast<size_t>(element)].Name.trimmed() + QStringLiteral(" В МАРШРУТЕ ")
                 + QString::number(route));
         return false;
