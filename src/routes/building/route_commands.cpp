@@ -595,8 +595,8 @@ bool SendStillAsked(const PlantContext& plant, qint16 mode, const AskedRun& aske
     if (mode != 1 || n < 1 || n > t.RouteCount || size_t(n) > t.Routes.size()
         || !t.Routes[size_t(n - 1)].JoinUnanswered)
         return false;
-    const AskedRun now = RunOf(plant, n);
-    return now.Composition == asked.Composition && now.Selected == asked.Selected && now.Equipment == asked.Equipment;
+    // Its preparation, begun before the answer, is no composition anew.
+    return RunOf(plant, n).Composition == asked.Composition;
 }
 
 bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, const AskedRun& asked)
