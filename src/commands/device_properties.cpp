@@ -5,6 +5,7 @@
 #include "alarms/process_records.h"
 #include "commands/device_menus.h"
 #include "commands/element_record_save.h"
+#include "commands/machine_menu.h"
 #include "commands/operator_traces.h"
 #include "devices/device_collection.h"
 #include "devices/device_commands.h"
@@ -131,12 +132,14 @@ void DevicePropertiesLogic::chkDeblock_Click(bool ticked)
     if (!IsEquipIndex(plant_.tables, index_))
         return;
     quint8& blocked = plant_.tables.EquipState[static_cast<size_t>(index_)].Blocked;
-    const quint8 now = ticked ? 1 : 0;
-    if (blocked == now)
-        return;
-    blocked = now;
-    view_.chkDeblock = ticked;
-    Log(ticked ? QStringLiteral("ДЕБЛОКИРОВАНО") : QStringLiteral("ДЕБЛОКИРОВАНИЕ СНЯТО"));
+    if ((blocked != 0) != ticked) {
+        // Released as from the element's menu: not under a route that runs it.
+        if (!ticked)
+            blocked = 0;
+        if (!ticked || DeblockElement(plant_, index_))
+            Log(ticked ? QStringLiteral("ДЕБЛОКИРОВАНО") : QStringLiteral("ДЕБЛОКИРОВАНИЕ СНЯТО"));
+    }
+    view_.chkDeblock = blocked != 0;
 }
 
 void DevicePropertiesLogic::cmdYes_Click(const DevicePropertiesInput& input)

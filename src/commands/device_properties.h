@@ -97,7 +97,8 @@ public:
     // labStat: in the demonstration only, the device's stream (humidifying)
     // is switched off while it runs and on otherwise. True when it was.
     bool labStat_Click();
-    // chkDeblock: the element's run state at once, not only on save.
+    // chkDeblock: the element's run state at once, not only on save; a
+    // release refused (the element under a route) leaves the box clear.
     void chkDeblock_Click(bool ticked);
     // "Записать": repair, log switch (with the extended access only), delays
     // (unless the item's flags lock them), then the record into the plan.

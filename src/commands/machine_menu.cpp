@@ -153,6 +153,23 @@ MenuWindow PropertiesWindow(const EquipRecord& eq)
 
 }  // namespace
 
+bool DeblockElement(PlantContext& plant, int element)
+{
+    if (!IsEquipIndex(plant.tables, element))
+        return false;
+    // Released, its stop would no longer fail the route that runs it, and
+    // what feeds it would run on into it.
+    if (const int route = RouteRunningMachine(plant, element); route > 0) {
+        ShowFailureMsg(plant,
+            QStringLiteral("ДЕБЛОКИРОВКА НЕВОЗМОЖНА! ")
+                + plant.tables.Equip[static_cast<size_t>(element)].Name.trimmed() + QStringLiteral(" В МАРШРУТЕ ")
+                + QString::number(route));
+        return false;
+    }
+    plant.tables.EquipState[static_cast<size_t>(element)].Blocked = 1;
+    return true;
+}
+
 MenuRequest mnuEquip1_Click(PlantContext& plant, int item, int element)
 {
     if (!IsEquipIndex(plant.tables, element))
@@ -174,14 +191,7 @@ MenuRequest mnuEquip1_Click(PlantContext& plant, int item, int element)
             st.Blocked = 0;
         break;
     case MachineMenuItem::Deblock:
-        // Released, its stop would no longer fail the route that runs it, and
-        // what feeds it would run on into it.
-        if (const int route = RouteRunningMachine(plant, element); route > 0) {
-            ShowFailureMsg(plant, QStringLiteral("ДЕБЛОКИРОВКА НЕВОЗМОЖНА! ") + eq.Name.trimmed()
-                    + QStringLiteral(" В МАРШРУТЕ ") + QString::number(route));
-            break;
-        }
-        st.Blocked = 1;
+        DeblockElement(plant, element);
         break;
     case MachineMenuItem::Repair:
         ToRepairSet(plant, element);

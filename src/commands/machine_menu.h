@@ -38,6 +38,13 @@ inline constexpr int RepairAndStart = 22;  // СНЯТЬ С РЕМОНТА И С
 inline constexpr int Count = 23;
 }  // namespace MachineMenuItem
 
+// "ДЕБЛОКИРОВАТЬ" on `element`, from its menu or its properties window: its
+// interlocks released. Refused, with "ДЕБЛОКИРОВКА НЕВОЗМОЖНА! <name> В
+// МАРШРУТЕ <n>" on the failure line, for an element that a route starts,
+// works, has failed or stops over by plan, so that no route runs on into it
+// standing. True when released.
+bool DeblockElement(PlantContext& plant, int element);
+
 // One item on `element` (the current element, 0 = none). The demonstration
 // items (13 to 18) do nothing in work mode.
 MenuRequest mnuEquip1_Click(PlantContext& plant, int item, int element);

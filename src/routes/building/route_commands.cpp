@@ -585,13 +585,18 @@ bool SendStillAsked(const PlantContext& plant, qint16 mode, const AskedRun& aske
 {
     if (mode == 0)
         return StillAskedRun(plant, asked, asked.Route);
-    // The join question names the route alone, and its composition may
-    // change while it waits (a silo number typed, another variant, other
-    // points): it is asked while the route waits for that answer.
+    // The join question is asked while its route waits for that answer,
+    // about the composition it was filled for: a route composed anew while
+    // it waits (a silo number typed, another variant, other points) has the
+    // window filled anew, and an answer given before that is about a
+    // composition the route no longer has.
     const Tables& t = plant.tables;
     const int n = asked.Route;
-    return mode == 1 && n >= 1 && n <= t.RouteCount && size_t(n) <= t.Routes.size()
-        && t.Routes[size_t(n - 1)].JoinUnanswered;
+    if (mode != 1 || n < 1 || n > t.RouteCount || size_t(n) > t.Routes.size()
+        || !t.Routes[size_t(n - 1)].JoinUnanswered)
+        return false;
+    // Its preparation, begun before the answer, is no composition anew.
+    return RunOf(plant, n).Composition == asked.Composition;
 }
 
 bool SendYes(PlantContext& plant, RouteCommandState& command, qint16 mode, const AskedRun& asked)

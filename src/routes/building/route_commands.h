@@ -146,7 +146,8 @@ struct SendForm
 void SendLoad(const TruckIntake& intake, qint16 mode, int curRouteNum, SendForm& form);
 // Whether a rebuild (mode 0) or join (mode 1) question still asks what it
 // asked: the rebuild about the run it was asked for (StillAskedRun), the join
-// while its route waits for that answer, whatever its composition became.
+// while its route waits for that answer with the composition it was asked
+// about (the window is filled anew when the route is composed anew).
 bool SendStillAsked(const PlantContext& plant, qint16 mode, const AskedRun& asked);
 // The answers take the mode and the run of the question the window shows.
 // A rebuild or join question about a route the toolbar has let go, while it

@@ -159,7 +159,10 @@ void DevicePropertiesDialog::Build()
     layout->addLayout(delays);
     layout->addLayout(buttons);
 
-    connect(chkDeblock_, &QCheckBox::clicked, this, [this](bool ticked) { logic_.chkDeblock_Click(ticked); });
+    connect(chkDeblock_, &QCheckBox::clicked, this, [this](bool ticked) {
+        logic_.chkDeblock_Click(ticked);
+        chkDeblock_->setChecked(logic_.View().chkDeblock);
+    });
     connect(cmdYes_, &QPushButton::clicked, this, &DevicePropertiesDialog::cmdYes_Click);
     connect(cmdCancel_, &QPushButton::clicked, this, &QWidget::close);
 }
