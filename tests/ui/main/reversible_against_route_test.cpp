@@ -25,7 +25,7 @@
 // label red and gate 6 shut. So does one given again ("ПУСК" "ДА", two
 // command lines for its two starts) after the gallery stopped by the
 // operator failed route 4: turned in its warning, the gallery runs only the
-// way he turned it. At 1x and 10x.
+// way he turned it, and route 2 working beside works on. At 1x and 10x.
 #include "model/main_window_display.h"
 #include "routes/sequencing/route_step.h"
 #include "ui/main/route4_start_timing.h"
@@ -35,7 +35,6 @@
 #include <ostream>
 #include <set>
 #include <string>
-#include <tuple>
 
 namespace granary {
 namespace {
@@ -557,15 +556,39 @@ namespace {
 // nothing more on, the gallery included: it runs only the way the operator
 // turned it. Left stopped, the start runs it the route's way and comes to
 // work.
-class AfterTheGalleryStopped : public TheGalleryTurnedAgainstARoute,
-                               public ::testing::WithParamInterface<std::tuple<bool, int>>
+struct StoppedCase
+{
+    const char* name;
+    // "---> ^" in the warning of the start given again; else left stopped.
+    bool turned;
+    // Route 4 joined over working route 2 ("ДА"), which must work on.
+    bool besideRoute2;
+    int speed;
+};
+
+void PrintTo(const StoppedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AfterTheGalleryStopped : public TheGalleryTurnedAgainstARoute, public ::testing::WithParamInterface<StoppedCase>
 {
 };
 
 TEST_P(AfterTheGalleryStopped, AStartGivenAgainFailsAtItTurnedOrComesToWork)
 {
-    const auto [turned, speed] = GetParam();
-    WorkFromWorkplace(4, speed);
+    const StoppedCase& c = GetParam();
+    if (c.besideRoute2) {
+        Route4ReadyOverRoute2(c.speed);
+        ASSERT_FALSE(HasFatalFailure());
+        ConfirmStart();
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 3000 && Route(4).Status != 4; ++k)
+            Tick();
+        ASSERT_EQ(Route(4).Status, 4) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    } else {
+        WorkFromWorkplace(4, c.speed);
+    }
     ASSERT_FALSE(HasFatalFailure());
     ChooseMenuItem(Conveyor3, "mnuRevStop");
     ASSERT_FALSE(HasFatalFailure());
@@ -574,13 +597,18 @@ TEST_P(AfterTheGalleryStopped, AStartGivenAgainFailsAtItTurnedOrComesToWork)
     ASSERT_EQ(Route(4).Status, 5) << qPrintable(Route(4).Label);
     RunSeconds(5);
     ASSERT_FALSE(Runs(Conveyor3));
+    std::optional<WorkingRouteView> route2;
+    if (c.besideRoute2) {
+        route2 = LookAtWorkingRoute(2);
+        ASSERT_EQ(route2->status, 4);
+    }
     const qsizetype logged = DailyLog().size();
 
     ConfirmStart();
     ASSERT_FALSE(HasFatalFailure());
     const QString again = QStringLiteral(">>>>>>КОМАНДА:ПОВТОРНЫЙ ПУСК МАРШ4:");
     EXPECT_EQ(LogSince(logged).count(again), 2) << qPrintable(LogSince(logged));
-    if (!turned) {
+    if (!c.turned) {
         for (int k = 0; k < 3000 && Route(4).Status != 4; ++k)
             Tick();
         ASSERT_EQ(Route(4).Status, 4) << qPrintable(Route(4).Label) << qPrintable(Failure());
@@ -611,14 +639,18 @@ TEST_P(AfterTheGalleryStopped, AStartGivenAgainFailsAtItTurnedOrComesToWork)
     // run from the reverse menu where a route starting holds the gallery.
     EXPECT_EQ(CountLines(Conveyor3, "включено(МАРШРУТНЫЙ ПУСК)", logged), 1) << qPrintable(log);
     EXPECT_FALSE(log.contains(QStringLiteral("ЗАПУЩЕН МАРШРУТ"))) << qPrintable(log);
+    if (route2) {
+        ExpectWorkingRouteUntouched(*route2, false);
+        EXPECT_TRUE(FailureLines(2, logged).isEmpty()) << qPrintable(log);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AfterTheGalleryStopped,
-    ::testing::Combine(::testing::Bool(), ::testing::Values(1, 10)),
-    [](const ::testing::TestParamInfo<std::tuple<bool, int>>& info) {
-        return std::string(std::get<0>(info.param) ? "Turned" : "Left") + "Speed"
-            + std::to_string(std::get<1>(info.param));
-    });
+    ::testing::Values(StoppedCase { "LeftSpeed1", false, false, 1 }, StoppedCase { "LeftSpeed10", false, false, 10 },
+        StoppedCase { "TurnedSpeed1", true, false, 1 }, StoppedCase { "TurnedSpeed10", true, false, 10 },
+        StoppedCase { "TurnedBesideRoute2Speed1", true, true, 1 },
+        StoppedCase { "TurnedBesideRoute2Speed10", true, true, 10 }),
+    [](const ::testing::TestParamInfo<StoppedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace granary
