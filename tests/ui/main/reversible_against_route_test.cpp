@@ -22,7 +22,10 @@
 // also joined over working route 2, which works on) or given again after
 // such a failure ("НЕТ", also with the gallery's "ВКЛЮЧИТЬ" between, or
 // "ДА") fails at the gallery turned against it in the same words, once, its
-// label red and gate 6 shut. At 1x and 10x.
+// label red and gate 6 shut. So does one given again ("ПУСК" "ДА", two
+// command lines for its two starts) after the gallery stopped by the
+// operator failed route 4: turned in its warning, the gallery runs only the
+// way he turned it, and route 2 working beside works on. At 1x and 10x.
 #include "model/main_window_display.h"
 #include "routes/sequencing/route_step.h"
 #include "ui/main/route4_start_timing.h"
@@ -539,6 +542,115 @@ TEST_P(BesideRoute2, Route4FailsAndRoute2WorksOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, BesideRoute2, ::testing::Values(1, 10), test::SpeedName);
+
+}  // namespace
+}  // namespace granary
+
+namespace granary {
+namespace {
+
+// Working route 4 failed at the gallery the operator stopped ("СТОП" on its
+// menu), then "ПУСК" "ДА": each start is written once ("ПУСК" gives one,
+// "ДА" gives it again from the warning). Turned "---> ^" in that warning,
+// the gallery fails the start given again, told once; the start switches
+// nothing more on, the gallery included: it runs only the way the operator
+// turned it. Left stopped, the start runs it the route's way and comes to
+// work.
+struct StoppedCase
+{
+    const char* name;
+    // "---> ^" in the warning of the start given again; else left stopped.
+    bool turned;
+    // Route 4 joined over working route 2 ("ДА"), which must work on.
+    bool besideRoute2;
+    int speed;
+};
+
+void PrintTo(const StoppedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AfterTheGalleryStopped : public TheGalleryTurnedAgainstARoute, public ::testing::WithParamInterface<StoppedCase>
+{
+};
+
+TEST_P(AfterTheGalleryStopped, AStartGivenAgainFailsAtItTurnedOrComesToWork)
+{
+    const StoppedCase& c = GetParam();
+    if (c.besideRoute2) {
+        Route4ReadyOverRoute2(c.speed);
+        ASSERT_FALSE(HasFatalFailure());
+        ConfirmStart();
+        ASSERT_FALSE(HasFatalFailure());
+        for (int k = 0; k < 3000 && Route(4).Status != 4; ++k)
+            Tick();
+        ASSERT_EQ(Route(4).Status, 4) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    } else {
+        WorkFromWorkplace(4, c.speed);
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    ChooseMenuItem(Conveyor3, "mnuRevStop");
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Route(4).Status != 5; ++k)
+        Tick();
+    ASSERT_EQ(Route(4).Status, 5) << qPrintable(Route(4).Label);
+    RunSeconds(5);
+    ASSERT_FALSE(Runs(Conveyor3));
+    std::optional<WorkingRouteView> route2;
+    if (c.besideRoute2) {
+        route2 = LookAtWorkingRoute(2);
+        ASSERT_EQ(route2->status, 4);
+    }
+    const qsizetype logged = DailyLog().size();
+
+    ConfirmStart();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString again = QStringLiteral(">>>>>>КОМАНДА:ПОВТОРНЫЙ ПУСК МАРШ4:");
+    EXPECT_EQ(LogSince(logged).count(again), 2) << qPrintable(LogSince(logged));
+    if (!c.turned) {
+        for (int k = 0; k < 3000 && Route(4).Status != 4; ++k)
+            Tick();
+        ASSERT_EQ(Route(4).Status, 4) << qPrintable(Route(4).Label) << qPrintable(Failure());
+        RunSeconds(5);
+        EXPECT_TRUE(RunsFirstWay());
+        EXPECT_EQ(Run(Route4Gate), 1);
+        EXPECT_TRUE(FailureLines(4, logged).isEmpty()) << qPrintable(LogSince(logged));
+        return;
+    }
+    ChooseMenuItem(Conveyor3, "mnuRevRight");
+    ASSERT_FALSE(HasFatalFailure());
+    bool firstWay = false;
+    for (int k = 0; k < 60 * TicksPerSecond; ++k) {
+        Tick();
+        firstWay = firstWay || Gallery().InBits[0] == 1 || Gallery().InBits[1] == 1;
+    }
+    EXPECT_FALSE(firstWay) << "the start ran the gallery the route's way";
+    EXPECT_TRUE(RunsSecondWay());
+    EXPECT_TRUE(Red(4));
+    EXPECT_EQ(Route(4).Status, 5);
+    EXPECT_TRUE(IndicatorRed()) << "no failure bell";
+    EXPECT_EQ(Run(Route4Gate), 0);
+    EXPECT_TRUE(Failure().startsWith(StartFailure(4))) << qPrintable(Failure());
+    const QString log = LogSince(logged);
+    EXPECT_EQ(log.count(again), 2) << qPrintable(log);
+    EXPECT_EQ(FailureLines(4, logged).size(), 1) << qPrintable(log);
+    // The operator's run comes on once, written as the route's start, as any
+    // run from the reverse menu where a route starting holds the gallery.
+    EXPECT_EQ(CountLines(Conveyor3, "включено(МАРШРУТНЫЙ ПУСК)", logged), 1) << qPrintable(log);
+    EXPECT_FALSE(log.contains(QStringLiteral("ЗАПУЩЕН МАРШРУТ"))) << qPrintable(log);
+    if (route2) {
+        ExpectWorkingRouteUntouched(*route2, false);
+        EXPECT_TRUE(FailureLines(2, logged).isEmpty()) << qPrintable(log);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AfterTheGalleryStopped,
+    ::testing::Values(StoppedCase { "LeftSpeed1", false, false, 1 }, StoppedCase { "LeftSpeed10", false, false, 10 },
+        StoppedCase { "TurnedSpeed1", true, false, 1 }, StoppedCase { "TurnedSpeed10", true, false, 10 },
+        StoppedCase { "TurnedBesideRoute2Speed1", true, true, 1 },
+        StoppedCase { "TurnedBesideRoute2Speed10", true, true, 10 }),
+    [](const ::testing::TestParamInfo<StoppedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace granary
