@@ -430,7 +430,7 @@ TEST_P(AStartGivenAgainOverItsFailedFlap, FailsAtTheGalleryTurnedInItsWarning)
 {
     WorkFromWorkplace(4, GetParam());
     ASSERT_FALSE(HasFatalFailure());
-    ChooseMenuItem(Flap2, "mnuFlap1", 1);
+    ChooseMenuItem(Flap2, "mnuFlap1", 2);
     ASSERT_FALSE(HasFatalFailure());
     for (int k = 0; k < 3000 && !Red(4); ++k)
         Tick();
