@@ -61,6 +61,8 @@ bool PositionedItem(qint16 mode)
     return ModeTraits(mode).flap || mode == ElementMode::Tube || mode == ElementMode::TubeG;
 }
 
+void HandleFoundFailure(PlantContext& plant, int route, RouteRecord& r);
+
 RouteRecord* WatchedRoute(Tables& t, int route)
 {
     if (route < 0 || route >= t.RouteCount || route >= RouteMarkCount || size_t(route) >= t.Routes.size())
@@ -403,7 +405,6 @@ void MonitorRouteFailures(PlantContext& plant, int route)
     if (!rp)
         return;
     RouteRecord& r = *rp;
-    const int n = route + 1;
 
     const qint16 gate = FindOpenSystemGate(plant, route);
     if (gate > 0 && gate != r.PrepIndex) {
@@ -429,6 +430,28 @@ void MonitorRouteFailures(PlantContext& plant, int route)
         }
         return;
     }
+    HandleFoundFailure(plant, route, r);
+}
+
+void FailRouteAt(PlantContext& plant, int route, int at)
+{
+    RouteRecord* rp = WatchedRoute(plant.tables, route);
+    if (!rp || at < 0 || at >= rp->StartOrder.ItemCount())
+        return;
+    rp->IndListR = qint16(at);
+    rp->IndList = qint16(rp->Equipment.Count - at - 1);
+    HandleFoundFailure(plant, route, *rp);
+}
+
+namespace {
+
+// The failure the watch has found at the item its cursors name (IndListR in
+// the start order, IndList in the equipment list): told once, what feeds the
+// item stopped, the route's gates closed.
+void HandleFoundFailure(PlantContext& plant, int route, RouteRecord& r)
+{
+    Tables& t = plant.tables;
+    const int n = route + 1;
     // The start order and the equipment list hold the same items; a position
     // outside the list names nothing to stop.
     if (r.IndList < 0 || r.IndList >= r.Equipment.ItemCount())
@@ -507,6 +530,8 @@ void MonitorRouteFailures(PlantContext& plant, int route)
     // list used to end the monitor here, so the failure was never reported.
     ReportRouteFailure(plant, route, r, e, text);
 }
+
+}  // namespace
 
 void MonitorAspiration(PlantContext& plant, int route)
 {

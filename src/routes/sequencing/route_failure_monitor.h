@@ -33,29 +33,21 @@ struct RouteFailureState
     // NotBell.xml as the main window's load read it; no table, no silencing.
     const NotBellTable* NotBell = nullptr;
 
-    quint32& Mask(int equip)
+    quint32& Mask(int equip) { return At(FailStopMask, equip); }
+    quint32& Turned(int equip) { return At(TurnedMask, equip); }
+    qint16& Previous(int equip) { return At(PrevCommand, equip); }
+
+private:
+    // Entry `equip` of a per-equipment table, grown to hold it; a negative
+    // index reads entry 0.
+    template <typename T>
+    static T& At(std::vector<T>& table, int equip)
     {
         if (equip < 0)
             equip = 0;
-        if (size_t(equip) >= FailStopMask.size())
-            FailStopMask.resize(size_t(equip) + 1, 0);
-        return FailStopMask[size_t(equip)];
-    }
-    quint32& Turned(int equip)
-    {
-        if (equip < 0)
-            equip = 0;
-        if (size_t(equip) >= TurnedMask.size())
-            TurnedMask.resize(size_t(equip) + 1, 0);
-        return TurnedMask[size_t(equip)];
-    }
-    qint16& Previous(int equip)
-    {
-        if (equip < 0)
-            equip = 0;
-        if (size_t(equip) >= PrevCommand.size())
-            PrevCommand.resize(size_t(equip) + 1, 0);
-        return PrevCommand[size_t(equip)];
+        if (size_t(equip) >= table.size())
+            table.resize(size_t(equip) + 1, 0);
+        return table[size_t(equip)];
     }
 };
 
@@ -70,6 +62,11 @@ int FindNextStopEquip(PlantContext& plant, int route, int mode);
 
 // The foreign gate and item checks of a working or failed route (0-based).
 void MonitorRouteFailures(PlantContext& plant, int route);
+// The route fails at position `at` of its start order as where its failure
+// watch finds a failure: told once, what feeds the item stopped, its gates
+// closed. For a failure its start found that the watch, stopping at a
+// failure it had told before, passed over.
+void FailRouteAt(PlantContext& plant, int route, int at);
 // A start given with "ДА" (a first start, or a failed route's start given
 // again) begins a run of its own: what the route's monitor switched off or
 // found failed in an earlier run is no longer marked handled for it.

@@ -477,11 +477,17 @@ void Step::TransportFailure() const
     // on, a flap left out of place) fails there as a first start does: told
     // once, for this start. The watch's mark of the old failure would pass
     // over it, and the start would stand untold, shown starting for good.
-    if (r.Status == 5)
+    const bool givenAgain = r.Status == 5;
+    if (givenAgain)
         ForgetToldFailure(e);
     // The start ends here: its warning goes before any failure rings.
     StopRouteBell(plant, route);
     MonitorRouteFailures(plant, route);
+    // The watch stops at the first item out of state, and passes over one
+    // whose failure it told before (a flap its last failure left out of
+    // place): the start given again tells its own failure all the same.
+    if (givenAgain && r.IndListR != at && r.Acc != r.IndList + 1 && IsEquipIndex(t(), e))
+        FailRouteAt(plant, route, at);
     // The watch marks a failure it has told (or found told) with the item's
     // place in its list plus one, and passes over it on the next scans: that
     // mark stays, or the start's failure would be written a second time and

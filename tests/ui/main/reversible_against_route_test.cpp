@@ -418,6 +418,52 @@ INSTANTIATE_TEST_SUITE_P(Cases, AStartGivenAgainOrHeld,
 
 INSTANTIATE_TEST_SUITE_P(Speeds, Route4Working, ::testing::Values(1, 10), test::SpeedName);
 
+// Route 4 failed at "Клапан 2" turned out of its way, the flap left so;
+// "ПУСК" gives the start again and its window stays open. The gallery turned
+// against the route in the start's warning fails the start there, told
+// though the flap's failure stands before it: the failure line, one line in
+// the daily log, the failure bell, "M4" red, gate 6 shut, and nothing more of
+// the start comes on.
+class AStartGivenAgainOverItsFailedFlap : public TheGalleryTurnedAgainstARoute,
+                                          public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(AStartGivenAgainOverItsFailedFlap, FailsAtTheGalleryTurnedInItsWarning)
+{
+    WorkFromWorkplace(4, GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    ChooseMenuItem(Flap2, "mnuFlap1", 2);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && !Red(4); ++k)
+        Tick();
+    ASSERT_TRUE(Red(4)) << qPrintable(Route(4).Label) << qPrintable(Failure());
+    RunSeconds(20);
+    Press("tbr1Start");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(bar->StartStopWindow(), nullptr);
+    RunSeconds(1);
+    ASSERT_TRUE(BellsRing()) << qPrintable(Route(4).Label);
+    const qsizetype logged = DailyLog().size();
+
+    ChooseMenuItem(Conveyor3, "mnuRevRight");
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 30 * TicksPerSecond && !Red(4); ++k)
+        Tick();
+    EXPECT_TRUE(Red(4)) << qPrintable(Route(4).Label);
+    EXPECT_TRUE(IndicatorRed()) << "no failure bell";
+    EXPECT_TRUE(Failure().startsWith(StartFailure(4))) << qPrintable(Failure());
+    RunSeconds(20);
+    const QStringList lines = FailureLines(4, logged);
+    ASSERT_EQ(lines.size(), 1) << qPrintable(LogSince(logged));
+    EXPECT_TRUE(lines.front().contains(RouteFailure(4))) << qPrintable(lines.front());
+    EXPECT_EQ(Run(Route4Gate), 0);
+    EXPECT_FALSE(GateOpensWithin(20));
+    EXPECT_FALSE(LogSince(logged).contains(QStringLiteral("ЗАПУЩЕН МАРШРУТ"))) << qPrintable(LogSince(logged));
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, AStartGivenAgainOverItsFailedFlap, ::testing::Values(1, 10), test::SpeedName);
+
 // What the gallery's menu does beside a route that it must go on doing.
 enum class Beside {
     // Route 4 works; "<--- V", the way it already runs.
