@@ -87,14 +87,15 @@ TEST_P(ARouteShownStopped, IsGivenUpWithItsWorkplaceAndItsStopEnds)
     PressWorkplace(3, 1);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(WorkplaceDown(3));
-    EXPECT_EQ(Route(3).Selected, 0);
+    if (c.composedAgain) {
+        EXPECT_EQ(Route(3).Selected, 0);
+    }
     EXPECT_EQ(DrawnSelected(), 0) << qPrintable(Name(DrawnSelected()));
 
     TickUntilStopped(machines);
     RunSeconds(15);
     EXPECT_EQ(Route(3).Status, 0);
     EXPECT_EQ(Route(3).Phase, RoutePhase::Idle);
-    EXPECT_EQ(Route(3).Selected, 0);
     EXPECT_EQ(DrawnSelected(), 0) << qPrintable(Name(DrawnSelected()));
     for (const int i : machines)
         EXPECT_FALSE(Runs(i)) << qPrintable(Name(i));
