@@ -18,6 +18,7 @@
 #include "alarms/failure_messages.h"
 #include "routes/sequencing/route_drawing.h"
 #include "routes/sequencing/route_lists.h"
+#include "routes/sequencing/route_stop.h"
 #include "silos/silo_selection_state.h"
 
 namespace granary {
@@ -211,6 +212,10 @@ void CreateRoute(PlantContext& plant, int equip)
 {
     RouteBuildState& b = plant.routeBuild;
     const Tables& t = plant.tables;
+    // A route shown stopped is at rest to be composed again: the hold that
+    // ends its stop is done now, before the picks replace the lists it
+    // reads, and the composition is the workplace's to give up.
+    EndStoppedHold(plant, b.SelRouteNum - 1);
     if (b.BranchMode == 1) {
         PickRoutePoint(plant, equip);
         return;

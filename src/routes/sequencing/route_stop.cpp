@@ -350,11 +350,7 @@ void StopStep::StoppedHold() const
     ShowCountdown();
     if (r.Timer >= 1)
         return;
-    ClearSelectionGates(plant, route);
-    PublishCommut(plant, route, -1, -1, 0);
-    r.RemoteSet = 0;
-    r.Phase = RoutePhase::Idle;
-    r.Timer = 0;
+    EndStoppedHold(plant, route);
 }
 
 }  // namespace
@@ -376,6 +372,18 @@ void HoldPlannedStop(PlantContext& plant, int route)
     r->Timer = 0;
     r->StopHeld = true;
     SetLabel(*r, route, QStringLiteral(":СТОП ПРИОСТ."));
+}
+
+void EndStoppedHold(PlantContext& plant, int route)
+{
+    RouteRecord* r = RouteAt(plant.tables, route);
+    if (!r || r->Phase != RoutePhase::Stopped)
+        return;
+    ClearSelectionGates(plant, route);
+    PublishCommut(plant, route, -1, -1, 0);
+    r->RemoteSet = 0;
+    r->Phase = RoutePhase::Idle;
+    r->Timer = 0;
 }
 
 int StopStepDelayMs(const PlantContext& plant)

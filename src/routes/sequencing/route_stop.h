@@ -27,6 +27,13 @@ bool InPlannedStop(const RouteRecord& r);
 // ends it.
 void HoldPlannedStop(PlantContext& plant, int route);
 
+// The end of the stopped hold of route `route` (0-based), done now: the gates
+// its silo-selection head chose are cleared, its record in the shared table
+// says it free, and it is at rest. Nothing when the route is not in the hold.
+// The hold counts down to it; a route composed anew does it at once, before
+// its new lists replace those the hold's end reads.
+void EndStoppedHold(PlantContext& plant, int route);
+
 // One step of the stop half; false when the route's step is not one of it.
 bool RouteStopStep(PlantContext& plant, int route);
 
