@@ -154,9 +154,7 @@
 // is replayed from a fresh station with parts of its action list left out
 // (delta debugging) down to the shortest list that still shows it.
 //
-// The plain suite walks the seeds of SuiteWalks; those of OpenFaultWalks,
-// which find faults not yet mended, run only when disabled tests are asked
-// for. tools/walk runs many more,
+// The plain suite walks the seeds of SuiteWalks. tools/walk runs many more,
 // and prints at the end how often each action met each route status:
 //   GRANARY_WALK_SEEDS    first seed, or "first-last", or "a,b,c"
 //   GRANARY_WALK_MINUTES  wall-clock minutes to walk (new seeds) for
@@ -1965,6 +1963,7 @@ private:
                 const bool touched = byPreparation || (i > 0
                     && ((handMovedAt_.count(i) && handMovedAt_[i] >= was.tick - TicksPerSecond)
                         || (operatorOffAt_.count(i) && operatorOffAt_[i] >= was.tick - TicksPerSecond)
+                        || (reverseAt_.count(i) && reverseAt_[i] >= was.tick - TicksPerSecond)
                         || (faultAt_.count(i) && faultAt_[i] >= was.tick - 60 * TicksPerSecond) || MovedByHand(i)
                         || LeftByHand(i)));
                 if (!touched)
@@ -4298,18 +4297,17 @@ const SuiteWalk SuiteWalks[] = {
     { 90000849, 57, true },
     { 90001096, 49, true },
     { 90000810, 69, true },
-};
-
-// Walks that find faults the station still has, each at the length it finds
-// them: not in the plain suite until they are mended, then moved to
-// SuiteWalks. Run them with --gtest_also_run_disabled_tests.
-const std::vector<SuiteWalk> OpenFaultWalks {
-    // (Walked in the suite for a released machine stopped by "ПРИОСТ.", until
-    // the operator composed from the points picked since "ВЫБОР".) A failed
-    // route's start given again writes its command line twice and at once a
-    // failure of the route naming Конвейер 3 реверс., which the operator had
-    // stopped and which the start switches on a second later.
+    // A failed route's start given again where the operator had stopped
+    // Конвейер 3 реверс., turned against it in its warning: it fails there,
+    // a failure of its own beside the earlier one (the operator's turn of the
+    // gallery is his, not what the first failure stopped).
     { 21160, 76 },
+    // The same start over a flap its last failure left out of place: the
+    // failure at the turned gallery is told, red, the bells ended.
+    { 90001042, 55, true },
+    // Route 3 composed anew while its planned stop's last hold runs, its
+    // workplace then let go: the composition is given up, nothing drawn.
+    { 90000530, 63, true },
 };
 
 void PrintTo(const SuiteWalk& w, std::ostream* os)
@@ -4333,8 +4331,6 @@ TEST_P(OperatorWalk, KeepsWhatASoundStationKeeps)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, OperatorWalk, ::testing::ValuesIn(SuiteWalks),
-    [](const ::testing::TestParamInfo<SuiteWalk>& info) { return "Seed" + std::to_string(info.param.seed); });
-INSTANTIATE_TEST_SUITE_P(DISABLED_OpenFaults, OperatorWalk, ::testing::ValuesIn(OpenFaultWalks),
     [](const ::testing::TestParamInfo<SuiteWalk>& info) { return "Seed" + std::to_string(info.param.seed); });
 
 // The long run tools/walk starts: seeds from GRANARY_WALK_SEEDS for
