@@ -1,0 +1,68 @@
+// Faults found in review, each shown through the demonstration main window.
+// A test that fails on today's station is named DISABLED_ so that the suite
+// stays green until the station is mended; run them with
+// --gtest_also_run_disabled_tests --gtest_filter='*ReviewFindings*'.
+//
+// The step-text box of the status area counts a planned stop's last hold
+// down to its end. Route 3 works; "СТОП" "ДА"; once its label reads
+// "M3:ОСТ." the operator gives "ВЫБОР" and picks silo 6 and silo 2: the hold
+// ends at once, and the count it showed stays in the box for good, a stop
+// counting down that no longer runs. At 1x and 10x.
+#include "ui/main/route_operator_steps.h"
+
+#include <QLineEdit>
+
+namespace granary {
+namespace {
+
+using namespace test::demo;
+
+constexpr int Silo2 = 19;
+
+class ReviewFindings : public test::RouteOperatorSteps, public ::testing::WithParamInterface<int>
+{
+protected:
+    QString Label() { return Route(3).Label.trimmed(); }
+    QString StepCount()
+    {
+        if (!window->Status())
+            InstallStatusArea();
+        QCoreApplication::processEvents();
+        return window->Status()->Text7()->text().trimmed();
+    }
+};
+
+TEST_P(ReviewFindings, DISABLED_AStopsLastHoldEndedByANewCompositionLeavesNoCountStanding)
+{
+    WorkFromWorkplace(3, GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    plant->timerAsp.TimerAsp.setInterval(10);
+    ASSERT_TRUE(StopAnsweredIfAsked());
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 6000 && Label() != QStringLiteral("M3:ОСТ."); ++k)
+        Tick();
+    ASSERT_EQ(Label(), QStringLiteral("M3:ОСТ."));
+    // The hold counts down in the box.
+    Tick();
+    const QString first = StepCount();
+    Tick();
+    ASSERT_GT(first.toInt(), 0) << qPrintable(first);
+
+    ASSERT_TRUE(Offered("tbr1Select"));
+    Press("tbr1Select");
+    Pick(Silo6);
+    Pick(Silo2);
+    ASSERT_EQ(Route(3).Selected, 1) << qPrintable(Failure());
+    const QString atComposition = StepCount();
+
+    RunSeconds(20);
+    const QString after = StepCount();
+    // No count stands that nothing counts down any more.
+    EXPECT_LE(after.toInt(), 0) << "the box shows \"" << qPrintable(after) << "\" 20 s after the composition (\""
+                                << qPrintable(atComposition) << "\" then)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ReviewFindings, ::testing::Values(1, 10), test::SpeedName);
+
+}  // namespace
+}  // namespace granary
