@@ -27,6 +27,7 @@ protected:
     {
         if (!window->Status())
             InstallStatusArea();
+        bar->Refresh();
         QCoreApplication::processEvents();
         return window->Status()->Text7()->text().trimmed();
     }
@@ -46,7 +47,7 @@ TEST_P(ReviewFindings, DISABLED_AStopsLastHoldEndedByANewCompositionLeavesNoCoun
     Tick();
     const QString first = StepCount();
     Tick();
-    ASSERT_GT(first.toInt(), 0) << qPrintable(first);
+    ASSERT_GT(first.toInt(), 0) << qPrintable(first) << " / " << qPrintable(plant->routeCycle.Window.Text7);
 
     ASSERT_TRUE(Offered("tbr1Select"));
     Press("tbr1Select");
@@ -63,6 +64,28 @@ TEST_P(ReviewFindings, DISABLED_AStopsLastHoldEndedByANewCompositionLeavesNoCoun
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, ReviewFindings, ::testing::Values(1, 10), test::SpeedName);
+
+}  // namespace
+}  // namespace granary
+
+namespace granary {
+namespace {
+
+// What the finding compares with: left alone, the hold counts down to its
+// end in the box.
+TEST_P(ReviewFindings, AStopsLastHoldLeftAloneCountsOut)
+{
+    WorkFromWorkplace(3, GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    plant->timerAsp.TimerAsp.setInterval(10);
+    ASSERT_TRUE(StopAnsweredIfAsked());
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 6000 && Label() != QStringLiteral("M3:ОСТ."); ++k)
+        Tick();
+    ASSERT_EQ(Label(), QStringLiteral("M3:ОСТ."));
+    RunSeconds(20);
+    EXPECT_LE(StepCount().toInt(), 0) << qPrintable(StepCount());
+}
 
 }  // namespace
 }  // namespace granary
