@@ -89,3 +89,44 @@ TEST_P(ReviewFindings, AStopsLastHoldLeftAloneCountsOut)
 
 }  // namespace
 }  // namespace granary
+
+namespace granary {
+namespace {
+
+// Probe: route 3 stopped by plan, its workplace let go and pressed again in
+// the stop's last hold (composed and prepared anew), started at once: it comes to work and
+// stays, one start record and one stop record.
+TEST_P(ReviewFindings, ARouteComposedInItsLastHoldStartsAgain)
+{
+    WorkFromWorkplace(3, GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    plant->timerAsp.TimerAsp.setInterval(10);
+    const int startsBefore = int(ArchiveLines().filter(QStringLiteral("ЗАПУЩЕН М")).size());
+    const int stopsBefore = int(ArchiveLines().filter(QStringLiteral("ОСТАНОВЛЕН М3")).size());
+    ASSERT_TRUE(StopAnsweredIfAsked());
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 6000 && Label() != QStringLiteral("M3:ОСТ."); ++k)
+        Tick();
+    ASSERT_EQ(Label(), QStringLiteral("M3:ОСТ."));
+    PressWorkplace(3, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(WorkplaceDown(3));
+    ReadyFromWorkplace(3);
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareAndStart(3);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 3000 && Route(3).Status != 4; ++k)
+        Tick();
+    ASSERT_EQ(Route(3).Status, 4) << qPrintable(Label()) << qPrintable(Failure());
+    RunSeconds(30);
+    EXPECT_EQ(Route(3).Status, 4) << qPrintable(Label()) << qPrintable(Failure());
+    EXPECT_TRUE(Runs(Separator));
+    EXPECT_TRUE(Runs(Fan));
+    EXPECT_EQ(Run(31), 1);
+    EXPECT_EQ(int(ArchiveLines().filter(QStringLiteral("ОСТАНОВЛЕН М3")).size()), stopsBefore + 1);
+    EXPECT_GE(int(ArchiveLines().filter(QStringLiteral("ЗАПУЩЕН М")).size()), startsBefore + 1)
+        << qPrintable(ArchiveLines().join(QLatin1Char('\n')));
+}
+
+}  // namespace
+}  // namespace granary
