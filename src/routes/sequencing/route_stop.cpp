@@ -384,6 +384,8 @@ void EndStoppedHold(PlantContext& plant, int route)
     r->RemoteSet = 0;
     r->Phase = RoutePhase::Idle;
     r->Timer = 0;
+    // Ended before its count ran out, the count it showed ends too.
+    plant.routeCycle.Window.Text7 = QString::number(r->Timer);
 }
 
 int StopStepDelayMs(const PlantContext& plant)

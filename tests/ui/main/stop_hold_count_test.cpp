@@ -1,13 +1,9 @@
-// Faults found in review, each shown through the demonstration main window.
-// A test that fails on today's station is named DISABLED_ so that the suite
-// stays green until the station is mended; run them with
-// --gtest_also_run_disabled_tests --gtest_filter='*ReviewFindings*'.
-//
 // The step-text box of the status area counts a planned stop's last hold
 // down to its end. Route 3 works; "СТОП" "ДА"; once its label reads
 // "M3:ОСТ." the operator gives "ВЫБОР" and picks silo 6 and silo 2: the hold
-// ends at once, and the count it showed stays in the box for good, a stop
-// counting down that no longer runs. At 1x and 10x.
+// ends at once, and so does its count; left alone, the hold counts out; the
+// route composed in its hold is prepared and started again and works. At 1x
+// and 10x.
 #include "ui/main/route_operator_steps.h"
 
 #include <QLineEdit>
@@ -19,7 +15,7 @@ using namespace test::demo;
 
 constexpr int Silo2 = 19;
 
-class ReviewFindings : public test::RouteOperatorSteps, public ::testing::WithParamInterface<int>
+class StopHoldCount : public test::RouteOperatorSteps, public ::testing::WithParamInterface<int>
 {
 protected:
     QString Label() { return Route(3).Label.trimmed(); }
@@ -33,7 +29,7 @@ protected:
     }
 };
 
-TEST_P(ReviewFindings, DISABLED_AStopsLastHoldEndedByANewCompositionLeavesNoCountStanding)
+TEST_P(StopHoldCount, AStopsLastHoldEndedByANewCompositionLeavesNoCountStanding)
 {
     WorkFromWorkplace(3, GetParam());
     ASSERT_FALSE(HasFatalFailure());
@@ -63,7 +59,7 @@ TEST_P(ReviewFindings, DISABLED_AStopsLastHoldEndedByANewCompositionLeavesNoCoun
                                 << qPrintable(atComposition) << "\" then)";
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, ReviewFindings, ::testing::Values(1, 10), test::SpeedName);
+INSTANTIATE_TEST_SUITE_P(Speeds, StopHoldCount, ::testing::Values(1, 10), test::SpeedName);
 
 }  // namespace
 }  // namespace granary
@@ -73,7 +69,7 @@ namespace {
 
 // What the finding compares with: left alone, the hold counts down to its
 // end in the box.
-TEST_P(ReviewFindings, AStopsLastHoldLeftAloneCountsOut)
+TEST_P(StopHoldCount, AStopsLastHoldLeftAloneCountsOut)
 {
     WorkFromWorkplace(3, GetParam());
     ASSERT_FALSE(HasFatalFailure());
@@ -96,7 +92,7 @@ namespace {
 // Probe: route 3 stopped by plan, its workplace let go and pressed again in
 // the stop's last hold (composed and prepared anew), started at once: it comes to work and
 // stays, one start record and one stop record.
-TEST_P(ReviewFindings, ARouteComposedInItsLastHoldStartsAgain)
+TEST_P(StopHoldCount, ARouteComposedInItsLastHoldStartsAgain)
 {
     WorkFromWorkplace(3, GetParam());
     ASSERT_FALSE(HasFatalFailure());
