@@ -23,22 +23,12 @@ using namespace test::demo;
 
 constexpr int Silo2 = 19;
 constexpr int Gate6 = 31;  // Задвижка силоса 6, route 3's source gate
-constexpr qint32 SelectionGreen = VbRgb(3, 150, 18);
 
 class ComposeAfterStop : public test::RouteOperatorSteps
 {
 protected:
     // The first element of the mimic drawn in the composition's dark green; 0
     // when none is.
-    int DrawnSelected() const
-    {
-        for (int i = 1; i <= station->tables.EquipCount; ++i) {
-            const ElementDisplayRecord* e = plant->mimic.Element(i);
-            if (e && (e->ShapeColor[0] == SelectionGreen || e->ShapeColor[1] == SelectionGreen || e->BackColor == SelectionGreen))
-                return i;
-        }
-        return 0;
-    }
     int StopRecords() const { return int(ArchiveLines().filter(QStringLiteral("ОСТАНОВЛЕН М3")).size()); }
     QString Label() { return Route(3).Label.trimmed(); }
 };

@@ -28,9 +28,7 @@ TEST_P(JoinQuestionAnew, ANoAboutTheFormerCompositionLeavesTheNewOneAskedAgain)
 
     PressWorkplace(2, 1);
     ASSERT_FALSE(HasFatalFailure());
-    Press("tbr1Select");
-    Pick(Pit);
-    Pick(Silo7);
+    Select(2, Pit, Silo7);
     ASSERT_EQ(Route(2).Selected, 1) << qPrintable(Failure());
     QPointer<frmSend> question = JoinQuestion();
     ASSERT_TRUE(question);

@@ -256,7 +256,6 @@ constexpr int SettleMaxTicks = PhaseBoundTicks + 30 * TicksPerSecond;
 // The colours the mimic paints: a working line's green, the selection's dark
 // green.
 constexpr qint32 WorkingGreen = VbRgb(0, 255, 0);
-constexpr qint32 SelectionGreen = VbRgb(3, 150, 18);
 
 const char* const ToolbarKeys[] = { "tbr1Select", "tbr1Prepare", "tbr1Start", "tbr1Stop", "tbr1Rebuild",
     "tbr1Stop1", "tbr1Unselect" };
@@ -3525,10 +3524,10 @@ private:
         } else {
             greenWithoutRoute_ = 0;
         }
-        if (!composedAny && AnySelectionGreen()) {
+        if (!composedAny && DrawnSelected()) {
             if (++selectionWithoutRoute_ > DrawGraceTicks)
                 Violate(QStringLiteral("an item drawn selected with no route composed"),
-                    QStringLiteral("%1 is drawn in the selection's dark green").arg(Name(AnySelectionGreen())));
+                    QStringLiteral("%1 is drawn in the selection's dark green").arg(Name(DrawnSelected())));
         } else {
             selectionWithoutRoute_ = 0;
         }
@@ -3599,15 +3598,6 @@ private:
         for (const MimicLineSegment& s : plant->mimic.Layout->Segments)
             if (s.Color == colour)
                 return s.Line + 1;
-        return 0;
-    }
-    int AnySelectionGreen() const
-    {
-        for (int i = 1; i <= station->tables.EquipCount; ++i) {
-            const ElementDisplayRecord* e = plant->mimic.Element(i);
-            if (e && (e->ShapeColor[0] == SelectionGreen || e->ShapeColor[1] == SelectionGreen || e->BackColor == SelectionGreen))
-                return i;
-        }
         return 0;
     }
 

@@ -3,6 +3,7 @@
 // and stop routes (the workplace buttons, the route toolbar, the mimic's
 // picks and silo boxes, the start and stop window, the join question), and
 // what the plant shows of a route's items.
+#include "mimic/element_display.h"
 #include "model/tables.h"
 #include "plant/element_modes.h"
 #include "plant/plant_context.h"
@@ -19,6 +20,7 @@
 #include "ui/main/workplace_toolbar.h"
 #include "ui/operator/send_question_ui.h"
 #include "ui/operator/start_stop_ui.h"
+#include "util/vb_color.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -111,6 +113,18 @@ protected:
         Press("tbr1Select");
         Pick(start);
         Pick(end);
+    }
+    // The first item drawn in the selection's dark green (a composed route's
+    // colour), or 0.
+    int DrawnSelected() const
+    {
+        constexpr qint32 green = VbRgb(3, 150, 18);
+        for (int i = 1; i <= station->tables.EquipCount; ++i) {
+            const ElementDisplayRecord* e = plant->mimic.Element(i);
+            if (e && (e->ShapeColor[0] == green || e->ShapeColor[1] == green || e->BackColor == green))
+                return i;
+        }
+        return 0;
     }
     // The silo numbers typed in the boxes of the route's two points; none
     // for a point that is not a silo.
