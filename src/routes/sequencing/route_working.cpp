@@ -11,6 +11,7 @@
 #include "plant/text_field_view.h"
 #include "routes/sequencing/route_cycle.h"
 #include "routes/sequencing/route_drawing.h"
+#include "routes/sequencing/route_failure_monitor.h"
 #include "routes/sequencing/route_lists.h"
 #include "sites/site_hooks.h"
 #include "util/atomic_file.h"
@@ -61,6 +62,10 @@ void SetRouteWorking(PlantContext& plant, int route, bool fromRemote)
     label.Enabled = true;
     r->Status = 4;
     r->FailMark = 0;
+    // Come to work, it runs every machine of its own: a machine its watch
+    // handled in a failed run before (a start given again by "ПУСК" alone
+    // keeps those marks) fails it again when it stops now.
+    ForgetRouteFailures(plant, route);
     RouteWindowDisplay& w = plant.routeCycle.Window;
     w.tbr1Start.Value = 0;
     ArchRouteStarted(t, plant.settings, plant.clock, plant.tables.Operator.Name, qint16(route));

@@ -4298,6 +4298,10 @@ const SuiteWalk SuiteWalks[] = {
     // Route 3 composed anew while its planned stop's last hold runs, its
     // workplace then let go: the composition is given up, nothing drawn.
     { 90000530, 63, true },
+    // Route 3's start failed at the gallery turned against it, given again
+    // by "ПУСК" alone with its window left open, comes to work; the gallery
+    // stopped then fails it, though the failed run had told it there.
+    { 95004479, 75, true },
 };
 
 void PrintTo(const SuiteWalk& w, std::ostream* os)
