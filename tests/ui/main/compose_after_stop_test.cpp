@@ -59,12 +59,8 @@ TEST_P(ARouteShownStopped, IsGivenUpWithItsWorkplaceAndItsStopEnds)
     ASSERT_EQ(Run(Gate6), 1);
     const int recordsBefore = StopRecords();
 
-    plant->timerAsp.TimerAsp.setInterval(10);
-    ASSERT_TRUE(StopAnsweredIfAsked());
+    StopUntilShownStopped(3);
     ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 6000 && Label() != QStringLiteral("M3:ОСТ."); ++k)
-        Tick();
-    ASSERT_EQ(Label(), QStringLiteral("M3:ОСТ."));
 
     if (c.composedAgain) {
         ASSERT_TRUE(Offered("tbr1Select"));

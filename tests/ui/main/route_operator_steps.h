@@ -114,6 +114,19 @@ protected:
         Pick(start);
         Pick(end);
     }
+    // "СТОП" "ДА" on route `n`, then station time until its label shows it
+    // stopped ("M<n>:ОСТ."), its stop's last wait still to run. The fan's
+    // delayed switch-off is shortened, as it runs on the wall clock.
+    void StopUntilShownStopped(int n)
+    {
+        plant->timerAsp.TimerAsp.setInterval(10);
+        ASSERT_TRUE(StopAnsweredIfAsked());
+        ASSERT_FALSE(HasFatalFailure());
+        const QString stopped = QStringLiteral("M") + QString::number(n) + QStringLiteral(":ОСТ.");
+        for (int k = 0; k < 6000 && Route(n).Label.trimmed() != stopped; ++k)
+            Tick();
+        ASSERT_EQ(Route(n).Label.trimmed(), stopped);
+    }
     // The first item drawn in the selection's dark green (a composed route's
     // colour), or 0.
     int DrawnSelected() const

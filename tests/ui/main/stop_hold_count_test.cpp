@@ -33,12 +33,8 @@ TEST_P(StopHoldCount, AStopsLastHoldEndedByANewCompositionLeavesNoCountStanding)
 {
     WorkFromWorkplace(3, GetParam());
     ASSERT_FALSE(HasFatalFailure());
-    plant->timerAsp.TimerAsp.setInterval(10);
-    ASSERT_TRUE(StopAnsweredIfAsked());
+    StopUntilShownStopped(3);
     ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 6000 && Label() != QStringLiteral("M3:ОСТ."); ++k)
-        Tick();
-    ASSERT_EQ(Label(), QStringLiteral("M3:ОСТ."));
     // The hold counts down in the box.
     Tick();
     const QString first = StepCount();
@@ -73,12 +69,8 @@ TEST_P(StopHoldCount, AStopsLastHoldLeftAloneCountsOut)
 {
     WorkFromWorkplace(3, GetParam());
     ASSERT_FALSE(HasFatalFailure());
-    plant->timerAsp.TimerAsp.setInterval(10);
-    ASSERT_TRUE(StopAnsweredIfAsked());
+    StopUntilShownStopped(3);
     ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 6000 && Label() != QStringLiteral("M3:ОСТ."); ++k)
-        Tick();
-    ASSERT_EQ(Label(), QStringLiteral("M3:ОСТ."));
     RunSeconds(20);
     EXPECT_LE(StepCount().toInt(), 0) << qPrintable(StepCount());
 }
